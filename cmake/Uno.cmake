@@ -1,0 +1,23 @@
+# LibreOffice SDK: C++ headers for the UNO types are generated from the office's type libraries.
+set(LO_HOME /usr/lib/libreoffice CACHE PATH "LibreOffice installation")
+set(LO_SDK ${LO_HOME}/sdk)
+set(UNO_GEN_DIR ${CMAKE_BINARY_DIR}/uno)
+set(_uno_stamp ${UNO_GEN_DIR}/.generated)
+set(_uno_rdbs ${LO_HOME}/program/types.rdb ${LO_HOME}/program/types/offapi.rdb)
+if(NOT EXISTS ${_uno_stamp})
+  message(STATUS "Generating UNO headers into ${UNO_GEN_DIR}")
+  execute_process(COMMAND ${LO_SDK}/bin/cppumaker -Gc -O${UNO_GEN_DIR} ${_uno_rdbs}
+                  RESULT_VARIABLE _rc)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "cppumaker failed (${_rc})")
+  endif()
+  file(TOUCH ${_uno_stamp})
+endif()
+
+add_library(quor_uno INTERFACE)
+target_include_directories(quor_uno SYSTEM INTERFACE /usr/include/libreoffice ${UNO_GEN_DIR})
+target_compile_definitions(quor_uno INTERFACE LINUX UNX CPPU_ENV=gcc3)
+target_link_directories(quor_uno INTERFACE ${LO_SDK}/lib)
+target_link_libraries(quor_uno INTERFACE uno_cppu uno_cppuhelpergcc3 uno_sal uno_salhelpergcc3)
+target_link_options(quor_uno INTERFACE "-Wl,-rpath,${LO_HOME}/program")
+target_compile_definitions(quor_uno INTERFACE QUOR_LO_HOME="${LO_HOME}")
