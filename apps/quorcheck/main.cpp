@@ -1,1 +1,26 @@
-int main() { return 0; }
+// quorcheck: tells whether the document engine and the database work on this machine.
+#include "envcheck/Form1.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/os/QuitSignals.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QStyle>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("quorcheck"));
+    quor::ui::MessageBoxes::setDefaultTitle(QStringLiteral("quorcheck"));
+    quor::os::quitOnSignals();
+
+    quor::Form1 form;
+    form.setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, form.size(),
+                                         form.screen()->availableGeometry()));
+    form.show();
+    const int rc = app.exec();
+    // The office belongs to this program's private profile: it must not outlive it.
+    quor::office::OfficeApp::instance().quit();
+    return rc;
+}

@@ -1,0 +1,116 @@
+// What users wait for in the office layer: the office's start up to its first document, inserting a
+// question's document into a paper, and reading a long document's text by Word's rules.
+// Run by hand under X (xvfb-run) : bench_office --benchmark_counters_tabular=true
+#include "platform/office/OfficeApp.h"
+#include "platform/office/WordDoc.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+using namespace quor::office;
+
+namespace {
+
+QTemporaryDir* g_dir = nullptr;
+
+// About one printed page of a question: a stem, four choices and some explanation.
+QString onePageQuestion()
+{
+    QStringList paras;
+    paras << QStringLiteral("1. 下列关于函数 f(x) = x² − 2x + 3 的说法中，正确的是（　　）");
+    for (const char* c : {"A", "B", "C", "D"})
+        paras << QStringLiteral("%1. 函数在区间 (1, +∞) 上单调递增，最小值为 2").arg(QLatin1String(c));
+    for (int i = 0; i < 25; ++i)
+        paras << QStringLiteral("解析：配方得 f(x) = (x − 1)² + 2，对称轴为 x = 1，开口向上，所以在对称轴右侧单调递增。第%1行")
+                     .arg(i + 1);
+    return paras.join(QLatin1Char('\r'));
+}
+
+// Twenty pages: paragraphs of body text with a small table every two pages, written as RTF.
+QString twentyPageRtf()
+{
+    QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\n";
+    for (int page = 0; page < 20; ++page) {
+        for (int i = 0; i < 30; ++i)
+            rtf += "\\pard Question text of the paper, with a formula x = 1\\line and a second line, paragraph " +
+                   QByteArray::number(page * 30 + i) + ".\\par\n";
+        if (page % 2 == 0) {
+            for (int row = 0; row < 3; ++row)
+                rtf += "\\trowd\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl a\\cell\\pard\\intbl b\\cell"
+                       "\\pard\\intbl c\\cell\\row\n";
+        }
+    }
+    rtf += "\\pard End}";
+    const QString path = g_dir->filePath(QStringLiteral("twenty.rtf"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(rtf);
+    return path;
+}
+
+void BM_OfficeStartToFirstDocument(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        OfficeApp::instance().quit();
+        state.ResumeTiming();
+        WordDoc d = WordDoc::createHidden();
+        state.PauseTiming();
+        d.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OfficeStartToFirstDocument)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_InsertOnePageQuestion(benchmark::State& state)
+{
+    const QString file = g_dir->filePath(QStringLiteral("question.doc"));
+    {
+        WordDoc q = WordDoc::createHidden();
+        q.setText(onePageQuestion());
+        q.saveAsWord97(file);
+        q.close();
+    }
+    WordDoc paper = WordDoc::createHidden();
+    for (auto _ : state)
+        paper.appendFile(file);
+    state.counters["paragraphs"] = paper.paragraphCount();
+    paper.close();
+}
+BENCHMARK(BM_InsertOnePageQuestion)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WordTextTwentyPages(benchmark::State& state)
+{
+    WordDoc d = WordDoc::open(twentyPageRtf());
+    qsizetype chars = 0;
+    for (auto _ : state) {
+        // A change first: the text of an unchanged hidden document is kept, this measures the reading.
+        state.PauseTiming();
+        d.insertBefore(DocRange{0, 0}, QStringLiteral("x"));
+        state.ResumeTiming();
+        chars = d.text().size();
+    }
+    state.counters["paragraphs"] = d.paragraphCount();
+    state.counters["chars"] = double(chars);
+    d.close();
+}
+BENCHMARK(BM_WordTextTwentyPages)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir home;
+    g_dir = &home;
+    qputenv("QUOR_HOME", home.path().toUtf8());
+    benchmark::Initialize(&argc, argv);
+    // A first start makes the profile; the figures are for an office with a profile, as users have it.
+    OfficeApp::instance().ensureRunning();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    OfficeApp::instance().quit();
+    return 0;
+}

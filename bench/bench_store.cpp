@@ -1,0 +1,187 @@
+// The content store: opening a bank of 100,000 questions, fetching a 50 KB question document into a
+// temporary file and storing one. Fetch and store are each shown next to a plain copy of the same
+// bytes (counter "plain_us") and their ratio to it.
+#include "core/BankState.h"
+#include "core/ContentDocs.h"
+#include "core/ContentStore.h"
+#include "platform/db/Database.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace quor;
+
+namespace {
+
+constexpr int kQuestions = 100'000;
+constexpr int kDocBytes = 50 * 1024;
+
+QByteArray docBytes(int n, int salt)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char((i * 131 + salt) % 253 + 1);
+    return b;
+}
+
+// A bank of kQuestions rows, each with a small question document in dat1.bin and its record in
+// dat.cdx, written in bulk as question entry would leave them; made once per run.
+class BigBank {
+public:
+    BigBank()
+    {
+        bank = std::make_unique<test::FixtureStoreBank>();
+        if (!bank->open())
+            qFatal("bench bank does not open");
+        {
+            db::Transaction t(DBCn);
+            for (int i = 0; i < kQuestions; ++i)
+                DBCn.execute(QStringLiteral("insert into timu (题型, 题目文本, 答案文本) values (?, ?, ?)"),
+                             {QStringLiteral("选择题"), QStringLiteral("第%1题").arg(i + 1), QStringLiteral("答案")});
+            t.commit();
+        }
+        // 300-byte documents, one per question.
+        QFile bin(BinPath(StoreKind::Dat, 1)), cdx(CdxPath(StoreKind::Dat));
+        bin.open(QIODevice::Append);
+        cdx.open(QIODevice::Append);
+        qint64 pos = bin.size() + 1;
+        QByteArray bins, recs;
+        for (int i = 0; i < kQuestions; ++i) {
+            DocIndexRecord r;
+            r.binNo = 1;
+            r.seed = quint8(i);
+            r.tiPos = double(pos + DatPosShift);
+            r.tiLen = 300;
+            const QByteArray stored = ScrambleDoc(docBytes(300, i), r.seed);
+            bins += stored;
+            pos += stored.size();
+            recs += r.toBytes();
+        }
+        bin.write(bins);
+        cdx.write(recs);
+    }
+    std::unique_ptr<test::FixtureStoreBank> bank;
+};
+
+BigBank& bigBank()
+{
+    static BigBank b;
+    return b;
+}
+
+// Mean time of a plain copy: read the bytes at an offset of a file and write them to a new file in
+// folder, removing the previous one, as a fetch does.
+double plainCopyUs(const QString& source, qint64 offset, const QString& folder)
+{
+    QElapsedTimer t;
+    t.start();
+    constexpr int rounds = 200;
+    for (int i = 0; i < rounds; ++i) {
+        QFile::remove(folder + QStringLiteral("plain%1.doc").arg(i - 1));
+        QFile in(source);
+        in.open(QIODevice::ReadOnly);
+        in.seek(offset);
+        const QByteArray bytes = in.read(kDocBytes + 1);
+        QFile out(folder + QStringLiteral("plain%1.doc").arg(i));
+        out.open(QIODevice::WriteOnly);
+        out.write(bytes);
+        out.flush();
+    }
+    return t.nsecsElapsed() / 1000.0 / rounds;
+}
+
+// Mean time of a plain append of the bytes to the end of a file.
+double plainAppendUs(const QString& target)
+{
+    const QByteArray bytes = docBytes(kDocBytes, 5);
+    QElapsedTimer t;
+    t.start();
+    constexpr int rounds = 200;
+    for (int i = 0; i < rounds; ++i) {
+        QFile out(target);
+        out.open(QIODevice::Append);
+        out.write(bytes);
+        out.flush();
+    }
+    return t.nsecsElapsed() / 1000.0 / rounds;
+}
+
+// The loop's mean time next to the plain copy's.
+void report(benchmark::State& state, qint64 loopNs, double plainUs)
+{
+    const double us = double(loopNs) / 1000.0 / double(state.iterations());
+    state.counters["plain_us"] = plainUs;
+    state.counters["ratio"] = us / plainUs;
+}
+
+void BM_TestTk(benchmark::State& state)
+{
+    BigBank& b = bigBank();
+    for (auto _ : state) {
+        if (!b.bank->open())
+            state.SkipWithError("TestTk refused the bank");
+    }
+    state.counters["questions"] = kQuestions;
+    state.counters["cdx_MB"] = double(QFileInfo(CdxPath(StoreKind::Dat)).size()) / 1e6;
+}
+BENCHMARK(BM_TestTk)->Unit(benchmark::kMillisecond);
+
+void BM_GetDoc50KB(benchmark::State& state)
+{
+    bigBank();
+    // Two questions of the bank get a 50 KB question document; the fetch alternates between them.
+    const qint64 ids[2] = {kQuestions / 2, kQuestions / 2 + 1};
+    for (qint64 id : ids)
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(kDocBytes, int(id)));
+    DocFetch rec;
+    int n = 0;
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        if (!GetDoc(rec, ids[n++ & 1], QStringLiteral("tmp")))
+            state.SkipWithError("fetch failed");
+    }
+    const qint64 loopNs = timer.nsecsElapsed();
+    const DocIndexRecord r = ReadIdxRec(StoreKind::Dat, ids[0]);
+    report(state, loopNs,
+           plainCopyUs(BinPath(StoreKind::Dat, 1), qint64(r.tiPos) - DatPosShift - 1,
+                       WorkDir(QStringLiteral("test"))));
+}
+BENCHMARK(BM_GetDoc50KB)->Unit(benchmark::kMicrosecond);
+
+void BM_StoreDoc50KB(benchmark::State& state)
+{
+    bigBank();
+    // A question with a 300-byte answer that each store carries over, as after question entry.
+    const qint64 id = kQuestions / 3;
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(300, 9));
+    const QByteArray doc = docBytes(kDocBytes, 3);
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state)
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc);
+    const qint64 loopNs = timer.nsecsElapsed();
+    report(state, loopNs, plainAppendUs(WorkDir(QStringLiteral("tmp")) + QStringLiteral("plain.bin")));
+}
+// Each store appends 50 KB to the data file: a fixed count keeps the file small.
+BENCHMARK(BM_StoreDoc50KB)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    // A box here is a failure: none may wait for a click.
+    ui::ScriptedMessageBoxes noBoxes;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,511 @@
+// makebank [--count N] [--docs D] [--demo] OUT.TDB
+// Makes a bank for trying the programs (--demo: the hand-written demo questions) or for the
+// benchmarks (N generated questions whose Word documents repeat D distinct question and answer
+// documents). The Word documents are made by the office, which the tool starts and quits.
+// The bank appears at OUT only when it is complete; an existing bank is never overwritten.
+#include "bench/DemoQuestions.h"
+#include "bench/MakeBankDocs.h"
+#include "bench/MakeBankText.h"
+#include "core/BankState.h"
+#include "core/ContentStore.h"
+#include "core/MdlSYS.h"
+#include "core/NewBankFiles.h"
+#include "platform/db/Database.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/os/Error.h"
+#include "platform/os/Guid.h"
+#include "platform/os/Paths.h"
+#include "platform/os/QuitSignals.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <random>
+#include <set>
+
+using namespace quor;
+
+namespace {
+
+constexpr int kTimuColumns = 29;
+// Rows per INSERT statement (29 values each, well below the engine's limit on placeholders).
+constexpr int kRowsPerInsert = 500;
+// Stored documents are appended in chunks of about this size.
+constexpr qsizetype kAppendChunk = 4 << 20;
+// Questions per source paper, as in a real paper; seven in ten questions come from one.
+constexpr int kQuestionsPerPaper = 25;
+constexpr int kGeneratorSeed = 20071;
+
+void say(const QString& text)
+{
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+void checkInterrupted()
+{
+    if (os::quitSignal())
+        throw Error(QStringLiteral("interrupted"));
+}
+
+// A tool has nobody to click a box: every box goes to stderr, is answered with Cancel (or OK) and
+// makes the run fail.
+class BoxesToStderr : public ui::MessageBoxes {
+public:
+    BoxesToStderr() : m_previous(install(this)) {}
+    ~BoxesToStderr() override { install(m_previous); }
+    ui::Answer show(const ui::MessageBox& box) override
+    {
+        std::fprintf(stderr, "makebank: %s\n", qPrintable(box.text));
+        shown = true;
+        return ui::offers(box.buttons, ui::Answer::Cancel) ? ui::Answer::Cancel : ui::Answer::Ok;
+    }
+    bool shown = false;
+
+private:
+    MessageBoxes* m_previous;
+};
+
+// Quits the office however the run ends.
+struct OfficeQuit {
+    ~OfficeQuit() { office::OfficeApp::instance().quit(); }
+};
+
+QString dateText(const QDateTime& t)
+{
+    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+// A moment from the start of fromYear to the end of toYear, never in the future.
+QDateTime randomDate(std::mt19937& gen, int fromYear, int toYear)
+{
+    const QDateTime from(QDate(fromYear, 1, 1), QTime(7, 0));
+    const QDateTime to = std::min(QDateTime(QDate(toYear, 12, 31), QTime(22, 0)), QDateTime::currentDateTime());
+    const qint64 span = std::max<qint64>(0, to.toSecsSinceEpoch() - from.toSecsSinceEpoch());
+    return from.addSecs(std::uniform_int_distribution<qint64>(0, span)(gen));
+}
+
+// ---------------------------------------------------------------- rows
+
+using Row = QVariantList; // the 29 columns of timu, 库编号 first
+
+Row emptyRow(qint64 id)
+{
+    Row r(kTimuColumns);
+    r[0] = id;
+    r[5] = 1;
+    return r;
+}
+
+// Inserts rows with multi-row statements: few statements to prepare, every value bound.
+void insertRows(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows)
+{
+    QStringList quoted;
+    for (const QString& c : columns)
+        quoted << DBCn.checkedColumn(table, c);
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(DBCn.checkedTable(table), quoted.join(QLatin1Char(',')));
+    const QString tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    for (size_t i = 0; i < rows.size(); i += kRowsPerInsert) {
+        checkInterrupted();
+        const size_t n = std::min<size_t>(kRowsPerInsert, rows.size() - i);
+        QString sql = head;
+        QVariantList values;
+        values.reserve(qsizetype(n) * columns.size());
+        for (size_t k = 0; k < n; ++k) {
+            sql += (k ? QStringLiteral(",") : QString()) + tuple;
+            values += rows[i + k];
+        }
+        DBCn.execute(sql, values);
+    }
+}
+
+// The entries of a list table of the template, in list order.
+QStringList listValues(const QString& table)
+{
+    QStringList values;
+    const QString sql = QStringLiteral("select %1 from %2 order by 编号").arg(DBCn.checkedColumn(table, table), DBCn.checkedTable(table));
+    for (const QVariant& v : DBCn.column(sql))
+        values << v.toString();
+    if (values.isEmpty())
+        throw Error(QStringLiteral("the template's list %1 is empty").arg(table));
+    return values;
+}
+
+void setMarkers(const QString& name)
+{
+    DBCn.execute(QStringLiteral("UPDATE tkbz SET id=? WHERE 编号=1"), {os::newGuid()});
+    DBCn.execute(QStringLiteral("UPDATE tkbz SET id=? WHERE 编号=2"), {name});
+}
+
+// ---------------------------------------------------------------- documents
+
+// One question's stored documents; da may be null (no answer document).
+struct QuestionDocs {
+    const QByteArray* ti = nullptr;
+    const QByteArray* da = nullptr;
+};
+
+// Appends the documents of questions firstId, firstId+1, ... to the question data files and writes
+// their index records in one go. Both documents of a question go into one append, so they always
+// share a data file, also across a roll-over.
+void storeDocs(qint64 firstId, const std::vector<QuestionDocs>& docs, std::mt19937& gen)
+{
+    const double shift = PosShift(StoreKind::Dat);
+    std::vector<DocIndexRecord> recs(docs.size());
+    QByteArray chunk;
+    size_t chunkFirst = 0;
+    auto flush = [&](size_t end) {
+        if (chunk.isEmpty())
+            return;
+        const double base = double(AppendToBin(StoreKind::Dat, chunk, true)) - 1 + shift;
+        for (size_t k = chunkFirst; k < end; ++k) {
+            DocIndexRecord& r = recs[k];
+            r.binNo = qint16(CurBinNo(StoreKind::Dat));
+            r.tiPos += base;
+            if (r.daPos > 0)
+                r.daPos += base;
+        }
+        chunk.clear();
+        chunkFirst = end;
+    };
+    for (size_t k = 0; k < docs.size(); ++k) {
+        DocIndexRecord& r = recs[k];
+        r.seed = quint8(gen() & 0xff);
+        // Positions relative to the chunk (1-based) until the chunk is written.
+        r.tiPos = double(chunk.size() + 1);
+        r.tiLen = double(docs[k].ti->size());
+        chunk += ScrambleDoc(*docs[k].ti, r.seed);
+        if (docs[k].da) {
+            r.daPos = double(chunk.size() + 1);
+            r.daLen = double(docs[k].da->size());
+            chunk += ScrambleDoc(*docs[k].da, r.seed);
+        }
+        if (chunk.size() >= kAppendChunk) {
+            checkInterrupted();
+            flush(k + 1);
+        }
+    }
+    flush(docs.size());
+
+    QByteArray index;
+    index.reserve(qsizetype(recs.size()) * DocIndexRecord::Size);
+    for (const DocIndexRecord& r : recs)
+        index += r.toBytes();
+    QFile cdx(CdxPath(StoreKind::Dat));
+    OpenStoreFile(cdx, QIODevice::ReadWrite);
+    WriteAt(cdx, IdxRecPos(StoreKind::Dat, firstId) - 1, index);
+    cdx.close();
+}
+
+// ---------------------------------------------------------------- the two kinds of bank
+
+void fillChapters(const std::vector<QVariantList>& rows, const QStringList& points)
+{
+    insertRows(QStringLiteral("章节"), {QStringLiteral("教材版本"), QStringLiteral("章"), QStringLiteral("节")}, rows);
+    std::vector<QVariantList> pointRows;
+    for (const QString& p : points)
+        pointRows.push_back({p});
+    insertRows(QStringLiteral("知识点"), {QStringLiteral("知识点")}, pointRows);
+}
+
+void insertPapers(const std::vector<QVariantList>& rows)
+{
+    insertRows(QStringLiteral("整卷"), {QStringLiteral("考试类型"), QStringLiteral("试题来源"), QStringLiteral("考试时间")},
+               rows);
+}
+
+void insertQuestions(const std::vector<Row>& rows)
+{
+    const QStringList columns = DBCn.columns(QStringLiteral("timu"));
+    if (columns.size() != kTimuColumns)
+        throw Error(QStringLiteral("the template's timu has %1 columns").arg(columns.size()));
+    insertRows(QStringLiteral("timu"), columns, rows);
+}
+
+void makeDemo(std::mt19937& gen)
+{
+    using namespace demo;
+    QStringList markups;
+    for (const Question& q : kQuestions)
+        markups << QString::fromUtf8(q.question) << QString::fromUtf8(q.answer);
+    QElapsedTimer timer;
+    timer.start();
+    const QList<makebank::MadeDoc> docs = makebank::MakeWordDocs(markups);
+    office::OfficeApp::instance().quit();
+    say(QStringLiteral("%1 Word documents made in %2 s").arg(docs.size()).arg(timer.elapsed() / 1000.0));
+
+    db::Transaction t(DBCn);
+    setMarkers(QString::fromUtf8(kBankName));
+    std::vector<QVariantList> chapters;
+    QStringList points;
+    for (const Section& s : kSections)
+        chapters.push_back({QString::fromUtf8(s.edition), QString::fromUtf8(s.chapter), QString::fromUtf8(s.section)});
+    std::set<QString> seen;
+    for (const Question& q : kQuestions) {
+        for (const QString& p : QString::fromUtf8(q.points).split(QStringLiteral("、")))
+            if (seen.insert(p).second)
+                points << p;
+    }
+    fillChapters(chapters, points);
+    std::vector<QVariantList> papers;
+    for (const Paper& p : kPapers)
+        papers.push_back({QString::fromUtf8(p.examType), QString::fromUtf8(p.title), QString::fromUtf8(p.year)});
+    insertPapers(papers);
+
+    std::vector<Row> rows;
+    std::vector<QuestionDocs> stored;
+    const QDateTime entered = QDateTime::currentDateTime();
+    for (int i = 0; i < kQuestionCount; ++i) {
+        const Question& q = kQuestions[i];
+        Row r = emptyRow(i + 1);
+        r[1] = QString::fromUtf8(q.edition);
+        r[2] = QString::fromUtf8(q.chapter);
+        r[3] = QString::fromUtf8(q.section);
+        r[6] = QString::fromUtf8(q.type);
+        r[7] = docs[2 * i].text;
+        r[8] = docs[2 * i + 1].text;
+        r[9] = QString::fromUtf8(q.points);
+        r[11] = QString::fromUtf8(q.difficulty);
+        r[15] = QStringLiteral("八年级");
+        r[16] = QStringLiteral("不分科");
+        if (q.paper >= 0) {
+            const Paper& p = kPapers[q.paper];
+            r[4] = q.number;
+            r[12] = QString::fromUtf8(p.year);
+            r[13] = QString::fromUtf8(p.region);
+            r[14] = QString::fromUtf8(p.examType);
+            r[19] = QString::fromUtf8(p.title);
+        } else {
+            r[14] = QStringLiteral("同步练习");
+        }
+        r[22] = r[23] = dateText(entered);
+        rows.push_back(r);
+        stored.push_back({&docs[2 * i].bytes, &docs[2 * i + 1].bytes});
+    }
+    insertQuestions(rows);
+    t.commit();
+    storeDocs(1, stored, gen);
+}
+
+void makeGenerated(int count, int distinctDocs, std::mt19937& gen)
+{
+    using namespace makebank;
+    const std::vector<Edition> editions = Editions();
+
+    // The distinct documents: questions of various chapters and types, and their answers.
+    QStringList markups;
+    for (int d = 0; d < distinctDocs; ++d) {
+        const Chapter& c = editions[0].chapters[size_t(d) % editions[0].chapters.size()];
+        const GeneratedQuestion q = GenerateQuestion(c, d % int(c.sections.size()), gen);
+        markups << q.question << q.answer;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QList<MadeDoc> docs = MakeWordDocs(markups);
+    office::OfficeApp::instance().quit();
+    say(QStringLiteral("%1 Word documents made in %2 s").arg(docs.size()).arg(timer.elapsed() / 1000.0));
+
+    timer.restart();
+    db::Transaction t(DBCn);
+    setMarkers(QStringLiteral("基准题库（%1题）").arg(count));
+    std::vector<QVariantList> chapters;
+    QStringList points;
+    for (const Edition& e : editions) {
+        for (const Chapter& c : e.chapters) {
+            for (const QString& s : c.sections)
+                chapters.push_back({e.name, c.name, s});
+            if (&e == &editions.front())
+                points += c.points;
+        }
+    }
+    fillChapters(chapters, points);
+    const std::vector<SourcePaper> papers = SourcePapers(std::max(1, count * 7 / 10 / kQuestionsPerPaper), gen);
+    std::vector<QVariantList> paperRows;
+    for (const SourcePaper& p : papers)
+        paperRows.push_back({p.examType, p.title, p.year});
+    insertPapers(paperRows);
+
+    const QStringList difficulties = listValues(QStringLiteral("难度"));
+    const QStringList attributes = listValues(QStringLiteral("试题属性"));
+
+    std::vector<int> nextNumber(papers.size(), 1);
+    std::vector<Row> rows;
+    rows.reserve(size_t(count));
+    std::vector<QuestionDocs> stored;
+    stored.reserve(size_t(count));
+    auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(gen); };
+    for (int i = 0; i < count; ++i) {
+        const Edition& e = editions[size_t(pick(int(editions.size())))];
+        const Chapter& c = e.chapters[size_t(pick(int(e.chapters.size())))];
+        const int s = pick(int(c.sections.size()));
+        const GeneratedQuestion q = GenerateQuestion(c, s, gen);
+        Row r = emptyRow(i + 1);
+        r[1] = e.name;
+        r[2] = c.name;
+        r[3] = c.sections[s];
+        r[6] = q.type;
+        r[7] = MarkupText(q.question);
+        r[8] = MarkupText(q.answer);
+        QString point = c.points[s];
+        if (pick(4) == 0) // a second point of the chapter
+            point += QStringLiteral("、") + c.points[(s + 1 + pick(int(c.points.size()) - 1)) % c.points.size()];
+        r[9] = point;
+        r[11] = difficulties[pick(int(difficulties.size()))];
+        r[15] = c.grade;
+        r[16] = QStringLiteral("不分科");
+        if (pick(10) < 7) {
+            const size_t p = size_t(pick(int(papers.size())));
+            r[4] = nextNumber[p]++;
+            r[12] = papers[p].year;
+            r[13] = papers[p].region;
+            r[14] = papers[p].examType;
+            r[19] = papers[p].title;
+        } else {
+            r[14] = QStringLiteral("同步练习");
+        }
+        if (pick(10) < 3) {
+            r[17] = dateText(randomDate(gen, 2024, 2026));
+            r[18] = 1 + pick(12);
+        }
+        const QDateTime entered = randomDate(gen, 2018, 2026);
+        r[22] = dateText(entered);
+        r[23] = dateText(pick(3) ? entered : entered.addDays(1 + pick(300)));
+        r[25] = attributes[pick(int(attributes.size()))];
+        rows.push_back(r);
+        // Every tenth question has no answer document: its answer is the row's text.
+        const int d = i % distinctDocs;
+        stored.push_back({&docs[2 * d].bytes, i % 10 == 9 ? nullptr : &docs[2 * d + 1].bytes});
+    }
+    insertQuestions(rows);
+    t.commit();
+    say(QStringLiteral("%1 rows written in %2 s").arg(count).arg(timer.elapsed() / 1000.0));
+    timer.restart();
+    storeDocs(1, stored, gen);
+    say(QStringLiteral("%1 questions' documents stored in %2 s").arg(count).arg(timer.elapsed() / 1000.0));
+}
+
+// ---------------------------------------------------------------- files
+
+const QStringList kFirstStoreFiles = {QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
+                                      QStringLiteral("sjk1.bin")};
+
+// Moves the finished bank from the staging folder into place: content files first, the bank
+// file last, so that a bank file in place always has its content.
+void moveIntoPlace(const QString& staging, const QString& dir, const QString& fileName)
+{
+    QStringList names = QDir(staging).entryList({QStringLiteral("*.cdx"), QStringLiteral("*.bin")}, QDir::Files);
+    names << fileName;
+    QStringList moved;
+    for (const QString& name : names) {
+        if (!QFile::rename(staging + QLatin1Char('/') + name, dir + QLatin1Char('/') + name)) {
+            for (const QString& m : moved)
+                QFile::rename(dir + QLatin1Char('/') + m, staging + QLatin1Char('/') + m);
+            throw Error(QStringLiteral("cannot move %1 into %2").arg(name, dir));
+        }
+        moved << name;
+    }
+}
+
+void makeBank(const QString& out, bool demoBank, int count, int distinctDocs)
+{
+    const QFileInfo info(out);
+    const QString dir = info.absolutePath();
+    if (info.exists())
+        throw Error(QStringLiteral("%1 already exists").arg(info.absoluteFilePath()));
+    for (const QString& name : kFirstStoreFiles)
+        if (QFileInfo::exists(dir + QLatin1Char('/') + name))
+            throw Error(QStringLiteral("%1 already holds a bank's content files").arg(dir));
+    if (!QDir().mkpath(dir))
+        throw Error(QStringLiteral("cannot create %1").arg(dir));
+
+    // Built beside the target, so that moving it into place is a rename.
+    QTemporaryDir staging(dir + QStringLiteral("/.makebank-XXXXXX"));
+    if (!staging.isValid())
+        throw Error(QStringLiteral("cannot create a work folder in %1").arg(dir));
+    const QString bank = staging.filePath(info.fileName());
+    const QString templ = os::appDir() + QStringLiteral("MYTK.dll");
+    if (!QFile::copy(templ, bank))
+        throw Error(QStringLiteral("cannot copy the template %1").arg(templ));
+    QFile(bank).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    CreateStoreFiles(staging.path(), quint8(demo::kSubjectId));
+
+    DBPath = bank;
+    BankOpen = true;
+    struct CloseBank {
+        ~CloseBank()
+        {
+            DBCn.close();
+            BankOpen = false;
+        }
+    } closeBank;
+    if (!TestTk())
+        throw Error(QStringLiteral("the new bank does not open"));
+    std::mt19937 gen(kGeneratorSeed);
+    if (demoBank)
+        makeDemo(gen);
+    else
+        makeGenerated(count, distinctDocs, gen);
+    DBCn.close();
+    moveIntoPlace(staging.path(), dir, info.fileName());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("makebank"));
+    os::quitOnSignals();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Makes a question bank with Word documents for trying the programs "
+                                                    "(--demo) or for the benchmarks."));
+    parser.addHelpOption();
+    const QCommandLineOption countOpt(QStringLiteral("count"), QStringLiteral("Number of questions (default 100000)."),
+                                      QStringLiteral("N"), QStringLiteral("100000"));
+    const QCommandLineOption docsOpt(QStringLiteral("docs"),
+                                     QStringLiteral("Distinct question documents, each with its answer (default 20)."),
+                                     QStringLiteral("D"), QStringLiteral("20"));
+    const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("The hand-written demo bank."));
+    parser.addOption(countOpt);
+    parser.addOption(docsOpt);
+    parser.addOption(demoOpt);
+    parser.addPositionalArgument(QStringLiteral("OUT.TDB"), QStringLiteral("The bank file to make."));
+    parser.process(app);
+
+    bool okCount = false, okDocs = false;
+    const int count = parser.value(countOpt).toInt(&okCount);
+    const int docs = parser.value(docsOpt).toInt(&okDocs);
+    if (parser.positionalArguments().size() != 1 || !okCount || count < 1 || !okDocs || docs < 1) {
+        std::fputs(qPrintable(parser.helpText()), stderr);
+        return 2;
+    }
+
+    BoxesToStderr boxes;
+    office::OfficeApp::instance().setHeadless(true); // documents only, never a window
+    int rc = 0;
+    {
+        OfficeQuit officeQuit;
+        try {
+            QElapsedTimer timer;
+            timer.start();
+            makeBank(parser.positionalArguments().first(), parser.isSet(demoOpt), count, docs);
+            say(QStringLiteral("bank made in %1 s").arg(timer.elapsed() / 1000.0));
+        } catch (const std::exception& e) {
+            const Error* err = dynamic_cast<const Error*>(&e);
+            std::fprintf(stderr, "makebank: %s\n", err ? qPrintable(err->text()) : e.what());
+            rc = 1;
+        }
+    }
+    if (rc == 0 && boxes.shown)
+        rc = 1;
+    return rc;
+}

@@ -1,0 +1,121 @@
+#pragma once
+// The question and paper content store beside a bank: the index files dat.cdx / sjk.cdx, the numbered
+// data files dat<N>.bin / sjk<N>.bin, their headers, the record addressing, the append protocol and
+// the scrambling of stored documents. Everything here is byte-exact: the files move between banks,
+// packages and programs, so layouts and the 96-byte table must never change.
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+
+class QFile;
+
+namespace quor {
+
+// 33 bytes at the start of every store file, packed little-endian.
+struct ContainerHeader {
+    static constexpr int Size = 33;
+    std::array<char, 4> tag{};            // "CDX." in an index file, "BIN." in a data file
+    std::array<quint8, 25> idBlock{};     // written when the bank is made; not interpreted here
+    quint8 subjectId = 0;                 // the bank's subject id, the same in all four files
+    quint8 shift = 0;                     // position shift, stored XORed with key-block byte 27
+    qint16 keyLen = 0;                    // length N of the key block that follows
+
+    static ContainerHeader fromBytes(const QByteArray& bytes); // bytes.size() >= Size
+    QByteArray toBytes() const;
+};
+
+// 39 bytes per item in an index file, packed little-endian. Positions carry the bank's position
+// shift; a position not above 0 means "no document".
+struct DocIndexRecord {
+    static constexpr int Size = 39;
+    qint16 binNo = 0;   // data file holding both documents
+    quint8 seed = 0;    // seed of the 96-byte table of both documents
+    qint32 stamp = 0;   // carried unchanged by every rewrite
+    double tiPos = 0;
+    double tiLen = 0;
+    double daPos = 0;
+    double daLen = 0;
+
+    static DocIndexRecord fromBytes(const QByteArray& bytes); // bytes.size() >= Size
+    QByteArray toBytes() const;
+    bool operator==(const DocIndexRecord&) const = default;
+};
+
+// The two kinds of store: questions (table timu) and original papers (table sjk).
+enum class StoreKind { Dat, Sjk };
+
+// --- Module state, valid for the open bank (loaded by TestTk) ---
+extern ContainerHeader DatCdxHead, DatBinHead, SjkCdxHead, SjkBinHead; // shift already combined
+extern QByteArray DatCdxHeadRnd, DatBinHeadRnd, SjkCdxHeadRnd, SjkBinHeadRnd; // key blocks (byte k at [k-1])
+extern int DatCdxHeadLen, DatBinHeadLen, SjkCdxHeadLen, SjkBinHeadLen;       // keyLen + 34 of each file
+extern quint8 DatPosShift, SjkPosShift;
+// The record last read or written of each kind, and its 1-based position in the index file.
+extern DocIndexRecord DatIdxRec, SjkIdxRec;
+extern qint64 DatCdxPos, SjkCdxPos;
+// The table last built by Get96B.
+extern std::array<quint8, 96> My96B;
+
+// Append positions above this start the next data file. Tests lower it to roll over without
+// writing gigabytes; every data file stays below 2^31 bytes with room for the last document.
+extern qint64 BinRollOverAt;
+inline constexpr qint64 DefaultBinRollOverAt = 2'000'000'000;
+
+// Opens the bank named by DBPath (BankOpen must be set) and checks its four first store files;
+// loads the headers, key blocks, header lengths and position shifts. False (with its own message)
+// when the bank cannot be used; false silently while BankOpen is false.
+bool TestTk();
+
+// Called by an appender with the open current data file and pos = its length + 1. Above
+// BinRollOverAt it closes file, starts the next data file of the kind ("sjk", case-insensitive;
+// anything else means questions) with a copy of the first data file's header, leaves file open on
+// it, sets pos to the header length + 1 and records the new number in tkbz. Otherwise nothing.
+void MakeNewBin(qint64& pos, const QString& kind, QFile& file);
+
+// Fills My96B from seed (a document length plus a record's seed).
+void Get96B(double seed);
+
+// Writes the check block over the first 16 key-block bytes of a new bank's dat.cdx.
+void setWJTCRC(const QString& path);
+
+// --- The store format as every reader and writer of the files uses it ---
+
+// "dat" or "sjk".
+QString StoreKindName(StoreKind kind);
+// Full names of the kind's index file and of its data file number no, in DBDir.
+QString CdxPath(StoreKind kind);
+QString BinPath(StoreKind kind, int no);
+// The kind's position shift and current data file number (DatBinNo / SjkBinNo).
+quint8 PosShift(StoreKind kind);
+int CurBinNo(StoreKind kind);
+
+// 1-based position of the record of item id in the kind's index file.
+qint64 IdxRecPos(StoreKind kind, qint64 id);
+// Reads the record of id into the kind's buffer (DatIdxRec / SjkIdxRec, position in DatCdxPos /
+// SjkCdxPos) and returns it. A record lying wholly or partly beyond the end reads as empty.
+DocIndexRecord ReadIdxRec(StoreKind kind, qint64 id);
+// Writes rec as the record of id and leaves it in the kind's buffer.
+void WriteIdxRec(StoreKind kind, qint64 id, const DocIndexRecord& rec);
+
+// The stored form of a Word file: its bytes and one zero byte, the first 96 XORed with the table
+// of length + seed when the file is longer than 96 bytes.
+QByteArray ScrambleDoc(const QByteArray& file, quint8 seed);
+// Undoes the XOR in place on stored bytes read for a document of length field len.
+void UnscrambleDoc(QByteArray& stored, double len, quint8 seed);
+
+// Appends stored bytes to the kind's current data file (opened, created when missing) and flushes
+// them; returns the real 1-based position they went to. With rollOver the MakeNewBin test runs
+// first. A short write or failed flush throws: nothing may point at bytes not on disk.
+qint64 AppendToBin(StoreKind kind, const QByteArray& stored, bool rollOver);
+
+// A length field that can be read: finite, whole, from 0 to below 2^31 - 1.
+bool IsStoredLen(double len);
+
+// File helpers of the store; failures throw quor::Error with the file's name.
+void OpenStoreFile(QFile& file, int mode); // a QIODevice::OpenMode
+// count bytes from 0-based offset; what lies beyond the end reads as zeros.
+QByteArray ReadAt(QFile& file, qint64 offset, qint64 count);
+// Writes bytes at 0-based offset (a gap after the end is filled with zeros) and flushes them.
+void WriteAt(QFile& file, qint64 offset, const QByteArray& bytes);
+
+} // namespace quor

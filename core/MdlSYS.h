@@ -1,0 +1,88 @@
+#pragma once
+// Small system helpers used by windows all over the programs: temporary names, random numbers,
+// file-name pieces, template copies, window pictures, GUID text, folder and file dialogs, file-type
+// registration and a few text conversions. None keeps state between calls.
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <random>
+
+class QWidget;
+
+namespace quor {
+
+// The program's one random generator, seeded once at first use.
+std::mt19937& RandomEngine();
+// A uniform number in [0, 1) from RandomEngine (53 random bits; never 1).
+double RandomFraction();
+
+// A full path in folder of a file that does not exist yet: length random letters a-z and ext.
+// folder gets a trailing '/' and ext a leading '.' when missing (written back). While the name is
+// taken the next counter value is appended to the letters (abcdef, abcdef1, abcdef12, ...).
+// Nothing is created.
+QString GetTmpName(QString& folder, QString& ext, int length);
+QString tmpName(QString& folder, QString& ext, int length);
+
+// root + "/" + six random letters (then 1, 2, ... while taken) of a folder that does not exist yet;
+// the folder is not created.
+QString TempFolder(const QString& root);
+
+// Operations that can fail show the common error box under their own name and then return an
+// empty result (0, empty text, false).
+
+// A random whole number from lo to hi inclusive; an error when it does not fit 16 bits.
+qint16 GetIntRng(double lo, double hi);
+// lo + (hi - lo + 1) * r rounded half to even, kept within lo..hi (lo comes half as often).
+double GetSJS(double lo, double hi);
+
+// value (a number or the number its text starts with) reduced by rounded square roots until its
+// decimal text has at most maxLen characters, rounded, modulo 256. An error for a negative value
+// whose text is too long.
+qint32 DblToByte(const QVariant& value, int maxLen);
+
+// The decimal text of a number as the programs write it: plain digits for whole numbers, the
+// fraction only when there is one (900, 10.5); 15 significant digits.
+QString NumText(double value);
+
+// Ａ, Ｂ, Ｃ, Ｄ to A, B, C, D in place; returns the result.
+QString QuanJiaoToBanJiao(QString& text);
+
+// The file name of path without folder and extension. An error when no '.' follows the last
+// separator ('/' or '\').
+QString GetWJM(const QString& path);
+// base := path up to its last '.', ext := what follows it, lower-cased. An error when no '.'
+// follows the last separator.
+void GetExet(const QString& path, QString& base, QString& ext);
+
+// text up to and including its first NUL character; empty when it has none.
+QString GetJGtxt(const QString& text);
+
+// A new GUID, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (38 characters, upper-case digits).
+QString GetGUID();
+
+// Copies the program-data file name (made AppDir + name, written back) to target; asks before it
+// replaces an existing target. False when the user keeps the target or the data file is missing
+// (with its message).
+bool MakeRes(QString& name, const QString& target);
+
+// Gives form its background picture; an empty file means PicDir + the form's name + ".JPG"
+// (written back; found without regard to case). A missing picture leaves the form unchanged.
+void LoadBjPic(QString& file, QWidget* form);
+
+// The folder the user picks; empty when cancelled.
+QString BrowseFolder(const QString& title, const QString& start);
+
+// The file the user picks in a save (mode 1) or open (any other mode) dialog; empty when cancelled
+// or when anything fails. filter has the "description|patterns|..." form ("Excel文件|*.xls;*.xlsx").
+QString ShowFileDialog(const QString& filter, int mode);
+// The same filter in Qt's form: "Excel文件 (*.xls *.xlsx)", entries joined by ";;"; patterns match
+// without regard to case, as they did on Windows.
+QString QtFileFilter(const QString& filter);
+
+// Associates the file type ext with typeName, description, icon and open command for the user's
+// desktop; failures are skipped silently.
+void MkRegFile(const QString& ext, const QString& typeName, const QString& description, const QString& icon,
+               const QString& command);
+
+} // namespace quor

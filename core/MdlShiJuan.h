@@ -1,0 +1,80 @@
+#pragma once
+// Papers in memory and in the bank: the paper item and big-question records, the paper arrays of
+// the windows, reading a paper, storing an automatic paper's rows, renumbering, the paper format
+// code and the big-question numerals.
+#include <QString>
+#include <QVariant>
+#include <QtGlobal>
+
+#include <array>
+#include <vector>
+
+namespace quor {
+
+// One element of a paper array: element 0 is the paper's header (item count in bigNo, paper name
+// in name and the format fields), elements 1..N its questions.
+struct PaperItem {
+    QString seqText;   // big-question numeral as shown ("一", "Ⅱ", "13")
+    qint16 bigNo = 0;  // header: number of question elements; question: 大题号
+    QString name;      // header: 试卷名; question: 大题名称
+    QString note;      // 大题说明; "题目已被删除！" for a question gone from timu
+    QString extraText; // question types of the slot's big question, joined by "+"
+    qint16 smallNo = 0;
+    std::array<QVariant, 29> values; // the question's timu row by column position
+    // Format fields, read from element 0 only.
+    qint16 bigStyle = 0;    // 1 一、二…, 2 Ⅰ、Ⅱ…, 3 卷Ⅰ、卷Ⅱ without big-question numerals
+    QString bigSep;         // text after the big-question numeral
+    qint16 continuity = 0;  // 1 numbering through the paper, 2 restarting in each big question
+    QString smallLeft;      // text before a small-question number
+    QString smallRight;     // text after a small-question number
+    qint16 answerPlace = 0; // 1 answers after each question, 2 after the paper
+    QString templateName;   // paper template file in the template folder; empty for none
+};
+
+struct BigQuestion {
+    QString name;  // 大题名称
+    QString note;  // 大题说明
+    QString types; // allowed question types joined by "+"
+    qint16 count = 0;
+};
+
+using Paper = std::vector<PaperItem>;
+
+// The papers of the windows, each indexed from 0 (the header).
+extern Paper SDZJPaper; // manual assembly (read by DuQuShiJuan)
+extern Paper ZDZJPaper; // automatic assembly, one element per slot (stored by SaveShiJuanTiMu)
+extern Paper SJZXPaper; // the paper centre's paper
+extern Paper ZJZJPaper; // direct assembly
+// Which paper the set-up and format windows work on: "SDZJ", "ZDZJ" or "SJZX".
+extern QString ZJMode;
+
+// The current paper's big questions, indexed from 1 (element 0 is unused).
+extern std::vector<BigQuestion> BigQuestions;
+extern QVariant BigQuestionCount; // number of big questions; empty when none was set up
+extern QVariant CurBigQuestion;   // the big question new manual questions go under
+
+// Reads the paper into BigQuestions, BigQuestionCount, CurBigQuestion and SDZJPaper. A name without
+// a header row changes nothing; a paper without question rows leaves SDZJPaper holding its header
+// alone.
+void DuQuShiJuan(const QString& name);
+// Replaces the question rows of the paper named by ZDZJPaper[0] with the rows of ZDZJPaper, all at
+// once: a failure leaves the bank as it was.
+void SaveShiJuanTiMu();
+// Renumbers the 小题号 of the paper's question rows 1, 2, 3 … through the paper in the order of
+// the old numbers.
+void ReSort(const QString& name);
+
+// Sets item's format fields from a format code ("12112" and the template's file name behind).
+// A code shorter than five characters changes nothing; a digit that indexes no separator leaves
+// its field as it was.
+void SJGSFromCode(const QVariant& code, PaperItem& item);
+// The format code of item's format fields.
+QString SJGSToCode(const PaperItem& item);
+
+// The numeral of big question n in item's style ("" for style 3 and for a null n).
+QString GetXuHao(const QVariant& n, const PaperItem& item);
+// The big-question number of a numeral text ("十一" 11, "Ⅳ" 4, "15" 15); -1 when s is none
+// (plain numbers 1 to 12 included).
+qint16 GetXuHaoNum(const QVariant& s);
+
+} // namespace quor

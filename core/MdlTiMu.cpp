@@ -1,0 +1,90 @@
+#include "core/MdlTiMu.h"
+
+#include "core/BankState.h"
+#include "core/Module1.h"
+#include "platform/db/Jet.h"
+#include "platform/os/Error.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+
+namespace quor {
+
+using ui::ErrorScope;
+
+namespace {
+
+constexpr int colLastUse = 17;
+constexpr int colUseCount = 18;
+
+bool isNumberColumn(int col)
+{
+    return col == 4 || col == 5 || col == 18 || col == 27 || col == 28;
+}
+
+// 最后引用 is read and written as a date by the usage filters, so an edit of it is a date edit.
+bool isDateColumn(int col)
+{
+    return col == colLastUse || col == 22 || col == 23;
+}
+
+const QString selectQuestion = QStringLiteral("select * from timu where 库编号=?");
+
+} // namespace
+
+void UseRec(qint64 id)
+{
+    ErrorScope::run(QStringLiteral("Public Sub UseRec/MdlTiMu"), [&](ErrorScope& s) {
+        db::Recordset rs;
+        s.step([&] { rs.open(DBCn, selectQuestion, {id}); });
+        s.step([&] { rs.setValue(colLastUse, db::nowText()); });
+        s.step([&] {
+            const QVariant count = rs.value(colUseCount);
+            const bool never = count.isNull() || count.toString().trimmed().isEmpty();
+            rs.setValue(colUseCount, never ? 1.0 : db::val(count.toString()) + 1);
+        });
+        s.step([&] { rs.update(); });
+        s.step([&] { rs.close(); });
+    });
+}
+
+bool TestRepeat(qint64 id, const QString& kind, const QString& name)
+{
+    bool found = false;
+    const QString sql = kind.toLower() == QLatin1String("hd")
+                            ? QStringLiteral("select * from 投影片 where 库编号=? and 幻灯片名=?")
+                            : QStringLiteral("select * from 组卷 where 库编号=? and 试卷名=?");
+    ErrorScope::run(QStringLiteral("Public Function TestRepeat/MdlTiMu"), [&](ErrorScope& s) {
+        CloseRS(rsWork3);
+        s.step([&] { rsWork3.open(DBCn, sql, {id, name}); });
+        s.step([&] { found = rsWork3.recordCount() > 0; });
+        s.step([&] { rsWork3.close(); });
+    });
+    return found;
+}
+
+void SaveEditCell(qint64 id, int col, const QString& text)
+{
+    ErrorScope::run(QStringLiteral("Public Sub SaveEditCell/MdlTiMu"), [&](ErrorScope& s) {
+        CloseRS(rsWork3);
+        s.step([&] { rsWork3.open(DBCn, selectQuestion, {id}); });
+        s.step([&] {
+            if (col < 1 || col > 28)
+                throw Error(QStringLiteral("列号不正确：") + QString::number(col));
+            if (isNumberColumn(col)) {
+                rsWork3.setValue(col, db::val(text));
+            } else if (isDateColumn(col)) {
+                const auto date = db::parseDateTime(text);
+                if (date)
+                    rsWork3.setValue(col, db::dateTimeText(*date));
+                else
+                    ui::MsgBox(QStringLiteral("日期格式不正确！"));
+            } else {
+                rsWork3.setValue(col, text.isNull() ? QStringLiteral("") : text);
+            }
+        });
+        s.step([&] { rsWork3.update(); });
+        s.step([&] { rsWork3.close(); });
+    });
+}
+
+} // namespace quor

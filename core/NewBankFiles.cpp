@@ -1,0 +1,72 @@
+#include "core/NewBankFiles.h"
+
+#include "core/ContentStore.h"
+#include "core/MdlSYS.h"
+#include "platform/os/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace quor {
+
+namespace {
+
+// Long enough for the check block (16 bytes) and the shift byte (27); varied per file.
+constexpr int kMinKeyLen = 64;
+constexpr int kMaxKeyLen = 127;
+// Key-block byte (1-based) that hides the position shift.
+constexpr int kShiftKeyByte = 27;
+
+quint8 randomByte()
+{
+    return quint8(RandomEngine()() & 0xff);
+}
+
+// A header and key block; the shift is stored XORed with key byte 27, as TestTk undoes it.
+QByteArray storeFileHead(const char* tag, const std::array<quint8, 25>& idBlock, quint8 subjectId, quint8 shift)
+{
+    ContainerHeader h;
+    std::copy_n(tag, 4, h.tag.begin());
+    h.idBlock = idBlock;
+    h.subjectId = subjectId;
+    h.keyLen = qint16(kMinKeyLen + int(RandomEngine()() % (kMaxKeyLen - kMinKeyLen + 1)));
+    QByteArray key(h.keyLen, '\0');
+    for (char& c : key)
+        c = char(randomByte());
+    h.shift = quint8(shift ^ quint8(key.at(kShiftKeyByte - 1)));
+    return h.toBytes() + key;
+}
+
+} // namespace
+
+void CreateStoreFiles(const QString& dir, quint8 subjectId)
+{
+    struct File {
+        QString name;
+        const char* tag;
+        quint8 shift;
+    };
+    // The data files' own shift bytes are never read; they are random like the rest.
+    const File files[] = {{QStringLiteral("dat.cdx"), "CDX.", randomByte()},
+                          {QStringLiteral("dat1.bin"), "BIN.", randomByte()},
+                          {QStringLiteral("sjk.cdx"), "CDX.", randomByte()},
+                          {QStringLiteral("sjk1.bin"), "BIN.", randomByte()}};
+    for (const File& f : files) {
+        if (QFileInfo::exists(dir + QLatin1Char('/') + f.name))
+            throw Error(QStringLiteral("题库文件已存在：") + dir + QLatin1Char('/') + f.name);
+    }
+    std::array<quint8, 25> idBlock;
+    for (quint8& b : idBlock)
+        b = randomByte();
+    for (const File& f : files) {
+        QFile file(dir + QLatin1Char('/') + f.name);
+        OpenStoreFile(file, QIODevice::WriteOnly | QIODevice::NewOnly);
+        WriteAt(file, 0, storeFileHead(f.tag, idBlock, subjectId, f.shift));
+        file.close();
+    }
+    setWJTCRC(dir + QStringLiteral("/dat.cdx"));
+}
+
+} // namespace quor

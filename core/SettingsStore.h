@@ -1,0 +1,65 @@
+#pragma once
+// The display and output settings of the bank program: 42 entries of two values each, kept in
+// SysDir + "设置.cfg", and the ORDER BY clause of the question list built from entry 41.
+#include <QString>
+#include <QVariant>
+
+#include <array>
+
+namespace quor {
+
+// One settings entry. Each value is empty, a number (double) or a text.
+struct SettingPair {
+    QVariant value1;
+    QVariant value2;
+};
+
+// A settings value as text (numbers in their plain decimal form) and as a number (the number its
+// text starts with, 0 when none).
+QString SettingText(const QVariant& value);
+double SettingNumber(const QVariant& value);
+
+// Named entries; 0 to 28 are the question list's columns (value1 "是" shows column i, value2 its
+// width in twips).
+enum SettingIndex {
+    cHangGao = 29,          // row height (twips) / word wrap 1 or 0
+    cZiHao = 30,            // font size (points) / font name
+    cZiDongSuoFang = 31,    // preview zoomed to fit 1 or 0
+    cXianShiDaAn = 32,      // preview shows the answer 1 or 0 / Word menu bar box
+    cMeiYeTiShu = 33,       // questions per page
+    cChaRuTiHao = 34,       // numbering of inserted questions / "start,fallback"
+    cTiMuDanAnPaiBan = 35,  // layout of inserted questions and answers
+    cChaRuTiMuXinXi = 36,   // information line 1 or 0 / "choice,f1,f2,f3,f4"
+    cDaoChuFanWei = 37,     // export range
+    cChaRuTiHaoDC = 38,     // numbering of exported questions
+    cTiMuDanAnPaiBanDC = 39,
+    cChaRuTiMuXinXiDC = 40,
+    cSouSuoPaiXu = 41,      // four sort keys "6,-1,-1,-1" / four directions "0,-1,-1,-1"
+};
+inline constexpr int SettingCount = 42;
+
+// The settings of the run; empty values until the first load.
+extern std::array<SettingPair, SettingCount> DFTSet;
+// The ORDER BY clause of the question list (" Order By 题型 ASC"), or empty text when no key is set.
+// Every question query appends it.
+extern QString OrderBySQL;
+
+// Full path of the settings file: SysDir + "设置.cfg".
+QString SettingsFilePath();
+
+// Writes all 42 entries to the settings file, replacing it (the common error box when it cannot).
+void SaveSet();
+
+// Reads the settings file into DFTSet. When the file is missing or damaged it shows why, keeps a
+// damaged file aside (renamed "设置.cfg.bad…"), and loads and saves the defaults.
+void LoadSetFile();
+
+// Sets every entry to its default and saves the file.
+void DftSetInit();
+
+// Rebuilds OrderBySQL from entry 41 with the field names of the open bank (FieldNames). A direction
+// above 1, a key beyond the field list or fewer than four parts give the common error box and leave
+// OrderBySQL unchanged.
+void GetOrderBy();
+
+} // namespace quor

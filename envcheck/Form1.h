@@ -1,0 +1,52 @@
+#pragma once
+// The environment check window: tests the document engine and the database and reports in a text box.
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace quor {
+
+// The component folder: the program folder followed by "ado/", with no doubled separator.
+QString ComponentFolder(const QString& programFolder);
+
+class Form1 : public QWidget {
+    Q_OBJECT
+public:
+    explicit Form1(QWidget* parent = nullptr);
+
+    // The results exactly as written (Word's paragraph mark and CR LF line breaks kept).
+    const QString& resultText() const { return m_result; }
+
+    // The Word test's probe: writes the test text into a new visible document and returns the first
+    // paragraph read back with its paragraph mark. Throws on failure. Tests replace it.
+    std::function<QString()> wordProbe;
+    // Folder holding ado/ (the read-only data folder by default).
+    QString programFolder;
+
+    QGroupBox* Frame1;
+    QPlainTextEdit* Text1;
+    QPushButton* Command1;
+    QPushButton* Command2;
+
+public Q_SLOTS:
+    void Command1_Click();
+    void Command2_Click();
+
+private:
+    void Form_Load();
+    void TestWD();
+    void TestDB();
+    void appendText(const QString& s);
+    void setText(const QString& s);
+
+    QString m_result;
+};
+
+// The default probe on the program's office.
+QString OfficeWordProbe();
+
+} // namespace quor

@@ -1,0 +1,295 @@
+#include "platform/db/Database.h"
+#include "platform/db/Internal.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace quor::db {
+
+// Recordset's side of a connection that closes under it.
+void detachRecordset(Recordset::Impl* rs);
+
+void Database::Impl::requireOpen() const
+{
+    if (!db)
+        throw DbError(QStringLiteral("数据库未打开"));
+}
+
+void Database::Impl::exec(const QString& sql)
+{
+    requireOpen();
+    char* msg = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
+        const QString text = QString::fromUtf8(msg) + QLatin1Char('\n') + sql;
+        sqlite3_free(msg);
+        throw DbError(text);
+    }
+}
+
+int Database::Impl::savepoint()
+{
+    requireOpen();
+    const int id = nextSavepoint++;
+    exec(QStringLiteral("SAVEPOINT quor_sp%1").arg(id));
+    savepoints.push_back({id, false});
+    return id;
+}
+
+void Database::Impl::release(int id)
+{
+    for (auto& s : savepoints)
+        if (s.id == id)
+            s.releaseWanted = true;
+    releaseFinished();
+}
+
+void Database::Impl::releaseFinished()
+{
+    while (!savepoints.empty() && savepoints.back().releaseWanted) {
+        exec(QStringLiteral("RELEASE quor_sp%1").arg(savepoints.back().id));
+        savepoints.pop_back();
+    }
+}
+
+void Database::Impl::rollbackTo(int id)
+{
+    auto it = std::find_if(savepoints.begin(), savepoints.end(), [id](const Savepoint& s) { return s.id == id; });
+    if (it == savepoints.end())
+        return;
+    savepoints.erase(it, savepoints.end());
+    std::erase_if(userTransactions, [this](int u) { return !hasSavepoint(u); });
+    // After some errors the engine has rolled the whole transaction back already.
+    if (sqlite3_get_autocommit(db)) {
+        savepoints.clear();
+        userTransactions.clear();
+        return;
+    }
+    exec(QStringLiteral("ROLLBACK TO quor_sp%1").arg(id));
+    exec(QStringLiteral("RELEASE quor_sp%1").arg(id));
+    releaseFinished(); // outer ones already committed by their owner waited for this one to end
+}
+
+bool Database::Impl::hasSavepoint(int id) const
+{
+    return std::any_of(savepoints.begin(), savepoints.end(), [id](const Savepoint& s) { return s.id == id; });
+}
+
+bool Database::Impl::isInnermost(int id) const
+{
+    return !savepoints.empty() && savepoints.back().id == id;
+}
+
+Database::Database() : d(std::make_unique<Impl>()) {}
+
+Database::~Database()
+{
+    close();
+}
+
+void Database::open(const QString& path, bool create)
+{
+    close();
+    if (!create && !QFileInfo(path).isFile())
+        throw DbError(QStringLiteral("数据库文件不存在：") + path);
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        DbError e = engineError(db);
+        sqlite3_close_v2(db);
+        throw DbError(e.text() + QLatin1Char('\n') + path);
+    }
+    d->db = db;
+    d->path = path;
+    try {
+        // Files get copied around as single files: keep the rollback journal (no -wal beside it),
+        // and flush fully at each commit so a stored question survives a power cut.
+        sqlite3_busy_timeout(db, 5000);
+        d->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+        d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        d->exec(QStringLiteral("PRAGMA cache_size=-16000"));
+        // Reading through a memory map: opening a list scans the whole question table, and copying
+        // every page through read() costs several times more. Writes still go through the journal.
+        d->exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+        registerHabits(db);
+        // Reads the schema: a file that is no database fails here, not at the first query.
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (const DbError& e) {
+        close();
+        throw DbError(e.text() + QLatin1Char('\n') + path);
+    }
+}
+
+void Database::close()
+{
+    if (!d->db)
+        return;
+    const auto open = d->recordsets;
+    for (Recordset::Impl* rs : open)
+        detachRecordset(rs);
+    d->recordsets.clear();
+    d->savepoints.clear();
+    d->userTransactions.clear();
+    sqlite3_close_v2(d->db); // an unfinished transaction is rolled back
+    d->db = nullptr;
+    d->path.clear();
+}
+
+bool Database::isOpen() const
+{
+    return d->db != nullptr;
+}
+
+QString Database::path() const
+{
+    return d->path;
+}
+
+int Database::execute(const QString& sql, const QVariantList& params)
+{
+    Statement st(d->db, sql);
+    st.bind(params);
+    while (st.step()) {
+    }
+    return st.readOnly() ? 0 : sqlite3_changes(d->db);
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params)
+{
+    Statement st(d->db, sql);
+    st.bind(params);
+    return st.step() ? st.value(0) : QVariant();
+}
+
+QVariantList Database::column(const QString& sql, const QVariantList& params)
+{
+    Statement st(d->db, sql);
+    st.bind(params);
+    QVariantList out;
+    while (st.step())
+        out.append(st.value(0));
+    return out;
+}
+
+qint64 Database::lastInsertId() const
+{
+    d->requireOpen();
+    return sqlite3_last_insert_rowid(d->db);
+}
+
+void Database::begin()
+{
+    d->userTransactions.push_back(d->savepoint());
+}
+
+namespace {
+int popUserTransaction(std::vector<int>& ids)
+{
+    if (ids.empty())
+        throw DbError(QStringLiteral("没有进行中的事务"));
+    const int id = ids.back();
+    ids.pop_back();
+    return id;
+}
+} // namespace
+
+void Database::commit()
+{
+    d->release(popUserTransaction(d->userTransactions));
+}
+
+void Database::rollback()
+{
+    d->rollbackTo(popUserTransaction(d->userTransactions));
+}
+
+bool Database::inTransaction() const
+{
+    return d->db && !sqlite3_get_autocommit(d->db);
+}
+
+QStringList Database::tables() const
+{
+    Statement st(d->db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "
+                                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    QStringList out;
+    while (st.step())
+        out << st.value(0).toString();
+    return out;
+}
+
+QStringList Database::columns(const QString& table) const
+{
+    Statement st(d->db, QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    st.bind({table});
+    QStringList out;
+    while (st.step())
+        out << st.value(0).toString();
+    return out;
+}
+
+bool Database::hasTable(const QString& table) const
+{
+    return tables().contains(table, Qt::CaseInsensitive);
+}
+
+bool Database::hasColumn(const QString& table, const QString& column) const
+{
+    return columns(table).contains(column, Qt::CaseInsensitive);
+}
+
+QString Database::quoteIdentifier(const QString& name)
+{
+    QString q = name;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+namespace {
+QString schemaSpelling(const QStringList& names, const QString& name)
+{
+    for (const QString& n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return n;
+    return {};
+}
+} // namespace
+
+QString Database::checkedTable(const QString& name) const
+{
+    const QString found = schemaSpelling(tables(), name);
+    if (found.isEmpty())
+        throw DbError(QStringLiteral("没有这个表：") + name);
+    return quoteIdentifier(found);
+}
+
+QString Database::checkedColumn(const QString& table, const QString& name) const
+{
+    const QString found = schemaSpelling(columns(table), name);
+    if (found.isEmpty())
+        throw DbError(QStringLiteral("表 %1 中没有这个字段：%2").arg(table, name));
+    return quoteIdentifier(found);
+}
+
+Transaction::Transaction(Database& db) : m_db(db), m_savepoint(db.impl()->savepoint()) {}
+
+Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        if (m_db.isOpen())
+            m_db.impl()->rollbackTo(m_savepoint);
+    } catch (...) {
+        // A destructor must not throw; the engine rolls back on close anyway.
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    m_db.impl()->release(m_savepoint);
+    m_done = true;
+}
+
+} // namespace quor::db

@@ -1,0 +1,100 @@
+#pragma once
+// One SQLite connection to one database file (a bank, a projection document, a package...).
+// Every value goes in through a bound `?` parameter; SQL text is built only from fixed pieces,
+// names checked against the schema (checkedTable/checkedColumn) and placeholders.
+//
+// Registered on every connection (the habits the program's SQL expects from its old engine):
+//   collations  zh      ICU Chinese (pinyin) order, case-insensitive: "ORDER BY 知识点 COLLATE zh"
+//               NOCASE  case-insensitive by Unicode simple case folding (ASCII behaves as SQLite's own)
+//   functions   isnull(x)   1 when x is NULL, else 0
+//               cdate(x)    a date text or serial number -> 'yyyy-MM-dd HH:mm:ss' (NULL stays NULL;
+//                           a text that is no date is an error, as it was)
+//               clng(x)     number, numeric text or date -> whole number, halves to even (a date gives
+//                           its day serial counted from 1899-12-30); out of 32-bit range is an error
+//               val(x)      the leading number of a text (blanks skipped, 0 when none)
+// Dates are stored as 'yyyy-MM-dd HH:mm:ss' text (see Jet.h), which sorts and compares as dates.
+// A statement starting "delete * from" is run as "DELETE FROM"; isnull(x) is the function, not the
+// engine's postfix ISNULL operator (x ISNULL still works).
+#include "platform/os/Error.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+namespace quor::db {
+
+class Recordset;
+
+// Any failure of the database layer; the text holds SQLite's own message where there is one.
+class DbError : public quor::Error {
+public:
+    using Error::Error;
+};
+
+class Database {
+public:
+    Database();
+    ~Database(); // closes
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing file (throws DbError when it is missing or no database); with create=true
+    // a missing file is created. A database already open on this object is closed first.
+    void open(const QString& path, bool create = false);
+    // Closes every recordset still open on this connection, rolls back an unfinished transaction.
+    void close();
+    bool isOpen() const;
+    QString path() const; // as given to open(); empty when closed
+
+    // Runs one statement; returns the number of rows it changed (0 for a query).
+    int execute(const QString& sql, const QVariantList& params = {});
+    // First column of the first row, or a null QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    // First column of every row (small lists: DISTINCT values, list tables).
+    QVariantList column(const QString& sql, const QVariantList& params = {});
+    qint64 lastInsertId() const;
+
+    // Transactions nest (savepoints inside an outer transaction). commit()/rollback() end the
+    // innermost one begun with begin(). Prefer the RAII Transaction below.
+    void begin();
+    void commit();
+    void rollback();
+    bool inTransaction() const;
+
+    // Schema. Names compare case-insensitively, as in the old engine.
+    QStringList tables() const;                      // user tables, in creation order
+    QStringList columns(const QString& table) const; // in column order; empty when no such table
+    bool hasTable(const QString& table) const;
+    bool hasColumn(const QString& table, const QString& column) const;
+    // A name taken from data, checked against the schema: throws DbError when it names no table
+    // (column of that table); otherwise returns the schema's spelling quoted as an identifier.
+    QString checkedTable(const QString& name) const;
+    QString checkedColumn(const QString& table, const QString& name) const;
+    // Quotes any text as an identifier ("a""b"); only for names that are not data.
+    static QString quoteIdentifier(const QString& name);
+
+    struct Impl;
+    Impl* impl() const { return d.get(); } // for Recordset and the layer's own code
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+// Rolls back unless commit() was called. Nests inside another transaction as a savepoint.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    Database& m_db;
+    int m_savepoint;
+    bool m_done = false;
+};
+
+} // namespace quor::db

@@ -1,0 +1,88 @@
+#pragma once
+// Shared by this folder's .cpp files only. The engine's header stays in the .cpp files: here its
+// handles are only declared.
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace quor::db {
+
+// Error text with the engine's message and, when given, the statement.
+DbError engineError(sqlite3* db, const QString& sql = {});
+
+// One prepared statement. Refuses text holding more than one statement.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(const QVariantList& values); // all placeholders, in order; the count must match
+    void bindAt(int index, const QVariant& value); // 1-based
+    bool step(); // true: a row is ready; false: done
+    void reset();
+    bool readOnly() const;
+    int columnCount() const;
+    QString columnName(int index) const;
+    QString originTable(int index) const;    // empty for an expression
+    QString originColumn(int index) const;
+    QString originDatabase(int index) const;
+    QVariant value(int index) const;
+    qint64 int64(int index) const;
+    const QString& sql() const { return m_sql; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt = nullptr;
+    QString m_sql;
+};
+
+// The shape of a SELECT, as far as a keyset needs it.
+struct SelectShape {
+    bool singleTable = false;  // SELECT [ALL] list FROM one table [alias] [WHERE ...] [ORDER BY ...] [LIMIT ...]
+    QString table;             // unquoted name after FROM
+    QString list;              // the select list text
+    QString fromOn;            // the text from FROM to the end
+    bool orderByPosition = false; // an ORDER BY term is a column number
+};
+SelectShape analyseSelect(const QString& sql);
+// The old engine's "delete * from" and isnull(x) as SQLite takes them.
+QString engineSql(const QString& sql);
+inline constexpr char isnullFunction[] = "jet_isnull";
+
+// Collations and functions of Database.h, on one connection.
+void registerHabits(sqlite3* db);
+
+struct Database::Impl {
+    sqlite3* db = nullptr;
+    QString path;
+    std::vector<Recordset::Impl*> recordsets; // open on this connection
+
+    struct Savepoint {
+        int id;
+        bool releaseWanted;
+    };
+    std::vector<Savepoint> savepoints; // innermost last
+    std::vector<int> userTransactions; // begun by Database::begin()
+    int nextSavepoint = 1;
+
+    void requireOpen() const;
+    void exec(const QString& sql);
+    int savepoint();
+    // Released as soon as no savepoint inside it is still open (savepoints end innermost first).
+    void release(int id);
+    void releaseFinished();
+    // Undoes everything since the savepoint, savepoints inside it included, and ends it.
+    void rollbackTo(int id);
+    bool hasSavepoint(int id) const;
+    bool isInnermost(int id) const;
+};
+
+} // namespace quor::db

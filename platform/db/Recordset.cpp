@@ -1,0 +1,547 @@
+#include "platform/db/Recordset.h"
+#include "platform/db/Internal.h"
+
+#include <QHash>
+#include <map>
+#include <sqlite3.h>
+
+namespace quor::db {
+
+namespace {
+const QString noCurrentRow = QStringLiteral("没有当前记录（BOF 或 EOF 为真，或当前记录已被删除）");
+const QString readOnlySet = QStringLiteral("记录集不可更新（它不是单个表的普通查询）");
+} // namespace
+
+struct Recordset::Impl {
+    Database* db = nullptr; // null while closed
+    bool keyset = false;
+    QStringList names;
+    QHash<QString, int> byName; // case-folded name -> first field of that name
+
+    // Keyset: the rowids, in the statement's order, and a statement reading one row by rowid.
+    QString table;          // schema spelling
+    QStringList columns;    // base column of each field
+    int rowidField = -1;    // the field that is the table's INTEGER PRIMARY KEY (its rowid), if any
+    bool autoIncrement = false;
+    std::vector<qint64> keys;
+    std::unique_ptr<Statement> fetch;
+    // Snapshot: every row.
+    std::vector<QVariantList> rows;
+
+    int pos = 0;                // 0 BOF, 1..count() a row, count()+1 EOF
+    bool deletedHere = false;   // deleteCurrent() took the row at pos-1/pos; pos already names the next
+    mutable bool loaded = false;
+    mutable bool missing = false; // the row is gone from the table
+    mutable QVariantList current;
+
+    std::map<int, QVariant> changes; // field -> value not yet written
+    int newRowSavepoint = 0;     // addNew() not yet saved
+    int positionBeforeNew = 0;
+
+    int count() const { return keyset ? int(keys.size()) : int(rows.size()); }
+    bool onRow() const { return !deletedHere && pos >= 1 && pos <= count(); }
+    void requireOpen() const
+    {
+        if (!db)
+            throw DbError(QStringLiteral("记录集未打开"));
+    }
+    void requireRow() const
+    {
+        requireOpen();
+        if (!onRow())
+            throw DbError(noCurrentRow);
+    }
+    void requireEditable() const
+    {
+        requireRow();
+        if (!keyset)
+            throw DbError(readOnlySet);
+        load();
+        if (missing)
+            throw DbError(noCurrentRow);
+    }
+    int field(int index) const
+    {
+        if (index < 0 || index >= names.size())
+            throw DbError(QStringLiteral("没有第 %1 个字段（共 %2 个）").arg(index).arg(names.size()));
+        return index;
+    }
+    int field(const QString& name) const
+    {
+        const auto it = byName.constFind(name.toCaseFolded());
+        if (it == byName.constEnd())
+            throw DbError(QStringLiteral("没有这个字段：") + name);
+        return it.value();
+    }
+
+    void load() const
+    {
+        if (loaded)
+            return;
+        loaded = true;
+        missing = false;
+        if (!keyset) {
+            current = rows[size_t(pos - 1)];
+            return;
+        }
+        fetch->reset();
+        fetch->bindAt(1, keys[size_t(pos - 1)]);
+        if (fetch->step()) {
+            current.resize(names.size());
+            for (int i = 0; i < names.size(); ++i)
+                current[i] = fetch->value(i);
+        } else {
+            missing = true;
+            current = QVariantList(names.size());
+        }
+        fetch->reset();
+    }
+
+    // Every move: unsaved changes are saved first, as they were.
+    void goTo(int newPos, Recordset& self)
+    {
+        requireOpen();
+        if (!changes.empty() || newRowSavepoint)
+            self.update();
+        pos = std::clamp(newPos, 0, count() + 1);
+        deletedHere = false;
+        loaded = false;
+    }
+
+    void setNames(const Statement& st)
+    {
+        for (int i = 0; i < st.columnCount(); ++i)
+            names << st.columnName(i);
+        for (int i = int(names.size()) - 1; i >= 0; --i) // the first of two equal names wins
+            byName.insert(names[i].toCaseFolded(), i);
+    }
+
+    bool openKeyset(Database& database, const Statement& st, const Query& q);
+    void openSnapshot(Statement& st);
+    void discardNewRow();
+    void reset()
+    {
+        db = nullptr;
+        keyset = false;
+        names.clear();
+        byName.clear();
+        table.clear();
+        columns.clear();
+        rowidField = -1;
+        autoIncrement = false;
+        keys = {};
+        fetch.reset();
+        rows = {};
+        pos = 0;
+        deletedHere = false;
+        loaded = false;
+        missing = false;
+        current.clear();
+        changes.clear();
+        newRowSavepoint = 0;
+    }
+};
+
+void detachRecordset(Recordset::Impl* rs)
+{
+    try {
+        if (rs->newRowSavepoint)
+            rs->discardNewRow();
+    } catch (const DbError&) {
+        // The connection closes next, which rolls an unfinished row back anyway.
+    }
+    rs->reset();
+}
+
+namespace {
+
+void unregister(Recordset::Impl* rs)
+{
+    if (rs->db)
+        std::erase(rs->db->impl()->recordsets, rs);
+}
+
+} // namespace
+
+// A keyset needs a plain SELECT over one table whose fields are all columns of that table.
+bool Recordset::Impl::openKeyset(Database& database, const Statement& st, const Query& q)
+{
+    const SelectShape shape = analyseSelect(q.sql);
+    if (!shape.singleTable)
+        return false;
+    QString base;
+    bool renamed = false; // an alias may also stand in WHERE or ORDER BY
+    for (int i = 0; i < st.columnCount(); ++i) {
+        const QString t = st.originTable(i);
+        if (t.isEmpty() || st.originDatabase(i) != QLatin1String("main"))
+            return false;
+        if (base.isEmpty())
+            base = t;
+        if (t != base)
+            return false;
+        columns << st.originColumn(i);
+        renamed = renamed || columns.back() != names[i];
+    }
+    if (base.isEmpty() || base.compare(shape.table, Qt::CaseInsensitive) != 0)
+        return false;
+
+    sqlite3* h = database.impl()->db;
+    // Only the rowids are read and sorted: the rows' values wait until they are visited. With an
+    // ORDER BY by list position, aliases, or names that need the list, the list stays and the rowid
+    // goes last.
+    std::unique_ptr<Statement> keyStatement;
+    int keyColumn = 0;
+    if (!shape.orderByPosition && !renamed) {
+        try {
+            keyStatement = std::make_unique<Statement>(h, QStringLiteral("SELECT rowid ") + shape.fromOn);
+        } catch (const DbError&) {
+        }
+    }
+    if (!keyStatement) {
+        try {
+            keyStatement =
+                std::make_unique<Statement>(h, QStringLiteral("SELECT ") + shape.list + QStringLiteral(", rowid ") + shape.fromOn);
+            keyColumn = keyStatement->columnCount() - 1;
+        } catch (const DbError&) {
+            return false; // no rowid: a view or a table without one
+        }
+    }
+    keyStatement->bind(q.values);
+    std::vector<qint64> found;
+    while (keyStatement->step())
+        found.push_back(keyStatement->int64(keyColumn));
+
+    QStringList quoted;
+    for (const QString& c : std::as_const(columns))
+        quoted << Database::quoteIdentifier(c);
+    fetch = std::make_unique<Statement>(h, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                                               .arg(quoted.join(QLatin1Char(',')), Database::quoteIdentifier(base)));
+    Statement pk(h, QStringLiteral("SELECT name, upper(type), (SELECT count(*) FROM pragma_table_info(?1) WHERE pk>0) "
+                                   "FROM pragma_table_info(?1) WHERE pk=1"));
+    pk.bind({base});
+    if (pk.step() && pk.value(1).toString() == QLatin1String("INTEGER") && pk.int64(2) == 1)
+        rowidField = int(columns.indexOf(pk.value(0).toString()));
+    autoIncrement = database
+                        .scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=? "
+                                               "AND upper(sql) LIKE '%AUTOINCREMENT%'"),
+                                {base})
+                        .toInt() > 0;
+    keys = std::move(found);
+    table = base;
+    keyset = true;
+    return true;
+}
+
+void Recordset::Impl::openSnapshot(Statement& st)
+{
+    st.reset();
+    while (st.step()) {
+        QVariantList row;
+        row.reserve(names.size());
+        for (int i = 0; i < names.size(); ++i)
+            row << st.value(i);
+        rows.push_back(std::move(row));
+    }
+}
+
+// Takes back a row that addNew() inserted and that was not saved: its auto-number stays used.
+void Recordset::Impl::discardNewRow()
+{
+    Database::Impl* dbi = db->impl();
+    const int sp = newRowSavepoint;
+    newRowSavepoint = 0;
+    changes.clear();
+    const qint64 rowid = keys.back();
+    keys.pop_back();
+    if (!dbi->hasSavepoint(sp))
+        return; // an enclosing rollback took it already
+    if (dbi->isInnermost(sp)) {
+        dbi->rollbackTo(sp);
+        if (autoIncrement) {
+            const QVariantList args{rowid, table};
+            if (db->execute(QStringLiteral("UPDATE sqlite_sequence SET seq=max(seq, ?1) WHERE name=?2"), args) == 0)
+                db->execute(QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES(?2, ?1)"), args);
+        }
+    } else {
+        // A transaction begun after addNew() is still open inside: leave it whole.
+        db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(Database::quoteIdentifier(table)), {rowid});
+        dbi->release(sp);
+    }
+}
+
+Recordset::Recordset() : d(std::make_unique<Impl>()) {}
+
+Recordset::~Recordset()
+{
+    try {
+        close();
+    } catch (...) {
+        // Closing must not throw out of a destructor.
+    }
+}
+
+int Recordset::open(Database& db, const QString& sql, const QVariantList& values)
+{
+    return open(db, Query(sql, values));
+}
+
+int Recordset::open(Database& db, const Query& query)
+{
+    close();
+    db.impl()->requireOpen();
+    Statement st(db.impl()->db, query.sql);
+    st.bind(query.values);
+    if (st.columnCount() == 0 || !st.readOnly()) {
+        while (st.step()) {
+        }
+        return sqlite3_changes(db.impl()->db);
+    }
+    d->setNames(st);
+    try {
+        if (!d->openKeyset(db, st, query)) {
+            d->columns.clear();
+            d->openSnapshot(st);
+        }
+    } catch (...) {
+        d->reset();
+        throw;
+    }
+    d->db = &db;
+    db.impl()->recordsets.push_back(d.get());
+    d->pos = 1; // the first row, or EOF (and BOF) when there is none
+    return 0;
+}
+
+void Recordset::close()
+{
+    if (!d->db)
+        return;
+    if (d->newRowSavepoint)
+        d->discardNewRow();
+    unregister(d.get());
+    d->reset();
+}
+
+bool Recordset::isOpen() const
+{
+    return d->db != nullptr;
+}
+
+bool Recordset::isKeyset() const
+{
+    return d->keyset;
+}
+
+Database* Recordset::database() const
+{
+    return d->db;
+}
+
+int Recordset::recordCount() const
+{
+    d->requireOpen();
+    return d->count();
+}
+
+bool Recordset::eof() const
+{
+    d->requireOpen();
+    return !d->deletedHere && d->pos > d->count();
+}
+
+bool Recordset::bof() const
+{
+    d->requireOpen();
+    return !d->deletedHere && (d->pos < 1 || d->count() == 0);
+}
+
+void Recordset::moveFirst()
+{
+    d->goTo(1, *this);
+}
+
+void Recordset::moveLast()
+{
+    d->goTo(d->count(), *this);
+}
+
+void Recordset::moveNext()
+{
+    d->requireOpen();
+    if (eof())
+        throw DbError(noCurrentRow);
+    d->goTo(d->deletedHere ? d->pos : d->pos + 1, *this);
+}
+
+void Recordset::movePrevious()
+{
+    d->requireOpen();
+    if (bof())
+        throw DbError(noCurrentRow);
+    d->goTo(d->pos - 1, *this);
+}
+
+void Recordset::move(int rows)
+{
+    d->requireOpen();
+    if (rows == 0 && d->deletedHere)
+        return;
+    const int from = d->deletedHere && rows > 0 ? d->pos - 1 : d->pos;
+    d->goTo(from + rows, *this);
+}
+
+int Recordset::absolutePosition() const
+{
+    d->requireOpen();
+    return d->pos;
+}
+
+void Recordset::setAbsolutePosition(int position)
+{
+    d->goTo(position, *this);
+}
+
+int Recordset::fieldCount() const
+{
+    return int(d->names.size());
+}
+
+QString Recordset::fieldName(int index) const
+{
+    return d->names.at(d->field(index));
+}
+
+int Recordset::fieldIndex(const QString& name) const
+{
+    return d->byName.value(name.toCaseFolded(), -1);
+}
+
+QVariant Recordset::value(int index) const
+{
+    d->requireRow();
+    d->load();
+    return d->current.at(d->field(index));
+}
+
+QVariant Recordset::value(const QString& name) const
+{
+    return value(d->field(name));
+}
+
+bool Recordset::isDeleted() const
+{
+    d->requireOpen();
+    if (d->deletedHere)
+        return true;
+    if (!d->onRow())
+        return false;
+    d->load();
+    return d->missing;
+}
+
+void Recordset::setValue(int index, const QVariant& value)
+{
+    d->requireEditable();
+    d->field(index);
+    d->changes[index] = value;
+    d->current[index] = value;
+}
+
+void Recordset::setValue(const QString& name, const QVariant& value)
+{
+    setValue(d->field(name), value);
+}
+
+bool Recordset::isEditing() const
+{
+    return !d->changes.empty() || d->newRowSavepoint != 0;
+}
+
+void Recordset::update()
+{
+    if (!isEditing())
+        return;
+    d->requireRow();
+    if (!d->changes.empty()) {
+        if (!d->keyset)
+            throw DbError(readOnlySet);
+        QStringList sets;
+        QVariantList args;
+        for (const auto& [field, v] : d->changes) {
+            sets << Database::quoteIdentifier(d->columns.at(field)) + QStringLiteral("=?");
+            args << v;
+        }
+        const qint64 rowid = d->keys[size_t(d->pos - 1)];
+        args << rowid;
+        const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
+                                .arg(Database::quoteIdentifier(d->table), sets.join(QLatin1Char(',')));
+        if (d->db->execute(sql, args) == 0)
+            throw DbError(noCurrentRow);
+        // A new value of the INTEGER PRIMARY KEY moves the row to that rowid.
+        if (const auto it = d->changes.find(d->rowidField); it != d->changes.end())
+            d->keys[size_t(d->pos - 1)] = it->second.toLongLong();
+        d->changes.clear();
+    }
+    if (d->newRowSavepoint) {
+        d->db->impl()->release(d->newRowSavepoint);
+        d->newRowSavepoint = 0;
+    }
+    d->loaded = false;
+}
+
+void Recordset::cancelUpdate()
+{
+    d->requireOpen();
+    if (d->newRowSavepoint) {
+        d->discardNewRow();
+        d->pos = std::min(d->positionBeforeNew, d->count() + 1);
+        d->deletedHere = false;
+    }
+    d->changes.clear();
+    d->loaded = false;
+}
+
+void Recordset::addNew()
+{
+    d->requireOpen();
+    if (!d->keyset)
+        throw DbError(readOnlySet);
+    if (isEditing())
+        update();
+    Database::Impl* dbi = d->db->impl();
+    const int sp = dbi->savepoint();
+    try {
+        d->db->execute(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Database::quoteIdentifier(d->table)));
+    } catch (...) {
+        dbi->rollbackTo(sp);
+        throw;
+    }
+    d->keys.push_back(d->db->lastInsertId());
+    d->newRowSavepoint = sp;
+    d->positionBeforeNew = d->deletedHere ? d->pos - 1 : d->pos;
+    d->pos = d->count();
+    d->deletedHere = false;
+    d->loaded = false;
+}
+
+void Recordset::deleteCurrent()
+{
+    d->requireEditable();
+    if (d->newRowSavepoint) { // the unsaved new row: deleting it is taking it back
+        d->discardNewRow();
+    } else {
+        d->changes.clear();
+        d->db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(Database::quoteIdentifier(d->table)),
+                       {d->keys[size_t(d->pos - 1)]});
+        d->keys.erase(d->keys.begin() + (d->pos - 1));
+    }
+    d->deletedHere = true;
+    d->loaded = false;
+}
+
+QString Recordset::table() const
+{
+    return d->table;
+}
+
+} // namespace quor::db

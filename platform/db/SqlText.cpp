@@ -1,0 +1,191 @@
+// A light reading of SQL text: enough to tell a plain single-table SELECT from the rest.
+#include "platform/db/Internal.h"
+
+#include <QSet>
+
+namespace quor::db {
+
+namespace {
+
+struct Token {
+    enum Kind { Word, Quoted, Number, String, Punct } kind;
+    int begin;
+    int end;
+    int depth;    // parentheses around it
+    QString text; // words upper-case, quoted names without their quotes
+};
+
+bool wordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80;
+}
+
+std::vector<Token> tokenize(const QString& s)
+{
+    std::vector<Token> out;
+    int depth = 0;
+    const int n = int(s.size());
+    int i = 0;
+    auto closeQuote = [&](QChar close, int from) {
+        // Returns the index after the closing quote; a doubled quote is part of the text.
+        int j = from;
+        while (j < n) {
+            if (s[j] == close) {
+                if (close != QLatin1Char(']') && j + 1 < n && s[j + 1] == close) {
+                    j += 2;
+                    continue;
+                }
+                return j + 1;
+            }
+            ++j;
+        }
+        return n;
+    };
+    while (i < n) {
+        const QChar c = s[i];
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            const int e = int(s.indexOf(QLatin1String("*/"), i + 2));
+            i = e < 0 ? n : e + 2;
+        } else if (c == QLatin1Char('\'')) {
+            const int e = closeQuote(c, i + 1);
+            out.push_back({Token::String, i, e, depth, {}});
+            i = e;
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
+            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
+            const int e = closeQuote(close, i + 1);
+            QString inner = s.mid(i + 1, e - i - 2);
+            if (close != QLatin1Char(']'))
+                inner.replace(QString(2, close), QString(close));
+            out.push_back({Token::Quoted, i, e, depth, inner});
+            i = e;
+        } else if (c.isDigit() || (c == QLatin1Char('.') && i + 1 < n && s[i + 1].isDigit())) {
+            int e = i;
+            while (e < n && (wordChar(s[e]) || s[e] == QLatin1Char('.')))
+                ++e;
+            out.push_back({Token::Number, i, e, depth, s.mid(i, e - i)});
+            i = e;
+        } else if (wordChar(c)) {
+            int e = i;
+            while (e < n && wordChar(s[e]))
+                ++e;
+            out.push_back({Token::Word, i, e, depth, s.mid(i, e - i).toUpper()});
+            i = e;
+        } else {
+            if (c == QLatin1Char(')'))
+                --depth;
+            out.push_back({Token::Punct, i, i + 1, depth, QString(c)});
+            if (c == QLatin1Char('('))
+                ++depth;
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool isWord(const std::vector<Token>& t, size_t i, const char* word)
+{
+    return i < t.size() && t[i].kind == Token::Word && t[i].text == QLatin1String(word);
+}
+
+bool isPunct(const std::vector<Token>& t, size_t i, char c)
+{
+    return i < t.size() && t[i].kind == Token::Punct && t[i].text == QLatin1Char(c);
+}
+
+} // namespace
+
+SelectShape analyseSelect(const QString& sql)
+{
+    static const QSet<QString> aggregates{QStringLiteral("COUNT"), QStringLiteral("MAX"),   QStringLiteral("MIN"),
+                                          QStringLiteral("SUM"),   QStringLiteral("AVG"),   QStringLiteral("TOTAL"),
+                                          QStringLiteral("GROUP_CONCAT")};
+    static const QSet<QString> notPlain{QStringLiteral("GROUP"),   QStringLiteral("HAVING"),    QStringLiteral("UNION"),
+                                        QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),  QStringLiteral("WINDOW"),
+                                        QStringLiteral("JOIN"),    QStringLiteral("NATURAL"),   QStringLiteral("CROSS"),
+                                        QStringLiteral("OVER")};
+    SelectShape shape;
+    const auto t = tokenize(sql);
+    if (!isWord(t, 0, "SELECT"))
+        return shape;
+    size_t i = 1;
+    if (isWord(t, i, "DISTINCT"))
+        return shape;
+    if (isWord(t, i, "ALL"))
+        ++i;
+    size_t from = i;
+    while (from < t.size() && !(t[from].depth == 0 && isWord(t, from, "FROM")))
+        ++from;
+    if (from >= t.size() || from == i)
+        return shape;
+    for (size_t k = 0; k < t.size(); ++k) {
+        if (t[k].depth != 0 || t[k].kind != Token::Word)
+            continue;
+        if (notPlain.contains(t[k].text) || (aggregates.contains(t[k].text) && isPunct(t, k + 1, '(')))
+            return shape;
+    }
+    // FROM table [[AS] alias] then the end, WHERE, ORDER BY or LIMIT.
+    size_t k = from + 1;
+    if (k >= t.size() || (t[k].kind != Token::Word && t[k].kind != Token::Quoted))
+        return shape;
+    const QString table = t[k].kind == Token::Word ? sql.mid(t[k].begin, t[k].end - t[k].begin) : t[k].text;
+    ++k;
+    auto clauseStart = [&](size_t x) {
+        return x >= t.size() || isPunct(t, x, ';') || isWord(t, x, "WHERE") || isWord(t, x, "ORDER") ||
+               isWord(t, x, "LIMIT");
+    };
+    if (!clauseStart(k)) {
+        if (isWord(t, k, "AS"))
+            ++k;
+        if (k < t.size() && (t[k].kind == Token::Word || t[k].kind == Token::Quoted) && !clauseStart(k))
+            ++k;
+        if (!clauseStart(k))
+            return shape; // a join, a list of tables, a schema-qualified name, a table function...
+    }
+    shape.singleTable = true;
+    shape.table = table;
+    shape.list = sql.mid(t[i].begin, t[from].begin - t[i].begin);
+    shape.fromOn = sql.mid(t[from].begin);
+    // ORDER BY 2: a term that names a column by its place in the list.
+    for (size_t o = 0; o + 1 < t.size(); ++o) {
+        if (t[o].depth != 0 || !isWord(t, o, "ORDER") || !isWord(t, o + 1, "BY"))
+            continue;
+        for (size_t x = o + 2; x < t.size(); ++x) {
+            if (t[x].depth != 0 || t[x].kind != Token::Number)
+                continue;
+            const bool termStart = isWord(t, x - 1, "BY") || isPunct(t, x - 1, ',');
+            const bool termEnd = x + 1 >= t.size() || isPunct(t, x + 1, ',') || isPunct(t, x + 1, ';') ||
+                                 isWord(t, x + 1, "ASC") || isWord(t, x + 1, "DESC") ||
+                                 isWord(t, x + 1, "COLLATE") || isWord(t, x + 1, "NULLS") ||
+                                 isWord(t, x + 1, "LIMIT");
+            if (termStart && termEnd)
+                shape.orderByPosition = true;
+        }
+    }
+    return shape;
+}
+
+QString engineSql(const QString& sql)
+{
+    // Cheap test first: most statements need nothing.
+    if (!sql.contains(QLatin1Char('*')) && !sql.contains(QLatin1String("isnull"), Qt::CaseInsensitive))
+        return sql;
+    const auto t = tokenize(sql);
+    QString out = sql;
+    // From the end, so earlier offsets stay valid.
+    for (size_t i = t.size(); i-- > 0;) {
+        // isnull(x) as a function: the engine reads ISNULL as the postfix operator, so the call
+        // goes to the registered function of another name.
+        if (isWord(t, i, "ISNULL") && isPunct(t, i + 1, '('))
+            out.replace(t[i].begin, t[i].end - t[i].begin, QLatin1String(isnullFunction));
+    }
+    if (isWord(t, 0, "DELETE") && isPunct(t, 1, '*') && isWord(t, 2, "FROM"))
+        out.remove(t[1].begin, t[2].begin - t[1].begin);
+    return out;
+}
+
+} // namespace quor::db

@@ -1,0 +1,215 @@
+#include "platform/db/Internal.h"
+#include "platform/db/Jet.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <cctype>
+#include <cstring>
+#include <limits>
+#include <sqlite3.h>
+
+namespace quor::db {
+
+DbError engineError(sqlite3* db, const QString& sql)
+{
+    QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未打开");
+    if (!sql.isEmpty())
+        text += QLatin1Char('\n') + sql.trimmed();
+    return DbError(text);
+}
+
+namespace {
+
+// Only blanks, comments and semicolons may follow the one statement.
+bool onlyBlanks(const char* tail)
+{
+    const char* p = tail;
+    while (*p) {
+        if (*p == ';' || std::isspace(static_cast<unsigned char>(*p))) {
+            ++p;
+        } else if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char* end = std::strstr(p + 2, "*/");
+            if (!end)
+                return true; // an unterminated comment is still a comment to the engine
+            p = end + 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Statement::Statement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql)
+{
+    if (!db)
+        throw DbError(QStringLiteral("数据库未打开"));
+    const QByteArray utf8 = engineSql(sql).toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()) + 1, &m_stmt, &tail) != SQLITE_OK) {
+        DbError e = engineError(db, sql);
+        sqlite3_finalize(m_stmt);
+        throw e;
+    }
+    if (!m_stmt)
+        throw DbError(QStringLiteral("空语句"));
+    if (tail && !onlyBlanks(tail)) {
+        sqlite3_finalize(m_stmt);
+        throw DbError(QStringLiteral("一次只能执行一条语句\n") + sql.trimmed());
+    }
+}
+
+Statement::~Statement()
+{
+    sqlite3_finalize(m_stmt);
+}
+
+void Statement::bind(const QVariantList& values)
+{
+    const int wanted = sqlite3_bind_parameter_count(m_stmt);
+    if (wanted != values.size())
+        throw DbError(QStringLiteral("参数个数不符：语句要 %1 个，给了 %2 个\n%3")
+                          .arg(wanted)
+                          .arg(values.size())
+                          .arg(m_sql.trimmed()));
+    for (int i = 0; i < values.size(); ++i)
+        bindAt(i + 1, values.at(i));
+}
+
+void Statement::bindAt(int index, const QVariant& value)
+{
+    int rc = SQLITE_OK;
+    auto text = [&](const QString& s) {
+        const QByteArray b = s.toUtf8();
+        return sqlite3_bind_text64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
+    };
+    if (!value.isValid() || value.isNull()) {
+        rc = sqlite3_bind_null(m_stmt, index);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::ULong:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::ULongLong:
+            if (value.toULongLong() > quint64(std::numeric_limits<qint64>::max()))
+                rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            else
+                rc = sqlite3_bind_int64(m_stmt, index, value.toLongLong());
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            rc = sqlite3_bind_double(m_stmt, index, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = value.toByteArray();
+            rc = sqlite3_bind_blob64(m_stmt, index, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QDateTime:
+            rc = text(dateTimeText(value.toDateTime()));
+            break;
+        case QMetaType::QDate:
+            rc = text(dateTimeText(value.toDate()));
+            break;
+        case QMetaType::QTime:
+            rc = text(value.toTime().toString(QStringLiteral("HH:mm:ss")));
+            break;
+        default:
+            if (!value.canConvert<QString>())
+                throw DbError(QStringLiteral("无法保存的值类型：%1").arg(QString::fromLatin1(value.typeName())));
+            rc = text(value.toString());
+        }
+    }
+    if (rc != SQLITE_OK)
+        throw engineError(m_db, m_sql);
+}
+
+bool Statement::step()
+{
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    DbError e = engineError(m_db, m_sql);
+    sqlite3_reset(m_stmt);
+    throw e;
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_stmt);
+}
+
+bool Statement::readOnly() const
+{
+    return sqlite3_stmt_readonly(m_stmt) != 0;
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_stmt);
+}
+
+QString Statement::columnName(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, index));
+}
+
+QString Statement::originTable(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_table_name(m_stmt, index));
+}
+
+QString Statement::originColumn(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_origin_name(m_stmt, index));
+}
+
+QString Statement::originDatabase(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_database_name(m_stmt, index));
+}
+
+QVariant Statement::value(int index) const
+{
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER:
+        return QVariant(qlonglong(sqlite3_column_int64(m_stmt, index)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(m_stmt, index));
+    case SQLITE_TEXT: {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, index));
+        return QVariant(QString::fromUtf8(p, sqlite3_column_bytes(m_stmt, index)));
+    }
+    case SQLITE_BLOB: {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, index));
+        return QVariant(QByteArray(p, sqlite3_column_bytes(m_stmt, index)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+qint64 Statement::int64(int index) const
+{
+    return sqlite3_column_int64(m_stmt, index);
+}
+
+} // namespace quor::db

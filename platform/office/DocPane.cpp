@@ -1,0 +1,401 @@
+#include "platform/office/DocPane.h"
+#include "platform/office/DocPane_p.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/office/OfficeDocs_p.h"
+#include "platform/office/TextSelection_p.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QResizeEvent>
+
+#include <com/sun/star/awt/PosSize.hpp>
+#include <com/sun/star/awt/Toolkit.hpp>
+#include <com/sun/star/awt/XSystemChildFactory.hpp>
+#include <com/sun/star/frame/Frame.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XController2.hpp>
+#include <com/sun/star/frame/XFrames.hpp>
+#include <com/sun/star/frame/XFramesSupplier.hpp>
+#include <com/sun/star/lang/SystemDependent.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/ui/XSidebarProvider.hpp>
+#include <com/sun/star/ui/XUIElement.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+#include <com/sun/star/view/DocumentZoomType.hpp>
+#include <com/sun/star/view/XViewSettingsSupplier.hpp>
+
+namespace quor::office {
+
+namespace css = uno::css;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using uno::OUString;
+
+namespace {
+
+// Word's menu bar and its standard, formatting and drawing bars, then the status bar, in the order they are
+// switched. MathType has no counterpart in the office.
+const char* const kBars[] = {
+    "private:resource/menubar/menubar",      "private:resource/toolbar/standardbar",
+    "private:resource/toolbar/textobjectbar", "private:resource/toolbar/drawbar",
+    "private:resource/statusbar/statusbar",
+};
+
+const QString kRulers = QStringLiteral("rulers");
+
+template <class F>
+void ignoringErrors(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+} // namespace
+
+// ---- Impl ----
+
+bool DocPane::Impl::frameAlive() const
+{
+    return frame.is() && generation == OfficeApp::instance().generation();
+}
+
+void DocPane::Impl::ensureFrame()
+{
+    // Restarts an office that died; the frame of the old one is then gone.
+    auto ctx = uno::context();
+    // A failed load may leave the frame disposed: it then has no window any more.
+    if (frameAlive() && frame->getContainerWindow().is())
+        return;
+    // A frame of an office that is gone cannot be closed any more: only forget it.
+    forget();
+
+    const WId parent = host->winId();
+    // The office opens its window on our X window: it must exist on the server first.
+    QGuiApplication::sync();
+    generation = OfficeApp::instance().generation();
+    Reference<css::awt::XSystemChildFactory> factory(css::awt::Toolkit::create(ctx), UNO_QUERY_THROW);
+    Reference<css::awt::XWindowPeer> peer = factory->createSystemChild(
+        Any(sal_Int64(parent)), css::uno::Sequence<sal_Int8>(16), css::lang::SystemDependent::SYSTEM_XWINDOW);
+    if (!peer.is())
+        throw Error(QStringLiteral("The office cannot open a window inside the pane"));
+    container.set(peer, UNO_QUERY_THROW);
+    place();
+    container->setVisible(true);
+
+    frame = css::frame::Frame::create(ctx);
+    frame->initialize(container);
+    Reference<css::frame::XFramesSupplier>(uno::desktop(), UNO_QUERY_THROW)->getFrames()->append(
+        Reference<css::frame::XFrame>(frame, UNO_QUERY_THROW));
+}
+
+void DocPane::Impl::closeFrame()
+{
+    if (frameAlive() && OfficeApp::instance().answers()) {
+        // Unsaved changes are discarded: the office must not stop on its save question.
+        uno::discardChanges(document);
+        ignoringErrors([&] { Reference<css::util::XCloseable>(frame, UNO_QUERY_THROW)->close(true); });
+        ignoringErrors([&] { container->dispose(); });
+    }
+    forget();
+}
+
+void DocPane::Impl::forget()
+{
+    frame.clear();
+    container.clear();
+    document.clear();
+}
+
+void DocPane::Impl::placeHost()
+{
+    host->setGeometry(-overhang.left(), -overhang.top(), q->width() + overhang.left() + overhang.right(),
+                      q->height() + overhang.top() + overhang.bottom());
+}
+
+void DocPane::Impl::place()
+{
+    if (!container.is())
+        return;
+    const qreal ratio = host->devicePixelRatioF();
+    container->setPosSize(0, 0, qRound(host->width() * ratio), qRound(host->height() * ratio),
+                          css::awt::PosSize::POSSIZE);
+}
+
+void DocPane::Impl::loadUrl(const OUString& url, const QString& what)
+{
+    uno::guarded(what, [&] {
+        ensureFrame();
+        // The document shown so far goes without the office asking to save it.
+        uno::discardChanges(document);
+        document.clear();
+        Reference<css::lang::XComponent> doc;
+        try {
+            Reference<css::frame::XComponentLoader> loader(frame, UNO_QUERY_THROW);
+            // Writer documents only: a spreadsheet filter would stop on its import dialog.
+            doc = loader->loadComponentFromURL(url, OUString("_self"), 0,
+                                               uno::loadArguments(false, "com.sun.star.text.TextDocument"));
+        } catch (...) {
+            // The frame may still show the previous document.
+            ignoringErrors([&] {
+                if (Reference<css::frame::XController> c = frame->getController(); c.is())
+                    document.set(c->getModel(), UNO_QUERY);
+            });
+            throw;
+        }
+        if (!Reference<css::text::XTextDocument>(doc, UNO_QUERY).is()) {
+            // A spreadsheet or a drawing: the pane shows Writer documents only.
+            uno::closeDiscarding(doc);
+            throw Error(QStringLiteral("not a text document"));
+        }
+        document = doc;
+        applyView();
+    });
+}
+
+void DocPane::Impl::applyView()
+{
+    ignoringErrors([&] { place(); });
+    ignoringErrors([&] {
+        Reference<css::frame::XController2> c(controller(), UNO_QUERY_THROW);
+        if (Reference<css::ui::XSidebarProvider> sidebar = c->getSidebar(); sidebar.is())
+            sidebar->setVisible(false);
+    });
+    if (bars)
+        q->setBars(*bars);
+    if (pageBoundaries)
+        q->setPageBoundaries(*pageBoundaries);
+    if (pageWidth)
+        q->setPageWidthZoom();
+    else if (zoomPercent)
+        q->setZoom(*zoomPercent);
+}
+
+Reference<css::frame::XController> DocPane::Impl::controller() const
+{
+    if (!frameAlive() || !document.is())
+        throw Error(QStringLiteral("The pane shows no document"));
+    return frame->getController();
+}
+
+Reference<css::beans::XPropertySet> DocPane::Impl::viewSettings() const
+{
+    Reference<css::view::XViewSettingsSupplier> s(controller(), UNO_QUERY_THROW);
+    return s->getViewSettings();
+}
+
+Reference<css::frame::XLayoutManager> DocPane::Impl::layoutManager() const
+{
+    if (!frameAlive())
+        throw Error(QStringLiteral("The pane shows no document"));
+    Reference<css::beans::XPropertySet> props(frame, UNO_QUERY_THROW);
+    return Reference<css::frame::XLayoutManager>(props->getPropertyValue(OUString("LayoutManager")), UNO_QUERY_THROW);
+}
+
+// ---- DocPane ----
+
+DocPane::DocPane(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this))
+{
+    // The office draws into a child of this widget's own X window.
+    setAttribute(Qt::WA_NativeWindow);
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setMinimumSize(1, 1);
+    d->host = new QWidget(this);
+    d->host->setAttribute(Qt::WA_NativeWindow);
+    d->placeHost();
+}
+
+DocPane::~DocPane()
+{
+    // The office window must go before ours: it would otherwise lose its parent under the office's feet.
+    ignoringErrors([&] { d->closeFrame(); });
+}
+
+void DocPane::load(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("Open %1: the file does not exist").arg(path));
+    d->loadUrl(uno::fileUrl(path), QStringLiteral("Open %1").arg(path));
+}
+
+void DocPane::newDocument()
+{
+    d->loadUrl(OUString("private:factory/swriter"), QStringLiteral("New document"));
+}
+
+bool DocPane::hasDocument() const
+{
+    return d->document.is() && d->frameAlive() && OfficeApp::instance().answers();
+}
+
+void DocPane::close()
+{
+    d->closeFrame();
+}
+
+void DocPane::save(const QString& path)
+{
+    uno::guarded(QStringLiteral("Save %1").arg(path), [&] {
+        d->controller(); // throws when there is no document
+        uno::storeTo(d->document, path, QStringLiteral("MS Word 97"));
+    });
+}
+
+QString DocPane::documentText() const
+{
+    return uno::guarded(QStringLiteral("Read the document"), [&] {
+        d->controller();
+        Reference<css::text::XTextDocument> doc(d->document, UNO_QUERY_THROW);
+        return uno::toQString(doc->getText()->getString());
+    });
+}
+
+bool DocPane::isModified() const
+{
+    return uno::guarded(QStringLiteral("Read the document"), [&] {
+        d->controller();
+        return Reference<css::util::XModifiable>(d->document, UNO_QUERY_THROW)->isModified() == sal_True;
+    });
+}
+
+QString DocPane::selectionText() const
+{
+    return uno::guarded(QStringLiteral("Read the selection"), [&] { return uno::selectionText(d->controller()); });
+}
+
+QList<TextGrid> DocPane::selectedTables() const
+{
+    return uno::guarded(QStringLiteral("Read the selected tables"),
+                        [&] { return uno::selectedTables(d->controller()); });
+}
+
+void DocPane::setZoom(int percent)
+{
+    d->zoomPercent = percent;
+    d->pageWidth = false;
+    if (!d->document.is() || !d->frameAlive())
+        return;
+    uno::guarded(QStringLiteral("Zoom %1%").arg(percent), [&] {
+        Reference<css::beans::XPropertySet> vs = d->viewSettings();
+        vs->setPropertyValue(OUString("ZoomType"), Any(sal_Int16(css::view::DocumentZoomType::BY_VALUE)));
+        vs->setPropertyValue(OUString("ZoomValue"), Any(sal_Int16(percent)));
+    });
+}
+
+void DocPane::setPageWidthZoom()
+{
+    d->pageWidth = true;
+    d->zoomPercent.reset();
+    if (!d->document.is() || !d->frameAlive())
+        return;
+    uno::guarded(QStringLiteral("Zoom to page width"), [&] {
+        d->viewSettings()->setPropertyValue(OUString("ZoomType"),
+                                            Any(sal_Int16(css::view::DocumentZoomType::PAGE_WIDTH)));
+    });
+}
+
+int DocPane::zoom() const
+{
+    return uno::guarded(QStringLiteral("Read the zoom"), [&] {
+        sal_Int16 value = 0;
+        d->viewSettings()->getPropertyValue(OUString("ZoomValue")) >>= value;
+        return int(value);
+    });
+}
+
+void DocPane::setPageBoundaries(bool show)
+{
+    d->pageBoundaries = show;
+    if (!d->document.is() || !d->frameAlive())
+        return;
+    uno::guarded(QStringLiteral("Page boundaries"), [&] {
+        d->viewSettings()->setPropertyValue(OUString("HideWhitespace"), Any(!show));
+    });
+}
+
+bool DocPane::pageBoundaries() const
+{
+    return uno::guarded(QStringLiteral("Read the page boundaries"), [&] {
+        bool hidden = false;
+        d->viewSettings()->getPropertyValue(OUString("HideWhitespace")) >>= hidden;
+        return !hidden;
+    });
+}
+
+void DocPane::setBars(bool on)
+{
+    d->bars = on;
+    if (!d->document.is() || !d->frameAlive())
+        return;
+    Reference<css::frame::XLayoutManager> lm;
+    ignoringErrors([&] { lm = d->layoutManager(); });
+    if (lm.is()) {
+        // Toolbars the office would bring up by itself (tables, pictures) follow the same switch.
+        ignoringErrors([&] {
+            Reference<css::beans::XPropertySet>(lm, UNO_QUERY_THROW)
+                ->setPropertyValue(OUString("AutomaticToolbars"), Any(on));
+        });
+        for (const char* bar : kBars) {
+            const OUString name = OUString::createFromAscii(bar);
+            ignoringErrors([&] {
+                if (on) {
+                    lm->createElement(name);
+                    lm->showElement(name);
+                } else {
+                    lm->hideElement(name);
+                }
+            });
+        }
+    }
+    ignoringErrors([&] { d->viewSettings()->setPropertyValue(OUString("ShowRulers"), Any(on)); });
+}
+
+QStringList DocPane::visibleBars() const
+{
+    return uno::guarded(QStringLiteral("Read the bars"), [&] {
+        QStringList shown;
+        Reference<css::frame::XLayoutManager> lm = d->layoutManager();
+        for (const Reference<css::ui::XUIElement>& e : lm->getElements()) {
+            const OUString name = e->getResourceURL();
+            if (lm->isElementVisible(name))
+                shown << uno::toQString(name);
+        }
+        bool rulers = false;
+        d->viewSettings()->getPropertyValue(OUString("ShowRulers")) >>= rulers;
+        if (rulers)
+            shown << kRulers;
+        return shown;
+    });
+}
+
+void DocPane::setOverhang(const QMargins& overhang)
+{
+    d->overhang = overhang;
+    d->placeHost();
+    ignoringErrors([&] {
+        if (d->frameAlive())
+            d->place();
+    });
+}
+
+QMargins DocPane::overhang() const
+{
+    return d->overhang;
+}
+
+void DocPane::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    d->placeHost();
+    // A resize must not fail: an office that went away leaves the pane empty until the next load.
+    ignoringErrors([&] {
+        if (d->frameAlive())
+            d->place();
+    });
+}
+
+} // namespace quor::office

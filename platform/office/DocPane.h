@@ -1,0 +1,73 @@
+#pragma once
+// An editable Writer view of the program's office, living inside a Qt widget: the office creates its
+// frame window as a child of this widget's X11 window, so the user types into a real Writer page.
+// The office window overhangs the widget on every side (3 pixels by default), which hides its border.
+#include <QList>
+#include <QMargins>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+namespace quor::office {
+
+// A table as text: rows of cell texts (paragraphs inside a cell separated by "\r", no end-of-cell mark).
+using TextGrid = QList<QStringList>;
+
+class DocPane : public QWidget {
+    Q_OBJECT
+public:
+    explicit DocPane(QWidget* parent = nullptr);
+    ~DocPane() override;
+
+    // Shows the file (any format the office reads, detected from its bytes) in the pane; the document shown
+    // before is discarded unsaved. Throws quor::Error when the file cannot be loaded.
+    void load(const QString& path);
+    // Shows a new empty Writer document.
+    void newDocument();
+    // True while the pane shows a document and its office still answers.
+    bool hasDocument() const;
+    // Discards the shown document unsaved; the pane stays empty until the next load.
+    void close();
+    // Writes the shown document to path as Word 97; the pane keeps showing it.
+    void save(const QString& path);
+
+    // Whole text of the shown document as the office gives it (paragraphs separated by "\n").
+    QString documentText() const;
+    bool isModified() const;
+
+    // Text of the current selection, paragraphs ended by "\r" as Word gives them.
+    QString selectionText() const;
+    // Tables the selection lies in or covers, in document order.
+    QList<TextGrid> selectedTables() const;
+
+    // Zoom in percent (clamped by the office to its limits); pageWidthZoom fits the page width.
+    void setZoom(int percent);
+    void setPageWidthZoom();
+    int zoom() const;
+    // false: no white space between pages (page boundaries hidden).
+    void setPageBoundaries(bool show);
+    bool pageBoundaries() const;
+
+    // Switches menu bar, standard, formatting and drawing toolbars, status bar and rulers; each step on its
+    // own, a bar the office lacks is skipped.
+    void setBars(bool on);
+    // Resource names of the bars now shown ("private:resource/…"), plus "rulers" while rulers show.
+    QStringList visibleBars() const;
+
+    // How far the office window reaches beyond each edge of the pane, in pixels.
+    void setOverhang(const QMargins& overhang);
+    QMargins overhang() const;
+
+    // Opaque outside this folder (DocPane_p.h): the office frame and document of the pane.
+    struct Impl;
+    Impl& impl() const { return *d; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace quor::office

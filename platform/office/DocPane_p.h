@@ -1,0 +1,53 @@
+#pragma once
+// Private to platform/office: the UNO side of a DocPane, so the document layer of this folder can reach the
+// component a pane shows. Only .cpp files of this folder include it.
+#include "platform/office/DocPane.h"
+#include "platform/office/UnoBridge_p.h"
+
+#include <QMargins>
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame2.hpp>
+#include <com/sun/star/frame/XLayoutManager.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+
+#include <optional>
+
+namespace quor::office {
+
+struct DocPane::Impl {
+    explicit Impl(DocPane* pane) : q(pane) {}
+
+    DocPane* q;
+    // Native child of the pane, placed over the pane plus the overhang; the office fills it. The office
+    // sizes its window to its parent by itself, so the overhang must come from a parent of our own.
+    QWidget* host = nullptr;
+    QMargins overhang{3, 3, 3, 3};
+    // View state the pane keeps across loads (each load makes a new view).
+    std::optional<bool> bars;
+    std::optional<int> zoomPercent; // no value with pageWidth set
+    bool pageWidth = false;
+    std::optional<bool> pageBoundaries;
+
+    // The frame lives in the office of generation `generation`; after a restart it is gone.
+    quint64 generation = 0;
+    uno::Reference<uno::css::frame::XFrame2> frame;
+    uno::Reference<uno::css::awt::XWindow> container;
+    uno::Reference<uno::css::lang::XComponent> document;
+
+    bool frameAlive() const;
+    void ensureFrame();
+    void closeFrame();
+    void forget();
+    void placeHost();
+    void place();
+    void loadUrl(const uno::OUString& url, const QString& what);
+    void applyView();
+
+    uno::Reference<uno::css::frame::XController> controller() const;
+    uno::Reference<uno::css::beans::XPropertySet> viewSettings() const;
+    uno::Reference<uno::css::frame::XLayoutManager> layoutManager() const;
+};
+
+} // namespace quor::office

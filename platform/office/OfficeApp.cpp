@@ -1,0 +1,456 @@
+#include "platform/office/OfficeApp.h"
+#include "platform/office/UnoBridge_p.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QUrl>
+#include <QUuid>
+
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
+#include <com/sun/star/container/XNameReplace.hpp>
+#include <com/sun/star/util/XChangesBatch.hpp>
+#include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/uno/RuntimeException.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+#include <cppuhelper/bootstrap.hxx>
+#include <rtl/bootstrap.hxx>
+
+#include <atomic>
+#include <typeinfo>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace quor::office {
+
+namespace css = ::com::sun::star;
+using css::uno::Reference;
+using css::uno::UNO_QUERY;
+using ::rtl::OUString;
+
+namespace {
+
+const QString kOfficeHome = QStringLiteral(QUOR_LO_HOME);
+constexpr int kConnectTimeoutMs = 30000;
+constexpr int kTerminateWaitMs = 5000;
+
+QString programHome()
+{
+    const QString env = qEnvironmentVariable("QUOR_HOME");
+    if (!env.isEmpty())
+        return env;
+    return QDir::homePath() + QStringLiteral("/.local/share/quor");
+}
+
+} // namespace
+
+struct OfficeApp::Impl {
+    bool headlessSet = false;
+    bool headless = false;
+    pid_t pid = 0;     // the watch process, leader of the office's session and process group
+    int watchFd = -1;  // our end of the watch pipe
+    quint64 generation = 0;
+    QString pipe;
+    QString profile;
+    std::unique_ptr<QLockFile> profileLock;
+    bool postRoutine = false;
+
+    Reference<css::uno::XComponentContext> local;
+    Reference<css::uno::XComponentContext> remote;
+    Reference<css::lang::XMultiComponentFactory> smgr;
+    Reference<css::frame::XDesktop2> desktop;
+
+    bool wantHeadless() const { return headlessSet ? headless : qEnvironmentVariableIsEmpty("DISPLAY"); }
+
+    // True while the watch process (and so the office) runs; reaps it when it has ended.
+    bool processAlive()
+    {
+        if (pid <= 0)
+            return false;
+        int status = 0;
+        const pid_t r = ::waitpid(pid, &status, WNOHANG);
+        return r == 0;
+    }
+
+    bool answers()
+    {
+        if (!remote.is() || !processAlive())
+            return false;
+        try {
+            return remote->getServiceManager().is();
+        } catch (...) {
+            return false;
+        }
+    }
+
+    void lockProfile()
+    {
+        if (profileLock)
+            return;
+        // Two programs of the suite running at once each get their own profile: a shared one would make the
+        // second office hand its arguments to the first and exit.
+        const QString base = programHome() + QStringLiteral("/office-profile");
+        for (int n = 1; n < 50; ++n) {
+            const QString dir = n == 1 ? base : base + QString::number(n);
+            auto lock = std::make_unique<QLockFile>(dir + QStringLiteral(".lock"));
+            lock->setStaleLockTime(0);
+            QDir().mkpath(QFileInfo(dir).absolutePath());
+            if (lock->tryLock(0)) {
+                profileLock = std::move(lock);
+                profile = dir;
+                QDir().mkpath(dir);
+                return;
+            }
+        }
+        throw Error(QStringLiteral("No free office profile under %1").arg(programHome()));
+    }
+
+    void spawn()
+    {
+        pipe = QStringLiteral("quor-office-%1-%2")
+                   .arg(::getpid())
+                   .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        const QString soffice = kOfficeHome + QStringLiteral("/program/soffice");
+        QStringList args{soffice,
+                         QStringLiteral("-env:UserInstallation=") +
+                             QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
+                         QStringLiteral("--accept=pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe),
+                         QStringLiteral("--invisible"),
+                         QStringLiteral("--norestore"),
+                         QStringLiteral("--nologo"),
+                         QStringLiteral("--nodefault"),
+                         QStringLiteral("--nolockcheck")};
+        const bool headless = wantHeadless();
+        if (headless)
+            args << QStringLiteral("--headless");
+
+        std::vector<QByteArray> argStore;
+        for (const QString& a : args)
+            argStore.push_back(a.toLocal8Bit());
+        std::vector<char*> argv;
+        for (QByteArray& a : argStore)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        std::vector<QByteArray> envStore;
+        for (char** e = environ; e && *e; ++e) {
+            if (qstrncmp(*e, "SAL_USE_VCLPLUGIN=", 18) != 0)
+                envStore.emplace_back(*e);
+        }
+        // Frames in Qt windows need the X11 plugin; a headless office picks its own plugin without X.
+        if (!headless)
+            envStore.emplace_back("SAL_USE_VCLPLUGIN=gen");
+        std::vector<char*> envp;
+        for (QByteArray& e : envStore)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        // The office runs under a small watch process of ours, in a session of its own, with no descriptor of
+        // ours but the read end of a pipe: when this program ends in any way, even killed, the pipe reads
+        // end-of-file and the watch kills the session's whole process group. When the office ends, the watch
+        // ends too, so a wait on it tells whether the office still runs. An office inheriting our standard
+        // streams would keep a test runner waiting for ever: they go to /dev/null.
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            throw Error(QStringLiteral("Cannot start the office: no pipe"));
+        const pid_t child = ::_Fork();
+        if (child < 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            throw Error(QStringLiteral("Cannot start the office: no process"));
+        }
+        if (child == 0)
+            watchAndRun(fds[0], argv.data(), envp.data()); // never returns
+        ::close(fds[0]);
+        watchFd = fds[1];
+        pid = child;
+    }
+
+    // In the forked child: only async-signal-safe calls from here on.
+    [[noreturn]] static void watchAndRun(int watch, char** argv, char** envp)
+    {
+        ::setsid();
+        const int nul = ::open("/dev/null", O_RDWR);
+        ::dup2(nul, 0);
+        ::dup2(nul, 1);
+        ::dup2(nul, 2);
+        ::dup2(watch, 3);
+        ::close_range(4, ~0U, 0);
+        const pid_t office = ::_Fork();
+        if (office == 0) {
+            ::close(3);
+            ::execve(argv[0], argv, envp);
+            ::_exit(127);
+        }
+        for (;;) {
+            if (office < 0)
+                break;
+            struct pollfd p {3, POLLIN, 0};
+            if (::poll(&p, 1, 200) != 0)
+                break; // the program has gone (we never write to the pipe)
+            int status = 0;
+            if (::waitpid(office, &status, WNOHANG) != 0)
+                break; // the office has ended
+        }
+        ::kill(0, SIGKILL); // our process group: what is left of the office, and this watch
+        ::_exit(0);
+    }
+
+    void connect()
+    {
+        if (!local.is()) {
+            rtl::Bootstrap::set(OUString("URE_BOOTSTRAP"),
+                                uno::toOUString(QStringLiteral("vnd.sun.star.pathname:") + kOfficeHome +
+                                                QStringLiteral("/program/fundamentalrc")));
+            local = cppu::defaultBootstrap_InitialComponentContext();
+        }
+        Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local);
+        const OUString url = uno::toOUString(
+            QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe));
+        QElapsedTimer t;
+        t.start();
+        for (;;) {
+            try {
+                remote.set(resolver->resolve(url), css::uno::UNO_QUERY_THROW);
+                break;
+            } catch (const css::connection::NoConnectException&) {
+                if (!processAlive())
+                    throw Error(QStringLiteral("The office (%1) ended before it accepted a connection")
+                                    .arg(kOfficeHome + QStringLiteral("/program/soffice")));
+                if (t.elapsed() > kConnectTimeoutMs)
+                    throw Error(QStringLiteral("The office did not answer within %1 s").arg(kConnectTimeoutMs / 1000));
+                QThread::msleep(50);
+            }
+        }
+        smgr = remote->getServiceManager();
+        desktop = css::frame::Desktop::create(remote);
+        markVersionSeen();
+    }
+
+    // A profile that has not yet recorded the office's version makes every start run the graphics
+    // self-test (seconds of drawing) and shows "what's new" in visible frames. Nothing of ours ever
+    // shows the start centre that would record it, so record it here; it counts from the next start.
+    void markVersionSeen()
+    {
+        try {
+            Reference<css::lang::XMultiServiceFactory> provider = css::configuration::theDefaultProvider::get(remote);
+            css::beans::NamedValue path(OUString("nodepath"), css::uno::Any(OUString("/org.openoffice.Setup/Product")));
+            css::uno::Sequence<css::uno::Any> args(1);
+            args.getArray()[0] <<= path;
+            Reference<css::container::XNameReplace> product(
+                provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess", args),
+                css::uno::UNO_QUERY_THROW);
+            const css::uno::Any version = product->getByName("ooSetupVersion");
+            if (product->getByName("ooSetupLastVersion") != version) {
+                product->replaceByName("ooSetupLastVersion", version);
+                Reference<css::util::XChangesBatch>(product, css::uno::UNO_QUERY_THROW)->commitChanges();
+            }
+        } catch (const css::uno::Exception&) {
+            // Only the next start's speed depends on it.
+        }
+    }
+
+    void dropReferences()
+    {
+        desktop.clear();
+        smgr.clear();
+        remote.clear();
+    }
+
+    // Kills what is left of the office's process group and reaps the watch process.
+    void killGroup()
+    {
+        if (watchFd >= 0) {
+            ::close(watchFd);
+            watchFd = -1;
+        }
+        if (pid <= 0)
+            return;
+        ::kill(-pid, SIGKILL);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        pid = 0;
+    }
+
+    void start()
+    {
+        // A write on the pipe of an office that just died must give an error, not end the program.
+        ::signal(SIGPIPE, SIG_IGN);
+        lockProfile();
+        spawn();
+        try {
+            connect();
+        } catch (...) {
+            dropReferences();
+            killGroup();
+            profileLock.reset();
+            uno::rethrowAsError(QStringLiteral("Start the office"));
+        }
+        ++generation;
+        if (!postRoutine && QCoreApplication::instance()) {
+            postRoutine = true;
+            qAddPostRoutine([] { OfficeApp::instance().quit(); });
+        }
+    }
+
+    void quit()
+    {
+        if (remote.is() && processAlive()) {
+            // Unmodified documents close without a question; a call that still blocks (a dialog the user
+            // left open) is cut short by the kill below.
+            Reference<css::frame::XDesktop2> desk = desktop;
+            std::atomic<bool> done{false};
+            std::thread t([desk, &done] {
+                try {
+                    Reference<css::container::XEnumeration> e = desk->getComponents()->createEnumeration();
+                    while (e->hasMoreElements()) {
+                        Reference<css::util::XModifiable> m(e->nextElement(), UNO_QUERY);
+                        if (m.is())
+                            m->setModified(false);
+                    }
+                    desk->terminate();
+                } catch (...) {
+                }
+                done = true;
+            });
+            QElapsedTimer timer;
+            timer.start();
+            while (!done && timer.elapsed() < kTerminateWaitMs)
+                QThread::msleep(20);
+            while (processAlive() && timer.elapsed() < kTerminateWaitMs)
+                QThread::msleep(20);
+            killGroup();
+            t.join();
+        }
+        dropReferences();
+        killGroup();
+        // The profile may be removed after this (a temporary program folder): let go of it now.
+        profileLock.reset();
+        profile.clear();
+    }
+};
+
+OfficeApp& OfficeApp::instance()
+{
+    static OfficeApp app;
+    return app;
+}
+
+OfficeApp::OfficeApp() : d(std::make_unique<Impl>()) {}
+
+OfficeApp::~OfficeApp()
+{
+    // At exit the UNO runtime may already be gone: no remote call, no release of remote references,
+    // only the office's process group goes.
+    d->killGroup();
+    new Reference<css::uno::XComponentContext>(std::move(d->remote));
+    new Reference<css::lang::XMultiComponentFactory>(std::move(d->smgr));
+    new Reference<css::frame::XDesktop2>(std::move(d->desktop));
+    new Reference<css::uno::XComponentContext>(std::move(d->local));
+}
+
+void OfficeApp::setHeadless(bool headless)
+{
+    d->headlessSet = true;
+    d->headless = headless;
+}
+
+bool OfficeApp::headless() const { return d->wantHeadless(); }
+
+void OfficeApp::ensureRunning()
+{
+    if (d->answers())
+        return;
+    d->dropReferences();
+    d->killGroup();
+    d->start();
+}
+
+bool OfficeApp::answers() const { return d->answers(); }
+
+void OfficeApp::quit() { d->quit(); }
+
+quint64 OfficeApp::generation() const { return d->generation; }
+
+qint64 OfficeApp::processId() const { return d->pid; }
+
+QString OfficeApp::profileDir() const { return d->profile; }
+
+QString OfficeApp::pipeName() const { return d->pipe; }
+
+// ---- UNO bridge ----
+
+namespace uno {
+
+Reference<css::uno::XComponentContext> context()
+{
+    OfficeApp::instance().ensureRunning();
+    return OfficeApp::instance().impl().remote;
+}
+
+Reference<css::lang::XMultiComponentFactory> serviceManager()
+{
+    OfficeApp::instance().ensureRunning();
+    return OfficeApp::instance().impl().smgr;
+}
+
+Reference<css::frame::XDesktop2> desktop()
+{
+    OfficeApp::instance().ensureRunning();
+    return OfficeApp::instance().impl().desktop;
+}
+
+OUString fileUrl(const QString& path)
+{
+    return toOUString(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
+}
+
+quor::Error toError(const css::uno::Exception& e, const QString& what)
+{
+    // The office may append the source position; keep the first line only.
+    QString msg = toQString(e.Message).trimmed().section(QLatin1Char('\n'), 0, 0);
+    if (msg.isEmpty())
+        msg = QString::fromLatin1(typeid(e).name());
+    return quor::Error(what + QStringLiteral(": ") + msg);
+}
+
+void rethrowAsError(const QString& what)
+{
+    try {
+        throw;
+    } catch (const quor::Error&) {
+        throw;
+    } catch (const css::uno::RuntimeException& e) {
+        // Disposed bridges and closed documents end up here: say which of the two it was.
+        quor::Error err = toError(e, what);
+        if (!OfficeApp::instance().answers())
+            throw quor::Error(err.text() + QStringLiteral(" (the office no longer answers)"));
+        throw err;
+    } catch (const css::uno::Exception& e) {
+        throw toError(e, what);
+    } catch (const std::exception& e) {
+        throw quor::Error(what + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        throw quor::Error(what + QStringLiteral(": unknown error"));
+    }
+}
+
+} // namespace uno
+
+} // namespace quor::office

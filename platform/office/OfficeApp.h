@@ -1,0 +1,46 @@
+#pragma once
+// The one office process of the program: LibreOffice started with its own profile and a private pipe,
+// reached over UNO. Documents, panes and visible frames all live in it. When it dies, the next use
+// starts a new one; nothing outside this folder sees UNO types.
+#include <QString>
+#include <memory>
+
+namespace quor::office {
+
+class OfficeApp {
+public:
+    static OfficeApp& instance();
+
+    OfficeApp(const OfficeApp&) = delete;
+    OfficeApp& operator=(const OfficeApp&) = delete;
+    ~OfficeApp();
+
+    // Headless offices have no frames on screen (no panes, no visible documents). Default: not headless,
+    // unless there is no X display. Takes effect at the next start.
+    void setHeadless(bool headless);
+    bool headless() const;
+
+    // Starts the office when it is not running or no longer answers; throws quor::Error when it cannot.
+    void ensureRunning();
+    // A cheap remote call; false when no office was started, or it died or was quit.
+    bool answers() const;
+    // Terminates the office and kills what is left of its process group. Safe to call twice.
+    void quit();
+
+    // Counts the starts: a document made under an older generation belongs to an office that is gone.
+    quint64 generation() const;
+    // The process group (and session) the office runs in, 0 when none runs; killing it ends the office.
+    qint64 processId() const;
+    QString profileDir() const;
+    QString pipeName() const;
+
+    // Opaque outside this folder; the UNO bridge of this folder works on it.
+    struct Impl;
+    Impl& impl() const { return *d; }
+
+private:
+    OfficeApp();
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace quor::office

@@ -1,0 +1,630 @@
+#include "platform/office/WordDoc.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/office/OfficeDocs_p.h"
+#include "platform/office/WordLayout_p.h"
+
+#include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/awt/XTopWindow.hpp>
+#include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/document/XDocumentInsertable.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/style/ParagraphAdjust.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/util/XReplaceable.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace quor::office {
+
+namespace css = ::com::sun::star;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+using ::rtl::OUString;
+using uno::WordLayout;
+using uno::WordParagraph;
+
+namespace {
+
+Sequence<css::beans::PropertyValue> loadProps(bool hidden, bool readOnly)
+{
+    // No macros, no link updates, no dialogs: a document that needs an answer fails instead of waiting.
+    Sequence<css::beans::PropertyValue> a = uno::loadArguments(hidden);
+    a.realloc(a.getLength() + 1);
+    a.getArray()[a.getLength() - 1] = uno::arg("ReadOnly", Any(readOnly));
+    return a;
+}
+
+QString shortName(const QString& path) { return QFileInfo(path).fileName(); }
+
+// Word's colour number is blue-green-red; the office's is red-green-blue.
+sal_Int32 rgbOfWordColor(int bgr)
+{
+    const int r = bgr & 0xff, g = (bgr >> 8) & 0xff, b = (bgr >> 16) & 0xff;
+    return sal_Int32((r << 16) | (g << 8) | b);
+}
+
+css::style::ParagraphAdjust adjustOf(Align a)
+{
+    switch (a) {
+    case Align::Center: return css::style::ParagraphAdjust_CENTER;
+    case Align::Right: return css::style::ParagraphAdjust_RIGHT;
+    case Align::Justify: return css::style::ParagraphAdjust_BLOCK;
+    case Align::Left: break;
+    }
+    return css::style::ParagraphAdjust_LEFT;
+}
+
+// Character properties in the Western, Asian and complex scripts alike: Chinese text uses the Asian ones.
+// Names sorted, as XMultiPropertySet wants them.
+void setCharProperty(const Reference<css::text::XTextCursor>& c, const char* name, const Any& v)
+{
+    const OUString base = OUString::createFromAscii(name);
+    Reference<css::beans::XMultiPropertySet> mp(c, UNO_QUERY_THROW);
+    const OUString names[] = {base, base + "Asian", base + "Complex"};
+    const Any values[] = {v, v, v};
+    mp->setPropertyValues(Sequence<OUString>(names, 3), Sequence<Any>(values, 3));
+}
+
+QString escapeRegex(const QString& s)
+{
+    QString out;
+    for (QChar ch : s) {
+        if (ch == QChar(0x0b))
+            out += QStringLiteral("\\n"); // a manual line break
+        else if (ch.isLetterOrNumber())
+            out += ch;
+        else if (ch.unicode() < 0x80)
+            out += QLatin1Char('\\') + ch;
+        else
+            out += ch;
+    }
+    return out;
+}
+
+QString escapeReplacement(const QString& s)
+{
+    QString out;
+    for (QChar ch : s) {
+        if (ch == QLatin1Char('\\') || ch == QLatin1Char('&') || ch == QLatin1Char('$'))
+            out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
+}
+
+} // namespace
+
+struct WordDoc::Impl {
+    Reference<css::text::XTextDocument> model;
+    quint64 generation = 0;
+
+    Reference<css::text::XTextDocument> doc() const
+    {
+        if (!model.is())
+            throw Error(QStringLiteral("The document is closed"));
+        if (generation != OfficeApp::instance().generation())
+            throw Error(QStringLiteral("The document's office has ended; the document is gone"));
+        return model;
+    }
+
+    Reference<css::frame::XController> controller() const
+    {
+        Reference<css::frame::XController> c = doc()->getCurrentController();
+        if (!c.is())
+            throw Error(QStringLiteral("The document has no view"));
+        return c;
+    }
+
+    Reference<css::text::XText> body() const { return doc()->getText(); }
+
+    // Only our own calls change a document that was never on screen: its paragraphs are read once and
+    // kept until one of them changes it. A document on screen is read anew each time.
+    bool cacheable = false;
+    std::optional<WordLayout> cached;
+
+    WordLayout& layout()
+    {
+        const Reference<css::text::XTextDocument> m = doc();
+        if (!cacheable || !cached)
+            cached.emplace(m);
+        return *cached;
+    }
+
+    // Declared before the first step of a change: whatever happens, the kept paragraphs are dropped.
+    struct Change {
+        Impl& d;
+        ~Change() { d.cached.reset(); }
+    };
+};
+
+WordDoc::WordDoc() : d(std::make_shared<Impl>()) {}
+
+WordDoc::WordDoc(std::shared_ptr<Impl> d) : d(std::move(d)) {}
+
+namespace {
+
+std::shared_ptr<WordDoc::Impl> load(const OUString& url, bool hidden, bool readOnly, const QString& what)
+{
+    return uno::guarded(what, [&] {
+        Reference<css::frame::XComponentLoader> loader(uno::desktop(), UNO_QUERY_THROW);
+        Reference<css::lang::XComponent> c =
+            loader->loadComponentFromURL(url, "_blank", 0, loadProps(hidden, readOnly));
+        Reference<css::text::XTextDocument> t(c, UNO_QUERY);
+        if (!t.is()) {
+            uno::closeDiscarding(c);
+            throw Error(c.is() ? QStringLiteral("not a text document") : QStringLiteral("the office could not load it"));
+        }
+        auto d = std::make_shared<WordDoc::Impl>();
+        d->model = t;
+        d->generation = OfficeApp::instance().generation();
+        d->cacheable = hidden;
+        return d;
+    });
+}
+
+} // namespace
+
+WordDoc WordDoc::createHidden()
+{
+    return WordDoc(load("private:factory/swriter", true, false, QStringLiteral("Create a document")));
+}
+
+WordDoc WordDoc::createVisible()
+{
+    return WordDoc(load("private:factory/swriter", false, false, QStringLiteral("Create a document")));
+}
+
+WordDoc WordDoc::open(const QString& path, bool hidden, bool readOnly)
+{
+    const QString what = QStringLiteral("Open %1").arg(path);
+    if (!QFileInfo(path).isFile())
+        throw Error(what + QStringLiteral(": the file does not exist"));
+    return WordDoc(load(uno::fileUrl(path), hidden, readOnly, what));
+}
+
+bool WordDoc::isNull() const { return !d || !d->model.is(); }
+
+bool WordDoc::answers() const
+{
+    if (isNull() || d->generation != OfficeApp::instance().generation())
+        return false;
+    try {
+        Reference<css::frame::XModel> m(d->model, UNO_QUERY_THROW);
+        m->getURL();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void WordDoc::show()
+{
+    uno::guarded(QStringLiteral("Show the document"), [&] {
+        // On screen the user edits it too: its paragraphs are read anew from now on.
+        d->cacheable = false;
+        d->cached.reset();
+        Reference<css::frame::XFrame> frame = d->controller()->getFrame();
+        Reference<css::awt::XWindow> w = frame->getContainerWindow();
+        w->setVisible(true);
+        Reference<css::awt::XTopWindow> top(w, UNO_QUERY);
+        if (top.is())
+            top->toFront();
+    });
+}
+
+bool WordDoc::isVisible() const
+{
+    if (!answers())
+        return false;
+    try {
+        Reference<css::awt::XWindow2> w(d->controller()->getFrame()->getContainerWindow(), UNO_QUERY_THROW);
+        return w->isVisible();
+    } catch (...) {
+        return false;
+    }
+}
+
+void WordDoc::close()
+{
+    if (isNull())
+        return;
+    Reference<css::text::XTextDocument> m = d->model;
+    d->model.clear();
+    d->cached.reset();
+    if (d->generation == OfficeApp::instance().generation())
+        uno::closeDiscarding(Reference<css::lang::XComponent>(m, UNO_QUERY));
+}
+
+QString WordDoc::text() const
+{
+    return uno::guarded(QStringLiteral("Read the document's text"), [&] { return d->layout().text(); });
+}
+
+int WordDoc::paragraphCount() const
+{
+    return uno::guarded(QStringLiteral("Count the paragraphs"), [&] { return d->layout().count(); });
+}
+
+QString WordDoc::paragraphText(int paragraph) const
+{
+    return uno::guarded(QStringLiteral("Read paragraph %1").arg(paragraph),
+                        [&] { return d->layout().at(paragraph).withMark(); });
+}
+
+DocRange WordDoc::paragraphRange(int paragraph) const
+{
+    return uno::guarded(QStringLiteral("Read paragraph %1").arg(paragraph), [&] {
+        const WordParagraph& p = d->layout().at(paragraph);
+        return DocRange{p.offset, p.offset + p.length()};
+    });
+}
+
+DocRange WordDoc::contentRange() const
+{
+    return uno::guarded(QStringLiteral("Read the document's range"),
+                        [&] { return DocRange{0, d->layout().totalLength()}; });
+}
+
+void WordDoc::setText(const QString& text)
+{
+    uno::guarded(QStringLiteral("Set the document's text"), [&] {
+        Impl::Change change{*d};
+        Reference<css::text::XText> body = d->body();
+        body->setString(OUString());
+        Reference<css::text::XTextCursor> c = body->createTextCursor();
+        uno::insertWithBreaks(c, text);
+    });
+}
+
+void WordDoc::setParagraphText(int paragraph, const QString& text)
+{
+    uno::guarded(QStringLiteral("Set the text of paragraph %1").arg(paragraph), [&] {
+        Impl::Change change{*d};
+        WordLayout& layout = d->layout();
+        const WordParagraph& p = layout.resolved(paragraph);
+        QString t = text;
+        // A text ending in a mark keeps the paragraph's own mark; without one the mark goes, as in Word.
+        bool keepMark = false;
+        for (const char* m : {"\r\n", "\r", "\n"}) {
+            if (t.endsWith(QLatin1String(m))) {
+                t.chop(qstrlen(m));
+                keepMark = true;
+                break;
+            }
+        }
+        Reference<css::text::XTextCursor> c = WordLayout::cursorIn(p, 0, int(p.text.size()));
+        if (!keepMark && !p.lastInText && paragraph < layout.count() &&
+            !layout.at(paragraph + 1).afterTable)
+            c->goRight(1, true);
+        c->setString(OUString());
+        uno::insertWithBreaks(c, t);
+    });
+}
+
+void WordDoc::addParagraph()
+{
+    uno::guarded(QStringLiteral("Add a paragraph"), [&] {
+        Impl::Change change{*d};
+        Reference<css::text::XText> body = d->body();
+        body->insertControlCharacter(body->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+    });
+}
+
+void WordDoc::insertParagraphAfter(int paragraph)
+{
+    uno::guarded(QStringLiteral("Insert a paragraph after paragraph %1").arg(paragraph), [&] {
+        Impl::Change change{*d};
+        WordLayout& layout = d->layout();
+        const WordParagraph& p = layout.resolved(paragraph);
+        Reference<css::text::XTextCursor> c = WordLayout::cursorIn(p, int(p.text.size()), int(p.text.size()));
+        c->getText()->insertControlCharacter(c.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+    });
+}
+
+void WordDoc::insertBefore(const DocRange& range, const QString& text)
+{
+    uno::guarded(QStringLiteral("Insert text"),
+                 [&] {
+        Impl::Change change{*d};
+        uno::insertWithBreaks(d->layout().cursorAt(range.start), text);
+    });
+}
+
+void WordDoc::insertAfter(const DocRange& range, const QString& text)
+{
+    uno::guarded(QStringLiteral("Insert text"),
+                 [&] {
+        Impl::Change change{*d};
+        uno::insertWithBreaks(d->layout().cursorAt(range.end), text);
+    });
+}
+
+namespace {
+
+// The filter for the bytes of a file, when they say so at once; empty leaves it to the office's
+// detection, which costs about as much as the import of a one-page question.
+QString filterOf(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray head = f.read(8);
+    if (head.startsWith("{\\rtf"))
+        return QStringLiteral("Rich Text Format");
+    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        // A compound file holding a Word document names its "WordDocument" stream in UTF-16.
+        static const QByteArray stream = QByteArray::fromRawData("W\0o\0r\0d\0D\0o\0c\0u\0m\0e\0n\0t\0", 24);
+        if (f.read(4 << 20).contains(stream))
+            return QStringLiteral("MS Word 97");
+    }
+    return {};
+}
+
+// c sits in an empty paragraph. The office puts the file's paragraphs behind it and leaves c in that
+// paragraph, now empty in front of the file's content: it goes.
+void insertDocumentAt(const Reference<css::text::XTextCursor>& c, const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        throw Error(QStringLiteral("the file does not exist"));
+    Reference<css::document::XDocumentInsertable> ins(c, UNO_QUERY_THROW);
+    const OUString url = uno::fileUrl(path);
+    const QString filter = filterOf(path);
+    bool done = false;
+    if (!filter.isEmpty()) {
+        try {
+            ins->insertDocumentFromURL(url, uno::args({uno::arg("FilterName", Any(uno::toOUString(filter)))}));
+            done = true;
+        } catch (const css::uno::RuntimeException&) {
+            throw; // the office is gone or the document closed: detection would fail alike
+        } catch (const css::uno::Exception&) {
+            // An older Word format in the same kind of file: the office's detection finds its filter.
+        }
+    }
+    if (!done)
+        ins->insertDocumentFromURL(url, Sequence<css::beans::PropertyValue>());
+    c->collapseToStart();
+    c->goRight(1, true);
+    c->setString(OUString());
+}
+
+} // namespace
+
+void WordDoc::insertFile(const QString& path)
+{
+    uno::guarded(QStringLiteral("Insert the file %1").arg(shortName(path)), [&] {
+        Impl::Change change{*d};
+        Reference<css::text::XText> body = d->body();
+        body->setString(OUString());
+        insertDocumentAt(body->createTextCursor(), path);
+    });
+}
+
+void WordDoc::insertFile(const QString& path, int paragraph, Place place)
+{
+    uno::guarded(QStringLiteral("Insert the file %1 at paragraph %2").arg(shortName(path)).arg(paragraph), [&] {
+        Impl::Change change{*d};
+        WordLayout& layout = d->layout();
+        const WordParagraph& p = layout.resolved(paragraph);
+        const int len = int(p.text.size());
+        Reference<css::text::XTextCursor> c;
+        // The file goes into an empty paragraph of its own: its last paragraph takes that paragraph's mark.
+        switch (place) {
+        case Place::Before:
+            c = WordLayout::cursorIn(p, 0, 0);
+            c->getText()->insertControlCharacter(c.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+            c->goLeft(1, false);
+            break;
+        case Place::After:
+            c = WordLayout::cursorIn(p, len, len);
+            c->getText()->insertControlCharacter(c.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+            break;
+        case Place::Replace:
+            c = WordLayout::cursorIn(p, 0, len);
+            c->setString(OUString());
+            c->collapseToStart();
+            break;
+        }
+        insertDocumentAt(c, path);
+    });
+}
+
+void WordDoc::appendFile(const QString& path)
+{
+    uno::guarded(QStringLiteral("Insert the file %1 at the end").arg(shortName(path)), [&] {
+        Impl::Change change{*d};
+        Reference<css::text::XText> body = d->body();
+        Reference<css::text::XTextCursor> c = body->createTextCursorByRange(body->getEnd());
+        body->insertControlCharacter(c.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        insertDocumentAt(c, path);
+    });
+}
+
+namespace {
+
+// Runs f on a cursor over each stretch of paragraph text that range covers.
+template <class F>
+void forEachStretch(WordLayout& layout, const DocRange& range, F&& f)
+{
+    if (range.end < range.start)
+        throw Error(QStringLiteral("The range ends before it starts"));
+    const int first = layout.indexAt(range.start);
+    std::vector<int> covered{first};
+    for (int i = first + 1; i < layout.count() && layout.paragraphs()[size_t(i)].offset < range.end; ++i)
+        covered.push_back(i);
+    layout.resolve(covered);
+    for (int i = first; i < layout.count(); ++i) {
+        const WordParagraph& p = layout.paragraphs()[size_t(i)];
+        if (i > first && p.offset >= range.end)
+            break;
+        if (!p.range.is())
+            continue;
+        const int len = int(p.text.size());
+        const int s = std::clamp(range.start - p.offset, 0, len);
+        const int e = std::clamp(range.end - p.offset, 0, len);
+        f(p, WordLayout::cursorIn(p, s, e));
+    }
+}
+
+// What a formatting call covers: a range, or else a whole paragraph read from the same walk.
+struct Target {
+    std::optional<DocRange> range;
+    int paragraph = 0;
+};
+
+template <class F>
+void formatStretches(WordDoc::Impl& d, const QString& what, const Target& t, F&& f)
+{
+    uno::guarded(what, [&] {
+        WordLayout& layout = d.layout(); // formatting leaves text and paragraphs as they are
+        DocRange r;
+        if (t.range) {
+            r = *t.range;
+        } else {
+            const WordParagraph& p = layout.at(t.paragraph);
+            r = DocRange{p.offset, p.offset + p.length()};
+        }
+        forEachStretch(layout, r, f);
+    });
+}
+
+void applyBold(WordDoc::Impl& d, const Target& t, bool bold)
+{
+    const Any v(bold ? css::awt::FontWeight::BOLD : css::awt::FontWeight::NORMAL);
+    formatStretches(d, QStringLiteral("Set bold"), t,
+                    [&](const WordParagraph&, const auto& c) { setCharProperty(c, "CharWeight", v); });
+}
+
+void applyColor(WordDoc::Impl& d, const Target& t, int bgr)
+{
+    const Any v(rgbOfWordColor(bgr));
+    formatStretches(d, QStringLiteral("Set the colour"), t, [&](const WordParagraph&, const auto& c) {
+        Reference<css::beans::XPropertySet>(c, UNO_QUERY_THROW)->setPropertyValue("CharColor", v);
+    });
+}
+
+void applyFontSize(WordDoc::Impl& d, const Target& t, double points)
+{
+    const Any v = Any(float(points));
+    formatStretches(d, QStringLiteral("Set the font size"), t,
+                    [&](const WordParagraph&, const auto& c) { setCharProperty(c, "CharHeight", v); });
+}
+
+void applyAlignment(WordDoc::Impl& d, const Target& t, Align align)
+{
+    const Any v(sal_Int16(adjustOf(align)));
+    formatStretches(d, QStringLiteral("Set the alignment"), t, [&](const WordParagraph& p, const auto&) {
+        Reference<css::beans::XPropertySet>(p.range, UNO_QUERY_THROW)->setPropertyValue("ParaAdjust", v);
+    });
+}
+
+} // namespace
+
+void WordDoc::setBold(const DocRange& range, bool bold) { applyBold(*d, {range}, bold); }
+void WordDoc::setBold(int paragraph, bool bold) { applyBold(*d, {{}, paragraph}, bold); }
+void WordDoc::setColor(const DocRange& range, int bgr) { applyColor(*d, {range}, bgr); }
+void WordDoc::setColor(int paragraph, int bgr) { applyColor(*d, {{}, paragraph}, bgr); }
+void WordDoc::setFontSize(const DocRange& range, double points) { applyFontSize(*d, {range}, points); }
+void WordDoc::setFontSize(int paragraph, double points) { applyFontSize(*d, {{}, paragraph}, points); }
+void WordDoc::setAlignment(const DocRange& range, Align align) { applyAlignment(*d, {range}, align); }
+void WordDoc::setAlignment(int paragraph, Align align) { applyAlignment(*d, {{}, paragraph}, align); }
+
+int WordDoc::replaceAll(const QString& find, const QString& replacement)
+{
+    return uno::guarded(QStringLiteral("Replace %1").arg(find), [&]() -> int {
+        Impl::Change change{*d};
+        if (find.isEmpty())
+            return 0;
+        const QString mark = QStringLiteral("^p");
+        QString f = find, r = replacement;
+        f.replace(mark, QStringLiteral("\r"));
+        r.replace(mark, QStringLiteral("\r"));
+        if (!f.contains(QLatin1Char('\r'))) {
+            // Within paragraphs the office's own replace does it in one call.
+            Reference<css::util::XReplaceable> rep(d->doc(), UNO_QUERY_THROW);
+            Reference<css::util::XReplaceDescriptor> desc = rep->createReplaceDescriptor();
+            const bool regex = r.contains(QLatin1Char('\r')) || f.contains(QChar(0x0b)) || r.contains(QChar(0x0b));
+            if (regex) {
+                desc->setSearchString(uno::toOUString(escapeRegex(f)));
+                QString rr = escapeReplacement(r);
+                rr.replace(QLatin1Char('\r'), QStringLiteral("\\n")).replace(QChar(0x0b), QStringLiteral("\\n"));
+                desc->setReplaceString(uno::toOUString(rr));
+            } else {
+                desc->setSearchString(uno::toOUString(f));
+                desc->setReplaceString(uno::toOUString(r));
+            }
+            desc->setPropertyValue("SearchRegularExpression", Any(regex));
+            desc->setPropertyValue("SearchCaseSensitive", Any(true));
+            return rep->replaceAll(desc.get());
+        }
+        return uno::replaceAcrossParagraphs(d->layout(), f, r);
+    });
+}
+
+void WordDoc::copyParagraphs(int from, int to, WordDoc& target, int before) const
+{
+    uno::guarded(QStringLiteral("Copy paragraphs %1 to %2").arg(from).arg(to), [&] {
+        if (target.isNull())
+            throw Error(QStringLiteral("no target document"));
+        if (to < from)
+            throw Error(QStringLiteral("the last paragraph comes before the first"));
+        WordLayout& src = d->layout();
+        src.resolve({from - 1, to - 1});
+        const WordParagraph& a = src.resolved(from);
+        const WordParagraph& b = src.resolved(to);
+        Reference<css::text::XTextCursor> sel = WordLayout::cursorIn(a, 0, 0);
+        sel->gotoRange(WordLayout::cursorIn(b, int(b.text.size()), int(b.text.size()))->getStart(), true);
+
+        Reference<css::view::XSelectionSupplier> srcSel(d->controller(), UNO_QUERY_THROW);
+        const Any previous = srcSel->getSelection();
+        srcSel->select(Any(sel));
+        Reference<css::datatransfer::XTransferableSupplier> srcTs(srcSel, UNO_QUERY_THROW);
+        Reference<css::datatransfer::XTransferable> data = srcTs->getTransferable();
+        try {
+            srcSel->select(previous);
+        } catch (const css::uno::Exception&) {
+            // The old selection is gone with the copy's reading; the copy itself is done.
+        }
+
+        // Paste into an empty paragraph of its own in front of `before`: the last copied paragraph takes its mark.
+        WordDoc::Impl::Change change{*target.d};
+        WordLayout& dstLayout = target.d->layout();
+        const WordParagraph& t = dstLayout.resolved(before);
+        Reference<css::text::XTextCursor> at = WordLayout::cursorIn(t, 0, 0);
+        at->getText()->insertControlCharacter(at.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        at->goLeft(1, false);
+        Reference<css::view::XSelectionSupplier> dstSel(target.d->controller(), UNO_QUERY_THROW);
+        dstSel->select(Any(at));
+        Reference<css::datatransfer::XTransferableSupplier> dstTs(dstSel, UNO_QUERY_THROW);
+        dstTs->insertTransferable(data);
+    });
+}
+
+void WordDoc::saveAsWord97(const QString& path) { saveAs(path, QStringLiteral("MS Word 97")); }
+
+void WordDoc::saveAs(const QString& path, const QString& filterName)
+{
+    uno::guarded(QStringLiteral("Save as %1").arg(path), [&] {
+        Reference<css::frame::XStorable> st(d->doc(), UNO_QUERY_THROW);
+        st->storeAsURL(uno::fileUrl(path),
+                       uno::args({uno::arg("FilterName", Any(uno::toOUString(filterName))), uno::arg("Overwrite", Any(true))}));
+    });
+}
+
+} // namespace quor::office
+

@@ -1,0 +1,94 @@
+#pragma once
+// A Writer document of the program's office, driven the way the rest of the suite drives Word documents.
+// Positions and texts follow Word's rules: paragraphs are numbered from 1 and end in "\r"; in tables each
+// cell ends in "\r\x07" and every row ends with an extra paragraph "\r\x07"; a manual line break is "\x0b";
+// list numbers are not text; fields give their result. Character offsets count in that text.
+// A WordDoc is a handle: copies refer to the same document. Every failure throws quor::Error.
+#include <QString>
+#include <memory>
+
+namespace quor::office {
+
+// Word's paragraph alignment numbers.
+enum class Align { Left = 0, Center = 1, Right = 2, Justify = 3 };
+
+// Where a file goes relative to a paragraph.
+enum class Place { Before, After, Replace };
+
+// Offsets in text(); end is exclusive.
+struct DocRange {
+    int start = 0;
+    int end = 0;
+    bool operator==(const DocRange&) const = default;
+};
+
+class WordDoc {
+public:
+    WordDoc(); // no document
+    static WordDoc createHidden();
+    static WordDoc createVisible();
+    // Opens any format the office recognises from the bytes (doc, docx, rtf, odt), whatever the extension.
+    static WordDoc open(const QString& path, bool hidden = true, bool readOnly = false);
+
+    bool isNull() const;
+    // False when there is no document, it was closed, or its office is gone.
+    bool answers() const;
+    // Shows the document in a top-level Writer frame for the user.
+    void show();
+    bool isVisible() const;
+    // Closes without saving; the handle (and its copies) no longer answer. Nothing happens on a dead document.
+    void close();
+
+    // Whole text by Word's rules.
+    QString text() const;
+    int paragraphCount() const;
+    // The paragraph's text with its mark ("\r", or "\r\x07" at a cell's end).
+    QString paragraphText(int paragraph) const;
+    DocRange paragraphRange(int paragraph) const;
+    DocRange contentRange() const;
+
+    // "\r", "\n" or "\r\n" in text make a paragraph mark.
+    void setText(const QString& text);
+    // Replaces the paragraph with its mark by text; the document's (or a cell's) last mark stays.
+    void setParagraphText(int paragraph, const QString& text);
+    // A new empty paragraph at the end of the document.
+    void addParagraph();
+    void insertParagraphAfter(int paragraph);
+    void insertBefore(const DocRange& range, const QString& text);
+    void insertAfter(const DocRange& range, const QString& text);
+
+    // The file's content replaces the whole document.
+    void insertFile(const QString& path);
+    // The file's paragraphs go before or after the paragraph, or take its place.
+    void insertFile(const QString& path, int paragraph, Place place);
+    // The file's paragraphs follow the last paragraph.
+    void appendFile(const QString& path);
+
+    void setBold(const DocRange& range, bool bold);
+    void setBold(int paragraph, bool bold);
+    // Word's colour number: blue * 65536 + green * 256 + red (255 is red).
+    void setColor(const DocRange& range, int bgr);
+    void setColor(int paragraph, int bgr);
+    void setFontSize(const DocRange& range, double points);
+    void setFontSize(int paragraph, double points);
+    void setAlignment(const DocRange& range, Align align);
+    void setAlignment(int paragraph, Align align);
+
+    // Literal replace-all over the body; "^p" is a paragraph mark in both texts. Returns the replacements.
+    int replaceAll(const QString& find, const QString& replacement);
+
+    // Copies paragraphs from..to with their formatting in front of paragraph `before` of target,
+    // without the system clipboard.
+    void copyParagraphs(int from, int to, WordDoc& target, int before) const;
+
+    void saveAsWord97(const QString& path);
+    void saveAs(const QString& path, const QString& filterName);
+
+    struct Impl;
+
+private:
+    explicit WordDoc(std::shared_ptr<Impl> d);
+    std::shared_ptr<Impl> d;
+};
+
+} // namespace quor::office

@@ -1,0 +1,272 @@
+// Walking a document paragraph by paragraph over the pipe costs a round trip per call; a 20-page paper
+// has hundreds of paragraphs. The walk therefore runs inside the office, as a Basic module that this
+// file installs into the office's own library container, and comes back in one call.
+#include "platform/office/OfficeApp.h"
+#include "platform/office/WordLayout_p.h"
+
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/script/XLibraryContainer.hpp>
+#include <com/sun/star/script/provider/XScript.hpp>
+#include <com/sun/star/script/provider/XScriptProvider.hpp>
+#include <com/sun/star/script/provider/XScriptProviderFactory.hpp>
+#include <typelib/typedescription.h>
+
+namespace quor::office::uno {
+
+namespace {
+
+using css::uno::Any;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY_THROW;
+
+const char* const kLibrary = "QuorOffice";
+const char* const kModule = "WordText";
+
+// Word paragraphs in document order: body and cell paragraphs, and one extra paragraph per table row end.
+// Layout returns Array(text, meta): the Word-rule text, and per paragraph a record "<kind><table><story>;"
+// with kind p (mark CR), e (last paragraph of the body), c (last paragraph of a cell: CR BEL) or
+// r (end of a row: CR BEL), table "t" when a table stands between it and the paragraph before in its story.
+// Paragraphs returns the paragraph objects for the wanted (ascending, 1-based) numbers.
+// Errors never reach the office's message box (it would wait for a click): both return the error text
+// in a result of another length.
+const char* const kSource = R"BASIC(Option Explicit
+
+Private sText As String
+Private sMeta As String
+Private nNext As Long
+Private nCount As Long
+Private aWant As Variant
+Private aFound As Variant
+Private nWant As Long
+Private bCollect As Boolean
+
+Function Layout(oDoc As Object) As Variant
+    On Error GoTo Failed
+    sText = "" : sMeta = "" : nNext = 0 : nCount = 0 : bCollect = False
+    WalkText(oDoc.getText(), 0, False)
+    Layout = Array(sText, sMeta)
+    Exit Function
+Failed:
+    Layout = Array("", "", Error$)
+End Function
+
+Function Paragraphs(oDoc As Object, aWanted As Variant) As Variant
+    On Error GoTo Failed
+    sText = "" : sMeta = "" : nNext = 0 : nCount = 0 : bCollect = True
+    aWant = aWanted : nWant = LBound(aWant)
+    Dim aOut() As Variant
+    ReDim aOut(UBound(aWant) - LBound(aWant))
+    aFound = aOut
+    WalkText(oDoc.getText(), 0, False)
+    Paragraphs = aFound
+    Exit Function
+Failed:
+    Paragraphs = Array(Error$)
+End Function
+
+Private Sub Found(oPara As Variant)
+    nCount = nCount + 1
+    If bCollect Then
+        Do While nWant <= UBound(aWant)
+            If aWant(nWant) <> nCount Then Exit Do
+            aFound(nWant - LBound(aWant)) = oPara
+            nWant = nWant + 1
+        Loop
+    End If
+End Sub
+
+Private Sub WalkText(oText As Object, ByVal nStory As Long, ByVal bCell As Boolean)
+    Dim oEnum As Object, oEl As Object, bAfter As Boolean, nLast As Long, bLastPara As Boolean
+    oEnum = oText.createEnumeration()
+    bAfter = False : nLast = -1 : bLastPara = False
+    Do While oEnum.hasMoreElements()
+        If bCollect Then
+            If nWant > UBound(aWant) Then Exit Sub
+        End If
+        oEl = oEnum.nextElement()
+        If oEl.supportsService("com.sun.star.text.Paragraph") Then
+            If Not bCollect Then
+                sText = sText & Replace(oEl.getString(), Chr(10), Chr(11)) & Chr(13)
+                nLast = Len(sMeta)
+                sMeta = sMeta & "p" & IIf(bAfter, "t", "-") & nStory & ";"
+            End If
+            Found(oEl)
+            bAfter = False : bLastPara = True
+        ElseIf oEl.supportsService("com.sun.star.text.TextTable") Then
+            WalkTable(oEl)
+            bAfter = True : bLastPara = False
+        End If
+    Loop
+    If Not bCollect And bLastPara Then
+        If bCell Then
+            sText = sText & Chr(7)
+            sMeta = Left(sMeta, nLast) & "c" & Mid(sMeta, nLast + 2)
+        Else
+            sMeta = Left(sMeta, nLast) & "e" & Mid(sMeta, nLast + 2)
+        End If
+    End If
+End Sub
+
+Private Sub WalkTable(oTable As Object)
+    Dim aNames As Variant, i As Long, sRow As String, sCur As String
+    aNames = oTable.getCellNames()
+    sCur = ""
+    For i = LBound(aNames) To UBound(aNames)
+        sRow = RowOf(aNames(i))
+        If sCur <> "" And sRow <> sCur Then RowEnd()
+        sCur = sRow
+        nNext = nNext + 1
+        WalkText(oTable.getCellByName(aNames(i)), nNext, True)
+    Next
+    If sCur <> "" Then RowEnd()
+End Sub
+
+Private Sub RowEnd()
+    If Not bCollect Then
+        sText = sText & Chr(13) & Chr(7)
+        sMeta = sMeta & "r-0;"
+    End If
+    Found(Empty)
+End Sub
+
+Private Function RowOf(sName As String) As String
+    Dim i As Long, c As String, r As String
+    r = ""
+    For i = 1 To Len(sName)
+        c = Mid(sName, i, 1)
+        If c >= "0" And c <= "9" Then
+            r = r & c
+        ElseIf r <> "" Then
+            Exit For
+        End If
+    Next
+    RowOf = r
+End Function
+)BASIC";
+
+struct Scripts {
+    quint64 generation = 0;
+    Reference<css::script::provider::XScript> layout;
+    Reference<css::script::provider::XScript> paragraphs;
+};
+
+Scripts& scripts()
+{
+    static Scripts s;
+    OfficeApp& app = OfficeApp::instance();
+    if (s.generation == app.generation() && s.layout.is())
+        return s; // a dead office fails the call itself; its documents are refused before this
+    app.ensureRunning();
+    // The module is written anew for each office: a profile from an older program gets the current code.
+    Reference<css::script::XLibraryContainer> libs =
+        create<css::script::XLibraryContainer>("com.sun.star.script.ApplicationScriptLibraryContainer");
+    const OUString lib = OUString::createFromAscii(kLibrary);
+    const OUString module = OUString::createFromAscii(kModule);
+    if (!libs->hasByName(lib))
+        libs->createLibrary(lib);
+    libs->loadLibrary(lib);
+    Reference<css::container::XNameContainer> modules(libs->getByName(lib), UNO_QUERY_THROW);
+    const Any source(OUString::createFromAscii(kSource));
+    if (modules->hasByName(module))
+        modules->replaceByName(module, source);
+    else
+        modules->insertByName(module, source);
+
+    Reference<css::script::provider::XScriptProviderFactory> factory(
+        context()->getValueByName("/singletons/com.sun.star.script.provider.theMasterScriptProviderFactory"),
+        UNO_QUERY_THROW);
+    Reference<css::script::provider::XScriptProvider> provider(factory->createScriptProvider(Any(OUString())),
+                                                                UNO_QUERY_THROW);
+    auto uri = [&](const char* fn) {
+        return "vnd.sun.star.script:" + lib + "." + module + "." + OUString::createFromAscii(fn) +
+               "?language=Basic&location=application";
+    };
+    s.layout = provider->getScript(uri("Layout"));
+    s.paragraphs = provider->getScript(uri("Paragraphs"));
+    s.generation = app.generation();
+    return s;
+}
+
+Any invoke(const Reference<css::script::provider::XScript>& script, const Sequence<Any>& args)
+{
+    Sequence<sal_Int16> outIndex;
+    Sequence<Any> outArgs;
+    return script->invoke(args, outIndex, outArgs);
+}
+
+bool isInterfaceSequence(const Any& r)
+{
+    if (r.getValueTypeClass() != css::uno::TypeClass_SEQUENCE)
+        return false;
+    typelib_TypeDescription* td = nullptr;
+    TYPELIB_DANGER_GET(&td, r.getValueTypeRef());
+    const bool yes = td && reinterpret_cast<typelib_IndirectTypeDescription*>(td)->pType->eTypeClass ==
+                               typelib_TypeClass_INTERFACE;
+    TYPELIB_DANGER_RELEASE(td);
+    return yes;
+}
+
+// Basic hands an array back typed by its elements: strings, objects or mixed.
+Sequence<Any> elements(const Any& r)
+{
+    Sequence<Any> out;
+    if (r >>= out)
+        return out;
+    Sequence<OUString> strings;
+    if (r >>= strings) {
+        out.realloc(strings.getLength());
+        for (sal_Int32 i = 0; i < strings.getLength(); ++i)
+            out.getArray()[i] <<= strings[i];
+        return out;
+    }
+    if (isInterfaceSequence(r)) {
+        // A sequence of some interface: every interface sequence holds plain references.
+        const auto& objects = *static_cast<const Sequence<Reference<css::uno::XInterface>>*>(r.getValue());
+        out.realloc(objects.getLength());
+        for (sal_Int32 i = 0; i < objects.getLength(); ++i)
+            out.getArray()[i] <<= objects[i];
+        return out;
+    }
+    throw Error(QStringLiteral("The office's script gave a result of type ") + toQString(r.getValueTypeName()));
+}
+
+} // namespace
+
+void readLayout(const Reference<css::text::XTextDocument>& doc, QString& text, QString& meta)
+{
+    const Any args[] = {Any(doc)};
+    const Any r = invoke(scripts().layout, Sequence<Any>(args, 1));
+    const Sequence<Any> parts = elements(r);
+    OUString t, m;
+    if (parts.getLength() < 2 || !(parts[0] >>= t) || !(parts[1] >>= m))
+        throw Error(QStringLiteral("The office's text walk gave no result"));
+    OUString failure;
+    if (parts.getLength() > 2 && (parts[2] >>= failure))
+        throw Error(QStringLiteral("The office's text walk failed: ") + toQString(failure));
+    text = toQString(t);
+    meta = toQString(m);
+}
+
+std::vector<Reference<css::text::XTextRange>> readParagraphs(const Reference<css::text::XTextDocument>& doc,
+                                                             const std::vector<int>& wanted)
+{
+    Sequence<sal_Int32> w(sal_Int32(wanted.size()));
+    for (size_t i = 0; i < wanted.size(); ++i)
+        w.getArray()[i] = wanted[i];
+    const Any args[] = {Any(doc), Any(w)};
+    const Any r = invoke(scripts().paragraphs, Sequence<Any>(args, 2));
+    const Sequence<Any> found = elements(r);
+    if (size_t(found.getLength()) != wanted.size()) {
+        OUString failure;
+        if (found.getLength() == 1 && (found[0] >>= failure))
+            throw Error(QStringLiteral("The office's paragraph walk failed: ") + toQString(failure));
+        throw Error(QStringLiteral("The office's paragraph walk gave no result"));
+    }
+    std::vector<Reference<css::text::XTextRange>> out;
+    out.reserve(wanted.size());
+    for (const Any& a : found)
+        out.emplace_back(a, css::uno::UNO_QUERY);
+    return out;
+}
+
+} // namespace quor::office::uno

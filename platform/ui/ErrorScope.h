@@ -1,0 +1,86 @@
+#pragma once
+// The common error box: a procedure runs under its declaration and unit name; when a step fails,
+// the user chooses 是 (run the step again), 否 (skip it, go on with the next step) or 取消 (leave
+// the procedure).
+//
+//     ErrorScope::run("Public Sub CloseRS/Module1", [&](ErrorScope& s) {
+//         s.step([&] { rs.close(); });
+//         s.step([&] { rs = {}; });
+//     });
+//
+// Cancel throws a private signal out of the failing step that run() catches, so nothing after
+// the step runs, neither later steps nor plain code between them; run() then returns false.
+// A procedure that is one statement long may pass its body straight to run() without steps
+// (ErrorScope::run(proc, [&] { ... })): the whole body is then the step that is retried or skipped.
+// A run nested in a step is its own procedure: its Cancel leaves only the inner procedure.
+// Errors are quor::Error (its text()) and any other std::exception (what(), as UTF-8).
+#include "platform/ui/MessageBoxes.h"
+
+#include <QString>
+#include <concepts>
+#include <exception>
+#include <utility>
+
+namespace quor::ui {
+
+class ErrorScope {
+public:
+    // Runs a procedure; returns false when the user cancelled it.
+    template <class F>
+        requires std::invocable<F&, ErrorScope&>
+    static bool run(const QString& procedure, F&& body)
+    {
+        ErrorScope scope(procedure);
+        try {
+            body(scope);
+        } catch (const Cancelled&) {
+        }
+        return !scope.m_cancelled;
+    }
+    template <class F>
+        requires std::invocable<F&>
+    static bool run(const QString& procedure, F&& body)
+    {
+        return run(procedure, [&](ErrorScope& s) { s.step(body); });
+    }
+
+    // Runs one step until it succeeds (true), the user skips it (false) or cancels (leaves run()).
+    template <class F>
+    bool step(F&& f)
+    {
+        for (;;) {
+            QString description;
+            try {
+                f();
+                return true;
+            } catch (const Cancelled&) {
+                throw;
+            } catch (const UnexpectedMessageBox&) {
+                throw;
+            } catch (const std::exception& e) {
+                description = describe(e);
+            }
+            if (!handle(description))
+                return false;
+        }
+    }
+
+    const QString& procedure() const { return m_procedure; }
+
+    // The box text for an error of this procedure.
+    static QString boxText(const QString& description, const QString& procedure);
+    // Shows the error box and returns the answer (是, 否 or 取消).
+    static Answer ask(const QString& description, const QString& procedure);
+    static QString describe(const std::exception& e);
+
+private:
+    struct Cancelled {};
+    explicit ErrorScope(QString procedure) : m_procedure(std::move(procedure)) {}
+    // Asks the user: true = retry, false = skip; throws Cancelled on cancel.
+    bool handle(const QString& description);
+
+    QString m_procedure;
+    bool m_cancelled = false;
+};
+
+} // namespace quor::ui

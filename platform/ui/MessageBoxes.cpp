@@ -1,0 +1,156 @@
+#include "platform/ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace quor::ui {
+
+namespace {
+
+// The real dialogs, with the Chinese button captions the users know.
+class DialogBoxes : public MessageBoxes {
+public:
+    Answer show(const MessageBox& box) override
+    {
+        QMessageBox dlg(QApplication::activeWindow());
+        dlg.setWindowTitle(box.title);
+        dlg.setText(box.text);
+        dlg.setTextFormat(Qt::PlainText);
+        switch (box.icon) {
+        case Icon::None: dlg.setIcon(QMessageBox::NoIcon); break;
+        case Icon::Information: dlg.setIcon(QMessageBox::Information); break;
+        case Icon::Warning: dlg.setIcon(QMessageBox::Warning); break;
+        case Icon::Critical: dlg.setIcon(QMessageBox::Critical); break;
+        case Icon::Question: dlg.setIcon(QMessageBox::Question); break;
+        }
+        struct Choice { QMessageBox::StandardButton button; const char* caption; Answer answer; };
+        static const Choice all[] = {
+            {QMessageBox::Ok, "确定", Answer::Ok},
+            {QMessageBox::Yes, "是(&Y)", Answer::Yes},
+            {QMessageBox::No, "否(&N)", Answer::No},
+            {QMessageBox::Cancel, "取消", Answer::Cancel},
+        };
+        bool haveDefault = false;
+        for (const Choice& c : all) {
+            if (!offers(box.buttons, c.answer))
+                continue;
+            QPushButton* b = dlg.addButton(c.button);
+            b->setText(QString::fromUtf8(c.caption));
+            if (!haveDefault)
+                dlg.setDefaultButton(b);
+            haveDefault = true;
+        }
+        dlg.exec();
+        switch (dlg.standardButton(dlg.clickedButton())) {
+        case QMessageBox::Yes: return Answer::Yes;
+        case QMessageBox::No: return Answer::No;
+        case QMessageBox::Cancel: return Answer::Cancel;
+        case QMessageBox::Ok: return Answer::Ok;
+        default:
+            // Closed by the frame: the escape answer of the box.
+            return box.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+        }
+    }
+};
+
+DialogBoxes& dialogs()
+{
+    static DialogBoxes d;
+    return d;
+}
+
+MessageBoxes* g_installed = nullptr;
+QString g_defaultTitle;
+
+Answer showBox(Icon icon, const QString& text, Buttons buttons, const QString& title)
+{
+    MessageBox box{icon, title.isNull() ? MessageBoxes::defaultTitle() : title, text, buttons};
+    return MessageBoxes::current().show(box);
+}
+
+} // namespace
+
+bool offers(Buttons buttons, Answer answer)
+{
+    switch (buttons) {
+    case Buttons::Ok: return answer == Answer::Ok;
+    case Buttons::OkCancel: return answer == Answer::Ok || answer == Answer::Cancel;
+    case Buttons::YesNo: return answer == Answer::Yes || answer == Answer::No;
+    case Buttons::YesNoCancel: return answer == Answer::Yes || answer == Answer::No || answer == Answer::Cancel;
+    }
+    return false;
+}
+
+MessageBoxes& MessageBoxes::current() { return g_installed ? *g_installed : dialogs(); }
+
+MessageBoxes* MessageBoxes::install(MessageBoxes* service)
+{
+    MessageBoxes* old = g_installed;
+    g_installed = service;
+    return old;
+}
+
+QString MessageBoxes::defaultTitle()
+{
+    if (!g_defaultTitle.isNull())
+        return g_defaultTitle;
+    return QCoreApplication::applicationName();
+}
+
+void MessageBoxes::setDefaultTitle(const QString& title) { g_defaultTitle = title; }
+
+Answer MsgBox(const QString& text, Buttons buttons, Icon icon, const QString& title)
+{
+    return showBox(icon, text, buttons, title);
+}
+Answer information(const QString& text, const QString& title, Buttons buttons)
+{
+    return showBox(Icon::Information, text, buttons, title);
+}
+Answer warning(const QString& text, const QString& title, Buttons buttons)
+{
+    return showBox(Icon::Warning, text, buttons, title);
+}
+Answer critical(const QString& text, const QString& title, Buttons buttons)
+{
+    return showBox(Icon::Critical, text, buttons, title);
+}
+Answer question(const QString& text, const QString& title, Buttons buttons)
+{
+    return showBox(Icon::Question, text, buttons, title);
+}
+
+UnexpectedMessageBox::UnexpectedMessageBox(const MessageBox& b, const QString& why)
+    : std::logic_error(QStringLiteral("%1: [%2] %3").arg(why, b.title, b.text).toStdString()), box(b)
+{
+}
+
+ScriptedMessageBoxes::ScriptedMessageBoxes() { m_previous = MessageBoxes::install(this); }
+
+ScriptedMessageBoxes::ScriptedMessageBoxes(std::initializer_list<Answer> answers) : m_answers(answers)
+{
+    m_previous = MessageBoxes::install(this);
+}
+
+ScriptedMessageBoxes::~ScriptedMessageBoxes() { MessageBoxes::install(m_previous); }
+
+ScriptedMessageBoxes& ScriptedMessageBoxes::answer(Answer a)
+{
+    m_answers.push_back(a);
+    return *this;
+}
+
+Answer ScriptedMessageBoxes::show(const MessageBox& box)
+{
+    m_shown.append(box);
+    if (m_answers.empty())
+        throw UnexpectedMessageBox(box, QStringLiteral("unexpected message box"));
+    const Answer a = m_answers.front();
+    m_answers.pop_front();
+    if (!offers(box.buttons, a))
+        throw UnexpectedMessageBox(box, QStringLiteral("scripted answer is not a button of this box"));
+    return a;
+}
+
+} // namespace quor::ui

@@ -1,0 +1,295 @@
+// The bank generator as scripts/run and the benchmarks call it: the demo bank and a small generated
+// bank, made by the makebank tool in a fresh folder and then opened and read like the programs do.
+#include "bench/DemoQuestions.h"
+#include "bench/MakeBankDocs.h"
+#include "core/BankState.h"
+#include "core/ContentDocs.h"
+#include "core/ContentStore.h"
+#include "platform/db/Database.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/office/WordDoc.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace quor;
+using office::OfficeApp;
+using office::WordDoc;
+
+namespace {
+
+constexpr int kGeneratedCount = 30;
+constexpr int kGeneratedDocs = 3;
+
+struct ToolRun {
+    int exitCode = -1;
+    QString stdErr;
+};
+
+ToolRun runMakebank(const QStringList& args)
+{
+    QProcess p;
+    p.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/makebank"));
+    p.setArguments(args);
+    p.start();
+    ToolRun r;
+    if (!p.waitForFinished(180'000)) {
+        p.kill();
+        p.waitForFinished();
+        r.stdErr = QStringLiteral("makebank did not finish");
+        return r;
+    }
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.stdErr = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// Processes whose command line names the given path (an office started on a profile under it).
+QStringList processesNaming(const QString& path)
+{
+    QStringList found;
+    const QByteArray needle = path.toUtf8();
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/cmdline"));
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(needle))
+            found << pid;
+    }
+    return found;
+}
+
+QString textOf(const QString& wordFile)
+{
+    WordDoc doc = WordDoc::open(wordFile);
+    const QString text = doc.text();
+    doc.close();
+    return text;
+}
+
+QVariant timuField(qint64 id, int field)
+{
+    db::Recordset rs;
+    rs.open(DBCn, QStringLiteral("select * from timu where 库编号=?"), {id});
+    return rs.value(field);
+}
+
+class MakeBank : public ::testing::Test {
+protected:
+    // Both banks are made before this executable starts its own office, so that an office the
+    // tool left behind is seen, and the tool's office profile is reused by ours.
+    static void SetUpTestSuite()
+    {
+        dir = new QTemporaryDir;
+        demoRun = runMakebank({QStringLiteral("--demo"), demoPath()});
+        officeLeft = processesNaming(QDir(qEnvironmentVariable("QUOR_HOME")).absolutePath());
+        generatedRun = runMakebank({QStringLiteral("--count"), QString::number(kGeneratedCount), QStringLiteral("--docs"),
+                                    QString::number(kGeneratedDocs), generatedPath()});
+        OfficeApp::instance().setHeadless(true);
+        OfficeApp::instance().ensureRunning();
+    }
+    static void TearDownTestSuite()
+    {
+        OfficeApp::instance().quit();
+        delete dir;
+        dir = nullptr;
+    }
+    void TearDown() override
+    {
+        DBCn.close();
+        BankOpen = false;
+    }
+
+    static QString demoPath() { return dir->filePath(QStringLiteral("demo/示例题库.TDB")); }
+    static QString generatedPath() { return dir->filePath(QStringLiteral("big/基准.TDB")); }
+
+    // Opens the bank as the main window does; no message box may appear.
+    static bool openBank(const QString& path)
+    {
+        ui::ScriptedMessageBoxes noBoxes;
+        DBPath = path;
+        BankOpen = true;
+        return TestTk();
+    }
+
+    static QTemporaryDir* dir;
+    static ToolRun demoRun;
+    static ToolRun generatedRun;
+    static QStringList officeLeft;
+};
+
+QTemporaryDir* MakeBank::dir = nullptr;
+ToolRun MakeBank::demoRun;
+ToolRun MakeBank::generatedRun;
+QStringList MakeBank::officeLeft;
+
+} // namespace
+
+TEST_F(MakeBank, DemoRunSucceedsLeavingOnlyTheBankAndNoOffice)
+{
+    ASSERT_EQ(demoRun.exitCode, 0) << qPrintable(demoRun.stdErr);
+    EXPECT_TRUE(officeLeft.isEmpty()) << qPrintable(officeLeft.join(QLatin1Char(' ')));
+    // No work folder stays behind.
+    EXPECT_EQ(QDir(dir->filePath(QStringLiteral("demo"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
+                           QStringLiteral("sjk1.bin"), QStringLiteral("示例题库.TDB")}));
+}
+
+TEST_F(MakeBank, AnExistingBankIsNeverOverwritten)
+{
+    ASSERT_EQ(demoRun.exitCode, 0) << qPrintable(demoRun.stdErr);
+    const QByteArray before = test::fileBytes(demoPath());
+    const QByteArray cdxBefore = test::fileBytes(dir->filePath(QStringLiteral("demo/dat.cdx")));
+    // The bank itself, and another bank name in a folder that already holds content files.
+    for (const QString& target : {demoPath(), dir->filePath(QStringLiteral("demo/另一个.TDB"))}) {
+        const ToolRun again = runMakebank({QStringLiteral("--demo"), target});
+        EXPECT_NE(again.exitCode, 0) << qPrintable(target);
+        EXPECT_FALSE(again.stdErr.isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(dir->filePath(QStringLiteral("demo/另一个.TDB"))));
+    EXPECT_EQ(test::fileBytes(demoPath()), before);
+    EXPECT_EQ(test::fileBytes(dir->filePath(QStringLiteral("demo/dat.cdx"))), cdxBefore);
+}
+
+TEST_F(MakeBank, DemoBankOpensWithItsQuestionsChaptersPointsAndPapers)
+{
+    ASSERT_EQ(demoRun.exitCode, 0) << qPrintable(demoRun.stdErr);
+    ASSERT_TRUE(openBank(demoPath()));
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QString::fromUtf8(demo::kBankName));
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select length(id) from tkbz where 编号=1")).toInt(), 38); // a GUID
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), demo::kQuestionCount);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from 整卷")).toInt(), int(std::size(demo::kPapers)));
+    EXPECT_EQ(DatCdxHead.subjectId, demo::kSubjectId);
+    // Two or three types, both subjects; every question's chapter, points and source are in the lists.
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(distinct 题型) from timu")).toInt(), 3);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(distinct 教材版本) from timu")).toInt(), 2);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu t where not exists (select 1 from 章节 z where "
+                                         "z.教材版本=t.教材版本 and z.章=t.章 and z.节=t.节)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu where 试题来源 is not null and 试题来源 not in "
+                                         "(select 试题来源 from 整卷)"))
+                  .toInt(),
+              0);
+    const QVariantList points = DBCn.column(QStringLiteral("select 知识点 from 知识点"));
+    const std::set<QString> known = [&] {
+        std::set<QString> s;
+        for (const QVariant& v : points)
+            s.insert(v.toString());
+        return s;
+    }();
+    EXPECT_EQ(known.size(), size_t(points.size())) << "a point is listed twice";
+    for (const QVariant& v : DBCn.column(QStringLiteral("select 知识点 from timu")))
+        for (const QString& p : v.toString().split(QStringLiteral("、")))
+            EXPECT_TRUE(known.count(p)) << qPrintable(p);
+}
+
+// Every question's question and answer document comes out of the store as a Word file with the
+// text of its markup, and the row holds the same plain texts.
+TEST_F(MakeBank, EveryDemoDocumentFetchesAndOpensWithItsText)
+{
+    ASSERT_EQ(demoRun.exitCode, 0) << qPrintable(demoRun.stdErr);
+    ASSERT_TRUE(openBank(demoPath()));
+    DocFetch rec;
+    std::set<double> positions;
+    for (int i = 0; i < demo::kQuestionCount; ++i) {
+        const qint64 id = i + 1;
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(GetDoc(rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
+        ASSERT_FALSE(rec.tiFile.isEmpty());
+        ASSERT_FALSE(rec.daFile.isEmpty());
+        positions.insert(DatIdxRec.tiPos);
+        const QString question = makebank::MarkupText(QString::fromUtf8(demo::kQuestions[i].question));
+        const QString answer = makebank::MarkupText(QString::fromUtf8(demo::kQuestions[i].answer));
+        EXPECT_EQ(textOf(rec.tiFile), question);
+        EXPECT_EQ(textOf(rec.daFile), answer);
+        EXPECT_EQ(timuField(id, 7).toString(), question);
+        EXPECT_EQ(timuField(id, 8).toString(), answer);
+    }
+    EXPECT_EQ(int(positions.size()), demo::kQuestionCount);
+}
+
+// The superscript survives as superscript formatting (not only as text) and the table as a table.
+TEST_F(MakeBank, DemoKeepsItsSuperscriptAndTable)
+{
+    ASSERT_EQ(demoRun.exitCode, 0) << qPrintable(demoRun.stdErr);
+    ASSERT_TRUE(openBank(demoPath()));
+    int withSuper = -1, withTable = -1;
+    for (int i = 0; i < demo::kQuestionCount; ++i) {
+        const QString q = QString::fromUtf8(demo::kQuestions[i].question);
+        if (withSuper < 0 && q.contains(QStringLiteral("(x+2)^{2}")))
+            withSuper = i;
+        if (withTable < 0 && q.contains(QStringLiteral("\n|")))
+            withTable = i;
+    }
+    ASSERT_GE(withSuper, 0);
+    ASSERT_GE(withTable, 0);
+
+    DocFetch rec;
+    ASSERT_TRUE(GetDoc(rec, withSuper + 1, QStringLiteral("test")));
+    WordDoc doc = WordDoc::open(rec.tiFile);
+    EXPECT_TRUE(doc.text().contains(QStringLiteral("(x+2)2−x(x−1)")));
+    const QString rtf = dir->filePath(QStringLiteral("super.rtf"));
+    doc.saveAs(rtf, QStringLiteral("Rich Text Format"));
+    doc.close();
+    EXPECT_TRUE(test::fileBytes(rtf).contains("\\super")) << "no superscript in the stored document";
+
+    ASSERT_TRUE(GetDoc(rec, withTable + 1, QStringLiteral("test")));
+    doc = WordDoc::open(rec.tiFile);
+    const QString text = doc.text();
+    doc.close();
+    // A cell ends in \r\x07 and so does each row.
+    EXPECT_GE(text.count(QStringLiteral("\r\x07")), 10) << qPrintable(text);
+}
+
+// The benchmarks' banks: every row, varied attributes, each question with its own store entry of
+// one of the distinct documents, every tenth without an answer document.
+TEST_F(MakeBank, GeneratedBankHasRowsAndRoundRobinDocuments)
+{
+    ASSERT_EQ(generatedRun.exitCode, 0) << qPrintable(generatedRun.stdErr);
+    ASSERT_TRUE(openBank(generatedPath()));
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), kGeneratedCount);
+    EXPECT_GT(DBCn.scalar(QStringLiteral("select count(*) from 整卷")).toInt(), 0);
+    EXPECT_GT(DBCn.scalar(QStringLiteral("select count(*) from 章节")).toInt(), 100);
+    EXPECT_GT(DBCn.scalar(QStringLiteral("select count(distinct 题型) from timu")).toInt(), 1);
+    EXPECT_GT(DBCn.scalar(QStringLiteral("select count(distinct 章) from timu")).toInt(), 5);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu where length(题目文本) < 10 or 录入时间 is null "
+                                         "or 知识点 is null or 难度 is null"))
+                  .toInt(),
+              0);
+
+    DocFetch rec;
+    std::vector<QByteArray> ti, da;
+    std::set<double> positions;
+    for (qint64 id = 1; id <= kGeneratedCount; ++id) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(GetDoc(rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
+        positions.insert(DatIdxRec.tiPos);
+        ti.push_back(test::fileBytes(rec.tiFile));
+        da.push_back(rec.daFile.isEmpty() ? QByteArray() : test::fileBytes(rec.daFile));
+        if (id % 10 == 0) {
+            EXPECT_TRUE(rec.daFile.isEmpty());
+            EXPECT_EQ(rec.daText, timuField(id, 8).toString());
+            EXPECT_FALSE(rec.daText.isEmpty());
+        } else {
+            EXPECT_FALSE(rec.daFile.isEmpty());
+        }
+    }
+    EXPECT_EQ(int(positions.size()), kGeneratedCount);
+    for (int k = 0; k + kGeneratedDocs < kGeneratedCount; ++k) {
+        EXPECT_EQ(ti[k], ti[k + kGeneratedDocs]) << k;
+        EXPECT_NE(ti[k], ti[(k + 1) % kGeneratedDocs]) << k;
+    }
+    // The distinct documents are Word files of the office.
+    for (int k = 0; k < kGeneratedDocs; ++k) {
+        ASSERT_TRUE(GetDoc(rec, k + 1, QStringLiteral("test")));
+        EXPECT_GT(textOf(rec.tiFile).size(), 10);
+        EXPECT_GT(textOf(rec.daFile).size(), 1);
+    }
+}

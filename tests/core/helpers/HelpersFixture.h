@@ -1,0 +1,43 @@
+#pragma once
+// Each test gets its own program folders: AppDir, SysDir and PicDir under a fresh temporary folder.
+#include "core/ProgramState.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace quor::test {
+
+class HelpersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        AppDir = m_root.path() + QStringLiteral("/app/");
+        SysDir = m_root.path() + QStringLiteral("/home/sys/");
+        PicDir = AppDir + QStringLiteral("MyPic/");
+        QDir().mkpath(AppDir);
+        QDir().mkpath(SysDir);
+        QDir().mkpath(PicDir);
+    }
+
+    QString root() const { return m_root.path(); }
+
+    static QByteArray readAll(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    static void writeAll(const QString& path, const QByteArray& bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+private:
+    QTemporaryDir m_root;
+};
+
+} // namespace quor::test

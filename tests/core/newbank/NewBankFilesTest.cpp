@@ -1,0 +1,96 @@
+// The first content-store files of a new bank.
+#include "core/BankState.h"
+#include "core/ContentDocs.h"
+#include "core/ContentStore.h"
+#include "core/NewBankFiles.h"
+#include "platform/os/Error.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+
+#include <QDir>
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace quor;
+
+namespace {
+
+const QStringList kStoreFiles = {QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
+                                 QStringLiteral("sjk1.bin")};
+
+class NewBankFiles : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        DBCn.close();
+        BankOpen = false;
+    }
+    bool open()
+    {
+        ui::ScriptedMessageBoxes noBoxes;
+        DBPath = bank.path();
+        BankOpen = true;
+        return TestTk();
+    }
+    test::FixtureBank bank; // the database only, no store files yet
+};
+
+QByteArray doc(int n, char salt)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char((i * 7 + salt) % 250 + 1);
+    return b;
+}
+
+} // namespace
+
+TEST_F(NewBankFiles, MakeABankThatOpensAndStoresDocuments)
+{
+    CreateStoreFiles(bank.dir(), 34);
+    ASSERT_TRUE(open());
+    const ContainerHeader heads[] = {DatCdxHead, DatBinHead, SjkCdxHead, SjkBinHead};
+    const char* tags[] = {"CDX.", "BIN.", "CDX.", "BIN."};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(QByteArray(heads[i].tag.data(), 4), QByteArray(tags[i])) << i;
+        EXPECT_EQ(heads[i].subjectId, 34) << i;
+        EXPECT_EQ(heads[i].idBlock, DatCdxHead.idBlock) << i;
+        EXPECT_GE(heads[i].keyLen, 27) << i;
+    }
+    // The check block: R and R + the sum of the header bytes.
+    const QByteArray cdx = test::fileBytes(bank.file(QStringLiteral("dat.cdx")));
+    qint32 sum = 0;
+    for (int k = 0; k < ContainerHeader::Size; ++k)
+        sum += quint8(cdx.at(k));
+    const auto at = [&](int offset) { return qFromLittleEndian<qint32>(cdx.constData() + ContainerHeader::Size + offset); };
+    EXPECT_EQ(at(4), sum + at(0));
+
+    // Documents of both kinds go in and come out through the bank's own shifts.
+    DBCn.execute(QStringLiteral("insert into timu (库编号) values (1)"));
+    DBCn.execute(QStringLiteral("insert into sjk (库编号) values (1)"));
+    StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("ti"), doc(500, 1));
+    StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("da"), doc(300, 2));
+    StoreDocBytes(StoreKind::Sjk, 1, QStringLiteral("ti"), doc(200, 3));
+    DocFetch rec;
+    ASSERT_TRUE(GetDoc(rec, 1, QStringLiteral("test"))) << qPrintable(rec.msg);
+    EXPECT_EQ(test::fileBytes(rec.tiFile), doc(500, 1) + QByteArray(1, '\0'));
+    EXPECT_EQ(test::fileBytes(rec.daFile), doc(300, 2) + QByteArray(1, '\0'));
+    DocFetch paper;
+    ASSERT_TRUE(GetDocSJ(paper, 1, QStringLiteral("test"))) << qPrintable(paper.msg);
+    EXPECT_EQ(test::fileBytes(paper.tiFile), doc(200, 3) + QByteArray(1, '\0'));
+}
+
+// Any one of the four files already there: nothing is written and nothing is replaced.
+TEST_F(NewBankFiles, NeverReplaceExistingStoreFiles)
+{
+    for (const QString& present : kStoreFiles) {
+        SCOPED_TRACE(qPrintable(present));
+        for (const QString& name : kStoreFiles)
+            QFile::remove(bank.file(name));
+        test::writeFile(bank.file(present), "keep");
+        EXPECT_THROW(CreateStoreFiles(bank.dir(), 22), Error);
+        EXPECT_EQ(test::fileBytes(bank.file(present)), QByteArray("keep"));
+        for (const QString& name : kStoreFiles)
+            EXPECT_EQ(QFileInfo::exists(bank.file(name)), name == present) << qPrintable(name);
+    }
+}

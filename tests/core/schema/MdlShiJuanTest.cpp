@@ -1,0 +1,316 @@
+// Paper records: reading, storing and renumbering papers; the format code and the numerals.
+#include "OpenBank.h"
+
+#include "core/MdlShiJuan.h"
+#include "platform/ui/MessageBoxes.h"
+
+namespace quor::test {
+namespace {
+
+using ui::Answer;
+using ui::ScriptedMessageBoxes;
+
+// --- format code ---
+
+struct FormatFields {
+    qint16 bigStyle;
+    QString bigSep;
+    QString smallLeft;
+    QString smallRight;
+    qint16 continuity;
+    qint16 answerPlace;
+    QString templateName;
+};
+
+PaperItem itemWith(const FormatFields& f)
+{
+    PaperItem item;
+    item.bigStyle = f.bigStyle;
+    item.bigSep = f.bigSep;
+    item.smallLeft = f.smallLeft;
+    item.smallRight = f.smallRight;
+    item.continuity = f.continuity;
+    item.answerPlace = f.answerPlace;
+    item.templateName = f.templateName;
+    return item;
+}
+
+void expectFields(const PaperItem& item, const FormatFields& f)
+{
+    EXPECT_EQ(item.bigStyle, f.bigStyle);
+    EXPECT_EQ(item.bigSep, f.bigSep);
+    EXPECT_EQ(item.smallLeft, f.smallLeft);
+    EXPECT_EQ(item.smallRight, f.smallRight);
+    EXPECT_EQ(item.continuity, f.continuity);
+    EXPECT_EQ(item.answerPlace, f.answerPlace);
+    EXPECT_EQ(item.templateName, f.templateName);
+}
+
+// Fields before decoding, so that a step that leaves a field shows.
+const FormatFields before{9, "before", "L", "R", 9, 9, "t.doc"};
+
+TEST(PaperFormat, DecodesCodes)
+{
+    const struct {
+        QString code;
+        FormatFields fields;
+    } cases[] = {
+        {"1211", before}, // too short: nothing changes
+        {"12112", {1, "、", "", ".", 1, 2, ""}},
+        {"23312卷.doc", {2, "()", "(", ")", 1, 2, "卷.doc"}},
+        {"10021", {1, "O", "", "O", 2, 1, ""}},       // digit 0 selects "O"
+        {"19521", {1, "before", "", "R", 2, 1, ""}},  // digits beyond the separators leave the fields
+        {"2x1y2", {2, "O", "", ".", 0, 2, ""}},       // a non-digit counts 0
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        PaperItem item = itemWith(before);
+        SJGSFromCode(c.code, item);
+        expectFields(item, c.fields);
+    }
+}
+
+TEST(PaperFormat, EncodesFieldsAndDecodesThemBack)
+{
+    const struct {
+        FormatFields fields;
+        QString code;
+    } cases[] = {
+        {{1, "、", "(", ")", 2, 1, "a.doc"}, "12321a.doc"},
+        {{1, "、", "", ".", 1, 2, ""}, "12112"},
+        {{2, ".", "", "、", 2, 2, "卷.doc"}, "21222卷.doc"},
+        {{3, "x", "", "y", 1, 1, ""}, "311"}, // separators outside the table add no digit
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        EXPECT_EQ(SJGSToCode(itemWith(c.fields)), c.code);
+        if (c.code.size() >= 5) {
+            PaperItem back = itemWith(before);
+            SJGSFromCode(c.code, back);
+            expectFields(back, c.fields);
+        }
+    }
+}
+
+// --- numerals ---
+
+TEST(PaperNumerals, GetXuHaoByStyle)
+{
+    const struct {
+        QVariant n;
+        qint16 style;
+        QString numeral;
+    } cases[] = {
+        {3, 1, "三"},  {12, 2, "Ⅻ"},     {13, 1, "13"}, {2, 3, ""}, {0, 1, "O"},
+        {20, 3, ""},   {5, 4, ""},        {QVariant(), 1, ""}, {"4", 2, "Ⅳ"},
+    };
+    ScriptedMessageBoxes boxes;
+    for (const auto& c : cases) {
+        PaperItem item;
+        item.bigStyle = c.style;
+        EXPECT_EQ(GetXuHao(c.n, item), c.numeral) << c.n.toString().toStdString() << " style " << c.style;
+    }
+}
+
+TEST(PaperNumerals, GetXuHaoOfANegativeNumberGoesToTheErrorBox)
+{
+    ScriptedMessageBoxes boxes{Answer::No};
+    PaperItem item;
+    item.bigStyle = 1;
+    EXPECT_EQ(GetXuHao(-1, item), QString());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Function GetXuHao/MdlShiJuan")));
+}
+
+TEST(PaperNumerals, GetXuHaoNumReadsNumerals)
+{
+    const struct {
+        QString text;
+        qint16 number;
+    } cases[] = {
+        {"十一", 11}, {"Ⅳ", 4}, {"一", 1}, {"15", 15}, {" 13", 13}, {"13.5", 14}, {"14.5", 14},
+        {"5", -1},    {"", -1}, {"O", -1}, {"十三", -1}, {"abc", -1},
+    };
+    ScriptedMessageBoxes boxes;
+    for (const auto& c : cases)
+        EXPECT_EQ(GetXuHaoNum(c.text), c.number) << c.text.toStdString();
+}
+
+// --- papers in the bank ---
+
+class PaperRecords : public OpenBank {
+protected:
+    void addHeader(const QString& name, int bigCount, const QString& list, const QString& code = "12112")
+    {
+        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号, 大题名和大题说明, 试卷格式) values (?, ?, ?, ?)"),
+                     {name, bigCount, list, code});
+    }
+    void addRow(const QString& name, qint64 id, int big, int small, const QString& bigName = QString())
+    {
+        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values (?, ?, ?, ?, ?)"),
+                     {name, id, big, small, bigName.isNull() ? QVariant() : QVariant(bigName)});
+    }
+    QVariantList smallNumbers(const QString& name)
+    {
+        return DBCn.column(QStringLiteral("select 小题号 from 组卷 where 试卷名=? and 库编号>0 order by rowid"), {name});
+    }
+
+    const QString two = QStringLiteral("'选择题'填空题") + QChar(3) + QStringLiteral("'每题3分'每题4分");
+};
+
+TEST_F(PaperRecords, DuQuShiJuanReadsHeaderRowsAndQuestions)
+{
+    addQuestion(10, QStringLiteral("题十"));
+    addQuestion(11, QStringLiteral("题十一"));
+    addHeader(QStringLiteral("期末"), 2, two, QStringLiteral("23312卷.doc"));
+    addRow(QStringLiteral("期末"), 11, 2, 1, QStringLiteral("新填空题"));
+    addRow(QStringLiteral("期末"), 10, 1, 2);
+    addRow(QStringLiteral("期末"), 57, 1, 3);
+    addRow(QStringLiteral("别的"), 10, 1, 1);
+
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    DuQuShiJuan(QStringLiteral("期末"));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("2::57::57"));
+
+    EXPECT_EQ(BigQuestionCount.toInt(), 2);
+    ASSERT_EQ(BigQuestions.size(), 3u);
+    // Names come from the rows where a big question has questions (an empty one from a row without).
+    EXPECT_EQ(BigQuestions[1].name, QString());
+    EXPECT_EQ(BigQuestions[1].note, QStringLiteral("每题3分"));
+    EXPECT_EQ(BigQuestions[1].count, 2);
+    EXPECT_EQ(BigQuestions[2].name, QStringLiteral("新填空题"));
+    EXPECT_EQ(BigQuestions[2].note, QStringLiteral("每题4分"));
+    EXPECT_EQ(BigQuestions[2].count, 1);
+    EXPECT_EQ(CurBigQuestion.toInt(), 2);
+
+    ASSERT_EQ(SDZJPaper.size(), 4u);
+    EXPECT_EQ(SDZJPaper[0].bigNo, 3);
+    EXPECT_EQ(SDZJPaper[0].name, QStringLiteral("期末"));
+    EXPECT_EQ(SDZJPaper[0].templateName, QStringLiteral("卷.doc"));
+    EXPECT_EQ(SDZJPaper[0].smallLeft, QStringLiteral("("));
+    EXPECT_EQ(SDZJPaper[1].values[0].toInt(), 10);
+    EXPECT_EQ(SDZJPaper[1].values[7].toString(), QStringLiteral("题十"));
+    EXPECT_EQ(SDZJPaper[1].values[6].toString(), QStringLiteral("选择题"));
+    EXPECT_EQ(SDZJPaper[1].smallNo, 2);
+    EXPECT_EQ(SDZJPaper[2].bigNo, 1);
+    EXPECT_EQ(SDZJPaper[2].values[7].toString(), QStringLiteral("题目已被删除！"));
+    EXPECT_EQ(SDZJPaper[2].note, QStringLiteral("题目已被删除！"));
+    EXPECT_TRUE(SDZJPaper[2].values[0].isNull());
+    EXPECT_EQ(SDZJPaper[3].bigNo, 2);
+    EXPECT_EQ(SDZJPaper[3].values[7].toString(), QStringLiteral("题十一"));
+}
+
+TEST_F(PaperRecords, DuQuShiJuanWithoutHeaderChangesNothing)
+{
+    BigQuestions.assign(4, BigQuestion{QStringLiteral("old")});
+    SDZJPaper.assign(3, PaperItem{});
+    addRow(QStringLiteral("无头"), 10, 1, 1);
+    DuQuShiJuan(QStringLiteral("无头"));
+    EXPECT_EQ(BigQuestions.size(), 4u);
+    EXPECT_EQ(BigQuestions[1].name, QStringLiteral("old"));
+    EXPECT_EQ(SDZJPaper.size(), 3u);
+}
+
+TEST_F(PaperRecords, AnEmptyPaperReplacesThePreviousOne)
+{
+    addQuestion(10);
+    addHeader(QStringLiteral("旧卷"), 1, QStringLiteral("'一") + QChar(3) + QStringLiteral("'"));
+    addRow(QStringLiteral("旧卷"), 10, 1, 1);
+    DuQuShiJuan(QStringLiteral("旧卷"));
+    ASSERT_EQ(SDZJPaper.size(), 2u);
+
+    addHeader(QStringLiteral("新卷"), 2, two);
+    DuQuShiJuan(QStringLiteral("新卷"));
+    ASSERT_EQ(SDZJPaper.size(), 1u);
+    EXPECT_EQ(SDZJPaper[0].bigNo, 0);
+    EXPECT_EQ(SDZJPaper[0].name, QStringLiteral("新卷"));
+    EXPECT_EQ(SDZJPaper[0].bigSep, QStringLiteral("、"));
+    ASSERT_EQ(BigQuestions.size(), 3u);
+    EXPECT_EQ(BigQuestions[2].name, QStringLiteral("填空题"));
+    EXPECT_EQ(BigQuestions[2].count, 0);
+}
+
+TEST_F(PaperRecords, DuQuShiJuanReportsABrokenHeader)
+{
+    const struct {
+        int bigCount;
+        QString list;
+    } cases[] = {
+        {0, QString()},                          // no big questions
+        {2, QStringLiteral("'一'二")},           // no separator between names and notes
+        {3, two},                                // fewer names than big questions
+    };
+    for (const auto& c : cases) {
+        DBCn.execute(QStringLiteral("delete from 组卷"));
+        addHeader(QStringLiteral("坏卷"), c.bigCount, c.list);
+        ScriptedMessageBoxes boxes{Answer::Cancel};
+        DuQuShiJuan(QStringLiteral("坏卷"));
+        ASSERT_EQ(boxes.shown().size(), 1) << c.list.toStdString();
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan")));
+    }
+}
+
+TEST_F(PaperRecords, ReSortNumbersThroughThePaperInOldOrder)
+{
+    const QString name = QStringLiteral("重排");
+    addHeader(name, 2, two);
+    addRow(name, 1, 1, 1);
+    addRow(name, 2, 1, 2);
+    addRow(name, 3, 1, 5);
+    addRow(name, 4, 1, 7);
+    addRow(name, 5, 2, 1);
+    addRow(name, 6, 2, 2);
+    addRow(QStringLiteral("别的"), 7, 1, 9);
+    ReSort(name);
+    // Old numbers 1,2,5,7 | 1,2 in the order of the old numbers: the two 1s, the two 2s, then 5 and 7.
+    EXPECT_EQ(smallNumbers(name), (QVariantList{1, 3, 5, 6, 2, 4}));
+    EXPECT_EQ(smallNumbers(QStringLiteral("别的")), QVariantList{9});
+    EXPECT_TRUE(DBCn.scalar(QStringLiteral("select 小题号 from 组卷 where 试卷名=? and 库编号=0"), {name}).isNull());
+}
+
+TEST_F(PaperRecords, SaveShiJuanTiMuReplacesTheQuestionRows)
+{
+    const QString name = QStringLiteral("自动卷");
+    addHeader(name, 1, QStringLiteral("'选择题") + QChar(3) + QStringLiteral("'"));
+    addRow(name, 99, 1, 1);
+    addRow(QStringLiteral("别的"), 99, 1, 1);
+    ZDZJPaper.assign(3, PaperItem{});
+    ZDZJPaper[0].name = name;
+    ZDZJPaper[0].bigNo = 2;
+    for (int i = 1; i <= 2; ++i) {
+        ZDZJPaper[i].bigNo = 1;
+        ZDZJPaper[i].smallNo = qint16(i);
+        ZDZJPaper[i].values[0] = 20 + i;
+        ZDZJPaper[i].values[6] = QStringLiteral("选择题");
+        ZDZJPaper[i].values[9] = QStringLiteral("函数");
+        ZDZJPaper[i].values[11] = QStringLiteral("中等");
+    }
+    SaveShiJuanTiMu();
+    EXPECT_EQ(DBCn.column(QStringLiteral("select 库编号 from 组卷 where 试卷名=? order by 库编号"), {name}),
+              (QVariantList{0, 21, 22}));
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名='别的'")).toInt(), 1);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 知识点 || 难度 || 题型 from 组卷 where 库编号=22")).toString(),
+              QStringLiteral("函数中等选择题"));
+    EXPECT_EQ(smallNumbers(name), (QVariantList{1, 2}));
+}
+
+TEST_F(PaperRecords, AFailedSaveLeavesTheBankAsItWas)
+{
+    const QString name = QStringLiteral("自动卷");
+    addHeader(name, 1, QStringLiteral("'选择题") + QChar(3) + QStringLiteral("'"));
+    addRow(name, 99, 1, 1);
+    ZDZJPaper.assign(2, PaperItem{});
+    ZDZJPaper[0].name = name;
+    ZDZJPaper[0].bigNo = 2; // one element short: the save fails after deleting and adding rows
+    ZDZJPaper[1].values[0] = 21;
+    ScriptedMessageBoxes boxes{Answer::No};
+    SaveShiJuanTiMu();
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(DBCn.column(QStringLiteral("select 库编号 from 组卷 where 试卷名=? order by 库编号"), {name}),
+              (QVariantList{0, 99}));
+    EXPECT_FALSE(DBCn.inTransaction());
+}
+
+} // namespace
+} // namespace quor::test

@@ -1,0 +1,173 @@
+// Opening a bank and the blob-file copies.
+#include "OpenBank.h"
+
+#include "platform/ui/MessageBoxes.h"
+
+#include <QFile>
+
+namespace quor::test {
+namespace {
+
+using ui::Answer;
+using ui::ScriptedMessageBoxes;
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+using OpenDBTest = OpenBank;
+
+TEST_F(OpenDBTest, SetsTheFolderAndContainerNumbers)
+{
+    EXPECT_EQ(DBDir, bank.dir());
+    EXPECT_FALSE(DBDir.endsWith('/'));
+    EXPECT_EQ(DatBinNo, 1);
+    EXPECT_EQ(SjkBinNo, 1);
+    EXPECT_FALSE(rsWork1.isOpen());
+}
+
+TEST_F(OpenDBTest, ASecondBankReplacesTheConnection)
+{
+    FixtureBank second(QStringLiteral("second.TDB"));
+    DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('first bank')"));
+    {
+        db::Database other;
+        other.open(second.path());
+        other.execute(QStringLiteral("update tkbz set id='7' where 编号=3"));
+        other.execute(QStringLiteral("update tkbz set id='2' where 编号=4"));
+    }
+    rsList.open(DBCn, QStringLiteral("select * from timu"));
+    DBPath = second.path();
+    OpenDB();
+    EXPECT_EQ(DBDir, second.dir());
+    EXPECT_EQ(DatBinNo, 7);
+    EXPECT_EQ(SjkBinNo, 2);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
+    rsList.open(DBCn, QStringLiteral("select * from timu"));
+    EXPECT_EQ(rsList.recordCount(), 0);
+    CloseRS(rsList);
+}
+
+TEST_F(OpenDBTest, AMissingFileChangesNothing)
+{
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    DBPath = bank.file(QStringLiteral("无此题库.TDB"));
+    OpenDB();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, DBPath + QStringLiteral("\n题库文件不存在！"));
+    EXPECT_EQ(DBDir, bank.dir());
+    EXPECT_EQ(DBCn.path(), bank.path());
+    EXPECT_TRUE(DBCn.isOpen());
+}
+
+TEST_F(OpenDBTest, ADamagedFileGoesToTheErrorBox)
+{
+    const QString damaged = bank.file(QStringLiteral("damaged.TDB"));
+    writeFile(damaged, QByteArray(4096, 'x'));
+    ScriptedMessageBoxes boxes{Answer::Cancel};
+    DBPath = damaged;
+    OpenDB();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("   - Public Sub OpenDB/Module1\n\n")))
+        << boxes.shown()[0].text.toStdString();
+    EXPECT_EQ(DatBinNo, 1);
+}
+
+TEST_F(OpenDBTest, AMissingMarkerRowKeepsThePreviousNumberOnNo)
+{
+    FixtureBank second(QStringLiteral("second.TDB"));
+    {
+        db::Database other;
+        other.open(second.path());
+        other.execute(QStringLiteral("update tkbz set id='5' where 编号=3"));
+        other.execute(QStringLiteral("delete from tkbz where 编号=4"));
+    }
+    SjkBinNo = 9;
+    // Reading column 1 of the empty result fails; 否 goes on with the next step.
+    ScriptedMessageBoxes boxes{Answer::No};
+    DBPath = second.path();
+    OpenDB();
+    EXPECT_EQ(boxes.pending(), 0);
+    EXPECT_EQ(DatBinNo, 5);
+    EXPECT_EQ(SjkBinNo, 9);
+}
+
+TEST(CloseRSTest, IgnoresAClosedOrNeverOpenedRecordset)
+{
+    ScriptedMessageBoxes boxes; // any box fails the test
+    db::Recordset never;
+    CloseRS(never);
+    CloseRS(never);
+    EXPECT_FALSE(never.isOpen());
+}
+
+class BlobCopy : public OpenBank {
+protected:
+    void SetUp() override
+    {
+        OpenBank::SetUp();
+        DBCn.execute(QStringLiteral("create table blobs (id integer primary key, info blob)"));
+        DBCn.execute(QStringLiteral("insert into blobs (id) values (1)"));
+        rs.open(DBCn, QStringLiteral("select * from blobs where id=1"));
+    }
+    db::Recordset rs;
+};
+
+TEST_F(BlobCopy, RoundTripsTheFileBytes)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.append(char(i * 7));
+    const QString source = bank.file(QStringLiteral("in.doc"));
+    writeFile(source, bytes);
+    SaveBin(source, rs, QStringLiteral("info"));
+    rs.update();
+    rs.close();
+
+    rs.open(DBCn, QStringLiteral("select * from blobs where id=1"));
+    // The copy replaces a file of that name, also a hidden one.
+    const QString target = bank.file(QStringLiteral(".out.doc"));
+    writeFile(target, "an older and longer content than nothing");
+    GetBin(rs.value(QStringLiteral("info")), target);
+    EXPECT_EQ(readFile(target), bytes);
+}
+
+TEST_F(BlobCopy, AnEmptyFieldWritesNoFile)
+{
+    const QString absent = bank.file(QStringLiteral("absent.doc"));
+    const QString present = bank.file(QStringLiteral("present.doc"));
+    writeFile(present, "kept");
+    GetBin(rs.value(QStringLiteral("info")), absent); // null
+    GetBin(rs.value(QStringLiteral("info")), present);
+    EXPECT_FALSE(QFile::exists(absent));
+    EXPECT_EQ(readFile(present), QByteArray("kept"));
+
+    const QString empty = bank.file(QStringLiteral("empty.doc"));
+    writeFile(empty, {});
+    SaveBin(empty, rs, 1);
+    rs.update();
+    GetBin(rs.value(1), absent);
+    EXPECT_FALSE(QFile::exists(absent));
+}
+
+TEST_F(BlobCopy, AMissingSourceGoesToTheErrorBox)
+{
+    ScriptedMessageBoxes boxes{Answer::No};
+    SaveBin(bank.file(QStringLiteral("missing.doc")), rs, QStringLiteral("info"));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub SaveBin/Module1")));
+    EXPECT_TRUE(rs.isNull(QStringLiteral("info")));
+}
+
+} // namespace
+} // namespace quor::test

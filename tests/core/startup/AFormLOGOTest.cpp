@@ -1,0 +1,207 @@
+#include "core/AFormLOGO.h"
+#include "core/ProgramState.h"
+#include "platform/os/FileAssoc.h"
+#include "platform/os/OsTestUtil.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using namespace quor;
+using quor::test::EnvGuard;
+using ui::Answer;
+using ui::ScriptedMessageBoxes;
+
+namespace {
+
+const QStringList kWorkFolders{"Doc", "Test", "TMP", "WPT", "Template"};
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+os::FileType typeNamed(const char* typeName)
+{
+    os::FileType t;
+    t.typeName = QString::fromLatin1(typeName);
+    return t;
+}
+
+// Every test starts a fresh program: its own writable folder, data folder and desktop data home.
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_root.isValid());
+        m_home.emplace("QUOR_HOME", path("home"));
+        m_data.emplace("QUOR_DATA_DIR", path("app"));
+        m_xdg.emplace("XDG_DATA_HOME", path("xdg"));
+        QDir().mkpath(path("app"));
+        QDir().mkpath(path("bin"));
+        SysDir.clear();
+    }
+
+    QString path(const QString& rel) const { return m_root.path() + u'/' + rel; }
+
+    // A splash that never starts an office and asks the CD test what the test says.
+    void prepare(AFormLOGO& splash, bool onCD = false)
+    {
+        splash.programFile = path("bin/quorbank");
+        splash.isOnCD = [this, onCD](const QString& folder) {
+            m_askedFolders << folder;
+            return onCD;
+        };
+        splash.InitApp = [] {};
+    }
+
+    QStringList m_askedFolders;
+
+private:
+    QTemporaryDir m_root;
+    std::optional<EnvGuard> m_home, m_data, m_xdg;
+};
+
+TEST_F(StartupTest, MakesTheSysFoldersAndRegistersTheBankFileTypes)
+{
+    ScriptedMessageBoxes boxes; // no box expected
+    AFormLOGO splash;
+    prepare(splash);
+    ASSERT_TRUE(splash.Form_Load());
+
+    EXPECT_EQ(m_askedFolders, QStringList{path("bin")});
+    EXPECT_EQ(SysDir, path("home/sys/"));
+    EXPECT_EQ(AppDir, path("app/"));
+    for (const QString& name : kWorkFolders)
+        EXPECT_TRUE(QFileInfo(SysDir + name).isDir()) << name.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(PicDir)) << "MyPic is named but not made";
+
+    for (const char* typeName : {"TDBFile", "MDBFile"}) {
+        const os::FileType t = typeNamed(typeName);
+        const QString desktop = QString::fromUtf8(readAll(os::desktopFilePath(t)));
+        ASSERT_TRUE(os::desktopFilePath(t).startsWith(path("xdg/"))) << os::desktopFilePath(t).toStdString();
+        EXPECT_TRUE(desktop.contains(QStringLiteral("Exec=\"%1\" %f").arg(path("bin/quorbank")))) << desktop.toStdString();
+        EXPECT_TRUE(desktop.contains(QStringLiteral("Icon=%1").arg(path("app/tdb.ico")))) << desktop.toStdString();
+        EXPECT_TRUE(desktop.contains(QStringLiteral("Comment=quorbank"))) << desktop.toStdString();
+    }
+    const QString tdbGlobs = QString::fromUtf8(readAll(os::mimePackagePath(typeNamed("TDBFile"))));
+    EXPECT_TRUE(tdbGlobs.contains("*.TDB") && tdbGlobs.contains("*.tdb")) << tdbGlobs.toStdString();
+    const QString mdbGlobs = QString::fromUtf8(readAll(os::mimePackagePath(typeNamed("MDBFile"))));
+    EXPECT_TRUE(mdbGlobs.contains("*.MDB") && mdbGlobs.contains("*.mdb")) << mdbGlobs.toStdString();
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(StartupTest, SecondStartKeepsFoldersAndFollowsAMovedProgram)
+{
+    {
+        AFormLOGO first;
+        prepare(first);
+        ASSERT_TRUE(first.Form_Load());
+    }
+    QFile marker(path("home/sys/Doc/keep.doc"));
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    const QString desktopPath = os::desktopFilePath(typeNamed("TDBFile"));
+    const QByteArray before = readAll(desktopPath);
+
+    ScriptedMessageBoxes boxes;
+    AFormLOGO again;
+    prepare(again);
+    ASSERT_TRUE(again.Form_Load());
+    EXPECT_TRUE(QFileInfo::exists(path("home/sys/Doc/keep.doc")));
+    EXPECT_EQ(readAll(desktopPath), before);
+
+    AFormLOGO moved;
+    prepare(moved);
+    moved.programFile = path("elsewhere/quorbank");
+    ASSERT_TRUE(moved.Form_Load());
+    EXPECT_TRUE(readAll(desktopPath).contains(QStringLiteral("Exec=\"%1\" %f").arg(path("elsewhere/quorbank")).toUtf8()));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(StartupTest, RefusesACdWithItsMessageAndMakesNothing)
+{
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    AFormLOGO splash;
+    prepare(splash, /*onCD=*/true);
+    EXPECT_FALSE(splash.Form_Load());
+
+    ASSERT_EQ(boxes.shown().size(), 1);
+    const ui::MessageBox& box = boxes.shown().first();
+    EXPECT_EQ(box.title, QStringLiteral("程序不能在光盘中运行"));
+    EXPECT_EQ(box.text, QStringLiteral("程序需要生成临时文件，在光盘中运行时无法生成临时文件，将导致程序运行失败！"));
+    EXPECT_EQ(box.icon, ui::Icon::Critical);
+    EXPECT_EQ(box.buttons, ui::Buttons::Ok);
+    EXPECT_FALSE(QFileInfo::exists(path("home")));
+    EXPECT_FALSE(QFileInfo::exists(path("xdg")));
+}
+
+TEST_F(StartupTest, ReadOnlyInstallFolderIsNotACd)
+{
+    // The real test of the storage: an ordinary folder that the program may not write to runs normally.
+    QDir().mkpath(path("ro"));
+    QFile::setPermissions(path("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ScriptedMessageBoxes boxes;
+    AFormLOGO splash;
+    prepare(splash);
+    splash.isOnCD = AFormLOGO().isOnCD;
+    splash.programFile = path("ro/quorbank");
+    EXPECT_TRUE(splash.Form_Load());
+    EXPECT_TRUE(QFileInfo(path("home/sys/WPT")).isDir());
+    QFile::setPermissions(path("ro"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+TEST_F(StartupTest, RefusedFolderAsksAndSkippingGoesOn)
+{
+    // sys/Doc taken by a file: the folder cannot be made.
+    QDir().mkpath(path("home/sys"));
+    QFile blocker(path("home/sys/Doc"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    ScriptedMessageBoxes boxes{Answer::No};
+    AFormLOGO splash;
+    prepare(splash);
+    EXPECT_TRUE(splash.Form_Load());
+
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().title, QStringLiteral("错误"));
+    EXPECT_TRUE(boxes.shown().first().text.contains(path("home/sys/Doc")));
+    EXPECT_TRUE(boxes.shown().first().text.contains(QStringLiteral("Private Sub Form_Load/AFormLOGO")));
+    for (const QString& name : kWorkFolders.mid(1))
+        EXPECT_TRUE(QFileInfo(SysDir + name).isDir()) << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(os::desktopFilePath(typeNamed("TDBFile"))));
+}
+
+TEST_F(StartupTest, ActivationStartsServicesThenHandsOverToTheMainWindow)
+{
+    QStringList calls;
+    QWidget mainWindow;
+    const auto restore = ShowMainWindow;
+    ShowMainWindow = [&] {
+        calls << "main";
+        mainWindow.show();
+        return &mainWindow;
+    };
+    AFormLOGO splash;
+    prepare(splash);
+    splash.InitApp = [&] { calls << "services"; };
+    ASSERT_TRUE(splash.Form_Load());
+    splash.show();
+    EXPECT_EQ(splash.size(), QSize(598, 360));
+
+    splash.Form_Activate();
+    splash.Form_Activate(); // a later activation does nothing
+    EXPECT_EQ(calls, (QStringList{"services", "main"}));
+    EXPECT_FALSE(splash.isVisible());
+    EXPECT_TRUE(mainWindow.isVisible());
+    ShowMainWindow = restore;
+}
+
+} // namespace

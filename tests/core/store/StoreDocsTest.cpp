@@ -1,0 +1,363 @@
+// Fetching and storing documents through the content store, at the byte level.
+#include "core/BankState.h"
+#include "core/ContentDocs.h"
+#include "core/ContentStore.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace quor;
+using test::fileBytes;
+using ui::Answer;
+using ui::ScriptedMessageBoxes;
+
+namespace {
+
+const QString kEndOfFile = QStringLiteral("超出文件尾，打开文件失败！");
+const QString kBadData = QStringLiteral("文件数据出错，打开文件失败！");
+
+// A document of n bytes that does not start with zeros.
+QByteArray doc(int n, char salt = 1)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char((i * 31 + salt) % 251 + 1);
+    return b;
+}
+
+QByteArray withZero(const QByteArray& b)
+{
+    return b + QByteArray(1, '\0');
+}
+
+QByteArray rawRecord(StoreKind kind, qint64 id)
+{
+    return fileBytes(CdxPath(kind)).mid(IdxRecPos(kind, id) - 1, DocIndexRecord::Size);
+}
+
+class StoreDocs : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(bank.open()); }
+
+    // A question row with a record that carries a seed, as question entry makes them.
+    qint64 newQuestion(quint8 seed, const QString& answerText = QStringLiteral("答案文本"))
+    {
+        const qint64 id = bank.addRow(QStringLiteral("timu"), answerText);
+        DocIndexRecord rec;
+        rec.seed = seed;
+        rec.stamp = 4711;
+        WriteIdxRec(StoreKind::Dat, id, rec);
+        return id;
+    }
+
+    // A fresh fetch of the question gives back both documents.
+    void expectFetched(qint64 id, const QByteArray& ti, const QByteArray& da)
+    {
+        DocFetch f;
+        ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+        EXPECT_EQ(fileBytes(f.tiFile), withZero(ti));
+        EXPECT_EQ(fileBytes(f.daFile), withZero(da));
+    }
+
+    test::FixtureStoreBank bank;
+};
+
+} // namespace
+
+TEST_F(StoreDocs, DocumentsRoundTripWithTheirClosingZero)
+{
+    for (int n : {96, 97, 50'000}) {
+        SCOPED_TRACE(n);
+        const qint64 id = newQuestion(0xA5);
+        const QByteArray ti = doc(n, 3), da = doc(n + 5, 9);
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
+
+        const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+        EXPECT_EQ(rec.seed, 0xA5);
+        EXPECT_EQ(rec.stamp, 4711);
+        EXPECT_EQ(rec.binNo, 1);
+        EXPECT_EQ(rec.tiLen, n);
+        EXPECT_EQ(rec.daLen, n + 5);
+        // Stored bytes: scrambled exactly when the document is longer than 96 bytes.
+        const QByteArray bin = fileBytes(BinPath(StoreKind::Dat, 1));
+        const QByteArray storedTi = bin.mid(qint64(rec.tiPos) - DatPosShift - 1, n + 1);
+        EXPECT_EQ(storedTi, ScrambleDoc(ti, 0xA5));
+        EXPECT_EQ(storedTi == withZero(ti), n <= 96);
+
+        DocFetch f;
+        ASSERT_TRUE(GetDoc(f, id, QStringLiteral("test")));
+        EXPECT_EQ(f.id, id);
+        EXPECT_EQ(fileBytes(f.tiFile), withZero(ti));
+        EXPECT_EQ(fileBytes(f.daFile), withZero(da));
+        EXPECT_TRUE(f.daText.isEmpty());
+        EXPECT_TRUE(f.tiFile.startsWith(WorkDir(QStringLiteral("test"))));
+        EXPECT_TRUE(f.tiFile.endsWith(QStringLiteral(".doc")));
+    }
+}
+
+TEST_F(StoreDocs, EmptyDocumentIsStoredButReadsAsBlankData)
+{
+    const qint64 id = newQuestion(1);
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), QByteArray());
+    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id).tiLen, 0);
+    DocFetch f;
+    EXPECT_FALSE(GetDoc(f, id, QStringLiteral("tmp")));
+    EXPECT_EQ(f.msg, kBadData);
+}
+
+TEST_F(StoreDocs, FetchWithoutAnswerDocumentGivesTheRowsAnswerText)
+{
+    const qint64 id = newQuestion(7, QStringLiteral("选B"));
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc(300));
+    DocFetch f;
+    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    EXPECT_FALSE(f.tiFile.isEmpty());
+    EXPECT_TRUE(f.daFile.isEmpty());
+    EXPECT_EQ(f.daText, QStringLiteral("选B"));
+
+    // Without a question document nothing is fetched, also beyond the end of dat.cdx.
+    const qint64 bare = newQuestion(7);
+    for (qint64 item : {bare, qint64(5000)}) {
+        DocFetch g;
+        g.daText = QStringLiteral("old");
+        ASSERT_TRUE(GetDoc(g, item, QStringLiteral("tmp")));
+        EXPECT_TRUE(g.tiFile.isEmpty() && g.daFile.isEmpty() && g.daText.isEmpty());
+    }
+}
+
+TEST_F(StoreDocs, RepeatedIdIsAnsweredAtOnceForQuestionsButFetchedAgainForPapers)
+{
+    const qint64 id = newQuestion(2);
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc(200));
+    DocFetch f;
+    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    const QString first = f.tiFile;
+    EXPECT_FALSE(GetDoc(f, id, QStringLiteral("tmp")));
+    EXPECT_EQ(f.tiFile, first);
+    EXPECT_TRUE(QFile::exists(first));
+    EXPECT_FALSE(GetDoc(f, 0, QStringLiteral("tmp")));
+    EXPECT_EQ(f.tiFile, first);
+
+    const qint64 paper = bank.addRow(QStringLiteral("sjk"), QStringLiteral("试卷答案"));
+    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), doc(500));
+    DocFetch p;
+    ASSERT_TRUE(GetDocSJ(p, paper, QStringLiteral("tmp")));
+    const QString firstPaper = p.tiFile;
+    ASSERT_TRUE(GetDocSJ(p, paper, QStringLiteral("tmp")));
+    EXPECT_NE(p.tiFile, firstPaper);
+    EXPECT_EQ(fileBytes(p.tiFile), withZero(doc(500)));
+    EXPECT_EQ(p.daText, QStringLiteral("试卷答案"));
+}
+
+TEST_F(StoreDocs, QuestionFetchEmptiesTheTmpFolder)
+{
+    const qint64 a = newQuestion(3), b = newQuestion(4);
+    StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), doc(120));
+    StoreDocBytes(StoreKind::Dat, b, QStringLiteral("ti"), doc(130));
+    DocFetch f;
+    ASSERT_TRUE(GetDoc(f, a, QStringLiteral("tmp")));
+    const QString old = f.tiFile;
+    ASSERT_TRUE(GetDoc(f, b, QStringLiteral("tmp")));
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_TRUE(QFile::exists(f.tiFile));
+    // The folder is private to the user.
+    EXPECT_EQ(QFileInfo(WorkDir(QStringLiteral("tmp"))).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+}
+
+TEST_F(StoreDocs, BadRecordsGiveTheFailureTextsAndNoFiles)
+{
+    const qint64 good = newQuestion(5);
+    StoreDocBytes(StoreKind::Dat, good, QStringLiteral("ti"), doc(150));
+    StoreDocBytes(StoreKind::Dat, good, QStringLiteral("da"), doc(160));
+    const qint64 binSize = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+
+    struct Case {
+        const char* what;
+        double tiPos, tiLen, daPos, daLen;
+        QString msg;
+    };
+    const double shift = DatPosShift;
+    const Case cases[] = {
+        {"question beyond the end", binSize + 2 + shift, 10, 0, 0, kEndOfFile},
+        {"question cut off by the end", binSize - 5 + shift, 100, 0, 0, kEndOfFile},
+        {"answer cut off by the end", 1 + shift, 10, binSize - 5 + shift, 100, kEndOfFile},
+        {"first 96 bytes zero", 1 + shift + 200, 0, 0, 0, kBadData},
+        {"impossible length", 1 + shift, -3, 0, 0, kBadData},
+        {"position before the file", shift, 10, 0, 0, kBadData},
+    };
+    // A region of zeros inside the data file for the blank case.
+    {
+        QFile bin(BinPath(StoreKind::Dat, 1));
+        ASSERT_TRUE(bin.open(QIODevice::ReadWrite));
+        bin.seek(200);
+        bin.write(QByteArray(96, '\0'));
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = newQuestion(6);
+        DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+        rec.binNo = 1;
+        rec.tiPos = c.tiPos;
+        rec.tiLen = c.tiLen;
+        rec.daPos = c.daPos;
+        rec.daLen = c.daLen;
+        WriteIdxRec(StoreKind::Dat, id, rec);
+
+        // The record still holds the files of the item fetched before.
+        DocFetch f;
+        ASSERT_TRUE(GetDoc(f, good, QStringLiteral("tmp")));
+        ASSERT_FALSE(f.daFile.isEmpty());
+        EXPECT_FALSE(GetDoc(f, id, QStringLiteral("tmp")));
+        EXPECT_EQ(f.msg, c.msg);
+        EXPECT_EQ(f.id, id);
+        EXPECT_TRUE(f.tiFile.isEmpty());
+        EXPECT_TRUE(f.daFile.isEmpty());
+        // Asked again, the same id is refused at once and the text stays.
+        EXPECT_FALSE(GetDoc(f, id, QStringLiteral("tmp")));
+        EXPECT_EQ(f.msg, c.msg);
+    }
+}
+
+TEST_F(StoreDocs, StoreOfOneQuestionAfterFetchOfAnotherLeavesTheOtherRecord)
+{
+    const qint64 a = newQuestion(0x11), b = newQuestion(0x22);
+    StoreDocBytes(StoreKind::Dat, b, QStringLiteral("ti"), doc(400));
+    DocFetch f;
+    ASSERT_TRUE(GetDoc(f, b, QStringLiteral("tmp")));
+    const QByteArray before = rawRecord(StoreKind::Dat, b);
+    ASSERT_EQ(DatIdxRec.seed, 0x22); // the shared buffer holds b's record
+
+    StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), doc(300, 4));
+    EXPECT_EQ(rawRecord(StoreKind::Dat, b), before);
+    const DocIndexRecord ra = ReadIdxRec(StoreKind::Dat, a);
+    EXPECT_EQ(ra.seed, 0x11);
+    EXPECT_EQ(ra.daPos, 0); // nothing of b's answer or question came along
+    EXPECT_EQ(DatIdxRec, ra);
+    DocFetch g;
+    ASSERT_TRUE(GetDoc(g, a, QStringLiteral("tmp")));
+    EXPECT_EQ(fileBytes(g.tiFile), withZero(doc(300, 4)));
+}
+
+TEST_F(StoreDocs, StoreBeyondTheThresholdStartsTheNextFileAndCarriesTheOtherDocumentOver)
+{
+    const qint64 id = newQuestion(0x3C);
+    const QByteArray ti = doc(5000, 2), da = doc(700, 8);
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
+    const DocIndexRecord old = ReadIdxRec(StoreKind::Dat, id);
+    const QByteArray storedTi = fileBytes(BinPath(StoreKind::Dat, 1)).mid(qint64(old.tiPos) - DatPosShift - 1, 5001);
+
+    // The next append position lies above the threshold: the answer goes into dat2.bin.
+    BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
+    EXPECT_EQ(DatBinNo, 2);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select id from tkbz where 编号=3")).toString(), QStringLiteral("2"));
+
+    const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+    EXPECT_EQ(rec.binNo, 2);
+    EXPECT_EQ(rec.daPos - DatPosShift, DatBinHeadLen + 1); // right after the copied header
+    EXPECT_EQ(rec.tiPos - DatPosShift, DatBinHeadLen + 1 + 701); // then the carried question
+    const QByteArray dat2 = fileBytes(BinPath(StoreKind::Dat, 2));
+    EXPECT_EQ(dat2.size(), DatBinHeadLen + 701 + 5001);
+    EXPECT_EQ(dat2.left(DatBinHeadLen - 1), fileBytes(BinPath(StoreKind::Dat, 1)).left(DatBinHeadLen - 1));
+    EXPECT_EQ(dat2.mid(DatBinHeadLen + 701), storedTi); // moved unchanged
+
+    expectFetched(id, ti, da);
+}
+
+TEST_F(StoreDocs, StoringAnAnswerCarriesAQuestionFromAnOlderFile)
+{
+    const qint64 id = newQuestion(0x4D);
+    const QByteArray ti = doc(900, 5), da = doc(99, 6);
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
+    // Another store has meanwhile moved the bank on to dat2.bin.
+    QFile dat1(BinPath(StoreKind::Dat, 1));
+    ASSERT_TRUE(dat1.open(QIODevice::ReadWrite));
+    qint64 pos = BinRollOverAt + 1;
+    MakeNewBin(pos, QStringLiteral("dat"), dat1);
+    dat1.close();
+    ASSERT_EQ(DatBinNo, 2);
+
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
+    const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+    EXPECT_EQ(rec.binNo, 2);
+    expectFetched(id, ti, da);
+}
+
+TEST_F(StoreDocs, FailedAppendLeavesTheRecordOnTheOldCopy)
+{
+    const qint64 id = newQuestion(0x19);
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc(250));
+    const QByteArray before = rawRecord(StoreKind::Dat, id);
+    // The data file may grow by 100 bytes only: the document's write comes up short.
+    const qint64 size = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t(size + 100);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QString failure;
+    try {
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc(260));
+    } catch (const Error& e) {
+        failure = e.text();
+    }
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_TRUE(failure.startsWith(QStringLiteral("文件写入失败"))) << failure.toStdString();
+    EXPECT_EQ(rawRecord(StoreKind::Dat, id), before);
+    DocFetch f;
+    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    EXPECT_EQ(fileBytes(f.tiFile), withZero(doc(250)));
+}
+
+TEST_F(StoreDocs, PapersUseTheirOwnFilesAndShift)
+{
+    const qint64 paper = bank.addRow(QStringLiteral("sjk"));
+    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("da"), doc(3000, 7));
+    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), doc(2000, 3));
+    const DocIndexRecord rec = ReadIdxRec(StoreKind::Sjk, paper);
+    EXPECT_EQ(SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
+    EXPECT_EQ(rec.binNo, 1);
+    // Positions carry the paper files' shift.
+    const QByteArray sjk1 = fileBytes(BinPath(StoreKind::Sjk, 1));
+    EXPECT_EQ(sjk1.mid(qint64(rec.tiPos) - SjkPosShift - 1, 2001), ScrambleDoc(doc(2000, 3), 0));
+    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), DatCdxHeadLen - 1); // no question record written
+    DocFetch f;
+    ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
+    EXPECT_EQ(fileBytes(f.tiFile), withZero(doc(2000, 3)));
+    EXPECT_EQ(fileBytes(f.daFile), withZero(doc(3000, 7)));
+}
+
+TEST_F(StoreDocs, OtherFailuresGoToTheErrorBoxForQuestionsAndPassSilentlyForPapers)
+{
+    const qint64 id = newQuestion(8);
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc(200));
+    DocFetch f;
+    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    ASSERT_TRUE(QFile::remove(CdxPath(StoreKind::Dat)));
+    {
+        ScriptedMessageBoxes boxes{Answer::Cancel};
+        EXPECT_FALSE(GetDoc(f, id + 1, QStringLiteral("tmp")));
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
+        EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("GetDoc")));
+        EXPECT_TRUE(f.tiFile.isEmpty());
+    }
+    const qint64 paper = bank.addRow(QStringLiteral("sjk"));
+    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), doc(200));
+    ASSERT_TRUE(QFile::remove(CdxPath(StoreKind::Sjk)));
+    ScriptedMessageBoxes none;
+    DocFetch p;
+    EXPECT_FALSE(GetDocSJ(p, paper, QStringLiteral("tmp")));
+    EXPECT_TRUE(none.shown().isEmpty());
+    EXPECT_FALSE(p.msg.isEmpty());
+    EXPECT_TRUE(p.tiFile.isEmpty());
+}

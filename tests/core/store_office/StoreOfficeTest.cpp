@@ -1,0 +1,129 @@
+// Storing Word documents of the office into the content store.
+#include "core/BankState.h"
+#include "core/ContentDocs.h"
+#include "platform/db/Recordset.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/office/WordDoc.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace quor;
+using test::fileBytes;
+using office::OfficeApp;
+using office::WordDoc;
+using ui::Answer;
+using ui::ScriptedMessageBoxes;
+
+namespace {
+
+// One office for the executable.
+class OfficeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        OfficeApp::instance().setHeadless(true); // no pane or frame is shown
+        OfficeApp::instance().ensureRunning();
+    }
+    void TearDown() override { OfficeApp::instance().quit(); }
+};
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new OfficeEnvironment);
+
+QVariant field(const QString& table, qint64 id, int index)
+{
+    db::Recordset rs;
+    rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(table), {id});
+    return rs.value(index);
+}
+
+class StoreOffice : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(bank.open()); }
+    void TearDown() override
+    {
+        for (WordDoc& d : docs)
+            d.close();
+    }
+
+    WordDoc newDoc(const QString& text)
+    {
+        WordDoc d = WordDoc::createHidden();
+        d.setText(text);
+        docs.push_back(d);
+        return d;
+    }
+
+    test::FixtureStoreBank bank;
+    std::vector<WordDoc> docs;
+};
+
+} // namespace
+
+TEST_F(StoreOffice, SaveDocStoresTheWordFileAndUpdatesTheRow)
+{
+    const qint64 id = bank.addRow(QStringLiteral("timu"), QStringLiteral("旧答案"));
+    WordDoc ti = newDoc(QStringLiteral("1. 下列说法正确的是\r A. 甲  B. 乙"));
+    DocFetch rec;
+    QString text;
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    SaveDoc(ti, id, QStringLiteral("ti"), text, true, rec);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("库编号为：  ") + QString::number(id) + QStringLiteral("\n\n 的试题的  [题目文件] 已更新！"));
+    EXPECT_EQ(text, QStringLiteral("1. 下列说法正确的是\r A. 甲  B. 乙\r"));
+    EXPECT_EQ(field(QStringLiteral("timu"), id, 7).toString(), text);
+    EXPECT_EQ(field(QStringLiteral("timu"), id, 8).toString(), QStringLiteral("旧答案"));
+    // The caller's file is the Word 97 file that went into the store.
+    ASSERT_TRUE(rec.daFile.isEmpty());
+    const QByteArray saved = fileBytes(rec.tiFile);
+    EXPECT_TRUE(saved.startsWith(QByteArray::fromHex("d0cf11e0a1b11ae1"))); // an OLE compound file
+
+    // The answer, stored without the row update, shows nothing and keeps field 8.
+    WordDoc da = newDoc(QStringLiteral("答案：A"));
+    QString daText;
+    SaveDoc(da, id, QStringLiteral("da"), daText, false, rec);
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(daText, QStringLiteral("答案：A\r"));
+    EXPECT_EQ(field(QStringLiteral("timu"), id, 8).toString(), QStringLiteral("旧答案"));
+
+    DocFetch f;
+    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    EXPECT_EQ(fileBytes(f.tiFile), saved + QByteArray(1, '\0'));
+    WordDoc back = WordDoc::open(f.daFile);
+    docs.push_back(back);
+    EXPECT_EQ(back.text(), daText);
+}
+
+TEST_F(StoreOffice, SaveDocSJAlwaysUpdatesThePapersRow)
+{
+    const qint64 paper = bank.addRow(QStringLiteral("sjk"));
+    WordDoc da = newDoc(QStringLiteral("参考答案"));
+    DocFetch rec;
+    QString text;
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    SaveDocSJ(da, paper, QStringLiteral("da"), text, rec);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("库编号为：  ") + QString::number(paper) + QStringLiteral("\n\n的试卷的答案文件  已更新！"));
+    EXPECT_EQ(field(QStringLiteral("sjk"), paper, 8).toString(), QStringLiteral("参考答案\r"));
+    EXPECT_FALSE(rec.daFile.isEmpty());
+
+    DocFetch f;
+    ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
+    EXPECT_TRUE(f.tiFile.isEmpty()); // no paper document yet: nothing fetched
+}
+
+TEST_F(StoreOffice, NoItemNoStore)
+{
+    WordDoc d = newDoc(QStringLiteral("x"));
+    DocFetch rec;
+    QString text = QStringLiteral("unchanged");
+    ScriptedMessageBoxes none;
+    SaveDoc(d, 0, QStringLiteral("ti"), text, true, rec);
+    EXPECT_EQ(text, QStringLiteral("unchanged"));
+    EXPECT_TRUE(rec.tiFile.isEmpty());
+    EXPECT_TRUE(none.shown().isEmpty());
+}

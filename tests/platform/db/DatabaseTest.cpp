@@ -1,0 +1,121 @@
+#include "DbFixture.h"
+
+#include <QFile>
+
+namespace quor::db::test {
+
+using DatabaseTest = DbFixture;
+
+TEST_F(DatabaseTest, OpenRefusesMissingFileAndNonDatabase)
+{
+    Database other;
+    const QString missing = dir.filePath(QStringLiteral("nothing.tdb"));
+    try {
+        other.open(missing);
+        FAIL() << "opened a missing file";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(missing));
+    }
+    EXPECT_FALSE(QFile::exists(missing)); // not created by the attempt
+    EXPECT_FALSE(other.isOpen());
+
+    const QString junk = dir.filePath(QStringLiteral("junk.tdb"));
+    QFile f(junk);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    try {
+        other.open(junk);
+        FAIL() << "opened a file that is no database";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("not a database"))) << e.text().toStdString();
+    }
+    EXPECT_FALSE(other.isOpen());
+}
+
+TEST_F(DatabaseTest, BoundValueStaysAValue)
+{
+    addQuestions(2);
+    const QString attack = QStringLiteral("x'; DROP TABLE timu; --");
+    EXPECT_EQ(db.execute(QStringLiteral("UPDATE timu SET 题型=? WHERE 库编号=?"), {attack, 1}), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT 题型 FROM timu WHERE 库编号=1")).toString(), attack);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM timu WHERE 题型=?"), {QStringLiteral("' or '1'='1")})
+                  .toInt(),
+              0);
+    EXPECT_TRUE(db.hasTable(QStringLiteral("timu")));
+    // A second statement in one text is refused outright, and so is a wrong number of values.
+    EXPECT_THROW(db.execute(QStringLiteral("DELETE FROM timu; DROP TABLE timu")), DbError);
+    EXPECT_THROW(db.execute(QStringLiteral("DELETE FROM timu WHERE 库编号=?"), {}), DbError);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM timu")).toInt(), 2);
+}
+
+TEST_F(DatabaseTest, ValuesKeepTheirKinds)
+{
+    db.execute(QStringLiteral("CREATE TABLE v (a, b, c, d, e)"));
+    const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+    db.execute(QStringLiteral("INSERT INTO v VALUES (?, ?, ?, ?, ?)"),
+               {QVariant(), 42, 2.5, QByteArray("\x00\x01", 2), when});
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT typeof(a) || typeof(b) || typeof(c) || typeof(d) FROM v")).toString(),
+              QStringLiteral("nullintegerrealblob"));
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT a FROM v")).isNull());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT d FROM v")).toByteArray(), QByteArray("\x00\x01", 2));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT e FROM v")).toString(), QStringLiteral("2026-03-04 05:06:07"));
+    EXPECT_TRUE(db.scalar(QStringLiteral("SELECT a FROM v WHERE 0")).isNull());
+    EXPECT_EQ(db.column(QStringLiteral("SELECT b FROM v UNION ALL SELECT 7")), (QVariantList{42LL, 7LL}));
+}
+
+TEST_F(DatabaseTest, NameCheckAcceptsOnlySchemaNames)
+{
+    EXPECT_EQ(db.checkedTable(QStringLiteral("TIMU")), QStringLiteral("\"timu\""));
+    EXPECT_EQ(db.checkedColumn(QStringLiteral("timu"), QStringLiteral("题型")), QStringLiteral("\"题型\""));
+    EXPECT_THROW(db.checkedTable(QStringLiteral("timu; DROP TABLE timu")), DbError);
+    EXPECT_THROW(db.checkedTable(QStringLiteral("sqlite_master")), DbError);
+    EXPECT_THROW(db.checkedColumn(QStringLiteral("timu"), QStringLiteral("题型\" FROM timu --")), DbError);
+    EXPECT_THROW(db.checkedColumn(QStringLiteral("nosuch"), QStringLiteral("题型")), DbError);
+    EXPECT_EQ(db.columns(QStringLiteral("timu")),
+              (QStringList{QStringLiteral("库编号"), QStringLiteral("题型"), QStringLiteral("题号"),
+                           QStringLiteral("题目文本"), QStringLiteral("最后引用")}));
+    EXPECT_TRUE(db.hasColumn(QStringLiteral("Timu"), QStringLiteral("题号")));
+    EXPECT_FALSE(db.hasColumn(QStringLiteral("timu"), QStringLiteral("nosuch")));
+    EXPECT_EQ(Database::quoteIdentifier(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
+}
+
+TEST_F(DatabaseTest, FailedMultiRowChangeRollsBack)
+{
+    db.execute(QStringLiteral("CREATE TABLE 知识点 (知识点 TEXT UNIQUE)"));
+    db.execute(QStringLiteral("INSERT INTO 知识点 VALUES ('旧')"));
+    const QStringList points{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("甲")}; // the third fails
+    try {
+        Transaction t(db);
+        db.execute(QStringLiteral("DELETE FROM 知识点"));
+        for (const QString& p : points)
+            db.execute(QStringLiteral("INSERT INTO 知识点 (知识点) VALUES (?)"), {p});
+        t.commit();
+        FAIL() << "duplicate accepted";
+    } catch (const DbError&) {
+    }
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.column(QStringLiteral("SELECT 知识点 FROM 知识点")), QVariantList{QStringLiteral("旧")});
+
+    // Nested: the inner rollback keeps the outer work; commit keeps it on disk.
+    db.begin();
+    db.execute(QStringLiteral("INSERT INTO 知识点 VALUES ('外')"));
+    {
+        Transaction inner(db);
+        db.execute(QStringLiteral("INSERT INTO 知识点 VALUES ('内')"));
+    }
+    db.commit();
+    Database again;
+    again.open(path);
+    EXPECT_EQ(again.column(QStringLiteral("SELECT 知识点 FROM 知识点 ORDER BY rowid")),
+              (QVariantList{QStringLiteral("旧"), QStringLiteral("外")}));
+}
+
+TEST_F(DatabaseTest, DeleteStarFromRuns)
+{
+    addQuestions(3);
+    EXPECT_EQ(db.execute(QStringLiteral("delete * from timu where 库编号>?"), {1}), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM timu")).toInt(), 1);
+}
+
+} // namespace quor::db::test

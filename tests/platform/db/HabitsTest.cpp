@@ -1,0 +1,116 @@
+#include "DbFixture.h"
+#include "platform/db/Jet.h"
+
+namespace quor::db::test {
+
+using HabitsTest = DbFixture;
+
+TEST_F(HabitsTest, ZhSortsByPinyinAndIgnoresCase)
+{
+    db.execute(QStringLiteral("CREATE TABLE w (w TEXT)"));
+    for (const char* w : {"中", "北", "阿", "Beta", "alpha", "重庆"})
+        db.execute(QStringLiteral("INSERT INTO w VALUES (?)"), {QString::fromUtf8(w)});
+    // Latin first, then Chinese in pinyin order: a(阿) b(北) ch(重庆) zh(中).
+    EXPECT_EQ(db.column(QStringLiteral("SELECT w FROM w ORDER BY w COLLATE zh")),
+              (QVariantList{QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("阿"), QStringLiteral("北"),
+                            QStringLiteral("重庆"), QStringLiteral("中")}));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT 'BETA' = 'beta' COLLATE zh")).toInt(), 1);
+}
+
+TEST_F(HabitsTest, NocaseFoldsBeyondAscii)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int equal;
+    };
+    for (const Case& c : {Case{"选择题", "选择题", 1}, Case{"ABC", "abc", 1}, Case{"ＡＢ", "ａｂ", 1},
+                          Case{"Ärger", "ärger", 1}, Case{"Яблоко", "яблоко", 1}, Case{"选择题", "填空题", 0},
+                          Case{"ab", "abc", 0}}) {
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT ? = ? COLLATE NOCASE"),
+                            {QString::fromUtf8(c.a), QString::fromUtf8(c.b)})
+                      .toInt(),
+                  c.equal)
+            << c.a << " vs " << c.b;
+    }
+    // Declared on the column, it also governs WHERE and ORDER BY (code point order otherwise).
+    db.execute(QStringLiteral("INSERT INTO timu (题型) VALUES ('Abc'), ('abd'), ('ABB')"));
+    EXPECT_EQ(db.column(QStringLiteral("SELECT 题型 FROM timu ORDER BY 题型")),
+              (QVariantList{QStringLiteral("ABB"), QStringLiteral("Abc"), QStringLiteral("abd")}));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM timu WHERE 题型='ABC'")).toInt(), 1);
+}
+
+TEST_F(HabitsTest, FunctionsGiveTheOldResults)
+{
+    struct Case {
+        const char* sql;
+        QVariant expected;
+    };
+    const Case cases[] = {
+        {"SELECT isnull(NULL)", 1LL},
+        {"SELECT isnull('')", 0LL},
+        {"SELECT isnull(0)", 0LL},
+        {"SELECT cdate('2026/3/4')", QStringLiteral("2026-03-04 00:00:00")},
+        {"SELECT cdate('2026-12-14 9:05')", QStringLiteral("2026-12-14 09:05:00")},
+        {"SELECT cdate('2026年1月2日')", QStringLiteral("2026-01-02 00:00:00")},
+        {"SELECT cdate(46005.5)", QStringLiteral("2025-12-14 12:00:00")},
+        {"SELECT cdate(NULL)", QVariant()},
+        {"SELECT clng(2.5)", 2LL},
+        {"SELECT clng(3.5)", 4LL},
+        {"SELECT clng(-2.5)", -2LL},
+        {"SELECT clng(2.6)", 3LL},
+        {"SELECT clng(' 7 ')", 7LL},
+        {"SELECT clng('2025-12-13 12:00:00')", 46004LL}, // a date gives its day serial, halves to even
+        {"SELECT clng('2025-12-13 12:00:01')", 46005LL},
+        {"SELECT clng(NULL)", QVariant()},
+        {"SELECT val('12abc')", 12LL},
+        {"SELECT val('  -3.5 kg')", -3.5},
+        {"SELECT val('1 2 3')", 123LL},
+        {"SELECT val('abc')", 0LL},
+        {"SELECT val('.5.5')", 0.5},
+        {"SELECT val('--5')", 0LL},
+        {"SELECT val(7)", 7LL},
+    };
+    for (const Case& c : cases) {
+        const QVariant got = db.scalar(QString::fromUtf8(c.sql));
+        EXPECT_EQ(got.isNull(), c.expected.isNull()) << c.sql;
+        if (!c.expected.isNull())
+            EXPECT_EQ(got, c.expected) << c.sql << " gave " << got.toString().toStdString();
+    }
+    EXPECT_THROW(db.scalar(QStringLiteral("SELECT cdate('no date')")), DbError);
+    EXPECT_THROW(db.scalar(QStringLiteral("SELECT clng('abc')")), DbError);
+    EXPECT_THROW(db.scalar(QStringLiteral("SELECT clng(3000000000)")), DbError);
+    EXPECT_THROW(db.scalar(QStringLiteral("SELECT cdate('2026-02-30')")), DbError);
+}
+
+TEST_F(HabitsTest, StoredDatesCompareAsDates)
+{
+    // The usage filter of automatic assembly: never used, or last used before a cut-off day.
+    db.execute(QStringLiteral("INSERT INTO timu (库编号, 最后引用) VALUES (1, NULL), (2, ?), (3, ?)"),
+               {QDateTime(QDate(2026, 1, 5), QTime(8, 0)), QDate(2026, 11, 20)});
+    EXPECT_EQ(db.column(QStringLiteral("SELECT 库编号 FROM timu WHERE (最后引用<cdate(\"2026/11/14\")  or "
+                                       "isnull(最后引用)) ORDER BY 库编号")),
+              (QVariantList{1LL, 2LL}));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT 最后引用 FROM timu WHERE 库编号=3")).toString(),
+              QStringLiteral("2026-11-20 00:00:00"));
+}
+
+TEST(JetConversions, DatesRoundTrip)
+{
+    const QDateTime t(QDate(2026, 12, 14), QTime(13, 45, 30));
+    EXPECT_EQ(dateTimeText(t), QStringLiteral("2026-12-14 13:45:30"));
+    EXPECT_EQ(parseDateTime(dateTimeText(t)), t);
+    EXPECT_EQ(parseDateTime(QStringLiteral("2026.12.14")), QDateTime(QDate(2026, 12, 14), QTime(0, 0)));
+    EXPECT_FALSE(parseDateTime(QStringLiteral("14/12/2026")).has_value());
+    EXPECT_FALSE(parseDateTime(QStringLiteral("2026-13-01")).has_value());
+    EXPECT_FALSE(parseDateTime(QStringLiteral("2026-12-14 25:00")).has_value());
+    EXPECT_DOUBLE_EQ(dateSerial(QDateTime(QDate(1900, 1, 1), QTime(0, 0))), 2.0);
+    EXPECT_DOUBLE_EQ(dateSerial(QDateTime(QDate(1899, 12, 29), QTime(6, 0))), -1.25);
+    EXPECT_EQ(fromDateSerial(-1.25), QDateTime(QDate(1899, 12, 29), QTime(6, 0)));
+    EXPECT_EQ(fromDateSerial(dateSerial(t)), t);
+    EXPECT_EQ(clng(2147483647.4), 2147483647);
+    EXPECT_FALSE(clng(2147483647.6).has_value());
+    EXPECT_EQ(clng(-0.5), 0);
+}
+
+} // namespace quor::db::test

@@ -1,0 +1,339 @@
+// Word documents over the office: one office serves the whole executable (see OfficeEnvironment).
+#include "platform/office/OfficeApp.h"
+#include "platform/office/WordDoc.h"
+#include "platform/os/Error.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+// Readable QString output in failures.
+void PrintTo(const QString& s, std::ostream* os)
+{
+    QString v = s;
+    v.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QChar(0x07), QStringLiteral("\\a"));
+    v.replace(QChar(0x0b), QStringLiteral("\\v"));
+    *os << '"' << v.toStdString() << '"';
+}
+
+using namespace quor;
+using namespace quor::office;
+
+namespace {
+
+// Starts the one office of this executable and makes sure none is left when the tests end.
+class OfficeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { OfficeApp::instance().ensureRunning(); }
+    void TearDown() override
+    {
+        const qint64 pid = OfficeApp::instance().processId();
+        OfficeApp::instance().quit();
+        EXPECT_FALSE(OfficeApp::instance().answers());
+        if (pid > 0)
+            EXPECT_NE(::kill(pid_t(-pid), 0), 0) << "office process group still alive";
+    }
+};
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new OfficeEnvironment);
+
+QString wordText(const QStringList& paragraphs)
+{
+    QString s;
+    for (const QString& p : paragraphs)
+        s += p + QLatin1Char('\r');
+    return s;
+}
+
+class WordDocTest : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    // A Word 97 file made by our own code.
+    QString makeDoc(const QString& name, const QString& text)
+    {
+        WordDoc d = WordDoc::createHidden();
+        d.setText(text);
+        d.saveAsWord97(path(name));
+        d.close();
+        return path(name);
+    }
+
+    QByteArray saveAsHtml(WordDoc& d, const QString& name)
+    {
+        d.saveAs(path(name), QStringLiteral("HTML (StarWriter)"));
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(WordDocTest, DocumentBuiltFromInsertedFiles)
+{
+    const QString a = makeDoc(QStringLiteral("a.doc"), QStringLiteral("A1\rA2"));
+    const QString b = makeDoc(QStringLiteral("b.doc"), QStringLiteral("题目B"));
+
+    WordDoc d = WordDoc::createHidden();
+    d.setText(QStringLiteral("old\rcontent"));
+    d.insertFile(a);
+    EXPECT_EQ(d.text(), wordText({"A1", "A2"}));
+    d.appendFile(b);
+    EXPECT_EQ(d.text(), wordText({"A1", "A2", "题目B"}));
+    EXPECT_EQ(d.paragraphCount(), 3);
+    EXPECT_EQ(d.paragraphText(3), QStringLiteral("题目B\r"));
+
+    struct Case {
+        Place place;
+        QStringList expected;
+    } cases[] = {
+        {Place::Before, {"x", "A1", "A2", "y", "z"}},
+        {Place::After, {"x", "y", "A1", "A2", "z"}},
+        {Place::Replace, {"x", "A1", "A2", "z"}},
+    };
+    for (const Case& c : cases) {
+        d.setText(QStringLiteral("x\ry\rz"));
+        d.insertFile(a, 2, c.place);
+        EXPECT_EQ(d.text(), wordText(c.expected)) << int(c.place);
+    }
+
+    // The file's own paragraph formatting survives the insertion.
+    WordDoc f = WordDoc::createHidden();
+    f.setText(QStringLiteral("centred\rbold"));
+    f.setAlignment(1, Align::Center);
+    f.setBold(2, true);
+    const QString c = path(QStringLiteral("c.doc"));
+    f.saveAsWord97(c);
+    f.close();
+    d.setText(QStringLiteral("x"));
+    d.insertFile(c, 1, Place::After);
+    EXPECT_EQ(d.text(), wordText({"x", "centred", "bold"}));
+    const QByteArray html = saveAsHtml(d, QStringLiteral("inserted.html"));
+    EXPECT_TRUE(html.contains("<b>bold</b>")) << html.constData();
+    EXPECT_TRUE(QString::fromUtf8(html).contains(QRegularExpression(QStringLiteral("center[^<]*>\\s*centred")))) << html.constData();
+
+    d.close();
+    EXPECT_FALSE(d.answers());
+}
+
+TEST_F(WordDocTest, ParagraphsAndRangesFollowWordRules)
+{
+    WordDoc d = WordDoc::createHidden();
+    d.setText(QStringLiteral("first\r\nsecond\nthird"));
+    EXPECT_EQ(d.paragraphCount(), 3);
+    EXPECT_EQ(d.paragraphRange(2), (DocRange{6, 13}));
+    EXPECT_EQ(d.contentRange(), (DocRange{0, 19}));
+
+    d.insertBefore(d.paragraphRange(2), QStringLiteral("1. "));
+    d.insertAfter(DocRange{0, 5}, QStringLiteral("!"));
+    EXPECT_EQ(d.text(), wordText({"first!", "1. second", "third"}));
+
+    // The first paragraph's text set with a trailing mark keeps the paragraph; without one it joins the next.
+    d.setParagraphText(1, QStringLiteral("title\r\n"));
+    EXPECT_EQ(d.text(), wordText({"title", "1. second", "third"}));
+    d.setParagraphText(2, QStringLiteral("joined "));
+    EXPECT_EQ(d.text(), wordText({"title", "joined third"}));
+
+    d.addParagraph();
+    d.setParagraphText(3, QStringLiteral("end"));
+    d.insertParagraphAfter(1);
+    EXPECT_EQ(d.text(), wordText({"title", "", "joined third", "end"}));
+
+    EXPECT_THROW(d.paragraphText(5), quor::Error);
+    EXPECT_THROW(d.paragraphText(0), quor::Error);
+    WordDoc none;
+    EXPECT_TRUE(none.isNull());
+    EXPECT_FALSE(none.answers());
+    EXPECT_THROW(none.setBold(1, true), quor::Error);
+}
+
+TEST_F(WordDocTest, ReplaceAllIsLiteralAndKnowsParagraphMarks)
+{
+    struct Case {
+        const char* text;
+        const char* find;
+        const char* replacement;
+        int count;
+        QStringList expected;
+    } cases[] = {
+        {"A\r\r\r\rB\r\rC", "^p^p", "^p", 3, {"A", "", "B", "C"}},
+        {"A\r", "^p^p", "^p", 1, {"A"}}, // the last mark stays: the one in front goes
+        {"a.b*(c)\ra.b*(c)x", "a.b*(c)", "[$1&\\]", 2, {"[$1&\\]", "[$1&\\]x"}},
+        {"one, two", ", ", "^p", 1, {"one", "two"}},
+        {"k1\rk2", "1^pk", "-", 1, {"k-2"}},
+        {"abc", "x", "y", 0, {"abc"}},
+    };
+    WordDoc d = WordDoc::createHidden();
+    for (const Case& c : cases) {
+        d.setText(QString::fromUtf8(c.text));
+        EXPECT_EQ(d.replaceAll(QString::fromUtf8(c.find), QString::fromUtf8(c.replacement)), c.count) << c.text;
+        EXPECT_EQ(d.text(), wordText(c.expected)) << c.text;
+    }
+}
+
+TEST_F(WordDocTest, WordRuleTextOfTablesLineBreaksAndFields)
+{
+    // RTF written by hand: a line break, a 2x2 table with two paragraphs in one cell, a field.
+    const QString rtf = path(QStringLiteral("table.rtf"));
+    QFile f(rtf);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info{\\author Zhang}}\\f0\n"
+            "\\pard Before\\line after\\par\n"
+            "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell\\pard\\intbl b1\\par b2\\cell\\row\n"
+            "\\trowd\\cellx2000\\cellx4000\\pard\\intbl c\\cell\\pard\\intbl d\\cell\\row\n"
+            "\\pard By {\\field{\\*\\fldinst AUTHOR}{\\fldrslt Zhang}}\\par\n"
+            "\\pard End}");
+    f.close();
+
+    WordDoc d = WordDoc::open(rtf);
+    const QString expected = QStringLiteral("Before\x0b" "after\r"
+                                            "a\r\x07" "b1\rb2\r\x07" "\r\x07"
+                                            "c\r\x07" "d\r\x07" "\r\x07"
+                                            "By Zhang\r"
+                                            "End\r");
+    EXPECT_EQ(d.text(), expected);
+    EXPECT_EQ(d.paragraphCount(), 10);
+    EXPECT_EQ(d.paragraphText(3), QStringLiteral("b1\r"));
+    EXPECT_EQ(d.paragraphText(4), QStringLiteral("b2\r\x07"));
+    EXPECT_EQ(d.paragraphRange(5).start, expected.indexOf(QStringLiteral("\r\x07" "c")));
+
+    // The whole content, table included, copies into another document.
+    WordDoc copy = WordDoc::createHidden();
+    copy.setText(QStringLiteral("tail"));
+    d.copyParagraphs(1, d.paragraphCount(), copy, 1);
+    EXPECT_EQ(copy.text(), expected + QStringLiteral("tail\r"));
+
+    // Formatting a range that spans the table reaches the cells; row ends are skipped.
+    d.setBold(d.contentRange(), true);
+    // Replacing the whole content takes the table with it.
+    d.setText(QStringLiteral("only"));
+    EXPECT_EQ(d.text(), wordText({"only"}));
+}
+
+TEST_F(WordDocTest, ListNumbersAreNotText)
+{
+    const QString html = path(QStringLiteral("list.html"));
+    QFile f(html);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><body><p>Head</p><ol><li>one</li><li>two</li></ol><p>Tail</p></body></html>");
+    f.close();
+    WordDoc d = WordDoc::open(html);
+    EXPECT_EQ(d.text(), wordText({"Head", "one", "two", "Tail"}));
+}
+
+TEST_F(WordDocTest, CopiedParagraphsKeepTheirFormatting)
+{
+    WordDoc src = WordDoc::createHidden();
+    src.setText(QStringLiteral("p1\rp2\rp3\rp4"));
+    src.setBold(2, true);
+    src.setColor(3, 0x0000FF);
+
+    WordDoc dst = WordDoc::createHidden();
+    dst.setText(QStringLiteral("t1\rt2"));
+    src.copyParagraphs(2, 3, dst, 2);
+    EXPECT_EQ(dst.text(), wordText({"t1", "p2", "p3", "t2"}));
+    EXPECT_EQ(src.text(), wordText({"p1", "p2", "p3", "p4"}));
+
+    const QByteArray html = saveAsHtml(dst, QStringLiteral("copy.html"));
+    EXPECT_TRUE(html.contains("<b>p2</b>")) << html.constData();
+    EXPECT_FALSE(html.contains("<b>p3")) << html.constData();
+    EXPECT_TRUE(html.contains("#ff0000")) << html.constData();
+}
+
+TEST_F(WordDocTest, FormattingReachesTheSavedFile)
+{
+    WordDoc d = WordDoc::createHidden();
+    d.setText(QStringLiteral("title\rbody text\rplain"));
+    d.setAlignment(1, Align::Center);
+    d.setFontSize(1, 20);
+    d.setBold(DocRange{6, 10}, true); // "body"
+    const QByteArray html = saveAsHtml(d, QStringLiteral("fmt.html"));
+    EXPECT_TRUE(html.contains("<b>body</b> text")) << html.constData();
+    EXPECT_TRUE(html.contains("center")) << html.constData();
+    EXPECT_TRUE(html.contains("20pt")) << html.constData();
+}
+
+TEST_F(WordDocTest, SaveAsWord97AndReopenWhateverTheExtension)
+{
+    WordDoc d = WordDoc::createHidden();
+    d.setText(QStringLiteral("第一段\rsecond"));
+    const QString doc = path(QStringLiteral("saved.doc"));
+    d.saveAsWord97(doc);
+    // An OpenDocument file under a .doc name.
+    const QString odt = path(QStringLiteral("really-odt.doc"));
+    d.saveAs(odt, QStringLiteral("writer8"));
+    d.close();
+
+    QFile f(doc);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.read(4), QByteArray("\xD0\xCF\x11\xE0", 4));
+    QFile o(odt);
+    ASSERT_TRUE(o.open(QIODevice::ReadOnly));
+    EXPECT_EQ(o.read(2), QByteArray("PK"));
+
+    for (const QString& p : {doc, odt}) {
+        WordDoc r = WordDoc::open(p, true, true);
+        EXPECT_EQ(r.text(), wordText({"第一段", "second"})) << p.toStdString();
+        r.close();
+    }
+    try {
+        WordDoc::open(path(QStringLiteral("missing.doc")));
+        FAIL() << "opened a missing file";
+    } catch (const quor::Error& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("missing.doc"))) << e.text().toStdString();
+    }
+}
+
+TEST_F(WordDocTest, DocumentsShowInTopLevelFrames)
+{
+    WordDoc hidden = WordDoc::createHidden();
+    EXPECT_FALSE(hidden.isVisible());
+    hidden.show();
+    EXPECT_TRUE(hidden.isVisible());
+    WordDoc visible = WordDoc::createVisible();
+    EXPECT_TRUE(visible.isVisible());
+    // Several documents live side by side in the one office.
+    visible.setText(QStringLiteral("v"));
+    hidden.setText(QStringLiteral("h"));
+    EXPECT_EQ(visible.text(), wordText({"v"}));
+    EXPECT_EQ(hidden.text(), wordText({"h"}));
+    visible.close();
+    hidden.close();
+    EXPECT_FALSE(visible.isVisible());
+}
+
+TEST_F(WordDocTest, KilledOfficeRestartsOnNextUse)
+{
+    OfficeApp& app = OfficeApp::instance();
+    WordDoc d = WordDoc::createHidden();
+    ASSERT_TRUE(d.answers());
+    const quint64 gen = app.generation();
+    const qint64 pid = app.processId();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(-pid), SIGKILL), 0);
+
+    QElapsedTimer t;
+    t.start();
+    while (app.answers() && t.elapsed() < 5000)
+        QThread::msleep(20);
+    EXPECT_FALSE(app.answers());
+    EXPECT_FALSE(d.answers());
+
+    WordDoc fresh = WordDoc::createHidden();
+    EXPECT_TRUE(app.answers());
+    EXPECT_GT(app.generation(), gen);
+    EXPECT_NE(app.processId(), pid);
+    fresh.setText(QStringLiteral("alive"));
+    EXPECT_EQ(fresh.text(), wordText({"alive"}));
+    EXPECT_FALSE(d.answers());
+    EXPECT_THROW(d.text(), quor::Error);
+    d.close(); // a dead document closes quietly
+}
+
+} // namespace

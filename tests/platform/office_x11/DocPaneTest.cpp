@@ -1,0 +1,372 @@
+// Embedded Writer panes on a real X server: keys go through X (xdotool), as a user's would.
+#include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/office/SheetDoc.h"
+#include "platform/os/Error.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+using namespace quor;
+using namespace quor::office;
+
+namespace {
+
+class OfficeEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        OfficeApp::instance().setHeadless(false);
+        OfficeApp::instance().ensureRunning();
+    }
+    void TearDown() override
+    {
+        const qint64 pid = OfficeApp::instance().processId();
+        OfficeApp::instance().quit();
+        if (pid <= 0)
+            return;
+        // The killed processes take a moment to disappear.
+        QElapsedTimer t;
+        t.start();
+        while (::kill(pid_t(-pid), 0) == 0 && t.elapsed() < 5000)
+            QThread::msleep(50);
+        EXPECT_NE(::kill(pid_t(-pid), 0), 0) << "office process group still alive";
+    }
+};
+
+const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new OfficeEnvironment);
+
+bool waitFor(const std::function<bool()>& done, int ms = 8000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// Runs xdotool with the arguments; it sends through XTEST, like a real keyboard and mouse.
+void xdo(const QStringList& args)
+{
+    QApplication::processEvents();
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    ASSERT_TRUE(p.waitForFinished(10000));
+    ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    // Let the office take the events in.
+    waitFor([] { return false; }, 300);
+}
+
+void clickInto(QWidget& w)
+{
+    const QPoint c = w.mapToGlobal(QPoint(w.width() / 2, w.height() / 2));
+    xdo({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
+}
+
+// Geometry of the X windows below a window (each relative to its own parent), as the X server has them.
+QList<QRect> xDescendants(WId window)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {"-tree", "-id", QString::number(window)});
+    p.waitForFinished(10000);
+    QList<QRect> out;
+    // Child lines read: 0x1a00003 (has no name): ()  406x206+-3+-3  +5+5
+    static const QRegularExpression re(QStringLiteral(R"(^\s+0x[0-9a-f]+ .*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s)"));
+    for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = re.match(line + QLatin1Char(' '));
+        if (m.hasMatch())
+            out << QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return out;
+}
+
+class DocPaneTest : public ::testing::Test {
+protected:
+    QString writeRtf(const QString& name, const QByteArray& body)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Noto Serif CJK SC;}}\n" + body + "}\n");
+        return path;
+    }
+
+    // An RTF file of the paragraphs (separated by "\r"); the office reads it like any Word file.
+    QString makeDoc(const QString& name, const QString& text)
+    {
+        QByteArray body;
+        for (const QChar ch : text) {
+            if (ch == QLatin1Char('\r'))
+                body += "\\par\n";
+            else if (ch.unicode() < 128)
+                body += char(ch.unicode());
+            else
+                body += "\\u" + QByteArray::number(qint16(ch.unicode())) + "?";
+        }
+        return writeRtf(name, body);
+    }
+
+    // "开头", a 2 x 2 table, "结尾".
+    QString makeTableDoc()
+    {
+        return writeRtf("table.rtf", "\\u24320?\\u22836?\\par\n"
+                                     "\\trowd\\cellx2000\\cellx4000\\intbl 1\\cell\\intbl A\\cell\\row\n"
+                                     "\\trowd\\cellx2000\\cellx4000\\intbl 2\\cell\\intbl B\\cell\\row\n"
+                                     "\\pard \\u32467?\\u23614?\\par\n");
+    }
+
+    void showWindow(const QSize& size)
+    {
+        window.resize(size);
+        window.move(0, 0);
+        window.show();
+        ASSERT_TRUE(waitFor([&] { return window.isVisible(); }));
+        QApplication::processEvents();
+    }
+
+    // A pane at geometry in the shown test window.
+    DocPane& showPane(const QRect& geometry, const QSize& windowSize)
+    {
+        auto* pane = new DocPane(&window);
+        pane->setGeometry(geometry);
+        showWindow(windowSize);
+        return *pane;
+    }
+
+    QTemporaryDir dir;
+    QWidget window;
+};
+
+TEST_F(DocPaneTest, TypedKeysChangeTheDocumentAndSaveKeepsThem)
+{
+    const QString file = makeDoc("typed.rtf", "第一段\r第二段");
+    DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
+    pane.load(file);
+    ASSERT_TRUE(pane.hasDocument());
+    EXPECT_EQ(pane.documentText(), "第一段\n第二段");
+    EXPECT_FALSE(pane.isModified());
+
+    clickInto(pane);
+    xdo({"type", "--delay", "30", "xyz"});
+    // Where the cursor lands depends on the click; what matters is that the keys reach the document.
+    EXPECT_TRUE(waitFor([&] { return pane.documentText().contains("xyz"); })) << pane.documentText().toStdString();
+    const QString typed = pane.documentText();
+    EXPECT_TRUE(pane.isModified());
+
+    // Saved as Word 97: the file starts with the compound-document signature and holds the typed keys.
+    const QString saved = dir.filePath("saved.doc");
+    pane.save(saved);
+    EXPECT_TRUE(pane.hasDocument());
+    QFile savedFile(saved);
+    ASSERT_TRUE(savedFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(savedFile.read(8), QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    savedFile.close();
+
+    // Loading the next file discards the changes without the office asking anything.
+    pane.load(saved);
+    EXPECT_EQ(pane.documentText(), typed);
+    EXPECT_EQ(QString(typed).remove("xyz"), "第一段\n第二段");
+    EXPECT_FALSE(pane.isModified());
+    pane.close();
+    EXPECT_FALSE(pane.hasDocument());
+    EXPECT_THROW(pane.selectionText(), Error);
+}
+
+TEST_F(DocPaneTest, FilesThePaneCannotShowAreRefused)
+{
+    DocPane& pane = showPane(QRect(0, 0, 400, 300), QSize(400, 300));
+    EXPECT_THROW(pane.load(dir.filePath("missing.doc")), Error);
+    EXPECT_FALSE(pane.hasDocument());
+
+    // Plain text is read as a text document, never through a spreadsheet import (whose dialog would block).
+    QFile csv(dir.filePath("table.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("1,2\n3,4\n");
+    csv.close();
+    pane.load(csv.fileName());
+    EXPECT_EQ(pane.documentText(), "1,2\n3,4");
+
+    // A workbook is refused, and the pane is left empty.
+    SheetDoc book = SheetDoc::create(false);
+    book.setCell(1, 1, 1, "x");
+    book.saveAs(dir.filePath("book.xlsx"));
+    book.close();
+    EXPECT_THROW(pane.load(dir.filePath("book.xlsx")), Error);
+    EXPECT_FALSE(pane.hasDocument());
+    EXPECT_THROW(pane.save(dir.filePath("out.doc")), Error);
+    // and takes the next document as usual
+    pane.newDocument();
+    EXPECT_TRUE(pane.hasDocument());
+}
+
+TEST_F(DocPaneTest, BarsRulersZoomAndPageBoundaries)
+{
+    DocPane& pane = showPane(QRect(0, 0, 700, 500), QSize(700, 500));
+    pane.newDocument();
+    EXPECT_FALSE(pane.visibleBars().isEmpty());
+
+    pane.setBars(false);
+    EXPECT_EQ(pane.visibleBars(), QStringList());
+    pane.setBars(true);
+    const QStringList shown = pane.visibleBars();
+    for (const char* bar : {"private:resource/menubar/menubar", "private:resource/toolbar/standardbar",
+                            "private:resource/toolbar/textobjectbar", "private:resource/statusbar/statusbar",
+                            "rulers"})
+        EXPECT_TRUE(shown.contains(bar)) << bar;
+
+    pane.setPageBoundaries(false);
+    EXPECT_FALSE(pane.pageBoundaries());
+    pane.setZoom(150);
+    EXPECT_EQ(pane.zoom(), 150);
+    // Page-width zoom follows the pane's width.
+    pane.setPageWidthZoom();
+    const int wide = pane.zoom();
+    pane.resize(350, 500);
+    EXPECT_TRUE(waitFor([&] { return pane.zoom() < wide; })) << wide << " " << pane.zoom();
+
+    // The view settings outlive a load: the next document shows the same way.
+    pane.setBars(false);
+    pane.setZoom(90);
+    pane.load(makeDoc("next.rtf", "下一个"));
+    EXPECT_EQ(pane.visibleBars(), QStringList());
+    EXPECT_FALSE(pane.pageBoundaries());
+    EXPECT_EQ(pane.zoom(), 90);
+    pane.setPageBoundaries(true);
+    EXPECT_TRUE(pane.pageBoundaries());
+}
+
+TEST_F(DocPaneTest, OfficeWindowOverhangsThePaneAndFollowsItsSize)
+{
+    DocPane& pane = showPane(QRect(10, 10, 400, 200), QSize(800, 600));
+    pane.newDocument();
+    // On the X server: a window of ours at the offset in the pane, and the office's window filling it.
+    const auto onServer = [&](const QRect& box) {
+        const QList<QRect> windows = xDescendants(pane.winId());
+        return windows.contains(box) && windows.contains(QRect(QPoint(0, 0), box.size()));
+    };
+    // 3 pixels beyond every edge, so the office window's border is out of sight.
+    EXPECT_TRUE(waitFor([&] { return onServer(QRect(-3, -3, 406, 206)); }));
+
+    pane.resize(500, 300);
+    EXPECT_TRUE(waitFor([&] { return onServer(QRect(-3, -3, 506, 306)); }));
+
+    // The preview pane's placement: 8 pixels hidden above, 3 on the other sides.
+    pane.setOverhang(QMargins(3, 8, 3, 3));
+    EXPECT_TRUE(waitFor([&] { return onServer(QRect(-3, -8, 506, 311)); }));
+    EXPECT_EQ(pane.documentText(), QString());
+}
+
+TEST_F(DocPaneTest, TwoPanesInOneWindowAreIndependent)
+{
+    auto* layout = new QHBoxLayout(&window);
+    auto* left = new DocPane;
+    auto* right = new DocPane;
+    layout->addWidget(left);
+    layout->addWidget(right);
+    showWindow(QSize(1000, 500));
+    left->load(makeDoc("left.rtf", "左边"));
+    right->load(makeDoc("right.rtf", "右边"));
+    left->setBars(false);
+
+    clickInto(*right);
+    xdo({"key", "ctrl+End"});
+    xdo({"type", "--delay", "30", "R"});
+    EXPECT_TRUE(waitFor([&] { return right->documentText() == "右边R"; })) << right->documentText().toStdString();
+    clickInto(*left);
+    xdo({"key", "ctrl+Home"});
+    xdo({"type", "--delay", "30", "L"});
+    EXPECT_TRUE(waitFor([&] { return left->documentText() == "L左边"; })) << left->documentText().toStdString();
+    EXPECT_EQ(right->documentText(), "右边R");
+
+    // Bars are switched per pane.
+    EXPECT_EQ(left->visibleBars(), QStringList());
+    EXPECT_FALSE(right->visibleBars().isEmpty());
+
+    // Closing one pane leaves the other working.
+    delete left;
+    EXPECT_EQ(right->documentText(), "右边R");
+}
+
+TEST_F(DocPaneTest, SelectionTextAndTablesFollowWordsRules)
+{
+    DocPane& pane = showPane(QRect(0, 0, 700, 500), QSize(700, 500));
+    pane.load(makeTableDoc());
+    clickInto(pane);
+
+    struct Case {
+        const char* keys;
+        QString text;
+        QList<TextGrid> tables;
+    };
+    const TextGrid table{{"1", "A"}, {"2", "B"}};
+    const QString tableText = QStringLiteral("1\r\x07" "A\r\x07\r\x07" "2\r\x07" "B\r\x07\r\x07");
+    const Case cases[] = {
+        // part of the first paragraph
+        // (ctrl+Home inside a table goes to the table's start first)
+        {"ctrl+Home ctrl+Home ctrl+Home shift+Right", "开", {}},
+        // the cursor inside a cell: that table
+        {"ctrl+Home ctrl+Home ctrl+Home Down", "", {table}},
+        // text inside a cell
+        {"ctrl+Home ctrl+Home ctrl+Home Down shift+End", "1", {table}},
+        // everything: paragraph, table, paragraph
+        {"ctrl+Home ctrl+Home ctrl+Home ctrl+a", "开头\r" + tableText + "结尾", {table}},
+        // the last paragraph alone
+        {"ctrl+End ctrl+End ctrl+End shift+Home", "结尾", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        xdo(QStringList{"key"} + QString::fromLatin1(c.keys).split(QLatin1Char(' ')));
+        EXPECT_EQ(pane.selectionText(), c.text);
+        EXPECT_EQ(pane.selectedTables(), c.tables);
+    }
+}
+
+// Workbooks handed to the user open in their own window of the same office.
+TEST_F(DocPaneTest, WorkbooksOpenVisibleOrHidden)
+{
+    SheetDoc shown = SheetDoc::create(true);
+    EXPECT_TRUE(shown.isVisible());
+    shown.setCells(1, 1, 1, {{"题号", "答案"}, {1, "A"}});
+    const QString file = dir.filePath("shown.xls");
+    shown.saveAs(file);
+    shown.close();
+
+    SheetDoc hidden = SheetDoc::open(file);
+    EXPECT_FALSE(hidden.isVisible());
+    hidden.show();
+    EXPECT_TRUE(hidden.isVisible());
+    EXPECT_EQ(hidden.cell(1, 2, 2), QVariant("A"));
+    hidden.close();
+}
+
+TEST_F(DocPaneTest, PaneWorksAgainAfterTheOfficeEnded)
+{
+    DocPane& pane = showPane(QRect(0, 0, 500, 300), QSize(500, 300));
+    pane.setBars(false);
+    pane.load(makeDoc("before.rtf", "之前"));
+    OfficeApp::instance().quit();
+    EXPECT_FALSE(pane.hasDocument());
+    EXPECT_THROW(pane.documentText(), Error);
+
+    // The next load starts a new office and a new frame in the same pane, with the pane's settings.
+    pane.load(makeDoc("after.rtf", "之后"));
+    EXPECT_TRUE(pane.hasDocument());
+    EXPECT_EQ(pane.documentText(), "之后");
+    EXPECT_EQ(pane.visibleBars(), QStringList());
+}
+
+} // namespace

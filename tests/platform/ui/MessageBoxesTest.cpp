@@ -1,0 +1,150 @@
+#include "platform/os/Error.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using namespace quor::ui;
+
+TEST(MessageBoxes, TitleDefaultsToTheProgramsTitleAndBoxesAreRecorded)
+{
+    MessageBoxes::setDefaultTitle(QStringLiteral("quorbank"));
+    ScriptedMessageBoxes boxes{Answer::Ok, Answer::Yes, Answer::Cancel};
+    EXPECT_EQ(MsgBox(QStringLiteral("成功")), Answer::Ok);
+    EXPECT_EQ(question(QStringLiteral("删除？"), QStringLiteral("提示")), Answer::Yes);
+    EXPECT_EQ(warning(QStringLiteral("无标题"), QStringLiteral(""), Buttons::OkCancel), Answer::Cancel);
+
+    ASSERT_EQ(boxes.shown().size(), 3);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("quorbank"));
+    EXPECT_EQ(boxes.shown()[0].buttons, Buttons::Ok);
+    EXPECT_EQ(boxes.shown()[1].title, QStringLiteral("提示"));
+    EXPECT_EQ(boxes.shown()[1].icon, Icon::Question);
+    EXPECT_EQ(boxes.shown()[1].buttons, Buttons::YesNo);
+    EXPECT_TRUE(boxes.shown()[2].title.isEmpty()); // an explicit empty title stays empty
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
+TEST(MessageBoxes, UnscriptedOrImpossibleAnswersFailInsteadOfBlocking)
+{
+    ScriptedMessageBoxes boxes;
+    EXPECT_THROW(MsgBox(QStringLiteral("没人回答")), UnexpectedMessageBox);
+    boxes.answer(Answer::Yes);
+    EXPECT_THROW(MsgBox(QStringLiteral("只有确定"), Buttons::Ok), UnexpectedMessageBox);
+    EXPECT_EQ(boxes.shown().size(), 2);
+}
+
+TEST(MessageBoxes, ScriptRestoresThePreviousServiceWhenDone)
+{
+    ScriptedMessageBoxes outer{Answer::Ok};
+    {
+        ScriptedMessageBoxes inner{Answer::Ok};
+        MsgBox(QStringLiteral("inner"));
+        EXPECT_EQ(inner.shown().size(), 1);
+    }
+    MsgBox(QStringLiteral("outer"));
+    ASSERT_EQ(outer.shown().size(), 1);
+    EXPECT_EQ(outer.shown()[0].text, QStringLiteral("outer"));
+}
+
+TEST(ErrorScope, BoxTextTitleAndButtons)
+{
+    ScriptedMessageBoxes boxes{Answer::No};
+    ErrorScope::run(QStringLiteral("Public Sub CloseRS/Module1"), [] { throw quor::Error(QStringLiteral("对象已关闭")); });
+    ASSERT_EQ(boxes.shown().size(), 1);
+    const MessageBox& b = boxes.shown()[0];
+    EXPECT_EQ(b.title, QStringLiteral("错误"));
+    EXPECT_EQ(b.buttons, Buttons::YesNoCancel);
+    EXPECT_EQ(b.text, QStringLiteral("程序模块遇到错误，请选择处理方式：\n\n对象已关闭   - Public Sub CloseRS/Module1\n\n"
+                                     "是：重试\n否：执行下一步操作\n取消：退出当前操作"));
+}
+
+TEST(ErrorScope, YesRetriesTheFailingStep)
+{
+    ScriptedMessageBoxes boxes{Answer::Yes, Answer::Yes};
+    int tries = 0, after = 0;
+    const bool done = ErrorScope::run(QStringLiteral("Public Sub X/M"), [&](ErrorScope& s) {
+        EXPECT_TRUE(s.step([&] {
+            if (++tries < 3)
+                throw std::runtime_error("busy");
+        }));
+        s.step([&] { ++after; });
+    });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(tries, 3);
+    EXPECT_EQ(after, 1);
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("busy   - Public Sub X/M")));
+}
+
+TEST(ErrorScope, NoSkipsTheStepAndGoesOn)
+{
+    ScriptedMessageBoxes boxes{Answer::No};
+    int value = 7, after = 0;
+    const bool done = ErrorScope::run(QStringLiteral("Public Sub X/M"), [&](ErrorScope& s) {
+        EXPECT_FALSE(s.step([&] {
+            throw quor::Error(QStringLiteral("坏"));
+            value = 0;
+        }));
+        s.step([&] { ++after; });
+    });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(value, 7);
+    EXPECT_EQ(after, 1);
+}
+
+TEST(ErrorScope, CancelLeavesOnlyTheInnermostProcedure)
+{
+    ScriptedMessageBoxes boxes{Answer::Cancel};
+    int innerAfter = 0, outerAfter = 0;
+    bool innerDone = true;
+    const bool outerDone = ErrorScope::run(QStringLiteral("Public Sub Outer/M"), [&](ErrorScope& s) {
+        s.step([&] {
+            innerDone = ErrorScope::run(QStringLiteral("Public Sub Inner/M"), [&](ErrorScope& in) {
+                in.step([] { throw std::runtime_error("x"); });
+                ++innerAfter; // plain code after a cancelled step does not run
+                in.step([&] { ++innerAfter; });
+            });
+        });
+        ++outerAfter;
+    });
+    EXPECT_FALSE(innerDone);
+    EXPECT_TRUE(outerDone);
+    EXPECT_EQ(innerAfter, 0);
+    EXPECT_EQ(outerAfter, 1);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub Inner/M")));
+}
+
+TEST(ErrorScope, AnUnscriptedBoxInsideAStepIsNotTakenForAnError)
+{
+    ScriptedMessageBoxes boxes;
+    EXPECT_THROW(ErrorScope::run(QStringLiteral("Public Sub X/M"), [] { MsgBox(QStringLiteral("?")); }),
+                 UnexpectedMessageBox);
+    EXPECT_EQ(boxes.shown().size(), 1);
+}
+
+TEST(MessageBoxes, RealDialogShowsChineseButtonsAndReturnsThePressedOne)
+{
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            ADD_FAILURE() << "no message box on screen";
+            if (modal)
+                modal->close();
+            return;
+        }
+        for (QAbstractButton* b : box->buttons())
+            captions << b->text();
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(MsgBox(QStringLiteral("继续？"), Buttons::YesNoCancel, Icon::Question, QStringLiteral("提示")), Answer::No);
+    captions.sort();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("取消"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+}

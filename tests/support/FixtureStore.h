@@ -1,0 +1,136 @@
+#pragma once
+// A fresh bank with its four first content-store files, opened through TestTk. The store files are
+// written here byte by byte from the format, so tests do not depend on the bank creator.
+// Header-only: the test support library does not link the core.
+#include "FixtureBank.h"
+
+#include "core/BankState.h"
+#include "core/ContentStore.h"
+#include "core/Module1.h"
+#include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace quor::test {
+
+struct StoreFilesShape {
+    qint16 keyLen = 40;
+    quint8 datShift = 17;    // position shift of the question files
+    quint8 sjkShift = 201;   // position shift of the paper files
+    quint8 subjectId = 24;
+    quint32 keySeed = 7;     // seed of the key blocks' bytes
+};
+
+// Writes dat.cdx, dat1.bin, sjk.cdx and sjk1.bin into dir: a header ("CDX." or "BIN.", subject id,
+// shift XORed with key byte 27, keyLen) followed by keyLen pseudo-random bytes.
+void writeStoreFiles(const QString& dir, const StoreFilesShape& shape = {});
+
+// A file's bytes (empty when it cannot be read) and a file made of bytes.
+QByteArray fileBytes(const QString& path);
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// One file's header and key block as writeStoreFiles makes it.
+QByteArray storeFileHead(const QByteArray& tag, const StoreFilesShape& shape, quint8 shift, quint32 salt);
+
+// A bank from the template with its store files; open() sets DBPath and BankOpen and runs TestTk.
+class FixtureStoreBank : public FixtureBank {
+public:
+    explicit FixtureStoreBank(const StoreFilesShape& shape = {});
+    ~FixtureStoreBank();
+    // True when TestTk accepted the bank.
+    bool open();
+    // Adds a row to timu (or sjk) with the given answer text in field 8; returns its 库编号.
+    qint64 addRow(const QString& table, const QString& answerText = QString());
+
+    StoreFilesShape shape;
+};
+
+inline QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+inline QByteArray storeFileHead(const QByteArray& tag, const StoreFilesShape& shape, quint8 shift, quint32 salt)
+{
+    std::mt19937 gen(shape.keySeed * 31 + salt);
+    QByteArray key(shape.keyLen, '\0');
+    for (char& c : key)
+        c = char(gen() & 0xff);
+    ContainerHeader h;
+    std::copy_n(tag.constData(), 4, h.tag.begin());
+    for (int i = 0; i < 25; ++i)
+        h.idBlock[i] = quint8(i + 1);
+    h.subjectId = shape.subjectId;
+    h.shift = key.size() >= 27 ? quint8(shift ^ quint8(key.at(26))) : shift;
+    h.keyLen = shape.keyLen;
+    return h.toBytes() + key;
+}
+
+inline void writeStoreFiles(const QString& dir, const StoreFilesShape& shape)
+{
+    struct F {
+        const char* name;
+        const char* tag;
+        quint8 shift;
+    };
+    // Data files carry a shift byte of their own that nothing reads.
+    const F files[] = {{"dat.cdx", "CDX.", shape.datShift},
+                       {"dat1.bin", "BIN.", 99},
+                       {"sjk.cdx", "CDX.", shape.sjkShift},
+                       {"sjk1.bin", "BIN.", 98}};
+    quint32 salt = 0;
+    for (const F& f : files) {
+        writeFile(dir + QLatin1Char('/') + QLatin1String(f.name), storeFileHead(f.tag, shape, f.shift, ++salt));
+    }
+}
+
+inline FixtureStoreBank::FixtureStoreBank(const StoreFilesShape& s) : shape(s)
+{
+    writeStoreFiles(dir(), shape);
+    BinRollOverAt = DefaultBinRollOverAt;
+}
+
+inline FixtureStoreBank::~FixtureStoreBank()
+{
+    DBCn.close();
+    BankOpen = false;
+    BinRollOverAt = DefaultBinRollOverAt;
+}
+
+inline bool FixtureStoreBank::open()
+{
+    DBPath = path();
+    BankOpen = true;
+    return TestTk();
+}
+
+inline qint64 FixtureStoreBank::addRow(const QString& table, const QString& answerText)
+{
+    db::Recordset rs;
+    rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=0").arg(table));
+    rs.addNew();
+    const qint64 id = rs.value(0).toLongLong();
+    rs.setValue(8, answerText);
+    rs.update();
+    rs.close();
+    return id;
+}
+
+} // namespace quor::test
