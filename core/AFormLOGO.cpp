@@ -1,8 +1,8 @@
 #include "core/AFormLOGO.h"
 
+#include "core/MDLWord.h"
 #include "core/MdlSYS.h"
 #include "core/ProgramState.h"
-#include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
 #include "platform/os/Media.h"
 #include "platform/os/PrivateTemp.h"
@@ -21,15 +21,6 @@ using ui::ErrorScope;
 
 namespace {
 
-// Startup of the office; the program runs on without it and each document command reports its own failure.
-void startOffice()
-{
-    try {
-        office::OfficeApp::instance().ensureRunning();
-    } catch (...) {
-    }
-}
-
 void makeFolder(const QString& path)
 {
     // A relative path means the program folder is unknown: nothing is made in the current folder.
@@ -43,7 +34,7 @@ AFormLOGO::AFormLOGO(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
       programFile(QCoreApplication::applicationFilePath()),
       isOnCD(&os::isOnOpticalMedia),
-      InitApp(&startOffice)
+      InitApp(&quor::InitApp)
 {
     setObjectName(QStringLiteral("AFormLOGO"));
     setWindowTitle(AppTitle);

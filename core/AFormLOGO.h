@@ -23,7 +23,7 @@ public:
     QString programFile;
     // Whether a folder lies on a CD (default: os::isOnOpticalMedia).
     std::function<bool(const QString&)> isOnCD;
-    // Starts the shared services: the office process; every failure is ignored.
+    // Starts the shared services (default: quor::InitApp, the office); every failure is ignored.
     std::function<void()> InitApp;
 
     // Sets the program's folders, refuses a CD, makes the sys folders and registers the bank file

@@ -1,6 +1,7 @@
 #include "core/ContentDocs.h"
 
 #include "core/BankState.h"
+#include "core/MDLWord.h"
 #include "core/MdlSYS.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/WordDoc.h"
@@ -26,18 +27,6 @@ const QString kBadData = QStringLiteral("文件数据出错，打开文件失败
 QString tableOf(StoreKind kind)
 {
     return kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("timu");
-}
-
-// Deletes the files of the "tmp" working folder; whatever fails is passed over silently.
-void clearTmpFolder()
-{
-    try {
-        QDir dir(WorkDir(QStringLiteral("tmp")));
-        const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
-        for (const QString& name : files)
-            dir.remove(name);
-    } catch (const Error&) {
-    }
 }
 
 QByteArray readWholeFile(const QString& path)
@@ -122,7 +111,7 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const QString& folder, Step
     rec.tiFile.clear();
     rec.daFile.clear();
     if (kind == StoreKind::Dat)
-        clearTmpFolder();
+        ClearTmpFiles(0);
 
     bool ok = true;
     DocIndexRecord idx;

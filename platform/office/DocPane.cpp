@@ -1,8 +1,10 @@
 #include "platform/office/DocPane.h"
 #include "platform/office/DocPane_p.h"
+#include "platform/office/FrameBars_p.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/OfficeDocs_p.h"
 #include "platform/office/TextSelection_p.h"
+#include "platform/office/WordDoc_p.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -11,15 +13,16 @@
 #include <com/sun/star/awt/PosSize.hpp>
 #include <com/sun/star/awt/Toolkit.hpp>
 #include <com/sun/star/awt/XSystemChildFactory.hpp>
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/frame/Frame.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController2.hpp>
 #include <com/sun/star/frame/XFrames.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XFramesSupplier.hpp>
 #include <com/sun/star/lang/SystemDependent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/ui/XSidebarProvider.hpp>
-#include <com/sun/star/ui/XUIElement.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/view/DocumentZoomType.hpp>
@@ -32,32 +35,27 @@ using css::uno::Any;
 using css::uno::Reference;
 using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
+using uno::ignoringErrors;
 using uno::OUString;
 
-namespace {
+// ---- Impl ----
 
-// Word's menu bar and its standard, formatting and drawing bars, then the status bar, in the order they are
-// switched. MathType has no counterpart in the office.
-const char* const kBars[] = {
-    "private:resource/menubar/menubar",      "private:resource/toolbar/standardbar",
-    "private:resource/toolbar/textobjectbar", "private:resource/toolbar/drawbar",
-    "private:resource/statusbar/statusbar",
-};
-
-const QString kRulers = QStringLiteral("rulers");
-
-template <class F>
-void ignoringErrors(F&& f)
+QList<DocPane::Impl*>& DocPane::Impl::panes()
 {
-    try {
-        f();
-    } catch (...) {
-    }
+    static QList<Impl*> all;
+    return all;
 }
 
-} // namespace
-
-// ---- Impl ----
+DocPane* DocPane::Impl::showing(const Reference<css::uno::XInterface>& document)
+{
+    if (!document.is())
+        return nullptr;
+    for (Impl* p : panes()) {
+        if (p->document.is() && p->frameAlive() && p->document == document)
+            return p->q;
+    }
+    return nullptr;
+}
 
 bool DocPane::Impl::frameAlive() const
 {
@@ -126,7 +124,8 @@ void DocPane::Impl::place()
                           css::awt::PosSize::POSSIZE);
 }
 
-void DocPane::Impl::loadUrl(const OUString& url, const QString& what)
+void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::beans::PropertyValue>& args,
+                            const QString& what)
 {
     uno::guarded(what, [&] {
         ensureFrame();
@@ -136,9 +135,7 @@ void DocPane::Impl::loadUrl(const OUString& url, const QString& what)
         Reference<css::lang::XComponent> doc;
         try {
             Reference<css::frame::XComponentLoader> loader(frame, UNO_QUERY_THROW);
-            // Writer documents only: a spreadsheet filter would stop on its import dialog.
-            doc = loader->loadComponentFromURL(url, OUString("_self"), 0,
-                                               uno::loadArguments(false, "com.sun.star.text.TextDocument"));
+            doc = loader->loadComponentFromURL(url, OUString("_self"), 0, args);
         } catch (...) {
             // The frame may still show the previous document.
             ignoringErrors([&] {
@@ -188,14 +185,6 @@ Reference<css::beans::XPropertySet> DocPane::Impl::viewSettings() const
     return s->getViewSettings();
 }
 
-Reference<css::frame::XLayoutManager> DocPane::Impl::layoutManager() const
-{
-    if (!frameAlive())
-        throw Error(QStringLiteral("The pane shows no document"));
-    Reference<css::beans::XPropertySet> props(frame, UNO_QUERY_THROW);
-    return Reference<css::frame::XLayoutManager>(props->getPropertyValue(OUString("LayoutManager")), UNO_QUERY_THROW);
-}
-
 // ---- DocPane ----
 
 DocPane::DocPane(QWidget* parent) : QWidget(parent), d(std::make_unique<Impl>(this))
@@ -219,17 +208,59 @@ void DocPane::load(const QString& path)
 {
     if (!QFileInfo(path).isFile())
         throw Error(QStringLiteral("Open %1: the file does not exist").arg(path));
-    d->loadUrl(uno::fileUrl(path), QStringLiteral("Open %1").arg(path));
+    // Writer documents only: a spreadsheet filter would stop on its import dialog.
+    d->loadUrl(uno::fileUrl(path), uno::loadArguments(false, "com.sun.star.text.TextDocument"),
+               QStringLiteral("Open %1").arg(path));
 }
 
 void DocPane::newDocument()
 {
-    d->loadUrl(OUString("private:factory/swriter"), QStringLiteral("New document"));
+    d->loadUrl(OUString("private:factory/swriter"), uno::loadArguments(false, "com.sun.star.text.TextDocument"),
+               QStringLiteral("New document"));
+}
+
+void DocPane::setDocument(const WordDoc& doc)
+{
+    const QString what = QStringLiteral("Show the document");
+    // Throws for a closed document and for one of an office that has ended.
+    const Reference<css::text::XTextDocument> model = uno::guarded(what, [&] { return WordDocAccess::showModel(doc); });
+    if (d->document.is() && d->frameAlive() && d->document == model)
+        return;
+    // The window the document had so far; a hidden one has no use once the pane shows it.
+    Reference<css::frame::XFrame> before;
+    ignoringErrors([&] {
+        if (Reference<css::frame::XController> c = model->getCurrentController(); c.is())
+            before = c->getFrame();
+    });
+    // A second view of the same model, in the pane's frame.
+    d->loadUrl(OUString("private:object"), uno::args({uno::arg("Model", Any(model))}), what);
+    ignoringErrors([&] {
+        if (!before.is() || before == Reference<css::frame::XFrame>(d->frame.get()))
+            return;
+        if (Reference<css::awt::XWindow2>(before->getContainerWindow(), UNO_QUERY_THROW)->isVisible())
+            return; // the user's own window stays
+        Reference<css::util::XCloseable>(before, UNO_QUERY_THROW)->close(true);
+    });
+}
+
+WordDoc DocPane::document() const
+{
+    if (!d->document.is() || !d->frameAlive())
+        return WordDoc();
+    return WordDocAccess::wrap(Reference<css::text::XTextDocument>(d->document, UNO_QUERY), d->generation);
 }
 
 bool DocPane::hasDocument() const
 {
-    return d->document.is() && d->frameAlive() && OfficeApp::instance().answers();
+    if (!d->document.is() || !d->frameAlive() || !OfficeApp::instance().answers())
+        return false;
+    // The document may have been closed through a WordDoc handle on it.
+    try {
+        Reference<css::frame::XModel>(d->document, UNO_QUERY_THROW)->getURL();
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 void DocPane::close()
@@ -331,44 +362,14 @@ void DocPane::setBars(bool on)
     d->bars = on;
     if (!d->document.is() || !d->frameAlive())
         return;
-    Reference<css::frame::XLayoutManager> lm;
-    ignoringErrors([&] { lm = d->layoutManager(); });
-    if (lm.is()) {
-        // Toolbars the office would bring up by itself (tables, pictures) follow the same switch.
-        ignoringErrors([&] {
-            Reference<css::beans::XPropertySet>(lm, UNO_QUERY_THROW)
-                ->setPropertyValue(OUString("AutomaticToolbars"), Any(on));
-        });
-        for (const char* bar : kBars) {
-            const OUString name = OUString::createFromAscii(bar);
-            ignoringErrors([&] {
-                if (on) {
-                    lm->createElement(name);
-                    lm->showElement(name);
-                } else {
-                    lm->hideElement(name);
-                }
-            });
-        }
-    }
-    ignoringErrors([&] { d->viewSettings()->setPropertyValue(OUString("ShowRulers"), Any(on)); });
+    uno::switchBars(d->frame.get(), on);
 }
 
 QStringList DocPane::visibleBars() const
 {
     return uno::guarded(QStringLiteral("Read the bars"), [&] {
-        QStringList shown;
-        Reference<css::frame::XLayoutManager> lm = d->layoutManager();
-        for (const Reference<css::ui::XUIElement>& e : lm->getElements()) {
-            const OUString name = e->getResourceURL();
-            if (lm->isElementVisible(name))
-                shown << uno::toQString(name);
-        }
-        bool rulers = false;
-        d->viewSettings()->getPropertyValue(OUString("ShowRulers")) >>= rulers;
-        if (rulers)
-            shown << kRulers;
-        return shown;
+        d->controller(); // throws when there is no document
+        return uno::visibleBars(d->frame.get());
     });
 }
 

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "platform/office/WordDoc.h"
+
 #include <memory>
 
 namespace quor::office {
@@ -25,6 +27,13 @@ public:
     void load(const QString& path);
     // Shows a new empty Writer document.
     void newDocument();
+    // Shows doc, a document of the program's office, in the pane (a hidden document's own hidden window
+    // goes; a window on screen stays). The document shown before is discarded unsaved, unless it is doc.
+    // When the pane is doc's only window, the pane's next load or close closes doc as well.
+    void setDocument(const WordDoc& doc);
+    // The shown document as a WordDoc (all WordDoc operations work on what the pane shows); a null
+    // document when the pane shows none.
+    WordDoc document() const;
     // True while the pane shows a document and its office still answers.
     bool hasDocument() const;
     // Discards the shown document unsaved; the pane stays empty until the next load.

@@ -4,20 +4,27 @@
 #include "platform/office/DocPane.h"
 #include "platform/office/UnoBridge_p.h"
 
+#include <QList>
 #include <QMargins>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame2.hpp>
-#include <com/sun/star/frame/XLayoutManager.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/uno/Sequence.hxx>
 
 #include <optional>
 
 namespace quor::office {
 
 struct DocPane::Impl {
-    explicit Impl(DocPane* pane) : q(pane) {}
+    explicit Impl(DocPane* pane) : q(pane) { panes().append(this); }
+    ~Impl() { panes().removeOne(this); }
+
+    // The panes alive, so a document can be traced to the pane that shows it.
+    static QList<Impl*>& panes();
+    // The pane whose document this is; nullptr when no pane shows it.
+    static DocPane* showing(const uno::Reference<uno::css::uno::XInterface>& document);
 
     DocPane* q;
     // Native child of the pane, placed over the pane plus the overhang; the office fills it. The office
@@ -42,12 +49,13 @@ struct DocPane::Impl {
     void forget();
     void placeHost();
     void place();
-    void loadUrl(const uno::OUString& url, const QString& what);
+    // Loads into the pane's frame; the component must be a text document.
+    void loadUrl(const uno::OUString& url, const uno::css::uno::Sequence<uno::css::beans::PropertyValue>& args,
+                 const QString& what);
     void applyView();
 
     uno::Reference<uno::css::frame::XController> controller() const;
     uno::Reference<uno::css::beans::XPropertySet> viewSettings() const;
-    uno::Reference<uno::css::frame::XLayoutManager> layoutManager() const;
 };
 
 } // namespace quor::office

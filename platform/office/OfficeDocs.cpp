@@ -10,38 +10,22 @@ namespace quor::office::uno {
 
 using namespace css::uno;
 
-namespace {
-
-css::beans::PropertyValue property(const char* name, const Any& value)
-{
-    css::beans::PropertyValue p;
-    p.Name = OUString::createFromAscii(name);
-    p.Value = value;
-    return p;
-}
-
-} // namespace
-
 Sequence<css::beans::PropertyValue> loadArguments(bool hidden, const char* documentService)
 {
-    Sequence<css::beans::PropertyValue> args(documentService ? 4 : 3);
-    css::beans::PropertyValue* a = args.getArray();
-    a[0] = property("Hidden", Any(hidden));
-    a[1] = property("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE));
-    a[2] = property("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE));
-    if (documentService)
-        a[3] = property("DocumentService", Any(OUString::createFromAscii(documentService)));
-    return args;
+    Sequence<css::beans::PropertyValue> a = args({arg("Hidden", Any(hidden)),
+                                                  arg("MacroExecutionMode", Any(css::document::MacroExecMode::NEVER_EXECUTE)),
+                                                  arg("UpdateDocMode", Any(css::document::UpdateDocMode::NO_UPDATE))});
+    if (documentService) {
+        a.realloc(4);
+        a.getArray()[3] = arg("DocumentService", Any(OUString::createFromAscii(documentService)));
+    }
+    return a;
 }
 
 void storeTo(const Reference<css::lang::XComponent>& document, const QString& path, const QString& filter)
 {
     Reference<css::frame::XStorable> storable(document, UNO_QUERY_THROW);
-    Sequence<css::beans::PropertyValue> args(2);
-    css::beans::PropertyValue* a = args.getArray();
-    a[0] = property("FilterName", Any(toOUString(filter)));
-    a[1] = property("Overwrite", Any(true));
-    storable->storeToURL(fileUrl(path), args);
+    storable->storeToURL(fileUrl(path), args({arg("FilterName", Any(toOUString(filter))), arg("Overwrite", Any(true))}));
 }
 
 void discardChanges(const Reference<css::lang::XComponent>& document)

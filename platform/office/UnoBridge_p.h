@@ -69,6 +69,17 @@ quor::Error toError(const css::uno::Exception& e, const QString& what);
 // Inside a catch block: turns the exception in flight (UNO, quor::Error or std) into quor::Error.
 [[noreturn]] void rethrowAsError(const QString& what);
 
+// Runs f and drops whatever it throws: for steps that may fail on their own (a bar the office lacks, a
+// window already gone).
+template <class F>
+void ignoringErrors(F&& f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
 // Runs f; any exception leaves as quor::Error naming what.
 template <class F>
 auto guarded(const QString& what, F&& f) -> decltype(f())

@@ -1,6 +1,9 @@
 #include "platform/office/WordDoc.h"
+#include "platform/office/DocPane_p.h"
+#include "platform/office/FrameBars_p.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/OfficeDocs_p.h"
+#include "platform/office/WordDoc_p.h"
 #include "platform/office/WordLayout_p.h"
 
 #include <com/sun/star/awt/FontWeight.hpp>
@@ -19,6 +22,7 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
@@ -157,6 +161,24 @@ WordDoc::WordDoc() : d(std::make_shared<Impl>()) {}
 
 WordDoc::WordDoc(std::shared_ptr<Impl> d) : d(std::move(d)) {}
 
+WordDoc WordDocAccess::wrap(const Reference<css::text::XTextDocument>& model, quint64 generation)
+{
+    auto d = std::make_shared<WordDoc::Impl>();
+    d->model = model;
+    d->generation = generation;
+    return WordDoc(std::move(d));
+}
+
+Reference<css::text::XTextDocument> WordDocAccess::showModel(const WordDoc& doc)
+{
+    if (!doc.d)
+        throw Error(QStringLiteral("The document is closed"));
+    Reference<css::text::XTextDocument> m = doc.d->doc();
+    doc.d->cacheable = false;
+    doc.d->cached.reset();
+    return m;
+}
+
 namespace {
 
 std::shared_ptr<WordDoc::Impl> load(const OUString& url, bool hidden, bool readOnly, const QString& what)
@@ -238,6 +260,27 @@ bool WordDoc::isVisible() const
     } catch (...) {
         return false;
     }
+}
+
+void WordDoc::setBars(bool on)
+{
+    // A pane keeps its bars across loads: it is told, not bypassed.
+    if (DocPane* pane = DocPane::Impl::showing(d->model)) {
+        pane->setBars(on);
+        return;
+    }
+    Reference<css::frame::XFrame> frame;
+    try {
+        frame = d->controller()->getFrame();
+    } catch (...) {
+        return; // no window (closed, or its office gone): nothing to switch
+    }
+    uno::switchBars(frame, on);
+}
+
+QStringList WordDoc::visibleBars() const
+{
+    return uno::guarded(QStringLiteral("Read the bars"), [&] { return uno::visibleBars(d->controller()->getFrame()); });
 }
 
 void WordDoc::close()
@@ -376,8 +419,10 @@ QString filterOf(const QString& path)
     return {};
 }
 
-// c sits in an empty paragraph. The office puts the file's paragraphs behind it and leaves c in that
-// paragraph, now empty in front of the file's content: it goes.
+// c sits in an empty paragraph. The Word 97 import splits that paragraph: the file's paragraphs come
+// behind it, and it stays empty in front of them: it goes. The RTF import and most others put the file's
+// first paragraph into it: it stays. Which import ran is known only for the filters chosen here; after
+// any other, the paragraph goes only when it is still empty, so no text is ever lost.
 void insertDocumentAt(const Reference<css::text::XTextCursor>& c, const QString& path)
 {
     if (!QFileInfo(path).isFile())
@@ -399,6 +444,14 @@ void insertDocumentAt(const Reference<css::text::XTextCursor>& c, const QString&
     if (!done)
         ins->insertDocumentFromURL(url, Sequence<css::beans::PropertyValue>());
     c->collapseToStart();
+    if (done && filter == QLatin1String("Rich Text Format"))
+        return;
+    if (!done) {
+        Reference<css::text::XParagraphCursor> p(c->getText()->createTextCursorByRange(c.get()), UNO_QUERY_THROW);
+        p->gotoEndOfParagraph(true);
+        if (!p->getString().isEmpty())
+            return;
+    }
     c->goRight(1, true);
     c->setString(OUString());
 }

@@ -5,6 +5,7 @@
 // list numbers are not text; fields give their result. Character offsets count in that text.
 // A WordDoc is a handle: copies refer to the same document. Every failure throws quor::Error.
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 namespace quor::office {
@@ -33,9 +34,14 @@ public:
     bool isNull() const;
     // False when there is no document, it was closed, or its office is gone.
     bool answers() const;
-    // Shows the document in a top-level Writer frame for the user.
+    // Shows the document in a top-level Writer frame for the user (a document shown in a pane stays there).
     void show();
     bool isVisible() const;
+    // Switches menu bar, standard, formatting and drawing toolbars, status bar and rulers of the window the
+    // document shows in (its pane or its own frame); each step on its own, a bar the office lacks is skipped.
+    void setBars(bool on);
+    // Resource names of the bars now shown in that window ("private:resource/…"), plus "rulers".
+    QStringList visibleBars() const;
     // Closes without saving; the handle (and its copies) no longer answer. Nothing happens on a dead document.
     void close();
 
@@ -87,6 +93,7 @@ public:
     struct Impl;
 
 private:
+    friend struct WordDocAccess; // WordDoc_p.h: handles on documents of panes
     explicit WordDoc(std::shared_ptr<Impl> d);
     std::shared_ptr<Impl> d;
 };

@@ -6,10 +6,10 @@
 #include "core/ContentDocs.h"
 #include "core/ContentStore.h"
 #include "platform/db/Database.h"
-#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
+#include "support/OfficeTestEnv.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +21,6 @@
 #include <set>
 
 using namespace quor;
-using office::OfficeApp;
 using office::WordDoc;
 
 namespace {
@@ -91,12 +90,11 @@ protected:
         officeLeft = processesNaming(QDir(qEnvironmentVariable("QUOR_HOME")).absolutePath());
         generatedRun = runMakebank({QStringLiteral("--count"), QString::number(kGeneratedCount), QStringLiteral("--docs"),
                                     QString::number(kGeneratedDocs), generatedPath()});
-        OfficeApp::instance().setHeadless(true);
-        OfficeApp::instance().ensureRunning();
+        test::startTestOffice(test::OfficeView::Headless);
     }
     static void TearDownTestSuite()
     {
-        OfficeApp::instance().quit();
+        test::quitTestOffice();
         delete dir;
         dir = nullptr;
     }

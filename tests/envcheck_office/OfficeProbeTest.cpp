@@ -1,6 +1,6 @@
 #include "envcheck/Form1.h"
-#include "platform/office/OfficeApp.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/OfficeTestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,5 @@ TEST(Form1Office, BothChecksPassOnThisMachine)
         EXPECT_EQ(f.resultText(), QStringLiteral("\r\nWord组件正常！\r\r\n\r\n数据库组件正常！"));
     }
     EXPECT_TRUE(boxes.shown().isEmpty());
-    quor::office::OfficeApp::instance().quit();
-    EXPECT_FALSE(quor::office::OfficeApp::instance().answers());
+    quor::test::quitTestOffice(); // the check's office goes, leaving no process behind
 }

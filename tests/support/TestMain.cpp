@@ -7,7 +7,9 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    QTemporaryDir home;
+    // Static, and made before anything else: it is removed only after every static object made later
+    // has gone, the office (whose profile and lock file live in it) included.
+    static QTemporaryDir home;
     if (qEnvironmentVariableIsEmpty("QUOR_HOME"))
         qputenv("QUOR_HOME", home.path().toUtf8());
     QApplication app(argc, argv);

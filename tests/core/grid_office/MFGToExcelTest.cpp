@@ -1,27 +1,20 @@
 // Copying a grid into a new visible workbook of the office.
 #include "core/MDLMsFlexGrid.h"
-#include "platform/office/OfficeApp.h"
 #include "platform/office/SheetDoc.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/OfficeTestEnv.h"
 
 #include <gtest/gtest.h>
 
 using namespace quor;
-using office::OfficeApp;
 using office::SheetDoc;
 using ui::FlexGrid;
 
 namespace {
 
 // One office for the executable; not headless, the workbook is shown to the user.
-class OfficeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { OfficeApp::instance().ensureRunning(); }
-    void TearDown() override { OfficeApp::instance().quit(); }
-};
-
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new OfficeEnvironment);
+const auto* const kEnv = test::addOfficeTestEnv();
 
 } // namespace
 

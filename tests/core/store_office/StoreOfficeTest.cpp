@@ -2,35 +2,24 @@
 #include "core/BankState.h"
 #include "core/ContentDocs.h"
 #include "platform/db/Recordset.h"
-#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
+#include "support/OfficeTestEnv.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
 
 using namespace quor;
 using test::fileBytes;
-using office::OfficeApp;
 using office::WordDoc;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
 namespace {
 
-// One office for the executable.
-class OfficeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        OfficeApp::instance().setHeadless(true); // no pane or frame is shown
-        OfficeApp::instance().ensureRunning();
-    }
-    void TearDown() override { OfficeApp::instance().quit(); }
-};
-
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new OfficeEnvironment);
+// One office for the executable; no pane or frame is shown.
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Headless);
 
 QVariant field(const QString& table, qint64 id, int index)
 {

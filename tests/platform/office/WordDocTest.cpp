@@ -1,7 +1,8 @@
-// Word documents over the office: one office serves the whole executable (see OfficeEnvironment).
+// Word documents over the office: one office serves the whole executable (see OfficeTestEnv).
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
+#include "support/OfficeTestEnv.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <tuple>
 
 // Readable QString output in failures.
 void PrintTo(const QString& s, std::ostream* os)
@@ -26,21 +28,7 @@ using namespace quor::office;
 
 namespace {
 
-// Starts the one office of this executable and makes sure none is left when the tests end.
-class OfficeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override { OfficeApp::instance().ensureRunning(); }
-    void TearDown() override
-    {
-        const qint64 pid = OfficeApp::instance().processId();
-        OfficeApp::instance().quit();
-        EXPECT_FALSE(OfficeApp::instance().answers());
-        if (pid > 0)
-            EXPECT_NE(::kill(pid_t(-pid), 0), 0) << "office process group still alive";
-    }
-};
-
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new OfficeEnvironment);
+const auto* const kEnv = test::addOfficeTestEnv();
 
 QString wordText(const QStringList& paragraphs)
 {
@@ -120,6 +108,31 @@ TEST_F(WordDocTest, DocumentBuiltFromInsertedFiles)
 
     d.close();
     EXPECT_FALSE(d.answers());
+}
+
+// Imports other than Word 97 put the file's first paragraph into the paragraph made for it: nothing of
+// the file may be lost.
+TEST_F(WordDocTest, InsertedRtfAndOdtFilesKeepAllTheirText)
+{
+    QFile rtf(path(QStringLiteral("r.rtf")));
+    ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+    rtf.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Noto Serif CJK SC;}}\nR1\\par\n\\u39064?R2}\n");
+    rtf.close();
+    WordDoc o = WordDoc::createHidden();
+    o.setText(QStringLiteral("O1\r题O2"));
+    o.saveAs(path(QStringLiteral("o.odt")), QStringLiteral("writer8"));
+    o.close();
+
+    WordDoc d = WordDoc::createHidden();
+    for (const auto& [file, first, second] : {std::tuple{rtf.fileName(), "R1", "题R2"}, {path("o.odt"), "O1", "题O2"}}) {
+        d.setText(QStringLiteral("x\ry\rz"));
+        d.insertFile(file, 2, Place::After);
+        EXPECT_EQ(d.text(), wordText({"x", "y", first, second, "z"})) << file.toStdString();
+        d.setText(QStringLiteral("x\ry"));
+        d.insertFile(file, 1, Place::Replace);
+        EXPECT_EQ(d.text(), wordText({first, second, "y"})) << file.toStdString();
+    }
+    d.close();
 }
 
 TEST_F(WordDocTest, ParagraphsAndRangesFollowWordRules)

@@ -2,7 +2,10 @@
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/SheetDoc.h"
+#include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
+#include "support/OfficeTestEnv.h"
+#include "support/X11Windows.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -12,6 +15,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -19,45 +23,12 @@
 
 using namespace quor;
 using namespace quor::office;
+using quor::test::waitFor;
+using quor::test::xDescendants;
 
 namespace {
 
-class OfficeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        OfficeApp::instance().setHeadless(false);
-        OfficeApp::instance().ensureRunning();
-    }
-    void TearDown() override
-    {
-        const qint64 pid = OfficeApp::instance().processId();
-        OfficeApp::instance().quit();
-        if (pid <= 0)
-            return;
-        // The killed processes take a moment to disappear.
-        QElapsedTimer t;
-        t.start();
-        while (::kill(pid_t(-pid), 0) == 0 && t.elapsed() < 5000)
-            QThread::msleep(50);
-        EXPECT_NE(::kill(pid_t(-pid), 0), 0) << "office process group still alive";
-    }
-};
-
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new OfficeEnvironment);
-
-bool waitFor(const std::function<bool()>& done, int ms = 8000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(20);
-    }
-    return true;
-}
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
 
 // Runs xdotool with the arguments; it sends through XTEST, like a real keyboard and mouse.
 void xdo(const QStringList& args)
@@ -75,23 +46,8 @@ void clickInto(QWidget& w)
 {
     const QPoint c = w.mapToGlobal(QPoint(w.width() / 2, w.height() / 2));
     xdo({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
-}
-
-// Geometry of the X windows below a window (each relative to its own parent), as the X server has them.
-QList<QRect> xDescendants(WId window)
-{
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {"-tree", "-id", QString::number(window)});
-    p.waitForFinished(10000);
-    QList<QRect> out;
-    // Child lines read: 0x1a00003 (has no name): ()  406x206+-3+-3  +5+5
-    static const QRegularExpression re(QStringLiteral(R"(^\s+0x[0-9a-f]+ .*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s)"));
-    for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QRegularExpressionMatch m = re.match(line + QLatin1Char(' '));
-        if (m.hasMatch())
-            out << QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
-    }
-    return out;
+    // Let the office take the focus before keys follow; on a busy machine they could overtake the click.
+    QTest::qWait(400);
 }
 
 class DocPaneTest : public ::testing::Test {
@@ -282,15 +238,20 @@ TEST_F(DocPaneTest, TwoPanesInOneWindowAreIndependent)
     right->load(makeDoc("right.rtf", "右边"));
     left->setBars(false);
 
+    // Where each cursor lands depends on the click; what matters is which pane the keys reach.
+    const auto typedInto = [](const QString& text, const QString& original, const QString& key) {
+        return text.contains(key) && QString(text).remove(key) == original;
+    };
     clickInto(*right);
-    xdo({"key", "ctrl+End"});
     xdo({"type", "--delay", "30", "R"});
-    EXPECT_TRUE(waitFor([&] { return right->documentText() == "右边R"; })) << right->documentText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return typedInto(right->documentText(), "右边", "R"); }))
+        << right->documentText().toStdString();
+    const QString rightText = right->documentText();
     clickInto(*left);
-    xdo({"key", "ctrl+Home"});
     xdo({"type", "--delay", "30", "L"});
-    EXPECT_TRUE(waitFor([&] { return left->documentText() == "L左边"; })) << left->documentText().toStdString();
-    EXPECT_EQ(right->documentText(), "右边R");
+    EXPECT_TRUE(waitFor([&] { return typedInto(left->documentText(), "左边", "L"); }))
+        << left->documentText().toStdString();
+    EXPECT_EQ(right->documentText(), rightText);
 
     // Bars are switched per pane.
     EXPECT_EQ(left->visibleBars(), QStringList());
@@ -298,7 +259,7 @@ TEST_F(DocPaneTest, TwoPanesInOneWindowAreIndependent)
 
     // Closing one pane leaves the other working.
     delete left;
-    EXPECT_EQ(right->documentText(), "右边R");
+    EXPECT_EQ(right->documentText(), rightText);
 }
 
 TEST_F(DocPaneTest, SelectionTextAndTablesFollowWordsRules)
@@ -333,6 +294,75 @@ TEST_F(DocPaneTest, SelectionTextAndTablesFollowWordsRules)
         EXPECT_EQ(pane.selectionText(), c.text);
         EXPECT_EQ(pane.selectedTables(), c.tables);
     }
+}
+
+TEST_F(DocPaneTest, ThePanesDocumentIsAWordDoc)
+{
+    DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
+    EXPECT_TRUE(pane.document().isNull());
+    pane.load(makeDoc("shown.rtf", "第一段\r第二段"));
+    WordDoc doc = pane.document();
+    ASSERT_TRUE(doc.answers());
+    // Read on screen: nothing may wait for ever on a visible office.
+    EXPECT_EQ(doc.text(), "第一段\r第二段\r");
+    EXPECT_EQ(doc.paragraphCount(), 2);
+
+    // Changes made through the handle are what the pane shows, and the other way round.
+    WordDoc part = WordDoc::createHidden();
+    part.setText("插入的");
+    part.saveAsWord97(dir.filePath("inserted.doc"));
+    part.close();
+    doc.insertFile(dir.filePath("inserted.doc"), 2, Place::After);
+    EXPECT_EQ(pane.documentText(), "第一段\n第二段\n插入的");
+    clickInto(pane);
+    xdo({"key", "ctrl+End"});
+    xdo({"type", "--delay", "30", "Z"});
+    EXPECT_TRUE(waitFor([&] { return doc.text() == "第一段\r第二段\r插入的Z\r"; })) << doc.text().toStdString();
+    EXPECT_EQ(doc.replaceAll("^p第二段", "+"), 1);
+    EXPECT_EQ(pane.documentText(), "第一段+\n插入的Z");
+
+    // Closed through the handle: the pane shows nothing any more.
+    doc.close();
+    EXPECT_FALSE(pane.hasDocument());
+    EXPECT_TRUE(pane.document().isNull() || !pane.document().answers());
+}
+
+TEST_F(DocPaneTest, APaneShowsADocumentMadeElsewhere)
+{
+    DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
+    pane.setBars(false);
+    WordDoc doc = WordDoc::createHidden();
+    doc.setText("隐藏的\r文档");
+    EXPECT_EQ(doc.paragraphCount(), 2);
+    pane.setDocument(doc);
+    EXPECT_TRUE(pane.hasDocument());
+    EXPECT_EQ(pane.documentText(), "隐藏的\n文档");
+    EXPECT_EQ(pane.visibleBars(), QStringList());
+    // The caller's handle sees what the user types into the pane.
+    clickInto(pane);
+    xdo({"key", "ctrl+End"});
+    xdo({"type", "--delay", "30", "Q"});
+    EXPECT_TRUE(waitFor([&] { return doc.paragraphCount() == 2 && doc.paragraphText(2) == "文档Q\r"; }))
+        << doc.text().toStdString();
+    // Bars switched through the document are the pane's.
+    doc.setBars(true);
+    EXPECT_TRUE(pane.visibleBars().contains("rulers"));
+    // The pane's next document replaces it; the caller's document is gone with it.
+    pane.newDocument();
+    EXPECT_FALSE(doc.answers());
+    EXPECT_TRUE(pane.visibleBars().contains("rulers"));
+}
+
+TEST_F(DocPaneTest, VisibleTopLevelDocumentAnswers)
+{
+    WordDoc doc = WordDoc::createVisible();
+    doc.setText("可见\r窗口");
+    EXPECT_EQ(doc.text(), "可见\r窗口\r");
+    doc.setBars(false);
+    EXPECT_EQ(doc.visibleBars(), QStringList());
+    doc.setBars(true);
+    EXPECT_TRUE(doc.visibleBars().contains("private:resource/menubar/menubar"));
+    doc.close();
 }
 
 // Workbooks handed to the user open in their own window of the same office.

@@ -1,15 +1,11 @@
 // Calc workbooks over the office; one office serves the whole executable.
-#include "platform/office/OfficeApp.h"
 #include "platform/office/SheetDoc.h"
 #include "platform/os/Error.h"
+#include "support/OfficeTestEnv.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 using namespace quor;
 using namespace quor::office;
@@ -21,29 +17,7 @@ void PrintTo(const QVariant& v, std::ostream* os)
 
 namespace {
 
-class OfficeEnvironment : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        OfficeApp::instance().setHeadless(true);
-        OfficeApp::instance().ensureRunning();
-    }
-    void TearDown() override
-    {
-        const qint64 pid = OfficeApp::instance().processId();
-        OfficeApp::instance().quit();
-        if (pid <= 0)
-            return;
-        // The killed processes take a moment to disappear.
-        QElapsedTimer t;
-        t.start();
-        while (::kill(pid_t(-pid), 0) == 0 && t.elapsed() < 5000)
-            QThread::msleep(50);
-        EXPECT_NE(::kill(pid_t(-pid), 0), 0) << "office process group still alive";
-    }
-};
-
-const auto* const kEnv = ::testing::AddGlobalTestEnvironment(new OfficeEnvironment);
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Headless);
 
 class SheetDocTest : public ::testing::Test {
 protected:

@@ -14,9 +14,11 @@
 class QLineEdit;
 class QPushButton;
 
-namespace quor::ui {
+namespace quor {
 
+namespace ui {
 class FlexGrid;
+}
 
 class FormMFGset : public QDialog {
     Q_OBJECT
@@ -24,15 +26,15 @@ public:
     explicit FormMFGset(QWidget* parent = nullptr);
 
     // One row per column of the grid, with the column's header text.
-    void SetMFGLieKuan(const FlexGrid& grid);
+    void SetMFGLieKuan(const ui::FlexGrid& grid);
     // Remembers the file and shows the grid's current widths (twips).
-    void MyReadSet(const QString& path, const FlexGrid& grid);
+    void MyReadSet(const QString& path, const ui::FlexGrid& grid);
     // Writes the typed widths, "/"-separated, as one CR LF line. False when it could not.
     bool MySaveSet(const QString& path);
 
     const QString& cfgPath() const { return CFGPath; }
 
-    FlexGrid* MSFlexGrid1;
+    ui::FlexGrid* MSFlexGrid1;
     QLineEdit* TextEdit;
     QPushButton* Command1; // 取消
     QPushButton* Command2; // 确定
@@ -52,4 +54,4 @@ private:
     int m_mouseCol = 0;
 };
 
-} // namespace quor::ui
+} // namespace quor

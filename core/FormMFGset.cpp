@@ -1,5 +1,6 @@
-#include "platform/ui/FormMFGset.h"
+#include "core/FormMFGset.h"
 
+#include "core/MDLMsFlexGrid.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -11,7 +12,11 @@
 #include <QPushButton>
 #include <QSaveFile>
 
-namespace quor::ui {
+namespace quor {
+
+using ui::ErrorScope;
+using ui::FlexGrid;
+using ui::twipsToPx;
 
 namespace {
 constexpr int ParkedLeft = -10000; // twips: editors wait off the window
@@ -98,7 +103,7 @@ void FormMFGset::Command2_Click()
     if (!MySaveSet(CFGPath))
         return;
     ErrorScope::run(QStringLiteral("Private Sub Command2_Click/FormMFGset"), [&](ErrorScope& s) {
-        s.step([&] { MsgBox(QStringLiteral("成功修改：") + CFGPath); });
+        s.step([&] { ui::MsgBox(QStringLiteral("成功修改：") + CFGPath); });
         s.step([&] { accept(); });
     });
 }
@@ -112,16 +117,7 @@ void FormMFGset::MSFlexGrid1_MouseUp()
         m_mouseCol = MSFlexGrid1->mouseCol();
         if (m_mouseRow <= 0 || m_mouseRow >= MSFlexGrid1->rows() || m_mouseCol != 1)
             return;
-        // The editor lies 10 twips inside the cell.
-        const FlexGrid& g = *MSFlexGrid1;
-        TextEdit->setGeometry(twipsToPx(pxToTwips(g.x()) + g.colPos(1) + 10),
-                              twipsToPx(pxToTwips(g.y()) + g.rowPos(m_mouseRow) + 10),
-                              twipsToPx(g.colWidth(1) - 20), twipsToPx(g.rowHeight(m_mouseRow) - 20));
-        TextEdit->setText(g.textMatrix(m_mouseRow, 1));
-        TextEdit->selectAll();
-        TextEdit->raise();
-        TextEdit->show();
-        TextEdit->setFocus();
+        ShowTextInMFG(TextEdit, *MSFlexGrid1, m_mouseRow, 1);
     });
 }
 
@@ -130,10 +126,7 @@ void FormMFGset::TextEdit_Change()
     ErrorScope::run(QStringLiteral("Private Sub TextEdit_Change/FormMFGset"), [&] {
         // One typed value sets every selected width.
         FlexGrid& g = *MSFlexGrid1;
-        const int rs = g.row() <= g.rowSel() ? 1 : -1, cs = g.col() <= g.colSel() ? 1 : -1;
-        for (int r = g.row(); r != g.rowSel() + rs; r += rs)
-            for (int c = g.col(); c != g.colSel() + cs; c += cs)
-                g.setTextMatrix(r, c, TextEdit->text());
+        FillMFG(TextEdit->text(), g, g.row(), g.rowSel(), g.col(), g.colSel());
     });
 }
 
@@ -149,4 +142,4 @@ bool FormMFGset::eventFilter(QObject* o, QEvent* e)
     return QDialog::eventFilter(o, e);
 }
 
-} // namespace quor::ui
+} // namespace quor

@@ -1,0 +1,47 @@
+#pragma once
+// The office bridge of the bank program: keeping the one office answering, testing documents, showing a
+// document inside a window of ours, switching its bars, emptying the working folders and the question
+// marker of the reordering in Word.
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+namespace quor {
+
+namespace office {
+class DocPane;
+class WordDoc;
+}
+
+// Makes sure the program's office answers; starts a new one when it never ran or has ended. An office
+// that answers is kept. Every failure is ignored (each document command reports its own).
+void StartWord();
+
+// The start-up hook of the start-up window: the shared services (the office).
+void InitApp();
+
+// True when doc no longer answers: empty, closed, or its office has ended. Never fails.
+bool IsWordClosed(const office::WordDoc& doc);
+
+// Shows doc in a pane inside pic (the pane pic already has, or a new one): 3 pixels beyond every edge of
+// pic, so the office window's border is out of sight, at the top of pic's children, shown, page boundaries
+// hidden. The pane is sized once; hwnd receives it, nullptr when doc could not be shown. Errors go to
+// the common error box.
+void MakeDocInPic(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* pic);
+
+// Switches the menu bar, the standard, formatting and drawing toolbars, the status bar and the rulers of
+// the window that shows doc (its pane or its own frame), or of the pane; a bar that is missing is skipped
+// and nothing fails.
+void SetWordBars(office::WordDoc& doc, bool flag);
+void SetWordBars(office::DocPane* pane, bool flag);
+
+// Deletes the files of the "tmp" working folder; with a mode other than 0 also the ".doc" files (any case)
+// of "wpt", "test" and "doc". Whatever fails is passed over.
+void ClearTmpFiles(int mode);
+
+// The marker line of a question in the reordering document:
+// "[题目标志：题号=<number>，题型=<type>，库编号=<id> ]".
+QString WordPaiXuInfo(const QVariant& number, const QVariant& type, const QVariant& id);
+
+} // namespace quor

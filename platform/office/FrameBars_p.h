@@ -1,0 +1,17 @@
+#pragma once
+// Private to platform/office: the bars of a Writer frame, for panes and top-level frames alike.
+#include "platform/office/UnoBridge_p.h"
+
+#include <QStringList>
+#include <com/sun/star/frame/XFrame.hpp>
+
+namespace quor::office::uno {
+
+// Switches the frame's menu bar, its standard, formatting and drawing toolbars, its status bar and the
+// rulers of its view; each step on its own, a bar the office lacks is skipped. Nothing fails.
+void switchBars(const Reference<css::frame::XFrame>& frame, bool on);
+
+// Resource names of the frame's bars now shown ("private:resource/…"), plus "rulers" while rulers show.
+QStringList visibleBars(const Reference<css::frame::XFrame>& frame);
+
+} // namespace quor::office::uno

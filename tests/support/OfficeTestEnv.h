@@ -1,0 +1,64 @@
+#pragma once
+// The one office of an office test executable: started before its first test, quit after its last,
+// and checked to leave no process behind. Header-only: only the executables that link the office
+// layer include it.
+//
+//     const auto* const kEnv = quor::test::addOfficeTestEnv(quor::test::OfficeView::Headless);
+//
+// A suite that must do work before the office starts calls startTestOffice() and quitTestOffice()
+// from its own SetUpTestSuite() and TearDownTestSuite() instead.
+#include "platform/office/OfficeApp.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace quor::test {
+
+// Headless offices show no pane or frame; Default leaves the choice to the office layer.
+enum class OfficeView { Default, Headless, Visible };
+
+inline void startTestOffice(OfficeView view = OfficeView::Default)
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    if (view != OfficeView::Default)
+        app.setHeadless(view == OfficeView::Headless);
+    app.ensureRunning();
+}
+
+// Quits the office; it must no longer answer and its process group must be gone (the killed
+// processes take a moment to disappear).
+inline void quitTestOffice()
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    const qint64 pid = app.processId();
+    app.quit();
+    EXPECT_FALSE(app.answers());
+    if (pid <= 0)
+        return;
+    QElapsedTimer t;
+    t.start();
+    while (::kill(pid_t(-pid), 0) == 0 && t.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_NE(::kill(pid_t(-pid), 0), 0) << "office process group still alive";
+}
+
+class OfficeTestEnv : public ::testing::Environment {
+public:
+    explicit OfficeTestEnv(OfficeView view = OfficeView::Default) : m_view(view) {}
+    void SetUp() override { startTestOffice(m_view); }
+    void TearDown() override { quitTestOffice(); }
+
+private:
+    OfficeView m_view;
+};
+
+// Registers the environment with GoogleTest, which owns it; call at namespace scope.
+inline ::testing::Environment* addOfficeTestEnv(OfficeView view = OfficeView::Default)
+{
+    return ::testing::AddGlobalTestEnvironment(new OfficeTestEnv(view));
+}
+
+} // namespace quor::test

@@ -1,0 +1,46 @@
+#pragma once
+// Helpers of the tests that run on a real X server (label x11). Header-only.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRect>
+#include <QRegularExpression>
+#include <QThread>
+#include <QWidget>
+
+#include <functional>
+
+namespace quor::test {
+
+// Runs the event loop until done() or ms have passed; false on timeout.
+inline bool waitFor(const std::function<bool()>& done, int ms = 8000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(20);
+    }
+    return true;
+}
+
+// Geometry of the X windows below a window (each relative to its own parent), as the X server has them.
+inline QList<QRect> xDescendants(WId window)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {"-tree", "-id", QString::number(window)});
+    p.waitForFinished(10000);
+    QList<QRect> out;
+    // Child lines read: 0x1a00003 (has no name): ()  406x206+-3+-3  +5+5
+    static const QRegularExpression re(QStringLiteral(R"(^\s+0x[0-9a-f]+ .*\s(\d+)x(\d+)\+(-?\d+)\+(-?\d+)\s)"));
+    for (const QString& line : QString::fromLocal8Bit(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QRegularExpressionMatch m = re.match(line + QLatin1Char(' '));
+        if (m.hasMatch())
+            out << QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
+    }
+    return out;
+}
+
+} // namespace quor::test
