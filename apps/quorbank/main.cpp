@@ -1,42 +1,23 @@
 // quorbank: the question bank. The splash prepares the program and hands over to the main window.
+#include "browse/Formmain.h"
 #include "core/AFormLOGO.h"
 #include "core/ProgramState.h"
-#include "core/WindowDecoration.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/QuitSignals.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QScreen>
-#include <QVBoxLayout>
 
 namespace {
 
-// Stands where the bank's main window will be: this build has none yet, and says so.
-QWidget* showBankWindowMissing()
+// The bank's main window: the arguments joined by one space name the bank to open.
+QWidget* showMainWindow()
 {
-    auto* window = new QWidget;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(quor::AppTitle);
-    QString iconPath;
-    quor::SetWindowIcon(window, iconPath, 0);
-
-    auto* text = new QLabel(QStringLiteral("题库主窗口尚未提供：此版本只完成了程序的启动准备"
-                                           "（程序文件夹、题库文件关联和文档服务），还不能打开题库。"),
-                            window);
-    text->setWordWrap(true);
-    auto* close = new QPushButton(QStringLiteral("退出"), window);
-    QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
-
-    auto* layout = new QVBoxLayout(window);
-    layout->addWidget(text);
-    layout->addWidget(close, 0, Qt::AlignRight);
-    window->resize(420, 140);
-    if (const QScreen* screen = window->screen())
-        window->move(screen->availableGeometry().center() - window->rect().center());
+    auto* window = new quor::Formmain;
     window->show();
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    window->Form_Load(args.join(QLatin1Char(' ')));
     return window;
 }
 
@@ -49,7 +30,7 @@ int main(int argc, char** argv)
     quor::ui::MessageBoxes::setDefaultTitle(quor::AppTitle);
     quor::os::quitOnSignals();
 
-    quor::ShowMainWindow = &showBankWindowMissing;
+    quor::ShowMainWindow = &showMainWindow;
     quor::AFormLOGO splash;
     if (!splash.Form_Load())
         return 0;

@@ -1,0 +1,608 @@
+#include "browse/Formmain.h"
+
+#include "core/BankState.h"
+#include "core/MDLWord.h"
+#include "core/MdlMakePaper.h"
+#include "core/MdlSYS.h"
+#include "core/MdlSetBackColor.h"
+#include "core/Module1.h"
+#include "core/ProgramState.h"
+#include "core/RecentFile.h"
+#include "core/SettingsStore.h"
+#include "core/WindowDecoration.h"
+#include "platform/db/Recordset.h"
+#include "platform/office/DocPane.h"
+#include "platform/os/Error.h"
+#include "platform/os/Launch.h"
+#include "platform/os/TextFile.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Twips.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+
+namespace quor {
+
+using ui::ErrorScope;
+using ui::MsgBox;
+
+namespace {
+
+Formmain* s_instance = nullptr;
+
+const QString kUnit = QStringLiteral("/Formmain");
+const QString kAllTypes = QStringLiteral("所有题型");
+// The program's page of common questions, opened in the user's browser.
+const QString kHelpPage = QStringLiteral("https://quor.invalid/faq");
+
+QString recentListFile() { return SysDir + QStringLiteral("RecentTDB.cfg"); }
+
+// The bank at the head of the recent list, as the list file names it; empty when none. Naming it
+// to the list keeps the order, where an empty name would move the first existing bank up.
+QString recentListHead()
+{
+    const std::optional<QStringList> lines = os::readTextLines(recentListFile());
+    if (!lines)
+        return {};
+    QString folder = AppDir;
+    if (!folder.endsWith(QLatin1Char('/')))
+        folder += QLatin1Char('/');
+    for (const QString& line : *lines) {
+        if (line.startsWith(QStringLiteral("abs:")))
+            return line.mid(4);
+        if (line.startsWith(QStringLiteral("dep:")))
+            return folder + line.mid(4);
+        if (!line.isEmpty() && !line.startsWith(QLatin1Char('\'')))
+            return {};
+    }
+    return {};
+}
+
+// Places w at a rectangle given in twips.
+void placeTw(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(ui::twipsToPx(left), ui::twipsToPx(top), ui::twipsToPx(width), ui::twipsToPx(height));
+}
+
+} // namespace
+
+Formmain::Formmain(bool withPreview, QWidget* parent) : QMainWindow(parent), m_withPreview(withPreview)
+{
+    s_instance = this;
+    setWindowTitle(AppTitle);
+    BuildControls();
+    BuildMenus();
+    InputBox = [this](const QString& title, const QString& prompt) {
+        return QInputDialog::getText(this, title, prompt);
+    };
+    resize(1000, 700);
+}
+
+Formmain::~Formmain()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+Formmain* Formmain::instance() { return s_instance; }
+
+void Formmain::BuildControls()
+{
+    Client = new QWidget(this);
+    setCentralWidget(Client);
+    Client->installEventFilter(this);
+
+    SSTab1 = new QTabWidget(Client);
+    const QString tabs[] = {QStringLiteral("章节"), QStringLiteral("知识点"), QStringLiteral("考试类型"),
+                            QStringLiteral("时间")};
+    for (const QString& caption : tabs)
+        SSTab1->addTab(new QWidget, caption);
+    // The trees lie on the tab control itself, so their geometry is the tab control's; the current
+    // tab's tree is the one shown.
+    QTreeWidget** trees[] = {&TreeView1, &TreeView2, &TreeView3, &TreeView4};
+    for (QTreeWidget** t : trees) {
+        *t = new QTreeWidget(SSTab1);
+        (*t)->setHeaderHidden(true);
+    }
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
+        const QList<QTreeWidget*> all{TreeView1, TreeView2, TreeView3, TreeView4};
+        for (int i = 0; i < all.size(); ++i) {
+            all[i]->setVisible(i == index);
+            if (i == index)
+                all[i]->raise();
+        }
+        SSTab1_Click();
+    });
+    placeTw(SSTab1, 0, 0, 3150, 8000);
+    for (QTreeWidget** t : trees)
+        placeTw(*t, 30, 330, 3120, 7650);
+    Q_EMIT SSTab1->currentChanged(0);
+
+    Picture2 = new QWidget(Client);
+    placeTw(Picture2, 3150, 0, 60, 8000);
+    Picture2->setCursor(Qt::SizeHorCursor);
+    MSFlexGrid1 = new ui::FlexGrid(Client);
+    placeTw(MSFlexGrid1, 3210, 0, 8790, 4755);
+    PictureCTL = new QWidget(Client);
+    placeTw(PictureCTL, 3210, 4755, 8790, 405);
+    PictureW = new QWidget(Client);
+    placeTw(PictureW, 3210, 5160, 8790, 60);
+    PictureW->setCursor(Qt::SizeVerCursor);
+    PictureDoc = new QWidget(Client);
+    placeTw(PictureDoc, 3210, 5220, 8790, 2780);
+    for (QWidget* bar : {PictureW, Picture2}) {
+        bar->installEventFilter(this);
+        bar->setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+    Command1 = new QPushButton(QStringLiteral("题目"), PictureCTL);
+    Command5 = new QPushButton(QStringLiteral("答案"), PictureCTL);
+    Command15 = new QPushButton(QStringLiteral("保存答案"), PictureCTL);
+    Command10 = new QPushButton(QStringLiteral("查询"), PictureCTL);
+    placeTw(Command1, 15, 30, 705, 345);
+    placeTw(Command5, 735, 30, 690, 345);
+    placeTw(Command15, 1440, 30, 1005, 345);
+    placeTw(Command10, 2460, 30, 765, 345);
+    Combo1 = new QComboBox(PictureCTL);
+    placeTw(Combo1, 3240, 30, 1755, 345);
+    Combo1->addItem(kAllTypes);
+    Combo2 = new QComboBox(PictureCTL);
+    placeTw(Combo2, 5010, 30, 1110, 345);
+    Label1 = new QLabel(QStringLiteral("共0页，0题"), PictureCTL);
+    placeTw(Label1, 6165, 30, 2805, 345);
+    Text2 = new QLineEdit(PictureCTL);
+    Text2->setReadOnly(true);
+    placeTw(Text2, 9000, 30, 900, 345);
+
+    Text1 = new QLineEdit(Client);
+    List1 = new QListWidget(Client);
+    Text1->resize(ui::twipsToPx(1200), ui::twipsToPx(300));
+    List1->resize(ui::twipsToPx(1800), ui::twipsToPx(2400));
+
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+    connect(Command15, &QPushButton::clicked, this, [this] { Command15_Click(); });
+    // The query window belongs to a later part of the program.
+    Command10->setEnabled(false);
+    connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
+    connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
+    connect(MSFlexGrid1, &ui::FlexGrid::mouseDown, this,
+            [this](int b, int s, int x, int y) { MSFlexGrid1_MouseDown(b, s, x, y); });
+    connect(MSFlexGrid1, &ui::FlexGrid::mouseUp, this,
+            [this](int b, int s, int x, int y) { MSFlexGrid1_MouseUp(b, s, x, y); });
+    connect(MSFlexGrid1, &ui::FlexGrid::rowColChange, this, [this] { MSFlexGrid1_RowColChange(); });
+    connect(MSFlexGrid1, &ui::FlexGrid::scroll, this, [this] { MSFlexGrid1_Scroll(); });
+    for (QTreeWidget* tree : {TreeView1, TreeView2, TreeView3, TreeView4})
+        tree->viewport()->installEventFilter(this);
+}
+
+void Formmain::BuildMenus()
+{
+    QMenuBar* bar = menuBar();
+    auto item = [](QMenu* menu, const QString& text, bool enabled = true) {
+        QAction* a = menu->addAction(text);
+        a->setEnabled(enabled);
+        return a;
+    };
+    // Items whose windows belong to later parts of the program stand in the menu, disabled.
+    constexpr bool later = false;
+
+    mFile = bar->addMenu(QStringLiteral("题库"));
+    fOpenDB = item(mFile, QStringLiteral("打开题库"));
+    fNewDB = item(mFile, QStringLiteral("新建题库"), later);
+    mFile->addSeparator();
+    fTKWH = item(mFile, QStringLiteral("题库设置"), later);
+    fPackDB = item(mFile, QStringLiteral("压缩题库"), later);
+    fBakDB = item(mFile, QStringLiteral("备份题库"));
+    mFile->addSeparator();
+    fDaoRuZiYuan = item(mFile, QStringLiteral("导入资源"), later);
+    fDaoChuZiYuan = item(mFile, QStringLiteral("导出资源"), later);
+    mFile->addSeparator();
+    for (int i = 1; i <= 3; ++i) {
+        QAction* a = item(mFile, QStringLiteral("打开的题库%1").arg(i));
+        connect(a, &QAction::triggered, this, [this, i] { mtdb1_Click(i); });
+        mtdb1.append(a);
+    }
+    mFile->addSeparator();
+    FExit = item(mFile, QStringLiteral("退出"));
+
+    MShiTi = bar->addMenu(QStringLiteral("试题"));
+    msChaXun = item(MShiTi, QStringLiteral("试题查询"), later);
+    msChaXun->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    MShiTi->addSeparator();
+    msSouSuoXinXi = item(MShiTi, QStringLiteral("更新知识点"), later);
+    mzQCXX = item(MShiTi, QStringLiteral("清除试题引用信息"), later);
+    MShiTi->addSeparator();
+    msSDLRXT = item(MShiTi, QStringLiteral("手动录入新题"), later);
+    msZDLRXT = item(MShiTi, QStringLiteral("自动录入新题"), later);
+    MShiTi->addSeparator();
+    msJCCT = item(MShiTi, QStringLiteral("检测重题"), later);
+    MShiTi->addSeparator();
+    msXiuGaiTiMuXinXi = item(MShiTi, QStringLiteral("修改题目信息"), later);
+    msXiuGaiTiMuXinXi->setCheckable(true);
+    msPanxu = item(MShiTi, QStringLiteral("自定义排序"), later);
+    MShiTi->addSeparator();
+    msChaRuWord = item(MShiTi, QStringLiteral("插入Word"), later);
+    msChaRuWord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+    msChaKanDaAn = item(MShiTi, QStringLiteral("查看答案"));
+    msChaKanDaAn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    MShiTi->addSeparator();
+    msToDoc = item(MShiTi, QStringLiteral("导出到Word"), later);
+
+    MZhuJuan = bar->addMenu(QStringLiteral("试卷"));
+    mzJiaRuShiJuan = item(MZhuJuan, QStringLiteral("加入试卷"), later);
+    mzJiaRuShiJuan->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    MZhuJuan->addSeparator();
+    mzShouDongZhuJuan = item(MZhuJuan, QStringLiteral("手动组卷"), later);
+    mzZiDongZhuJuan = item(MZhuJuan, QStringLiteral("自动组卷"), later);
+    MZhuJuan->addSeparator();
+    mzCenter = item(MZhuJuan, QStringLiteral("试卷中心"), later);
+    MZhuJuan->addSeparator();
+    mzLuRuShiJuanKu = item(MZhuJuan, QStringLiteral("★录入原始试卷★"), later);
+    mzSJK = item(MZhuJuan, QStringLiteral("★浏览原始试卷★"), later);
+
+    mWordProject = bar->addMenu(QStringLiteral("Word投影片"));
+    MWNewWPT = item(mWordProject, QStringLiteral("新建Word投影片"), later);
+    mwJiaRu = item(mWordProject, QStringLiteral("加入Word投影片"), later);
+    mwJiaRu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    mWordProject->addSeparator();
+    mwCenter = item(mWordProject, QStringLiteral("投影中心"), later);
+
+    mSettings = bar->addAction(QStringLiteral("显示设置"));
+    mSettings->setEnabled(later);
+
+    mUpdate = bar->addMenu(QStringLiteral("升级"));
+    MUPtkrj = item(mUpdate, QStringLiteral("题库软件升级"), later);
+    MUPTKSJ = item(mUpdate, QStringLiteral("题库升级"), later);
+    mUpdate->addSeparator();
+    MUPtkrjInfo = item(mUpdate, QStringLiteral("浏览题库软件升级信息"), later);
+    MUPTKSJinfo = item(mUpdate, QStringLiteral("浏览题库升级信息"), later);
+
+    mHelp = bar->addMenu(QStringLiteral("帮助"));
+    MHshouCe = item(mHelp, QStringLiteral("使用手册"));
+    MHcjwt = item(mHelp, QStringLiteral("题库使用常见问题"));
+    mHelp->addSeparator();
+    Mabout = item(mHelp, QStringLiteral("关于"), later);
+
+    mzXSSJXX = bar->addAction(QStringLiteral("试卷信息"));
+    mzXSSJXX->setEnabled(later);
+
+    Fmenu = new QMenu(QStringLiteral("右键弹出菜单"), this);
+    mtChaRuWord = item(Fmenu, QStringLiteral("插入Word(&W)"), later);
+    Fmenu->addSeparator();
+    mtJiaRuShiJuan = item(Fmenu, QStringLiteral("加入试卷(&S)"), later);
+    MT_THTM = item(Fmenu, QStringLiteral("加入试卷并替换题目"), later);
+    MT_THTM->setVisible(false);
+    Fmenu->addSeparator();
+    mtJiaRuTouYing = item(Fmenu, QStringLiteral("加入Word投影片(&T)"), later);
+    Fmenu->addSeparator();
+    mtXiuGaiTiMuXinXi = item(Fmenu, QStringLiteral("修改题目信息"), later);
+    mtXiuGaiTiMuXinXi->setCheckable(true);
+    Fmenu->addSeparator();
+    mtShowAllCols = item(Fmenu, QStringLiteral("显示所有列"));
+    mtShowAllCols->setCheckable(true);
+    Fmenu->addSeparator();
+    mtChaKanDaAn = item(Fmenu, QStringLiteral("查看答案"));
+    Fmenu->addSeparator();
+    mtDelSti = item(Fmenu, QStringLiteral("删除选中题目"), later);
+    mtDelAll = item(Fmenu, QStringLiteral("删除当前页题目"), later);
+
+    mTreeE = new QMenu(QStringLiteral("目录树编辑"), this);
+    mTreeEdit = item(mTreeE, QStringLiteral("编辑"), later);
+    mTreeE->addSeparator();
+    MTreeDelItem = item(mTreeE, QStringLiteral("删除项目和对应题目"), later);
+
+    connect(fOpenDB, &QAction::triggered, this, [this] { fOpenDB_Click(); });
+    connect(fBakDB, &QAction::triggered, this, [this] { fBakDB_Click(); });
+    connect(FExit, &QAction::triggered, this, [this] { FExit_Click(); });
+    connect(msChaKanDaAn, &QAction::triggered, this, [this] { mtChaKanDaAn_Click(); });
+    connect(mtChaKanDaAn, &QAction::triggered, this, [this] { mtChaKanDaAn_Click(); });
+    connect(mtShowAllCols, &QAction::triggered, this, [this] { mtShowAllCols_Click(); });
+    connect(MHshouCe, &QAction::triggered, this, [this] { MHshouCe_Click(); });
+    connect(MHcjwt, &QAction::triggered, this, [this] { MHcjwt_Click(); });
+}
+
+// ---------------------------------------------------------------- start-up and bank loading
+
+void Formmain::Form_Load(const QString& commandLine)
+{
+    ErrorScope::run(QStringLiteral("Private Sub Form_Load()") + kUnit, [&](ErrorScope& s) {
+        s.step([&] {
+            QString icon;
+            SetWindowIcon(this, icon, 0);
+        });
+        s.step([&] { HideTS(); });
+        s.step([&] { SetListItemHeight(List1, 16); });
+        s.step([&] {
+            for (QWidget* bar : {PictureW, Picture2}) {
+                QPalette p = bar->palette();
+                p.setColor(QPalette::Window, OleToColor(RGB(128, 128, 255)));
+                bar->setPalette(p);
+            }
+            MSFlexGrid1->setBackColorBkg(OleToColor(RGB(240, 240, 240)));
+        });
+        s.step([&] { SortAscending = true; });
+        s.step([&] { SSTab1->move(0, SSTab1->y()); });
+        s.step([&] { SetSStabBackColor(SSTab1, RGB(130, 254, 129), RGB(255, 255, 196)); });
+        s.step([&] {
+            // The button bar's tile: a pale blue gradient, lighter at the top.
+            QImage tile(4, 43, QImage::Format_RGB32);
+            for (int y = 0; y < tile.height(); ++y) {
+                const double f = double(y) / (tile.height() - 1);
+                const QColor c(qRound(218 - 34 * f), qRound(219 - 35 * f), qRound(254 + 1 * f));
+                for (int x = 0; x < tile.width(); ++x)
+                    tile.setPixelColor(x, y, c);
+            }
+            FillPic(QPixmap::fromImage(tile), PictureCTL);
+        });
+        if (m_withPreview) {
+            s.step([&] {
+                DocPreview = new office::DocPane(PictureDoc);
+                DocPreview->newDocument();
+            });
+            s.step([&] {
+                if (DocPreview)
+                    DocPreview->setBars(false);
+            });
+            s.step([&] { PreviewTopOffset = 8; });
+            s.step([&] {
+                if (DocPreview)
+                    DocPreview->setPageBoundaries(false);
+            });
+            s.step([&] {
+                if (DocPreview)
+                    DocPreview->show();
+                SetDocRec();
+            });
+        }
+        s.step([] { ClearTmpFiles(1); });
+        s.step([&] { DBPath = commandLine; });
+        s.step([&] {
+            // The menu shows the list as it stands; a bank moves to its head only once it opened.
+            QString head = recentListHead();
+            RecentFile(head, 3, AppDir, recentListFile(), mtdb1);
+            for (QAction* entry : mtdb1) {
+                const QString path = entry->data().toString();
+                if (DBPath.isEmpty() && entry->isVisible() && entry->isEnabled() && QFileInfo(path).isFile())
+                    DBPath = path;
+            }
+        });
+        s.step([&] {
+            if (DBPath.isEmpty()) {
+                MsgBox(QStringLiteral("没有可用题库，请选择一个题库打开！"));
+                BankOpen = false;
+                return;
+            }
+            OpenBank(DBPath, true);
+        });
+    });
+    Form_Resize();
+}
+
+bool Formmain::OpenBank(const QString& path, bool showPath)
+{
+    const QString previous = m_loadedPath;
+    DBPath = path;
+    BankOpen = true;
+    CloseRS(rsList);
+    // TestTk opens the bank itself; a file that does not exist leaves the connection where it was,
+    // so the check only counts when the connection is on the new file.
+    const bool accepted = TestTk() && DBCn.isOpen() && DBCn.path() == path;
+    if (accepted) {
+        QString head = path;
+        RecentFile(head, 3, AppDir, recentListFile(), mtdb1);
+        GUIinit();
+        m_loadedPath = path;
+        return true;
+    }
+    MsgBox(showPath ? QStringLiteral("题库文件不匹配！\n\n") + path : QStringLiteral("题库文件不匹配！"));
+    if (previous.isEmpty()) {
+        // Nothing was shown: the refused bank is not kept open either.
+        ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit, [] { DBCn.close(); });
+        return false;
+    }
+    // The bank shown before stays the open one, its list usable as it was.
+    DBPath = previous;
+    if (TestTk() && !ListSQL.isEmpty())
+        ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit,
+                        [&] { rsList.open(DBCn, ListSQL); });
+    return false;
+}
+
+void Formmain::GUIinit()
+{
+    ErrorScope::run(QStringLiteral("Public Sub GUIinit()") + kUnit, [&](ErrorScope& s) {
+        s.step([] { LoadSetFile(); });
+        s.step([] { ClearTmpFiles(0); });
+        s.step([&] { HideTS(); });
+        s.step([&] { Label1->clear(); });
+        s.step([&] {
+            msXiuGaiTiMuXinXi->setChecked(false);
+            mtXiuGaiTiMuXinXi->setChecked(msXiuGaiTiMuXinXi->isChecked());
+        });
+        if (!DBPath.isEmpty()) {
+            s.step([&] {
+                FieldNames = DBCn.columns(QStringLiteral("timu"));
+                MSFlexGrid1->setCols(int(FieldNames.size()));
+                for (int i = 0; i < FieldNames.size(); ++i)
+                    MSFlexGrid1->setTextMatrix(0, i, FieldNames[i]);
+                // The headers are written afresh: no column carries a sort mark now.
+                SortCol = -1;
+            });
+            s.step([&] { FillCombo1(); });
+            s.step([&] {
+                BankName = DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {2}).toString();
+                if (BankName.isEmpty())
+                    BankName = QStringLiteral("未命名题库");
+            });
+            s.step([&] { setWindowTitle(AppTitle + QStringLiteral(" - ") + BankName + QStringLiteral("  ") + DBPath); });
+            s.step([&] { ShowTreeZJ(); });
+            s.step([&] { ShowTreeZSD(); });
+            s.step([&] { ShowTreeWD(); });
+            s.step([&] { ShowTreeShiJian(); });
+            s.step([&] { ShowMFG(); });
+            s.step([&] { ShowGrid(); });
+            s.step([] { GetOrderBy(); });
+            // The first list is in bank-number order whatever the sort setting.
+            s.step([&] { OpenList(db::Query(QStringLiteral("select * from timu order by 库编号"))); });
+            s.step([&] { ShowRS(1, true); });
+        }
+        s.step([&] { GridMode = QStringLiteral("FIND"); });
+        s.step([&] { MSFlexGrid1->setCols(29); });
+        s.step([&] { Form_Resize(); });
+    });
+}
+
+void Formmain::FillCombo1()
+{
+    Combo1->clear();
+    db::Recordset types;
+    types.open(DBCn, QStringLiteral("select * from 题型"));
+    for (; !types.eof(); types.moveNext())
+        Combo1->addItem(types.value(1).toString());
+    Combo1->addItem(kAllTypes);
+    Combo1->setCurrentIndex(Combo1->count() - 1);
+}
+
+void Formmain::OpenList(const db::Query& statement)
+{
+    CloseRS(rsList);
+    ListSQL = statement;
+    rsList.open(DBCn, statement);
+}
+
+void Formmain::fOpenDB_Click()
+{
+    const QString chosen = ShowFileDialog(TDBFilter, 2);
+    if (chosen.isEmpty())
+        return;
+    OpenBank(chosen, false);
+}
+
+void Formmain::mtdb1_Click(int index)
+{
+    if (index < 1 || index > mtdb1.size())
+        return;
+    const QString path = mtdb1[index - 1]->data().toString();
+    if (path.isEmpty())
+        return;
+    if (!QFileInfo(path).isFile()) {
+        MsgBox(QStringLiteral("当前题库不存在，打开题库失败！\n") + path, ui::Buttons::Ok, ui::Icon::None,
+               QStringLiteral("打开题库"));
+        return;
+    }
+    OpenBank(path, true);
+}
+
+void Formmain::Form_Activate()
+{
+    // The window may not take the focus at this moment: nothing to report then.
+    MSFlexGrid1->setFocus();
+}
+
+// ---------------------------------------------------------------- menu commands
+
+void Formmain::fBakDB_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub fBakDB_Click()") + kUnit, [&] {
+        const int cut = DBPath.lastIndexOf(QLatin1Char('/'));
+        if (cut < 0)
+            throw Error(QStringLiteral("无效的过程调用或参数"));
+        // A bank in the root folder: the folder is the root itself.
+        const QString folder = cut == 0 ? QStringLiteral("/") : DBPath.left(cut);
+        MsgBox(QStringLiteral("程序将打开题库所在目录：\n") + folder
+               + QStringLiteral("\n\n您可用自己喜欢的压缩将该目录所有文件打包压缩，保存在其它位置！"));
+        os::openDocument(folder);
+    });
+}
+
+void Formmain::MHshouCe_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub MHshouCe_Click()") + kUnit, [&] {
+        const QString path = AppDir + QStringLiteral("quorbank帮助文件.doc");
+        if (!QFileInfo(path).isFile()) {
+            MsgBox(QStringLiteral("帮助文件丢失！\n\n") + path);
+            return;
+        }
+        // A window of its own, with the office's bars.
+        office::WordDoc::open(path, false, true);
+    });
+}
+
+void Formmain::MHcjwt_Click() { os::openDocument(kHelpPage); }
+
+void Formmain::FExit_Click() { close(); }
+
+// ---------------------------------------------------------------- closing
+
+void Formmain::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    if (ExitWord()) {
+        hide();
+        QCoreApplication::exit(0);
+    }
+}
+
+bool Formmain::ExitWord()
+{
+    bool proceed = true;
+    ErrorScope::run(QStringLiteral("Public Sub ExitWord()") + kUnit, [&](ErrorScope& s) {
+        s.step([&] {
+            bool changed = false;
+            for (int i = 0; i <= 26 && i < MSFlexGrid1->cols(); ++i) {
+                SettingPair& e = DFTSet[size_t(i)];
+                const int width = MSFlexGrid1->colWidth(i);
+                if (SettingText(e.value1) == QStringLiteral("是") && qRound(SettingNumber(e.value2)) != width) {
+                    e.value2 = double(width);
+                    changed = true;
+                }
+            }
+            if (changed)
+                SaveSet();
+        });
+        s.step([&] {
+            if (!UserDocUnsaved || DocInsert.isNull() || !DocInsert.answers())
+                return;
+            const ui::Answer a = MsgBox(QStringLiteral("插入Word中的题目尚未保存，是否保存？"), ui::Buttons::OkCancel,
+                                        ui::Icon::Question, QStringLiteral("文件未保存"));
+            if (a != ui::Answer::Ok)
+                return;
+            const QString path = ShowFileDialog(QStringLiteral("Word文档|*.doc"), 1);
+            if (path.isEmpty()) {
+                // Save As cancelled: the window stays, with everything it holds.
+                proceed = false;
+                return;
+            }
+            DocInsert.saveAsWord97(path);
+        });
+        if (!proceed)
+            return;
+        // The window's office documents go on every way out.
+        s.step([&] {
+            if (DocPreview)
+                DocPreview->close();
+        });
+        s.step([&] {
+            if (!DocInsert.isNull())
+                DocInsert.close();
+            DocInsert = office::WordDoc();
+        });
+    });
+    return proceed;
+}
+
+} // namespace quor

@@ -1,0 +1,319 @@
+#pragma once
+// The main window of the bank program: the category trees on the left, the paged question grid with
+// its button bar on the right, the office preview of the selected question below it, and the menus
+// that reach every other window. One instance for the program's run (Formmain::instance()).
+//
+// Geometry of the panes is kept in twips (ui::Twips), as the layout rules state it; the controls are
+// placed by hand inside the central widget, not by Qt layouts.
+#include "core/ContentDocs.h"
+#include "platform/db/Query.h"
+#include "platform/office/WordDoc.h"
+
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace quor::ui {
+class FlexGrid;
+}
+namespace quor::office {
+class DocPane;
+}
+
+namespace quor {
+
+class Formmain : public QMainWindow {
+    Q_OBJECT
+public:
+    // withPreview false builds the window without the office preview (DocPreview stays null): for
+    // hosts without an office, such as tests on the offscreen platform.
+    explicit Formmain(bool withPreview = true, QWidget* parent = nullptr);
+    ~Formmain() override;
+
+    // The program's main window, or nullptr when none exists.
+    static Formmain* instance();
+
+    // --- Start-up and bank loading ---
+    // Runs once: builds the preview, then opens the bank named by commandLine (the program's
+    // arguments joined by one space), else the first existing bank of the recent list.
+    void Form_Load(const QString& commandLine);
+    // Loads the bank of DBPath into the window (type list, caption, field names, trees, grid, page 1).
+    void GUIinit();
+    // 题库 > 打开题库.
+    void fOpenDB_Click();
+    void Form_Activate();
+    // Opens path as the bank of the window when it passes the check; otherwise the bank that was
+    // open stays open and shown. True when path was loaded. Shared by the three ways of opening.
+    // showPath: the refusal message names the path.
+    bool OpenBank(const QString& path, bool showPath);
+
+    // --- Layout and splitters (twips) ---
+    void Form_Resize();
+    // The layout for a client area of w by h twips.
+    void LayoutPanes(int w, int h);
+    void ShowFenGeXian();
+    void PictureW_MouseDown(int button, int shift, int x, int y);
+    void PictureW_MouseMove(int button, int shift, int x, int y);
+    void PictureW_MouseUp(int button, int shift, int x, int y);
+    void Picture2_MouseDown(int button, int shift, int x, int y);
+    void Picture2_MouseMove(int button, int shift, int x, int y);
+    void Picture2_MouseUp(int button, int shift, int x, int y);
+    // Client size in twips that the layout works with (the central widget's size).
+    int ClientWidth() const;
+    int ClientHeight() const;
+
+    // --- Question grid ---
+    // Shows page `page` of rsList; recount rebuilds PageCount, the page label and the page selector.
+    void ShowRS(int page, bool recount);
+    void ShowMFG();
+    void ShowGrid();
+    void PaiXu(int col);
+    static bool HaveSJBZ(const QString& text);
+    void HideTS();
+    void MSFlexGrid1_MouseDown(int button, int shift, int x, int y);
+    void MSFlexGrid1_RowColChange();
+    void MSFlexGrid1_Scroll();
+    // A right-button release selects row SelGridRow and opens the popup Fmenu.
+    void MSFlexGrid1_MouseUp(int button, int shift, int x, int y);
+    void mtShowAllCols_Click();
+    // The page count for n questions at pageSize per page (1 or more per page).
+    static int PagesFor(int n, int pageSize);
+
+    // --- Type filter and page selector ---
+    void Combo1_Click();
+    void Combo2_Click();
+    // The statement the list runs for query, filtered to type ("所有题型" or empty: no filter), the
+    // type condition binding every row of the query's condition, then ordered by orderBy (the
+    // settings' ORDER BY). A query that carries its own ORDER BY keeps it and takes no second one.
+    static db::Query FilteredQuery(const db::Query& query, const QString& type, const QString& orderBy);
+    // Closes rsList and opens it on statement through DBCn; keeps the statement in ListSQL, so the
+    // list can be reopened after a refused bank. Every list query of the window goes through here.
+    void OpenList(const db::Query& statement);
+
+    // --- Menu and buttons ---
+    void fBakDB_Click();
+    void MHshouCe_Click();
+    void MHcjwt_Click();
+    void FExit_Click();
+    void mtdb1_Click(int index);
+
+    // --- Preview buttons ---
+    void Command1_Click();
+    void Command5_Click();
+    void Command15_Click();
+    void mtChaKanDaAn_Click();
+
+    // --- Closing ---
+    // Keeps the shown columns' widths, asks about an unsaved user document, closes the office
+    // documents and ends the program. False when the user cancelled the save dialog: the window
+    // stays open and nothing was closed.
+    bool ExitWord();
+
+    // --- Controls ---
+    QWidget* Client = nullptr; // the central widget every pane lies in
+    QTabWidget* SSTab1 = nullptr;
+    QTreeWidget* TreeView1 = nullptr;
+    QTreeWidget* TreeView2 = nullptr;
+    QTreeWidget* TreeView3 = nullptr;
+    QTreeWidget* TreeView4 = nullptr;
+    ui::FlexGrid* MSFlexGrid1 = nullptr;
+    QWidget* PictureCTL = nullptr;
+    QPushButton* Command1 = nullptr;  // 题目
+    QPushButton* Command5 = nullptr;  // 答案
+    QPushButton* Command15 = nullptr; // 保存答案 / 保存题目 / 保存修改
+    QPushButton* Command10 = nullptr; // 查询
+    QComboBox* Combo1 = nullptr;      // type filter
+    QComboBox* Combo2 = nullptr;      // page selector
+    QLabel* Label1 = nullptr;         // page label
+    QLineEdit* Text2 = nullptr;       // count of the page's questions
+    QWidget* PictureW = nullptr;      // horizontal splitter bar
+    QWidget* Picture2 = nullptr;      // vertical splitter bar
+    QWidget* PictureDoc = nullptr;    // host of the preview pane
+    QLineEdit* Text1 = nullptr;       // in-cell editors, parked when idle
+    QListWidget* List1 = nullptr;
+
+    // Menus of the bar, in order.
+    QMenu* mFile = nullptr;
+    QAction* fOpenDB = nullptr;
+    QAction* fNewDB = nullptr;
+    QAction* fTKWH = nullptr;
+    QAction* fPackDB = nullptr;
+    QAction* fBakDB = nullptr;
+    QAction* fDaoRuZiYuan = nullptr;
+    QAction* fDaoChuZiYuan = nullptr;
+    QList<QAction*> mtdb1; // recent banks, entries 1..3 at 0..2
+    QAction* FExit = nullptr;
+    QMenu* MShiTi = nullptr;
+    QAction* msChaXun = nullptr;
+    QAction* msSouSuoXinXi = nullptr;
+    QAction* mzQCXX = nullptr;
+    QAction* msSDLRXT = nullptr;
+    QAction* msZDLRXT = nullptr;
+    QAction* msJCCT = nullptr;
+    QAction* msXiuGaiTiMuXinXi = nullptr;
+    QAction* msPanxu = nullptr;
+    QAction* msChaRuWord = nullptr;
+    QAction* msChaKanDaAn = nullptr;
+    QAction* msToDoc = nullptr;
+    QMenu* MZhuJuan = nullptr;
+    QAction* mzJiaRuShiJuan = nullptr;
+    QAction* mzShouDongZhuJuan = nullptr;
+    QAction* mzZiDongZhuJuan = nullptr;
+    QAction* mzCenter = nullptr;
+    QAction* mzLuRuShiJuanKu = nullptr;
+    QAction* mzSJK = nullptr;
+    QMenu* mWordProject = nullptr;
+    QAction* MWNewWPT = nullptr;
+    QAction* mwJiaRu = nullptr;
+    QAction* mwCenter = nullptr;
+    QAction* mSettings = nullptr;
+    QMenu* mUpdate = nullptr;
+    QAction* MUPtkrj = nullptr;
+    QAction* MUPTKSJ = nullptr;
+    QAction* MUPtkrjInfo = nullptr;
+    QAction* MUPTKSJinfo = nullptr;
+    QMenu* mHelp = nullptr;
+    QAction* MHshouCe = nullptr;
+    QAction* MHcjwt = nullptr;
+    QAction* Mabout = nullptr;
+    QAction* mzXSSJXX = nullptr;
+    // Popup of the grid.
+    QMenu* Fmenu = nullptr;
+    QAction* mtChaRuWord = nullptr;
+    QAction* mtJiaRuShiJuan = nullptr;
+    QAction* MT_THTM = nullptr;
+    QAction* mtJiaRuTouYing = nullptr;
+    QAction* mtXiuGaiTiMuXinXi = nullptr;
+    QAction* mtShowAllCols = nullptr;
+    QAction* mtChaKanDaAn = nullptr; // data(): the 库编号 whose answer was appended last
+    QAction* mtDelSti = nullptr;
+    QAction* mtDelAll = nullptr;
+    // Popup of the trees.
+    QMenu* mTreeE = nullptr;
+    QAction* mTreeEdit = nullptr;
+    QAction* MTreeDelItem = nullptr;
+
+    // --- State ---
+    QString GridMode = QStringLiteral("FIND"); // "FIND" browsing, "EDIT" editing question fields
+    // The last category query: a SELECT over timu with its WHERE and placeholders, no ORDER BY.
+    // Empty until the first tree click; a bank load keeps it.
+    db::Query CurSQL;
+    // The statement rsList was last opened on (OpenList).
+    db::Query ListSQL;
+    int PageCount = 0;
+    QString PageLabel;
+    int ItemCount = 0;    // questions on the page shown
+    int SelGridRow = 0;   // the grid's current row as the commands see it (0 = header)
+    int GridCol = 0;      // column under the mouse at the last press
+    int EditRow = 0;      // row under the mouse at the last press
+    int SortCol = -1;     // column whose header carries the sort mark, -1 none
+    int CurRow = 0;       // row last pressed with the mouse
+    bool SortAscending = true; // column-sort direction flag
+    int PreviewTopOffset = 8;  // pixels the office window is raised above the preview pane
+    bool DragW = false;
+    int DragWStartY = 0;
+    bool Drag2 = false;
+    int Drag2StartX = 0;
+
+    // What the preview pane holds; decides what saving may store. Whoever loads the preview sets it.
+    enum class PreviewContent {
+        Nothing,           // empty (before the first question, after a tree click without rows)
+        Question,          // the question document alone
+        Answer,            // the answer alone (document or text)
+        QuestionAndAnswer, // the question with its answer appended below
+        Failure,           // the text of a failed fetch
+    };
+    PreviewContent PreviewShows = PreviewContent::Nothing;
+
+    // Asks for a line of text (title, prompt); empty when cancelled. Tests replace it.
+    std::function<QString(const QString&, const QString&)> InputBox;
+
+    // The user's own document that received inserted questions (null while none).
+    office::WordDoc DocInsert;
+
+    // --- trees and preview (FormmainTrees.cpp, FormmainPreview.cpp) ---
+    // Tree fills; each empties its tree and fills it from the open bank.
+    void ShowTreeZJ();
+    void ShowTreeZSD();
+    void ShowTreeWD();
+    void ShowTreeShiJian();
+    // Node clicks: build CurSQL from the node, OpenList(FilteredQuery(CurSQL, Combo1->currentText(),
+    // OrderBySQL)) and call ShowRS(1, true).
+    void TreeView1_MouseUp(int button, int shift, int x, int y);
+    void TreeView2_MouseUp(int button, int shift, int x, int y);
+    void TreeView3_MouseUp(int button, int shift, int x, int y);
+    void TreeView4_MouseUp(int button, int shift, int x, int y);
+    // Brings the question of row SelGridRow into the preview; sets Command15's caption and
+    // PreviewShows. Does nothing while DocPreview is null beyond the fetch.
+    void XianShiTi();
+    // Places and zooms the preview pane inside PictureDoc (failures ignored).
+    void SetDocRec();
+    // The preview pane inside PictureDoc; null when the window was built without the office.
+    // Created by Form_Load.
+    office::DocPane* DocPreview = nullptr;
+    // The fetch record of the previewed question; its id is CurTKID.
+    DocFetch PreviewFetch;
+    // True while duplicate detection fills the grid: row changes then leave the preview alone.
+    bool JCCTBusy = false;
+    // Tab change of the tree tabs: SetTips. SetTips puts the current tab's tooltip on SSTab1.
+    void SSTab1_Click();
+    void SetTips();
+    // Node data of the trees. TreeTagRole: the timu column a node stands for ("章", "节", "知识点",
+    // "试题来源"), empty on grouping nodes; TreeValueRole: the stored value the node stands for (its
+    // text; null for a null value); TreeKindRole: a TreeNodeKind.
+    static constexpr int TreeTagRole = Qt::UserRole;
+    static constexpr int TreeValueRole = Qt::UserRole + 1;
+    static constexpr int TreeKindRole = Qt::UserRole + 2;
+    enum TreeNodeKind { NodeValue = 0, NodeBank, NodeGroup, NodeNotSet };
+    static QString TreeTag(const QTreeWidgetItem* node);
+    // Set by the trees' mouse-up: the node released on, the condition of the last node query
+    // (without "where"), the text of the node last released on in TreeView2 to TreeView4.
+    QTreeWidgetItem* CurTreeNode = nullptr;
+    db::Query TreeWhere;
+    QString TreeNodeText;
+    // The category query of a node of TreeView<tree> (1 to 4), as a left click stores it in CurSQL;
+    // its condition part goes to where.
+    static db::Query TreeNodeQuery(int tree, const QTreeWidgetItem* node, db::Query* where = nullptr);
+
+private:
+    void TreeMouseUp(int tree, int button);
+    // Lets go of CurTreeNode when it belongs to tree (the tree is about to be emptied).
+    void ForgetTreeNode(const QTreeWidget* tree);
+    // Writes a failure text into the preview (red, 22 points); false when the pane refused it.
+    bool ShowPreviewText(const QString& text);
+    // Empties the preview and forgets its question, so the next XianShiTi fetches again.
+    void ClearPreview();
+    // --- end trees and preview ---
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void FillCombo1();
+    // Label1 := row/ItemCount followed by PageLabel.
+    void SetPageLabel(int row);
+    // Current cell moved by code (sorting, formatting): the grid's events are not the user's.
+    bool m_quietGrid = false;
+    QString m_loadedPath; // the bank the window shows; empty while none
+    bool m_withPreview = true;
+    bool m_showAllCols = false;
+};
+
+} // namespace quor

@@ -1,0 +1,171 @@
+// The preview's buttons: show the question or the answer, save what the preview shows, and append
+// the answer below the question.
+#include "browse/Formmain.h"
+
+#include "core/ContentDocs.h"
+#include "platform/office/DocPane.h"
+#include "platform/office/WordDoc.h"
+#include "platform/os/Error.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QPushButton>
+
+#include <exception>
+
+namespace quor {
+
+using ui::ErrorScope;
+using ui::MsgBox;
+
+namespace {
+
+const QString kUnit = QStringLiteral("/Formmain");
+const QString kSaveQuestion = QStringLiteral("保存题目");
+const QString kSaveAnswer = QStringLiteral("保存答案");
+
+// The document the preview shows; a failure when it shows none.
+office::WordDoc previewDocument(office::DocPane* pane)
+{
+    if (!pane || !pane->hasDocument())
+        throw Error(QStringLiteral("预览窗口没有打开的文档"));
+    return pane->document();
+}
+
+qint64 leadingId(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128)
+        ++i;
+    return text.left(i).toLongLong();
+}
+
+} // namespace
+
+void Formmain::Command1_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub Command1_Click()") + kUnit, [&](ErrorScope& s) {
+        s.step([&] { Command15->setText(kSaveQuestion); });
+        // The question file belongs to the fetched question: the id stays the one it was fetched for.
+        s.step([&] {
+            if (PreviewFetch.id == 0 || !DocPreview || !QFileInfo(PreviewFetch.tiFile).isFile())
+                return;
+            previewDocument(DocPreview).insertFile(PreviewFetch.tiFile);
+            PreviewShows = PreviewContent::Question;
+        });
+    });
+}
+
+void Formmain::Command5_Click()
+{
+    Command15->setText(kSaveAnswer);
+    // No error report here: a step that fails leaves the preview as it was.
+    try {
+        if (PreviewFetch.id == 0 || !DocPreview)
+            return;
+        if (!PreviewFetch.daText.isEmpty()) {
+            previewDocument(DocPreview).setText(PreviewFetch.daText);
+            PreviewShows = PreviewContent::Answer;
+        } else if (QFileInfo(PreviewFetch.daFile).isFile()) {
+            previewDocument(DocPreview).insertFile(PreviewFetch.daFile);
+            PreviewShows = PreviewContent::Answer;
+        }
+    } catch (const ui::UnexpectedMessageBox&) {
+        throw;
+    } catch (const std::exception&) {
+    }
+}
+
+void Formmain::Command15_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub Command15_Click()") + kUnit, [&](ErrorScope& s) {
+        if (CurRow == MSFlexGrid1->rows())
+            CurRow = 0;
+        // Only a question (or answer) that the preview really shows may be stored: never an empty
+        // pane or the text of a failed fetch.
+        if (PreviewFetch.id == 0 || PreviewShows == PreviewContent::Nothing
+            || PreviewShows == PreviewContent::Failure) {
+            MsgBox(QStringLiteral("如果想录入新题，请点击 菜单 [试题]，选择 子菜单[手动录入] 或[自动录入] ，在打开的新窗口中录入 "
+                                  "题目。\n\n当前没有打开的题目，不能保存修改！"));
+            return;
+        }
+        const qint64 id = PreviewFetch.id;
+        const bool updateRow = CurRow > 0 && CurRow < MSFlexGrid1->rows()
+                               && qRound64(MSFlexGrid1->textMatrix(CurRow, 0).toDouble()) == id;
+        QString kind;
+        int col = 0;
+        const QString caption = Command15->text();
+        if (caption == kSaveQuestion) {
+            kind = QStringLiteral("ti");
+            col = 7;
+        } else if (caption == kSaveAnswer) {
+            kind = QStringLiteral("da");
+            col = 8;
+        } else {
+            const QString answer =
+                InputBox ? InputBox(QStringLiteral("题目 还是 答案 ？"),
+                                    QStringLiteral("要将当前内容 保存为 题目 ，请输入 1\n\n要将当前内容 保存为 答案 ，请输入 2"))
+                         : QString();
+            if (answer == QStringLiteral("1")) {
+                kind = QStringLiteral("ti");
+                col = 7;
+            } else if (answer == QStringLiteral("2")) {
+                kind = QStringLiteral("da");
+                col = 8;
+            } else {
+                MsgBox(QStringLiteral("输入内容不合要求，当前内容 未 保存！"));
+                return;
+            }
+        }
+        // The preview must hold exactly what is stored: a question with its answer appended is
+        // neither the question nor the answer.
+        const PreviewContent needed = kind == QStringLiteral("ti") ? PreviewContent::Question : PreviewContent::Answer;
+        if (PreviewShows != needed) {
+            MsgBox(QStringLiteral("当前显示的内容与保存方式不符，当前内容 未 保存！"));
+            return;
+        }
+        QString text;
+        if (!s.step([&] {
+                office::WordDoc doc = previewDocument(DocPreview);
+                SaveDoc(doc, id, kind, text, true, PreviewFetch);
+            }))
+            return;
+        if (updateRow)
+            s.step([&] { MSFlexGrid1->setTextMatrix(CurRow, col, text); });
+    });
+}
+
+void Formmain::mtChaKanDaAn_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub mtChaKanDaAn_Click()") + kUnit, [&](ErrorScope& s) {
+        const qint64 id = PreviewFetch.id;
+        if (leadingId(mtChaKanDaAn->data().toString()) == id)
+            return;
+        mtChaKanDaAn->setData(QString::number(id));
+        office::WordDoc doc;
+        if (!s.step([&] { doc = previewDocument(DocPreview); }))
+            return;
+        if (PreviewShows == PreviewContent::Question)
+            PreviewShows = PreviewContent::QuestionAndAnswer;
+        if (!PreviewFetch.daText.isEmpty()) {
+            s.step([&] {
+                doc.addParagraph();
+                doc.setParagraphText(doc.paragraphCount(), QStringLiteral("答案：") + PreviewFetch.daText);
+            });
+            return;
+        }
+        s.step([&] {
+            doc.addParagraph();
+            doc.setParagraphText(doc.paragraphCount(), QStringLiteral("答案：\x0b"));
+        });
+        s.step([&] { doc.addParagraph(); });
+        if (!QFileInfo(PreviewFetch.daFile).isFile())
+            return;
+        s.step([&] { doc.insertFile(PreviewFetch.daFile, doc.paragraphCount(), office::Place::Replace); });
+    });
+}
+
+} // namespace quor

@@ -1,0 +1,368 @@
+// The main window's question grid: paging of rsList, column layout from the settings, the header
+// sort, the current row, and the type filter and page selector that reopen or page the list.
+#include "browse/Formmain.h"
+
+#include "core/BankState.h"
+#include "core/MDLMsFlexGrid.h"
+#include "core/Module1.h"
+#include "core/SettingsStore.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Twips.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace quor {
+
+using ui::ErrorScope;
+using ui::FlexGrid;
+
+namespace {
+
+const QString kUnit = QStringLiteral("/Formmain");
+const QString kUp = QStringLiteral("△");
+const QString kDown = QStringLiteral("▽");
+
+bool isNumericColumn(int col)
+{
+    static const int numeric[] = {0, 4, 5, 17, 18, 27, 28};
+    return std::find(std::begin(numeric), std::end(numeric), col) != std::end(numeric);
+}
+
+QString cellText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)))
+            return QString::number(qint64(d));
+    }
+    return v.toString();
+}
+
+} // namespace
+
+int Formmain::PagesFor(int n, int pageSize)
+{
+    if (n <= 0)
+        return 0;
+    const int s = std::max(1, pageSize);
+    return n / s + (n % s ? 1 : 0);
+}
+
+void Formmain::ShowRS(int page, bool recount)
+{
+    ErrorScope::run(QStringLiteral("Public Sub ShowRS(page, recount)") + kUnit, [&](ErrorScope& s) {
+        int n = 0;
+        int size = 1;
+        int first = 1;
+        s.step([&] {
+            n = rsList.isOpen() ? rsList.recordCount() : 0;
+            size = std::max(1, int(SettingNumber(DFTSet[cMeiYeTiShu].value1)));
+            // A page outside the list gives an empty page, never a negative count.
+            page = std::max(1, page);
+            first = size * (page - 1) + 1;
+            const int last = std::min(size * page, n);
+            ItemCount = std::max(0, last - first + 1);
+        });
+        if (recount) {
+            s.step([&] {
+                PageCount = PagesFor(n, size);
+                PageLabel = QStringLiteral("  共") + QString::number(PageCount) + QStringLiteral("页，")
+                            + QString::number(n) + QStringLiteral(" 题");
+                Combo2->clear();
+                for (int k = 1; k <= PageCount; ++k)
+                    Combo2->addItem(QStringLiteral("第") + QString::number(k) + QStringLiteral("页"));
+                if (Combo2->count() > 0)
+                    Combo2->setCurrentIndex(0);
+            });
+        }
+        s.step([&] { Text2->setText(QString::number(ItemCount) + QStringLiteral(" 题")); });
+        if (ItemCount == 0) {
+            s.step([&] {
+                m_quietGrid = true;
+                MSFlexGrid1->setRows(1);
+                m_quietGrid = false;
+                SelGridRow = 0;
+                if (recount)
+                    SetPageLabel(0);
+            });
+            return;
+        }
+        s.step([&] {
+            m_quietGrid = true;
+            MSFlexGrid1->setRedraw(false);
+            MSFlexGrid1->setRows(ItemCount + 1);
+            MSFlexGrid1->setCols(29);
+            m_quietGrid = false;
+        });
+        s.step([&] { ShowGrid(); });
+        s.step([&] {
+            // One move to the page's first record, then at most a page of rows.
+            rsList.setAbsolutePosition(first);
+            const int fields = std::min(28, rsList.fieldCount());
+            for (int r = 1; r <= ItemCount && !rsList.eof(); ++r) {
+                for (int c = 0; c < 28; ++c)
+                    MSFlexGrid1->setTextMatrix(r, c, c < fields ? cellText(rsList.value(c)) : QString());
+                MSFlexGrid1->setTextMatrix(r, 28, QString());
+                rsList.moveNext();
+            }
+        });
+        s.step([&] { MSFlexGrid1->setRedraw(true); });
+        s.step([&] {
+            m_quietGrid = true;
+            MSFlexGrid1->setTopRow(1);
+            MSFlexGrid1->setRow(1);
+            int last = 1;
+            SelRowS(*MSFlexGrid1, 1, last);
+            m_quietGrid = false;
+            SelGridRow = 1;
+        });
+        if (recount)
+            s.step([&] { SetPageLabel(1); });
+        s.step([&] { XianShiTi(); });
+    });
+    MSFlexGrid1->setRedraw(true);
+    m_quietGrid = false;
+}
+
+void Formmain::SetPageLabel(int row)
+{
+    Label1->setText(QString::number(row) + QLatin1Char('/') + QString::number(ItemCount) + PageLabel);
+}
+
+void Formmain::ShowMFG()
+{
+    ErrorScope::run(QStringLiteral("Public Sub ShowMFG()") + kUnit, [&](ErrorScope& s) {
+        s.step([&] {
+            for (int i = 0; i < MSFlexGrid1->cols(); ++i)
+                MSFlexGrid1->setColWidth(i, 0);
+        });
+        s.step([&] {
+            const int row = MSFlexGrid1->row(), col = MSFlexGrid1->col();
+            m_quietGrid = true;
+            for (int i = 0; i <= 26 && i < MSFlexGrid1->cols(); ++i) {
+                MSFlexGrid1->setRow(0);
+                MSFlexGrid1->setCol(i);
+                MSFlexGrid1->setCellAlignment(FlexGrid::AlignCenterCenter);
+                const SettingPair& e = DFTSet[size_t(i)];
+                if (SettingText(e.value1) == QStringLiteral("是"))
+                    MSFlexGrid1->setColWidth(i, qRound(SettingNumber(e.value2)));
+            }
+            if (row < MSFlexGrid1->rows() && col < MSFlexGrid1->cols()) {
+                MSFlexGrid1->setRow(row);
+                MSFlexGrid1->setCol(col);
+            }
+            m_quietGrid = false;
+        });
+        s.step([&] { MSFlexGrid1->setWordWrap(SettingNumber(DFTSet[cHangGao].value2) != 0); });
+        s.step([&] {
+            QFont font = MSFlexGrid1->font();
+            const QString family = SettingText(DFTSet[cZiHao].value2);
+            if (!family.isEmpty())
+                font.setFamily(family);
+            const double size = SettingNumber(DFTSet[cZiHao].value1);
+            if (size > 0)
+                font.setPointSizeF(size);
+            MSFlexGrid1->setFont(font);
+        });
+    });
+    m_quietGrid = false;
+}
+
+void Formmain::ShowGrid()
+{
+    ErrorScope::run(QStringLiteral("Public Sub ShowGrid()") + kUnit, [&](ErrorScope& s) {
+        s.step([&] {
+            const int height = qRound(SettingNumber(DFTSet[cHangGao].value1));
+            if (height > 0)
+                for (int r = 1; r < MSFlexGrid1->rows(); ++r)
+                    MSFlexGrid1->setRowHeight(r, height);
+            MSFlexGrid1->setRowHeight(0, 300);
+        });
+        s.step([&] {
+            for (int c = 0; c < MSFlexGrid1->cols(); ++c)
+                MSFlexGrid1->setColAlignment(c, FlexGrid::AlignLeftCenter);
+        });
+    });
+}
+
+bool Formmain::HaveSJBZ(const QString& text)
+{
+    return text.startsWith(kUp) || text.startsWith(kDown);
+}
+
+void Formmain::PaiXu(int col)
+{
+    ErrorScope::run(QStringLiteral("Private Sub PaiXu(col)") + kUnit, [&] {
+        const bool marked = SortCol > -1 && SortCol < MSFlexGrid1->cols()
+                            && HaveSJBZ(MSFlexGrid1->textMatrix(0, SortCol));
+        const QString header = marked ? MSFlexGrid1->textMatrix(0, SortCol) : QString();
+        if (col == -1) {
+            if (marked)
+                MSFlexGrid1->setTextMatrix(0, SortCol, header.mid(1));
+            SortCol = -1;
+            return;
+        }
+        if (col < 0 || col >= MSFlexGrid1->cols())
+            return;
+        bool ascending = true;
+        if (col == SortCol && marked) {
+            ascending = !header.startsWith(kUp);
+            MSFlexGrid1->setTextMatrix(0, col, (ascending ? kUp : kDown) + header.mid(1));
+        } else {
+            // Also the marked column whose header was written afresh: a first press.
+            if (marked)
+                MSFlexGrid1->setTextMatrix(0, SortCol, header.mid(1));
+            MSFlexGrid1->setTextMatrix(0, col, kUp + MSFlexGrid1->textMatrix(0, col));
+            SortCol = col;
+        }
+        SortAscending = ascending;
+        if (MSFlexGrid1->rows() < 2)
+            return;
+        FlexGrid::SortKind kind;
+        if (isNumericColumn(col))
+            kind = ascending ? FlexGrid::SortNumericAscending : FlexGrid::SortNumericDescending;
+        else
+            kind = ascending ? FlexGrid::SortGenericAscending : FlexGrid::SortGenericDescending;
+        m_quietGrid = true;
+        MSFlexGrid1->setCol(col);
+        MSFlexGrid1->setRow(1);
+        MSFlexGrid1->sort(kind);
+        m_quietGrid = false;
+    });
+    m_quietGrid = false;
+}
+
+void Formmain::HideTS()
+{
+    const int parked = ui::twipsToPx(-1000000);
+    Text1->move(parked, Text1->y());
+    List1->move(parked, List1->y());
+}
+
+void Formmain::MSFlexGrid1_MouseDown(int button, int, int, int)
+{
+    ErrorScope::run(QStringLiteral("Private Sub MSFlexGrid1_MouseDown(Button, Shift, X, Y)") + kUnit, [&] {
+        EditRow = SelGridRow = MSFlexGrid1->mouseRow();
+        GridCol = MSFlexGrid1->mouseCol();
+        CurRow = SelGridRow;
+        if (button == 1 && SelGridRow == 0) {
+            PaiXu(GridCol);
+            return;
+        }
+        SetPageLabel(SelGridRow);
+        XianShiTi();
+    });
+}
+
+void Formmain::MSFlexGrid1_RowColChange()
+{
+    if (m_quietGrid)
+        return;
+    HideTS();
+    const int row = MSFlexGrid1->row();
+    if (row != SelGridRow && row >= 1) {
+        SelGridRow = row;
+        SetPageLabel(row);
+        XianShiTi();
+    }
+}
+
+void Formmain::MSFlexGrid1_Scroll() { HideTS(); }
+
+void Formmain::MSFlexGrid1_MouseUp(int button, int, int, int)
+{
+    if (button != 2)
+        return;
+    ErrorScope::run(QStringLiteral("Private Sub MSFlexGrid1_MouseUp(Button, Shift, X, Y)") + kUnit, [&] {
+        if (SelGridRow >= 1 && SelGridRow < MSFlexGrid1->rows()) {
+            int last = SelGridRow;
+            m_quietGrid = true;
+            SelRowS(*MSFlexGrid1, SelGridRow, last);
+            m_quietGrid = false;
+        }
+        Fmenu->exec(QCursor::pos());
+    });
+    m_quietGrid = false;
+}
+
+void Formmain::mtShowAllCols_Click()
+{
+    m_showAllCols = !m_showAllCols;
+    mtShowAllCols->setChecked(m_showAllCols);
+    if (!m_showAllCols) {
+        ShowMFG();
+        return;
+    }
+    for (int i = 0; i <= 26 && i < MSFlexGrid1->cols(); ++i)
+        MSFlexGrid1->setColWidth(i, 900);
+}
+
+// ---------------------------------------------------------------- type filter and page selector
+
+db::Query Formmain::FilteredQuery(const db::Query& query, const QString& type, const QString& orderBy)
+{
+    QString sql = query.sql;
+    QString ownOrder;
+    // An ORDER BY that the query brings itself (the paper centre's list) is kept at the end.
+    static const QRegularExpression orderRe(QStringLiteral("\\s+order\\s+by\\s"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    int at = -1;
+    for (auto it = orderRe.globalMatch(sql); it.hasNext();)
+        at = it.next().capturedStart();
+    if (at >= 0) {
+        ownOrder = sql.mid(at);
+        sql.truncate(at);
+    }
+    db::Query out(sql, query.values);
+    if (!type.isEmpty() && type != QStringLiteral("所有题型")) {
+        static const QRegularExpression whereRe(QStringLiteral("\\swhere\\s"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch w = whereRe.match(sql);
+        if (w.hasMatch()) {
+            // The type binds every alternative of the condition.
+            const int condAt = w.capturedEnd();
+            out.sql = sql.left(condAt) + QLatin1Char('(') + sql.mid(condAt) + QStringLiteral(") and 题型=?");
+        } else {
+            out.sql = sql + QStringLiteral(" where 题型=?");
+        }
+        out.values.append(type);
+    }
+    if (!ownOrder.isEmpty()) {
+        out.sql += ownOrder;
+        return out;
+    }
+    return out.withOrderBy(orderBy);
+}
+
+void Formmain::Combo1_Click()
+{
+    if (CurSQL.isEmpty())
+        return;
+    ErrorScope::run(QStringLiteral("Private Sub Combo1_Click()") + kUnit, [&](ErrorScope& s) {
+        if (!s.step([&] { OpenList(FilteredQuery(CurSQL, Combo1->currentText(), OrderBySQL)); }))
+            return;
+        s.step([&] { ShowRS(1, true); });
+    });
+}
+
+void Formmain::Combo2_Click()
+{
+    const int page = Combo2->currentIndex() + 1;
+    if (page < 1 || page > PageCount)
+        return;
+    ShowRS(page, false);
+}
+
+} // namespace quor

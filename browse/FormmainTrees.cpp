@@ -1,0 +1,339 @@
+// The four category trees of the main window and the question lists their nodes run.
+// Each tree is filled by one query; a node keeps the stored value it stands for, so the list query
+// of a node binds that value and never depends on how the node's text or path reads.
+#include "browse/Formmain.h"
+
+#include "core/BankState.h"
+#include "core/SettingsStore.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/ErrorScope.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QHash>
+#include <QMenu>
+#include <QSet>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+namespace quor {
+
+using ui::ErrorScope;
+
+namespace {
+
+const QString kUnit = QStringLiteral("/Formmain");
+const QString kNotSet = QStringLiteral("（未设置）");
+
+QTreeWidgetItem* makeNode(const QVariant& value, const QString& tag, int kind, bool bold = false)
+{
+    auto* node = new QTreeWidgetItem(QStringList{value.toString()});
+    node->setData(0, Formmain::TreeTagRole, tag);
+    node->setData(0, Formmain::TreeValueRole, value.isNull() ? QVariant() : QVariant(value.toString()));
+    node->setData(0, Formmain::TreeKindRole, kind);
+    if (bold) {
+        QFont f = node->font(0);
+        f.setBold(true);
+        node->setFont(0, f);
+    }
+    return node;
+}
+
+// A grouping node whose text is also the value its query looks for.
+QTreeWidgetItem* groupNode(const QString& text, bool bold)
+{
+    return makeNode(text, QString(), Formmain::NodeGroup, bold);
+}
+
+// Key of a value as the bank's text columns compare it: case-insensitive, NULL apart from ''.
+QString valueKey(const QVariant& v)
+{
+    return v.isNull() ? QStringLiteral("\x01") : QLatin1Char('=') + v.toString().toCaseFolded();
+}
+
+// "column=?" with the value, or "column is null" for a null value.
+void appendEquals(db::Query& q, const QString& column, const QVariant& value)
+{
+    if (value.isNull())
+        q.append(column + QStringLiteral(" is null"));
+    else
+        q.append(column + QStringLiteral("=?"), {value});
+}
+
+// Starts filling a tree: forgets its nodes and holds its painting until done.
+struct TreeFill {
+    QTreeWidget* tree;
+    explicit TreeFill(QTreeWidget* t) : tree(t)
+    {
+        tree->setUpdatesEnabled(false);
+        tree->clear();
+    }
+    ~TreeFill()
+    {
+        if (tree->topLevelItemCount() > 0)
+            tree->scrollToItem(tree->topLevelItem(0));
+        tree->setUpdatesEnabled(true);
+    }
+};
+
+QString procedure(const char* name)
+{
+    return QStringLiteral("Public Sub ") + QLatin1String(name) + QStringLiteral("()") + kUnit;
+}
+
+// A tree of one bold, expanded root whose children are the first column of query's rows, tagged
+// with tag; with notSet a bold "（未设置）" comes last.
+void fillUnderRoot(ErrorScope& s, QTreeWidget* tree, const QString& rootText, const QString& query, const QString& tag,
+                   bool notSet)
+{
+    TreeFill fill(tree);
+    QTreeWidgetItem* root = groupNode(rootText, true);
+    tree->addTopLevelItem(root);
+    s.step([&] {
+        const QVariantList values = DBCn.column(query);
+        QList<QTreeWidgetItem*> nodes;
+        nodes.reserve(values.size());
+        for (const QVariant& v : values)
+            nodes << makeNode(v, tag, Formmain::NodeValue);
+        root->addChildren(nodes);
+    });
+    if (notSet)
+        root->addChild(makeNode(kNotSet, QString(), Formmain::NodeNotSet, true));
+    root->setExpanded(true);
+}
+
+} // namespace
+
+QString Formmain::TreeTag(const QTreeWidgetItem* node)
+{
+    return node ? node->data(0, TreeTagRole).toString() : QString();
+}
+
+void Formmain::ForgetTreeNode(const QTreeWidget* tree)
+{
+    if (CurTreeNode && CurTreeNode->treeWidget() == tree)
+        CurTreeNode = nullptr;
+}
+
+// Editions, chapters and sections of 章节 in the order they first appear there; a chapter without
+// sections stays childless. "（未设置）" hangs under the last edition.
+void Formmain::ShowTreeZJ()
+{
+    ForgetTreeNode(TreeView1);
+    ErrorScope::run(procedure("ShowTreeZJ"), [&](ErrorScope& s) {
+        TreeFill fill(TreeView1);
+        TreeView1->addTopLevelItem(makeNode(BankName, QString(), NodeBank, true));
+        db::Recordset rs;
+        s.step([&] { rs.open(DBCn, QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")); });
+        QHash<QString, QTreeWidgetItem*> editions, chapters;
+        QSet<QString> sections;
+        QList<QTreeWidgetItem*> editionOrder, chapterOrder;
+        s.step([&] {
+            for (; rs.isOpen() && !rs.eof(); rs.moveNext()) {
+                const QVariant e = rs.value(0), c = rs.value(1), sec = rs.value(2);
+                const QString ek = valueKey(e);
+                QTreeWidgetItem*& edition = editions[ek];
+                if (!edition) {
+                    edition = makeNode(e, QString(), NodeValue, true);
+                    TreeView1->addTopLevelItem(edition);
+                    editionOrder << edition;
+                }
+                const QString ck = ek + QChar(0x1f) + valueKey(c);
+                QTreeWidgetItem*& chapter = chapters[ck];
+                if (!chapter) {
+                    chapter = makeNode(c, QStringLiteral("章"), NodeValue, true);
+                    edition->addChild(chapter);
+                    chapterOrder << chapter;
+                }
+                if (sec.toString().isEmpty())
+                    continue;
+                const QString sk = ck + QChar(0x1f) + valueKey(sec);
+                if (!sections.contains(sk)) {
+                    sections.insert(sk);
+                    chapter->addChild(makeNode(sec, QStringLiteral("节"), NodeValue));
+                }
+            }
+        });
+        rs.close();
+        QTreeWidgetItem* notSet = makeNode(kNotSet, QString(), NodeNotSet, true);
+        if (!editionOrder.isEmpty())
+            editionOrder.last()->addChild(notSet);
+        else
+            TreeView1->addTopLevelItem(notSet); // no edition to hang it under
+        for (QTreeWidgetItem* e : std::as_const(editionOrder))
+            e->setExpanded(true);
+        for (QTreeWidgetItem* c : std::as_const(chapterOrder))
+            c->setExpanded(true);
+    });
+}
+
+void Formmain::ShowTreeZSD()
+{
+    ForgetTreeNode(TreeView2);
+    ErrorScope::run(procedure("ShowTreeZSD"), [&](ErrorScope& s) {
+        fillUnderRoot(s, TreeView2, QStringLiteral("知识点"),
+                      QStringLiteral("select 知识点 from 知识点 order by 知识点 collate zh"), QStringLiteral("知识点"), true);
+    });
+}
+
+// Source papers under their exam types (in 编号 order, newest paper first); papers of a type that is
+// not listed go under "其它", papers without a type nowhere. One query: the typed papers joined to
+// their types, followed by the papers of unlisted types.
+void Formmain::ShowTreeWD()
+{
+    ForgetTreeNode(TreeView3);
+    ErrorScope::run(procedure("ShowTreeWD"), [&](ErrorScope& s) {
+        TreeFill fill(TreeView3);
+        db::Recordset rs;
+        s.step([&] {
+            rs.open(DBCn, QStringLiteral(
+                "select 0 as grp, k.编号 as ord, k.考试类型 as typ, z.试题来源 as src, z.考试时间 as tm, z.编号 as zid "
+                "from 考试类型 k left join 整卷 z on z.考试类型 = k.考试类型 "
+                "union all "
+                "select 1, 0, null, z.试题来源, null, z.编号 from 整卷 z "
+                "where exists (select 1 from 考试类型) "
+                "and z.考试类型 not in (select 考试类型 from 考试类型 where 考试类型 is not null) "
+                "order by grp, ord, tm desc, zid"));
+        });
+        s.step([&] {
+            QTreeWidgetItem* group = nullptr;
+            QTreeWidgetItem* firstType = nullptr;
+            qint64 groupOrd = -1; // 编号 of the exam type of group; -2 for "其它"
+            for (; rs.isOpen() && !rs.eof(); rs.moveNext()) {
+                const qint64 ord = rs.value(0).toInt() == 1 ? -2 : rs.value(1).toLongLong();
+                if (!group || groupOrd != ord) {
+                    group = ord == -2 ? groupNode(QStringLiteral("其它"), false) : groupNode(rs.value(2).toString(), true);
+                    if (!firstType && ord != -2)
+                        firstType = group;
+                    groupOrd = ord;
+                    TreeView3->addTopLevelItem(group);
+                }
+                if (!rs.isNull(5))
+                    group->addChild(makeNode(rs.value(3), QStringLiteral("试题来源"), NodeValue));
+            }
+            if (firstType)
+                firstType->setExpanded(true);
+        });
+    });
+}
+
+void Formmain::ShowTreeShiJian()
+{
+    ForgetTreeNode(TreeView4);
+    ErrorScope::run(procedure("ShowTreeShiJian"), [&](ErrorScope& s) {
+        fillUnderRoot(s, TreeView4, QStringLiteral("考试时间"),
+                      QStringLiteral("select 试题来源 from 整卷 order by 考试时间 desc, 编号"), QStringLiteral("试题来源"),
+                      false);
+    });
+}
+
+void Formmain::SSTab1_Click()
+{
+    SetTips();
+}
+
+void Formmain::SetTips()
+{
+    static const char* const tips[] = {"按章节顺序显示题目", "按知识点显示题目", "按指定的考试类型顺序显示试卷来源",
+                                       "按考试时间顺序显示试卷来源"};
+    const int i = SSTab1->currentIndex();
+    if (i >= 0 && i < 4)
+        SSTab1->setToolTip(QString::fromUtf8(tips[i]));
+}
+
+db::Query Formmain::TreeNodeQuery(int tree, const QTreeWidgetItem* node, db::Query* where)
+{
+    db::Query cond;
+    const int kind = node->data(0, TreeKindRole).toInt();
+    const QVariant value = node->data(0, TreeValueRole);
+    db::Query sql(QStringLiteral("select * from timu where "));
+    if (tree == 1) {
+        // The node's column values from its top-level node down: edition, chapter, section.
+        QList<const QTreeWidgetItem*> path;
+        for (const QTreeWidgetItem* n = node; n; n = n->parent())
+            path.prepend(n);
+        static const QString columns[] = {QStringLiteral("教材版本"), QStringLiteral("章"), QStringLiteral("节")};
+        for (int i = 0; i < path.size() && i < 3; ++i) {
+            if (i > 0)
+                cond.append(QStringLiteral(" and "));
+            appendEquals(cond, columns[i], path[i]->data(0, TreeValueRole));
+        }
+        if (kind == NodeBank)
+            sql = db::Query(QStringLiteral("select * from timu"));
+        else if (kind == NodeNotSet)
+            sql = db::Query(QStringLiteral("select * from timu where 章 is null or 节 is null"));
+        else
+            sql.append(cond.sql, cond.values);
+    } else if (tree == 2) {
+        cond.append(QStringLiteral("知识点 like ?"), {QLatin1Char('%') + node->text(0) + QLatin1Char('%')});
+        if (kind == NodeNotSet)
+            sql = db::Query(QStringLiteral("select * from timu where 知识点 is null"));
+        else
+            sql.append(cond.sql, cond.values);
+    } else {
+        appendEquals(cond, QStringLiteral("试题来源"), value);
+        sql.append(cond.sql, cond.values);
+    }
+    if (where)
+        *where = cond;
+    return sql;
+}
+
+void Formmain::TreeView1_MouseUp(int button, int, int, int)
+{
+    TreeMouseUp(1, button);
+}
+
+void Formmain::TreeView2_MouseUp(int button, int, int, int)
+{
+    TreeMouseUp(2, button);
+}
+
+void Formmain::TreeView3_MouseUp(int button, int, int, int)
+{
+    TreeMouseUp(3, button);
+}
+
+void Formmain::TreeView4_MouseUp(int button, int, int, int)
+{
+    TreeMouseUp(4, button);
+}
+
+void Formmain::TreeMouseUp(int tree, int button)
+{
+    QTreeWidget* const trees[] = {TreeView1, TreeView2, TreeView3, TreeView4};
+    static const char* const deleteCaptions[] = {"删除章节和对应题目", "删除知识点和对应题目", "删除试卷", "删除试卷"};
+    QTreeWidget* view = trees[tree - 1];
+    QTreeWidgetItem* node = view->currentItem();
+    if (!node)
+        return;
+    CurTreeNode = node;
+    if (tree > 1)
+        TreeNodeText = node->text(0);
+    if (button == 2) {
+        MTreeDelItem->setText(QString::fromUtf8(deleteCaptions[tree - 1]));
+        mTreeE->popup(QCursor::pos());
+        return;
+    }
+    if (button != 1)
+        return;
+    const QString proc = QStringLiteral("Private Sub TreeView%1_MouseUp(Button As Integer, Shift As Integer, "
+                                        "x As Single, y As Single)")
+                             .arg(tree) + kUnit;
+    ErrorScope::run(proc, [&](ErrorScope& s) {
+        if (tree == 1) {
+            // The pane goes blank before the new list shows; the list's first row is then fetched
+            // again even when it is the question that was shown.
+            s.step([&] {
+                ClearPreview();
+            });
+        }
+        CurSQL = TreeNodeQuery(tree, node, &TreeWhere);
+        if (!s.step([&] { OpenList(FilteredQuery(CurSQL, Combo1->currentText(), OrderBySQL)); }))
+            return;
+        s.step([&] { ShowRS(1, true); });
+    });
+}
+
+} // namespace quor

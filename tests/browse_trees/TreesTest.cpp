@@ -1,0 +1,384 @@
+// The main window's category trees: how they are filled from the bank, and the question lists
+// their nodes run (checked by the rows the list finds, with and without the type filter).
+#include "browse/Formmain.h"
+
+#include "core/BankState.h"
+#include "core/Module1.h"
+#include "core/SettingsStore.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+
+#include <QComboBox>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace quor;
+
+namespace {
+
+// Texts of a node's children, in order.
+QStringList childTexts(const QTreeWidgetItem* node)
+{
+    QStringList out;
+    for (int i = 0; i < node->childCount(); ++i)
+        out << node->child(i)->text(0);
+    return out;
+}
+
+QStringList topTexts(const QTreeWidget* tree)
+{
+    QStringList out;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        out << tree->topLevelItem(i)->text(0);
+    return out;
+}
+
+// The node reached by following texts from the top level.
+QTreeWidgetItem* node(QTreeWidget* tree, const QStringList& path)
+{
+    QTreeWidgetItem* n = nullptr;
+    for (const QString& text : path) {
+        QTreeWidgetItem* found = nullptr;
+        const int count = n ? n->childCount() : tree->topLevelItemCount();
+        for (int i = 0; i < count && !found; ++i) {
+            QTreeWidgetItem* c = n ? n->child(i) : tree->topLevelItem(i);
+            if (c->text(0) == text)
+                found = c;
+        }
+        if (!found)
+            return nullptr;
+        n = found;
+    }
+    return n;
+}
+
+bool bold(const QTreeWidgetItem* n)
+{
+    return n->font(0).bold();
+}
+
+class BrowseTrees : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bank.open());
+        BankName = QStringLiteral("测试题库");
+        DFTSet[cMeiYeTiShu].value1 = 50;
+        OrderBySQL = QStringLiteral(" Order By 题型 ASC");
+        exec("delete from 章节");
+        exec("delete from 知识点");
+        exec("delete from 整卷");
+        exec("delete from 考试类型");
+        exec("delete from timu");
+    }
+    void TearDown() override
+    {
+        CloseRS(rsList);
+        DBCn.close();
+    }
+
+    void exec(const char* sql, const QVariantList& values = {})
+    {
+        DBCn.execute(QString::fromUtf8(sql), values);
+    }
+
+    void fillCategories()
+    {
+        const char* const chapters[][3] = {
+            {"人教版", "第一章", "1.1"}, {"人教版", "第一章", "1.2"}, {"人教版", "第二章", nullptr},
+            {"人教版", "第二章", ""},     {"北师大版", "第一章", "1.1"}, {"人教版", "第一章", "1.1"},
+            {"北师大版", "a\\b", "x'y"},
+        };
+        for (const auto& c : chapters)
+            exec("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)",
+                 {QString::fromUtf8(c[0]), QString::fromUtf8(c[1]), c[2] ? QVariant(QString::fromUtf8(c[2])) : QVariant()});
+        for (const char* p : {"函数", "B点", "A点", "x'y"})
+            exec("insert into 知识点 (知识点) values (?)", {QString::fromUtf8(p)});
+        exec("insert into 考试类型 (编号, 考试类型) values (2, '月考'), (1, '期中考试'), (3, '竞赛')");
+        exec("insert into 整卷 (考试类型, 试题来源, 考试时间) values "
+             "('期中考试', 'P1', '2020-01-01 00:00:00'), ('期中考试', 'P2', '2021-05-01 00:00:00'), "
+             "('月考', 'P3', '2019-03-01 00:00:00'), ('联考', 'P4', '2018-01-01 00:00:00'), "
+             "(null, 'P5', '2022-01-01 00:00:00')");
+    }
+
+    // Questions: 库编号 1 to 7, with edition, chapter, section, type, knowledge point, source paper.
+    void fillQuestions()
+    {
+        const char* const rows[][6] = {
+            {"人教版", "第一章", "1.1", "选择题", "函数", "P1"},
+            {"人教版", "第一章", "1.2", "填空题", "A点;函数性质", "P2"},
+            {"人教版", "第二章", nullptr, "选择题", nullptr, "P1"},
+            {"北师大版", "第一章", "1.1", "选择题", "B点", "P3"},
+            {nullptr, nullptr, nullptr, "填空题", nullptr, "O'Neil卷"},
+            {"北师大版", "a\\b", "x'y", "填空题", "x'y", "O'Neil卷"},
+            {"人教版", "第一章", "1.1", "解答题", "函数", "P1"},
+        };
+        for (const auto& r : rows) {
+            QVariantList v;
+            for (const char* x : r)
+                v << (x ? QVariant(QString::fromUtf8(x)) : QVariant());
+            exec("insert into timu (教材版本, 章, 节, 题型, 知识点, 试题来源) values (?, ?, ?, ?, ?, ?)", v);
+        }
+    }
+
+    void chooseType(const QString& type)
+    {
+        QComboBox* c = w.Combo1;
+        const QSignalBlocker block(c);
+        if (c->findText(type) < 0)
+            c->addItem(type);
+        c->setCurrentIndex(c->findText(type));
+    }
+
+    std::set<qint64> listed()
+    {
+        std::set<qint64> ids;
+        EXPECT_TRUE(rsList.isOpen());
+        if (!rsList.isOpen())
+            return ids;
+        for (rsList.moveFirst(); !rsList.eof(); rsList.moveNext())
+            ids.insert(rsList.value(0).toLongLong());
+        return ids;
+    }
+
+    test::FixtureStoreBank bank; // rows without documents: the preview fetches nothing
+    ui::ScriptedMessageBoxes boxes; // no box may show
+    Formmain w{false};
+};
+
+TEST_F(BrowseTrees, ChapterTreeListsEditionsChaptersAndSections)
+{
+    fillCategories();
+    w.ShowTreeZJ();
+    QTreeWidget* t = w.TreeView1;
+    // The bank node and the editions are siblings at the top level, in the order they appear.
+    EXPECT_EQ(topTexts(t), (QStringList{"测试题库", "人教版", "北师大版"}));
+    EXPECT_TRUE(bold(t->topLevelItem(0)));
+    EXPECT_FALSE(t->topLevelItem(0)->isExpanded());
+    QTreeWidgetItem* pep = node(t, {"人教版"});
+    EXPECT_TRUE(pep->isExpanded());
+    EXPECT_EQ(childTexts(pep), (QStringList{"第一章", "第二章"}));
+    EXPECT_EQ(childTexts(node(t, {"人教版", "第一章"})), (QStringList{"1.1", "1.2"})); // duplicate row once
+    EXPECT_EQ(childTexts(node(t, {"人教版", "第二章"})), QStringList()); // null and empty sections add nothing
+    // The same chapter name under each edition; "（未设置）" last under the last edition.
+    EXPECT_EQ(childTexts(node(t, {"北师大版"})), (QStringList{"第一章", "a\\b", "（未设置）"}));
+    EXPECT_EQ(childTexts(node(t, {"北师大版", "第一章"})), QStringList{"1.1"});
+
+    QTreeWidgetItem* chapter = node(t, {"人教版", "第一章"});
+    QTreeWidgetItem* section = node(t, {"人教版", "第一章", "1.1"});
+    EXPECT_EQ(Formmain::TreeTag(chapter), "章");
+    EXPECT_EQ(Formmain::TreeTag(section), "节");
+    EXPECT_EQ(Formmain::TreeTag(pep), "");
+    EXPECT_TRUE(bold(chapter));
+    EXPECT_FALSE(bold(section));
+    EXPECT_TRUE(bold(node(t, {"北师大版", "（未设置）"})));
+    EXPECT_EQ(Formmain::TreeTag(node(t, {"北师大版", "（未设置）"})), "");
+
+    // Filled again, it holds the same nodes, not twice as many.
+    w.ShowTreeZJ();
+    EXPECT_EQ(topTexts(t).size(), 3);
+}
+
+TEST_F(BrowseTrees, ChapterTreeOfAnEmptyTableHasTheBankNodeAndNotSet)
+{
+    w.ShowTreeZJ();
+    EXPECT_EQ(topTexts(w.TreeView1), (QStringList{"测试题库", "（未设置）"}));
+}
+
+TEST_F(BrowseTrees, KnowledgePointsInChineseOrderWithNotSetLast)
+{
+    fillCategories();
+    w.ShowTreeZSD();
+    QTreeWidget* t = w.TreeView2;
+    ASSERT_EQ(topTexts(t), QStringList{"知识点"});
+    QTreeWidgetItem* root = t->topLevelItem(0);
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_TRUE(bold(root));
+    EXPECT_EQ(childTexts(root), (QStringList{"A点", "B点", "x'y", "函数", "（未设置）"}));
+    EXPECT_EQ(Formmain::TreeTag(root->child(0)), "知识点");
+    EXPECT_EQ(Formmain::TreeTag(root->child(4)), "");
+}
+
+TEST_F(BrowseTrees, SourcePapersByExamTypeWithOthers)
+{
+    fillCategories();
+    w.ShowTreeWD();
+    QTreeWidget* t = w.TreeView3;
+    // Exam types in 编号 order, a type without papers kept, papers of an unlisted type under
+    // "其它", the paper without a type nowhere.
+    EXPECT_EQ(topTexts(t), (QStringList{"期中考试", "月考", "竞赛", "其它"}));
+    EXPECT_EQ(childTexts(node(t, {"期中考试"})), (QStringList{"P2", "P1"})); // newest first
+    EXPECT_EQ(childTexts(node(t, {"月考"})), QStringList{"P3"});
+    EXPECT_EQ(childTexts(node(t, {"竞赛"})), QStringList());
+    EXPECT_EQ(childTexts(node(t, {"其它"})), QStringList{"P4"});
+    EXPECT_TRUE(node(t, {"期中考试"})->isExpanded());
+    EXPECT_FALSE(node(t, {"月考"})->isExpanded());
+    EXPECT_TRUE(bold(node(t, {"月考"})));
+    EXPECT_FALSE(bold(node(t, {"其它"})));
+    EXPECT_EQ(Formmain::TreeTag(node(t, {"其它", "P4"})), "试题来源");
+    EXPECT_EQ(Formmain::TreeTag(node(t, {"期中考试"})), "");
+
+    // Without unlisted types there is no "其它"; without exam types the tree stays empty.
+    exec("delete from 整卷 where 试题来源='P4'");
+    w.ShowTreeWD();
+    EXPECT_EQ(topTexts(t), (QStringList{"期中考试", "月考", "竞赛"}));
+    exec("delete from 考试类型");
+    w.ShowTreeWD();
+    EXPECT_EQ(t->topLevelItemCount(), 0);
+}
+
+TEST_F(BrowseTrees, SourcePapersByTimeNewestFirst)
+{
+    fillCategories();
+    w.ShowTreeShiJian();
+    QTreeWidget* t = w.TreeView4;
+    ASSERT_EQ(topTexts(t), QStringList{"考试时间"});
+    EXPECT_TRUE(t->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(childTexts(t->topLevelItem(0)), (QStringList{"P5", "P2", "P1", "P3", "P4"}));
+}
+
+TEST_F(BrowseTrees, NodeQueriesListTheNodesQuestions)
+{
+    fillCategories();
+    fillQuestions();
+    w.ShowTreeZJ();
+    w.ShowTreeZSD();
+    w.ShowTreeWD();
+    w.ShowTreeShiJian();
+    struct Case {
+        int tree;
+        QStringList path;
+        QString type;
+        std::set<qint64> ids;
+    };
+    const QString all = QStringLiteral("所有题型");
+    const Case cases[] = {
+        {1, {"测试题库"}, all, {1, 2, 3, 4, 5, 6, 7}},
+        {1, {"测试题库"}, "选择题", {1, 3, 4}},
+        {1, {"人教版"}, all, {1, 2, 3, 7}},
+        {1, {"人教版", "第一章"}, all, {1, 2, 7}},
+        {1, {"人教版", "第一章"}, "选择题", {1}},
+        {1, {"人教版", "第一章", "1.1"}, all, {1, 7}},
+        {1, {"北师大版", "第一章"}, all, {4}},
+        {1, {"北师大版", "a\\b", "x'y"}, all, {6}},    // backslash and quote in the values
+        {1, {"北师大版", "（未设置）"}, all, {3, 5}},  // whatever the edition
+        {1, {"北师大版", "（未设置）"}, "填空题", {5}}, // the type binds both alternatives
+        {2, {"知识点", "函数"}, all, {1, 2, 7}},       // contained in a longer text
+        {2, {"知识点", "函数"}, "选择题", {1}},
+        {2, {"知识点", "x'y"}, all, {6}},
+        {2, {"知识点", "（未设置）"}, all, {3, 5}},
+        {2, {"知识点", "（未设置）"}, "选择题", {3}},
+        {3, {"期中考试", "P1"}, all, {1, 3, 7}},
+        {3, {"期中考试", "P1"}, "解答题", {7}},
+        {3, {"其它", "P4"}, all, {}},
+        {4, {"考试时间", "P3"}, all, {4}},
+        {4, {"考试时间"}, all, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("tree %1 %2 %3").arg(c.tree).arg(c.path.join('/'), c.type).toStdString());
+        QTreeWidget* trees[] = {w.TreeView1, w.TreeView2, w.TreeView3, w.TreeView4};
+        QTreeWidget* t = trees[c.tree - 1];
+        QTreeWidgetItem* n = node(t, c.path);
+        ASSERT_NE(n, nullptr);
+        t->setCurrentItem(n);
+        chooseType(c.type);
+        switch (c.tree) {
+        case 1: w.TreeView1_MouseUp(1, 0, 0, 0); break;
+        case 2: w.TreeView2_MouseUp(1, 0, 0, 0); break;
+        case 3: w.TreeView3_MouseUp(1, 0, 0, 0); break;
+        case 4: w.TreeView4_MouseUp(1, 0, 0, 0); break;
+        }
+        EXPECT_EQ(listed(), c.ids);
+        EXPECT_EQ(w.CurTreeNode, n);
+        // The stored query carries neither the type nor an order: the type filter reruns it.
+        EXPECT_FALSE(w.CurSQL.sql.contains("题型")) << w.CurSQL.sql.toStdString();
+        EXPECT_FALSE(w.CurSQL.sql.contains("order", Qt::CaseInsensitive));
+        // Values are bound, never pasted in.
+        EXPECT_FALSE(w.CurSQL.sql.contains('\'')) << w.CurSQL.sql.toStdString();
+        EXPECT_EQ(w.TreeNodeText, c.tree == 1 ? QString() : n->text(0));
+        w.TreeNodeText.clear();
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(BrowseTrees, ConditionOfTheLastNodeIsKeptForTreeCommands)
+{
+    fillCategories();
+    w.ShowTreeZJ();
+    w.TreeView1->setCurrentItem(node(w.TreeView1, {"人教版", "第一章"}));
+    w.TreeView1_MouseUp(1, 0, 0, 0);
+    EXPECT_EQ(w.TreeWhere.sql, "教材版本=? and 章=?");
+    EXPECT_EQ(w.TreeWhere.values, (QVariantList{"人教版", "第一章"}));
+    EXPECT_EQ(w.CurSQL.sql, "select * from timu where 教材版本=? and 章=?");
+}
+
+TEST_F(BrowseTrees, TypeFilterRerunsTheNodeQuery)
+{
+    fillCategories();
+    fillQuestions();
+    w.ShowTreeZSD();
+    w.TreeView2->setCurrentItem(node(w.TreeView2, {"知识点", "函数"}));
+    chooseType("选择题");
+    w.TreeView2_MouseUp(1, 0, 0, 0);
+    EXPECT_EQ(listed(), (std::set<qint64>{1}));
+    // Switching the type lists the node's questions of that type, or all of them.
+    chooseType("解答题");
+    w.Combo1_Click();
+    EXPECT_EQ(listed(), (std::set<qint64>{7}));
+    chooseType("所有题型");
+    w.Combo1_Click();
+    EXPECT_EQ(listed(), (std::set<qint64>{1, 2, 7}));
+}
+
+TEST_F(BrowseTrees, TypeFilterOnAQueryWithItsOwnOrderIsValid)
+{
+    fillQuestions();
+    const db::Query ordered(QStringLiteral("select * from timu where 知识点 like ? or 知识点 is null order by 库编号 desc"),
+                            {QStringLiteral("%函数%")});
+    w.OpenList(Formmain::FilteredQuery(ordered, QStringLiteral("选择题"), OrderBySQL));
+    EXPECT_EQ(listed(), (std::set<qint64>{1, 3}));
+}
+
+TEST_F(BrowseTrees, RightClickKeepsTheNodeAndRunsNoQuery)
+{
+    fillCategories();
+    w.ShowTreeWD();
+    w.ShowTreeZSD();
+    // Without a selected node nothing happens.
+    w.TreeView2->setCurrentItem(nullptr);
+    w.TreeView2_MouseUp(1, 0, 0, 0);
+    EXPECT_EQ(w.CurTreeNode, nullptr);
+    EXPECT_FALSE(rsList.isOpen());
+
+    QTreeWidgetItem* paper = node(w.TreeView3, {"期中考试", "P1"});
+    w.TreeView3->setCurrentItem(paper);
+    w.TreeView3_MouseUp(2, 0, 0, 0);
+    EXPECT_EQ(w.CurTreeNode, paper);
+    EXPECT_EQ(w.TreeNodeText, "P1");
+    EXPECT_EQ(w.MTreeDelItem->text(), "删除试卷");
+    EXPECT_FALSE(rsList.isOpen());
+    EXPECT_TRUE(w.CurSQL.isEmpty());
+    w.mTreeE->close();
+
+    // Refilling a tree lets go of its node.
+    w.ShowTreeWD();
+    EXPECT_EQ(w.CurTreeNode, nullptr);
+}
+
+TEST_F(BrowseTrees, TabTooltipFollowsTheTab)
+{
+    const char* tips[] = {"按章节顺序显示题目", "按知识点显示题目", "按指定的考试类型顺序显示试卷来源",
+                          "按考试时间顺序显示试卷来源"};
+    for (int i : {2, 0, 3, 1}) {
+        w.SSTab1->setCurrentIndex(i);
+        w.SSTab1_Click();
+        EXPECT_EQ(w.SSTab1->toolTip(), QString::fromUtf8(tips[i]));
+    }
+}
+
+} // namespace

@@ -1,0 +1,148 @@
+// The main window started on a bank with its office preview: the buttons under the grid show the
+// question or the answer, and saving stores exactly what the preview shows.
+#include "browse/Formmain.h"
+
+#include "core/BankState.h"
+#include "core/ContentDocs.h"
+#include "core/ProgramState.h"
+#include "core/SettingsStore.h"
+#include "platform/office/DocPane.h"
+#include "platform/office/WordDoc.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+#include "support/OfficeTestEnv.h"
+#include "support/StoreDoc.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace quor;
+using quor::test::storeDoc;
+using ui::Answer;
+
+namespace {
+
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
+
+// The stored document of a question as text; empty when there is none.
+QString storedText(qint64 id, const QString& kind)
+{
+    DocFetch f;
+    if (!GetDoc(f, id, QStringLiteral("test")))
+        return {};
+    const QString file = kind == QStringLiteral("da") ? f.daFile : f.tiFile;
+    if (file.isEmpty())
+        return {};
+    office::WordDoc d = office::WordDoc::open(file);
+    const QString text = d.text().trimmed();
+    d.close();
+    return text;
+}
+
+class PreviewSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitProgramPaths();
+        QDir().mkpath(SysDir);
+        DftSetInit();
+        DFTSet[cXianShiDaAn].value1 = 0.0; // the question alone in the preview
+        SaveSet();
+        ASSERT_TRUE(bank.open());
+        first = bank.addRow(QStringLiteral("timu"));
+        storeDoc(first, QStringLiteral("ti"), QStringLiteral("甲题的题干"));
+        storeDoc(first, QStringLiteral("da"), QStringLiteral("甲题的解答"));
+        second = bank.addRow(QStringLiteral("timu"), QStringLiteral("乙题的答案文本"));
+        storeDoc(second, QStringLiteral("ti"), QStringLiteral("乙题的题干"));
+        DBCn.close();
+
+        w.InputBox = [](const QString&, const QString&) {
+            ADD_FAILURE() << "no question expected";
+            return QString();
+        };
+        w.resize(1000, 700);
+        w.show();
+        w.Form_Load(bank.path());
+        ASSERT_NE(w.DocPreview, nullptr);
+    }
+
+    QString preview() const { return w.DocPreview->documentText().trimmed(); }
+
+    void select(int row)
+    {
+        w.SelGridRow = w.CurRow = row;
+        w.XianShiTi();
+    }
+
+    test::FixtureStoreBank bank;
+    ui::ScriptedMessageBoxes boxes;
+    Formmain w{true};
+    qint64 first = 0, second = 0;
+};
+
+TEST_F(PreviewSave, SavesTheEditedQuestionIntoTheBankAndTheGrid)
+{
+    EXPECT_EQ(preview(), QStringLiteral("甲题的题干"));
+    EXPECT_EQ(w.Command15->text(), QStringLiteral("保存题目"));
+    w.CurRow = 1;
+    w.DocPreview->document().setText(QStringLiteral("甲题改过的题干"));
+
+    boxes.answer(Answer::Ok); // the store's confirmation
+    w.Command15_Click();
+    EXPECT_EQ(boxes.pending(), 0);
+    EXPECT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("甲题改过的题干"));
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 7).trimmed(), QStringLiteral("甲题改过的题干"));
+    EXPECT_EQ(storedText(first, QStringLiteral("da")), QStringLiteral("甲题的解答"));
+}
+
+TEST_F(PreviewSave, TheAnswerButtonShowsTheAnswerAndSavingStoresItAsTheAnswer)
+{
+    select(2);
+    ASSERT_EQ(preview(), QStringLiteral("乙题的题干"));
+    w.Command5_Click();
+    EXPECT_EQ(w.Command15->text(), QStringLiteral("保存答案"));
+    EXPECT_EQ(preview(), QStringLiteral("乙题的答案文本"));
+    w.DocPreview->document().setText(QStringLiteral("乙题的新答案"));
+
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(2, 8).trimmed(), QStringLiteral("乙题的新答案"));
+
+    // "题目" brings the question back; the id stays the fetched question's.
+    w.Command1_Click();
+    EXPECT_EQ(preview(), QStringLiteral("乙题的题干"));
+    EXPECT_EQ(w.PreviewFetch.id, second);
+    // (A fetch empties the preview's temporary folder: the bank is read back last.)
+    EXPECT_EQ(storedText(second, QStringLiteral("da")), QStringLiteral("乙题的新答案"));
+    EXPECT_EQ(storedText(second, QStringLiteral("ti")), QStringLiteral("乙题的题干"));
+    EXPECT_EQ(w.Command15->text(), QStringLiteral("保存题目"));
+}
+
+TEST_F(PreviewSave, AQuestionWithItsAppendedAnswerIsNotStoredAsTheQuestion)
+{
+    w.mtChaKanDaAn_Click();
+    const QString withAnswer = preview();
+    EXPECT_TRUE(withAnswer.startsWith(QStringLiteral("甲题的题干\n答案："))) << withAnswer.toStdString();
+    EXPECT_TRUE(withAnswer.endsWith(QStringLiteral("甲题的解答"))) << withAnswer.toStdString();
+    w.mtChaKanDaAn_Click(); // once only
+    EXPECT_EQ(preview(), withAnswer);
+
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("当前显示的内容与保存方式不符，当前内容 未 保存！"));
+
+    // The question alone again can be saved.
+    w.Command1_Click();
+    EXPECT_EQ(preview(), QStringLiteral("甲题的题干"));
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    EXPECT_EQ(boxes.pending(), 0);
+    EXPECT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
+    EXPECT_EQ(storedText(first, QStringLiteral("da")), QStringLiteral("甲题的解答"));
+}
+
+} // namespace
