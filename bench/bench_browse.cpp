@@ -1,6 +1,7 @@
-// Browsing a bank of 100,000 questions in the main window: filling the four trees, a tree click up
-// to its first grid page (the query, the page and the fetch of the first question), and a change of
-// grid row up to the question shown in the office preview pane.
+// Browsing a bank of 100,000 questions in the main window: opening the bank up to its first page
+// shown, filling the four trees, a tree click up to its first grid page (the query, the page and the
+// fetch of the first question), a change of page, and a change of grid row up to the question shown
+// in the office preview pane.
 // The bank is made once by makebank (beside this program) in the temporary folder and kept there.
 // The preview figure needs an X display (run under xvfb-run); without one it is skipped.
 #include "browse/Formmain.h"
@@ -22,6 +23,7 @@
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -68,6 +70,22 @@ QTreeWidgetItem* firstChild(QTreeWidget* tree, int top)
     return t && t->childCount() > 0 ? t->child(0) : t;
 }
 
+// The bank's path to its first page shown (check, settings, trees, grid, first list and page, the
+// first question in the preview), with the office already running.
+void BM_OpenBankToFirstPage(benchmark::State& state)
+{
+    Formmain& w = *g_window;
+    for (auto _ : state) {
+        w.PreviewFetch.id = 0; // the same bank again: its first question is fetched again
+        if (!w.OpenBank(bankPath(), true)) {
+            state.SkipWithError("bank refused");
+            return;
+        }
+    }
+    state.counters["rows"] = rsList.recordCount();
+    state.counters["page_rows"] = w.ItemCount;
+}
+
 void BM_FillTrees(benchmark::State& state)
 {
     Formmain& w = *g_window;
@@ -108,6 +126,37 @@ void BM_TreeClickToFirstPage(benchmark::State& state)
     state.SetLabel(node->text(0).toStdString());
 }
 
+// A page chosen in the page selector over the whole bank; arg 0 the grid filled only (the preview
+// fetch held back), arg 1 with the page's first question shown in the preview.
+void BM_PageChange(benchmark::State& state)
+{
+    Formmain& w = *g_window;
+    const bool withPreview = state.range(0) != 0;
+    w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0));
+    w.Combo1->setCurrentIndex(w.Combo1->findText(QStringLiteral("所有题型")));
+    w.TreeView1_MouseUp(1, 0, 0, 0);
+    const int pages = w.Combo2->count();
+    if (pages < 2) {
+        state.SkipWithError("one page only");
+        return;
+    }
+    // Pages spread over the list, so that each one is read from elsewhere in the bank.
+    int page = 0;
+    const int stride = std::max(1, pages / 7);
+    w.JCCTBusy = !withPreview;
+    for (auto _ : state) {
+        page = (page + stride) % pages;
+        w.Combo2->setCurrentIndex(page);
+        w.Combo2_Click();
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    w.JCCTBusy = false;
+    state.counters["pages"] = pages;
+    state.counters["page_rows"] = w.ItemCount;
+}
+
 // A change of grid row to the question shown in the preview pane.
 void BM_RowChangeToPreview(benchmark::State& state)
 {
@@ -134,12 +183,14 @@ void BM_RowChangeToPreview(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_OpenBankToFirstPage)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillTrees)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TreeClickToFirstPage)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+BENCHMARK(BM_PageChange)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RowChangeToPreview)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)

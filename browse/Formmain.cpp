@@ -45,8 +45,6 @@ Formmain* s_instance = nullptr;
 
 const QString kUnit = QStringLiteral("/Formmain");
 const QString kAllTypes = QStringLiteral("所有题型");
-// The program's page of common questions, opened in the user's browser.
-const QString kHelpPage = QStringLiteral("https://quor.invalid/faq");
 
 QString recentListFile() { return SysDir + QStringLiteral("RecentTDB.cfg"); }
 
@@ -542,7 +540,8 @@ void Formmain::MHshouCe_Click()
     });
 }
 
-void Formmain::MHcjwt_Click() { os::openDocument(kHelpPage); }
+// The help web page ships with the program, so it opens without a network.
+void Formmain::MHcjwt_Click() { os::openDocument(AppDir + QStringLiteral("help/faq.html")); }
 
 void Formmain::FExit_Click() { close(); }
 

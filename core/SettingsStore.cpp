@@ -190,7 +190,9 @@ QString orderByClause()
         const double index = std::nearbyint(key.toDouble());
         if (index >= FieldNames.size() || FieldNames[qsizetype(index)].isEmpty())
             throw Error(QStringLiteral("下标越界：排序字段 %1 不在字段表中").arg(key));
-        terms += orderColumn(FieldNames[qsizetype(index)]) + (d == 0 ? QStringLiteral(" ASC") : QStringLiteral(" desc"));
+        // The unary plus keeps the engine from walking a column's index for the order: a filtered
+        // list (a tree node, a type) is then read by its own condition and only its rows are sorted.
+        terms += u'+' + orderColumn(FieldNames[qsizetype(index)]) + (d == 0 ? QStringLiteral(" ASC") : QStringLiteral(" desc"));
     }
     // No key at all: no clause, rather than a bare " Order By".
     return terms.isEmpty() ? QString() : QStringLiteral(" Order By ") + terms.join(u',');

@@ -178,12 +178,12 @@ TEST_F(OrderByTest, KeysAndDirections)
         QString clause;
     };
     const Case cases[] = {
-        {"6,-1,-1,-1", "0,-1,-1,-1", QStringLiteral(" Order By 题型 ASC")},
-        {"6,2,-1,-1", "1,0,0,0", QStringLiteral(" Order By 题型 desc,章 ASC")},
-        {"-1,7,-1,-1", "0,1,0,0", QStringLiteral(" Order By 题目文本 desc")},
-        {"7,-1,-1,-1", "-1,0,0,0", QStringLiteral(" Order By 题目文本 ASC")},
-        {"0,-1,2,-1", "1,1,0,0", QStringLiteral(" Order By f0 desc,章 ASC")},
-        {"6,2,7,28", "0,1,0,1", QStringLiteral(" Order By 题型 ASC,章 desc,题目文本 ASC,f28 desc")},
+        {"6,-1,-1,-1", "0,-1,-1,-1", QStringLiteral(" Order By +题型 ASC")},
+        {"6,2,-1,-1", "1,0,0,0", QStringLiteral(" Order By +题型 desc,+章 ASC")},
+        {"-1,7,-1,-1", "0,1,0,0", QStringLiteral(" Order By +题目文本 desc")},
+        {"7,-1,-1,-1", "-1,0,0,0", QStringLiteral(" Order By +题目文本 ASC")},
+        {"0,-1,2,-1", "1,1,0,0", QStringLiteral(" Order By +f0 desc,+章 ASC")},
+        {"6,2,7,28", "0,1,0,1", QStringLiteral(" Order By +题型 ASC,+章 desc,+题目文本 ASC,+f28 desc")},
         {"-1,-1,-1,-1", "0,0,0,0", QString()},
     };
     ScriptedMessageBoxes none;
@@ -196,7 +196,7 @@ TEST_F(OrderByTest, NamesThatAreNoPlainIdentifierAreQuoted)
     FieldNames[3] = QStringLiteral("a b\"c");
     ScriptedMessageBoxes none;
     EXPECT_EQ(orderBy(QStringLiteral("3,-1,-1,-1"), QStringLiteral("0,0,0,0")),
-              QStringLiteral(" Order By \"a b\"\"c\" ASC"));
+              QStringLiteral(" Order By +\"a b\"\"c\" ASC"));
 }
 
 TEST_F(OrderByTest, BadSortEntryShowsTheErrorBoxAndKeepsTheClause)
