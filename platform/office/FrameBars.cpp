@@ -55,6 +55,10 @@ void switchBars(const Reference<css::frame::XFrame>& frame, bool on)
                     lm->showElement(name);
                 } else {
                     lm->hideElement(name);
+                    // The office shows a hidden status bar again by itself a few seconds later (seen
+                    // in the main window's preview): only one that is gone stays away.
+                    if (name.startsWith("private:resource/statusbar/"))
+                        lm->destroyElement(name);
                 }
             });
         }
