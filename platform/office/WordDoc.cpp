@@ -9,9 +9,12 @@
 #include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/beans/XMultiPropertyStates.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
@@ -430,6 +433,18 @@ void insertDocumentAt(const Reference<css::text::XTextCursor>& c, const QString&
     Reference<css::document::XDocumentInsertable> ins(c, UNO_QUERY_THROW);
     const OUString url = uno::fileUrl(path);
     const QString filter = filterOf(path);
+    {
+        // The paragraph keeps the character formatting of what stood there before (text cleared or split):
+        // the imports hand it to the file's first paragraph wherever the file says nothing else.
+        std::vector<OUString> names;
+        const Reference<css::beans::XPropertySet> props(c, UNO_QUERY_THROW);
+        for (const css::beans::Property& p : props->getPropertySetInfo()->getProperties()) {
+            if (p.Name.startsWith("Char") && !(p.Attributes & css::beans::PropertyAttribute::READONLY))
+                names.push_back(p.Name);
+        }
+        Reference<css::beans::XMultiPropertyStates>(c, UNO_QUERY_THROW)
+            ->setPropertiesToDefault(Sequence<OUString>(names.data(), sal_Int32(names.size())));
+    }
     bool done = false;
     if (!filter.isEmpty()) {
         try {
@@ -452,8 +467,14 @@ void insertDocumentAt(const Reference<css::text::XTextCursor>& c, const QString&
         if (!p->getString().isEmpty())
             return;
     }
-    c->goRight(1, true);
-    c->setString(OUString());
+    // The paragraph goes as a whole: joining it to the next one by deleting its mark would give the file's
+    // first paragraph the empty one's character formatting.
+    Reference<css::container::XEnumerationAccess> access(c->getText()->createTextCursorByRange(c->getStart()),
+                                                         UNO_QUERY_THROW);
+    Reference<css::container::XEnumeration> e = access->createEnumeration();
+    Reference<css::text::XTextRange> empty(e->nextElement(), UNO_QUERY_THROW);
+    if (empty->getString().isEmpty())
+        Reference<css::lang::XComponent>(empty, UNO_QUERY_THROW)->dispose();
 }
 
 } // namespace

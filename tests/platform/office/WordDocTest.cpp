@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 #include <tuple>
 
 // Readable QString output in failures.
@@ -131,6 +132,63 @@ TEST_F(WordDocTest, InsertedRtfAndOdtFilesKeepAllTheirText)
         d.setText(QStringLiteral("x\ry"));
         d.insertFile(file, 1, Place::Replace);
         EXPECT_EQ(d.text(), wordText({first, second, "y"})) << file.toStdString();
+    }
+    d.close();
+}
+
+// The Word 97 import leaves an empty paragraph in front of the file's, with the formatting of the place
+// it went to: removing it must not hand that formatting to the file's first paragraph.
+TEST_F(WordDocTest, InsertedWord97FileKeepsTheFormattingOfItsFirstParagraph)
+{
+    QFile rtf(path(QStringLiteral("sup.rtf")));
+    ASSERT_TRUE(rtf.open(QIODevice::WriteOnly));
+    rtf.write("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Noto Serif CJK SC;}}\n"
+              "\\pard\\fs32 x{\\super 2}y\\par\n\\pard\\fs32 a{\\super 3}\\par\n}\n");
+    rtf.close();
+    WordDoc s = WordDoc::open(rtf.fileName());
+    const QString doc = path(QStringLiteral("sup.doc"));
+    s.saveAsWord97(doc);
+    s.close();
+
+    const QRegularExpression paragraphs(QStringLiteral("<p[^>]*>(.*?)</p>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression tags(QStringLiteral("<[^>]*>|\\s"));
+    WordDoc d = WordDoc::createHidden();
+    struct Case {
+        const char* name;
+        std::optional<Place> place;
+        QStringList expected;
+    } cases[] = {
+        {"whole", std::nullopt, {"x2y", "a3"}},
+        {"after", Place::After, {"p", "x2y", "a3"}},
+        {"before", Place::Before, {"x2y", "a3", "p"}},
+    };
+    for (const Case& c : cases) {
+        // What stood there before, ending in a superscript, and a whole paragraph in 9 pt: the paragraph
+        // made for the file starts with their formatting, as in a preview showing one question after another.
+        d.insertFile(doc);
+        d.setText(c.place ? QStringLiteral("p") : QString());
+        if (c.place) {
+            d.setFontSize(1, 9);
+            d.insertFile(doc, 1, *c.place);
+        } else {
+            d.insertFile(doc);
+        }
+        EXPECT_EQ(d.text(), wordText(c.expected)) << c.name;
+        const QString html = QString::fromUtf8(saveAsHtml(d, QStringLiteral("sup-%1.html").arg(QLatin1String(c.name))));
+        QStringList seen;
+        for (auto it = paragraphs.globalMatch(html); it.hasNext();) {
+            const QString inner = it.next().captured(1);
+            const QString text = QString(inner).remove(tags);
+            seen << text;
+            if (text == QLatin1String("x2y") || text == QLatin1String("a3")) {
+                EXPECT_TRUE(inner.contains(QRegularExpression(QStringLiteral("[xa]<.*<sup>(<[^>]*>)*\\d<"))))
+                    << c.name << ' ' << text.toStdString() << '\n' << inner.toStdString();
+                EXPECT_TRUE(inner.contains(QLatin1String("16pt")) && !inner.contains(QLatin1String("9pt")))
+                    << c.name << ' ' << text.toStdString() << '\n' << inner.toStdString();
+            }
+        }
+        EXPECT_EQ(seen, c.expected) << c.name;
     }
     d.close();
 }
