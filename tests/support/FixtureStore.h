@@ -2,6 +2,7 @@
 // A fresh bank with its four first content-store files, opened through TestTk. The store files are
 // written here byte by byte from the format, so tests do not depend on the bank creator.
 // Header-only: the test support library does not link the core.
+#include "FileBytes.h"
 #include "FixtureBank.h"
 
 #include "core/BankState.h"
@@ -53,19 +54,6 @@ public:
 
     StoreFilesShape shape;
 };
-
-inline QByteArray fileBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-inline void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(bytes), bytes.size());
-}
 
 inline QByteArray storeFileHead(const QByteArray& tag, const StoreFilesShape& shape, quint8 shift, quint32 salt)
 {

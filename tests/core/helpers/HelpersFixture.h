@@ -1,4 +1,5 @@
 #pragma once
+#include "support/FileBytes.h"
 // Each test gets its own program folders: AppDir, SysDir and PicDir under a fresh temporary folder.
 #include "core/ProgramState.h"
 
@@ -23,18 +24,6 @@ protected:
     }
 
     QString root() const { return m_root.path(); }
-
-    static QByteArray readAll(const QString& path)
-    {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    static void writeAll(const QString& path, const QByteArray& bytes)
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
 
 private:
     QTemporaryDir m_root;

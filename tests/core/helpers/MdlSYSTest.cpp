@@ -41,8 +41,8 @@ TEST_F(MdlSYSTest, TakenNamesGrowByTheCounter)
     const std::mt19937 saved = RandomEngine();
     const QString first = GetTmpName(folder, ext, 6);
     const QString letters = first.mid(folder.size(), 6);
-    writeAll(first, "x");
-    writeAll(folder + letters + "1.bin", "x");
+    test::writeFile(first, "x");
+    test::writeFile(folder + letters + "1.bin", "x");
     RandomEngine() = saved; // the same letters are drawn again
     EXPECT_EQ(tmpName(folder, ext, 6), folder + letters + "12.bin");
 
@@ -146,7 +146,7 @@ TEST(TextHelpers, TextConversions)
 
 TEST_F(MdlSYSTest, MakeResCopiesTheTemplateAskingBeforeItReplaces)
 {
-    writeAll(AppDir + "MYQV.dll", "template");
+    test::writeFile(AppDir + "MYQV.dll", "template");
     const QString target = root() + "/out.QVTY";
 
     QString name = QStringLiteral("MYQV.dll");
@@ -155,9 +155,9 @@ TEST_F(MdlSYSTest, MakeResCopiesTheTemplateAskingBeforeItReplaces)
         EXPECT_TRUE(MakeRes(name, target));
     }
     EXPECT_EQ(name, AppDir + "MYQV.dll");
-    EXPECT_EQ(readAll(target), QByteArray("template"));
+    EXPECT_EQ(test::fileBytes(target), QByteArray("template"));
 
-    writeAll(target, "mine");
+    test::writeFile(target, "mine");
     QFile(target).setPermissions(QFileDevice::ReadOwner); // read-only is replaced too
     {
         ScriptedMessageBoxes boxes{Answer::No};
@@ -166,13 +166,13 @@ TEST_F(MdlSYSTest, MakeResCopiesTheTemplateAskingBeforeItReplaces)
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("覆盖提示"));
         EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("同名文件已存在，是否覆盖？"));
-        EXPECT_EQ(readAll(target), QByteArray("mine"));
+        EXPECT_EQ(test::fileBytes(target), QByteArray("mine"));
     }
     {
         ScriptedMessageBoxes boxes{Answer::Yes};
         name = QStringLiteral("myqv.DLL"); // found without regard to case
         EXPECT_TRUE(MakeRes(name, target));
-        EXPECT_EQ(readAll(target), QByteArray("template"));
+        EXPECT_EQ(test::fileBytes(target), QByteArray("template"));
     }
     {
         ScriptedMessageBoxes boxes{Answer::Ok};
@@ -256,7 +256,7 @@ TEST_F(MdlSYSTest, FileDialogTitlesModesAndCancel)
 TEST_F(MdlSYSTest, FileDialogReturnsTheChosenPath)
 {
     const QString bank = root() + QStringLiteral("/物理.tdb");
-    writeAll(bank, "bank");
+    test::writeFile(bank, "bank");
     const QString chosen = runDialog(TDBFilter, 2, [&](QFileDialog* d) {
         if (!d)
             return;

@@ -63,11 +63,11 @@ TEST_F(ProgramStateTest, FileTypeRegistrationTakesTheStartUpsCommand)
     for (int run = 0; run < 2; ++run) {
         MkRegFile(QStringLiteral(".TDB"), QStringLiteral("TDBFile"), QStringLiteral("quorbank"),
                   AppDir + "tdb.ico", command);
-        const QString entry = QString::fromUtf8(readAll(desktop));
+        const QString entry = QString::fromUtf8(test::fileBytes(desktop));
         EXPECT_TRUE(entry.contains(QStringLiteral("Exec=\"/opt/quor/bin/quorbank\" %f\n"))) << entry.toStdString();
         EXPECT_TRUE(entry.contains(QStringLiteral("Icon=") + AppDir + "tdb.ico"));
         EXPECT_EQ(entry.count(QStringLiteral("[Desktop Entry]")), 1);
-        EXPECT_TRUE(QString::fromUtf8(readAll(mime)).contains(QStringLiteral("*.tdb"), Qt::CaseInsensitive));
+        EXPECT_TRUE(QString::fromUtf8(test::fileBytes(mime)).contains(QStringLiteral("*.tdb"), Qt::CaseInsensitive));
     }
 }
 

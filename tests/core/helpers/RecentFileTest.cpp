@@ -31,7 +31,7 @@ protected:
     {
         const QString path = banks + name;
         if (create)
-            writeAll(path, "bank");
+            test::writeFile(path, "bank");
         return path;
     }
 
@@ -43,7 +43,7 @@ protected:
         return path;
     }
 
-    QStringList listLines() { return QString::fromUtf8(readAll(listFile)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); }
+    QStringList listLines() { return QString::fromUtf8(test::fileBytes(listFile)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); }
 
     std::vector<std::unique_ptr<QAction>> m_actions;
     QList<QAction*> entries;
@@ -55,7 +55,7 @@ TEST_F(RecentFileTest, MissingOrEmptyListShowsNone)
 {
     for (bool withFile : {false, true}) {
         if (withFile)
-            writeAll(listFile, (comment + QStringLiteral("\r\n")).toUtf8());
+            test::writeFile(listFile, (comment + QStringLiteral("\r\n")).toUtf8());
         EXPECT_EQ(recent(QString()), QString());
         EXPECT_EQ(entries[0]->text(), QStringLiteral("（无）"));
         EXPECT_FALSE(entries[0]->isEnabled());
@@ -70,7 +70,7 @@ TEST_F(RecentFileTest, FirstExistingBankIsChosenAndMovedToTheHead)
 {
     const QString gone = bank(QStringLiteral("gone.TDB"), false);
     const QString wl = bank(QStringLiteral("wl.TDB"));
-    writeAll(listFile, (comment + "\r\nabs:" + gone + "\r\n\r\nabs:" + wl + "\n").toUtf8());
+    test::writeFile(listFile, (comment + "\r\nabs:" + gone + "\r\n\r\nabs:" + wl + "\n").toUtf8());
 
     EXPECT_EQ(recent(QString()), wl);
     EXPECT_EQ(listLines(), (QStringList{comment, "abs:" + wl, "abs:" + gone}));
@@ -103,7 +103,7 @@ TEST_F(RecentFileTest, BanksInsideTheProgramFolderAreRelative)
 {
     QDir().mkpath(AppDir + "data");
     const QString inside = AppDir + QStringLiteral("data/本地.TDB");
-    writeAll(inside, "bank");
+    test::writeFile(inside, "bank");
     folder.chop(1); // the trailing separator is added
     EXPECT_EQ(recent(inside), inside);
     EXPECT_EQ(folder, AppDir);
@@ -112,7 +112,7 @@ TEST_F(RecentFileTest, BanksInsideTheProgramFolderAreRelative)
     // The program moved: the entry reads back under the new folder.
     const QString moved = root() + QStringLiteral("/moved/");
     QDir().mkpath(moved + "data");
-    writeAll(moved + QStringLiteral("data/本地.TDB"), "bank");
+    test::writeFile(moved + QStringLiteral("data/本地.TDB"), "bank");
     folder = moved;
     EXPECT_EQ(recent(QString()), moved + QStringLiteral("data/本地.TDB"));
 }
@@ -120,7 +120,7 @@ TEST_F(RecentFileTest, BanksInsideTheProgramFolderAreRelative)
 TEST_F(RecentFileTest, UnknownTagIsADisabledEntryDroppedAtTheNextRewrite)
 {
     const QString gone = bank("gone.TDB", false);
-    writeAll(listFile, (comment + "\r\nabs:" + gone + "\r\nxyz:whatever\r\n").toUtf8());
+    test::writeFile(listFile, (comment + "\r\nabs:" + gone + "\r\nxyz:whatever\r\n").toUtf8());
     EXPECT_EQ(recent(QString()), QString()); // nothing exists: no bank, no rewrite
     EXPECT_EQ(entries[1]->text(), QStringLiteral("2.(文件不存在)"));
     EXPECT_FALSE(entries[1]->isEnabled());

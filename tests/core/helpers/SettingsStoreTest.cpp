@@ -25,7 +25,7 @@ protected:
     {
         ScriptedMessageBoxes none;
         DftSetInit();
-        QList<QByteArray> all = readAll(SettingsFilePath()).split('\n');
+        QList<QByteArray> all = test::fileBytes(SettingsFilePath()).split('\n');
         for (const auto& [p, line] : lines)
             all[p] = line + '\r';
         return all.join('\n');
@@ -57,7 +57,7 @@ TEST_F(SettingsStoreTest, MissingFileLoadsAndWritesTheDefaults)
     EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::Ok);
     expectDefaults();
 
-    const QList<QByteArray> lines = readAll(SettingsFilePath()).split('\n');
+    const QList<QByteArray> lines = test::fileBytes(SettingsFilePath()).split('\n');
     ASSERT_EQ(lines.size(), 43); // 42 lines, each ended by CR LF
     EXPECT_EQ(lines.first(), QByteArray("0/是/750\r"));
     EXPECT_EQ(lines[29], QByteArray("29/900/1\r"));
@@ -77,7 +77,7 @@ TEST_F(SettingsStoreTest, RoundTripKeepsNumbersTextsAndEmptyValues)
     DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,2,-1,-1"), QStringLiteral("1,0,0,0")};
     const auto saved = DFTSet;
     SaveSet();
-    EXPECT_TRUE(readAll(SettingsFilePath()).contains("30/10.5/黑体\r\n"));
+    EXPECT_TRUE(test::fileBytes(SettingsFilePath()).contains("30/10.5/黑体\r\n"));
 
     DFTSet = {};
     ScriptedMessageBoxes none;
@@ -99,7 +99,7 @@ TEST_F(SettingsStoreTest, LinesLandOnTheEntryTheyName)
         {41, "41/3/1"},              // numbers on the sort line leave entry 41 alone
     });
     file.replace("\r\n", "\n"); // LF line ends read the same
-    writeAll(SettingsFilePath(), file);
+    test::writeFile(SettingsFilePath(), file);
     DFTSet[cSouSuoPaiXu] = {QStringLiteral("7,-1,-1,-1"), QStringLiteral("1,-1,-1,-1")};
 
     ScriptedMessageBoxes none;
@@ -134,16 +134,16 @@ TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndDefaultsUsed)
         if (c.keepLines >= 0)
             damaged = damaged.split('\n').mid(0, c.keepLines).join('\n');
         damaged.replace("0/是/750", "0/是/999"); // a user value that must survive somewhere
-        writeAll(SettingsFilePath(), damaged);
+        test::writeFile(SettingsFilePath(), damaged);
         QFile::remove(SettingsFilePath() + QStringLiteral(".bad"));
 
         DFTSet = {};
         ScriptedMessageBoxes boxes{Answer::Ok};
         LoadSetFile();
         EXPECT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(readAll(SettingsFilePath() + QStringLiteral(".bad")), damaged);
+        EXPECT_EQ(test::fileBytes(SettingsFilePath() + QStringLiteral(".bad")), damaged);
         expectDefaults();
-        EXPECT_TRUE(readAll(SettingsFilePath()).startsWith("0/是/750\r\n"));
+        EXPECT_TRUE(test::fileBytes(SettingsFilePath()).startsWith("0/是/750\r\n"));
     }
 }
 
