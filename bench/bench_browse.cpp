@@ -4,6 +4,7 @@
 // in the office preview pane.
 // The bank is made once by makebank (beside this program) in the temporary folder and kept there.
 // The preview figure needs an X display (run under xvfb-run); without one it is skipped.
+#include "BenchBank.h"
 #include "browse/Formmain.h"
 #include "core/BankState.h"
 #include "core/Module1.h"
@@ -31,35 +32,10 @@ using namespace quor;
 
 namespace {
 
-constexpr int kQuestions = 100'000;
-
-QString bankPath()
-{
-    return QDir::temp().filePath(QStringLiteral("quor-bench-browse-%1/bench.TDB").arg(kQuestions));
-}
-
-// Any box is a failure of the run: it is printed and answered with its first button.
-class PrintedBoxes : public ui::MessageBoxes {
-public:
-    ui::Answer show(const ui::MessageBox& box) override
-    {
-        std::fprintf(stderr, "box: %s\n", qPrintable(box.text));
-        return box.buttons == ui::Buttons::YesNoCancel || box.buttons == ui::Buttons::YesNo ? ui::Answer::Yes
-                                                                                              : ui::Answer::Ok;
-    }
-};
-
-bool ensureBank()
-{
-    if (QFileInfo::exists(bankPath()))
-        return true;
-    QDir().mkpath(QFileInfo(bankPath()).path());
-    QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedChannels);
-    p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/makebank"),
-            {QStringLiteral("--count"), QString::number(kQuestions), bankPath()});
-    return p.waitForFinished(600'000) && p.exitCode() == 0 && QFileInfo::exists(bankPath());
-}
+using bench::bankPath;
+using bench::ensureBank;
+using bench::kQuestions;
+using bench::PrintedBoxes;
 
 // One window on the bank for all benchmarks; withPreview when an X display is there.
 Formmain* g_window = nullptr;

@@ -19,6 +19,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
+#include "query/QueryHooks.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -83,6 +84,11 @@ Formmain::Formmain(bool withPreview, QWidget* parent) : QMainWindow(parent), m_w
     setWindowTitle(AppTitle);
     BuildControls();
     BuildMenus();
+    WireInsert();
+    WireAddDelete();
+    WireEditing();
+    WireUpdate();
+    WireQuery();
     InputBox = [this](const QString& title, const QString& prompt) {
         return QInputDialog::getText(this, title, prompt);
     };
@@ -93,6 +99,8 @@ Formmain::~Formmain()
 {
     if (s_instance == this)
         s_instance = nullptr;
+    // The hooks call into this window.
+    queryHooks() = {};
 }
 
 Formmain* Formmain::instance() { return s_instance; }
@@ -169,12 +177,14 @@ void Formmain::BuildControls()
     List1 = new QListWidget(Client);
     Text1->resize(ui::twipsToPx(1200), ui::twipsToPx(300));
     List1->resize(ui::twipsToPx(1800), ui::twipsToPx(2400));
+    // The preview is a native window of the office; the pick list hangs down over it, so it needs a
+    // native window of its own to be stacked above.
+    if (m_withPreview)
+        List1->setAttribute(Qt::WA_NativeWindow);
 
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
     connect(Command15, &QPushButton::clicked, this, [this] { Command15_Click(); });
-    // The query window belongs to a later part of the program.
-    Command10->setEnabled(false);
     connect(Combo1, &QComboBox::activated, this, [this] { Combo1_Click(); });
     connect(Combo2, &QComboBox::activated, this, [this] { Combo2_Click(); });
     connect(MSFlexGrid1, &ui::FlexGrid::mouseDown, this,
@@ -388,6 +398,7 @@ void Formmain::Form_Load(const QString& commandLine)
         });
     });
     Form_Resize();
+    FindUp();
 }
 
 bool Formmain::OpenBank(const QString& path, bool showPath)
@@ -427,10 +438,7 @@ void Formmain::GUIinit()
         s.step([] { ClearTmpFiles(0); });
         s.step([&] { HideTS(); });
         s.step([&] { Label1->clear(); });
-        s.step([&] {
-            msXiuGaiTiMuXinXi->setChecked(false);
-            mtXiuGaiTiMuXinXi->setChecked(msXiuGaiTiMuXinXi->isChecked());
-        });
+        s.step([&] { SetEditMode(false); });
         if (!DBPath.isEmpty()) {
             s.step([&] {
                 FieldNames = DBCn.columns(QStringLiteral("timu"));

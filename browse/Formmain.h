@@ -298,12 +298,118 @@ private:
     void ClearPreview();
     // --- end trees and preview ---
 
+    // --- Inserting into the user's document, replacing a paper question, knowledge points
+    //     (FormmainInsert.cpp) ---
+    void mtChaRuWord_Click();
+    void MT_THTM_Click();
+    void msSouSuoXinXi_Click();
+    int InsertCounter = 0; // running number of numbering mode 2; seeded when 0
+
+    // --- Adding to a paper or a slide set; deleting questions, clearing usage
+    //     (FormmainAdd.cpp, FormmainDelete.cpp) ---
+    void mtJiaRuShiJuan_Click();
+    void mzJiaRuShiJuan_Click();
+    void mtJiaRuTouYing_Click();
+    void mwJiaRu_Click();
+    void mtDelSti_Click();
+    void mtDelAll_Click();
+    void mzQCXX_Click();
+    // Renumbers and inserts the paper row of question id in one transaction (mtJiaRuShiJuan_Click).
+    void AddToPaper(qint64 id);
+public:
+    // A short notice that closes by itself, owned by this window (the notice popup's fit); empty
+    // shows nothing.
+    std::function<void(const QString&)> Notice;
+    // The 库编号 shown in column 0 of grid row `row`; 0 when row is no question row of the grid
+    // (the header, beyond the last row) or its cell holds no positive whole number.
+    qint64 GridQuestionId(int row) const;
+private:
+
+    // --- In-cell editing and tree editing (FormmainEdit.cpp, FormmainTreeEdit.cpp) ---
+    void msXiuGaiTiMuXinXi_Click();
+    void mtXiuGaiTiMuXinXi_Click();
+    void List1_Click();
+    void Text1_KeyDown(int keyCode, int shift);
+    bool ListReady = false;
+    void mTreeEdit_Click();
+    void TreeEdit(const QString& newText);
+    void MTreeDelItem_Click();
+    void DbDelJie();
+    void DelZSD();
+    void DbDelShiJuan(const QString& name);
+    // Edit-info mode on or off: both ticks, GridMode and the grid's selection kind.
+    void SetEditMode(bool on);
+    // Opens the editor of the cell (SelGridRow, GridCol) on a left release in edit-info mode.
+    void OpenCellEditor();
+    // Fills List1 with the entries of column col for row (the rows of one list table).
+    void FillEditList(int col, int row);
+    // The cells an open in-cell editor writes to: rows EditRow..RowSel of column EditCol, each with
+    // its question and the text of what the bank holds. Empty while no editor is open.
+    struct EditCell {
+        int row;
+        QString id;
+        QString stored;
+    };
+    QList<EditCell> EditCells;
+    int EditCol = 0;
+    bool EditTextOpen = false; // Text1 lies over the cell and its keys write the cells
+    // Finds the rows of the edit cells again when the page was refilled or sorted (-1 = gone).
+    void LocateEditCells();
+    // Writes text into the edit cells, stores every row and shows what the bank then holds.
+    void StoreEditCells(const QString& text);
+    // Gives the edit cells back the bank's values and forgets them (an editor left without Enter).
+    void RestoreEditCells();
+    void WireTreeEditing();
+    // A label edit of node ended with text (the AfterLabelEdit of the four trees).
+    void TreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString& newText);
+
+    // --- Version check, update folders, about box (FormmainUpdate.cpp) ---
+public:
+    // Asks the update address of the settings (empty: no check) for the newest program version and
+    // bank-update date; the answer arrives later and goes to ShockwaveFlash1_FSCommand. Sends at most
+    // one query per run.
+    void FindUp();
+    // The answer "version|yyyymmdd" under the command "act": stores both numbers and offers the
+    // program's and the bank's download folders when they are newer.
+    void ShockwaveFlash1_FSCommand(const QString& command, const QString& args);
+    // The download folder of a subject code or "tkrj" (compared without regard to case); empty when
+    // none matches.
+    QString GetUpFolder(const QString& code);
+    // Newest program version and bank-update date of the last answer; 0 until one arrives.
+    double LatestVersion = 0;
+    double LatestBankDate = 0;
+    // Hands an address to the desktop (default: os::openDocument); tests replace it.
+    std::function<bool(const QString&)> OpenUpdatePage;
+
+private:
+    void MUPtkrj_Click();
+    void MUPTKSJ_Click();
+    void MUPtkrjInfo_Click();
+    void MUPTKSJinfo_Click();
+    void Mabout_Click();
+    // Opens address unless it is empty.
+    void OpenUpdateAddress(const QString& address);
+    bool m_updateAsked = false;     // the query of this run went out
+    bool m_updatePrompting = false; // the prompts of an answer are open
+
+    // --- Query windows and dialogs (FormmainQuery.cpp) ---
+    void Command16_Click();
+    void msPanxu_Click();
+    void mSettings_Click();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Each command group connects and enables its own menu items and controls; called once by the
+    // constructor after the menus are built.
+    void WireInsert();
+    void WireAddDelete();
+    void WireEditing();
+    void WireUpdate();
+    void WireQuery();
     void BuildControls();
     void BuildMenus();
     void FillCombo1();

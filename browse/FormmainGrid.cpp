@@ -4,6 +4,7 @@
 
 #include "core/BankState.h"
 #include "core/MDLMsFlexGrid.h"
+#include "core/MdlShiJuan.h"
 #include "core/Module1.h"
 #include "core/SettingsStore.h"
 #include "platform/db/Recordset.h"
@@ -249,6 +250,8 @@ void Formmain::HideTS()
     const int parked = ui::twipsToPx(-1000000);
     Text1->move(parked, Text1->y());
     List1->move(parked, List1->y());
+    // An editor closed without Enter or a pick: the cells show the bank's values again.
+    RestoreEditCells();
 }
 
 void Formmain::MSFlexGrid1_MouseDown(int button, int, int, int)
@@ -283,16 +286,24 @@ void Formmain::MSFlexGrid1_Scroll() { HideTS(); }
 
 void Formmain::MSFlexGrid1_MouseUp(int button, int, int, int)
 {
-    if (button != 2)
+    if (button != 2) {
+        OpenCellEditor();
         return;
-    ErrorScope::run(QStringLiteral("Private Sub MSFlexGrid1_MouseUp(Button, Shift, X, Y)") + kUnit, [&] {
-        if (SelGridRow >= 1 && SelGridRow < MSFlexGrid1->rows()) {
-            int last = SelGridRow;
-            m_quietGrid = true;
-            SelRowS(*MSFlexGrid1, SelGridRow, last);
-            m_quietGrid = false;
-        }
-        Fmenu->exec(QCursor::pos());
+    }
+    ErrorScope::run(QStringLiteral("Private Sub MSFlexGrid1_MouseUp(Button, Shift, X, Y)") + kUnit, [&](ErrorScope& s) {
+        // Selecting the row moves the current cell, which closes an open editor.
+        s.step([&] { HideTS(); });
+        s.step([&] {
+            if (SelGridRow >= 1 && SelGridRow < MSFlexGrid1->rows()) {
+                int last = SelGridRow;
+                m_quietGrid = true;
+                SelRowS(*MSFlexGrid1, SelGridRow, last);
+                m_quietGrid = false;
+            }
+        });
+        s.step([&] { MT_THTM->setVisible(ReplaceRow > 0); });
+        // Not modal: the chosen item's handler runs from its own signal.
+        s.step([&] { Fmenu->popup(QCursor::pos()); });
     });
     m_quietGrid = false;
 }

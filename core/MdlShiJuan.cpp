@@ -22,6 +22,9 @@ QString ZJMode;
 std::vector<BigQuestion> BigQuestions;
 QVariant BigQuestionCount;
 QVariant CurBigQuestion;
+QString CurSJName;
+QString CurWPTName;
+int ReplaceRow = 0;
 
 namespace {
 

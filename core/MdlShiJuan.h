@@ -52,6 +52,12 @@ extern QString ZJMode;
 extern std::vector<BigQuestion> BigQuestions;
 extern QVariant BigQuestionCount; // number of big questions; empty when none was set up
 extern QVariant CurBigQuestion;   // the big question new manual questions go under
+// 试卷名 of the paper under manual assembly; empty while none.
+extern QString CurSJName;
+// 幻灯片名 of the current Word slide set; empty while none.
+extern QString CurWPTName;
+// Row of the paper centre's grid picked for replacement; 0 when none.
+extern int ReplaceRow;
 
 // Reads the paper into BigQuestions, BigQuestionCount, CurBigQuestion and SDZJPaper. A name without
 // a header row changes nothing; a paper without question rows leaves SDZJPaper holding its header

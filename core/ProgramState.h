@@ -14,6 +14,10 @@ inline QString SysDir;
 // Background pictures of the windows: AppDir + "MyPic/".
 inline QString PicDir;
 
+// The program's version: major and minor number, shown as "V1.20".
+inline constexpr int AppMajor = 1;
+inline constexpr int AppMinor = 20;
+
 // Caption of the bank program's windows and default title of its message boxes.
 inline QString AppTitle = QStringLiteral("quorbank");
 // Filter of the open-bank and new-bank file dialogs, in the "description|patterns" form.

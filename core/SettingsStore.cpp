@@ -127,6 +127,16 @@ double SettingNumber(const QVariant& value)
     return isNumber(value) ? value.toDouble() : db::val(value.toString());
 }
 
+std::optional<qint32> SettingWholeNumber(const QVariant& value)
+{
+    if (isNumber(value))
+        return db::clng(value.toDouble());
+    const QString text = value.toString().trimmed();
+    if (!readsAsNumber(text))
+        return std::nullopt;
+    return db::clng(text.toDouble());
+}
+
 QString SettingsFilePath()
 {
     return SysDir + QStringLiteral("设置.cfg");
@@ -166,6 +176,14 @@ void DftSetInit()
     fillDefaults();
     DFTSet = DFTSetDefault;
     SaveSet();
+}
+
+SettingPair DefaultSetting(int index)
+{
+    if (index < 0 || index >= SettingCount)
+        throw Error(QStringLiteral("下标越界。"));
+    fillDefaults();
+    return DFTSetDefault[size_t(index)];
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <array>
+#include <optional>
 
 namespace quor {
 
@@ -18,6 +19,9 @@ struct SettingPair {
 // text starts with, 0 when none).
 QString SettingText(const QVariant& value);
 double SettingNumber(const QVariant& value);
+// A value read as a whole number (rounded): a number, or a text that is a decimal number and nothing
+// else ("12", " 3.5 "). nullopt for other texts, the empty value and numbers beyond 32 bits.
+std::optional<qint32> SettingWholeNumber(const QVariant& value);
 
 // Named entries; 0 to 28 are the question list's columns (value1 "是" shows column i, value2 its
 // width in twips).
@@ -56,6 +60,9 @@ void LoadSetFile();
 
 // Sets every entry to its default and saves the file.
 void DftSetInit();
+
+// The default of one entry (0 to 41), as DftSetInit stores it.
+SettingPair DefaultSetting(int index);
 
 // Rebuilds OrderBySQL from entry 41 with the field names of the open bank (FieldNames). A direction
 // above 1, a key beyond the field list or fewer than four parts give the common error box and leave

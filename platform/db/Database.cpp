@@ -170,6 +170,12 @@ QVariantList Database::column(const QString& sql, const QVariantList& params)
     return out;
 }
 
+bool Database::isQuery(const QString& sql) const
+{
+    const Statement st(d->db, sql);
+    return st.columnCount() > 0 && st.readOnly();
+}
+
 qint64 Database::lastInsertId() const
 {
     d->requireOpen();

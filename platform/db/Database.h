@@ -55,6 +55,9 @@ public:
     // First column of every row (small lists: DISTINCT values, list tables).
     QVariantList column(const QString& sql, const QVariantList& params = {});
     qint64 lastInsertId() const;
+    // True when sql is one statement that returns rows and changes nothing. The statement is only
+    // prepared, never run. Throws DbError when sql is no valid statement or holds more than one.
+    bool isQuery(const QString& sql) const;
 
     // Transactions nest (savepoints inside an outer transaction). commit()/rollback() end the
     // innermost one begun with begin(). Prefer the RAII Transaction below.

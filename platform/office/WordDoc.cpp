@@ -8,6 +8,7 @@
 
 #include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/awt/XTopWindow.hpp>
+#include <com/sun/star/awt/XTopWindow2.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/PropertyAttribute.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -250,6 +251,17 @@ void WordDoc::show()
         Reference<css::awt::XTopWindow> top(w, UNO_QUERY);
         if (top.is())
             top->toFront();
+    });
+}
+
+void WordDoc::maximize()
+{
+    if (DocPane::Impl::showing(d->model))
+        return;
+    uno::guarded(QStringLiteral("Maximize the document window"), [&] {
+        Reference<css::awt::XTopWindow2> top(d->controller()->getFrame()->getContainerWindow(), UNO_QUERY);
+        if (top.is())
+            top->setIsMaximized(true);
     });
 }
 

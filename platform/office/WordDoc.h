@@ -37,6 +37,8 @@ public:
     // Shows the document in a top-level Writer frame for the user (a document shown in a pane stays there).
     void show();
     bool isVisible() const;
+    // Maximizes the top-level frame the document shows in; nothing for a document in a pane.
+    void maximize();
     // Switches menu bar, standard, formatting and drawing toolbars, status bar and rulers of the window the
     // document shows in (its pane or its own frame); each step on its own, a bar the office lacks is skipped.
     void setBars(bool on);

@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include "support/FreshProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -39,22 +41,15 @@ class FormmainTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitProgramPaths();
-        QDir(SysDir).removeRecursively();
-        QDir().mkpath(SysDir);
-        DftSetInit();
+        test::resetProgramFolder();
         DFTSet[cMeiYeTiShu].value1 = 20.0;
         SaveSet();
-        DBCn.close();
-        CloseRS(rsList);
-        DBPath.clear();
-        BankOpen = false;
+        test::closeBank();
     }
     void TearDown() override
     {
         window.reset();
-        CloseRS(rsList);
-        DBCn.close();
+        test::closeBank();
     }
 
     // A bank with its store files and n questions; question k has 题号 k and type types[k % size].

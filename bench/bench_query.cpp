@@ -1,0 +1,127 @@
+// The question query window on a bank of 100,000 questions: a three-row condition query with
+// 模糊搜索 from 查询 to its first page of rows read (what the main window's grid reads to show it),
+// and the rebuild of the statement that follows every key typed in a row.
+// The bank is the one bench_browse uses, made once by makebank (beside this program) in the
+// temporary folder and kept there. Runs without a display (offscreen).
+#include "BenchBank.h"
+#include "core/BankState.h"
+#include "core/ContentStore.h"
+#include "core/Module1.h"
+#include "core/SettingsStore.h"
+#include "platform/ui/MessageBoxes.h"
+#include "query/QueryHooks.h"
+#include "query/frmquer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace quor;
+
+namespace {
+
+using bench::bankPath;
+using bench::ensureBank;
+using bench::kQuestions;
+using bench::PrintedBoxes;
+
+frmquer* g_window = nullptr;
+PrintedBoxes* g_boxes = nullptr;
+int g_pageRows = 0;
+
+// The first page as the grid reads it: one move to the first row, then a page of rows, every
+// shown field of each.
+void readFirstPage()
+{
+    const int pageSize = std::max(1, int(SettingNumber(DFTSet[cMeiYeTiShu].value1)));
+    const int fields = std::min(28, rsList.fieldCount());
+    rsList.setAbsolutePosition(1);
+    g_pageRows = 0;
+    for (; g_pageRows < pageSize && !rsList.eof(); ++g_pageRows) {
+        for (int c = 0; c < fields; ++c)
+            benchmark::DoNotOptimize(rsList.value(c));
+        rsList.moveNext();
+    }
+}
+
+// Edition, type and question text, each matched anywhere in its field.
+void enterThreeRows(frmquer& w)
+{
+    w.Check4->setChecked(true);
+    w.TextCX[1]->setText(QStringLiteral("人教"));
+    w.TextCX[6]->setText(QStringLiteral("选择题 填空题"));
+    w.TextCX[7]->setText(QStringLiteral("函数"));
+}
+
+void BM_ThreeRowFuzzyQueryToFirstPage(benchmark::State& state)
+{
+    frmquer& w = *g_window;
+    enterThreeRows(w);
+    queryHooks().showQuestionList = readFirstPage;
+    for (auto _ : state)
+        w.Command1_Click();
+    queryHooks().showQuestionList = nullptr;
+    if (g_boxes->shown > 0)
+        state.SkipWithError("a message box was shown");
+    state.counters["rows"] = rsList.recordCount();
+    state.counters["page_rows"] = g_pageRows;
+    state.SetLabel(w.Text1->toPlainText().toStdString());
+}
+
+void BM_RebuildStatement(benchmark::State& state)
+{
+    frmquer& w = *g_window;
+    enterThreeRows(w);
+    for (auto _ : state)
+        w.sqlCMD();
+}
+
+} // namespace
+
+BENCHMARK(BM_ThreeRowFuzzyQueryToFirstPage)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RebuildStatement)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir home;
+    qputenv("QUOR_HOME", home.path().toUtf8());
+    benchmark::Initialize(&argc, argv);
+    if (!ensureBank()) {
+        std::fprintf(stderr, "no bank at %s\n", qPrintable(bankPath()));
+        return 1;
+    }
+    PrintedBoxes boxes;
+    g_boxes = &boxes;
+    ui::MessageBoxes::install(&boxes);
+    DBPath = bankPath();
+    BankOpen = true;
+    if (!TestTk()) {
+        std::fprintf(stderr, "bank refused\n");
+        return 1;
+    }
+    DftSetInit();
+    std::printf("bank: %d questions, %s; page size %g\n", kQuestions, qPrintable(bankPath()),
+                SettingNumber(DFTSet[cMeiYeTiShu].value1));
+    {
+        auto w = std::make_unique<frmquer>();
+        g_window = w.get();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        g_window = nullptr;
+    }
+    CloseRS(rsList);
+    DBCn.close();
+    ui::MessageBoxes::install(nullptr);
+    return 0;
+}

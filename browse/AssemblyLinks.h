@@ -1,0 +1,30 @@
+#pragma once
+// How the main window reaches the paper-assembly and slide-set windows. Those windows fill these
+// hooks when they come into being; an empty hook means the window is not part of the program (yet),
+// and the main window carries on without it.
+#include <functional>
+
+namespace quor {
+
+struct AssemblyLinks {
+    // The manual-assembly command: sets up and shows the paper set-up window, modeless. It may
+    // return before a paper is current.
+    std::function<void()> ShowManualAssembly;
+    // SelDaTi of the paper-structure window: the position (from 1, over the whole paper in 大题号,
+    // 小题号 order) of the question node picked last; -1 when a big-question node was picked last or
+    // nothing has been picked.
+    std::function<int()> SelDaTi;
+    // ShowSJXX of the paper-structure window: rebuilds its tree from BigQuestions and SDZJPaper.
+    std::function<void()> ShowSJXX;
+    // The slide-set dialog, shown modal; returns when it closes (CurWPTName set or not).
+    std::function<void()> ShowOpenWPT;
+};
+
+// The one set of hooks of the program.
+inline AssemblyLinks& assemblyLinks()
+{
+    static AssemblyLinks links;
+    return links;
+}
+
+} // namespace quor

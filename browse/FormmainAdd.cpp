@@ -1,0 +1,169 @@
+// Adding the question of the current grid row to the paper under manual assembly or to the current
+// Word slide set.
+#include "browse/AssemblyLinks.h"
+#include "browse/Formmain.h"
+
+#include "core/BankState.h"
+#include "core/MdlShiJuan.h"
+#include "core/MdlTiMu.h"
+#include "core/TextSimilarity.h"
+#include "platform/db/Database.h"
+#include "platform/db/Jet.h"
+#include "platform/os/Error.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QAction>
+
+#include <cmath>
+#include <optional>
+
+namespace quor {
+
+using ui::ErrorScope;
+using ui::MsgBox;
+
+namespace {
+
+const QString kUnit = QStringLiteral("/Formmain");
+
+// The big question that receives the question: CurBigQuestion as an index of BigQuestions.
+int currentBigQuestion()
+{
+    bool ok = false;
+    const double d = CurBigQuestion.toDouble(&ok);
+    const std::optional<qint32> k = ok ? db::clng(d) : std::nullopt;
+    if (!k)
+        throw Error(QStringLiteral("类型不匹配"));
+    if (*k < 1 || *k >= int(BigQuestions.size()))
+        throw Error(QStringLiteral("下标越界"));
+    return *k;
+}
+
+// The small number of the question picked in the paper-structure window, when it belongs to big
+// question `big`; none when a big-question node is picked (or the pick lies in another one).
+std::optional<int> pickedSmallNo(int big)
+{
+    const AssemblyLinks& links = assemblyLinks();
+    const int picked = links.SelDaTi ? links.SelDaTi() : -1;
+    if (picked < 1 || picked >= int(SDZJPaper.size()) || SDZJPaper[size_t(picked)].bigNo != big)
+        return std::nullopt;
+    return SDZJPaper[size_t(picked)].smallNo;
+}
+
+} // namespace
+
+void Formmain::WireAddDelete()
+{
+    const std::pair<QAction*, void (Formmain::*)()> items[] = {
+        {mtJiaRuShiJuan, &Formmain::mtJiaRuShiJuan_Click}, {mzJiaRuShiJuan, &Formmain::mzJiaRuShiJuan_Click},
+        {mtJiaRuTouYing, &Formmain::mtJiaRuTouYing_Click}, {mwJiaRu, &Formmain::mwJiaRu_Click},
+        {mtDelSti, &Formmain::mtDelSti_Click},             {mtDelAll, &Formmain::mtDelAll_Click},
+        {mzQCXX, &Formmain::mzQCXX_Click},
+    };
+    for (const auto& [action, handler] : items) {
+        connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+        action->setEnabled(true);
+    }
+}
+
+qint64 Formmain::GridQuestionId(int row) const
+{
+    if (row < 1 || row >= MSFlexGrid1->rows() || MSFlexGrid1->cols() < 1)
+        return 0;
+    const double id = db::val(MSFlexGrid1->textMatrix(row, 0));
+    if (id < 1 || id != std::floor(id) || id > 9.0e15)
+        return 0;
+    return qint64(id);
+}
+
+void Formmain::AddToPaper(qint64 id)
+{
+    const int big = currentBigQuestion();
+    const BigQuestion& bq = BigQuestions[size_t(big)];
+    const auto cell = [&](int col) { return MSFlexGrid1->textMatrix(SelGridRow, col); };
+    const std::optional<int> behind = pickedSmallNo(big);
+
+    db::Transaction transaction(DBCn);
+    int small = 1;
+    if (behind) {
+        // Room behind the picked question: only the later questions of its big question move.
+        DBCn.execute(QStringLiteral("update 组卷 set 小题号=小题号+1 "
+                                    "where 试卷名=? and 大题号=? and 小题号>? and 库编号>0"),
+                     {CurSJName, big, *behind});
+        small = *behind + 1;
+    } else {
+        const QVariant max = DBCn.scalar(
+            QStringLiteral("select max(小题号) from 组卷 where 试卷名=? and 大题号=? and 库编号>0"), {CurSJName, big});
+        if (!max.isNull())
+            small = max.toInt() + 1;
+    }
+    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号, 小题号, 大题名称, 大题说明, 库编号, "
+                                "题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
+                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {CurSJName, big, small, bq.name, bq.note, id, cell(6), cell(1), cell(2), cell(3), cell(9),
+                  cell(14), cell(11)});
+    transaction.commit();
+}
+
+void Formmain::mtJiaRuShiJuan_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub mtJiaRuShiJuan_Click()") + kUnit, [&](ErrorScope& s) {
+        if (CurSJName.isEmpty()) {
+            MsgBox(QStringLiteral("当前没有打开的试卷！"));
+            if (const auto& show = assemblyLinks().ShowManualAssembly)
+                s.step([&] { show(); });
+            if (CurSJName.isEmpty())
+                return;
+        }
+        const qint64 id = GridQuestionId(SelGridRow);
+        if (id == 0)
+            return;
+        if (TestRepeat(id, QStringLiteral("sj"), CurSJName)) {
+            MsgBox(QStringLiteral("此题已经加入到当前试卷中，不能再加入！"));
+            return;
+        }
+        if (!s.step([&] { AddToPaper(id); }))
+            return;
+        s.step([&] { DuQuShiJuan(CurSJName); });
+        s.step([&] { JCzjTMxsd(SDZJPaper); });
+        if (const auto& show = assemblyLinks().ShowSJXX)
+            s.step([&] { show(); });
+    });
+}
+
+void Formmain::mzJiaRuShiJuan_Click() { mtJiaRuShiJuan_Click(); }
+
+void Formmain::mtJiaRuTouYing_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub mtJiaRuTouYing_Click()") + kUnit, [&](ErrorScope& s) {
+        if (CurWPTName.isEmpty()) {
+            // The question goes in only with the next use, whatever the dialog made current.
+            MsgBox(QStringLiteral("当前没有打开的幻灯片！"));
+            if (const auto& show = assemblyLinks().ShowOpenWPT)
+                s.step([&] { show(); });
+            return;
+        }
+        const qint64 id = GridQuestionId(SelGridRow);
+        if (id == 0)
+            return;
+        if (TestRepeat(id, QStringLiteral("hd"), CurWPTName)) {
+            MsgBox(QStringLiteral("此题已经加入到当前幻灯片中，不能再加入！"));
+            return;
+        }
+        const auto cell = [&](int col) { return MSFlexGrid1->textMatrix(SelGridRow, col); };
+        if (!s.step([&] {
+                DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号, 题型, 教材版本, 章, 节, "
+                                            "知识点, 考试类型, 难度) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {CurWPTName, id, cell(6), cell(1), cell(2), cell(3), cell(9), cell(14), cell(11)});
+            }))
+            return;
+        if (Notice)
+            s.step([&] { Notice(QStringLiteral("题目 ") + QString::number(id) + QStringLiteral(" 已加入到投影")); });
+    });
+}
+
+void Formmain::mwJiaRu_Click() { mtJiaRuTouYing_Click(); }
+
+} // namespace quor

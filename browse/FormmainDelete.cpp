@@ -1,0 +1,110 @@
+// Deleting questions shown in the grid and clearing the usage history of the whole bank. A deleted
+// question loses its timu row only: its documents and the paper and slide-set rows naming it stay.
+#include "browse/Formmain.h"
+
+#include "core/BankState.h"
+#include "platform/db/Database.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace quor {
+
+using ui::Answer;
+using ui::Buttons;
+using ui::ErrorScope;
+using ui::MsgBox;
+
+namespace {
+
+const QString kUnit = QStringLiteral("/Formmain");
+const QString kNoUndo = QStringLiteral("删除后不可恢复！！！");
+
+} // namespace
+
+void Formmain::mtDelSti_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub mtDelSti_Click()") + kUnit, [&](ErrorScope& s) {
+        // The header row or an empty page names no question: nothing is asked or deleted.
+        const int row = SelGridRow;
+        const qint64 id = GridQuestionId(row);
+        if (id == 0)
+            return;
+        const QString idText = MSFlexGrid1->textMatrix(row, 0);
+        if (MsgBox(QStringLiteral("当前要删除的题目库编号为： ") + idText + QStringLiteral("\n\n确实要删除吗？  ")
+                       + kNoUndo,
+                   Buttons::OkCancel, ui::Icon::None, QStringLiteral("删除题目"))
+            != Answer::Ok)
+            return;
+        int deleted = 0;
+        s.step([&] { deleted = DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {id}); });
+        if (deleted == 0)
+            return;
+        s.step([&] {
+            // The preview keeps what it shows: the rows moving up are not a new choice.
+            m_quietGrid = true;
+            MSFlexGrid1->removeItem(row);
+            m_quietGrid = false;
+        });
+        m_quietGrid = false;
+        MsgBox(QStringLiteral("成功删除 库编号为 ") + idText + QStringLiteral(" 的题目"));
+    });
+}
+
+void Formmain::mtDelAll_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub mtDelAll_Click()") + kUnit, [&](ErrorScope& s) {
+        if (MsgBox(QStringLiteral("确实要删除当前页的所有题目？ \n\n") + kNoUndo, Buttons::OkCancel, ui::Icon::None,
+                   QStringLiteral("删除当前页题目"))
+            != Answer::Ok)
+            return;
+        // The page's questions go in one statement, all or none.
+        QJsonArray ids;
+        for (int r = 1; r < MSFlexGrid1->rows(); ++r) {
+            if (const qint64 id = GridQuestionId(r))
+                ids.append(id);
+        }
+        int deleted = 0;
+        if (!s.step([&] {
+                db::Transaction transaction(DBCn);
+                deleted = DBCn.execute(
+                    QStringLiteral("delete from timu where 库编号 in (select value from json_each(?))"),
+                    {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
+                transaction.commit();
+            }))
+            return;
+        MsgBox(QStringLiteral("共删除 ") + QString::number(deleted) + QStringLiteral("道题目。"));
+        s.step([&] {
+            m_quietGrid = true;
+            MSFlexGrid1->setRows(1);
+            m_quietGrid = false;
+        });
+        m_quietGrid = false;
+    });
+}
+
+void Formmain::mzQCXX_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub mzQCXX_Click()") + kUnit, [&](ErrorScope& s) {
+        if (MsgBox(QStringLiteral("确实要清除试题的使用信息吗？\n\n清除后不能恢复。"), Buttons::OkCancel, ui::Icon::None,
+                   QStringLiteral("清除信息"))
+            != Answer::Ok)
+            return;
+        if (!s.step([&] {
+                // Fields 17 (最后引用) and 18 (the use count), by position as the bank names them.
+                const QStringList fields = DBCn.columns(QStringLiteral("timu"));
+                db::Transaction transaction(DBCn);
+                DBCn.execute(QStringLiteral("update timu set %1=NULL, %2=0")
+                                 .arg(db::Database::quoteIdentifier(fields.value(17)),
+                                      db::Database::quoteIdentifier(fields.value(18))));
+                transaction.commit();
+            }))
+            return;
+        MsgBox(QStringLiteral("清除信息成功！"));
+    });
+}
+
+} // namespace quor

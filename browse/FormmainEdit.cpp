@@ -1,0 +1,317 @@
+// In-cell editing of question attributes in the main window's grid: in edit-info mode a left
+// release opens a pick list or a text box over the cell; a pick or Enter stores the value into
+// every selected row of that column. An editor closed without Enter or a pick stores nothing and
+// gives the cells back what the bank holds, so the grid never shows a value that was not stored.
+#include "browse/Formmain.h"
+
+#include "core/BankState.h"
+#include "core/MDLMsFlexGrid.h"
+#include "core/MdlTiMu.h"
+#include "platform/db/Recordset.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/Twips.h"
+
+#include <QAction>
+#include <QHash>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <functional>
+
+namespace quor {
+
+using ui::ErrorScope;
+
+namespace {
+
+const QString kUnit = QStringLiteral("/Formmain");
+const QString kEdit = QStringLiteral("EDIT");
+constexpr int kPointsCol = 9;       // 知识点: text box and list together
+constexpr int kListMinWidth = 2000; // twips
+constexpr int kReadChunk = 500;     // ids per read-back statement
+constexpr int kParkedLeft = -1000000; // twips: editors wait out of sight
+
+// Knowledge points are joined with a full-width comma; cells written otherwise (by hand, by
+// entry from Word) are still split at the usual punctuation and at "+".
+const QString kPointJoin = QStringLiteral("，");
+
+QStringList pointParts(const QString& text)
+{
+    static const QRegularExpression separators(QStringLiteral("[，,；;、+\\s]+"));
+    return text.split(separators, Qt::SkipEmptyParts);
+}
+
+bool isListColumn(int col)
+{
+    static const int cols[] = {1, 2, 3, 6, kPointsCol, 11, 14, 15, 16, 25};
+    return std::find(std::begin(cols), std::end(cols), col) != std::end(cols);
+}
+
+// Key presses of a widget, reported before the widget handles them. The handler returns true
+// to swallow the key.
+class KeyDownFilter : public QObject {
+public:
+    KeyDownFilter(QObject* parent, std::function<bool(QKeyEvent*)> handler)
+        : QObject(parent), m_handler(std::move(handler))
+    {
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            return m_handler(static_cast<QKeyEvent*>(event));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(QKeyEvent*)> m_handler;
+};
+
+int vbShift(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+} // namespace
+
+void Formmain::WireEditing()
+{
+    MSFlexGrid1->setSelectionMode(ui::FlexGrid::SelectionByRow);
+    for (QAction* a : {msXiuGaiTiMuXinXi, mtXiuGaiTiMuXinXi})
+        a->setEnabled(true);
+    connect(msXiuGaiTiMuXinXi, &QAction::triggered, this, [this] { msXiuGaiTiMuXinXi_Click(); });
+    connect(mtXiuGaiTiMuXinXi, &QAction::triggered, this, [this] { mtXiuGaiTiMuXinXi_Click(); });
+    connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
+    // Enter picks the current entry too, while the list is shown.
+    connect(List1, &QListWidget::itemActivated, this, [this] {
+        if (List1->x() > ui::twipsToPx(kParkedLeft / 100))
+            List1_Click();
+    });
+    Text1->installEventFilter(new KeyDownFilter(Text1, [this](QKeyEvent* e) {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        Text1_KeyDown(enter ? 13 : e->key(), vbShift(e->modifiers()));
+        return enter;
+    }));
+    HideTS();
+    WireTreeEditing();
+}
+
+// Qt has already inverted the clicked item's tick when the handler runs.
+void Formmain::msXiuGaiTiMuXinXi_Click() { SetEditMode(msXiuGaiTiMuXinXi->isChecked()); }
+
+void Formmain::mtXiuGaiTiMuXinXi_Click() { SetEditMode(mtXiuGaiTiMuXinXi->isChecked()); }
+
+void Formmain::SetEditMode(bool on)
+{
+    msXiuGaiTiMuXinXi->setChecked(on);
+    mtXiuGaiTiMuXinXi->setChecked(on);
+    GridMode = on ? kEdit : QStringLiteral("FIND");
+    MSFlexGrid1->setSelectionMode(on ? ui::FlexGrid::SelectionFree : ui::FlexGrid::SelectionByRow);
+}
+
+void Formmain::OpenCellEditor()
+{
+    if (GridMode != kEdit)
+        return;
+    HideTS();
+    const int row = SelGridRow, col = GridCol;
+    // Column 0 and the header row (a press there may still move the current row) have no editor.
+    if (col <= 0 || col >= MSFlexGrid1->cols() || row <= 0 || EditRow <= 0 || row > ItemCount
+        || row >= MSFlexGrid1->rows())
+        return;
+    // The rows a value goes to, from the anchor to the selection end, in that order.
+    EditCol = col;
+    const int last = MSFlexGrid1->rowSel();
+    if (last >= 1 && last <= ItemCount && last < MSFlexGrid1->rows() && EditRow < MSFlexGrid1->rows()) {
+        const int step = EditRow <= last ? 1 : -1;
+        for (int r = EditRow;; r += step) {
+            EditCells.append({r, MSFlexGrid1->textMatrix(r, 0), MSFlexGrid1->textMatrix(r, col)});
+            if (r == last)
+                break;
+        }
+    }
+    ErrorScope::run(QStringLiteral("Private Sub MSFlexGrid1_MouseUP(Button As Integer, Shift As Integer, "
+                                   "x As Single, y As Single)")
+                        + kUnit,
+                    [&](ErrorScope& s) {
+                        if (!isListColumn(col)) {
+                            s.step([&] {
+                                ShowTextInMFG(Text1, *MSFlexGrid1, row, col);
+                                EditTextOpen = true;
+                            });
+                            return;
+                        }
+                        ListReady = false;
+                        s.step([&] { List1->clear(); });
+                        if (col == kPointsCol) {
+                            s.step([&] {
+                                ShowTextInMFG(Text1, *MSFlexGrid1, row, col);
+                                EditTextOpen = true;
+                            });
+                        }
+                        s.step([&] { FillEditList(col, row); });
+                        s.step([&] {
+                            List1->setSelectionMode(col == kPointsCol ? QAbstractItemView::ExtendedSelection
+                                                                      : QAbstractItemView::SingleSelection);
+                            ShowListInMFG(this, List1, *MSFlexGrid1, row, col, kListMinWidth);
+                            List1->raise();
+                        });
+                        if (col == kPointsCol) {
+                            s.step([&] {
+                                const QStringList parts = pointParts(MSFlexGrid1->textMatrix(row, col));
+                                for (int i = 0; i < List1->count(); ++i)
+                                    if (parts.contains(List1->item(i)->text()))
+                                        List1->item(i)->setSelected(true);
+                            });
+                        }
+                        ListReady = true;
+                    });
+}
+
+void Formmain::FillEditList(int col, int row)
+{
+    QVariantList entries;
+    switch (col) {
+    case 1:
+        entries = DBCn.column(QStringLiteral("select distinct 教材版本 from 章节 order by 教材版本 collate zh"));
+        break;
+    case 2:
+        entries = DBCn.column(QStringLiteral("select distinct 章 from 章节 order by 章 collate zh"));
+        break;
+    case 3: {
+        const QString chapter = MSFlexGrid1->textMatrix(row, 2);
+        entries = chapter.isEmpty()
+                      ? DBCn.column(QStringLiteral("select distinct 节 from 章节 order by 节 collate zh"))
+                      : DBCn.column(QStringLiteral("select 节 from 章节 where 章=? order by 节 collate zh"), {chapter});
+        break;
+    }
+    case kPointsCol:
+        entries = DBCn.column(QStringLiteral("select 知识点 from 知识点 order by 知识点 collate zh"));
+        break;
+    default: {
+        // The lookup table named like the column; its second field is the value.
+        db::Recordset rs;
+        rs.open(DBCn, QStringLiteral("select * from ") + DBCn.checkedTable(FieldNames.value(col))
+                          + QStringLiteral(" order by 编号"));
+        for (; !rs.eof(); rs.moveNext())
+            entries << rs.value(1);
+        break;
+    }
+    }
+    QStringList texts;
+    texts.reserve(entries.size());
+    for (const QVariant& v : std::as_const(entries))
+        texts << v.toString();
+    List1->addItems(texts);
+}
+
+void Formmain::List1_Click()
+{
+    if (!ListReady)
+        return;
+    const QListWidgetItem* item = List1->currentItem();
+    if (!item)
+        return;
+    const QString picked = item->text();
+    List1->move(ui::twipsToPx(kParkedLeft), List1->y());
+    if (EditCol == kPointsCol) {
+        const QString now = Text1->text();
+        Text1->setText(now.isEmpty() ? picked : now + kPointJoin + picked);
+        if (EditTextOpen)
+            Text1->setFocus();
+    } else {
+        Text1->setText(picked);
+        MSFlexGrid1->setFocus();
+    }
+    StoreEditCells(Text1->text());
+}
+
+void Formmain::Text1_KeyDown(int keyCode, int)
+{
+    if (!EditTextOpen)
+        return;
+    const QString text = Text1->text();
+    if (keyCode != 13) {
+        // The cells follow the box as it was before this key.
+        LocateEditCells();
+        for (const EditCell& c : std::as_const(EditCells))
+            if (c.row > 0)
+                MSFlexGrid1->setTextMatrix(c.row, EditCol, text);
+        return;
+    }
+    StoreEditCells(text);
+    EditCells.clear();
+    EditTextOpen = false;
+    const int parked = ui::twipsToPx(kParkedLeft);
+    Text1->move(parked, Text1->y());
+    List1->move(parked, List1->y());
+    MSFlexGrid1->setFocus();
+}
+
+void Formmain::LocateEditCells()
+{
+    const int rows = MSFlexGrid1->rows();
+    const bool inPlace = std::all_of(EditCells.cbegin(), EditCells.cend(), [&](const EditCell& c) {
+        return c.row < 0 || (c.row < rows && MSFlexGrid1->textMatrix(c.row, 0) == c.id);
+    });
+    if (inPlace)
+        return;
+    QHash<QString, int> rowOf;
+    for (int r = 1; r < rows; ++r)
+        rowOf.insert(MSFlexGrid1->textMatrix(r, 0), r);
+    for (EditCell& c : EditCells)
+        c.row = c.id.isEmpty() ? -1 : rowOf.value(c.id, -1);
+}
+
+void Formmain::StoreEditCells(const QString& text)
+{
+    LocateEditCells();
+    QVariantList ids;
+    for (EditCell& c : EditCells) {
+        if (c.row < 0)
+            continue;
+        MSFlexGrid1->setTextMatrix(c.row, EditCol, text);
+        SaveEditCell(c.id.toLongLong(), EditCol, text);
+        c.stored = text;
+        ids << c.id.toLongLong();
+    }
+    if (ids.isEmpty())
+        return;
+    // What the bank now holds (a number read from the text, a date refused), in one read per chunk.
+    ErrorScope::run(QStringLiteral("Private Sub StoreEditCells(text)") + kUnit, [&] {
+        QHash<QString, QString> held;
+        for (qsizetype at = 0; at < ids.size(); at += kReadChunk) {
+            const QVariantList chunk = ids.mid(at, kReadChunk);
+            QStringList marks(chunk.size(), QStringLiteral("?"));
+            db::Recordset rs;
+            rs.open(DBCn, QStringLiteral("select * from timu where 库编号 in (") + marks.join(QLatin1Char(','))
+                              + QLatin1Char(')'),
+                    chunk);
+            for (; !rs.eof(); rs.moveNext())
+                held.insert(rs.value(0).toString(), rs.value(EditCol).toString());
+        }
+        for (EditCell& c : EditCells) {
+            if (c.row < 0 || !held.contains(c.id))
+                continue;
+            c.stored = held.value(c.id);
+            MSFlexGrid1->setTextMatrix(c.row, EditCol, c.stored);
+        }
+    });
+}
+
+void Formmain::RestoreEditCells()
+{
+    if (!EditCells.isEmpty()) {
+        LocateEditCells();
+        for (const EditCell& c : std::as_const(EditCells))
+            if (c.row > 0 && c.row < MSFlexGrid1->rows() && EditCol < MSFlexGrid1->cols())
+                MSFlexGrid1->setTextMatrix(c.row, EditCol, c.stored);
+    }
+    EditCells.clear();
+    EditTextOpen = false;
+}
+
+} // namespace quor

@@ -1,0 +1,273 @@
+// Inserting the selected question into the user's own document, replacing a question of the paper
+// under review in the paper centre, and adding the questions' knowledge points to the list table.
+#include "browse/FormTiShi.h"
+#include "browse/Formmain.h"
+#include "browse/PaperCentreLink.h"
+
+#include "core/BankState.h"
+#include "core/MDLMsFlexGrid.h"
+#include "core/MDLWord.h"
+#include "core/MdlMakePaper.h"
+#include "core/MdlShiJuan.h"
+#include "core/MdlTiMu.h"
+#include "core/PaperReplace.h"
+#include "core/SettingsStore.h"
+#include "platform/db/Database.h"
+#include "platform/db/Jet.h"
+#include "platform/office/WordDoc.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
+
+namespace quor {
+
+using ui::ErrorScope;
+using ui::MsgBox;
+
+namespace {
+
+const QString kUnit = QStringLiteral("/Formmain");
+
+constexpr int kNumberCol = 4;  // 题号
+constexpr int kSourceCol = 19; // 试题来源
+constexpr int kLastCol = 28;
+
+QString cellText(const ui::FlexGrid& grid, int row, int col)
+{
+    if (row < 0 || row >= grid.rows() || col < 0 || col >= grid.cols())
+        return {};
+    return grid.textMatrix(row, col);
+}
+
+// The number in front of an inserted question (settings entry 34): 1 its 库编号, 2 a running number
+// from the start value before the first comma, 3 its 题号 or else the text after that comma.
+// counter is the running number, seeded whenever it is 0.
+QString insertNumber(const ui::FlexGrid& grid, int row, qint64 id, int& counter)
+{
+    const QString mode = SettingText(DFTSet[cChaRuTiHao].value1);
+    const QString value2 = SettingText(DFTSet[cChaRuTiHao].value2);
+    const int comma = value2.indexOf(QLatin1Char(','));
+    if (mode == QLatin1String("1"))
+        return QString::number(id);
+    if (mode == QLatin1String("2")) {
+        if (counter == 0)
+            counter = int(db::val(comma < 0 ? value2 : value2.left(comma))) - 1;
+        return QString::number(++counter);
+    }
+    if (mode == QLatin1String("3")) {
+        const QString number = cellText(grid, row, kNumberCol);
+        if (!number.isEmpty())
+            return number;
+        return comma < 0 ? QString() : value2.mid(comma + 1);
+    }
+    return {};
+}
+
+// The information behind the number (settings entry 36): value1 1 switches it on; the first part of
+// value2 says what it holds, 1 the question's source, 2 the grid columns of the four parts behind it
+// (−1 none), their texts joined directly.
+QString insertInformation(const ui::FlexGrid& grid, int row)
+{
+    const SettingPair& e = DFTSet[cChaRuTiMuXinXi];
+    if (SettingNumber(e.value1) != 1)
+        return {};
+    const QStringList parts = SettingText(e.value2).split(QLatin1Char(','));
+    const double kind = db::val(parts.value(0));
+    if (kind == 1)
+        return cellText(grid, row, kSourceCol);
+    if (kind != 2)
+        return {};
+    QString info;
+    for (int k = 1; k <= 4; ++k) {
+        const double col = db::val(parts.value(k));
+        if (col >= 0)
+            info += cellText(grid, row, int(col));
+    }
+    return info;
+}
+
+bool filesMissing(const DocFetch& rec)
+{
+    if (!QFile::exists(rec.tiFile))
+        return true;
+    return rec.daText.isEmpty() && !rec.daFile.isEmpty() && !QFile::exists(rec.daFile);
+}
+
+// The knowledge points of the question table that the list table lacks: each question value split
+// at the separators, empty parts dropped; a part is known when it occurs anywhere in the list's
+// values (inside a longer point too). Each new point comes once.
+QStringList newKnowledgePoints(const QVariantList& listed, const QVariantList& used)
+{
+    QString known;
+    for (const QVariant& v : listed)
+        known += QLatin1Char('*') + v.toString() + QLatin1Char('*');
+    static const QRegularExpression separators(QStringLiteral("[ ;、\\t，；,\\r\\n]+"));
+    QStringList points;
+    QSet<QString> taken;
+    for (const QVariant& v : used) {
+        for (const QString& part : v.toString().split(separators, Qt::SkipEmptyParts)) {
+            if (known.contains(part) || taken.contains(part))
+                continue;
+            taken.insert(part);
+            points << part;
+        }
+    }
+    return points;
+}
+
+} // namespace
+
+void Formmain::WireInsert()
+{
+    const std::pair<QAction*, void (Formmain::*)()> items[] = {
+        {mtChaRuWord, &Formmain::mtChaRuWord_Click},
+        {msChaRuWord, &Formmain::mtChaRuWord_Click},
+        {MT_THTM, &Formmain::MT_THTM_Click},
+        {msSouSuoXinXi, &Formmain::msSouSuoXinXi_Click},
+    };
+    for (const auto& [action, handler] : items) {
+        connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+        action->setEnabled(true);
+    }
+    // The replacement is offered while the paper centre has a row picked.
+    connect(Fmenu, &QMenu::aboutToShow, this, [this] { MT_THTM->setVisible(ReplaceRow > 0); });
+    Notice = [this](const QString& text) { FormTiShi::instance().fit(text, this); };
+}
+
+void Formmain::mtChaRuWord_Click()
+{
+    const int row = SelGridRow;
+    const qint64 id = GridQuestionId(row);
+    if (id == 0)
+        return;
+    bool inserted = false;
+    ErrorScope::run(QStringLiteral("Private Sub mtChaRuWord_Click()") + kUnit, [&](ErrorScope& s) {
+        const auto newDocument = [&] {
+            StartWord();
+            DocInsert = office::WordDoc::createVisible();
+            SetWordBars(DocInsert, true);
+            UserDocUnsaved = true;
+        };
+        s.step([&] {
+            if (!UserDocUnsaved)
+                newDocument();
+        });
+        // The user closed it (or paper generation set the flag before any document was made).
+        s.step([&] {
+            if (IsWordClosed(DocInsert)) {
+                newDocument();
+                DocInsert.maximize();
+            }
+        });
+
+        s.step([&] { XianShiTi(); });
+        // The preview's fetch unless the preview is not following the grid; its files are fetched
+        // again when another fetch has cleared the working folder since.
+        DocFetch own;
+        DocFetch& rec = PreviewFetch.id == id ? PreviewFetch : own;
+        s.step([&] {
+            if (rec.id == id && filesMissing(rec))
+                rec.id = 0;
+            if (rec.id != id)
+                GetDoc(rec, id, QStringLiteral("tmp"));
+        });
+
+        QString heading;
+        s.step([&] {
+            const QString number = insertNumber(*MSFlexGrid1, row, id, InsertCounter);
+            const QString info = insertInformation(*MSFlexGrid1, row);
+            heading = info.isEmpty() ? number + QLatin1Char('.')
+                                     : number + QStringLiteral(".(") + info + QLatin1Char(')');
+        });
+
+        // The question in a new last paragraph, the heading in front of its first paragraph.
+        s.step([&] { DocInsert.insertParagraphAfter(DocInsert.paragraphCount()); });
+        int p = 0;
+        s.step([&] { p = DocInsert.paragraphCount(); });
+        const bool questionIn = s.step([&] { DocInsert.insertFile(rec.tiFile, p, office::Place::Replace); });
+        const bool headingIn = s.step([&] { DocInsert.insertBefore(DocInsert.paragraphRange(p), heading); });
+        inserted = questionIn && headingIn;
+
+        s.step([&] { DocInsert.insertParagraphAfter(DocInsert.paragraphCount()); });
+        int q = 0;
+        s.step([&] { q = DocInsert.paragraphCount(); });
+        if (!rec.daText.isEmpty()) {
+            s.step([&] { DocInsert.setParagraphText(q, QStringLiteral("答案：") + rec.daText); });
+        } else {
+            s.step([&] { DocInsert.insertFile(rec.daFile, q, office::Place::Replace); });
+            s.step([&] { DocInsert.insertBefore(DocInsert.paragraphRange(q), QStringLiteral("答案：")); });
+        }
+
+        s.step([&] {
+            int last = row;
+            m_quietGrid = true;
+            SelRowS(*MSFlexGrid1, row, last);
+            m_quietGrid = false;
+        });
+        s.step([&] { UseRec(id); });
+    });
+    m_quietGrid = false;
+    // Confirmed only once the question stands in the document.
+    if (inserted)
+        FormTiShi::instance().fit(QStringLiteral("题目   ") + QString::number(id) + QStringLiteral("    已插入到Word"),
+                                  this);
+}
+
+void Formmain::MT_THTM_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub MT_THTM_Click()") + kUnit, [&](ErrorScope& s) {
+        const PaperCentreLink& centre = paperCentreLink();
+        if (!centre.ready()) {
+            MsgBox(QStringLiteral("试卷中心没有打开！"));
+            return;
+        }
+        if (ReplaceRow <= 0)
+            return;
+        s.step([&] { centre.focus(); });
+        const qint64 id = GridQuestionId(SelGridRow);
+        if (id == 0)
+            return;
+        bool inPaper = true;
+        if (!s.step([&] { inPaper = centre.CTJC(id); }) || inPaper)
+            return;
+
+        QStringList cells;
+        for (int k = 0; k <= kLastCol; ++k)
+            cells << cellText(*MSFlexGrid1, SelGridRow, k);
+        cells[kLastCol] += QLatin1Char(',') + cells[0] + QLatin1Char('\'');
+        // Stored first: the paper centre's grid shows the new question only once the paper holds it.
+        bool stored = false;
+        s.step([&] { stored = StoreReplacement(centre.CurPaper(), centre.OldID(), cells); });
+        if (stored)
+            s.step([&] { centre.TiHuanTiMu(ReplaceRow, cells); });
+    });
+}
+
+void Formmain::msSouSuoXinXi_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub msSouSuoXinXi_Click()") + kUnit, [&](ErrorScope& s) {
+        QStringList points;
+        if (!s.step([&] {
+                points = newKnowledgePoints(DBCn.column(QStringLiteral("select distinct 知识点 from 知识点")),
+                                            DBCn.column(QStringLiteral("select distinct 知识点 from timu")));
+            }))
+            return;
+        // All or nothing: a refused point leaves the list as it was.
+        if (!s.step([&] {
+                db::Transaction transaction(DBCn);
+                for (const QString& point : points)
+                    DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values (?)"), {point});
+                transaction.commit();
+            }))
+            return;
+        MsgBox(QStringLiteral("更新知识点完毕！"));
+    });
+}
+
+} // namespace quor

@@ -1,0 +1,54 @@
+#include "browse/Formmain.h"
+
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
+#include "query/FormSZ.h"
+#include "query/FormSouSuoPaiXu.h"
+#include "query/QueryHooks.h"
+#include "query/frmquer.h"
+
+#include <QAction>
+#include <QPushButton>
+
+namespace quor {
+
+using ui::ErrorScope;
+
+namespace {
+const QString kUnit = QStringLiteral("/Formmain");
+}
+
+void Formmain::WireQuery()
+{
+    QueryHooks& hooks = queryHooks();
+    hooks.showQuestionList = [this] { ShowRS(1, true); };
+    hooks.settingsApplied = [this] {
+        SetDocRec();
+        ShowMFG();
+    };
+    hooks.gridHeader = [this](int col) {
+        return col >= 0 && col < MSFlexGrid1->cols() ? MSFlexGrid1->textMatrix(0, col) : QString();
+    };
+
+    Command10->setEnabled(true);
+    for (QAction* a : {msChaXun, msPanxu, mSettings})
+        a->setEnabled(true);
+    connect(Command10, &QPushButton::clicked, this, [this] { Command16_Click(); });
+    connect(msChaXun, &QAction::triggered, this, [this] { Command16_Click(); });
+    connect(msPanxu, &QAction::triggered, this, [this] { msPanxu_Click(); });
+    connect(mSettings, &QAction::triggered, this, [this] { mSettings_Click(); });
+}
+
+void Formmain::Command16_Click()
+{
+    ErrorScope::run(QStringLiteral("Private Sub Command16_Click()") + kUnit, [&] {
+        GridMode = QStringLiteral("FIND");
+        frmquer::instance().ShowQuery();
+    });
+}
+
+void Formmain::msPanxu_Click() { FormSouSuoPaiXu::showDialog(this); }
+
+void Formmain::mSettings_Click() { FormSZ::showModal(this); }
+
+} // namespace quor

@@ -1,0 +1,281 @@
+// Renaming and deleting nodes of the category trees, with the bank rows they stand for.
+// A node is found in the bank by the stored value it keeps (null included), never by its label:
+// a chapter is renamed within its edition, a section within its chapter, and a delete removes the
+// questions that a click on the node lists. Each command's statements run in one transaction.
+#include "browse/Formmain.h"
+
+#include "core/BankState.h"
+#include "platform/db/Database.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItem>
+
+#include <functional>
+
+namespace quor {
+
+using ui::Answer;
+using ui::Buttons;
+using ui::ErrorScope;
+using ui::MsgBox;
+
+namespace {
+
+const QString kUnit = QStringLiteral("/Formmain");
+const QString kListPrefix = QStringLiteral("select * from timu where ");
+
+QTreeWidgetItem* itemOf(QTreeWidget* tree, const QModelIndex& index)
+{
+    if (!index.isValid())
+        return nullptr;
+    if (!index.parent().isValid())
+        return tree->topLevelItem(index.row());
+    QTreeWidgetItem* parent = itemOf(tree, index.parent());
+    return parent ? parent->child(index.row()) : nullptr;
+}
+
+// Hands the text of a finished label edit to a handler instead of writing it into the node; the
+// handler sets the label when the rename went through.
+class LabelEditDelegate : public QStyledItemDelegate {
+public:
+    LabelEditDelegate(QTreeWidget* tree, std::function<void(QTreeWidgetItem*, const QString&)> after)
+        : QStyledItemDelegate(tree), m_tree(tree), m_after(std::move(after))
+    {
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        // A confirmation box takes the focus from the editor, which commits it once more.
+        if (m_busy)
+            return;
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        QTreeWidgetItem* node = itemOf(m_tree, index);
+        if (!line || !node)
+            return;
+        m_busy = true;
+        m_after(node, line->text());
+        m_busy = false;
+    }
+
+private:
+    QTreeWidget* m_tree;
+    std::function<void(QTreeWidgetItem*, const QString&)> m_after;
+    mutable bool m_busy = false;
+};
+
+// "column=?" with the value, or "column is null" for a null value.
+db::Query equalsValue(const QString& column, const QVariant& value)
+{
+    return value.isNull() ? db::Query(column + QStringLiteral(" is null"))
+                          : db::Query(column + QStringLiteral("=?"), {value});
+}
+
+// The condition of the questions a click on the node lists; false for a list without one (the
+// bank node lists the whole bank, which no category command deletes).
+bool listedCondition(int tree, const QTreeWidgetItem* node, db::Query* cond)
+{
+    const db::Query list = Formmain::TreeNodeQuery(tree, node);
+    if (!list.sql.startsWith(kListPrefix))
+        return false;
+    *cond = db::Query(list.sql.mid(kListPrefix.size()), list.values);
+    return true;
+}
+
+// Texts from the top-level node down to node, joined by "\".
+QString nodePath(const QTreeWidgetItem* node)
+{
+    QStringList texts;
+    for (const QTreeWidgetItem* n = node; n; n = n->parent())
+        texts.prepend(n->text(0));
+    return texts.join(QLatin1Char('\\'));
+}
+
+void execute(const QString& sql, const db::Query& cond, const QVariantList& first = {})
+{
+    DBCn.execute(sql + cond.sql, first + cond.values);
+}
+
+// Runs one command's statements in one transaction under the error box; true when all went through.
+bool inTransaction(const QString& procedure, const std::function<void()>& statements)
+{
+    bool done = false;
+    ErrorScope::run(procedure + kUnit, [&] {
+        db::Transaction transaction(DBCn);
+        statements();
+        transaction.commit();
+        done = true;
+    });
+    return done;
+}
+
+// Asks whether the category node `name` (kind "章节" or "知识点") goes, with its questions (Yes) or
+// without (No); then deletes the kind's table rows matching rows and, on Yes, the questions matching
+// questions (none when null). True when the node is to leave its tree.
+bool deleteCategory(const QString& procedure, const QString& kind, const QString& name, const db::Query& rows,
+                    const db::Query* questions)
+{
+    const Answer a = MsgBox(QStringLiteral("你确实要删除 ") + kind + QStringLiteral("：  ") + name
+                                + QStringLiteral("吗？\n删除后不可恢复！！！ 是否同时删除对应的题目？\n\n"
+                                                 "是：同时删除对应的题目\n否：只删除")
+                                + kind + QStringLiteral("，不删除对应的题目\n"),
+                            Buttons::YesNoCancel, ui::Icon::None, QStringLiteral("删除") + kind);
+    if (a == Answer::Cancel)
+        return false;
+    return inTransaction(procedure, [&] {
+        execute(QStringLiteral("delete from ") + DBCn.checkedTable(kind) + QStringLiteral(" where "), rows);
+        if (a == Answer::Yes && questions)
+            execute(QStringLiteral("delete from timu where "), *questions);
+    });
+}
+
+void dropNode(QTreeWidgetItem*& current, QTreeWidgetItem* node)
+{
+    current = nullptr;
+    delete node;
+}
+
+} // namespace
+
+void Formmain::WireTreeEditing()
+{
+    for (QAction* a : {mTreeEdit, MTreeDelItem})
+        a->setEnabled(true);
+    connect(mTreeEdit, &QAction::triggered, this, [this] { mTreeEdit_Click(); });
+    connect(MTreeDelItem, &QAction::triggered, this, [this] { MTreeDelItem_Click(); });
+    for (QTreeWidget* tree : {TreeView1, TreeView2, TreeView3, TreeView4}) {
+        // Labels are edited through the popup's command only.
+        tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        tree->setItemDelegate(new LabelEditDelegate(
+            tree, [this](QTreeWidgetItem* node, const QString& text) { TreeView_AfterLabelEdit(node, text); }));
+    }
+}
+
+void Formmain::mTreeEdit_Click()
+{
+    QTreeWidget* const trees[] = {TreeView1, TreeView2, TreeView3, TreeView4};
+    const int tab = SSTab1->currentIndex();
+    QTreeWidget* tree = trees[tab >= 0 && tab < 3 ? tab : 3];
+    QTreeWidgetItem* node = tree->currentItem();
+    if (!node)
+        return;
+    node->setFlags(node->flags() | Qt::ItemIsEditable);
+    tree->editItem(node);
+}
+
+// The rename is for the node whose label was edited.
+void Formmain::TreeView_AfterLabelEdit(QTreeWidgetItem* node, const QString& newText)
+{
+    CurTreeNode = node;
+    TreeEdit(newText);
+}
+
+void Formmain::TreeEdit(const QString& newText)
+{
+    QTreeWidgetItem* node = CurTreeNode;
+    if (!node)
+        return;
+    const QString tag = TreeTag(node);
+    const QString oldText = node->text(0);
+    QTreeWidget* tree = node->treeWidget();
+    if (tag.isEmpty() || node->data(0, TreeKindRole).toInt() != NodeValue) {
+        MsgBox(QStringLiteral("该项目不能修改！"));
+        return;
+    }
+    const Answer a = MsgBox(QStringLiteral("确实将： ") + oldText + QStringLiteral("\n\n修改为： ") + newText,
+                            Buttons::OkCancel, ui::Icon::None, QStringLiteral("确认修改"));
+    if (a != Answer::Ok) {
+        node->setText(0, oldText);
+        return;
+    }
+    // The rows the node stands for: its own value, under its edition and chapter in the chapter tree.
+    db::Query cond;
+    QString table;
+    if (tree == TreeView1) {
+        TreeNodeQuery(1, node, &cond);
+        table = QStringLiteral("章节");
+    } else if (tree == TreeView2) {
+        cond = equalsValue(QStringLiteral("知识点"), node->data(0, TreeValueRole));
+        table = QStringLiteral("知识点");
+    } else {
+        TreeNodeQuery(3, node, &cond);
+        table = QStringLiteral("整卷");
+    }
+    const bool renamed = inTransaction(QStringLiteral("Private Sub TreeEdit(NewString As String)"), [&] {
+        for (const QString& t : {table, QStringLiteral("timu")})
+            execute(QStringLiteral("update ") + DBCn.checkedTable(t) + QStringLiteral(" set ")
+                        + DBCn.checkedColumn(t, tag) + QStringLiteral("=? where "),
+                    cond, {newText});
+    });
+    node->setText(0, renamed ? newText : oldText);
+    if (renamed)
+        node->setData(0, TreeValueRole, newText);
+}
+
+void Formmain::MTreeDelItem_Click()
+{
+    if (!CurTreeNode)
+        return;
+    const QTreeWidget* tree = CurTreeNode->treeWidget();
+    if (tree == TreeView1)
+        DbDelJie();
+    else if (tree == TreeView2)
+        DelZSD();
+    else if (tree == TreeView3 || tree == TreeView4)
+        DbDelShiJuan(TreeNodeText);
+}
+
+void Formmain::DbDelJie()
+{
+    QTreeWidgetItem* node = CurTreeNode;
+    if (!node || node->treeWidget() != TreeView1)
+        return;
+    db::Query rows; // the 章节 rows of the node: its path of stored values
+    TreeNodeQuery(1, node, &rows);
+    db::Query questions;
+    const bool withList = listedCondition(1, node, &questions);
+    TreeWhere = withList ? questions : rows;
+    if (deleteCategory(QStringLiteral("Private Sub DbDelJie()"), QStringLiteral("章节"), nodePath(node), rows,
+                       withList ? &questions : nullptr))
+        dropNode(CurTreeNode, node);
+}
+
+void Formmain::DelZSD()
+{
+    QTreeWidgetItem* node = CurTreeNode;
+    if (!node || node->treeWidget() != TreeView2)
+        return;
+    const db::Query rows = equalsValue(QStringLiteral("知识点"), node->data(0, TreeValueRole));
+    db::Query questions;
+    const bool withList = listedCondition(2, node, &questions);
+    if (deleteCategory(QStringLiteral("Private Sub DelZSD()"), QStringLiteral("知识点"), node->text(0), rows,
+                       withList ? &questions : nullptr))
+        dropNode(CurTreeNode, node);
+}
+
+// The paper of CurTreeNode, named name in the question; its questions always go with it.
+void Formmain::DbDelShiJuan(const QString& name)
+{
+    QTreeWidgetItem* node = CurTreeNode;
+    if (!node || (node->treeWidget() != TreeView3 && node->treeWidget() != TreeView4))
+        return;
+    db::Query cond;
+    const bool withList = listedCondition(3, node, &cond);
+    const Answer a = MsgBox(QStringLiteral("你确实要删除试卷《") + name + QStringLiteral("》吗？\n删除后不可恢复！！！"),
+                            Buttons::OkCancel, ui::Icon::None, QStringLiteral("删除试卷"));
+    if (a != Answer::Ok)
+        return;
+    if (inTransaction(QStringLiteral("Private Sub DbDelShiJuan(sjm)"), [&] {
+            if (!withList)
+                return;
+            execute(QStringLiteral("delete from timu where "), cond);
+            execute(QStringLiteral("delete from 整卷 where "), cond);
+        }))
+        dropNode(CurTreeNode, node);
+}
+
+} // namespace quor

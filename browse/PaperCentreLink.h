@@ -1,0 +1,35 @@
+#pragma once
+// How the main window reaches the paper centre for "加入试卷并替换题目". The paper centre fills these
+// when it comes into being; while any of them is empty the window is not there.
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+
+#include <functional>
+
+namespace quor {
+
+struct PaperCentreLink {
+    // Brings the paper centre's window to the front.
+    std::function<void()> focus;
+    // True when the question stands in column 5 of a question row of the paper centre's grid.
+    std::function<bool(qint64 id)> CTJC;
+    // The paper the grid shows (试卷名 of its 组卷 rows).
+    std::function<QString()> CurPaper;
+    // The 库编号 of the question picked for replacement in row ReplaceRow.
+    std::function<qint64()> OldID;
+    // The grid half of the replacement, called only after the paper row was stored: columns 5 to 33
+    // of grid row `row` take the 29 cells, then the panes show the row's question.
+    std::function<void(int row, const QStringList& cells)> TiHuanTiMu;
+
+    bool ready() const { return focus && CTJC && CurPaper && OldID && TiHuanTiMu; }
+};
+
+// The program's one link.
+inline PaperCentreLink& paperCentreLink()
+{
+    static PaperCentreLink link;
+    return link;
+}
+
+} // namespace quor

@@ -1,0 +1,224 @@
+#include "query/ConditionSql.h"
+
+#include "platform/db/Database.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quor {
+
+namespace {
+
+const QString kOperatorChars = QStringLiteral("<>=!");
+
+bool startsWithOperator(const QString& word)
+{
+    return !word.isEmpty() && kOperatorChars.contains(word.front());
+}
+
+// The comparison a word carries in front of its value, as the statement writes it; empty when the
+// characters form no comparison.
+QString ownOperator(const QString& chars)
+{
+    static const QStringList same = {QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
+                                     QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("<>")};
+    if (same.contains(chars))
+        return chars;
+    if (chars == QLatin1String("!") || chars == QLatin1String("!="))
+        return QStringLiteral("<>");
+    return {};
+}
+
+QString literal(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
+}
+
+// A fuzzy word matches itself only: its own % and _ are no wildcards.
+bool needsLikeEscape(const QString& word)
+{
+    return word.contains(QLatin1Char('%')) || word.contains(QLatin1Char('_')) || word.contains(QLatin1Char('\\'));
+}
+
+QString likeEscaped(const QString& word)
+{
+    QString out;
+    out.reserve(word.size() + 4);
+    for (const QChar c : word) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
+            out += QLatin1Char('\\');
+        out += c;
+    }
+    return out;
+}
+
+// A numeric word's value: whole numbers stay whole. False when the text is no finite number.
+bool numberValue(const QString& text, QVariant& value)
+{
+    const QString t = text.trimmed();
+    bool ok = false;
+    const qlonglong whole = t.toLongLong(&ok);
+    if (ok) {
+        value = whole;
+        return true;
+    }
+    const double real = t.toDouble(&ok);
+    if (ok && std::isfinite(real)) {
+        value = real;
+        return true;
+    }
+    return false;
+}
+
+// The statement and the readable text, written side by side.
+struct Writer {
+    QString sql;
+    QString shown;
+    QVariantList values;
+
+    void fixed(const QString& text)
+    {
+        sql += text;
+        shown += text;
+    }
+    void column(const QString& sqlName, const QString& name)
+    {
+        sql += sqlName;
+        shown += name;
+    }
+    void value(const QVariant& v, const QString& readable)
+    {
+        sql += QLatin1Char('?');
+        shown += readable;
+        values << v;
+    }
+};
+
+// One word of row `row` as a condition; a word that cannot be compared sets error.
+void writeCondition(Writer& w, int row, const QString& word, const ConditionTable& table,
+                    const ConditionOptions& options, QString& error)
+{
+    const QString name = table.columns.value(row);
+    const QString sqlName = table.sqlColumns.value(row);
+    auto fail = [&](const QString& text) {
+        if (error.isEmpty())
+            error = text;
+    };
+    if (sqlName.isEmpty())
+        fail(QStringLiteral("表 %1 中没有这个字段：%2").arg(table.name, name));
+
+    QString op;
+    QString rest = word;
+    const bool own = startsWithOperator(word);
+    if (own) {
+        int n = 0;
+        while (n < word.size() && kOperatorChars.contains(word.at(n)))
+            ++n;
+        op = ownOperator(word.left(n));
+        rest = word.mid(n);
+        if (op.isEmpty()) {
+            fail(QStringLiteral("条件中的比较符不正确：%1").arg(word));
+            w.column(sqlName, name);
+            w.fixed(word);
+            return;
+        }
+    }
+
+    if (IsNumericConditionRow(row)) {
+        if (!own)
+            op = QStringLiteral("=");
+        QVariant number;
+        if (!numberValue(rest, number)) {
+            fail(QStringLiteral("“%1”不是数字，无法与字段 %2 比较").arg(rest, name));
+            number = rest;
+        }
+        w.column(sqlName, name);
+        w.fixed(op);
+        w.value(number, rest);
+        return;
+    }
+
+    w.column(sqlName, name);
+    if (own) {
+        w.fixed(QLatin1Char(' ') + op + QLatin1Char(' '));
+        w.value(rest, literal(rest));
+    } else if (options.fuzzy) {
+        const QString pattern = QLatin1Char('%') + likeEscaped(word) + QLatin1Char('%');
+        w.fixed(QStringLiteral(" like "));
+        w.value(pattern, literal(pattern));
+        if (needsLikeEscape(word))
+            w.fixed(QStringLiteral(" escape '\\'"));
+    } else {
+        w.fixed(QStringLiteral(" = "));
+        w.value(word, literal(word));
+    }
+}
+
+} // namespace
+
+bool IsNumericConditionRow(int row)
+{
+    return row == 0 || row == 4 || row == 5;
+}
+
+QStringList ConditionWords(const QString& text, const ConditionOptions& options)
+{
+    const QString separator = options.useSeparator ? options.separator : QStringLiteral(" ");
+    if (separator.isEmpty())
+        return text.isEmpty() ? QStringList() : QStringList{text};
+    return text.split(separator, Qt::SkipEmptyParts, Qt::CaseSensitive);
+}
+
+ConditionTable CheckedConditionTable(const db::Database& db, const QString& table, const QStringList& names)
+{
+    ConditionTable t;
+    t.name = table;
+    const QStringList schema = db.columns(table);
+    if (!schema.isEmpty())
+        t.sqlName = db.checkedTable(table);
+    for (const QString& name : names) {
+        t.columns << name;
+        const auto found = std::find_if(schema.begin(), schema.end(), [&](const QString& column) {
+            return column.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        t.sqlColumns << (found != schema.end() ? db::Database::quoteIdentifier(*found) : QString());
+    }
+    return t;
+}
+
+ConditionSql BuildConditionSql(const ConditionTable& table, const QList<ConditionRow>& rows,
+                               const ConditionOptions& options)
+{
+    ConditionSql out;
+    const QString rowJoiner = options.anyRow ? QStringLiteral(" or ") : QStringLiteral(" and ");
+    Writer w;
+    bool anyRowTakesPart = false;
+    const int last = std::min<int>(ConditionRowsUsed, int(rows.size()));
+    for (int k = 0; k < last; ++k) {
+        const QStringList words = ConditionWords(rows[k].text, options);
+        if (words.isEmpty())
+            continue; // an empty row, or one of separators only, adds nothing
+        if (anyRowTakesPart)
+            w.fixed(rowJoiner);
+        anyRowTakesPart = true;
+        const QString wordJoiner = rows[k].allWords ? QStringLiteral(" and ") : QStringLiteral(" or ");
+        w.fixed(QStringLiteral("("));
+        for (int i = 0; i < words.size(); ++i) {
+            if (i > 0)
+                w.fixed(wordJoiner);
+            writeCondition(w, k, words[i], table, options, out.error);
+        }
+        w.fixed(QStringLiteral(")"));
+    }
+    if (!anyRowTakesPart)
+        return out;
+    if (table.sqlName.isEmpty() && out.error.isEmpty())
+        out.error = QStringLiteral("没有这个表：") + table.name;
+    out.text = QStringLiteral("select *  from ") + table.name + QStringLiteral(" where") + w.shown;
+    out.query = db::Query(QStringLiteral("select * from ") + table.sqlName + QStringLiteral(" where") + w.sql, w.values);
+    return out;
+}
+
+} // namespace quor

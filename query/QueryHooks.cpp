@@ -1,0 +1,11 @@
+#include "query/QueryHooks.h"
+
+namespace quor {
+
+QueryHooks& queryHooks()
+{
+    static QueryHooks hooks;
+    return hooks;
+}
+
+} // namespace quor

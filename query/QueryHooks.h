@@ -1,0 +1,28 @@
+#pragma once
+// What the query and settings windows need of the main window and of the original-paper library.
+// The main window fills these when it is built; the library window when it exists. An empty
+// function means that window is not there.
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace quor {
+
+struct QueryHooks {
+    // Shows rsList from its first page with the page list rebuilt (the main window's ShowRS(1, true)).
+    std::function<void()> showQuestionList;
+    // Shows rsSjk in the original-paper library window.
+    std::function<void()> showPaperList;
+    // After the display settings were stored: the main window re-fits its preview (SetDocRec) and
+    // re-lays its grid columns (ShowMFG).
+    std::function<void()> settingsApplied;
+    // Header text of column col of the main window's question grid.
+    std::function<QString(int col)> gridHeader;
+};
+
+// The program's one set of hooks.
+QueryHooks& queryHooks();
+
+} // namespace quor

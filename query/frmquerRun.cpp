@@ -1,0 +1,138 @@
+// The query windows' statement: rebuilt from the rows, and run into the window's result list.
+#include "query/frmquer.h"
+
+#include "core/BankState.h"
+#include "core/Module1.h"
+#include "platform/db/Recordset.h"
+#include "platform/os/Error.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+#include "query/QueryHooks.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace quor {
+
+using ui::ErrorScope;
+
+QList<ConditionRow> frmquer::conditionRows() const
+{
+    QList<ConditionRow> rows;
+    rows.reserve(ConditionRowCount);
+    for (int k = 0; k < ConditionRowCount; ++k)
+        rows.append({TextCX[k]->text(), Check3[k]->isChecked()});
+    return rows;
+}
+
+ConditionOptions frmquer::conditionOptions() const
+{
+    ConditionOptions o;
+    o.fuzzy = Check4->isChecked();
+    o.anyRow = Check1->isChecked();
+    o.useSeparator = CheckFGF->isChecked();
+    o.separator = TextFGF->text();
+    return o;
+}
+
+void frmquer::sqlCMD()
+{
+    ConditionSql next = BuildConditionSql(m_table, conditionRows(), conditionOptions());
+    if (next.isEmpty()) {
+        if (!m_built.isEmpty() && Text1->toPlainText() == m_builtBox)
+            Text1->clear();
+        m_built = {};
+        m_builtBox.clear();
+        return;
+    }
+    m_built = std::move(next);
+    Text1->setPlainText(m_built.text);
+    m_builtBox = Text1->toPlainText(); // as the box gives it back (it turns some blanks into plain ones)
+}
+
+void frmquer::Check1_Click()
+{
+    sqlCMD();
+}
+
+void frmquer::Check2_Click()
+{
+    const bool all = Check2->isChecked();
+    for (int k = 0; k < ConditionRowsUsed; ++k)
+        Check3[k]->setChecked(all); // each change rebuilds through its own click
+    sqlCMD();
+}
+
+void frmquer::Check3_Click(int)
+{
+    sqlCMD();
+}
+
+void frmquer::Check4_Click()
+{
+    sqlCMD();
+}
+
+void frmquer::Command1_Click()
+{
+    const QString boxText = Text1->toPlainText();
+    if (boxText.trimmed().isEmpty())
+        return; // nothing to run
+    const QString proc = procedure("Private Sub Command1_Click()");
+
+    // The built statement runs with its values bound; anything else is the user's own statement.
+    db::Query statement;
+    bool changesData = false;
+    bool ready = false;
+    ErrorScope::run(proc, [&] {
+        if (!m_built.isEmpty() && boxText == m_builtBox) {
+            if (!m_built.error.isEmpty())
+                throw Error(m_built.error);
+            statement = m_built.query;
+        } else {
+            changesData = !DBCn.isQuery(boxText); // prepared only; more than one statement is refused
+            statement = db::Query(boxText);
+        }
+        ready = true;
+    });
+    if (!ready)
+        return;
+    if (changesData
+        && ui::question(QStringLiteral("当前执行的SQL语句可能会破坏数据库，是否执行？"), QStringLiteral("危险提示"))
+               != ui::Answer::Yes)
+        return;
+
+    Command1->setEnabled(false);
+    db::Recordset& rs = resultSet();
+    int changed = -1;
+    ErrorScope::run(proc, [&](ErrorScope& s) {
+        s.step([&] { CloseRS(rs); });
+        s.step([&] { changed = rs.open(DBCn, statement); });
+    });
+    if (!rs.isOpen()) {
+        if (changed >= 0)
+            ui::MsgBox(QStringLiteral("SQL语句已执行，%1 条记录被修改。").arg(changed));
+    } else if (rs.recordCount() > 0) {
+        deliverResult();
+    } else {
+        ui::MsgBox(QStringLiteral("没有找到匹配的题目！"));
+    }
+    Command1->setEnabled(true);
+}
+
+// The receiving window shows the list; until it exists, the count is all there is to show.
+void frmquer::deliverResult()
+{
+    const QueryHooks& hooks = queryHooks();
+    const std::function<void()>& show = m_kind == Kind::Questions ? hooks.showQuestionList : hooks.showPaperList;
+    if (!show) {
+        ui::MsgBox(QStringLiteral("找到 %1 条记录。").arg(resultSet().recordCount()));
+        return;
+    }
+    showMinimized();
+    show();
+}
+
+} // namespace quor

@@ -1,0 +1,316 @@
+// Conditions typed into the query windows, each run on the bank and judged by the rows it finds;
+// values that could break a pasted statement; statements typed by hand.
+#include "QueryFixture.h"
+
+#include "platform/ui/MessageBoxes.h"
+
+#include <QPushButton>
+
+#include <vector>
+
+using namespace quor;
+using namespace quor::test;
+
+namespace {
+
+using ui::Answer;
+
+struct Case {
+    const char* name;
+    bool papers;                                 // the paper window (sjk) instead of the question window
+    std::vector<std::pair<int, const char*>> rows; // row, text
+    std::vector<int> allWords;                   // rows whose "与" is ticked
+    bool fuzzy = true;
+    bool anyRow = false;                         // Check1
+    bool allRows = false;                        // Check2
+    const char* separator = nullptr;             // CheckFGF ticked with this separator
+    const char* shown = nullptr;                 // the statement box, when the case checks it
+    Ids found;
+};
+
+const Case kCases[] = {
+    {"example",
+     false,
+     {{1, "人教版"}, {4, ">3 <8"}, {6, "选择题 填空题"}},
+     {4},
+     true,
+     false,
+     false,
+     nullptr,
+     "select *  from timu where(教材版本 like '%人教版%') and (题号>3 and 题号<8) and (题型 like '%选择题%' or 题型 "
+     "like '%填空题%')",
+     {2, 4}},
+    {"numeric equal", false, {{4, "4"}}, {}, true, false, false, nullptr, "select *  from timu where(题号=4)", {2}},
+    {"numeric not equal", false, {{4, "<>4"}}, {}, true, false, false, nullptr, "select *  from timu where(题号<>4)",
+     {1, 3, 4, 5, 6, 7}},
+    {"numeric bang", false, {{4, "!4"}}, {}, true, false, false, nullptr, "select *  from timu where(题号<>4)",
+     {1, 3, 4, 5, 6, 7}},
+    {"numeric with and", false, {{4, ">=2 5"}}, {4}, true, false, false, nullptr,
+     "select *  from timu where(题号>=2 and 题号=5)", {3}},
+    {"numeric with or", false, {{4, "<2 >6"}}, {}, true, false, false, nullptr, nullptr, {1, 5, 7}},
+    {"key row", false, {{0, "3 5"}}, {}, true, false, false, nullptr, "select *  from timu where(库编号=3 or 库编号=5)",
+     {3, 5}},
+    {"numeric field 5", false, {{5, "=2"}}, {}, true, false, false, nullptr, nullptr, {1, 4}},
+    {"quoted exact", false, {{1, "人教版"}}, {}, false, false, false, nullptr,
+     "select *  from timu where(教材版本 = '人教版')", {1, 2}},
+    {"quoted fuzzy", false, {{1, "人教"}}, {}, true, false, false, nullptr, nullptr, {1, 2, 4}},
+    {"quoted own not equal", false, {{1, "<>人教版"}}, {}, true, false, false, nullptr,
+     "select *  from timu where(教材版本 <> '人教版')", {3, 4, 5, 7}},
+    {"quoted own equal in fuzzy mode", false, {{1, "=人教版"}}, {}, true, false, false, nullptr, nullptr, {1, 2}},
+    {"quoted own bang", false, {{1, "!北师大版"}}, {}, true, false, false, nullptr, nullptr, {1, 2, 4}},
+    {"quoted own greater", false, {{11, ">中等"}}, {}, true, false, false, nullptr, nullptr, {1, 3, 5, 7}},
+    {"separator option", false, {{6, ",,选择题,,判断题,"}}, {}, true, false, false, ",",
+     "select *  from timu where(题型 like '%选择题%' or 题型 like '%判断题%')", {1, 3, 4, 5}},
+    {"separator off: one word", false, {{6, "选择题,判断题"}}, {}, true, false, false, nullptr, nullptr, {}},
+    {"blanks around words", false, {{6, "  判断题   解答题 "}}, {}, true, false, false, nullptr,
+     "select *  from timu where(题型 like '%判断题%' or 题型 like '%解答题%')", {5, 7}},
+    {"row of separators only", false, {{6, "   "}, {11, "容易"}}, {}, true, false, false, nullptr,
+     "select *  from timu where(难度 like '%容易%')", {1, 5}},
+    {"rows joined with or", false, {{11, "困难"}, {6, "判断题"}}, {}, true, true, false, nullptr,
+     "select *  from timu where(题型 like '%判断题%') or (难度 like '%困难%')", {3, 5}},
+    {"words joined with and", false, {{7, "函数 性质"}}, {7}, true, false, false, nullptr, nullptr, {2}},
+    {"words joined with or", false, {{7, "函数 性质"}}, {}, true, false, false, nullptr, nullptr, {1, 2}},
+    {"all rows and (Check2)", false, {{7, "函数 性质"}, {1, "人教 版"}}, {}, true, false, true, nullptr, nullptr, {2}},
+    {"rows 27 and 28 left out", false, {{6, "判断题"}, {27, "1"}, {28, "x"}}, {}, true, false, false, nullptr,
+     "select *  from timu where(题型 like '%判断题%')", {5}},
+    {"papers fuzzy", true, {{19, "2021"}}, {}, true, false, false, nullptr,
+     "select *  from sjk where(试题来源 like '%2021%')", {2, 3}},
+    {"papers two rows", true, {{1, "人教版"}, {19, "北京"}}, {}, false, false, false, nullptr, nullptr, {}},
+    {"papers two rows fuzzy", true, {{1, "人教版"}, {19, "北京"}}, {}, true, false, false, nullptr, nullptr, {1, 3}},
+    {"papers key", true, {{0, ">1"}}, {}, true, false, false, nullptr, "select *  from sjk where(库编号>1)", {2, 3}},
+};
+
+class ConditionRun : public QueryFixture {
+protected:
+    // Sets the window's rows and options as the case says; every other row empty.
+    static void enter(frmquer& w, const Case& c)
+    {
+        w.Check2->setChecked(false);
+        for (int k = 0; k < ConditionRowCount; ++k) {
+            w.TextCX[k]->clear();
+            w.Check3[k]->setChecked(false);
+        }
+        w.Check4->setChecked(c.fuzzy);
+        w.Check1->setChecked(c.anyRow);
+        w.CheckFGF->setChecked(c.separator != nullptr);
+        w.TextFGF->setText(c.separator ? QString::fromUtf8(c.separator) : QStringLiteral(","));
+        for (const auto& [row, text] : c.rows)
+            w.TextCX[row]->setText(QString::fromUtf8(text));
+        for (int row : c.allWords)
+            w.Check3[row]->setChecked(true);
+        w.Check2->setChecked(c.allRows);
+        w.sqlCMD(); // the paper window rebuilds on key and mouse releases, not on text changes
+    }
+};
+
+TEST_F(ConditionRun, EachCaseFindsItsRows)
+{
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        frmquer& w = c.papers ? paperWindow() : questionWindow();
+        db::Recordset& rs = c.papers ? rsSjk : rsList;
+        enter(w, c);
+        if (c.shown) {
+            EXPECT_EQ(w.Text1->toPlainText(), QString::fromUtf8(c.shown));
+        }
+        const int shownBefore = c.papers ? paperListShown : questionListShown;
+        ui::ScriptedMessageBoxes boxes;
+        if (c.found.empty())
+            boxes.answer(Answer::Ok);
+        w.Command1_Click();
+        EXPECT_EQ(ids(rs), c.found);
+        EXPECT_EQ(boxes.pending(), 0);
+        if (c.found.empty()) {
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("没有找到匹配的题目！"));
+        } else {
+            EXPECT_EQ((c.papers ? paperListShown : questionListShown), shownBefore + 1);
+        }
+        EXPECT_TRUE(w.Command1->isEnabled());
+    }
+}
+
+// Quotes, percent signs, underscores and semicolons are values like any other: they find the rows
+// holding them literally and change nothing.
+TEST_F(ConditionRun, AwkwardValuesFindExactlyTheirRows)
+{
+    struct Value {
+        const char* text;
+        bool fuzzy;
+        Ids found;
+    } const values[] = {
+        {"O'Neil说：50%;", true, {4}},
+        {"50%", true, {3, 4}}, // not 7 ("500道题"): the percent sign is no wildcard
+        {"a_b", true, {5}},    // not 6 ("axb")
+        {"O'Neil说：50%; 对", false, {4}},
+        {"x' or '1'='1", true, {}},
+        {"'; delete from timu; --", false, {}},
+    };
+    frmquer& w = questionWindow();
+    w.CheckFGF->setChecked(true);
+    w.TextFGF->setText(QStringLiteral("|"));
+    const QString before = timuDump();
+    for (const Value& v : values) {
+        SCOPED_TRACE(v.text);
+        w.Check4->setChecked(v.fuzzy);
+        w.TextCX[7]->setText(QString::fromUtf8(v.text));
+        ui::ScriptedMessageBoxes boxes;
+        if (v.found.empty())
+            boxes.answer(Answer::Ok);
+        w.Command1_Click();
+        EXPECT_EQ(ids(rsList), v.found);
+        EXPECT_EQ(boxes.pending(), 0);
+    }
+    EXPECT_EQ(timuDump(), before);
+    // The statement box reads as valid SQL with the quote doubled and the wildcard escaped.
+    w.Check4->setChecked(true);
+    w.TextCX[7]->setText(QStringLiteral("O'Neil说：50%;"));
+    EXPECT_EQ(w.Text1->toPlainText(),
+              QStringLiteral("select *  from timu where(题目文本 like '%O''Neil说：50\\%;%' escape '\\')"));
+}
+
+// A word the statement cannot compare is reported when the statement runs; nothing runs.
+TEST_F(ConditionRun, UncomparableWordsAreReportedNotRun)
+{
+    frmquer& w = questionWindow();
+    rsList.open(DBCn, QStringLiteral("select * from timu where 库编号=1"));
+    for (const char* text : {"=>3", "abc", ">"}) {
+        SCOPED_TRACE(text);
+        w.TextCX[4]->setText(QString::fromUtf8(text));
+        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        w.Command1_Click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
+        EXPECT_EQ(ids(rsList), Ids{1});
+        EXPECT_EQ(questionListShown, 0);
+    }
+}
+
+// Column and table names are the schema's: a name the searched table lacks never reaches a statement.
+TEST_F(ConditionRun, NamesTheTableLacksAreRefused)
+{
+    const ConditionTable t = CheckedConditionTable(DBCn, QStringLiteral("SJK"), {QStringLiteral("库编号"), QStringLiteral("x\" or 1=1 --")});
+    EXPECT_EQ(t.sqlName, QStringLiteral("\"sjk\""));
+    EXPECT_EQ(t.sqlColumns, (QStringList{QStringLiteral("\"库编号\""), QString()}));
+    const ConditionSql s = BuildConditionSql(t, {{QStringLiteral("1")}, {QStringLiteral("a")}}, {});
+    EXPECT_TRUE(s.error.contains(QStringLiteral("x\" or 1=1 --")));
+    EXPECT_EQ(BuildConditionSql(t, {{QStringLiteral("1")}}, {}).query,
+              db::Query(QStringLiteral("select * from \"sjk\" where(\"库编号\"=?)"), {1}));
+
+    const ConditionTable missing = CheckedConditionTable(DBCn, QStringLiteral("nosuch"), {QStringLiteral("库编号")});
+    EXPECT_TRUE(missing.sqlName.isEmpty());
+    EXPECT_FALSE(BuildConditionSql(missing, {{QStringLiteral("1")}}, {}).error.isEmpty());
+}
+
+class HandTyped : public QueryFixture {
+protected:
+    // Types the statement into the box and runs it.
+    void run(const char* sql, std::initializer_list<Answer> answers, ui::ScriptedMessageBoxes*& out)
+    {
+        boxes.reset(); // the service it installed goes first
+        boxes = std::make_unique<ui::ScriptedMessageBoxes>(answers);
+        out = boxes.get();
+        questionWindow().Text1->setPlainText(QString::fromUtf8(sql));
+        questionWindow().Command1_Click();
+    }
+    std::unique_ptr<ui::ScriptedMessageBoxes> boxes;
+};
+
+TEST_F(HandTyped, ReadOnlyStatementsRunWithoutAsking)
+{
+    ui::ScriptedMessageBoxes* b = nullptr;
+    for (const char* sql : {"select * from timu where 题型='选择题'", "SELECT * FROM timu WHERE 题型 = '选择题'",
+                            "  select * from timu where 题型='选择题';", "with t as (select * from timu) select * from t "
+                                                                          "where 题型='选择题'"}) {
+        SCOPED_TRACE(sql);
+        run(sql, {}, b);
+        EXPECT_TRUE(b->shown().isEmpty());
+        EXPECT_EQ(ids(rsList), (Ids{1, 3, 4}));
+    }
+    EXPECT_EQ(questionListShown, 4);
+}
+
+TEST_F(HandTyped, ChangingStatementsAskAndReportTheirCount)
+{
+    const QString before = timuDump();
+    ui::ScriptedMessageBoxes* b = nullptr;
+    for (const char* sql : {"update timu set 难度='难' where 题型='选择题'", "/* x */ delete from timu where 库编号=6",
+                            "insert into timu (题型) select 题型 from timu"}) {
+        SCOPED_TRACE(sql);
+        run(sql, {Answer::No}, b);
+        ASSERT_EQ(b->shown().size(), 1);
+        EXPECT_EQ(b->shown()[0].title, QStringLiteral("危险提示"));
+        EXPECT_EQ(b->shown()[0].text, QStringLiteral("当前执行的SQL语句可能会破坏数据库，是否执行？"));
+    }
+    EXPECT_EQ(timuDump(), before);
+
+    run("update timu set 难度='难' where 题型='选择题'", {Answer::Yes, Answer::Ok}, b);
+    ASSERT_EQ(b->shown().size(), 2);
+    EXPECT_EQ(b->shown()[1].text, QStringLiteral("SQL语句已执行，3 条记录被修改。"));
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu where 难度='难'")).toInt(), 3);
+    EXPECT_FALSE(rsList.isOpen());
+    EXPECT_EQ(questionListShown, 0);
+    EXPECT_TRUE(questionWindow().Command1->isEnabled());
+}
+
+TEST_F(HandTyped, TwoStatementsAreRefused)
+{
+    const QString before = timuDump();
+    ui::ScriptedMessageBoxes* b = nullptr;
+    run("select * from timu; delete from timu", {Answer::No}, b);
+    ASSERT_EQ(b->shown().size(), 1);
+    EXPECT_EQ(b->shown()[0].title, QStringLiteral("错误"));
+    EXPECT_TRUE(b->shown()[0].text.contains(QStringLiteral("一次只能执行一条语句")));
+    EXPECT_EQ(timuDump(), before);
+    EXPECT_EQ(questionListShown, 0);
+}
+
+// Emptying every row takes the statement built from them out of the box, so 查询 does not run
+// conditions that are no longer shown; a statement typed by hand stays and runs.
+TEST_F(HandTyped, EmptyRowsDoNotRerunAStaleStatement)
+{
+    frmquer& w = questionWindow();
+    w.TextCX[6]->setText(QStringLiteral("判断题"));
+    {
+        ui::ScriptedMessageBoxes none;
+        w.Command1_Click();
+    }
+    EXPECT_EQ(ids(rsList), Ids{5});
+    w.TextCX[6]->clear();
+    EXPECT_TRUE(w.Text1->toPlainText().isEmpty());
+    {
+        ui::ScriptedMessageBoxes none;
+        w.Command1_Click();
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
+    EXPECT_EQ(questionListShown, 1);
+
+    w.Text1->setPlainText(QStringLiteral("select * from timu where 库编号=2"));
+    w.TextCX_MouseUp(0); // rebuilds with no row taking part
+    EXPECT_EQ(w.Text1->toPlainText(), QStringLiteral("select * from timu where 库编号=2"));
+    ui::ScriptedMessageBoxes none;
+    w.Command1_Click();
+    EXPECT_EQ(ids(rsList), Ids{2});
+}
+
+TEST_F(HandTyped, PaperResultWithoutItsLibraryShowsTheCount)
+{
+    queryHooks().showPaperList = nullptr;
+    frmquer& w = paperWindow();
+    w.show();
+    w.TextCX[19]->setText(QStringLiteral("2021"));
+    w.sqlCMD();
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    w.Command1_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("找到 2 条记录。"));
+    EXPECT_EQ(ids(rsSjk), (Ids{2, 3}));
+    EXPECT_FALSE(w.isMinimized());
+
+    queryHooks().showPaperList = [this] { ++paperListShown; };
+    w.Command1_Click();
+    EXPECT_EQ(paperListShown, 1);
+    EXPECT_TRUE(w.isMinimized());
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// Window tests start from a program folder with default settings and no bank open.
+// Header-only: the test support library does not link the core.
+#include "core/BankState.h"
+#include "core/Module1.h"
+#include "core/ProgramState.h"
+#include "core/SettingsStore.h"
+
+#include <QDir>
+
+namespace quor::test {
+
+// Empties the program's sys folder and writes the default settings into it.
+inline void resetProgramFolder()
+{
+    InitProgramPaths();
+    QDir(SysDir).removeRecursively();
+    QDir().mkpath(SysDir);
+    DftSetInit();
+}
+
+// Closes the bank and the question list, so the next test opens its own.
+inline void closeBank()
+{
+    CloseRS(rsList);
+    DBCn.close();
+    DBPath.clear();
+    BankOpen = false;
+}
+
+} // namespace quor::test
