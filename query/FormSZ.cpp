@@ -41,6 +41,9 @@ using ui::twipsToPx;
 
 namespace {
 
+// Width a column gets when it is switched on without one (twips).
+constexpr int kShownWidth = 900;
+
 const QString kUnit = QStringLiteral("/FormSZ");
 const QString kNoChoice = QStringLiteral("请选择项目");
 constexpr int ParkedLeft = -100000; // twips: the width editor waits off the frame
@@ -524,6 +527,12 @@ void FormSZ::MSFlexGrid1_MouseUp()
                                          ? QString(g.colWidth(0) / 120, u' ') + QStringLiteral("否")
                                          : QStringLiteral("是");
                 FillMFG(flag, g, DownRow, UpRow, 1, 1);
+                // A column shown without a width would stay invisible in the question grid.
+                if (flag == QStringLiteral("是")) {
+                    for (int r = std::min(DownRow, UpRow); r <= std::max(DownRow, UpRow); ++r)
+                        if (g.textMatrix(r, 2).trimmed().isEmpty())
+                            g.setTextMatrix(r, 2, QString::number(kShownWidth));
+                }
             });
         }
         s.step([&] {

@@ -149,6 +149,10 @@ TEST_F(SettingsDialogTest, ShownFlagTogglesOverADragInBothDirections)
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("6"));
     dragInGrid(grid(), 7, 3, 1); // row 3 reads 否: all become 是
     EXPECT_EQ(flags(2, 8), QStringLiteral("- 是 是 是 是 是 是"));
+    // Widths stay; the columns that had none get one, so they show in the question grid.
+    EXPECT_EQ(grid().textMatrix(3, 2), QStringLiteral("1155"));
+    EXPECT_EQ(grid().textMatrix(5, 2), QStringLiteral("900"));
+    EXPECT_EQ(grid().textMatrix(6, 2), QStringLiteral("900"));
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("2"));
 
     clickInGrid(grid(), 8, 0); // any column names the entry
