@@ -6,20 +6,14 @@
 // The preview figure needs an X display (run under xvfb-run); without one it is skipped.
 #include "BenchBank.h"
 #include "browse/Formmain.h"
-#include "core/BankState.h"
 #include "core/Module1.h"
 #include "core/SettingsStore.h"
-#include "core/ContentStore.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/ui/FlexGrid.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
@@ -33,8 +27,6 @@ using namespace quor;
 namespace {
 
 using bench::bankPath;
-using bench::ensureBank;
-using bench::kQuestions;
 using bench::PrintedBoxes;
 
 // One window on the bank for all benchmarks; withPreview when an X display is there.
@@ -178,13 +170,9 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("QUOR_HOME", home.path().toUtf8());
     benchmark::Initialize(&argc, argv);
-    if (!ensureBank()) {
-        std::fprintf(stderr, "no bank at %s\n", qPrintable(bankPath()));
-        return 1;
-    }
     PrintedBoxes boxes;
-    ui::MessageBoxes::install(&boxes);
-    std::printf("bank: %d questions, %s\n", kQuestions, qPrintable(bankPath()));
+    if (!bench::openBank())
+        return 1;
     if (x11) {
         office::OfficeApp::instance().setHeadless(false);
         office::OfficeApp::instance().ensureRunning();
@@ -200,19 +188,12 @@ int main(int argc, char** argv)
             w->DocPreview->newDocument();
             w->DocPreview->setBars(false);
         }
-        DBPath = bankPath();
-        BankOpen = true;
-        if (!TestTk()) {
-            std::fprintf(stderr, "bank refused\n");
-            return 1;
-        }
         w->GUIinit();
         std::printf("page size: %g questions\n", SettingNumber(DFTSet[cMeiYeTiShu].value1));
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         g_window = nullptr;
     }
-    ui::MessageBoxes::install(nullptr);
     if (x11)
         office::OfficeApp::instance().quit();
     return 0;

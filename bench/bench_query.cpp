@@ -4,24 +4,19 @@
 // The bank is the one bench_browse uses, made once by makebank (beside this program) in the
 // temporary folder and kept there. Runs without a display (offscreen).
 #include "BenchBank.h"
-#include "core/BankState.h"
-#include "core/ContentStore.h"
 #include "core/Module1.h"
 #include "core/SettingsStore.h"
-#include "platform/ui/MessageBoxes.h"
 #include "query/QueryHooks.h"
 #include "query/frmquer.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QDir>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -29,9 +24,6 @@ using namespace quor;
 
 namespace {
 
-using bench::bankPath;
-using bench::ensureBank;
-using bench::kQuestions;
 using bench::PrintedBoxes;
 
 frmquer* g_window = nullptr;
@@ -97,22 +89,12 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     qputenv("QUOR_HOME", home.path().toUtf8());
     benchmark::Initialize(&argc, argv);
-    if (!ensureBank()) {
-        std::fprintf(stderr, "no bank at %s\n", qPrintable(bankPath()));
-        return 1;
-    }
     PrintedBoxes boxes;
     g_boxes = &boxes;
-    ui::MessageBoxes::install(&boxes);
-    DBPath = bankPath();
-    BankOpen = true;
-    if (!TestTk()) {
-        std::fprintf(stderr, "bank refused\n");
+    if (!bench::openBank())
         return 1;
-    }
     DftSetInit();
-    std::printf("bank: %d questions, %s; page size %g\n", kQuestions, qPrintable(bankPath()),
-                SettingNumber(DFTSet[cMeiYeTiShu].value1));
+    std::printf("page size: %g questions\n", SettingNumber(DFTSet[cMeiYeTiShu].value1));
     {
         auto w = std::make_unique<frmquer>();
         g_window = w.get();
@@ -122,6 +104,5 @@ int main(int argc, char** argv)
     }
     CloseRS(rsList);
     DBCn.close();
-    ui::MessageBoxes::install(nullptr);
     return 0;
 }

@@ -23,14 +23,6 @@ namespace {
 constexpr int kQuestions = 100'000;
 constexpr int kDocBytes = 50 * 1024;
 
-QByteArray docBytes(int n, int salt)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char((i * 131 + salt) % 253 + 1);
-    return b;
-}
-
 // A bank of kQuestions rows, each with a small question document in dat1.bin and its record in
 // dat.cdx, written in bulk as question entry would leave them; made once per run.
 class BigBank {
@@ -59,7 +51,7 @@ public:
             r.seed = quint8(i);
             r.tiPos = double(pos + DatPosShift);
             r.tiLen = 300;
-            const QByteArray stored = ScrambleDoc(docBytes(300, i), r.seed);
+            const QByteArray stored = ScrambleDoc(test::docBytes(300, char(i)), r.seed);
             bins += stored;
             pos += stored.size();
             recs += r.toBytes();
@@ -100,7 +92,7 @@ double plainCopyUs(const QString& source, qint64 offset, const QString& folder)
 // Mean time of a plain append of the bytes to the end of a file.
 double plainAppendUs(const QString& target)
 {
-    const QByteArray bytes = docBytes(kDocBytes, 5);
+    const QByteArray bytes = test::docBytes(kDocBytes, 5);
     QElapsedTimer t;
     t.start();
     constexpr int rounds = 200;
@@ -139,7 +131,7 @@ void BM_GetDoc50KB(benchmark::State& state)
     // Two questions of the bank get a 50 KB question document; the fetch alternates between them.
     const qint64 ids[2] = {kQuestions / 2, kQuestions / 2 + 1};
     for (qint64 id : ids)
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(kDocBytes, int(id)));
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(kDocBytes, char(id)));
     DocFetch rec;
     int n = 0;
     QElapsedTimer timer;
@@ -161,8 +153,8 @@ void BM_StoreDoc50KB(benchmark::State& state)
     bigBank();
     // A question with a 300-byte answer that each store carries over, as after question entry.
     const qint64 id = kQuestions / 3;
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(300, 9));
-    const QByteArray doc = docBytes(kDocBytes, 3);
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), test::docBytes(300, 9));
+    const QByteArray doc = test::docBytes(kDocBytes, 3);
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state)

@@ -11,6 +11,7 @@
 #include "core/MdlSYS.h"
 #include "core/NewBankFiles.h"
 #include "platform/db/Database.h"
+#include "platform/db/Jet.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
 #include "platform/os/Guid.h"
@@ -78,11 +79,6 @@ private:
 struct OfficeQuit {
     ~OfficeQuit() { office::OfficeApp::instance().quit(); }
 };
-
-QString dateText(const QDateTime& t)
-{
-    return t.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-}
 
 // A moment from the start of fromYear to the end of toYear, never in the future.
 QDateTime randomDate(std::mt19937& gen, int fromYear, int toYear)
@@ -286,7 +282,7 @@ void makeDemo(std::mt19937& gen)
         } else {
             r[14] = QStringLiteral("同步练习");
         }
-        r[22] = r[23] = dateText(entered);
+        r[22] = r[23] = db::dateTimeText(entered);
         rows.push_back(r);
         stored.push_back({&docs[2 * i].bytes, &docs[2 * i + 1].bytes});
     }
@@ -372,12 +368,12 @@ void makeGenerated(int count, int distinctDocs, std::mt19937& gen)
             r[14] = QStringLiteral("同步练习");
         }
         if (pick(10) < 3) {
-            r[17] = dateText(randomDate(gen, 2024, 2026));
+            r[17] = db::dateTimeText(randomDate(gen, 2024, 2026));
             r[18] = 1 + pick(12);
         }
         const QDateTime entered = randomDate(gen, 2018, 2026);
-        r[22] = dateText(entered);
-        r[23] = dateText(pick(3) ? entered : entered.addDays(1 + pick(300)));
+        r[22] = db::dateTimeText(entered);
+        r[23] = db::dateTimeText(pick(3) ? entered : entered.addDays(1 + pick(300)));
         r[25] = attributes[pick(int(attributes.size()))];
         rows.push_back(r);
         // Every tenth question has no answer document: its answer is the row's text.

@@ -197,6 +197,14 @@ void Formmain::BuildControls()
         tree->viewport()->installEventFilter(this);
 }
 
+void Formmain::WireActions(std::initializer_list<std::pair<QAction*, Handler>> items)
+{
+    for (const auto& [action, handler] : items) {
+        connect(action, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
+        action->setEnabled(true);
+    }
+}
+
 void Formmain::BuildMenus()
 {
     QMenuBar* bar = menuBar();

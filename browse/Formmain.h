@@ -14,6 +14,8 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QAction;
 class QComboBox;
@@ -290,6 +292,9 @@ public:
 
 private:
     void TreeMouseUp(int tree, int button);
+    // "column=?" with the value, or "column is null" for a null value: the bank rows of a node's
+    // stored value.
+    static db::Query ValueCondition(const QString& column, const QVariant& value);
     // Lets go of CurTreeNode when it belongs to tree (the tree is about to be emptied).
     void ForgetTreeNode(const QTreeWidget* tree);
     // Writes a failure text into the preview (red, 22 points); false when the pane refused it.
@@ -403,6 +408,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    using Handler = void (Formmain::*)();
+    // Connects each action to its handler and enables it.
+    void WireActions(std::initializer_list<std::pair<QAction*, Handler>> items);
     // Each command group connects and enables its own menu items and controls; called once by the
     // constructor after the menus are built.
     void WireInsert();

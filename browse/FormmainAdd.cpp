@@ -52,20 +52,26 @@ std::optional<int> pickedSmallNo(int big)
     return SDZJPaper[size_t(picked)].smallNo;
 }
 
+// The grid row's 题型, 教材版本, 章, 节, 知识点, 考试类型 and 难度, in that order: the attributes a paper
+// or slide-set row copies from its question.
+QVariantList classification(const ui::FlexGrid& grid, int row)
+{
+    QVariantList cells;
+    for (int col : {6, 1, 2, 3, 9, 14, 11})
+        cells << grid.textMatrix(row, col);
+    return cells;
+}
+
 } // namespace
 
 void Formmain::WireAddDelete()
 {
-    const std::pair<QAction*, void (Formmain::*)()> items[] = {
+    WireActions({
         {mtJiaRuShiJuan, &Formmain::mtJiaRuShiJuan_Click}, {mzJiaRuShiJuan, &Formmain::mzJiaRuShiJuan_Click},
         {mtJiaRuTouYing, &Formmain::mtJiaRuTouYing_Click}, {mwJiaRu, &Formmain::mwJiaRu_Click},
         {mtDelSti, &Formmain::mtDelSti_Click},             {mtDelAll, &Formmain::mtDelAll_Click},
         {mzQCXX, &Formmain::mzQCXX_Click},
-    };
-    for (const auto& [action, handler] : items) {
-        connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
-        action->setEnabled(true);
-    }
+    });
 }
 
 qint64 Formmain::GridQuestionId(int row) const
@@ -82,7 +88,6 @@ void Formmain::AddToPaper(qint64 id)
 {
     const int big = currentBigQuestion();
     const BigQuestion& bq = BigQuestions[size_t(big)];
-    const auto cell = [&](int col) { return MSFlexGrid1->textMatrix(SelGridRow, col); };
     const std::optional<int> behind = pickedSmallNo(big);
 
     db::Transaction transaction(DBCn);
@@ -102,8 +107,7 @@ void Formmain::AddToPaper(qint64 id)
     DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号, 小题号, 大题名称, 大题说明, 库编号, "
                                 "题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 {CurSJName, big, small, bq.name, bq.note, id, cell(6), cell(1), cell(2), cell(3), cell(9),
-                  cell(14), cell(11)});
+                 QVariantList{CurSJName, big, small, bq.name, bq.note, id} + classification(*MSFlexGrid1, SelGridRow));
     transaction.commit();
 }
 
@@ -152,11 +156,10 @@ void Formmain::mtJiaRuTouYing_Click()
             MsgBox(QStringLiteral("此题已经加入到当前幻灯片中，不能再加入！"));
             return;
         }
-        const auto cell = [&](int col) { return MSFlexGrid1->textMatrix(SelGridRow, col); };
         if (!s.step([&] {
                 DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号, 题型, 教材版本, 章, 节, "
                                             "知识点, 考试类型, 难度) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                             {CurWPTName, id, cell(6), cell(1), cell(2), cell(3), cell(9), cell(14), cell(11)});
+                             QVariantList{CurWPTName, id} + classification(*MSFlexGrid1, SelGridRow));
             }))
             return;
         if (Notice)

@@ -35,14 +35,6 @@ office::WordDoc previewDocument(office::DocPane* pane)
     return pane->document();
 }
 
-qint64 leadingId(const QString& text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128)
-        ++i;
-    return text.left(i).toLongLong();
-}
-
 } // namespace
 
 void Formmain::Command1_Click()
@@ -93,8 +85,7 @@ void Formmain::Command15_Click()
             return;
         }
         const qint64 id = PreviewFetch.id;
-        const bool updateRow = CurRow > 0 && CurRow < MSFlexGrid1->rows()
-                               && qRound64(MSFlexGrid1->textMatrix(CurRow, 0).toDouble()) == id;
+        const bool updateRow = GridQuestionId(CurRow) == id;
         QString kind;
         int col = 0;
         const QString caption = Command15->text();
@@ -142,9 +133,9 @@ void Formmain::mtChaKanDaAn_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub mtChaKanDaAn_Click()") + kUnit, [&](ErrorScope& s) {
         const qint64 id = PreviewFetch.id;
-        if (leadingId(mtChaKanDaAn->data().toString()) == id)
+        if (mtChaKanDaAn->data().toLongLong() == id)
             return;
-        mtChaKanDaAn->setData(QString::number(id));
+        mtChaKanDaAn->setData(id);
         office::WordDoc doc;
         if (!s.step([&] { doc = previewDocument(DocPreview); }))
             return;

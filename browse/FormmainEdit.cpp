@@ -7,6 +7,7 @@
 #include "core/BankState.h"
 #include "core/MDLMsFlexGrid.h"
 #include "core/MdlTiMu.h"
+#include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -80,10 +81,10 @@ int vbShift(Qt::KeyboardModifiers m)
 void Formmain::WireEditing()
 {
     MSFlexGrid1->setSelectionMode(ui::FlexGrid::SelectionByRow);
-    for (QAction* a : {msXiuGaiTiMuXinXi, mtXiuGaiTiMuXinXi})
-        a->setEnabled(true);
-    connect(msXiuGaiTiMuXinXi, &QAction::triggered, this, [this] { msXiuGaiTiMuXinXi_Click(); });
-    connect(mtXiuGaiTiMuXinXi, &QAction::triggered, this, [this] { mtXiuGaiTiMuXinXi_Click(); });
+    WireActions({
+        {msXiuGaiTiMuXinXi, &Formmain::msXiuGaiTiMuXinXi_Click},
+        {mtXiuGaiTiMuXinXi, &Formmain::mtXiuGaiTiMuXinXi_Click},
+    });
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
     // Enter picks the current entry too, while the list is shown.
     connect(List1, &QListWidget::itemActivated, this, [this] {
@@ -243,11 +244,9 @@ void Formmain::Text1_KeyDown(int keyCode, int)
         return;
     }
     StoreEditCells(text);
+    // Stored: nothing to give back when the editors are parked.
     EditCells.clear();
-    EditTextOpen = false;
-    const int parked = ui::twipsToPx(kParkedLeft);
-    Text1->move(parked, Text1->y());
-    List1->move(parked, List1->y());
+    HideTS();
     MSFlexGrid1->setFocus();
 }
 
@@ -269,19 +268,26 @@ void Formmain::LocateEditCells()
 void Formmain::StoreEditCells(const QString& text)
 {
     LocateEditCells();
+    const QString procedure = QStringLiteral("Private Sub StoreEditCells(text)") + kUnit;
     QVariantList ids;
-    for (EditCell& c : EditCells) {
-        if (c.row < 0)
-            continue;
-        MSFlexGrid1->setTextMatrix(c.row, EditCol, text);
-        SaveEditCell(c.id.toLongLong(), EditCol, text);
-        c.stored = text;
-        ids << c.id.toLongLong();
-    }
+    // The rows go in under one commit, not one each.
+    ErrorScope::run(procedure, [&] {
+        ids.clear();
+        db::Transaction transaction(DBCn);
+        for (EditCell& c : EditCells) {
+            if (c.row < 0)
+                continue;
+            MSFlexGrid1->setTextMatrix(c.row, EditCol, text);
+            SaveEditCell(c.id.toLongLong(), EditCol, text);
+            c.stored = text;
+            ids << c.id.toLongLong();
+        }
+        transaction.commit();
+    });
     if (ids.isEmpty())
         return;
     // What the bank now holds (a number read from the text, a date refused), in one read per chunk.
-    ErrorScope::run(QStringLiteral("Private Sub StoreEditCells(text)") + kUnit, [&] {
+    ErrorScope::run(procedure, [&] {
         QHash<QString, QString> held;
         for (qsizetype at = 0; at < ids.size(); at += kReadChunk) {
             const QVariantList chunk = ids.mid(at, kReadChunk);

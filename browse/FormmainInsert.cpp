@@ -125,16 +125,12 @@ QStringList newKnowledgePoints(const QVariantList& listed, const QVariantList& u
 
 void Formmain::WireInsert()
 {
-    const std::pair<QAction*, void (Formmain::*)()> items[] = {
+    WireActions({
         {mtChaRuWord, &Formmain::mtChaRuWord_Click},
         {msChaRuWord, &Formmain::mtChaRuWord_Click},
         {MT_THTM, &Formmain::MT_THTM_Click},
         {msSouSuoXinXi, &Formmain::msSouSuoXinXi_Click},
-    };
-    for (const auto& [action, handler] : items) {
-        connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
-        action->setEnabled(true);
-    }
+    });
     // The replacement is offered while the paper centre has a row picked.
     connect(Fmenu, &QMenu::aboutToShow, this, [this] { MT_THTM->setVisible(ReplaceRow > 0); });
     Notice = [this](const QString& text) { FormTiShi::instance().fit(text, this); };

@@ -3,11 +3,9 @@
 #include "browse/Formmain.h"
 
 #include "core/SettingsStore.h"
-#include "platform/db/Jet.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/ErrorScope.h"
-#include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
 
@@ -113,10 +111,7 @@ void Formmain::XianShiTi()
 {
     if (JCCTBusy)
         return;
-    const int row = SelGridRow;
-    if (row <= 0 || row >= MSFlexGrid1->rows())
-        return;
-    const auto id = qint64(db::val(MSFlexGrid1->textMatrix(row, 0)));
+    const qint64 id = GridQuestionId(SelGridRow);
     if (id == 0 || id == PreviewFetch.id)
         return;
 

@@ -31,12 +31,12 @@ void Formmain::WireQuery()
     };
 
     Command10->setEnabled(true);
-    for (QAction* a : {msChaXun, msPanxu, mSettings})
-        a->setEnabled(true);
     connect(Command10, &QPushButton::clicked, this, [this] { Command16_Click(); });
-    connect(msChaXun, &QAction::triggered, this, [this] { Command16_Click(); });
-    connect(msPanxu, &QAction::triggered, this, [this] { msPanxu_Click(); });
-    connect(mSettings, &QAction::triggered, this, [this] { mSettings_Click(); });
+    WireActions({
+        {msChaXun, &Formmain::Command16_Click},
+        {msPanxu, &Formmain::msPanxu_Click},
+        {mSettings, &Formmain::mSettings_Click},
+    });
 }
 
 void Formmain::Command16_Click()

@@ -68,13 +68,6 @@ private:
     mutable bool m_busy = false;
 };
 
-// "column=?" with the value, or "column is null" for a null value.
-db::Query equalsValue(const QString& column, const QVariant& value)
-{
-    return value.isNull() ? db::Query(column + QStringLiteral(" is null"))
-                          : db::Query(column + QStringLiteral("=?"), {value});
-}
-
 // The condition of the questions a click on the node lists; false for a list without one (the
 // bank node lists the whole bank, which no category command deletes).
 bool listedCondition(int tree, const QTreeWidgetItem* node, db::Query* cond)
@@ -143,10 +136,7 @@ void dropNode(QTreeWidgetItem*& current, QTreeWidgetItem* node)
 
 void Formmain::WireTreeEditing()
 {
-    for (QAction* a : {mTreeEdit, MTreeDelItem})
-        a->setEnabled(true);
-    connect(mTreeEdit, &QAction::triggered, this, [this] { mTreeEdit_Click(); });
-    connect(MTreeDelItem, &QAction::triggered, this, [this] { MTreeDelItem_Click(); });
+    WireActions({{mTreeEdit, &Formmain::mTreeEdit_Click}, {MTreeDelItem, &Formmain::MTreeDelItem_Click}});
     for (QTreeWidget* tree : {TreeView1, TreeView2, TreeView3, TreeView4}) {
         // Labels are edited through the popup's command only.
         tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -199,7 +189,7 @@ void Formmain::TreeEdit(const QString& newText)
         TreeNodeQuery(1, node, &cond);
         table = QStringLiteral("章节");
     } else if (tree == TreeView2) {
-        cond = equalsValue(QStringLiteral("知识点"), node->data(0, TreeValueRole));
+        cond = ValueCondition(QStringLiteral("知识点"), node->data(0, TreeValueRole));
         table = QStringLiteral("知识点");
     } else {
         TreeNodeQuery(3, node, &cond);
@@ -249,7 +239,7 @@ void Formmain::DelZSD()
     QTreeWidgetItem* node = CurTreeNode;
     if (!node || node->treeWidget() != TreeView2)
         return;
-    const db::Query rows = equalsValue(QStringLiteral("知识点"), node->data(0, TreeValueRole));
+    const db::Query rows = ValueCondition(QStringLiteral("知识点"), node->data(0, TreeValueRole));
     db::Query questions;
     const bool withList = listedCondition(2, node, &questions);
     if (deleteCategory(QStringLiteral("Private Sub DelZSD()"), QStringLiteral("知识点"), node->text(0), rows,

@@ -52,15 +52,6 @@ QString valueKey(const QVariant& v)
     return v.isNull() ? QStringLiteral("\x01") : QLatin1Char('=') + v.toString().toCaseFolded();
 }
 
-// "column=?" with the value, or "column is null" for a null value.
-void appendEquals(db::Query& q, const QString& column, const QVariant& value)
-{
-    if (value.isNull())
-        q.append(column + QStringLiteral(" is null"));
-    else
-        q.append(column + QStringLiteral("=?"), {value});
-}
-
 // Starts filling a tree: forgets its nodes and holds its painting until done.
 struct TreeFill {
     QTreeWidget* tree;
@@ -104,6 +95,12 @@ void fillUnderRoot(ErrorScope& s, QTreeWidget* tree, const QString& rootText, co
 }
 
 } // namespace
+
+db::Query Formmain::ValueCondition(const QString& column, const QVariant& value)
+{
+    return value.isNull() ? db::Query(column + QStringLiteral(" is null"))
+                          : db::Query(column + QStringLiteral("=?"), {value});
+}
 
 QString Formmain::TreeTag(const QTreeWidgetItem* node)
 {
@@ -257,7 +254,8 @@ db::Query Formmain::TreeNodeQuery(int tree, const QTreeWidgetItem* node, db::Que
         for (int i = 0; i < path.size() && i < 3; ++i) {
             if (i > 0)
                 cond.append(QStringLiteral(" and "));
-            appendEquals(cond, columns[i], path[i]->data(0, TreeValueRole));
+            const db::Query equals = ValueCondition(columns[i], path[i]->data(0, TreeValueRole));
+            cond.append(equals.sql, equals.values);
         }
         if (kind == NodeBank)
             sql = db::Query(QStringLiteral("select * from timu"));
@@ -272,7 +270,7 @@ db::Query Formmain::TreeNodeQuery(int tree, const QTreeWidgetItem* node, db::Que
         else
             sql.append(cond.sql, cond.values);
     } else {
-        appendEquals(cond, QStringLiteral("试题来源"), value);
+        cond = ValueCondition(QStringLiteral("试题来源"), value);
         sql.append(cond.sql, cond.values);
     }
     if (where)

@@ -92,15 +92,11 @@ QString versionText() { return QStringLiteral("%1.%2").arg(AppMajor).arg(AppMino
 void Formmain::WireUpdate()
 {
     OpenUpdatePage = [](const QString& address) { return os::openDocument(address); };
-    const std::pair<QAction*, void (Formmain::*)()> items[] = {
+    WireActions({
         {MUPtkrj, &Formmain::MUPtkrj_Click},         {MUPTKSJ, &Formmain::MUPTKSJ_Click},
         {MUPtkrjInfo, &Formmain::MUPtkrjInfo_Click}, {MUPTKSJinfo, &Formmain::MUPTKSJinfo_Click},
         {Mabout, &Formmain::Mabout_Click},
-    };
-    for (const auto& [action, handler] : items) {
-        connect(action, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
-        action->setEnabled(true);
-    }
+    });
 }
 
 void Formmain::FindUp()

@@ -51,5 +51,4 @@ function(quor_test name)
     list(APPEND envs "QT_QPA_PLATFORM=xcb" "SAL_USE_VCLPLUGIN=gen")
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${envs}")
-
 endfunction()

@@ -29,16 +29,6 @@ QString tableOf(StoreKind kind)
     return kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("timu");
 }
 
-QByteArray readWholeFile(const QString& path)
-{
-    QFile file(path);
-    OpenStoreFile(file, QIODevice::ReadOnly);
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
-        throw Error(QStringLiteral("文件读取失败：") + path);
-    return bytes;
-}
-
 void writeWholeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -182,7 +172,7 @@ void store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& docKi
         });
         // The document moves on to a second name, so the first file is free to be read.
         s.step([&] { doc.saveAsWord97(tmp + docKind + QStringLiteral(".doc")); });
-        s.step([&] { StoreDocBytes(kind, id, docKind, readWholeFile(tmp)); });
+        s.step([&] { StoreDocBytes(kind, id, docKind, ReadWholeFile(tmp)); });
         if (!updateRow)
             return;
         s.step([&] {

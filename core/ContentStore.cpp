@@ -44,9 +44,6 @@ constexpr qint32 kSquareWeight = 7;
 constexpr qint32 kPositionWeight = 13;
 constexpr qint32 kRootAddend = 1949;
 
-// Key-block byte (1-based) that hides the position shift.
-constexpr int kShiftKeyByte = 27;
-
 template <class T>
 T getLE(const char* p)
 {
@@ -139,10 +136,10 @@ Loaded loadHeader(const QString& path)
     l.head = ContainerHeader::fromBytes(head);
     // Short files read as zeros, so they fail here like a zero keyLen. A key block too short to
     // hold the shift byte, or cut off by the end of the file, is as damaged.
-    if (l.head.keyLen < kShiftKeyByte || file.size() < ContainerHeader::Size + qint64(l.head.keyLen))
+    if (l.head.keyLen < ContainerHeader::ShiftKeyByte || file.size() < ContainerHeader::Size + qint64(l.head.keyLen))
         return l;
     l.key = ReadAt(file, ContainerHeader::Size, l.head.keyLen);
-    l.head.shift ^= quint8(l.key.at(kShiftKeyByte - 1));
+    l.head.shift ^= quint8(l.key.at(ContainerHeader::ShiftKeyByte - 1));
     l.sound = true;
     return l;
 }
@@ -180,6 +177,16 @@ QByteArray ReadAt(QFile& file, qint64 offset, qint64 count)
         if (got < 0)
             throw fileError(QStringLiteral("文件读取失败"), file);
     }
+    return bytes;
+}
+
+QByteArray ReadWholeFile(const QString& path)
+{
+    QFile file(path);
+    OpenStoreFile(file, QIODevice::ReadOnly);
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() != file.size())
+        throw fileError(QStringLiteral("文件读取失败"), file);
     return bytes;
 }
 

@@ -15,6 +15,8 @@ namespace quor {
 // 33 bytes at the start of every store file, packed little-endian.
 struct ContainerHeader {
     static constexpr int Size = 33;
+    // Key-block byte (1-based) that hides the position shift.
+    static constexpr int ShiftKeyByte = 27;
     std::array<char, 4> tag{};            // "CDX." in an index file, "BIN." in a data file
     std::array<quint8, 25> idBlock{};     // written when the bank is made; not interpreted here
     quint8 subjectId = 0;                 // the bank's subject id, the same in all four files
@@ -117,5 +119,7 @@ void OpenStoreFile(QFile& file, int mode); // a QIODevice::OpenMode
 QByteArray ReadAt(QFile& file, qint64 offset, qint64 count);
 // Writes bytes at 0-based offset (a gap after the end is filled with zeros) and flushes them.
 void WriteAt(QFile& file, qint64 offset, const QByteArray& bytes);
+// All bytes of the file at path; a file that cannot be opened or read whole throws.
+QByteArray ReadWholeFile(const QString& path);
 
 } // namespace quor

@@ -1,7 +1,7 @@
 #include "core/FormMFGset.h"
 
 #include "core/MDLMsFlexGrid.h"
-#include "platform/os/Error.h"
+#include "platform/os/TextFile.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSaveFile>
 
 namespace quor {
 
@@ -87,12 +86,7 @@ bool FormMFGset::MySaveSet(const QString& path)
         QStringList widths;
         for (int i = 1; i < MSFlexGrid1->rows(); ++i)
             widths << MSFlexGrid1->textMatrix(i, 1);
-        saved = s.step([&] {
-            QSaveFile f(path);
-            if (!f.open(QIODevice::WriteOnly) || f.write((widths.join(u'/') + QStringLiteral("\r\n")).toUtf8()) < 0
-                || !f.commit())
-                throw Error(f.errorString() + QStringLiteral("：") + path);
-        });
+        saved = s.step([&] { os::writeTextFile(path, widths.join(u'/') + QStringLiteral("\r\n")); });
     });
     return saved;
 }

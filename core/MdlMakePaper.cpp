@@ -1,10 +1,10 @@
 #include "core/MdlMakePaper.h"
 
 #include "core/FormJDT.h"
-#include "core/MdlSYS.h"
 #include "core/ProgramState.h"
 #include "platform/os/Error.h"
 #include "platform/os/Paths.h"
+#include "platform/os/PrivateTemp.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -144,9 +144,7 @@ public:
     {
         if (m_empty)
             return;
-        QString dir = WorkDir(QStringLiteral("tmp"));
-        QString ext = QStringLiteral(".doc");
-        const QString file = tmpName(dir, ext, 6);
+        const QString file = os::tempFilePath(QStringLiteral("doc"));
         m_doc.saveAsWord97(file);
         m_target.appendFile(file);
         QFile::remove(file);

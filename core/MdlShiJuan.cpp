@@ -7,6 +7,7 @@
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quor {
@@ -29,6 +30,9 @@ int ReplaceRow = 0;
 namespace {
 
 const QString procDuQuShiJuan = QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan");
+
+// Paper rows per insert statement: their values stay far below the engine's limit of bound values.
+constexpr int kRowsPerInsert = 500;
 
 Error outOfRange()
 {
@@ -182,12 +186,21 @@ void SaveShiJuanTiMu()
         db::Transaction transaction(DBCn);
         DBCn.execute(QStringLiteral("delete from 组卷 where 库编号>0 and 试卷名=?"), {name});
         const QString insert = QStringLiteral(
-            "insert into 组卷 (试卷名, 大题号, 小题号, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
-            "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (int i = 1; i <= header.bigNo; ++i) {
-            const PaperItem& item = at(ZDZJPaper, i);
-            const auto& v = item.values;
-            DBCn.execute(insert, {name, item.bigNo, item.smallNo, v[0], v[6], v[1], v[2], v[3], v[9], v[14], v[11]});
+            "insert into 组卷 (试卷名, 大题号, 小题号, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) values ");
+        const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        // Many rows per statement, in paper order.
+        for (int first = 1; first <= header.bigNo; first += kRowsPerInsert) {
+            const int last = std::min<int>(header.bigNo, first + kRowsPerInsert - 1);
+            QStringList rows;
+            QVariantList values;
+            for (int i = first; i <= last; ++i) {
+                const PaperItem& item = at(ZDZJPaper, i);
+                const auto& v = item.values;
+                rows << row;
+                values << name << item.bigNo << item.smallNo << v[0] << v[6] << v[1] << v[2] << v[3] << v[9] << v[14]
+                       << v[11];
+            }
+            DBCn.execute(insert + rows.join(u','), values);
         }
         transaction.commit();
     });

@@ -1,6 +1,7 @@
 #include "core/Module1.h"
 
 #include "core/BankState.h"
+#include "core/ContentStore.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -33,19 +34,11 @@ void readContainerNumber(ErrorScope& s, int row, int& target)
     s.step([&] { rsWork1.close(); });
 }
 
-QByteArray readWholeFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("文件无法打开：") + path + QStringLiteral("（") + file.errorString() + QStringLiteral("）"));
-    return file.readAll();
-}
-
 template <class Field>
 void saveBin(const QString& path, db::Recordset& rs, const Field& field)
 {
     ErrorScope::run(QStringLiteral("Public Sub SaveBin/Module1"), [&] {
-        const QByteArray bytes = readWholeFile(path);
+        const QByteArray bytes = ReadWholeFile(path);
         // A non-null empty array keeps an empty file apart from a missing value.
         rs.setValue(field, bytes.isNull() ? QByteArray("") : bytes);
     });

@@ -16,8 +16,6 @@ namespace {
 // Long enough for the check block (16 bytes) and the shift byte (27); varied per file.
 constexpr int kMinKeyLen = 64;
 constexpr int kMaxKeyLen = 127;
-// Key-block byte (1-based) that hides the position shift.
-constexpr int kShiftKeyByte = 27;
 
 quint8 randomByte()
 {
@@ -35,7 +33,7 @@ QByteArray storeFileHead(const char* tag, const std::array<quint8, 25>& idBlock,
     QByteArray key(h.keyLen, '\0');
     for (char& c : key)
         c = char(randomByte());
-    h.shift = quint8(shift ^ quint8(key.at(kShiftKeyByte - 1)));
+    h.shift = quint8(shift ^ quint8(key.at(ContainerHeader::ShiftKeyByte - 1)));
     return h.toBytes() + key;
 }
 

@@ -27,10 +27,7 @@ const QString kInstaller = QStringLiteral("install-components");
 
 QString ComponentFolder(const QString& programFolder)
 {
-    QString folder = programFolder;
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder + QStringLiteral("ado/");
+    return os::withSlash(programFolder) + QStringLiteral("ado/");
 }
 
 QString OfficeWordProbe()

@@ -37,11 +37,6 @@ QString literal(const QString& value)
 }
 
 // A fuzzy word matches itself only: its own % and _ are no wildcards.
-bool needsLikeEscape(const QString& word)
-{
-    return word.contains(QLatin1Char('%')) || word.contains(QLatin1Char('_')) || word.contains(QLatin1Char('\\'));
-}
-
 QString likeEscaped(const QString& word)
 {
     QString out;
@@ -145,10 +140,11 @@ void writeCondition(Writer& w, int row, const QString& word, const ConditionTabl
         w.fixed(QLatin1Char(' ') + op + QLatin1Char(' '));
         w.value(rest, literal(rest));
     } else if (options.fuzzy) {
-        const QString pattern = QLatin1Char('%') + likeEscaped(word) + QLatin1Char('%');
+        const QString escaped = likeEscaped(word);
+        const QString pattern = QLatin1Char('%') + escaped + QLatin1Char('%');
         w.fixed(QStringLiteral(" like "));
         w.value(pattern, literal(pattern));
-        if (needsLikeEscape(word))
+        if (escaped.size() != word.size()) // the escape clause only where something was escaped
             w.fixed(QStringLiteral(" escape '\\'"));
     } else {
         w.fixed(QStringLiteral(" = "));

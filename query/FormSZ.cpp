@@ -363,11 +363,8 @@ void FormSZ::ShowSettings()
             CheckTHXSDA->setChecked(storedInt(cXianShiDaAn, false, whole(0, 1)) != 0);
             CheckDocMenu->setChecked(storedInt(cXianShiDaAn, true, leading(0, 1)) != 0);
             // A stored page size out of range shows the default rather than the typing check's box.
-            const Reader pageSize = [](const QVariant& v) -> std::optional<int> {
-                return pageSizeOk(SettingText(v)) ? std::optional<int>(1) : std::nullopt;
-            };
-            const bool stored = pageSize(DFTSet[cMeiYeTiShu].value1).has_value();
-            TextMYTS->setText(SettingText(stored ? DFTSet[cMeiYeTiShu].value1 : DefaultSetting(cMeiYeTiShu).value1));
+            const QString pageSize = SettingText(DFTSet[cMeiYeTiShu].value1);
+            TextMYTS->setText(pageSizeOk(pageSize) ? pageSize : SettingText(DefaultSetting(cMeiYeTiShu).value1));
         });
         s.step([&] {
             checkOption(OptionCRTH, storedInt(cChaRuTiHao, false, leading(1, 3)));

@@ -3,6 +3,7 @@
 
 #include "core/BankState.h"
 #include "core/MdlSetBackColor.h"
+#include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/Twips.h"
@@ -68,20 +69,19 @@ constexpr std::array<int, 5> kOptionWidths = {1230, 2040, 2475, 2025, 660};
 constexpr OptionRow kQuestionOptions = {{180, 2392, 5415, 8595, 10635}, 285, 480};
 constexpr OptionRow kPaperOptions = {{180, 1685, 4000, 6750, 8760}, 315, 495};
 
-// The value lists filled when the window loads: row, statement, field of the value.
+// The value lists filled when the window loads: row, statement of its values.
 struct LoadedList {
     int row;
     const char* sql;
-    int field;
 };
 const LoadedList kLoadedLists[] = {
-    {1, "select distinct 教材版本 from 章节 order by 教材版本 collate zh", 0},
-    {2, "select distinct 章 from 章节 order by 章 collate zh", 0},
-    {11, "select * from 难度 order by 编号", 1},
-    {15, "select * from 年级 order by 编号", 1},
-    {6, "select * from 题型 order by 编号", 1},
-    {14, "select * from 考试类型 order by 编号", 1},
-    {16, "select * from 科类 order by 编号", 1},
+    {1, "select distinct 教材版本 from 章节 order by 教材版本 collate zh"},
+    {2, "select distinct 章 from 章节 order by 章 collate zh"},
+    {11, "select 难度 from 难度 order by 编号"},
+    {15, "select 年级 from 年级 order by 编号"},
+    {6, "select 题型 from 题型 order by 编号"},
+    {14, "select 考试类型 from 考试类型 order by 编号"},
+    {16, "select 科类 from 科类 order by 编号"},
 };
 
 QFont rowFont()
@@ -94,18 +94,14 @@ QFont rowFont()
 } // namespace
 
 // A NULL has no text to show and is left out.
-void frmquer::fillValueList(QListWidget* list, const QString& sql, const QVariantList& values, int field)
+void frmquer::fillValueList(QListWidget* list, const QString& sql, const QVariantList& values)
 {
     list->clear();
-    db::Recordset rs;
-    rs.open(DBCn, sql, values);
     QStringList items;
-    for (; !rs.eof(); rs.moveNext()) {
-        const QVariant v = rs.value(field);
+    for (const QVariant& v : DBCn.column(sql, values)) {
         if (!v.isNull())
             items << v.toString();
     }
-    rs.close();
     list->addItems(items);
 }
 
@@ -240,7 +236,7 @@ void frmquer::Form_Load()
     ErrorScope::run(procedure("Private Sub Form_Load()"), [&](ErrorScope& s) {
         s.step([&] { fillFieldNames(); });
         for (const LoadedList& l : kLoadedLists)
-            s.step([&] { fillValueList(List1[l.row], QString::fromUtf8(l.sql), {}, l.field); });
+            s.step([&] { fillValueList(List1[l.row], QString::fromUtf8(l.sql), {}); });
         s.step([&] {
             QStringList names;
             for (const QLabel* label : std::as_const(Label1))

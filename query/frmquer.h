@@ -115,8 +115,8 @@ protected:
 private:
     void buildControls();
     void fillFieldNames();
-    // Fills a value list with field `field` of a query's rows, in order.
-    static void fillValueList(QListWidget* list, const QString& sql, const QVariantList& values, int field);
+    // Fills a value list with the first column of a query's rows, in order.
+    static void fillValueList(QListWidget* list, const QString& sql, const QVariantList& values);
     void fillSectionList();
     void layoutRows();
     void layoutWindow();

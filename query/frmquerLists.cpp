@@ -32,7 +32,7 @@ bool opensNoList(int row)
 void frmquer::fillSectionList()
 {
     const QStringList chapters = TextCX[2]->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString sql = QStringLiteral("select * from 章节");
+    QString sql = QStringLiteral("select 节 from 章节");
     if (!chapters.isEmpty()) {
         QStringList conditions;
         for (qsizetype i = 0; i < chapters.size(); ++i)
@@ -43,7 +43,7 @@ void frmquer::fillSectionList()
     QVariantList values;
     for (const QString& c : chapters)
         values << c;
-    fillValueList(List1[3], sql, values, 3);
+    fillValueList(List1[3], sql, values);
 }
 
 void frmquer::TextCX_MouseUp(int index)

@@ -18,12 +18,8 @@ void Database::Impl::requireOpen() const
 void Database::Impl::exec(const QString& sql)
 {
     requireOpen();
-    char* msg = nullptr;
-    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &msg) != SQLITE_OK) {
-        const QString text = QString::fromUtf8(msg) + QLatin1Char('\n') + sql;
-        sqlite3_free(msg);
-        throw DbError(text);
-    }
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw engineError(db, sql);
 }
 
 int Database::Impl::savepoint()
@@ -148,9 +144,7 @@ int Database::execute(const QString& sql, const QVariantList& params)
 {
     Statement st(d->db, sql);
     st.bind(params);
-    while (st.step()) {
-    }
-    return st.readOnly() ? 0 : sqlite3_changes(d->db);
+    return st.run();
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params)

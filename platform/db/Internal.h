@@ -27,6 +27,8 @@ public:
     void bind(const QVariantList& values); // all placeholders, in order; the count must match
     void bindAt(int index, const QVariant& value); // 1-based
     bool step(); // true: a row is ready; false: done
+    // Steps to the end; returns the rows the statement itself changed (0 for a query or a schema change).
+    int run();
     void reset();
     bool readOnly() const;
     int columnCount() const;

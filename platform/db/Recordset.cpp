@@ -291,11 +291,8 @@ int Recordset::open(Database& db, const Query& query)
     db.impl()->requireOpen();
     Statement st(db.impl()->db, query.sql);
     st.bind(query.values);
-    if (st.columnCount() == 0 || !st.readOnly()) {
-        while (st.step()) {
-        }
-        return sqlite3_changes(db.impl()->db);
-    }
+    if (st.columnCount() == 0 || !st.readOnly())
+        return st.run();
     d->setNames(st);
     try {
         if (!d->openKeyset(db, st, query)) {

@@ -152,6 +152,16 @@ bool Statement::step()
     throw e;
 }
 
+int Statement::run()
+{
+    // The engine's count of changes stays that of the last INSERT, UPDATE or DELETE: any other
+    // statement (CREATE, DROP, ALTER...) would report the count of the one before it.
+    const sqlite3_int64 before = sqlite3_total_changes64(m_db);
+    while (step()) {
+    }
+    return sqlite3_total_changes64(m_db) == before ? 0 : sqlite3_changes(m_db);
+}
+
 void Statement::reset()
 {
     sqlite3_reset(m_stmt);

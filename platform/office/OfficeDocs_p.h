@@ -3,6 +3,7 @@
 #include "platform/office/UnoBridge_p.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/Sequence.hxx>
 
@@ -19,5 +20,23 @@ void storeTo(const Reference<css::lang::XComponent>& document, const QString& pa
 // (the document or its office may already be gone).
 void discardChanges(const Reference<css::lang::XComponent>& document);
 void closeDiscarding(const Reference<css::lang::XComponent>& document);
+
+// Loads url in a window of its own. A document of another kind than I (a workbook where a text was wanted)
+// is closed again and refused with the message notThat.
+template <class I>
+Reference<I> loadAs(const OUString& url, const css::uno::Sequence<css::beans::PropertyValue>& args,
+                    const QString& notThat)
+{
+    Reference<css::frame::XComponentLoader> loader(desktop(), css::uno::UNO_QUERY_THROW);
+    const Reference<css::lang::XComponent> c = loader->loadComponentFromURL(url, OUString("_blank"), 0, args);
+    if (!c.is())
+        throw Error(QStringLiteral("the office could not load it"));
+    Reference<I> document(c, css::uno::UNO_QUERY);
+    if (!document.is()) {
+        closeDiscarding(c);
+        throw Error(notThat);
+    }
+    return document;
+}
 
 } // namespace quor::office::uno

@@ -10,7 +10,6 @@
 #include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
-#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -115,21 +114,14 @@ QVariant fromAny(const Any& a)
     return QVariant();
 }
 
-SheetDoc::Impl* load(const OUString& url, bool visible, const QString& what)
+std::shared_ptr<SheetDoc::Impl> load(const OUString& url, bool visible, const QString& what)
 {
     return uno::guarded(what, [&] {
-        Reference<css::frame::XComponentLoader> loader(uno::desktop(), UNO_QUERY_THROW);
-        Reference<css::lang::XComponent> c =
-            loader->loadComponentFromURL(url, OUString("_blank"), 0, uno::loadArguments(!visible));
-        Reference<css::sheet::XSpreadsheetDocument> doc(c, UNO_QUERY);
-        if (!doc.is()) {
-            uno::closeDiscarding(c);
-            throw Error(QStringLiteral("not a workbook"));
-        }
-        auto* impl = new SheetDoc::Impl;
-        impl->doc = doc;
-        impl->generation = OfficeApp::instance().generation();
-        return impl;
+        auto d = std::make_shared<SheetDoc::Impl>();
+        d->doc = uno::loadAs<css::sheet::XSpreadsheetDocument>(url, uno::loadArguments(!visible),
+                                                               QStringLiteral("not a workbook"));
+        d->generation = OfficeApp::instance().generation();
+        return d;
     });
 }
 
@@ -141,8 +133,7 @@ SheetDoc::SheetDoc(std::shared_ptr<Impl> d) : d(std::move(d)) {}
 
 SheetDoc SheetDoc::create(bool visible)
 {
-    return SheetDoc(std::shared_ptr<Impl>(
-        load(OUString("private:factory/scalc"), visible, QStringLiteral("New workbook"))));
+    return SheetDoc(load(OUString("private:factory/scalc"), visible, QStringLiteral("New workbook")));
 }
 
 SheetDoc SheetDoc::open(const QString& path, bool visible)
@@ -150,7 +141,7 @@ SheetDoc SheetDoc::open(const QString& path, bool visible)
     const QString what = QStringLiteral("Open %1").arg(path);
     if (!QFileInfo(path).isFile())
         throw Error(what + QStringLiteral(": the file does not exist"));
-    return SheetDoc(std::shared_ptr<Impl>(load(uno::fileUrl(path), visible, what)));
+    return SheetDoc(load(uno::fileUrl(path), visible, what));
 }
 
 bool SheetDoc::isNull() const

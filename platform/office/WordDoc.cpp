@@ -18,7 +18,6 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
-#include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -188,16 +187,9 @@ namespace {
 std::shared_ptr<WordDoc::Impl> load(const OUString& url, bool hidden, bool readOnly, const QString& what)
 {
     return uno::guarded(what, [&] {
-        Reference<css::frame::XComponentLoader> loader(uno::desktop(), UNO_QUERY_THROW);
-        Reference<css::lang::XComponent> c =
-            loader->loadComponentFromURL(url, "_blank", 0, loadProps(hidden, readOnly));
-        Reference<css::text::XTextDocument> t(c, UNO_QUERY);
-        if (!t.is()) {
-            uno::closeDiscarding(c);
-            throw Error(c.is() ? QStringLiteral("not a text document") : QStringLiteral("the office could not load it"));
-        }
         auto d = std::make_shared<WordDoc::Impl>();
-        d->model = t;
+        d->model = uno::loadAs<css::text::XTextDocument>(url, loadProps(hidden, readOnly),
+                                                         QStringLiteral("not a text document"));
         d->generation = OfficeApp::instance().generation();
         d->cacheable = hidden;
         return d;
@@ -543,27 +535,39 @@ void WordDoc::appendFile(const QString& path)
 
 namespace {
 
-// Runs f on a cursor over each stretch of paragraph text that range covers.
+// Runs f on one cursor per run of text that range covers: paragraphs of one story with no table between
+// them share a cursor, so a long range costs a few calls, not several per paragraph. Row ends are skipped.
 template <class F>
-void forEachStretch(WordLayout& layout, const DocRange& range, F&& f)
+void forEachRun(WordLayout& layout, const DocRange& range, F&& f)
 {
     if (range.end < range.start)
         throw Error(QStringLiteral("The range ends before it starts"));
-    const int first = layout.indexAt(range.start);
-    std::vector<int> covered{first};
-    for (int i = first + 1; i < layout.count() && layout.paragraphs()[size_t(i)].offset < range.end; ++i)
-        covered.push_back(i);
-    layout.resolve(covered);
-    for (int i = first; i < layout.count(); ++i) {
-        const WordParagraph& p = layout.paragraphs()[size_t(i)];
+    const std::vector<WordParagraph>& paras = layout.paragraphs();
+    std::vector<std::pair<int, int>> runs; // first and last paragraph index
+    for (int i = layout.indexAt(range.start), first = i; i < layout.count(); ++i) {
+        const WordParagraph& p = paras[size_t(i)];
         if (i > first && p.offset >= range.end)
             break;
-        if (!p.range.is())
+        if (p.rowEnd)
             continue;
-        const int len = int(p.text.size());
-        const int s = std::clamp(range.start - p.offset, 0, len);
-        const int e = std::clamp(range.end - p.offset, 0, len);
-        f(p, WordLayout::cursorIn(p, s, e));
+        if (!runs.empty() && paras[size_t(i - 1)].runsOnTo(p))
+            runs.back().second = i;
+        else
+            runs.emplace_back(i, i);
+    }
+    std::vector<int> ends;
+    for (const auto& [a, b] : runs)
+        ends.insert(ends.end(), {a, b});
+    layout.resolve(ends);
+    for (const auto& [a, b] : runs) {
+        const WordParagraph& pa = paras[size_t(a)];
+        const WordParagraph& pb = paras[size_t(b)];
+        const int s = std::clamp(range.start - pa.offset, 0, int(pa.text.size()));
+        const int e = std::clamp(range.end - pb.offset, 0, int(pb.text.size()));
+        Reference<css::text::XTextCursor> c = WordLayout::cursorIn(pa, s, a == b ? e : s);
+        if (a != b)
+            c->gotoRange(WordLayout::cursorIn(pb, e, e)->getStart(), true);
+        f(c);
     }
 }
 
@@ -574,7 +578,7 @@ struct Target {
 };
 
 template <class F>
-void formatStretches(WordDoc::Impl& d, const QString& what, const Target& t, F&& f)
+void formatRuns(WordDoc::Impl& d, const QString& what, const Target& t, F&& f)
 {
     uno::guarded(what, [&] {
         WordLayout& layout = d.layout(); // formatting leaves text and paragraphs as they are
@@ -585,21 +589,20 @@ void formatStretches(WordDoc::Impl& d, const QString& what, const Target& t, F&&
             const WordParagraph& p = layout.at(t.paragraph);
             r = DocRange{p.offset, p.offset + p.length()};
         }
-        forEachStretch(layout, r, f);
+        forEachRun(layout, r, f);
     });
 }
 
 void applyBold(WordDoc::Impl& d, const Target& t, bool bold)
 {
     const Any v(bold ? css::awt::FontWeight::BOLD : css::awt::FontWeight::NORMAL);
-    formatStretches(d, QStringLiteral("Set bold"), t,
-                    [&](const WordParagraph&, const auto& c) { setCharProperty(c, "CharWeight", v); });
+    formatRuns(d, QStringLiteral("Set bold"), t, [&](const auto& c) { setCharProperty(c, "CharWeight", v); });
 }
 
 void applyColor(WordDoc::Impl& d, const Target& t, int bgr)
 {
     const Any v(rgbOfWordColor(bgr));
-    formatStretches(d, QStringLiteral("Set the colour"), t, [&](const WordParagraph&, const auto& c) {
+    formatRuns(d, QStringLiteral("Set the colour"), t, [&](const auto& c) {
         Reference<css::beans::XPropertySet>(c, UNO_QUERY_THROW)->setPropertyValue("CharColor", v);
     });
 }
@@ -607,15 +610,15 @@ void applyColor(WordDoc::Impl& d, const Target& t, int bgr)
 void applyFontSize(WordDoc::Impl& d, const Target& t, double points)
 {
     const Any v = Any(float(points));
-    formatStretches(d, QStringLiteral("Set the font size"), t,
-                    [&](const WordParagraph&, const auto& c) { setCharProperty(c, "CharHeight", v); });
+    formatRuns(d, QStringLiteral("Set the font size"), t, [&](const auto& c) { setCharProperty(c, "CharHeight", v); });
 }
 
 void applyAlignment(WordDoc::Impl& d, const Target& t, Align align)
 {
     const Any v(sal_Int16(adjustOf(align)));
-    formatStretches(d, QStringLiteral("Set the alignment"), t, [&](const WordParagraph& p, const auto&) {
-        Reference<css::beans::XPropertySet>(p.range, UNO_QUERY_THROW)->setPropertyValue("ParaAdjust", v);
+    // A cursor sets the paragraph properties of every paragraph it touches.
+    formatRuns(d, QStringLiteral("Set the alignment"), t, [&](const auto& c) {
+        Reference<css::beans::XPropertySet>(c, UNO_QUERY_THROW)->setPropertyValue("ParaAdjust", v);
     });
 }
 

@@ -1,17 +1,10 @@
 #include "platform/office/WordLayout_p.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
-#include <com/sun/star/container/XEnumeration.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
-#include <com/sun/star/text/ControlCharacter.hpp>
-#include <com/sun/star/text/XTextTable.hpp>
+#include <algorithm>
 
 namespace quor::office::uno {
-
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 WordLayout::WordLayout(const Reference<css::text::XTextDocument>& doc) : m_doc(doc)
 {
@@ -52,6 +45,10 @@ void WordLayout::resolve(std::vector<int> indices)
 {
     std::sort(indices.begin(), indices.end());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    if (!indices.empty()) {
+        at(indices.front() + 1); // throws for a paragraph out of range
+        at(indices.back() + 1);
+    }
     std::erase_if(indices, [&](int i) { return m_paras[size_t(i)].range.is() || m_paras[size_t(i)].rowEnd; });
     if (indices.empty())
         return;
@@ -111,27 +108,15 @@ Reference<css::text::XTextCursor> WordLayout::cursorIn(const WordParagraph& p, i
     return c;
 }
 
-QStringList splitParagraphs(const QString& text)
-{
-    QString t = text;
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return t.split(QLatin1Char('\n'));
-}
-
 void insertWithBreaks(const Reference<css::text::XTextCursor>& cursor, const QString& text)
 {
-    Reference<css::text::XText> xText = cursor->getText();
-    const QStringList parts = splitParagraphs(text);
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            xText->insertControlCharacter(cursor.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
-        if (!parts[i].isEmpty()) {
-            QString piece = parts[i];
-            // Word's manual line break becomes Writer's.
-            piece.replace(QChar(0x0b), QLatin1Char('\n'));
-            xText->insertString(cursor.get(), toOUString(piece), false);
-        }
-    }
+    if (text.isEmpty())
+        return;
+    // One call: the office makes a paragraph break of each CR and a manual line break of each LF.
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    t.replace(QChar(0x0b), QLatin1Char('\n'));
+    cursor->getText()->insertString(cursor.get(), toOUString(t), false);
 }
 
 namespace {
@@ -152,7 +137,7 @@ std::vector<Segment> segmentsOf(const WordLayout& layout)
             prev = nullptr;
             continue;
         }
-        if (!prev || prev->story != p.story || p.afterTable)
+        if (!prev || !prev->runsOnTo(p))
             out.emplace_back();
         Segment& s = out.back();
         s.paras.push_back(&p);

@@ -25,6 +25,8 @@ struct WordParagraph {
     int markLength() const { return cellEnd ? 2 : 1; }
     int length() const { return int(text.size()) + markLength(); }
     QString withMark() const { return text + (cellEnd ? QStringLiteral("\r\x07") : QStringLiteral("\r")); }
+    // True when p follows this paragraph in the same story with no table between: one cursor spans both.
+    bool runsOnTo(const WordParagraph& p) const { return !rowEnd && !p.rowEnd && story == p.story && !p.afterTable; }
 };
 
 class WordLayout {
@@ -38,7 +40,8 @@ public:
     const WordParagraph& at(int paragraph) const;
     // The same, with its paragraph object.
     const WordParagraph& resolved(int paragraph);
-    // Fetches the paragraph objects of these 0-based indices in one call.
+    // Fetches the paragraph objects of these 0-based indices in one call; throws quor::Error when one is
+    // out of range.
     void resolve(std::vector<int> indices);
     int totalLength() const;
     QString text() const { return m_text; }
@@ -61,9 +64,8 @@ void readLayout(const Reference<css::text::XTextDocument>& doc, QString& text, Q
 std::vector<Reference<css::text::XTextRange>> readParagraphs(const Reference<css::text::XTextDocument>& doc,
                                                              const std::vector<int>& wanted);
 
-// "\r\n", "\r" and "\n" split text into paragraphs.
-QStringList splitParagraphs(const QString& text);
-// Inserts text at the cursor, paragraph marks as real paragraph breaks; the cursor ends after it.
+// Inserts text at the cursor, "\r\n", "\r" and "\n" as paragraph breaks and "\x0b" as a manual line
+// break; the cursor ends after it.
 void insertWithBreaks(const Reference<css::text::XTextCursor>& cursor, const QString& text);
 
 // Literal replace-all where find (and maybe replacement) hold paragraph marks written as '\r'.

@@ -12,13 +12,6 @@ namespace quor::os {
 
 namespace {
 
-QString withSlash(QString path)
-{
-    if (!path.endsWith(u'/'))
-        path += u'/';
-    return path;
-}
-
 QString exeDir()
 {
     if (QCoreApplication::instance())
@@ -33,12 +26,12 @@ QString ensureDir(const QString& path)
     return withSlash(path);
 }
 
-QString joined(const QString& dir, const QString& name)
-{
-    return dir.endsWith(u'/') ? dir + name : dir + u'/' + name;
-}
-
 } // namespace
+
+QString withSlash(const QString& folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
 
 QString appDir()
 {
@@ -76,7 +69,7 @@ QString findNoCase(const QString& dir, const QString& relative)
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     QString current = dir;
     for (const QString& part : relative.split(separators, Qt::SkipEmptyParts)) {
-        const QString exact = joined(current, part);
+        const QString exact = withSlash(current) + part;
         if (QFileInfo::exists(exact)) {
             current = exact;
             continue;
@@ -88,7 +81,7 @@ QString findNoCase(const QString& dir, const QString& relative)
         });
         if (match == entries.end())
             return {};
-        current = joined(current, *match);
+        current = withSlash(current) + *match;
     }
     return current;
 }
@@ -99,7 +92,7 @@ QString resolveNoCase(const QString& dir, const QString& relative)
     if (!found.isEmpty())
         return found;
     QString path = relative;
-    return joined(dir, path.replace(u'\\', u'/'));
+    return withSlash(dir) + path.replace(u'\\', u'/');
 }
 
 } // namespace quor::os

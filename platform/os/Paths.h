@@ -4,6 +4,9 @@
 
 namespace quor::os {
 
+// folder with a "/" at its end ("a" -> "a/"; "a/" stays as it is).
+QString withSlash(const QString& folder);
+
 // The installed read-only data folder, ending in "/": $QUOR_DATA_DIR when set, else <exe dir>/../share/quor.
 QString appDir();
 

@@ -1,6 +1,7 @@
 #include "platform/os/PrivateTemp.h"
 
 #include "platform/os/Error.h"
+#include "platform/os/Paths.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,11 +27,6 @@ std::unique_ptr<QLockFile> takeLock(const QString& path)
     if (!lock->tryLock(0))
         return nullptr;
     return lock;
-}
-
-QString withSlash(const QString& folder)
-{
-    return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
 } // namespace

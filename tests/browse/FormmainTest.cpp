@@ -9,6 +9,8 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
 #include "support/FixtureStore.h"
+#include "support/FreshProgram.h"
+#include "support/GridColumn.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -20,7 +22,6 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
-#include "support/FreshProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -98,13 +99,7 @@ protected:
     }
 
     ui::FlexGrid& grid() { return *window->MSFlexGrid1; }
-    QStringList column0()
-    {
-        QStringList ids;
-        for (int r = 1; r < grid().rows(); ++r)
-            ids << grid().textMatrix(r, 0);
-        return ids;
-    }
+    QStringList column0() { return test::gridColumn(grid()); }
 
     std::unique_ptr<Formmain> window;
 };

@@ -11,6 +11,8 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
+#include "support/FreshProgram.h"
+#include "support/GridColumn.h"
 
 #include <QAction>
 #include <gtest/gtest.h>
@@ -43,8 +45,7 @@ protected:
     void TearDown() override
     {
         resetAssembly();
-        CloseRS(rsList);
-        DBCn.close();
+        test::closeBank();
     }
 
     static void resetAssembly()
@@ -81,13 +82,7 @@ protected:
     }
     ui::FlexGrid& grid() { return *w.MSFlexGrid1; }
     qint64 idAt(int row) { return grid().textMatrix(row, 0).toLongLong(); }
-    QStringList column0()
-    {
-        QStringList ids;
-        for (int r = 1; r < grid().rows(); ++r)
-            ids << grid().textMatrix(r, 0);
-        return ids;
-    }
+    QStringList column0() { return test::gridColumn(grid()); }
 
     // A paper with big questions "大题1".. and notes "说明1"..; made current as the set-up makes it.
     void openPaper(const QString& name, int bigCount)

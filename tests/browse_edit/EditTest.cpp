@@ -11,6 +11,9 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
+#include "support/FreshProgram.h"
+#include "support/TreeNodes.h"
+#include "support/PrintQt.h"
 
 #include <QAction>
 #include <QApplication>
@@ -24,7 +27,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
-#include "support/FreshProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -34,10 +36,6 @@
 using namespace quor;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 
@@ -77,8 +75,7 @@ protected:
     Formmain& load()
     {
         w.reset();
-        CloseRS(rsList);
-        DBCn.close();
+        test::closeBank();
         bank = std::make_unique<test::FixtureStoreBank>();
         {
             db::Database db;
@@ -471,23 +468,7 @@ protected:
         QTreeWidget* const trees[] = {w->TreeView1, w->TreeView2, w->TreeView3, w->TreeView4};
         return trees[tab];
     }
-    QTreeWidgetItem* node(int tab, const QStringList& path) const
-    {
-        QTreeWidgetItem* n = nullptr;
-        for (const QString& t : path) {
-            QTreeWidgetItem* found = nullptr;
-            const int count = n ? n->childCount() : tree(tab)->topLevelItemCount();
-            for (int i = 0; i < count && !found; ++i) {
-                QTreeWidgetItem* c = n ? n->child(i) : tree(tab)->topLevelItem(i);
-                if (c->text(0) == t)
-                    found = c;
-            }
-            if (!found)
-                return nullptr;
-            n = found;
-        }
-        return n;
-    }
+    QTreeWidgetItem* node(int tab, const QStringList& path) const { return test::findNode(tree(tab), path); }
     // Right-clicks the node on its tab, as the popup menu needs it.
     void rightClick(int tab, QTreeWidgetItem* n)
     {

@@ -11,9 +11,9 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
+#include "support/FreshProgram.h"
 
 #include <QAction>
-#include <QDir>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -29,9 +29,7 @@ class Replace : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitProgramPaths();
-        QDir().mkpath(SysDir);
-        DftSetInit();
+        test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
         const auto question = [](const QStringList& f) {
             DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 节, 题型, 知识点, 难度, 考试类型, 试题来源) "
@@ -74,8 +72,7 @@ protected:
     {
         paperCentreLink() = {};
         ReplaceRow = 0;
-        CloseRS(rsList);
-        DBCn.close();
+        test::closeBank();
     }
 
     // 库编号, 大题号, 小题号 and the attributes of every 组卷 row, in order.

@@ -11,20 +11,14 @@
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
+#include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/StoreDoc.h"
+#include "support/PrintQt.h"
 
 #include <QAction>
-#include <QDir>
 #include <QLabel>
 #include <gtest/gtest.h>
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    QString v = s;
-    v.replace(QLatin1Char('\r'), QStringLiteral("\\r"));
-    *os << '"' << v.toStdString() << '"';
-}
 
 using namespace quor;
 using ui::Answer;
@@ -44,9 +38,7 @@ class InsertWord : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitProgramPaths();
-        QDir().mkpath(SysDir);
-        DftSetInit();
+        test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
         // 甲: answer document, 题号 7; 乙: answer text, no 题号; 丙: no question document.
         jia = question(7, QStringLiteral("期中考试"));
@@ -69,8 +61,7 @@ protected:
         if (w)
             w->DocInsert.close();
         w.reset();
-        CloseRS(rsList);
-        DBCn.close();
+        test::closeBank();
     }
 
     static qint64 question(const QVariant& number, const QString& source, const QString& answer = QString())

@@ -7,6 +7,8 @@
 #include "core/SettingsStore.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
+#include "support/FreshProgram.h"
+#include "support/TreeNodes.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -21,41 +23,10 @@ using namespace quor;
 
 namespace {
 
-// Texts of a node's children, in order.
-QStringList childTexts(const QTreeWidgetItem* node)
-{
-    QStringList out;
-    for (int i = 0; i < node->childCount(); ++i)
-        out << node->child(i)->text(0);
-    return out;
-}
+using test::childTexts;
+using test::topTexts;
 
-QStringList topTexts(const QTreeWidget* tree)
-{
-    QStringList out;
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        out << tree->topLevelItem(i)->text(0);
-    return out;
-}
-
-// The node reached by following texts from the top level.
-QTreeWidgetItem* node(QTreeWidget* tree, const QStringList& path)
-{
-    QTreeWidgetItem* n = nullptr;
-    for (const QString& text : path) {
-        QTreeWidgetItem* found = nullptr;
-        const int count = n ? n->childCount() : tree->topLevelItemCount();
-        for (int i = 0; i < count && !found; ++i) {
-            QTreeWidgetItem* c = n ? n->child(i) : tree->topLevelItem(i);
-            if (c->text(0) == text)
-                found = c;
-        }
-        if (!found)
-            return nullptr;
-        n = found;
-    }
-    return n;
-}
+QTreeWidgetItem* node(QTreeWidget* tree, const QStringList& path) { return test::findNode(tree, path); }
 
 bool bold(const QTreeWidgetItem* n)
 {
@@ -76,11 +47,7 @@ protected:
         exec("delete from 考试类型");
         exec("delete from timu");
     }
-    void TearDown() override
-    {
-        CloseRS(rsList);
-        DBCn.close();
-    }
+    void TearDown() override { test::closeBank(); }
 
     void exec(const char* sql, const QVariantList& values = {})
     {

@@ -11,11 +11,11 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
+#include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/StoreDoc.h"
 
 #include <QAction>
-#include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -47,9 +47,7 @@ class PreviewSave : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitProgramPaths();
-        QDir().mkpath(SysDir);
-        DftSetInit();
+        test::resetProgramFolder();
         DFTSet[cXianShiDaAn].value1 = 0.0; // the question alone in the preview
         SaveSet();
         ASSERT_TRUE(bank.open());

@@ -2,14 +2,13 @@
 // A fresh settings file with the defaults, the question table's field names as an open bank gives
 // them, and the main window's hooks reduced to the grid captions.
 #include "core/BankState.h"
-#include "core/ProgramState.h"
 #include "core/SettingsStore.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "query/QueryHooks.h"
 #include "support/FileBytes.h"
+#include "support/FreshProgram.h"
 
-#include <QDir>
 #include <QHeaderView>
 #include <QTableView>
 #include <QTest>
@@ -26,12 +25,9 @@ class DialogsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        InitProgramPaths();
-        QDir(SysDir).removeRecursively();
-        QDir().mkpath(SysDir);
         {
             ui::ScriptedMessageBoxes none;
-            DftSetInit();
+            resetProgramFolder();
         }
         FieldNames = kTimuFields;
         OrderBySQL.clear();

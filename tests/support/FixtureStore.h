@@ -11,15 +11,13 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
-#include <QFile>
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
-
-#include <QByteArray>
-#include <QString>
-#include <QtGlobal>
 
 namespace quor::test {
 
@@ -35,12 +33,11 @@ struct StoreFilesShape {
 // shift XORed with key byte 27, keyLen) followed by keyLen pseudo-random bytes.
 void writeStoreFiles(const QString& dir, const StoreFilesShape& shape = {});
 
-// A file's bytes (empty when it cannot be read) and a file made of bytes.
-QByteArray fileBytes(const QString& path);
-void writeFile(const QString& path, const QByteArray& bytes);
-
 // One file's header and key block as writeStoreFiles makes it.
 QByteArray storeFileHead(const QByteArray& tag, const StoreFilesShape& shape, quint8 shift, quint32 salt);
+
+// The bytes of a document of n bytes that does not start with zeros (a blank start reads as bad data).
+QByteArray docBytes(int n, char salt = 1);
 
 // A bank from the template with its store files; open() sets DBPath and BankOpen and runs TestTk.
 class FixtureStoreBank : public FixtureBank {
@@ -87,6 +84,14 @@ inline void writeStoreFiles(const QString& dir, const StoreFilesShape& shape)
     for (const F& f : files) {
         writeFile(dir + QLatin1Char('/') + QLatin1String(f.name), storeFileHead(f.tag, shape, f.shift, ++salt));
     }
+}
+
+inline QByteArray docBytes(int n, char salt)
+{
+    QByteArray b(n, '\0');
+    for (int i = 0; i < n; ++i)
+        b[i] = char((i * 31 + salt) % 251 + 1);
+    return b;
 }
 
 inline FixtureStoreBank::FixtureStoreBank(const StoreFilesShape& s) : shape(s)

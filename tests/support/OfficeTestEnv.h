@@ -45,6 +45,20 @@ inline void quitTestOffice()
     EXPECT_NE(::kill(pid_t(-pid), 0), 0) << "office process group still alive";
 }
 
+// Kills the office as a crash would and waits until it no longer answers.
+inline void killTestOffice()
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    const qint64 pid = app.processId();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(-pid), SIGKILL), 0);
+    QElapsedTimer t;
+    t.start();
+    while (app.answers() && t.elapsed() < 5000)
+        QThread::msleep(20);
+    ASSERT_FALSE(app.answers());
+}
+
 class OfficeTestEnv : public ::testing::Environment {
 public:
     explicit OfficeTestEnv(OfficeView view = OfficeView::Default) : m_view(view) {}

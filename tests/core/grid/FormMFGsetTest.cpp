@@ -3,6 +3,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
+#include "support/FileBytes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,12 +18,6 @@ using namespace quor;
 using namespace quor::ui;
 
 namespace {
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
 
 // A caller's grid of 5 columns and a dialog filled from it, as the callers do.
 struct FormMFGsetTest : ::testing::Test {
@@ -104,7 +99,7 @@ TEST_F(FormMFGsetTest, OneTypedValueSetsEverySelectedWidthAndOkWritesTheFile)
 
     ScriptedMessageBoxes boxes{Answer::Ok};
     dlg.Command2->click();
-    EXPECT_EQ(readAll(path), QByteArray("450/800/800/800/915\r\n"));
+    EXPECT_EQ(test::fileBytes(path), QByteArray("450/800/800/800/915\r\n"));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("成功修改：") + path);
     EXPECT_EQ(boxes.shown()[0].buttons, Buttons::Ok);

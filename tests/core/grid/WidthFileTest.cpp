@@ -2,9 +2,9 @@
 #include "core/MDLMsFlexGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -32,15 +32,9 @@ protected:
     QString path(const QString& name = QStringLiteral("LRTK.CFG")) const { return dir.filePath(name); }
     void write(const QByteArray& bytes, const QString& name = QStringLiteral("LRTK.CFG")) const
     {
-        QFile f(path(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
+        test::writeFile(path(name), bytes);
     }
-    QByteArray read(const QString& name = QStringLiteral("LRTK.CFG")) const
-    {
-        QFile f(path(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    QByteArray read(const QString& name = QStringLiteral("LRTK.CFG")) const { return test::fileBytes(path(name)); }
     std::vector<int> widths() const
     {
         std::vector<int> w;

@@ -1,7 +1,7 @@
 #pragma once
-#include "support/FileBytes.h"
 // Each test gets its own program folders: AppDir, SysDir and PicDir under a fresh temporary folder.
 #include "core/ProgramState.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,38 +2,18 @@
 
 #include "core/MdlSYS.h"
 #include "platform/os/FileAssoc.h"
+#include "support/EnvGuard.h"
 
 using namespace quor;
 
 namespace {
 
-// Sets an environment variable for the scope of a test.
-class EnvScope {
-public:
-    EnvScope(const char* name, const QString& value) : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
-    {
-        qputenv(name, value.toUtf8());
-    }
-    ~EnvScope()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    QByteArray m_old;
-    bool m_had;
-};
-
 using ProgramStateTest = test::HelpersTest;
 
 TEST_F(ProgramStateTest, PathsComeFromTheDataAndProgramFolders)
 {
-    EnvScope data("QUOR_DATA_DIR", root() + "/share/quor");
-    EnvScope home("QUOR_HOME", root() + "/home");
+    test::EnvGuard data("QUOR_DATA_DIR", root() + "/share/quor");
+    test::EnvGuard home("QUOR_HOME", root() + "/home");
     InitProgramPaths();
     EXPECT_EQ(AppDir, root() + "/share/quor/");
     EXPECT_EQ(SysDir, root() + "/home/sys/");
@@ -51,7 +31,7 @@ TEST_F(ProgramStateTest, NumeralTables)
 
 TEST_F(ProgramStateTest, FileTypeRegistrationTakesTheStartUpsCommand)
 {
-    EnvScope xdg("XDG_DATA_HOME", root() + "/xdg");
+    test::EnvGuard xdg("XDG_DATA_HOME", root() + "/xdg");
     const QString command = QStringLiteral("/opt/quor/bin/quorbank %1") + QChar(0);
     os::FileType type;
     type.extension = QStringLiteral(".TDB");

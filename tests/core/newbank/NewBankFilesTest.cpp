@@ -35,14 +35,6 @@ protected:
     test::FixtureBank bank; // the database only, no store files yet
 };
 
-QByteArray doc(int n, char salt)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char((i * 7 + salt) % 250 + 1);
-    return b;
-}
-
 } // namespace
 
 TEST_F(NewBankFiles, MakeABankThatOpensAndStoresDocuments)
@@ -68,16 +60,16 @@ TEST_F(NewBankFiles, MakeABankThatOpensAndStoresDocuments)
     // Documents of both kinds go in and come out through the bank's own shifts.
     DBCn.execute(QStringLiteral("insert into timu (库编号) values (1)"));
     DBCn.execute(QStringLiteral("insert into sjk (库编号) values (1)"));
-    StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("ti"), doc(500, 1));
-    StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("da"), doc(300, 2));
-    StoreDocBytes(StoreKind::Sjk, 1, QStringLiteral("ti"), doc(200, 3));
+    StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("ti"), test::docBytes(500, 1));
+    StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("da"), test::docBytes(300, 2));
+    StoreDocBytes(StoreKind::Sjk, 1, QStringLiteral("ti"), test::docBytes(200, 3));
     DocFetch rec;
     ASSERT_TRUE(GetDoc(rec, 1, QStringLiteral("test"))) << qPrintable(rec.msg);
-    EXPECT_EQ(test::fileBytes(rec.tiFile), doc(500, 1) + QByteArray(1, '\0'));
-    EXPECT_EQ(test::fileBytes(rec.daFile), doc(300, 2) + QByteArray(1, '\0'));
+    EXPECT_EQ(test::fileBytes(rec.tiFile), test::docBytes(500, 1) + QByteArray(1, '\0'));
+    EXPECT_EQ(test::fileBytes(rec.daFile), test::docBytes(300, 2) + QByteArray(1, '\0'));
     DocFetch paper;
     ASSERT_TRUE(GetDocSJ(paper, 1, QStringLiteral("test"))) << qPrintable(paper.msg);
-    EXPECT_EQ(test::fileBytes(paper.tiFile), doc(200, 3) + QByteArray(1, '\0'));
+    EXPECT_EQ(test::fileBytes(paper.tiFile), test::docBytes(200, 3) + QByteArray(1, '\0'));
 }
 
 // Any one of the four files already there: nothing is written and nothing is replaced.

@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
+#include "support/PrintQt.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -15,13 +16,6 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-void PrintTo(const QString& s, std::ostream* os)
-{
-    QString v = s;
-    v.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QChar(0x07), QStringLiteral("\\a"));
-    *os << '"' << v.toStdString() << '"';
-}
 
 using namespace quor;
 using office::WordDoc;

@@ -302,13 +302,43 @@ TEST_F(PaperRecords, AFailedSaveLeavesTheBankAsItWas)
     addRow(name, 99, 1, 1);
     ZDZJPaper.assign(2, PaperItem{});
     ZDZJPaper[0].name = name;
-    ZDZJPaper[0].bigNo = 2; // one element short: the save fails after deleting and adding rows
+    ZDZJPaper[0].bigNo = 2; // one element short: the save fails after deleting rows
     ZDZJPaper[1].values[0] = 21;
     ScriptedMessageBoxes boxes{Answer::No};
     SaveShiJuanTiMu();
     EXPECT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(DBCn.column(QStringLiteral("select 库编号 from 组卷 where 试卷名=? order by 库编号"), {name}),
               (QVariantList{0, 99}));
+    EXPECT_FALSE(DBCn.inTransaction());
+}
+
+TEST_F(PaperRecords, ALargePaperIsSavedInOrderWholeOrNotAtAll)
+{
+    const QString name = QStringLiteral("大卷");
+    addHeader(name, 1, QStringLiteral("'选择题") + QChar(3) + QStringLiteral("'"));
+    const int n = 1201; // more rows than one statement takes
+    ZDZJPaper.assign(size_t(n) + 1, PaperItem{});
+    ZDZJPaper[0].name = name;
+    ZDZJPaper[0].bigNo = qint16(n);
+    QVariantList expected;
+    for (int i = 1; i <= n; ++i) {
+        ZDZJPaper[size_t(i)].bigNo = 1;
+        ZDZJPaper[size_t(i)].smallNo = qint16(i);
+        ZDZJPaper[size_t(i)].values[0] = 5000 + i;
+        expected << i;
+    }
+    SaveShiJuanTiMu();
+    EXPECT_EQ(smallNumbers(name), expected);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号=5000+小题号"), {name})
+                  .toInt(),
+              n);
+
+    // Elements missing far down the paper: the save fails after many rows went in; the old rows stay.
+    ZDZJPaper.resize(size_t(n) - 100);
+    ScriptedMessageBoxes boxes{Answer::No};
+    SaveShiJuanTiMu();
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(smallNumbers(name), expected);
     EXPECT_FALSE(DBCn.inTransaction());
 }
 

@@ -2,6 +2,7 @@
 #include "OpenBank.h"
 
 #include "platform/ui/MessageBoxes.h"
+#include "support/FileBytes.h"
 
 #include <QFile>
 
@@ -10,19 +11,6 @@ namespace {
 
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
-
-QByteArray readFile(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 using OpenDBTest = OpenBank;
 
@@ -139,7 +127,7 @@ TEST_F(BlobCopy, RoundTripsTheFileBytes)
     const QString target = bank.file(QStringLiteral(".out.doc"));
     writeFile(target, "an older and longer content than nothing");
     GetBin(rs.value(QStringLiteral("info")), target);
-    EXPECT_EQ(readFile(target), bytes);
+    EXPECT_EQ(fileBytes(target), bytes);
 }
 
 TEST_F(BlobCopy, AnEmptyFieldWritesNoFile)
@@ -150,7 +138,7 @@ TEST_F(BlobCopy, AnEmptyFieldWritesNoFile)
     GetBin(rs.value(QStringLiteral("info")), absent); // null
     GetBin(rs.value(QStringLiteral("info")), present);
     EXPECT_FALSE(QFile::exists(absent));
-    EXPECT_EQ(readFile(present), QByteArray("kept"));
+    EXPECT_EQ(fileBytes(present), QByteArray("kept"));
 
     const QString empty = bank.file(QStringLiteral("empty.doc"));
     writeFile(empty, {});

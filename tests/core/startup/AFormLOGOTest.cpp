@@ -1,8 +1,9 @@
 #include "core/AFormLOGO.h"
 #include "core/ProgramState.h"
 #include "platform/os/FileAssoc.h"
-#include "platform/os/OsTestUtil.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/EnvGuard.h"
+#include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,19 +14,13 @@
 #include <optional>
 
 using namespace quor;
-using quor::test::EnvGuard;
+using test::EnvGuard;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
 namespace {
 
 const QStringList kWorkFolders{"Doc", "Test", "TMP", "WPT", "Template"};
-
-QByteArray readAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 os::FileType typeNamed(const char* typeName)
 {
@@ -84,15 +79,15 @@ TEST_F(StartupTest, MakesTheSysFoldersAndRegistersTheBankFileTypes)
 
     for (const char* typeName : {"TDBFile", "MDBFile"}) {
         const os::FileType t = typeNamed(typeName);
-        const QString desktop = QString::fromUtf8(readAll(os::desktopFilePath(t)));
+        const QString desktop = QString::fromUtf8(test::fileBytes(os::desktopFilePath(t)));
         ASSERT_TRUE(os::desktopFilePath(t).startsWith(path("xdg/"))) << os::desktopFilePath(t).toStdString();
         EXPECT_TRUE(desktop.contains(QStringLiteral("Exec=\"%1\" %f").arg(path("bin/quorbank")))) << desktop.toStdString();
         EXPECT_TRUE(desktop.contains(QStringLiteral("Icon=%1").arg(path("app/tdb.ico")))) << desktop.toStdString();
         EXPECT_TRUE(desktop.contains(QStringLiteral("Comment=quorbank"))) << desktop.toStdString();
     }
-    const QString tdbGlobs = QString::fromUtf8(readAll(os::mimePackagePath(typeNamed("TDBFile"))));
+    const QString tdbGlobs = QString::fromUtf8(test::fileBytes(os::mimePackagePath(typeNamed("TDBFile"))));
     EXPECT_TRUE(tdbGlobs.contains("*.TDB") && tdbGlobs.contains("*.tdb")) << tdbGlobs.toStdString();
-    const QString mdbGlobs = QString::fromUtf8(readAll(os::mimePackagePath(typeNamed("MDBFile"))));
+    const QString mdbGlobs = QString::fromUtf8(test::fileBytes(os::mimePackagePath(typeNamed("MDBFile"))));
     EXPECT_TRUE(mdbGlobs.contains("*.MDB") && mdbGlobs.contains("*.mdb")) << mdbGlobs.toStdString();
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
@@ -108,20 +103,20 @@ TEST_F(StartupTest, SecondStartKeepsFoldersAndFollowsAMovedProgram)
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     const QString desktopPath = os::desktopFilePath(typeNamed("TDBFile"));
-    const QByteArray before = readAll(desktopPath);
+    const QByteArray before = test::fileBytes(desktopPath);
 
     ScriptedMessageBoxes boxes;
     AFormLOGO again;
     prepare(again);
     ASSERT_TRUE(again.Form_Load());
     EXPECT_TRUE(QFileInfo::exists(path("home/sys/Doc/keep.doc")));
-    EXPECT_EQ(readAll(desktopPath), before);
+    EXPECT_EQ(test::fileBytes(desktopPath), before);
 
     AFormLOGO moved;
     prepare(moved);
     moved.programFile = path("elsewhere/quorbank");
     ASSERT_TRUE(moved.Form_Load());
-    EXPECT_TRUE(readAll(desktopPath).contains(QStringLiteral("Exec=\"%1\" %f").arg(path("elsewhere/quorbank")).toUtf8()));
+    EXPECT_TRUE(test::fileBytes(desktopPath).contains(QStringLiteral("Exec=\"%1\" %f").arg(path("elsewhere/quorbank")).toUtf8()));
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 

@@ -13,6 +13,7 @@
 #include <sys/resource.h>
 
 using namespace quor;
+using test::docBytes;
 using test::fileBytes;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
@@ -21,15 +22,6 @@ namespace {
 
 const QString kEndOfFile = QStringLiteral("超出文件尾，打开文件失败！");
 const QString kBadData = QStringLiteral("文件数据出错，打开文件失败！");
-
-// A document of n bytes that does not start with zeros.
-QByteArray doc(int n, char salt = 1)
-{
-    QByteArray b(n, '\0');
-    for (int i = 0; i < n; ++i)
-        b[i] = char((i * 31 + salt) % 251 + 1);
-    return b;
-}
 
 QByteArray withZero(const QByteArray& b)
 {
@@ -75,7 +67,7 @@ TEST_F(StoreDocs, DocumentsRoundTripWithTheirClosingZero)
     for (int n : {96, 97, 50'000}) {
         SCOPED_TRACE(n);
         const qint64 id = newQuestion(0xA5);
-        const QByteArray ti = doc(n, 3), da = doc(n + 5, 9);
+        const QByteArray ti = docBytes(n, 3), da = docBytes(n + 5, 9);
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
 
@@ -115,7 +107,7 @@ TEST_F(StoreDocs, EmptyDocumentIsStoredButReadsAsBlankData)
 TEST_F(StoreDocs, FetchWithoutAnswerDocumentGivesTheRowsAnswerText)
 {
     const qint64 id = newQuestion(7, QStringLiteral("选B"));
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc(300));
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(300));
     DocFetch f;
     ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
     EXPECT_FALSE(f.tiFile.isEmpty());
@@ -135,7 +127,7 @@ TEST_F(StoreDocs, FetchWithoutAnswerDocumentGivesTheRowsAnswerText)
 TEST_F(StoreDocs, RepeatedIdIsAnsweredAtOnceForQuestionsButFetchedAgainForPapers)
 {
     const qint64 id = newQuestion(2);
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc(200));
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(200));
     DocFetch f;
     ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
     const QString first = f.tiFile;
@@ -146,21 +138,21 @@ TEST_F(StoreDocs, RepeatedIdIsAnsweredAtOnceForQuestionsButFetchedAgainForPapers
     EXPECT_EQ(f.tiFile, first);
 
     const qint64 paper = bank.addRow(QStringLiteral("sjk"), QStringLiteral("试卷答案"));
-    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), doc(500));
+    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(500));
     DocFetch p;
     ASSERT_TRUE(GetDocSJ(p, paper, QStringLiteral("tmp")));
     const QString firstPaper = p.tiFile;
     ASSERT_TRUE(GetDocSJ(p, paper, QStringLiteral("tmp")));
     EXPECT_NE(p.tiFile, firstPaper);
-    EXPECT_EQ(fileBytes(p.tiFile), withZero(doc(500)));
+    EXPECT_EQ(fileBytes(p.tiFile), withZero(docBytes(500)));
     EXPECT_EQ(p.daText, QStringLiteral("试卷答案"));
 }
 
 TEST_F(StoreDocs, QuestionFetchEmptiesTheTmpFolder)
 {
     const qint64 a = newQuestion(3), b = newQuestion(4);
-    StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), doc(120));
-    StoreDocBytes(StoreKind::Dat, b, QStringLiteral("ti"), doc(130));
+    StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), docBytes(120));
+    StoreDocBytes(StoreKind::Dat, b, QStringLiteral("ti"), docBytes(130));
     DocFetch f;
     ASSERT_TRUE(GetDoc(f, a, QStringLiteral("tmp")));
     const QString old = f.tiFile;
@@ -174,8 +166,8 @@ TEST_F(StoreDocs, QuestionFetchEmptiesTheTmpFolder)
 TEST_F(StoreDocs, BadRecordsGiveTheFailureTextsAndNoFiles)
 {
     const qint64 good = newQuestion(5);
-    StoreDocBytes(StoreKind::Dat, good, QStringLiteral("ti"), doc(150));
-    StoreDocBytes(StoreKind::Dat, good, QStringLiteral("da"), doc(160));
+    StoreDocBytes(StoreKind::Dat, good, QStringLiteral("ti"), docBytes(150));
+    StoreDocBytes(StoreKind::Dat, good, QStringLiteral("da"), docBytes(160));
     const qint64 binSize = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
 
     struct Case {
@@ -228,13 +220,13 @@ TEST_F(StoreDocs, BadRecordsGiveTheFailureTextsAndNoFiles)
 TEST_F(StoreDocs, StoreOfOneQuestionAfterFetchOfAnotherLeavesTheOtherRecord)
 {
     const qint64 a = newQuestion(0x11), b = newQuestion(0x22);
-    StoreDocBytes(StoreKind::Dat, b, QStringLiteral("ti"), doc(400));
+    StoreDocBytes(StoreKind::Dat, b, QStringLiteral("ti"), docBytes(400));
     DocFetch f;
     ASSERT_TRUE(GetDoc(f, b, QStringLiteral("tmp")));
     const QByteArray before = rawRecord(StoreKind::Dat, b);
     ASSERT_EQ(DatIdxRec.seed, 0x22); // the shared buffer holds b's record
 
-    StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), doc(300, 4));
+    StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), docBytes(300, 4));
     EXPECT_EQ(rawRecord(StoreKind::Dat, b), before);
     const DocIndexRecord ra = ReadIdxRec(StoreKind::Dat, a);
     EXPECT_EQ(ra.seed, 0x11);
@@ -242,13 +234,13 @@ TEST_F(StoreDocs, StoreOfOneQuestionAfterFetchOfAnotherLeavesTheOtherRecord)
     EXPECT_EQ(DatIdxRec, ra);
     DocFetch g;
     ASSERT_TRUE(GetDoc(g, a, QStringLiteral("tmp")));
-    EXPECT_EQ(fileBytes(g.tiFile), withZero(doc(300, 4)));
+    EXPECT_EQ(fileBytes(g.tiFile), withZero(docBytes(300, 4)));
 }
 
 TEST_F(StoreDocs, StoreBeyondTheThresholdStartsTheNextFileAndCarriesTheOtherDocumentOver)
 {
     const qint64 id = newQuestion(0x3C);
-    const QByteArray ti = doc(5000, 2), da = doc(700, 8);
+    const QByteArray ti = docBytes(5000, 2), da = docBytes(700, 8);
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
     const DocIndexRecord old = ReadIdxRec(StoreKind::Dat, id);
     const QByteArray storedTi = fileBytes(BinPath(StoreKind::Dat, 1)).mid(qint64(old.tiPos) - DatPosShift - 1, 5001);
@@ -274,7 +266,7 @@ TEST_F(StoreDocs, StoreBeyondTheThresholdStartsTheNextFileAndCarriesTheOtherDocu
 TEST_F(StoreDocs, StoringAnAnswerCarriesAQuestionFromAnOlderFile)
 {
     const qint64 id = newQuestion(0x4D);
-    const QByteArray ti = doc(900, 5), da = doc(99, 6);
+    const QByteArray ti = docBytes(900, 5), da = docBytes(99, 6);
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
     // Another store has meanwhile moved the bank on to dat2.bin.
     QFile dat1(BinPath(StoreKind::Dat, 1));
@@ -293,7 +285,7 @@ TEST_F(StoreDocs, StoringAnAnswerCarriesAQuestionFromAnOlderFile)
 TEST_F(StoreDocs, FailedAppendLeavesTheRecordOnTheOldCopy)
 {
     const qint64 id = newQuestion(0x19);
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc(250));
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(250));
     const QByteArray before = rawRecord(StoreKind::Dat, id);
     // The data file may grow by 100 bytes only: the document's write comes up short.
     const qint64 size = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
@@ -305,7 +297,7 @@ TEST_F(StoreDocs, FailedAppendLeavesTheRecordOnTheOldCopy)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString failure;
     try {
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc(260));
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(260));
     } catch (const Error& e) {
         failure = e.text();
     }
@@ -315,31 +307,31 @@ TEST_F(StoreDocs, FailedAppendLeavesTheRecordOnTheOldCopy)
     EXPECT_EQ(rawRecord(StoreKind::Dat, id), before);
     DocFetch f;
     ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
-    EXPECT_EQ(fileBytes(f.tiFile), withZero(doc(250)));
+    EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(250)));
 }
 
 TEST_F(StoreDocs, PapersUseTheirOwnFilesAndShift)
 {
     const qint64 paper = bank.addRow(QStringLiteral("sjk"));
-    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("da"), doc(3000, 7));
-    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), doc(2000, 3));
+    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("da"), docBytes(3000, 7));
+    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(2000, 3));
     const DocIndexRecord rec = ReadIdxRec(StoreKind::Sjk, paper);
     EXPECT_EQ(SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
     EXPECT_EQ(rec.binNo, 1);
     // Positions carry the paper files' shift.
     const QByteArray sjk1 = fileBytes(BinPath(StoreKind::Sjk, 1));
-    EXPECT_EQ(sjk1.mid(qint64(rec.tiPos) - SjkPosShift - 1, 2001), ScrambleDoc(doc(2000, 3), 0));
+    EXPECT_EQ(sjk1.mid(qint64(rec.tiPos) - SjkPosShift - 1, 2001), ScrambleDoc(docBytes(2000, 3), 0));
     EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), DatCdxHeadLen - 1); // no question record written
     DocFetch f;
     ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
-    EXPECT_EQ(fileBytes(f.tiFile), withZero(doc(2000, 3)));
-    EXPECT_EQ(fileBytes(f.daFile), withZero(doc(3000, 7)));
+    EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(2000, 3)));
+    EXPECT_EQ(fileBytes(f.daFile), withZero(docBytes(3000, 7)));
 }
 
 TEST_F(StoreDocs, OtherFailuresGoToTheErrorBoxForQuestionsAndPassSilentlyForPapers)
 {
     const qint64 id = newQuestion(8);
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc(200));
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(200));
     DocFetch f;
     ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
     ASSERT_TRUE(QFile::remove(CdxPath(StoreKind::Dat)));
@@ -352,7 +344,7 @@ TEST_F(StoreDocs, OtherFailuresGoToTheErrorBoxForQuestionsAndPassSilentlyForPape
         EXPECT_TRUE(f.tiFile.isEmpty());
     }
     const qint64 paper = bank.addRow(QStringLiteral("sjk"));
-    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), doc(200));
+    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(200));
     ASSERT_TRUE(QFile::remove(CdxPath(StoreKind::Sjk)));
     ScriptedMessageBoxes none;
     DocFetch p;

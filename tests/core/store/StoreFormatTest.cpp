@@ -1,7 +1,7 @@
 // Byte layouts of the content store, the 96-byte table and the check block.
 #include "core/ContentStore.h"
+#include "support/FileBytes.h"
 
-#include <QFile>
 #include <QtEndian>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -129,15 +129,9 @@ TEST(StoreFormat, CheckBlockFollowsTheHeader)
     for (int i = 0; i < 33; ++i)
         head[i] = char(200 + i); // wraps past 255
     const QByteArray key(60, '\x11');
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(head + key);
-    }
+    test::writeFile(path, head + key);
     setWJTCRC(path);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray all = f.readAll();
+    const QByteArray all = test::fileBytes(path);
     ASSERT_EQ(all.size(), 93);
     EXPECT_EQ(all.left(33), head);
     EXPECT_EQ(all.mid(49), key.mid(16)); // the rest of the key block stays

@@ -8,11 +8,7 @@
 #include "support/X11Windows.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
 #include <gtest/gtest.h>
-
-#include <csignal>
 
 using namespace quor;
 using namespace quor::office;
@@ -29,19 +25,6 @@ void expectAllBars(const QStringList& shown)
 {
     for (const char* bar : kAllBars)
         EXPECT_TRUE(shown.contains(bar)) << bar;
-}
-
-// Kills the office as a crash would and waits until it no longer answers.
-void killOffice()
-{
-    OfficeApp& app = OfficeApp::instance();
-    ASSERT_GT(app.processId(), 0);
-    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
-    QElapsedTimer t;
-    t.start();
-    while (app.answers() && t.elapsed() < 5000)
-        QThread::msleep(20);
-    ASSERT_FALSE(app.answers());
 }
 
 class WordBridgeX11 : public ::testing::Test {
@@ -73,7 +56,7 @@ TEST_F(WordBridgeX11, StartWordKeepsAnAnsweringOfficeAndReplacesADeadOne)
     EXPECT_EQ(app.processId(), pid);
     EXPECT_FALSE(IsWordClosed(doc));
 
-    killOffice();
+    test::killTestOffice();
     EXPECT_TRUE(IsWordClosed(doc));
     StartWord();
     EXPECT_TRUE(app.answers());

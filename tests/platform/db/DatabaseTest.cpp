@@ -118,4 +118,14 @@ TEST_F(DatabaseTest, DeleteStarFromRuns)
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM timu")).toInt(), 1);
 }
 
+TEST_F(DatabaseTest, ChangeCountIsThatOfTheStatementItself)
+{
+    addQuestions(3);
+    EXPECT_EQ(db.execute(QStringLiteral("UPDATE timu SET 题号=题号+1")), 3);
+    // The engine still holds 3 from the update: a schema change or a query reports none.
+    EXPECT_EQ(db.execute(QStringLiteral("CREATE INDEX ix ON timu(题号)")), 0);
+    EXPECT_EQ(db.execute(QStringLiteral("SELECT * FROM timu")), 0);
+    EXPECT_EQ(db.execute(QStringLiteral("DROP INDEX ix")), 0);
+}
+
 } // namespace quor::db::test

@@ -1,15 +1,10 @@
 #pragma once
 // A fresh database file with a small question-like table for each test.
 #include "platform/db/Database.h"
+#include "support/PrintQt.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-// Readable failure messages for values.
-inline void PrintTo(const QVariant& v, std::ostream* os)
-{
-    *os << (v.isNull() ? std::string("NULL") : v.toString().toStdString());
-}
 
 namespace quor::db::test {
 

@@ -206,6 +206,7 @@ TEST_F(RecordsetTest, ActionStatementLeavesItClosed)
     EXPECT_FALSE(rs.isOpen());
     EXPECT_EQ(rs.open(db, QStringLiteral("delete * from timu where 库编号=?"), {3}), 1);
     EXPECT_FALSE(rs.isOpen());
+    EXPECT_EQ(rs.open(db, QStringLiteral("create index ix on timu(题号)")), 0); // not the delete's 1
     EXPECT_THROW(rs.recordCount(), DbError);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT sum(题号) FROM timu")).toInt(), 1);
 }

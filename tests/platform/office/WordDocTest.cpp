@@ -3,26 +3,15 @@
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
 #include "support/OfficeTestEnv.h"
+#include "support/PrintQt.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
 #include <tuple>
-
-// Readable QString output in failures.
-void PrintTo(const QString& s, std::ostream* os)
-{
-    QString v = s;
-    v.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QChar(0x07), QStringLiteral("\\a"));
-    v.replace(QChar(0x0b), QStringLiteral("\\v"));
-    *os << '"' << v.toStdString() << '"';
-}
 
 using namespace quor;
 using namespace quor::office;
@@ -282,6 +271,10 @@ TEST_F(WordDocTest, WordRuleTextOfTablesLineBreaksAndFields)
 
     // Formatting a range that spans the table reaches the cells; row ends are skipped.
     d.setBold(d.contentRange(), true);
+    const QString html = QString::fromUtf8(saveAsHtml(d, QStringLiteral("table.html")));
+    for (const char* text : {"Before", "a", "b1", "b2", "c", "d", "End"})
+        EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<b>(<[^>]*>)*%1<").arg(QLatin1String(text)))))
+            << text << '\n' << html.toStdString();
     // Replacing the whole content takes the table with it.
     d.setText(QStringLiteral("only"));
     EXPECT_EQ(d.text(), wordText({"only"}));
@@ -315,6 +308,12 @@ TEST_F(WordDocTest, CopiedParagraphsKeepTheirFormatting)
     EXPECT_TRUE(html.contains("<b>p2</b>")) << html.constData();
     EXPECT_FALSE(html.contains("<b>p3")) << html.constData();
     EXPECT_TRUE(html.contains("#ff0000")) << html.constData();
+
+    // Paragraphs that do not exist are refused and nothing is copied.
+    for (const auto& [from, to] : {std::pair{0, 1}, {3, 100000}, {100000, 100000}}) {
+        EXPECT_THROW(src.copyParagraphs(from, to, dst, 1), quor::Error) << from << "-" << to;
+        EXPECT_EQ(dst.text(), wordText({"t1", "p2", "p3", "t2"}));
+    }
 }
 
 TEST_F(WordDocTest, FormattingReachesTheSavedFile)
@@ -328,6 +327,30 @@ TEST_F(WordDocTest, FormattingReachesTheSavedFile)
     EXPECT_TRUE(html.contains("<b>body</b> text")) << html.constData();
     EXPECT_TRUE(html.contains("center")) << html.constData();
     EXPECT_TRUE(html.contains("20pt")) << html.constData();
+
+    // A range over several paragraphs: from inside the first to inside the last, and every paragraph it
+    // touches for the alignment.
+    WordDoc m = WordDoc::createHidden();
+    m.setText(QStringLiteral("title\rbody text\rplain\rlast"));
+    m.setColor(DocRange{2, 19}, 255); // "tle" to "pla"
+    m.setAlignment(DocRange{8, 17}, Align::Right);
+    const QString across = QString::fromUtf8(saveAsHtml(m, QStringLiteral("across.html")));
+    const QRegularExpression paragraph(QStringLiteral("<p([^>]*)>(.*?)</p>"),
+                                       QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression red(QStringLiteral("<font color=\"#ff0000\">([^<]*)</font>"));
+    const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    QStringList seen; // alignment|text|red text
+    for (auto it = paragraph.globalMatch(across); it.hasNext();) {
+        const QRegularExpressionMatch p = it.next();
+        QString coloured;
+        for (auto r = red.globalMatch(p.captured(2)); r.hasNext();)
+            coloured += r.next().captured(1);
+        seen << QStringList{p.captured(1).contains(QLatin1String("right")) ? QStringLiteral("right") : QString(),
+                            QString(p.captured(2)).remove(tags).simplified(), coloured.simplified()}
+                    .join(QLatin1Char('|'));
+    }
+    EXPECT_EQ(seen, QStringList({"|title|tle", "right|body text|body text", "right|plain|pla", "|last|"}))
+        << across.toStdString();
 }
 
 TEST_F(WordDocTest, SaveAsWord97AndReopenWhateverTheExtension)
@@ -386,14 +409,7 @@ TEST_F(WordDocTest, KilledOfficeRestartsOnNextUse)
     ASSERT_TRUE(d.answers());
     const quint64 gen = app.generation();
     const qint64 pid = app.processId();
-    ASSERT_GT(pid, 0);
-    ASSERT_EQ(::kill(pid_t(-pid), SIGKILL), 0);
-
-    QElapsedTimer t;
-    t.start();
-    while (app.answers() && t.elapsed() < 5000)
-        QThread::msleep(20);
-    EXPECT_FALSE(app.answers());
+    ASSERT_NO_FATAL_FAILURE(test::killTestOffice());
     EXPECT_FALSE(d.answers());
 
     WordDoc fresh = WordDoc::createHidden();

@@ -8,18 +8,12 @@
 #include "support/X11Windows.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHBoxLayout>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTest>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <functional>
 
 using namespace quor;
 using namespace quor::office;

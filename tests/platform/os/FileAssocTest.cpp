@@ -1,5 +1,5 @@
-#include "OsTestUtil.h"
 #include "platform/os/FileAssoc.h"
+#include "support/EnvGuard.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "OsTestUtil.h"
 #include "platform/os/Error.h"
 #include "platform/os/Paths.h"
+#include "support/EnvGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 #include "OsTestUtil.h"
 #include "platform/os/Error.h"
 #include "platform/os/PrivateTemp.h"
+#include "support/EnvGuard.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,6 +2,7 @@
 #include "platform/office/SheetDoc.h"
 #include "platform/os/Error.h"
 #include "support/OfficeTestEnv.h"
+#include "support/PrintQt.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,11 +10,6 @@
 
 using namespace quor;
 using namespace quor::office;
-
-void PrintTo(const QVariant& v, std::ostream* os)
-{
-    *os << v.typeName() << "(" << v.toString().toStdString() << ")";
-}
 
 namespace {
 

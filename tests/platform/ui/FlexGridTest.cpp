@@ -1,6 +1,7 @@
 #include "platform/os/Error.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Twips.h"
+#include "support/PrintQt.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -11,10 +12,6 @@
 #include <gtest/gtest.h>
 
 using namespace quor::ui;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-QT_END_NAMESPACE
 
 namespace {
 
