@@ -6,6 +6,7 @@
 #include "platform/office/TextSelection_p.h"
 #include "platform/office/WordDoc_p.h"
 
+#include <QAction>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QResizeEvent>
@@ -39,6 +40,65 @@ using uno::ignoringErrors;
 using uno::OUString;
 
 // ---- Impl ----
+
+DocPane::Impl::Impl(DocPane* pane) : q(pane)
+{
+    panes().append(this);
+    link->pane = pane;
+    link->onKey = [this](const QKeySequence& key) { programKey(key); };
+    link->onBarShown = [this] {
+        if (bars == false && frameAlive() && document.is())
+            uno::switchBars(frame.get(), false);
+    };
+}
+
+DocPane::Impl::~Impl()
+{
+    panes().removeOne(this);
+    std::lock_guard lock(link->mutex);
+    link->pane = nullptr;
+    link->onKey = nullptr;
+    link->onBarShown = nullptr;
+}
+
+void DocPane::Impl::readProgramKeys()
+{
+    QSet<int> keys;
+    auto take = [&](const QKeySequence& seq) {
+        if (seq.count() != 1)
+            return;
+        const QKeyCombination k = seq[0];
+        const bool fkey = k.key() >= Qt::Key_F1 && k.key() <= Qt::Key_F35;
+        if (fkey || (k.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            keys.insert(k.toCombined());
+    };
+    for (const QKeySequence& k : extraKeys)
+        take(k);
+    QWidget* top = q->window();
+    QList<QAction*> actions = top->findChildren<QAction*>();
+    actions += top->actions();
+    for (const QAction* a : actions) {
+        for (const QKeySequence& k : a->shortcuts())
+            take(k);
+    }
+    std::lock_guard lock(link->mutex);
+    link->programKeys = keys;
+}
+
+void DocPane::Impl::programKey(const QKeySequence& key)
+{
+    if (shortcutHandler && shortcutHandler(key))
+        return;
+    QWidget* top = q->window();
+    QList<QAction*> actions = top->findChildren<QAction*>();
+    actions += top->actions();
+    for (QAction* a : actions) {
+        if (a->shortcuts().contains(key) && a->isEnabled()) {
+            a->trigger();
+            return;
+        }
+    }
+}
 
 QList<DocPane::Impl*>& DocPane::Impl::panes()
 {
@@ -80,7 +140,7 @@ void DocPane::Impl::ensureFrame()
     Reference<css::awt::XWindowPeer> peer = factory->createSystemChild(
         Any(sal_Int64(parent)), css::uno::Sequence<sal_Int8>(16), css::lang::SystemDependent::SYSTEM_XWINDOW);
     if (!peer.is())
-        throw Error(QStringLiteral("The office cannot open a window inside the pane"));
+        throw Error(QStringLiteral("办公软件无法在窗格中打开窗口"));
     container.set(peer, UNO_QUERY_THROW);
     place();
     container->setVisible(true);
@@ -89,6 +149,7 @@ void DocPane::Impl::ensureFrame()
     frame->initialize(container);
     Reference<css::frame::XFramesSupplier>(uno::desktop(), UNO_QUERY_THROW)->getFrames()->append(
         Reference<css::frame::XFrame>(frame, UNO_QUERY_THROW));
+    guard = uno::guardFrame(frame.get(), link);
 }
 
 void DocPane::Impl::closeFrame()
@@ -96,6 +157,7 @@ void DocPane::Impl::closeFrame()
     if (frameAlive() && OfficeApp::instance().answers()) {
         // Unsaved changes are discarded: the office must not stop on its save question.
         uno::discardChanges(document);
+        uno::releaseFrame(frame.get(), guard);
         ignoringErrors([&] { Reference<css::util::XCloseable>(frame, UNO_QUERY_THROW)->close(true); });
         ignoringErrors([&] { container->dispose(); });
     }
@@ -107,6 +169,7 @@ void DocPane::Impl::forget()
     frame.clear();
     container.clear();
     document.clear();
+    guard.clear();
 }
 
 void DocPane::Impl::placeHost()
@@ -147,7 +210,7 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
         if (!Reference<css::text::XTextDocument>(doc, UNO_QUERY).is()) {
             // A spreadsheet or a drawing: the pane shows Writer documents only.
             uno::closeDiscarding(doc);
-            throw Error(QStringLiteral("not a text document"));
+            throw Error(QStringLiteral("不是文字文档"));
         }
         document = doc;
         applyView();
@@ -157,6 +220,9 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
 void DocPane::Impl::applyView()
 {
     ignoringErrors([&] { place(); });
+    // Each load makes a new view: the key handler goes on it before the user can type.
+    readProgramKeys();
+    ignoringErrors([&] { uno::guardView(frame.get(), guard); });
     ignoringErrors([&] {
         Reference<css::frame::XController2> c(controller(), UNO_QUERY_THROW);
         if (Reference<css::ui::XSidebarProvider> sidebar = c->getSidebar(); sidebar.is())
@@ -175,7 +241,7 @@ void DocPane::Impl::applyView()
 Reference<css::frame::XController> DocPane::Impl::controller() const
 {
     if (!frameAlive() || !document.is())
-        throw Error(QStringLiteral("The pane shows no document"));
+        throw Error(QStringLiteral("窗格中没有文档"));
     return frame->getController();
 }
 
@@ -207,21 +273,21 @@ DocPane::~DocPane()
 void DocPane::load(const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        throw Error(QStringLiteral("Open %1: the file does not exist").arg(path));
+        throw Error(QStringLiteral("打开文件“%1”失败：文件不存在").arg(path));
     // Writer documents only: a spreadsheet filter would stop on its import dialog.
     d->loadUrl(uno::fileUrl(path), uno::loadArguments(false, "com.sun.star.text.TextDocument"),
-               QStringLiteral("Open %1").arg(path));
+               QStringLiteral("打开文件“%1”失败").arg(path));
 }
 
 void DocPane::newDocument()
 {
     d->loadUrl(OUString("private:factory/swriter"), uno::loadArguments(false, "com.sun.star.text.TextDocument"),
-               QStringLiteral("New document"));
+               QStringLiteral("新建文档失败"));
 }
 
 void DocPane::setDocument(const WordDoc& doc)
 {
-    const QString what = QStringLiteral("Show the document");
+    const QString what = QStringLiteral("显示文档失败");
     // Throws for a closed document and for one of an office that has ended.
     const Reference<css::text::XTextDocument> model = uno::guarded(what, [&] { return WordDocAccess::showModel(doc); });
     if (d->document.is() && d->frameAlive() && d->document == model)
@@ -270,7 +336,7 @@ void DocPane::close()
 
 void DocPane::save(const QString& path)
 {
-    uno::guarded(QStringLiteral("Save %1").arg(path), [&] {
+    uno::guarded(QStringLiteral("保存文件“%1”失败").arg(path), [&] {
         d->controller(); // throws when there is no document
         uno::storeTo(d->document, path, QStringLiteral("MS Word 97"));
     });
@@ -278,7 +344,7 @@ void DocPane::save(const QString& path)
 
 QString DocPane::documentText() const
 {
-    return uno::guarded(QStringLiteral("Read the document"), [&] {
+    return uno::guarded(QStringLiteral("读取文档失败"), [&] {
         d->controller();
         Reference<css::text::XTextDocument> doc(d->document, UNO_QUERY_THROW);
         return uno::toQString(doc->getText()->getString());
@@ -287,7 +353,7 @@ QString DocPane::documentText() const
 
 bool DocPane::isModified() const
 {
-    return uno::guarded(QStringLiteral("Read the document"), [&] {
+    return uno::guarded(QStringLiteral("读取文档失败"), [&] {
         d->controller();
         return Reference<css::util::XModifiable>(d->document, UNO_QUERY_THROW)->isModified() == sal_True;
     });
@@ -295,12 +361,12 @@ bool DocPane::isModified() const
 
 QString DocPane::selectionText() const
 {
-    return uno::guarded(QStringLiteral("Read the selection"), [&] { return uno::selectionText(d->controller()); });
+    return uno::guarded(QStringLiteral("读取选定内容失败"), [&] { return uno::selectionText(d->controller()); });
 }
 
 QList<TextGrid> DocPane::selectedTables() const
 {
-    return uno::guarded(QStringLiteral("Read the selected tables"),
+    return uno::guarded(QStringLiteral("读取选定的表格失败"),
                         [&] { return uno::selectedTables(d->controller()); });
 }
 
@@ -310,7 +376,7 @@ void DocPane::setZoom(int percent)
     d->pageWidth = false;
     if (!d->document.is() || !d->frameAlive())
         return;
-    uno::guarded(QStringLiteral("Zoom %1%").arg(percent), [&] {
+    uno::guarded(QStringLiteral("设置显示比例%1%失败").arg(percent), [&] {
         Reference<css::beans::XPropertySet> vs = d->viewSettings();
         vs->setPropertyValue(OUString("ZoomType"), Any(sal_Int16(css::view::DocumentZoomType::BY_VALUE)));
         vs->setPropertyValue(OUString("ZoomValue"), Any(sal_Int16(percent)));
@@ -323,7 +389,7 @@ void DocPane::setPageWidthZoom()
     d->zoomPercent.reset();
     if (!d->document.is() || !d->frameAlive())
         return;
-    uno::guarded(QStringLiteral("Zoom to page width"), [&] {
+    uno::guarded(QStringLiteral("设置按页宽显示失败"), [&] {
         d->viewSettings()->setPropertyValue(OUString("ZoomType"),
                                             Any(sal_Int16(css::view::DocumentZoomType::PAGE_WIDTH)));
     });
@@ -331,7 +397,7 @@ void DocPane::setPageWidthZoom()
 
 int DocPane::zoom() const
 {
-    return uno::guarded(QStringLiteral("Read the zoom"), [&] {
+    return uno::guarded(QStringLiteral("读取显示比例失败"), [&] {
         sal_Int16 value = 0;
         d->viewSettings()->getPropertyValue(OUString("ZoomValue")) >>= value;
         return int(value);
@@ -343,14 +409,14 @@ void DocPane::setPageBoundaries(bool show)
     d->pageBoundaries = show;
     if (!d->document.is() || !d->frameAlive())
         return;
-    uno::guarded(QStringLiteral("Page boundaries"), [&] {
+    uno::guarded(QStringLiteral("设置页面边界失败"), [&] {
         d->viewSettings()->setPropertyValue(OUString("HideWhitespace"), Any(!show));
     });
 }
 
 bool DocPane::pageBoundaries() const
 {
-    return uno::guarded(QStringLiteral("Read the page boundaries"), [&] {
+    return uno::guarded(QStringLiteral("读取页面边界失败"), [&] {
         bool hidden = false;
         d->viewSettings()->getPropertyValue(OUString("HideWhitespace")) >>= hidden;
         return !hidden;
@@ -360,6 +426,10 @@ bool DocPane::pageBoundaries() const
 void DocPane::setBars(bool on)
 {
     d->bars = on;
+    {
+        std::lock_guard lock(d->link->mutex);
+        d->link->barsHidden = !on;
+    }
     if (!d->document.is() || !d->frameAlive())
         return;
     uno::switchBars(d->frame.get(), on);
@@ -367,10 +437,21 @@ void DocPane::setBars(bool on)
 
 QStringList DocPane::visibleBars() const
 {
-    return uno::guarded(QStringLiteral("Read the bars"), [&] {
+    return uno::guarded(QStringLiteral("读取工具栏失败"), [&] {
         d->controller(); // throws when there is no document
         return uno::visibleBars(d->frame.get());
     });
+}
+
+void DocPane::setShortcutHandler(std::function<bool(const QKeySequence&)> handler)
+{
+    d->shortcutHandler = std::move(handler);
+}
+
+void DocPane::setProgramKeys(const QList<QKeySequence>& keys)
+{
+    d->extraKeys = keys;
+    d->readProgramKeys();
 }
 
 void DocPane::setOverhang(const QMargins& overhang)

@@ -2,6 +2,7 @@
 // An editable Writer view of the program's office, living inside a Qt widget: the office creates its
 // frame window as a child of this widget's X11 window, so the user types into a real Writer page.
 // The office window overhangs the widget on every side (3 pixels by default), which hides its border.
+#include <QKeySequence>
 #include <QList>
 #include <QMargins>
 #include <QStringList>
@@ -9,6 +10,7 @@
 
 #include "platform/office/WordDoc.h"
 
+#include <functional>
 #include <memory>
 
 namespace quor::office {
@@ -63,6 +65,14 @@ public:
     void setBars(bool on);
     // Resource names of the bars now shown ("private:resource/…"), plus "rulers" while rulers show.
     QStringList visibleBars() const;
+
+    // The program's keys stay the program's: while the office window has the focus, the Ctrl, Alt and
+    // function-key shortcuts of the actions of the pane's window (read at each load) and the keys given to
+    // setProgramKeys never reach the office; each triggers its enabled action. A handler is asked first (on
+    // the Qt thread) and returns true when it took the key. The office's own close, quit and save commands
+    // never run in a pane, whatever key or menu asks for them.
+    void setShortcutHandler(std::function<bool(const QKeySequence&)> handler);
+    void setProgramKeys(const QList<QKeySequence>& keys);
 
     // How far the office window reaches beyond each edge of the pane, in pixels.
     void setOverhang(const QMargins& overhang);

@@ -2,6 +2,7 @@
 // Private to platform/office: the UNO side of a DocPane, so the document layer of this folder can reach the
 // component a pane shows. Only .cpp files of this folder include it.
 #include "platform/office/DocPane.h"
+#include "platform/office/PaneGuard_p.h"
 #include "platform/office/UnoBridge_p.h"
 
 #include <QList>
@@ -9,17 +10,20 @@
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDispatchProviderInterceptor.hpp>
 #include <com/sun/star/frame/XFrame2.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/Sequence.hxx>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace quor::office {
 
 struct DocPane::Impl {
-    explicit Impl(DocPane* pane) : q(pane) { panes().append(this); }
-    ~Impl() { panes().removeOne(this); }
+    explicit Impl(DocPane* pane);
+    ~Impl();
 
     // The panes alive, so a document can be traced to the pane that shows it.
     static QList<Impl*>& panes();
@@ -42,6 +46,12 @@ struct DocPane::Impl {
     uno::Reference<uno::css::frame::XFrame2> frame;
     uno::Reference<uno::css::awt::XWindow> container;
     uno::Reference<uno::css::lang::XComponent> document;
+    // Keeps the office's close, quit and save commands out of the frame and the program's keys out of
+    // the office; shared with the listeners the office calls on its own threads.
+    std::shared_ptr<uno::PaneLink> link = std::make_shared<uno::PaneLink>();
+    uno::Reference<uno::css::frame::XDispatchProviderInterceptor> guard;
+    std::function<bool(const QKeySequence&)> shortcutHandler;
+    QList<QKeySequence> extraKeys;
 
     bool frameAlive() const;
     void ensureFrame();
@@ -53,6 +63,11 @@ struct DocPane::Impl {
     void loadUrl(const uno::OUString& url, const uno::css::uno::Sequence<uno::css::beans::PropertyValue>& args,
                  const QString& what);
     void applyView();
+    // Reads the program's keys anew: the extra keys and the Ctrl, Alt and function-key shortcuts of the
+    // actions of the pane's window (plain keys stay the typist's).
+    void readProgramKeys();
+    // On the Qt thread: a program key pressed in the office window.
+    void programKey(const QKeySequence& key);
 
     uno::Reference<uno::css::frame::XController> controller() const;
     uno::Reference<uno::css::beans::XPropertySet> viewSettings() const;

@@ -94,6 +94,7 @@ TEST_F(WordBridgeX11, IsWordClosedAsksTheDocument)
 
 TEST_F(WordBridgeX11, MakeDocInPicEmbedsTheDocumentOverlappingTheBox)
 {
+    ASSERT_TRUE(test::programInstalled("xwininfo"));
     // A box of 6000 by 3000 twips.
     auto* pic = new QWidget(&window);
     pic->setGeometry(20, 30, 400, 200);

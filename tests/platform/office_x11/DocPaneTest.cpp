@@ -7,6 +7,7 @@
 #include "support/OfficeTestEnv.h"
 #include "support/X11Windows.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -103,6 +104,7 @@ protected:
 
 TEST_F(DocPaneTest, TypedKeysChangeTheDocumentAndSaveKeepsThem)
 {
+    ASSERT_TRUE(test::programInstalled("xdotool"));
     const QString file = makeDoc("typed.rtf", "第一段\r第二段");
     DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
     pane.load(file);
@@ -201,6 +203,7 @@ TEST_F(DocPaneTest, BarsRulersZoomAndPageBoundaries)
 
 TEST_F(DocPaneTest, OfficeWindowOverhangsThePaneAndFollowsItsSize)
 {
+    ASSERT_TRUE(test::programInstalled("xwininfo"));
     DocPane& pane = showPane(QRect(10, 10, 400, 200), QSize(800, 600));
     pane.newDocument();
     // On the X server: a window of ours at the offset in the pane, and the office's window filling it.
@@ -222,6 +225,7 @@ TEST_F(DocPaneTest, OfficeWindowOverhangsThePaneAndFollowsItsSize)
 
 TEST_F(DocPaneTest, TwoPanesInOneWindowAreIndependent)
 {
+    ASSERT_TRUE(test::programInstalled("xdotool"));
     auto* layout = new QHBoxLayout(&window);
     auto* left = new DocPane;
     auto* right = new DocPane;
@@ -258,6 +262,7 @@ TEST_F(DocPaneTest, TwoPanesInOneWindowAreIndependent)
 
 TEST_F(DocPaneTest, SelectionTextAndTablesFollowWordsRules)
 {
+    ASSERT_TRUE(test::programInstalled("xdotool"));
     DocPane& pane = showPane(QRect(0, 0, 700, 500), QSize(700, 500));
     pane.load(makeTableDoc());
     clickInto(pane);
@@ -292,6 +297,7 @@ TEST_F(DocPaneTest, SelectionTextAndTablesFollowWordsRules)
 
 TEST_F(DocPaneTest, ThePanesDocumentIsAWordDoc)
 {
+    ASSERT_TRUE(test::programInstalled("xdotool"));
     DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
     EXPECT_TRUE(pane.document().isNull());
     pane.load(makeDoc("shown.rtf", "第一段\r第二段"));
@@ -323,6 +329,7 @@ TEST_F(DocPaneTest, ThePanesDocumentIsAWordDoc)
 
 TEST_F(DocPaneTest, APaneShowsADocumentMadeElsewhere)
 {
+    ASSERT_TRUE(test::programInstalled("xdotool"));
     DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
     pane.setBars(false);
     WordDoc doc = WordDoc::createHidden();
@@ -377,6 +384,86 @@ TEST_F(DocPaneTest, WorkbooksOpenVisibleOrHidden)
     hidden.close();
 }
 
+// With the focus in a pane, the program's keys reach the program's actions; the office's own close, quit
+// and save commands never run there, whichever key asks for them.
+TEST_F(DocPaneTest, TheProgramsKeysStayTheProgramsInAPane)
+{
+    ASSERT_TRUE(test::programInstalled("xdotool"));
+    int queries = 0, saves = 0;
+    QAction query(&window);
+    query.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    QObject::connect(&query, &QAction::triggered, [&] { ++queries; });
+    window.addAction(&query);
+    QAction toPaper(&window);
+    toPaper.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    QObject::connect(&toPaper, &QAction::triggered, [&] { ++saves; });
+    window.addAction(&toPaper);
+
+    DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
+    pane.setBars(false);
+    pane.load(makeDoc("keys.rtf", "按键"));
+    clickInto(pane);
+    xdo({"type", "--delay", "30", "k"});
+    ASSERT_TRUE(waitFor([&] { return pane.documentText().contains("k"); })) << pane.documentText().toStdString();
+    const QString typed = pane.documentText();
+
+    xdo({"key", "ctrl+q"});
+    EXPECT_TRUE(waitFor([&] { return queries == 1; }));
+    xdo({"key", "ctrl+s"});
+    EXPECT_TRUE(waitFor([&] { return saves == 1; }));
+    // Keys of the office's close and save-as that the program does not use: the office must not act on them.
+    for (const char* key : {"ctrl+w", "ctrl+shift+s", "ctrl+F4"})
+        xdo({"key", key});
+    waitFor([] { return false; }, 1000);
+    EXPECT_TRUE(OfficeApp::instance().answers());
+    ASSERT_TRUE(pane.hasDocument());
+    EXPECT_EQ(pane.documentText(), typed);
+    EXPECT_TRUE(pane.isModified());
+    EXPECT_EQ(queries, 1);
+    EXPECT_EQ(saves, 1);
+
+    // A handler takes the keys first; plain typing stays the office's.
+    QList<QKeySequence> handled;
+    pane.setShortcutHandler([&](const QKeySequence& k) {
+        handled << k;
+        return true;
+    });
+    pane.setProgramKeys({QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::Key_X)});
+    clickInto(pane);
+    xdo({"key", "ctrl+d"});
+    xdo({"key", "ctrl+q"});
+    xdo({"type", "--delay", "30", "x"});
+    EXPECT_TRUE(waitFor([&] { return handled.size() == 2; }));
+    EXPECT_EQ(handled, (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::CTRL | Qt::Key_Q)}));
+    EXPECT_TRUE(waitFor([&] { return pane.documentText().contains("x"); })) << pane.documentText().toStdString();
+    EXPECT_EQ(queries, 1);
+}
+
+// Bars hidden in a pane stay hidden when a Writer window of the user's showed them and closed, and when
+// the pane loads again.
+TEST_F(DocPaneTest, HiddenBarsStayHiddenAcrossReloads)
+{
+    DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
+    pane.setBars(false);
+    const QString file = makeDoc("bars.rtf", "工具栏");
+    pane.load(file);
+    ASSERT_EQ(pane.visibleBars(), QStringList());
+
+    WordDoc user = WordDoc::open(file, false);
+    user.show();
+    user.setBars(true);
+    pane.save(dir.filePath("saved.doc"));
+    user.close();
+    EXPECT_EQ(pane.visibleBars(), QStringList());
+    pane.load(dir.filePath("saved.doc"));
+    EXPECT_EQ(pane.visibleBars(), QStringList());
+    // The office brings some bars back by itself a moment later.
+    waitFor([] { return false; }, 2500);
+    EXPECT_EQ(pane.visibleBars(), QStringList());
+    pane.setDocument(WordDoc::open(file));
+    EXPECT_EQ(pane.visibleBars(), QStringList());
+}
+
 TEST_F(DocPaneTest, PaneWorksAgainAfterTheOfficeEnded)
 {
     DocPane& pane = showPane(QRect(0, 0, 500, 300), QSize(500, 300));
@@ -391,6 +478,18 @@ TEST_F(DocPaneTest, PaneWorksAgainAfterTheOfficeEnded)
     EXPECT_TRUE(pane.hasDocument());
     EXPECT_EQ(pane.documentText(), "之后");
     EXPECT_EQ(pane.visibleBars(), QStringList());
+}
+
+} // namespace
+
+namespace {
+
+TEST(OutsidePrograms, AMissingProgramIsNamed)
+{
+    const testing::AssertionResult missing = test::programInstalled("quor-no-such-program");
+    EXPECT_FALSE(missing);
+    EXPECT_STREQ(missing.message(), "quor-no-such-program not installed");
+    EXPECT_TRUE(test::programInstalled("sh"));
 }
 
 } // namespace
