@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLockFile>
+#include <QRegularExpression>
+#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
@@ -13,6 +15,7 @@
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/configuration/theDefaultProvider.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNameReplace.hpp>
 #include <com/sun/star/util/XChangesBatch.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
@@ -56,6 +59,44 @@ QString programHome()
     if (!env.isEmpty())
         return env;
     return QDir::homePath() + QStringLiteral("/.local/share/quor");
+}
+
+// The office's dialogs and messages speak the program's language: its Chinese language pack is chosen in
+// the profile before the office starts (it reads the choice only then). Other settings of the profile stay.
+const QString kUiLocale = QStringLiteral("zh-CN");
+
+void chooseUiLocale(const QString& profile)
+{
+    const QString path = profile + QStringLiteral("/user/registrymodifications.xcu");
+    const QString item = QStringLiteral("<item oor:path=\"/org.openoffice.Office.Linguistic/General\">"
+                                        "<prop oor:name=\"UILocale\" oor:op=\"fuse\"><value>%1</value></prop></item>")
+                             .arg(kUiLocale);
+    QString xml;
+    QFile in(path);
+    if (in.open(QIODevice::ReadOnly))
+        xml = QString::fromUtf8(in.readAll());
+    in.close();
+    static const QRegularExpression existing(
+        QStringLiteral("<item oor:path=\"/org.openoffice.Office.Linguistic/General\">"
+                       "<prop oor:name=\"UILocale\"[^>]*>.*?</prop></item>"));
+    if (xml.contains(item))
+        return;
+    if (xml.contains(existing)) {
+        xml.replace(existing, item);
+    } else if (xml.contains(QStringLiteral("</oor:items>"))) {
+        xml.replace(QStringLiteral("</oor:items>"), item + QStringLiteral("\n</oor:items>"));
+    } else {
+        xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                             "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+                             "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                             "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n") +
+              item + QStringLiteral("\n</oor:items>\n");
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile out(path);
+    // Without the choice the office only speaks English: not worth refusing to start over.
+    if (out.open(QIODevice::WriteOnly) && out.write(xml.toUtf8()) == xml.toUtf8().size())
+        out.commit();
 }
 
 } // namespace
@@ -118,7 +159,7 @@ struct OfficeApp::Impl {
                 return;
             }
         }
-        throw Error(QStringLiteral("No free office profile under %1").arg(programHome()));
+        throw Error(QStringLiteral("%1 下没有可用的办公软件配置目录").arg(programHome()));
     }
 
     void spawn()
@@ -168,12 +209,12 @@ struct OfficeApp::Impl {
         // streams would keep a test runner waiting for ever: they go to /dev/null.
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
-            throw Error(QStringLiteral("Cannot start the office: no pipe"));
+            throw Error(QStringLiteral("无法启动办公软件：无法创建管道"));
         const pid_t child = ::_Fork();
         if (child < 0) {
             ::close(fds[0]);
             ::close(fds[1]);
-            throw Error(QStringLiteral("Cannot start the office: no process"));
+            throw Error(QStringLiteral("无法启动办公软件：无法创建进程"));
         }
         if (child == 0)
             watchAndRun(fds[0], argv.data(), envp.data()); // never returns
@@ -231,10 +272,10 @@ struct OfficeApp::Impl {
                 break;
             } catch (const css::connection::NoConnectException&) {
                 if (!processAlive())
-                    throw Error(QStringLiteral("The office (%1) ended before it accepted a connection")
+                    throw Error(QStringLiteral("办公软件（%1）在接受连接之前已退出")
                                     .arg(kOfficeHome + QStringLiteral("/program/soffice")));
                 if (t.elapsed() > kConnectTimeoutMs)
-                    throw Error(QStringLiteral("The office did not answer within %1 s").arg(kConnectTimeoutMs / 1000));
+                    throw Error(QStringLiteral("办公软件在 %1 秒内没有响应").arg(kConnectTimeoutMs / 1000));
                 QThread::msleep(50);
             }
         }
@@ -293,6 +334,7 @@ struct OfficeApp::Impl {
         // A write on the pipe of an office that just died must give an error, not end the program.
         ::signal(SIGPIPE, SIG_IGN);
         lockProfile();
+        chooseUiLocale(profile);
         spawn();
         try {
             connect();
@@ -300,7 +342,7 @@ struct OfficeApp::Impl {
             dropReferences();
             killGroup();
             profileLock.reset();
-            uno::rethrowAsError(QStringLiteral("Start the office"));
+            uno::rethrowAsError(QStringLiteral("启动办公软件失败"));
         }
         ++generation;
         if (!postRoutine && QCoreApplication::instance()) {
@@ -394,6 +436,26 @@ QString OfficeApp::profileDir() const { return d->profile; }
 
 QString OfficeApp::pipeName() const { return d->pipe; }
 
+QString OfficeApp::uiLocale() const
+{
+    if (!d->answers())
+        return {};
+    try {
+        Reference<css::lang::XMultiServiceFactory> provider = css::configuration::theDefaultProvider::get(d->remote);
+        css::beans::NamedValue path(OUString("nodepath"), css::uno::Any(OUString("/org.openoffice.Setup/L10N")));
+        css::uno::Sequence<css::uno::Any> args(1);
+        args.getArray()[0] <<= path;
+        Reference<css::container::XNameAccess> l10n(
+            provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationAccess", args),
+            css::uno::UNO_QUERY_THROW);
+        OUString locale;
+        l10n->getByName("ooLocale") >>= locale;
+        return uno::toQString(locale);
+    } catch (const css::uno::Exception&) {
+        return {};
+    }
+}
+
 // ---- UNO bridge ----
 
 namespace uno {
@@ -427,27 +489,30 @@ quor::Error toError(const css::uno::Exception& e, const QString& what)
     QString msg = toQString(e.Message).trimmed().section(QLatin1Char('\n'), 0, 0);
     if (msg.isEmpty())
         msg = QString::fromLatin1(typeid(e).name());
-    return quor::Error(what + QStringLiteral(": ") + msg);
+    return quor::Error(what + QStringLiteral("：") + msg);
 }
 
 void rethrowAsError(const QString& what)
 {
     try {
         throw;
-    } catch (const quor::Error&) {
-        throw;
+    } catch (const quor::Error& e) {
+        // Our own cause follows the sentence of the step, once.
+        if (e.text().startsWith(what))
+            throw;
+        throw quor::Error(what + QStringLiteral("：") + e.text());
     } catch (const css::uno::RuntimeException& e) {
         // Disposed bridges and closed documents end up here: say which of the two it was.
         quor::Error err = toError(e, what);
         if (!OfficeApp::instance().answers())
-            throw quor::Error(err.text() + QStringLiteral(" (the office no longer answers)"));
+            throw quor::Error(err.text() + QStringLiteral("（办公软件已不再响应）"));
         throw err;
     } catch (const css::uno::Exception& e) {
         throw toError(e, what);
     } catch (const std::exception& e) {
-        throw quor::Error(what + QStringLiteral(": ") + QString::fromLocal8Bit(e.what()));
+        throw quor::Error(what + QStringLiteral("：") + QString::fromLocal8Bit(e.what()));
     } catch (...) {
-        throw quor::Error(what + QStringLiteral(": unknown error"));
+        throw quor::Error(what + QStringLiteral("：未知错误"));
     }
 }
 

@@ -33,6 +33,9 @@ public:
     qint64 processId() const;
     QString profileDir() const;
     QString pipeName() const;
+    // The language the running office shows its dialogs and messages in ("zh-CN" with the program's
+    // Chinese language pack installed); empty when no office answers.
+    QString uiLocale() const;
 
     // Opaque outside this folder; the UNO bridge of this folder works on it.
     struct Impl;

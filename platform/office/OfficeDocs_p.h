@@ -30,7 +30,7 @@ Reference<I> loadAs(const OUString& url, const css::uno::Sequence<css::beans::Pr
     Reference<css::frame::XComponentLoader> loader(desktop(), css::uno::UNO_QUERY_THROW);
     const Reference<css::lang::XComponent> c = loader->loadComponentFromURL(url, OUString("_blank"), 0, args);
     if (!c.is())
-        throw Error(QStringLiteral("the office could not load it"));
+        throw Error(QStringLiteral("办公软件无法载入它"));
     Reference<I> document(c, css::uno::UNO_QUERY);
     if (!document.is()) {
         closeDiscarding(c);

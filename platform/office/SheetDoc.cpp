@@ -41,7 +41,7 @@ struct SheetDoc::Impl {
     Reference<css::sheet::XSpreadsheetDocument> document() const
     {
         if (!alive())
-            throw Error(QStringLiteral("The workbook is closed"));
+            throw Error(QStringLiteral("工作簿已关闭"));
         return doc;
     }
 
@@ -49,7 +49,7 @@ struct SheetDoc::Impl {
     {
         Reference<css::container::XIndexAccess> sheets(document()->getSheets(), UNO_QUERY_THROW);
         if (index < 1 || index > sheets->getCount())
-            throw Error(QStringLiteral("No sheet %1 (the workbook has %2)").arg(index).arg(sheets->getCount()));
+            throw Error(QStringLiteral("没有第%1个工作表（工作簿共有%2个）").arg(index).arg(sheets->getCount()));
         return Reference<css::sheet::XSpreadsheet>(sheets->getByIndex(index - 1), UNO_QUERY_THROW);
     }
 
@@ -68,14 +68,14 @@ namespace {
 const SheetDoc::Impl& need(const std::shared_ptr<SheetDoc::Impl>& d)
 {
     if (!d)
-        throw Error(QStringLiteral("The workbook is closed"));
+        throw Error(QStringLiteral("工作簿已关闭"));
     return *d;
 }
 
 void checkCell(int row, int column)
 {
     if (row < 1 || column < 1)
-        throw Error(QStringLiteral("No cell at row %1, column %2").arg(row).arg(column));
+        throw Error(QStringLiteral("第%1行第%2列没有单元格").arg(row).arg(column));
 }
 
 bool isNumber(const QVariant& v)
@@ -119,7 +119,7 @@ std::shared_ptr<SheetDoc::Impl> load(const OUString& url, bool visible, const QS
     return uno::guarded(what, [&] {
         auto d = std::make_shared<SheetDoc::Impl>();
         d->doc = uno::loadAs<css::sheet::XSpreadsheetDocument>(url, uno::loadArguments(!visible),
-                                                               QStringLiteral("not a workbook"));
+                                                               QStringLiteral("不是工作簿"));
         d->generation = OfficeApp::instance().generation();
         return d;
     });
@@ -133,14 +133,14 @@ SheetDoc::SheetDoc(std::shared_ptr<Impl> d) : d(std::move(d)) {}
 
 SheetDoc SheetDoc::create(bool visible)
 {
-    return SheetDoc(load(OUString("private:factory/scalc"), visible, QStringLiteral("New workbook")));
+    return SheetDoc(load(OUString("private:factory/scalc"), visible, QStringLiteral("新建工作簿失败")));
 }
 
 SheetDoc SheetDoc::open(const QString& path, bool visible)
 {
-    const QString what = QStringLiteral("Open %1").arg(path);
+    const QString what = QStringLiteral("打开文件“%1”失败").arg(path);
     if (!QFileInfo(path).isFile())
-        throw Error(what + QStringLiteral(": the file does not exist"));
+        throw Error(what + QStringLiteral("：文件不存在"));
     return SheetDoc(load(uno::fileUrl(path), visible, what));
 }
 
@@ -162,10 +162,10 @@ bool SheetDoc::answers() const
 
 void SheetDoc::show()
 {
-    uno::guarded(QStringLiteral("Show the workbook"), [&] {
+    uno::guarded(QStringLiteral("显示工作簿失败"), [&] {
         Reference<css::awt::XWindow> w = need(d).window();
         if (!w.is())
-            throw Error(QStringLiteral("the workbook has no window"));
+            throw Error(QStringLiteral("工作簿没有窗口"));
         w->setVisible(true);
         if (Reference<css::awt::XTopWindow> top(w, UNO_QUERY); top.is())
             top->toFront();
@@ -174,7 +174,7 @@ void SheetDoc::show()
 
 bool SheetDoc::isVisible() const
 {
-    return uno::guarded(QStringLiteral("Read the workbook window"), [&] {
+    return uno::guarded(QStringLiteral("读取工作簿窗口失败"), [&] {
         Reference<css::awt::XWindow2> w(need(d).window(), UNO_QUERY);
         return w.is() && w->isVisible();
     });
@@ -191,14 +191,14 @@ void SheetDoc::close()
 
 int SheetDoc::sheetCount() const
 {
-    return uno::guarded(QStringLiteral("Count the sheets"), [&] {
+    return uno::guarded(QStringLiteral("统计工作表失败"), [&] {
         return int(Reference<css::container::XIndexAccess>(need(d).document()->getSheets(), UNO_QUERY_THROW)->getCount());
     });
 }
 
 QStringList SheetDoc::sheetNames() const
 {
-    return uno::guarded(QStringLiteral("Read the sheet names"), [&] {
+    return uno::guarded(QStringLiteral("读取工作表名称失败"), [&] {
         QStringList names;
         // The office gives the names in sheet order.
         for (const OUString& n : need(d).document()->getSheets()->getElementNames())
@@ -214,7 +214,7 @@ int SheetDoc::sheetIndex(const QString& name) const
 
 int SheetDoc::addSheet(const QString& name)
 {
-    return uno::guarded(QStringLiteral("Add sheet %1").arg(name), [&] {
+    return uno::guarded(QStringLiteral("添加工作表“%1”失败").arg(name), [&] {
         Reference<css::sheet::XSpreadsheets> sheets = need(d).document()->getSheets();
         const sal_Int16 count = sal_Int16(Reference<css::container::XIndexAccess>(sheets, UNO_QUERY_THROW)->getCount());
         QString n = name;
@@ -227,7 +227,7 @@ int SheetDoc::addSheet(const QString& name)
 
 QVariant SheetDoc::cell(int sheet, int row, int column) const
 {
-    return uno::guarded(QStringLiteral("Read cell (%1, %2)").arg(row).arg(column), [&]() -> QVariant {
+    return uno::guarded(QStringLiteral("读取单元格（%1, %2）失败").arg(row).arg(column), [&]() -> QVariant {
         checkCell(row, column);
         Reference<css::table::XCell> c = need(d).sheet(sheet)->getCellByPosition(column - 1, row - 1);
         switch (c->getType()) {
@@ -252,7 +252,7 @@ QVariant SheetDoc::cell(int sheet, int row, int column) const
 
 void SheetDoc::setCell(int sheet, int row, int column, const QVariant& value)
 {
-    uno::guarded(QStringLiteral("Write cell (%1, %2)").arg(row).arg(column), [&] {
+    uno::guarded(QStringLiteral("写入单元格（%1, %2）失败").arg(row).arg(column), [&] {
         checkCell(row, column);
         Reference<css::table::XCell> c = need(d).sheet(sheet)->getCellByPosition(column - 1, row - 1);
         if (!value.isValid() || value.isNull())
@@ -266,7 +266,7 @@ void SheetDoc::setCell(int sheet, int row, int column, const QVariant& value)
 
 QList<QVariantList> SheetDoc::cells(int sheet, int row, int column, int rows, int columns) const
 {
-    return uno::guarded(QStringLiteral("Read cells (%1, %2)").arg(row).arg(column), [&] {
+    return uno::guarded(QStringLiteral("读取单元格区域（%1, %2）失败").arg(row).arg(column), [&] {
         checkCell(row, column);
         QList<QVariantList> out;
         if (rows <= 0 || columns <= 0)
@@ -286,7 +286,7 @@ QList<QVariantList> SheetDoc::cells(int sheet, int row, int column, int rows, in
 
 void SheetDoc::setCells(int sheet, int row, int column, const QList<QVariantList>& values)
 {
-    uno::guarded(QStringLiteral("Write cells (%1, %2)").arg(row).arg(column), [&] {
+    uno::guarded(QStringLiteral("写入单元格区域（%1, %2）失败").arg(row).arg(column), [&] {
         checkCell(row, column);
         qsizetype columns = 0;
         for (const QVariantList& r : values)
@@ -311,7 +311,7 @@ void SheetDoc::setCells(int sheet, int row, int column, const QList<QVariantList
 
 void SheetDoc::saveAs(const QString& path)
 {
-    uno::guarded(QStringLiteral("Save %1").arg(path), [&] {
+    uno::guarded(QStringLiteral("保存文件“%1”失败").arg(path), [&] {
         const QString suffix = QFileInfo(path).suffix().toLower();
         QString filter;
         if (suffix == QLatin1String("xlsx"))
@@ -319,7 +319,7 @@ void SheetDoc::saveAs(const QString& path)
         else if (suffix == QLatin1String("xls"))
             filter = QStringLiteral("MS Excel 97");
         else
-            throw Error(QStringLiteral("a workbook is saved as .xls or .xlsx"));
+            throw Error(QStringLiteral("工作簿只能保存为 .xls 或 .xlsx"));
         uno::storeTo(Reference<css::lang::XComponent>(need(d).document(), UNO_QUERY_THROW), path, filter);
     });
 }

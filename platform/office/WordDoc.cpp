@@ -124,9 +124,9 @@ struct WordDoc::Impl {
     Reference<css::text::XTextDocument> doc() const
     {
         if (!model.is())
-            throw Error(QStringLiteral("The document is closed"));
+            throw Error(QStringLiteral("文档已关闭"));
         if (generation != OfficeApp::instance().generation())
-            throw Error(QStringLiteral("The document's office has ended; the document is gone"));
+            throw Error(QStringLiteral("文档所在的办公软件已退出，文档已不存在"));
         return model;
     }
 
@@ -134,7 +134,7 @@ struct WordDoc::Impl {
     {
         Reference<css::frame::XController> c = doc()->getCurrentController();
         if (!c.is())
-            throw Error(QStringLiteral("The document has no view"));
+            throw Error(QStringLiteral("文档没有视图"));
         return c;
     }
 
@@ -175,7 +175,7 @@ WordDoc WordDocAccess::wrap(const Reference<css::text::XTextDocument>& model, qu
 Reference<css::text::XTextDocument> WordDocAccess::showModel(const WordDoc& doc)
 {
     if (!doc.d)
-        throw Error(QStringLiteral("The document is closed"));
+        throw Error(QStringLiteral("文档已关闭"));
     Reference<css::text::XTextDocument> m = doc.d->doc();
     doc.d->cacheable = false;
     doc.d->cached.reset();
@@ -189,7 +189,7 @@ std::shared_ptr<WordDoc::Impl> load(const OUString& url, bool hidden, bool readO
     return uno::guarded(what, [&] {
         auto d = std::make_shared<WordDoc::Impl>();
         d->model = uno::loadAs<css::text::XTextDocument>(url, loadProps(hidden, readOnly),
-                                                         QStringLiteral("not a text document"));
+                                                         QStringLiteral("不是文字文档"));
         d->generation = OfficeApp::instance().generation();
         d->cacheable = hidden;
         return d;
@@ -200,19 +200,19 @@ std::shared_ptr<WordDoc::Impl> load(const OUString& url, bool hidden, bool readO
 
 WordDoc WordDoc::createHidden()
 {
-    return WordDoc(load("private:factory/swriter", true, false, QStringLiteral("Create a document")));
+    return WordDoc(load("private:factory/swriter", true, false, QStringLiteral("新建文档失败")));
 }
 
 WordDoc WordDoc::createVisible()
 {
-    return WordDoc(load("private:factory/swriter", false, false, QStringLiteral("Create a document")));
+    return WordDoc(load("private:factory/swriter", false, false, QStringLiteral("新建文档失败")));
 }
 
 WordDoc WordDoc::open(const QString& path, bool hidden, bool readOnly)
 {
-    const QString what = QStringLiteral("Open %1").arg(path);
+    const QString what = QStringLiteral("打开文件“%1”失败").arg(path);
     if (!QFileInfo(path).isFile())
-        throw Error(what + QStringLiteral(": the file does not exist"));
+        throw Error(what + QStringLiteral("：文件不存在"));
     return WordDoc(load(uno::fileUrl(path), hidden, readOnly, what));
 }
 
@@ -233,7 +233,7 @@ bool WordDoc::answers() const
 
 void WordDoc::show()
 {
-    uno::guarded(QStringLiteral("Show the document"), [&] {
+    uno::guarded(QStringLiteral("显示文档失败"), [&] {
         // On screen the user edits it too: its paragraphs are read anew from now on.
         d->cacheable = false;
         d->cached.reset();
@@ -250,7 +250,7 @@ void WordDoc::maximize()
 {
     if (DocPane::Impl::showing(d->model))
         return;
-    uno::guarded(QStringLiteral("Maximize the document window"), [&] {
+    uno::guarded(QStringLiteral("最大化文档窗口失败"), [&] {
         Reference<css::awt::XTopWindow2> top(d->controller()->getFrame()->getContainerWindow(), UNO_QUERY);
         if (top.is())
             top->setIsMaximized(true);
@@ -287,7 +287,7 @@ void WordDoc::setBars(bool on)
 
 QStringList WordDoc::visibleBars() const
 {
-    return uno::guarded(QStringLiteral("Read the bars"), [&] { return uno::visibleBars(d->controller()->getFrame()); });
+    return uno::guarded(QStringLiteral("读取工具栏失败"), [&] { return uno::visibleBars(d->controller()->getFrame()); });
 }
 
 void WordDoc::close()
@@ -303,23 +303,23 @@ void WordDoc::close()
 
 QString WordDoc::text() const
 {
-    return uno::guarded(QStringLiteral("Read the document's text"), [&] { return d->layout().text(); });
+    return uno::guarded(QStringLiteral("读取文档文本失败"), [&] { return d->layout().text(); });
 }
 
 int WordDoc::paragraphCount() const
 {
-    return uno::guarded(QStringLiteral("Count the paragraphs"), [&] { return d->layout().count(); });
+    return uno::guarded(QStringLiteral("统计段落失败"), [&] { return d->layout().count(); });
 }
 
 QString WordDoc::paragraphText(int paragraph) const
 {
-    return uno::guarded(QStringLiteral("Read paragraph %1").arg(paragraph),
+    return uno::guarded(QStringLiteral("读取第%1段失败").arg(paragraph),
                         [&] { return d->layout().at(paragraph).withMark(); });
 }
 
 DocRange WordDoc::paragraphRange(int paragraph) const
 {
-    return uno::guarded(QStringLiteral("Read paragraph %1").arg(paragraph), [&] {
+    return uno::guarded(QStringLiteral("读取第%1段失败").arg(paragraph), [&] {
         const WordParagraph& p = d->layout().at(paragraph);
         return DocRange{p.offset, p.offset + p.length()};
     });
@@ -327,13 +327,13 @@ DocRange WordDoc::paragraphRange(int paragraph) const
 
 DocRange WordDoc::contentRange() const
 {
-    return uno::guarded(QStringLiteral("Read the document's range"),
+    return uno::guarded(QStringLiteral("读取文档范围失败"),
                         [&] { return DocRange{0, d->layout().totalLength()}; });
 }
 
 void WordDoc::setText(const QString& text)
 {
-    uno::guarded(QStringLiteral("Set the document's text"), [&] {
+    uno::guarded(QStringLiteral("设置文档文本失败"), [&] {
         Impl::Change change{*d};
         Reference<css::text::XText> body = d->body();
         body->setString(OUString());
@@ -344,7 +344,7 @@ void WordDoc::setText(const QString& text)
 
 void WordDoc::setParagraphText(int paragraph, const QString& text)
 {
-    uno::guarded(QStringLiteral("Set the text of paragraph %1").arg(paragraph), [&] {
+    uno::guarded(QStringLiteral("设置第%1段的文本失败").arg(paragraph), [&] {
         Impl::Change change{*d};
         WordLayout& layout = d->layout();
         const WordParagraph& p = layout.resolved(paragraph);
@@ -369,7 +369,7 @@ void WordDoc::setParagraphText(int paragraph, const QString& text)
 
 void WordDoc::addParagraph()
 {
-    uno::guarded(QStringLiteral("Add a paragraph"), [&] {
+    uno::guarded(QStringLiteral("添加段落失败"), [&] {
         Impl::Change change{*d};
         Reference<css::text::XText> body = d->body();
         body->insertControlCharacter(body->getEnd(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
@@ -378,7 +378,7 @@ void WordDoc::addParagraph()
 
 void WordDoc::insertParagraphAfter(int paragraph)
 {
-    uno::guarded(QStringLiteral("Insert a paragraph after paragraph %1").arg(paragraph), [&] {
+    uno::guarded(QStringLiteral("在第%1段后插入段落失败").arg(paragraph), [&] {
         Impl::Change change{*d};
         WordLayout& layout = d->layout();
         const WordParagraph& p = layout.resolved(paragraph);
@@ -389,7 +389,7 @@ void WordDoc::insertParagraphAfter(int paragraph)
 
 void WordDoc::insertBefore(const DocRange& range, const QString& text)
 {
-    uno::guarded(QStringLiteral("Insert text"),
+    uno::guarded(QStringLiteral("插入文本失败"),
                  [&] {
         Impl::Change change{*d};
         uno::insertWithBreaks(d->layout().cursorAt(range.start), text);
@@ -398,7 +398,7 @@ void WordDoc::insertBefore(const DocRange& range, const QString& text)
 
 void WordDoc::insertAfter(const DocRange& range, const QString& text)
 {
-    uno::guarded(QStringLiteral("Insert text"),
+    uno::guarded(QStringLiteral("插入文本失败"),
                  [&] {
         Impl::Change change{*d};
         uno::insertWithBreaks(d->layout().cursorAt(range.end), text);
@@ -433,7 +433,7 @@ QString filterOf(const QString& path)
 void insertDocumentAt(const Reference<css::text::XTextCursor>& c, const QString& path)
 {
     if (!QFileInfo(path).isFile())
-        throw Error(QStringLiteral("the file does not exist"));
+        throw Error(QStringLiteral("文件不存在"));
     Reference<css::document::XDocumentInsertable> ins(c, UNO_QUERY_THROW);
     const OUString url = uno::fileUrl(path);
     const QString filter = filterOf(path);
@@ -485,7 +485,7 @@ void insertDocumentAt(const Reference<css::text::XTextCursor>& c, const QString&
 
 void WordDoc::insertFile(const QString& path)
 {
-    uno::guarded(QStringLiteral("Insert the file %1").arg(shortName(path)), [&] {
+    uno::guarded(QStringLiteral("插入文件“%1”失败").arg(shortName(path)), [&] {
         Impl::Change change{*d};
         Reference<css::text::XText> body = d->body();
         body->setString(OUString());
@@ -495,7 +495,7 @@ void WordDoc::insertFile(const QString& path)
 
 void WordDoc::insertFile(const QString& path, int paragraph, Place place)
 {
-    uno::guarded(QStringLiteral("Insert the file %1 at paragraph %2").arg(shortName(path)).arg(paragraph), [&] {
+    uno::guarded(QStringLiteral("在第%2段插入文件“%1”失败").arg(shortName(path)).arg(paragraph), [&] {
         Impl::Change change{*d};
         WordLayout& layout = d->layout();
         const WordParagraph& p = layout.resolved(paragraph);
@@ -524,7 +524,7 @@ void WordDoc::insertFile(const QString& path, int paragraph, Place place)
 
 void WordDoc::appendFile(const QString& path)
 {
-    uno::guarded(QStringLiteral("Insert the file %1 at the end").arg(shortName(path)), [&] {
+    uno::guarded(QStringLiteral("在文末插入文件“%1”失败").arg(shortName(path)), [&] {
         Impl::Change change{*d};
         Reference<css::text::XText> body = d->body();
         Reference<css::text::XTextCursor> c = body->createTextCursorByRange(body->getEnd());
@@ -541,7 +541,7 @@ template <class F>
 void forEachRun(WordLayout& layout, const DocRange& range, F&& f)
 {
     if (range.end < range.start)
-        throw Error(QStringLiteral("The range ends before it starts"));
+        throw Error(QStringLiteral("范围的终点在起点之前"));
     const std::vector<WordParagraph>& paras = layout.paragraphs();
     std::vector<std::pair<int, int>> runs; // first and last paragraph index
     for (int i = layout.indexAt(range.start), first = i; i < layout.count(); ++i) {
@@ -596,13 +596,13 @@ void formatRuns(WordDoc::Impl& d, const QString& what, const Target& t, F&& f)
 void applyBold(WordDoc::Impl& d, const Target& t, bool bold)
 {
     const Any v(bold ? css::awt::FontWeight::BOLD : css::awt::FontWeight::NORMAL);
-    formatRuns(d, QStringLiteral("Set bold"), t, [&](const auto& c) { setCharProperty(c, "CharWeight", v); });
+    formatRuns(d, QStringLiteral("设置粗体失败"), t, [&](const auto& c) { setCharProperty(c, "CharWeight", v); });
 }
 
 void applyColor(WordDoc::Impl& d, const Target& t, int bgr)
 {
     const Any v(rgbOfWordColor(bgr));
-    formatRuns(d, QStringLiteral("Set the colour"), t, [&](const auto& c) {
+    formatRuns(d, QStringLiteral("设置颜色失败"), t, [&](const auto& c) {
         Reference<css::beans::XPropertySet>(c, UNO_QUERY_THROW)->setPropertyValue("CharColor", v);
     });
 }
@@ -610,14 +610,14 @@ void applyColor(WordDoc::Impl& d, const Target& t, int bgr)
 void applyFontSize(WordDoc::Impl& d, const Target& t, double points)
 {
     const Any v = Any(float(points));
-    formatRuns(d, QStringLiteral("Set the font size"), t, [&](const auto& c) { setCharProperty(c, "CharHeight", v); });
+    formatRuns(d, QStringLiteral("设置字号失败"), t, [&](const auto& c) { setCharProperty(c, "CharHeight", v); });
 }
 
 void applyAlignment(WordDoc::Impl& d, const Target& t, Align align)
 {
     const Any v(sal_Int16(adjustOf(align)));
     // A cursor sets the paragraph properties of every paragraph it touches.
-    formatRuns(d, QStringLiteral("Set the alignment"), t, [&](const auto& c) {
+    formatRuns(d, QStringLiteral("设置对齐方式失败"), t, [&](const auto& c) {
         Reference<css::beans::XPropertySet>(c, UNO_QUERY_THROW)->setPropertyValue("ParaAdjust", v);
     });
 }
@@ -635,7 +635,7 @@ void WordDoc::setAlignment(int paragraph, Align align) { applyAlignment(*d, {{},
 
 int WordDoc::replaceAll(const QString& find, const QString& replacement)
 {
-    return uno::guarded(QStringLiteral("Replace %1").arg(find), [&]() -> int {
+    return uno::guarded(QStringLiteral("替换“%1”失败").arg(find), [&]() -> int {
         Impl::Change change{*d};
         if (find.isEmpty())
             return 0;
@@ -667,11 +667,11 @@ int WordDoc::replaceAll(const QString& find, const QString& replacement)
 
 void WordDoc::copyParagraphs(int from, int to, WordDoc& target, int before) const
 {
-    uno::guarded(QStringLiteral("Copy paragraphs %1 to %2").arg(from).arg(to), [&] {
+    uno::guarded(QStringLiteral("复制第%1段至第%2段失败").arg(from).arg(to), [&] {
         if (target.isNull())
-            throw Error(QStringLiteral("no target document"));
+            throw Error(QStringLiteral("没有目标文档"));
         if (to < from)
-            throw Error(QStringLiteral("the last paragraph comes before the first"));
+            throw Error(QStringLiteral("末段在首段之前"));
         WordLayout& src = d->layout();
         src.resolve({from - 1, to - 1});
         const WordParagraph& a = src.resolved(from);
@@ -708,7 +708,7 @@ void WordDoc::saveAsWord97(const QString& path) { saveAs(path, QStringLiteral("M
 
 void WordDoc::saveAs(const QString& path, const QString& filterName)
 {
-    uno::guarded(QStringLiteral("Save as %1").arg(path), [&] {
+    uno::guarded(QStringLiteral("另存为“%1”失败").arg(path), [&] {
         Reference<css::frame::XStorable> st(d->doc(), UNO_QUERY_THROW);
         st->storeAsURL(uno::fileUrl(path),
                        uno::args({uno::arg("FilterName", Any(uno::toOUString(filterName))), uno::arg("Overwrite", Any(true))}));

@@ -23,14 +23,14 @@ WordLayout::WordLayout(const Reference<css::text::XTextDocument>& doc) : m_doc(d
         p.story = r.mid(2).toInt();
         const qsizetype mark = m_text.indexOf(QLatin1Char('\r'), pos);
         if (mark < 0)
-            throw Error(QStringLiteral("The office's text walk gave an inconsistent result"));
+            throw Error(QStringLiteral("办公软件读取文本的结果前后不一致"));
         p.offset = int(pos);
         p.text = m_text.mid(pos, mark - pos);
         pos = mark + p.markLength();
         m_paras.push_back(std::move(p));
     }
     if (pos != m_text.size())
-        throw Error(QStringLiteral("The office's text walk gave an inconsistent result"));
+        throw Error(QStringLiteral("办公软件读取文本的结果前后不一致"));
 }
 
 const WordParagraph& WordLayout::resolved(int paragraph)
@@ -63,7 +63,7 @@ void WordLayout::resolve(std::vector<int> indices)
 const WordParagraph& WordLayout::at(int paragraph) const
 {
     if (paragraph < 1 || paragraph > count())
-        throw Error(QStringLiteral("Paragraph %1 does not exist (the document has %2)").arg(paragraph).arg(count()));
+        throw Error(QStringLiteral("第%1段不存在（文档共有%2段）").arg(paragraph).arg(count()));
     return m_paras[size_t(paragraph - 1)];
 }
 
@@ -75,7 +75,7 @@ int WordLayout::totalLength() const
 int WordLayout::indexAt(int offset) const
 {
     if (m_paras.empty() || offset < 0 || offset > totalLength())
-        throw Error(QStringLiteral("Position %1 lies outside the document (length %2)").arg(offset).arg(totalLength()));
+        throw Error(QStringLiteral("位置%1超出文档范围（文档长度%2）").arg(offset).arg(totalLength()));
     // Paragraph starts ascend: binary search for the last start <= offset.
     auto it = std::upper_bound(m_paras.begin(), m_paras.end(), offset,
                                [](int o, const WordParagraph& p) { return o < p.offset; });
@@ -91,7 +91,7 @@ Reference<css::text::XTextCursor> WordLayout::cursorAt(int offset)
         offset = p->offset + int(p->text.size());
     }
     if (p->rowEnd)
-        throw Error(QStringLiteral("Position %1 is the end of a table row, which holds no text").arg(offset));
+        throw Error(QStringLiteral("位置%1是表格行的结尾，那里没有文本").arg(offset));
     const int inner = std::min(offset - p->offset, int(p->text.size()));
     return cursorIn(*p, inner, inner);
 }
@@ -99,7 +99,7 @@ Reference<css::text::XTextCursor> WordLayout::cursorAt(int offset)
 Reference<css::text::XTextCursor> WordLayout::cursorIn(const WordParagraph& p, int start, int end)
 {
     if (!p.range.is())
-        throw Error(QStringLiteral("The end of a table row holds no text"));
+        throw Error(QStringLiteral("表格行的结尾没有文本"));
     Reference<css::text::XTextCursor> c = p.range->getText()->createTextCursorByRange(p.range->getStart());
     if (start > 0)
         c->goRight(sal_Int16(start), false);

@@ -227,7 +227,7 @@ Sequence<Any> elements(const Any& r)
             out.getArray()[i] <<= objects[i];
         return out;
     }
-    throw Error(QStringLiteral("The office's script gave a result of type ") + toQString(r.getValueTypeName()));
+    throw Error(QStringLiteral("办公软件的脚本返回了意外的类型：") + toQString(r.getValueTypeName()));
 }
 
 } // namespace
@@ -239,10 +239,10 @@ void readLayout(const Reference<css::text::XTextDocument>& doc, QString& text, Q
     const Sequence<Any> parts = elements(r);
     OUString t, m;
     if (parts.getLength() < 2 || !(parts[0] >>= t) || !(parts[1] >>= m))
-        throw Error(QStringLiteral("The office's text walk gave no result"));
+        throw Error(QStringLiteral("办公软件读取文本没有结果"));
     OUString failure;
     if (parts.getLength() > 2 && (parts[2] >>= failure))
-        throw Error(QStringLiteral("The office's text walk failed: ") + toQString(failure));
+        throw Error(QStringLiteral("办公软件读取文本失败：") + toQString(failure));
     text = toQString(t);
     meta = toQString(m);
 }
@@ -259,8 +259,8 @@ std::vector<Reference<css::text::XTextRange>> readParagraphs(const Reference<css
     if (size_t(found.getLength()) != wanted.size()) {
         OUString failure;
         if (found.getLength() == 1 && (found[0] >>= failure))
-            throw Error(QStringLiteral("The office's paragraph walk failed: ") + toQString(failure));
-        throw Error(QStringLiteral("The office's paragraph walk gave no result"));
+            throw Error(QStringLiteral("办公软件读取段落失败：") + toQString(failure));
+        throw Error(QStringLiteral("办公软件读取段落没有结果"));
     }
     std::vector<Reference<css::text::XTextRange>> out;
     out.reserve(wanted.size());

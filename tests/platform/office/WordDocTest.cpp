@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <tuple>
 
@@ -421,6 +422,74 @@ TEST_F(WordDocTest, KilledOfficeRestartsOnNextUse)
     EXPECT_FALSE(d.answers());
     EXPECT_THROW(d.text(), quor::Error);
     d.close(); // a dead document closes quietly
+}
+
+// The user reads the office layer's failures in the error box: a Chinese sentence saying what failed, the
+// cause (ours in Chinese, the office's own text as it came) after it.
+TEST_F(WordDocTest, FailuresAreChineseSentencesWithTheirCause)
+{
+    WordDoc one = WordDoc::createHidden();
+    one.setText(QStringLiteral("一段"));
+    WordDoc closed = WordDoc::createHidden();
+    closed.close();
+    const QString missing = path(QStringLiteral("missing.doc"));
+    // A folder that cannot be made: a file holds its name.
+    const QString blocker = makeDoc(QStringLiteral("blocker.doc"), QStringLiteral("x"));
+    const QString underFile = blocker + QStringLiteral("/x.doc");
+    const struct {
+        const char* name;
+        std::function<void()> step;
+        QString text;   // the whole text, or
+        QString prefix; // its beginning, followed by the office's own detail
+    } cases[] = {
+        {"closed", [&] { closed.text(); }, QStringLiteral("读取文档文本失败：文档已关闭"), {}},
+        {"paragraph", [&] { one.paragraphText(9); }, QStringLiteral("读取第9段失败：第9段不存在（文档共有1段）"), {}},
+        {"range", [&] { one.setBold(DocRange{3, 1}, true); }, QStringLiteral("设置粗体失败：范围的终点在起点之前"), {}},
+        {"missing insert", [&] { one.insertFile(missing); }, QStringLiteral("插入文件“missing.doc”失败：文件不存在"), {}},
+        {"missing open", [&] { WordDoc::open(missing); },
+         QStringLiteral("打开文件“%1”失败：文件不存在").arg(missing), {}},
+        {"office's own", [&] { one.saveAsWord97(underFile); }, {}, QStringLiteral("另存为“%1”失败：").arg(underFile)},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.step();
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const quor::Error& e) {
+            if (!c.text.isEmpty()) {
+                EXPECT_EQ(e.text(), c.text) << c.name;
+            } else {
+                EXPECT_TRUE(e.text().startsWith(c.prefix)) << c.name << ": " << e.text().toStdString();
+                EXPECT_GT(e.text().size(), c.prefix.size()) << c.name << ": no detail";
+            }
+        }
+    }
+    one.close();
+}
+
+// The office shows its dialogs and messages in Chinese: its language pack is chosen in the profile, also
+// over an earlier choice there.
+TEST_F(WordDocTest, TheOfficeSpeaksChinese)
+{
+    OfficeApp& app = OfficeApp::instance();
+    app.ensureRunning();
+    EXPECT_EQ(app.uiLocale(), QStringLiteral("zh-CN"));
+
+    const QString profile = app.profileDir();
+    app.quit();
+    const QString xcu = profile + QStringLiteral("/user/registrymodifications.xcu");
+    QFile f(xcu);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QString xml = QString::fromUtf8(f.readAll());
+    f.close();
+    ASSERT_TRUE(xml.contains(QStringLiteral("<value>zh-CN</value>")));
+    xml.replace(QStringLiteral("<value>zh-CN</value>"), QStringLiteral("<value>en-US</value>"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(xml.toUtf8());
+    f.close();
+
+    app.ensureRunning();
+    EXPECT_EQ(app.uiLocale(), QStringLiteral("zh-CN"));
+    EXPECT_EQ(app.profileDir(), profile);
 }
 
 } // namespace
