@@ -57,6 +57,16 @@ QString headingOf(const PaperItem& e, const PaperItem& fmt)
     return e.seqText + fmt.bigSep + e.name + e.note;
 }
 
+// The fetch's word on a damaged answer of a sound question, where the fetch record carries one.
+template <class Fetch>
+QString answerFault(const Fetch& f)
+{
+    if constexpr (requires { f.daFault; })
+        return f.daFault;
+    else
+        return {};
+}
+
 void needFile(const QString& file, const QString& what)
 {
     if (file.isEmpty())
@@ -64,11 +74,10 @@ void needFile(const QString& file, const QString& what)
 }
 
 // Paragraphs bound for the end of a document, gathered in a small hidden document and put in with
-// one insertion. Finding a paragraph walks the whole document once after each change (formatting is
-// no change), and a paper grown paragraph by paragraph would pay that walk over its whole length for
-// every question. So the paragraphs go into a piece of a few questions, its paragraph count and
-// length are carried along where a change is known, and each question is coloured before its number
-// goes in: one short walk per question.
+// one insertion: the office's calls on a document grow with its length, and a paper grown question by
+// question would pay that over its whole length for every question. Each question goes into the
+// piece in a few calls (its number and colour with the file, headings and answer texts formatted as
+// they go in); only the first paragraph of a piece is written through its paragraph number.
 class Piece {
 public:
     explicit Piece(WordDoc& target) : m_target(target) {}
@@ -86,57 +95,39 @@ public:
             m_empty = false;
             return;
         }
-        known();
         m_doc.addParagraph();
-        ++m_count;
-        ++m_length;
     }
 
-    // A new last paragraph holding text (paragraph marks in it make more); returns its number.
-    int addText(const QString& text)
+    // A new last paragraph holding text (paragraph marks in it make more), in bold or not and in color.
+    void addText(const QString& text, bool bold, int color)
     {
         begin();
-        int h = 1;
         if (!m_empty) {
-            known();
-            h = m_count + 1;
-            m_doc.addParagraph();
+            m_doc.appendParagraph(text, bold, color);
+            return;
         }
         m_empty = false;
-        m_count = -1;
-        m_doc.setParagraphText(h, text);
-        return h;
+        m_doc.setParagraphText(1, text);
+        const DocRange all = m_doc.contentRange();
+        m_doc.setBold(all, bold);
+        m_doc.setColor(all, color);
     }
 
     // The file's paragraphs after the last one, the first of them coloured (unless color < 0) with
-    // lead in front; returns its number.
-    int addFile(const QString& path, const QString& lead, int color)
+    // lead in front.
+    void addFile(const QString& path, const QString& lead, int color)
     {
         begin();
-        int h = 1, start = 0;
-        if (m_empty) {
-            m_doc.insertFile(path);
-        } else {
-            known();
-            h = m_count + 1;
-            start = m_length;
-            m_doc.appendFile(path);
+        if (!m_empty) {
+            m_doc.appendFile(path, lead, color);
+            return;
         }
         m_empty = false;
-        m_count = -1;
-        // Coloured first: the number then takes the colour, and the walk serves both.
+        m_doc.insertFile(path);
+        // Coloured first: the number then takes the colour.
         if (color >= 0)
-            m_doc.setColor(h, color);
-        known();
-        m_doc.insertBefore(DocRange{start, start}, lead);
-        m_length += int(lead.size());
-        return h;
-    }
-
-    void format(int paragraph, int color, bool bold)
-    {
-        m_doc.setBold(paragraph, bold);
-        m_doc.setColor(paragraph, color);
+            m_doc.setColor(1, color);
+        m_doc.insertBefore(DocRange{0, 0}, lead);
     }
 
     // Puts the paragraphs after the target's last paragraph and starts an empty piece.
@@ -162,33 +153,19 @@ public:
             m_doc = WordDoc();
         }
         m_empty = true;
-        m_count = 1; // one empty paragraph
-        m_length = 1;
         m_contents.clear();
     }
 
 private:
     void begin()
     {
-        if (m_doc.isNull()) {
+        if (m_doc.isNull())
             m_doc = WordDoc::createHidden();
-            m_count = 1;
-            m_length = 1;
-        }
-    }
-    void known()
-    {
-        if (m_count >= 0)
-            return;
-        m_count = m_doc.paragraphCount();
-        m_length = m_doc.contentRange().end;
     }
 
     WordDoc& m_target;
     WordDoc m_doc;
     bool m_empty = true;
-    int m_count = -1;
-    int m_length = 0;
     QStringList m_contents;
 };
 
@@ -233,6 +210,8 @@ WordDoc MakePaper(Paper& items)
         context = QStringLiteral("试卷标题");
         if (!step([&] { paper = WordDoc::createHidden(); }))
             return;
+        // The paper's windows carry its name from the start.
+        step([&] { paper.setTitle(e0.name); });
         if (!fmt.templateName.isEmpty()) {
             context = QStringLiteral("模板文件 ") + fmt.templateName;
             step([&] {
@@ -279,10 +258,10 @@ WordDoc MakePaper(Paper& items)
                 // Black: a new paragraph takes on the colour of a red one before it.
                 step([&] {
                     paperEnd.addEmpty();
-                    paperEnd.format(paperEnd.addText(title), kBlack, true);
+                    paperEnd.addText(title, true, kBlack);
                 });
                 if (!answers.isNull())
-                    step([&] { answerEnd.format(answerEnd.addText(title), kBlack, true); });
+                    step([&] { answerEnd.addText(title, true, kBlack); });
             }
 
             ++counter;
@@ -302,7 +281,7 @@ WordDoc MakePaper(Paper& items)
             if (!GetDoc(PaperFetch, key, QStringLiteral("tmp"))) {
                 const QString why = PaperFetch.msg.isEmpty() ? QStringLiteral("打开文件出错！") : PaperFetch.msg;
                 failed(context + QStringLiteral("：") + why);
-                step([&] { paperEnd.format(paperEnd.addText(label + QStringLiteral("打开文件出错！")), kRed, false); });
+                step([&] { paperEnd.addText(label + QStringLiteral("打开文件出错！"), false, kRed); });
                 continue;
             }
             if (!step([&] {
@@ -312,23 +291,25 @@ WordDoc MakePaper(Paper& items)
                 continue; // an answer without its question would stand under the wrong number
 
             context += QStringLiteral("的答案");
-            if (!atEnd) {
+            if (const QString fault = answerFault(PaperFetch); !fault.isEmpty())
+                failed(context + QStringLiteral("：") + fault);
+            // A question without any answer has nothing in the answers, and that is no failure.
+            const bool hasAnswer = !PaperFetch.daText.isEmpty() || !PaperFetch.daFile.isEmpty();
+            if (!hasAnswer) {
+                // nothing to write
+            } else if (!atEnd) {
                 step([&] {
-                    if (!PaperFetch.daText.isEmpty()) {
-                        paperEnd.addText(kAnswerLead + PaperFetch.daText);
-                    } else {
-                        needFile(PaperFetch.daFile, QStringLiteral("答案文件"));
+                    if (!PaperFetch.daText.isEmpty())
+                        paperEnd.addText(kAnswerLead + PaperFetch.daText, false, kBlack);
+                    else
                         paperEnd.addFile(PaperFetch.daFile, kAnswerLead, -1);
-                    }
                 });
             } else if (!answers.isNull()) {
                 step([&] {
-                    if (!PaperFetch.daText.isEmpty()) {
-                        answerEnd.format(answerEnd.addText(label + PaperFetch.daText), kRed, false);
-                    } else {
-                        needFile(PaperFetch.daFile, QStringLiteral("答案文件"));
+                    if (!PaperFetch.daText.isEmpty())
+                        answerEnd.addText(label + PaperFetch.daText, false, kRed);
+                    else
                         answerEnd.addFile(PaperFetch.daFile, label, kRed);
-                    }
                 });
             } else {
                 failed(context);
@@ -353,7 +334,7 @@ WordDoc MakePaper(Paper& items)
             step([&] {
                 for (int k = 0; k < 5; ++k)
                     paperEnd.addEmpty();
-                paperEnd.format(paperEnd.addText(QStringLiteral("参考答案")), kBlack, true);
+                paperEnd.addText(QStringLiteral("参考答案"), true, kBlack);
                 paperEnd.flush();
                 paper.addParagraph();
             });

@@ -22,6 +22,9 @@
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/frame/XTitle.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
@@ -290,6 +293,25 @@ QStringList WordDoc::visibleBars() const
     return uno::guarded(QStringLiteral("读取工具栏失败"), [&] { return uno::visibleBars(d->controller()->getFrame()); });
 }
 
+void WordDoc::setTitle(const QString& title)
+{
+    uno::guarded(QStringLiteral("设置文档标题失败"), [&] {
+        const OUString t = uno::toOUString(title);
+        Reference<css::document::XDocumentPropertiesSupplier>(d->doc(), UNO_QUERY_THROW)
+            ->getDocumentProperties()
+            ->setTitle(t);
+        // The model's own title names every window of it, in place of "Untitled 1".
+        Reference<css::frame::XTitle>(d->doc(), UNO_QUERY_THROW)->setTitle(t);
+    });
+}
+
+QString WordDoc::windowTitle() const
+{
+    return uno::guarded(QStringLiteral("读取窗口标题失败"), [&] {
+        return uno::toQString(Reference<css::frame::XTitle>(d->controller()->getFrame(), UNO_QUERY_THROW)->getTitle());
+    });
+}
+
 void WordDoc::close()
 {
     if (isNull())
@@ -440,11 +462,17 @@ void insertDocumentAt(const Reference<css::text::XTextCursor>& c, const QString&
     {
         // The paragraph keeps the character formatting of what stood there before (text cleared or split):
         // the imports hand it to the file's first paragraph wherever the file says nothing else.
-        std::vector<OUString> names;
-        const Reference<css::beans::XPropertySet> props(c, UNO_QUERY_THROW);
-        for (const css::beans::Property& p : props->getPropertySetInfo()->getProperties()) {
-            if (p.Name.startsWith("Char") && !(p.Attributes & css::beans::PropertyAttribute::READONLY))
-                names.push_back(p.Name);
+        // Every text cursor has the same properties: their names are read once per office.
+        static std::vector<OUString> names;
+        static quint64 namesOf = 0;
+        if (namesOf != OfficeApp::instance().generation()) {
+            names.clear();
+            const Reference<css::beans::XPropertySet> props(c, UNO_QUERY_THROW);
+            for (const css::beans::Property& p : props->getPropertySetInfo()->getProperties()) {
+                if (p.Name.startsWith("Char") && !(p.Attributes & css::beans::PropertyAttribute::READONLY))
+                    names.push_back(p.Name);
+            }
+            namesOf = OfficeApp::instance().generation();
         }
         Reference<css::beans::XMultiPropertyStates>(c, UNO_QUERY_THROW)
             ->setPropertiesToDefault(Sequence<OUString>(names.data(), sal_Int32(names.size())));
@@ -530,6 +558,51 @@ void WordDoc::appendFile(const QString& path)
         Reference<css::text::XTextCursor> c = body->createTextCursorByRange(body->getEnd());
         body->insertControlCharacter(c.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
         insertDocumentAt(c, path);
+    });
+}
+
+void WordDoc::appendFile(const QString& path, const QString& lead, int bgr)
+{
+    uno::guarded(QStringLiteral("在文末插入文件“%1”失败").arg(shortName(path)), [&] {
+        Impl::Change change{*d};
+        Reference<css::text::XText> body = d->body();
+        Reference<css::text::XTextCursor> c = body->createTextCursorByRange(body->getEnd());
+        body->insertControlCharacter(c.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        insertDocumentAt(c, path);
+        // c stands at the start of the file's first paragraph: the empty paragraph in front of it is gone.
+        Reference<css::text::XParagraphCursor> first(body->createTextCursorByRange(c->getStart()), UNO_QUERY_THROW);
+        if (bgr >= 0) {
+            // Coloured first: the lead then takes the colour of the text it goes in front of.
+            first->gotoEndOfParagraph(true);
+            Reference<css::beans::XPropertySet>(first, UNO_QUERY_THROW)
+                ->setPropertyValue("CharColor", Any(rgbOfWordColor(bgr)));
+            first->collapseToStart();
+        }
+        if (!lead.isEmpty())
+            body->insertString(first.get(), uno::toOUString(lead), false);
+    });
+}
+
+void WordDoc::appendParagraph(const QString& text, bool bold, int bgr)
+{
+    uno::guarded(QStringLiteral("添加段落失败"), [&] {
+        Impl::Change change{*d};
+        Reference<css::text::XText> body = d->body();
+        Reference<css::text::XTextCursor> c = body->createTextCursorByRange(body->getEnd());
+        body->insertControlCharacter(c.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        uno::insertWithBreaks(c, text);
+        // New text takes the formatting of what stands before it: set it over the new paragraphs, from the
+        // cursor's place after them back to the first.
+        Reference<css::text::XParagraphCursor> start(c, UNO_QUERY_THROW);
+        start->gotoStartOfParagraph(true);
+        const qsizetype marks = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).count(QLatin1Char('\r')) +
+                                text.count(QLatin1Char('\n')) - text.count(QStringLiteral("\r\n"));
+        for (qsizetype i = 0; i < marks; ++i)
+            start->gotoPreviousParagraph(true);
+        const Any weight(bold ? css::awt::FontWeight::BOLD : css::awt::FontWeight::NORMAL);
+        setCharProperty(Reference<css::text::XTextCursor>(start, UNO_QUERY_THROW), "CharWeight", weight);
+        Reference<css::beans::XPropertySet>(start, UNO_QUERY_THROW)
+            ->setPropertyValue("CharColor", Any(bgr >= 0 ? rgbOfWordColor(bgr) : sal_Int32(-1)));
     });
 }
 

@@ -44,6 +44,10 @@ public:
     void setBars(bool on);
     // Resource names of the bars now shown in that window ("private:resource/…"), plus "rulers".
     QStringList visibleBars() const;
+    // The document's title (its Title property) and the caption of its windows.
+    void setTitle(const QString& title);
+    // The caption of the window the document shows in, as the office writes it.
+    QString windowTitle() const;
     // Closes without saving; the handle (and its copies) no longer answer. Nothing happens on a dead document.
     void close();
 
@@ -71,6 +75,13 @@ public:
     void insertFile(const QString& path, int paragraph, Place place);
     // The file's paragraphs follow the last paragraph.
     void appendFile(const QString& path);
+    // The same, with lead in front of the file's first paragraph and that paragraph (lead included) in the
+    // colour bgr (none when bgr < 0): a numbered question in a handful of office calls, with no walk over
+    // the document's paragraphs.
+    void appendFile(const QString& path, const QString& lead, int bgr);
+    // A new last paragraph holding text ("\r" in it makes more), bold or not and in the colour bgr (the
+    // office's automatic colour when bgr < 0), in one pass.
+    void appendParagraph(const QString& text, bool bold, int bgr);
 
     void setBold(const DocRange& range, bool bold);
     void setBold(int paragraph, bool bold);

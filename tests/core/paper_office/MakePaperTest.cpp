@@ -153,6 +153,29 @@ protected:
     qint64 jia = 0, yi = 0, bing = 0;
 };
 
+// A question stored without any answer is no failure: the answers simply have nothing for it. The
+// paper's window carries the paper's name.
+TEST_F(MakePaperTest, AQuestionWithoutAnswerIsNoFailureAndThePaperIsNamed)
+{
+    addStandard();
+    const qint64 bare = add({QStringLiteral("丁题干"), {}, {}});
+    for (const QString code : {QStringLiteral("12112"), QStringLiteral("12111")}) {
+        Paper p{header(QStringLiteral("期中测试"), code), question(QStringLiteral("一"), QStringLiteral("选择题"), {}, bare),
+                question(QStringLiteral("一"), QStringLiteral("选择题"), {}, jia)};
+        p[0].bigNo = 2;
+        EXPECT_EQ(make(p), kDone) << code.toStdString();
+        const QString text = result.text();
+        EXPECT_TRUE(text.contains(QStringLiteral("\r1.丁题干\r"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("1.\r"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("答案：\r"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(code == QStringLiteral("12112") ? QStringLiteral("\r2.甲答案\r")
+                                                                  : QStringLiteral("\r答案：甲答案\r")))
+            << text.toStdString();
+        EXPECT_TRUE(result.windowTitle().startsWith(QStringLiteral("期中测试"))) << result.windowTitle().toStdString();
+        result.close();
+    }
+}
+
 } // namespace
 
 TEST_F(MakePaperTest, AnswersAfterEachQuestionNumberedWithinBigQuestions)
