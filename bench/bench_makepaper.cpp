@@ -1,6 +1,7 @@
 // Generating a paper in the office: 50 questions with their answers collected at the end, drawn
-// from a bank of 400 questions whose documents are real Word files; and a paper of one question,
-// the wait until the user sees a first question.
+// from a bank of 400 questions whose documents are real Word files, printed beside the bare cost of
+// appending the same files to one document; and a paper of one question, the wait until the user
+// sees a first question.
 // Run by hand under X: xvfb-run -a bench_makepaper --benchmark_counters_tabular=true
 #include "core/BankState.h"
 #include "core/ContentDocs.h"
@@ -13,6 +14,8 @@
 #include "support/FixtureStore.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -155,6 +158,47 @@ void runPaper(benchmark::State& state, int n)
 
 void BM_MakePaper50AnswersAtEnd(benchmark::State& state) { runPaper(state, 50); }
 BENCHMARK(BM_MakePaper50AnswersAtEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The bare cost beside it: the same questions' files (question, then answer document where there is one)
+// appended to one hidden document, nothing else.
+void BM_InsertSameFilesBare(benchmark::State& state)
+{
+    paperBank();
+    const int n = 50;
+    const Paper p = paperOf(n);
+    QStringList files;
+    const QString folder = g_dir->filePath(QStringLiteral("bare"));
+    QDir().mkpath(folder);
+    for (int i = 1; i <= n; ++i) {
+        DocFetch f;
+        if (!GetDoc(f, p[size_t(i)].values[0].toLongLong(), QStringLiteral("tmp")))
+            state.SkipWithError("fetch failed");
+        for (const QString& from : {f.tiFile, f.daFile}) {
+            if (from.isEmpty())
+                continue;
+            const QString to = folder + QStringLiteral("/%1.doc").arg(files.size());
+            QFile::remove(to);
+            QFile::copy(from, to);
+            files << to;
+        }
+    }
+    qint64 ns = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        WordDoc doc = WordDoc::createHidden();
+        for (const QString& f : files)
+            doc.appendFile(f);
+        ns += t.nsecsElapsed();
+        state.PauseTiming();
+        doc.close();
+        state.ResumeTiming();
+    }
+    state.counters["questions"] = n;
+    state.counters["files"] = double(files.size());
+    state.counters["ms_per_question"] = double(ns) / 1e6 / double(state.iterations()) / n;
+}
+BENCHMARK(BM_InsertSameFilesBare)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Everything a paper costs before the user sees its first question.
 void BM_MakePaperFirstQuestion(benchmark::State& state) { runPaper(state, 1); }
