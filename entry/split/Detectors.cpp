@@ -2,13 +2,17 @@
 
 #include "entry/split/SplitItem.h"
 
+#include <charconv>
+#include <cmath>
+#include <string>
+
 namespace quor::split {
 
 namespace {
 
-// Separators after a number, in the order they are tried (the last numeric one wins).
-constexpr char16_t Separators[3] = {u'.', u'\u3001', u'.'}; // ".", "、", "．" folded
-
+// The separators after a number are tried in the order ".", "、", "．", each found by a width-insensitive
+// search, and the last numeric candidate wins. The first and third searches find the same place, so one
+// scan for the first "."/"．" and the first "、"/"､" serves all three.
 template <typename Clean>
 double detect(QStringView text, int& position, Clean&& clean)
 {
@@ -16,8 +20,16 @@ double detect(QStringView text, int& position, Clean&& clean)
     position = NoNumber;
     if (text.isEmpty() || text.back() == QChar(7))
         return result;
-    for (char16_t sep : Separators) {
-        const qsizetype i = foldedIndexOf(text, QStringView(&sep, 1));
+    qsizetype stop = -1, comma = -1;
+    for (qsizetype i = 0; i < text.size() && (stop < 0 || comma < 0); ++i) {
+        const char16_t c = text[i].unicode();
+        if (stop < 0 && (c == u'.' || c == u'\uFF0E'))
+            stop = i;
+        else if (comma < 0 && (c == u'\u3001' || c == u'\uFF64'))
+            comma = i;
+    }
+    // "、" first, then "."/"．": the same outcome as trying all three in order.
+    for (const qsizetype i : {comma, stop}) {
         if (i < 0)
             continue;
         double value = 0;
@@ -30,6 +42,32 @@ double detect(QStringView text, int& position, Clean&& clean)
 }
 
 } // namespace
+
+bool parseNumber(QStringView t, double* value)
+{
+    // Already checked: an optional sign, ASCII digits, at most one ".". Short whole numbers (the
+    // usual question number) are summed directly; the rest goes through from_chars.
+    const bool negative = !t.isEmpty() && t[0] == u'-';
+    if (!t.isEmpty() && (t[0] == u'+' || t[0] == u'-'))
+        t = t.sliced(1);
+    if (t.size() <= 15 && !t.contains(u'.')) {
+        double v = 0;
+        for (QChar c : t)
+            v = v * 10 + (c.unicode() - u'0');
+        *value = negative ? -v : v;
+        return true;
+    }
+    std::string ascii;
+    ascii.reserve(size_t(t.size()));
+    for (QChar c : t)
+        ascii += char(c.unicode());
+    double v = 0;
+    const auto [end, ec] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
+    if (ec != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(v))
+        return false; // a run of digits too long for a double: no usable number
+    *value = negative ? -v : v;
+    return true;
+}
 
 bool isBlank(QChar c)
 {
@@ -60,6 +98,8 @@ QChar foldChar(QChar c)
             u = char16_t(u + 32);
         return QChar(u);
     }
+    if (u >= 0x2E80) // CJK and beyond: no case
+        return QChar(u);
     return QChar(u).toLower();
 }
 
@@ -98,13 +138,7 @@ bool isNumeric(QStringView candidate, double* value)
     }
     if (digits == 0 || i != n)
         return false;
-    if (value) {
-        bool ok = false;
-        *value = t.toDouble(&ok);
-        if (!ok) // a run of digits too long for a double: no usable number
-            return false;
-    }
-    return true;
+    return !value || parseNumber(t, value);
 }
 
 double GetTiHao(QStringView text, int& position)
@@ -131,7 +165,7 @@ double GetTiHaoAB(QStringView text, int& position, QString& letter)
 
 bool isDa(QStringView text)
 {
-    return text.startsWith(u"答案：") || text.startsWith(u"答案:");
+    return text.size() >= 3 && text[0] == u'答' && text[1] == u'案' && (text[2] == u'：' || text[2] == u':');
 }
 
 } // namespace quor::split

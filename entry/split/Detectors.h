@@ -19,6 +19,9 @@ qsizetype foldedIndexOf(QStringView text, QStringView needle, qsizetype from = 0
 // A whole candidate that reads as one number: optional sign, ASCII digits, one optional decimal part,
 // blanks around. value receives the number.
 bool isNumeric(QStringView candidate, double* value = nullptr);
+// The value of text already checked to be sign, digits and at most one "."; false when it does not
+// fit a double.
+bool parseNumber(QStringView text, double* value);
 
 // The question number a paragraph begins with (0 if none; also 0 for a table cell, whose text ends in
 // code 7); position receives the 1-based position of the separator after it (1000 when none).

@@ -60,8 +60,7 @@ private:
     }
     SplitItem& append()
     {
-        m_items.append(SplitItem{});
-        return m_items.last();
+        return m_items.emplaceBack();
     }
     SplitItem* previous() { return m_items.size() > 1 ? &m_items[m_items.size() - 2] : nullptr; }
     bool fail(int paragraph, const QString& text)
@@ -128,7 +127,8 @@ bool Walk::walkAnswerSection()
     double metFirst = 0, metLast = 0;
     for (int n = 1; n <= m_paraLast; ++n) {
         const Para p = para(n);
-        if (foldedIndexOf(p.text, u"参考答案") >= 0) {
+        // Width folding cannot change these characters: an exact search finds the same.
+        if (p.text.contains(u"参考答案")) {
             if (fenceFirst != 0)
                 return fail(n, FenceNotClosedText);
             if (!m_items.isEmpty()) {
@@ -144,8 +144,7 @@ bool Walk::walkAnswerSection()
         if (section) {
             if (number > 0 && number > accepted) {
                 accepted = number;
-                m_answers.append(SplitItem{});
-                SplitItem& a = m_answers.last();
+                SplitItem& a = m_answers.emplaceBack();
                 a[DaAnWenBen] = p.text.sliced(std::min<qsizetype>(position, p.text.size())).toString();
                 a[TiHao] = number;
                 a[TiHaoAB] = m_letter;
@@ -157,7 +156,7 @@ bool Walk::walkAnswerSection()
             continue;
         }
         const qsizetype end = foldedIndexOf(p.text, u"\\\\\\=");
-        if (end < 0 && p.text.startsWith(u"\\\\\\")) {
+        if (end < 0 && p.text.size() >= 3 && p.text[0] == u'\\' && p.text[1] == u'\\' && p.text[2] == u'\\') {
             if (fenceFirst != 0)
                 return fail(n, FenceNotClosedText);
             fenceFirst = n + 1;

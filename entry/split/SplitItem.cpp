@@ -1,8 +1,33 @@
 #include "entry/split/SplitItem.h"
 
+#include "entry/split/Detectors.h"
+
+#include <bit>
 #include <cmath>
 
 namespace quor::split {
+
+QVariant& SplitItem::operator[](int slot)
+{
+    const quint64 bit = quint64(1) << slot;
+    const qsizetype at = std::popcount(m_written & (bit - 1));
+    if (!(m_written & bit)) {
+        if (m_values.isEmpty())
+            m_values.reserve(12);
+        m_values.insert(at, QVariant());
+        m_written |= bit;
+    }
+    return m_values[at];
+}
+
+const QVariant& SplitItem::operator[](int slot) const
+{
+    static const QVariant none;
+    const quint64 bit = quint64(1) << slot;
+    if (!(m_written & bit))
+        return none;
+    return m_values[std::popcount(m_written & (bit - 1))];
+}
 
 bool SplitItem::isEmpty(int slot) const
 {
@@ -60,9 +85,8 @@ double leadingNumber(QStringView text)
     }
     if (i == start || (i == start + 1 && text[start] == u'.'))
         return 0;
-    bool ok = false;
-    double v = text.mid(start, i - start).toDouble(&ok);
-    if (!ok || !std::isfinite(v))
+    double v = 0;
+    if (!parseNumber(text.sliced(start, i - start), &v))
         return 0; // an absurdly long digit run counts as no number
     return negative ? -v : v;
 }

@@ -5,7 +5,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <array>
 
 namespace quor::split {
 
@@ -30,17 +29,30 @@ inline constexpr int DaAnBiaoChang = 36; // characters the answer label or numbe
 // Read from TiHaoChang / DaAnBiaoChang: no number found.
 inline constexpr int NoNumber = 1000;
 
-struct SplitItem {
-    std::array<QVariant, SlotCount> values;
-
-    QVariant& operator[](int slot) { return values[size_t(slot)]; }
-    const QVariant& operator[](int slot) const { return values[size_t(slot)]; }
+// Slots that were never written read as empty. Only written slots take memory: an analysis of a
+// long paper makes tens of thousands of records, each writing about ten of its 37 slots.
+class SplitItem {
+public:
+    // Writable slot (an unwritten one is added, empty).
+    QVariant& operator[](int slot);
+    const QVariant& operator[](int slot) const;
     bool isEmpty(int slot) const;
     // Empty reads 0, a text the number it begins with.
     double num(int slot) const;
     // Empty reads "", a number its shortest decimal form.
     QString text(int slot) const;
+
+private:
+    quint64 m_written = 0;     // bit s: slot s has an entry
+    QList<QVariant> m_values;  // the entries, in slot order
 };
+
+} // namespace quor::split
+
+// Records move by memcpy when a list grows (a QVariant does).
+Q_DECLARE_TYPEINFO(quor::split::SplitItem, Q_RELOCATABLE_TYPE);
+
+namespace quor::split {
 
 // The number a text begins with (blanks skipped, optional sign, digits, one decimal part); 0 when none.
 double leadingNumber(QStringView text);

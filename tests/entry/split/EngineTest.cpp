@@ -286,6 +286,14 @@ TEST(ImportedList, SlotValues)
     EXPECT_EQ(r.text(TiHao), QStringLiteral("2.5"));
     EXPECT_EQ(r.num(TiShu), 12);
     EXPECT_EQ(r.text(JieShuTiHao), QStringLiteral("7"));
+    r[DaAnBiaoChang] = 3;  // written out of slot order
+    r[KuBianHao] = QStringLiteral("k");
+    r[TiHao] = 4.0;        // rewritten
+    EXPECT_EQ(r.text(DaAnBiaoChang), QStringLiteral("3"));
+    EXPECT_EQ(r.text(KuBianHao), QStringLiteral("k"));
+    EXPECT_EQ(r.num(TiHao), 4);
+    EXPECT_EQ(r.num(TiShu), 12);
+    EXPECT_TRUE(r.isEmpty(TiMuWenBen));
     EXPECT_EQ(leadingNumber(u"-3.5x"), -3.5);
     EXPECT_EQ(leadingNumber(u"x3"), 0);
     EXPECT_EQ(leadingNumber(QString(400, u'9')), 0); // no overflow into infinity
