@@ -201,7 +201,9 @@ TEST(Engine, EmptyDocumentsAndOtherModes)
             EXPECT_TRUE(r.report.isEmpty());
         }
     }
-    EXPECT_TRUE(FenXiDOC(doc({u"1．甲"}), SplitOptions{3}).items.isEmpty());
+    SplitOptions other;
+    other.mode = 3; // neither layout: nothing is analysed
+    EXPECT_TRUE(FenXiDOC(doc({u"1．甲"}), other).items.isEmpty());
     EXPECT_EQ(splitCaption(0), QStringLiteral("导入试卷  共 0 题  "));
 }
 
