@@ -1,13 +1,11 @@
 // Adding the question of the current grid row to the paper under manual assembly or to the current
-// Word slide set.
+// Word slide set: the checks and messages here, the rows written by core (MdlShiJuan).
 #include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
 #include "core/MdlShiJuan.h"
 #include "core/MdlTiMu.h"
 #include "core/TextSimilarity.h"
-#include "platform/db/Database.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
@@ -88,27 +86,7 @@ void Formmain::AddToPaper(qint64 id)
 {
     const int big = currentBigQuestion();
     const BigQuestion& bq = BigQuestions[size_t(big)];
-    const std::optional<int> behind = pickedSmallNo(big);
-
-    db::Transaction transaction(DBCn);
-    int small = 1;
-    if (behind) {
-        // Room behind the picked question: only the later questions of its big question move.
-        DBCn.execute(QStringLiteral("update 组卷 set 小题号=小题号+1 "
-                                    "where 试卷名=? and 大题号=? and 小题号>? and 库编号>0"),
-                     {CurSJName, big, *behind});
-        small = *behind + 1;
-    } else {
-        const QVariant max = DBCn.scalar(
-            QStringLiteral("select max(小题号) from 组卷 where 试卷名=? and 大题号=? and 库编号>0"), {CurSJName, big});
-        if (!max.isNull())
-            small = max.toInt() + 1;
-    }
-    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号, 小题号, 大题名称, 大题说明, 库编号, "
-                                "题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
-                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 QVariantList{CurSJName, big, small, bq.name, bq.note, id} + classification(*MSFlexGrid1, SelGridRow));
-    transaction.commit();
+    InsertPaperQuestion(CurSJName, big, bq, pickedSmallNo(big), id, classification(*MSFlexGrid1, SelGridRow));
 }
 
 void Formmain::mtJiaRuShiJuan_Click()
@@ -156,11 +134,7 @@ void Formmain::mtJiaRuTouYing_Click()
             MsgBox(QStringLiteral("此题已经加入到当前幻灯片中，不能再加入！"));
             return;
         }
-        if (!s.step([&] {
-                DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号, 题型, 教材版本, 章, 节, "
-                                            "知识点, 考试类型, 难度) values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                             QVariantList{CurWPTName, id} + classification(*MSFlexGrid1, SelGridRow));
-            }))
+        if (!s.step([&] { InsertSlideQuestion(CurWPTName, id, classification(*MSFlexGrid1, SelGridRow)); }))
             return;
         if (Notice)
             s.step([&] { Notice(QStringLiteral("题目 ") + QString::number(id) + QStringLiteral(" 已加入到投影")); });

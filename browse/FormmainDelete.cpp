@@ -1,15 +1,12 @@
-// Deleting questions shown in the grid and clearing the usage history of the whole bank. A deleted
-// question loses its timu row only: its documents and the paper and slide-set rows naming it stay.
+// Deleting questions shown in the grid and clearing the usage history of the whole bank: the
+// confirmations and the grid here, the statements in core (MdlTiMu). A deleted question loses its
+// timu row only: its documents and the paper and slide-set rows naming it stay.
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
-#include "platform/db/Database.h"
+#include "core/MdlTiMu.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
-
-#include <QJsonArray>
-#include <QJsonDocument>
 
 namespace quor {
 
@@ -40,7 +37,7 @@ void Formmain::mtDelSti_Click()
             != Answer::Ok)
             return;
         int deleted = 0;
-        s.step([&] { deleted = DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {id}); });
+        s.step([&] { deleted = DeleteQuestions({id}); });
         if (deleted == 0)
             return;
         s.step([&] {
@@ -62,19 +59,13 @@ void Formmain::mtDelAll_Click()
             != Answer::Ok)
             return;
         // The page's questions go in one statement, all or none.
-        QJsonArray ids;
+        QList<qint64> ids;
         for (int r = 1; r < MSFlexGrid1->rows(); ++r) {
             if (const qint64 id = GridQuestionId(r))
-                ids.append(id);
+                ids << id;
         }
         int deleted = 0;
-        if (!s.step([&] {
-                db::Transaction transaction(DBCn);
-                deleted = DBCn.execute(
-                    QStringLiteral("delete from timu where 库编号 in (select value from json_each(?))"),
-                    {QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact))});
-                transaction.commit();
-            }))
+        if (!s.step([&] { deleted = DeleteQuestions(ids); }))
             return;
         MsgBox(QStringLiteral("共删除 ") + QString::number(deleted) + QStringLiteral("道题目。"));
         s.step([&] {
@@ -93,15 +84,7 @@ void Formmain::mzQCXX_Click()
                    QStringLiteral("清除信息"))
             != Answer::Ok)
             return;
-        if (!s.step([&] {
-                // Fields 17 (最后引用) and 18 (the use count), by position as the bank names them.
-                const QStringList fields = DBCn.columns(QStringLiteral("timu"));
-                db::Transaction transaction(DBCn);
-                DBCn.execute(QStringLiteral("update timu set %1=NULL, %2=0")
-                                 .arg(db::Database::quoteIdentifier(fields.value(17)),
-                                      db::Database::quoteIdentifier(fields.value(18))));
-                transaction.commit();
-            }))
+        if (!s.step([&] { ClearUsage(); }))
             return;
         MsgBox(QStringLiteral("清除信息成功！"));
     });

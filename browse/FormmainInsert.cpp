@@ -10,6 +10,7 @@
 #include "core/MdlMakePaper.h"
 #include "core/MdlShiJuan.h"
 #include "core/MdlTiMu.h"
+#include "core/MdlTree.h"
 #include "core/PaperReplace.h"
 #include "core/SettingsStore.h"
 #include "platform/db/Database.h"
@@ -97,28 +98,6 @@ bool filesMissing(const DocFetch& rec)
     if (!QFile::exists(rec.tiFile))
         return true;
     return rec.daText.isEmpty() && !rec.daFile.isEmpty() && !QFile::exists(rec.daFile);
-}
-
-// The knowledge points of the question table that the list table lacks: each question value split
-// at the separators, empty parts dropped; a part is known when it occurs anywhere in the list's
-// values (inside a longer point too). Each new point comes once.
-QStringList newKnowledgePoints(const QVariantList& listed, const QVariantList& used)
-{
-    QString known;
-    for (const QVariant& v : listed)
-        known += QLatin1Char('*') + v.toString() + QLatin1Char('*');
-    static const QRegularExpression separators(QStringLiteral("[ ;、\\t，；,\\r\\n]+"));
-    QStringList points;
-    QSet<QString> taken;
-    for (const QVariant& v : used) {
-        for (const QString& part : v.toString().split(separators, Qt::SkipEmptyParts)) {
-            if (known.contains(part) || taken.contains(part))
-                continue;
-            taken.insert(part);
-            points << part;
-        }
-    }
-    return points;
 }
 
 } // namespace
@@ -248,19 +227,7 @@ void Formmain::MT_THTM_Click()
 void Formmain::msSouSuoXinXi_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub msSouSuoXinXi_Click()") + kUnit, [&](ErrorScope& s) {
-        QStringList points;
-        if (!s.step([&] {
-                points = newKnowledgePoints(DBCn.column(QStringLiteral("select distinct 知识点 from 知识点")),
-                                            DBCn.column(QStringLiteral("select distinct 知识点 from timu")));
-            }))
-            return;
-        // All or nothing: a refused point leaves the list as it was.
-        if (!s.step([&] {
-                db::Transaction transaction(DBCn);
-                for (const QString& point : points)
-                    DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values (?)"), {point});
-                transaction.commit();
-            }))
+        if (!s.step([&] { UpdateKnowledgePoints(); }))
             return;
         MsgBox(QStringLiteral("更新知识点完毕！"));
     });

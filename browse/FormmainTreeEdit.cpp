@@ -1,11 +1,11 @@
 // Renaming and deleting nodes of the category trees, with the bank rows they stand for.
 // A node is found in the bank by the stored value it keeps (null included), never by its label:
-// a chapter is renamed within its edition, a section within its chapter, and a delete removes the
-// questions that a click on the node lists. Each command's statements run in one transaction.
+// a chapter is renamed within its edition, a section within its chapter. A chapter or paper delete
+// removes the questions that a click on the node lists; a knowledge-point delete only those filed
+// under that point alone. The statements are core's (MdlTree); here are the confirmations.
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
-#include "platform/db/Database.h"
+#include "core/MdlTree.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -88,41 +88,35 @@ QString nodePath(const QTreeWidgetItem* node)
     return texts.join(QLatin1Char('\\'));
 }
 
-void execute(const QString& sql, const db::Query& cond, const QVariantList& first = {})
-{
-    DBCn.execute(sql + cond.sql, first + cond.values);
-}
-
-// Runs one command's statements in one transaction under the error box; true when all went through.
-bool inTransaction(const QString& procedure, const std::function<void()>& statements)
+// Runs one command's core call under the error box; true when it went through.
+bool underErrorBox(const QString& procedure, const std::function<void()>& call)
 {
     bool done = false;
     ErrorScope::run(procedure + kUnit, [&] {
-        db::Transaction transaction(DBCn);
-        statements();
-        transaction.commit();
+        call();
         done = true;
     });
     return done;
 }
 
 // Asks whether the category node `name` (kind "章节" or "知识点") goes, with its questions (Yes) or
-// without (No); then deletes the kind's table rows matching rows and, on Yes, the questions matching
-// questions (none when null). True when the node is to leave its tree.
+// without (No); with a count, the Yes line says how many questions go. Then deletes the kind's table
+// rows matching rows and, on Yes, the questions matching questions (none when not given). True when
+// the node is to leave its tree.
 bool deleteCategory(const QString& procedure, const QString& kind, const QString& name, const db::Query& rows,
-                    const db::Query* questions)
+                    const std::optional<db::Query>& questions, std::optional<qint64> count = std::nullopt)
 {
+    const QString counted = count ? QStringLiteral("（共 %1 道）").arg(*count) : QString();
     const Answer a = MsgBox(QStringLiteral("你确实要删除 ") + kind + QStringLiteral("：  ") + name
                                 + QStringLiteral("吗？\n删除后不可恢复！！！ 是否同时删除对应的题目？\n\n"
-                                                 "是：同时删除对应的题目\n否：只删除")
-                                + kind + QStringLiteral("，不删除对应的题目\n"),
+                                                 "是：同时删除对应的题目")
+                                + counted + QStringLiteral("\n否：只删除") + kind
+                                + QStringLiteral("，不删除对应的题目\n"),
                             Buttons::YesNoCancel, ui::Icon::None, QStringLiteral("删除") + kind);
     if (a == Answer::Cancel)
         return false;
-    return inTransaction(procedure, [&] {
-        execute(QStringLiteral("delete from ") + DBCn.checkedTable(kind) + QStringLiteral(" where "), rows);
-        if (a == Answer::Yes && questions)
-            execute(QStringLiteral("delete from timu where "), *questions);
+    return underErrorBox(procedure, [&] {
+        DeleteCategory(kind, rows, a == Answer::Yes ? questions : std::nullopt);
     });
 }
 
@@ -195,12 +189,8 @@ void Formmain::TreeEdit(const QString& newText)
         TreeNodeQuery(3, node, &cond);
         table = QStringLiteral("整卷");
     }
-    const bool renamed = inTransaction(QStringLiteral("Private Sub TreeEdit(NewString As String)"), [&] {
-        for (const QString& t : {table, QStringLiteral("timu")})
-            execute(QStringLiteral("update ") + DBCn.checkedTable(t) + QStringLiteral(" set ")
-                        + DBCn.checkedColumn(t, tag) + QStringLiteral("=? where "),
-                    cond, {newText});
-    });
+    const bool renamed = underErrorBox(QStringLiteral("Private Sub TreeEdit(NewString As String)"),
+                                       [&] { RenameCategory(table, tag, cond, newText); });
     node->setText(0, renamed ? newText : oldText);
     if (renamed)
         node->setData(0, TreeValueRole, newText);
@@ -230,7 +220,7 @@ void Formmain::DbDelJie()
     const bool withList = listedCondition(1, node, &questions);
     TreeWhere = withList ? questions : rows;
     if (deleteCategory(QStringLiteral("Private Sub DbDelJie()"), QStringLiteral("章节"), nodePath(node), rows,
-                       withList ? &questions : nullptr))
+                       withList ? std::optional(questions) : std::nullopt))
         dropNode(CurTreeNode, node);
 }
 
@@ -239,11 +229,16 @@ void Formmain::DelZSD()
     QTreeWidgetItem* node = CurTreeNode;
     if (!node || node->treeWidget() != TreeView2)
         return;
-    const db::Query rows = ValueCondition(QStringLiteral("知识点"), node->data(0, TreeValueRole));
-    db::Query questions;
-    const bool withList = listedCondition(2, node, &questions);
-    if (deleteCategory(QStringLiteral("Private Sub DelZSD()"), QStringLiteral("知识点"), node->text(0), rows,
-                       withList ? &questions : nullptr))
+    const QString procedure = QStringLiteral("Private Sub DelZSD()");
+    const QVariant point = node->data(0, TreeValueRole);
+    const db::Query rows = ValueCondition(QStringLiteral("知识点"), point);
+    // Only the questions filed under this point alone go; "（未设置）" stands for those without one.
+    const db::Query questions =
+        KnowledgePointExact(node->data(0, TreeKindRole).toInt() == NodeNotSet ? QVariant() : point);
+    qint64 count = 0;
+    if (!underErrorBox(procedure, [&] { count = CountQuestions(questions); }))
+        return;
+    if (deleteCategory(procedure, QStringLiteral("知识点"), node->text(0), rows, questions, count))
         dropNode(CurTreeNode, node);
 }
 
@@ -259,11 +254,9 @@ void Formmain::DbDelShiJuan(const QString& name)
                             Buttons::OkCancel, ui::Icon::None, QStringLiteral("删除试卷"));
     if (a != Answer::Ok)
         return;
-    if (inTransaction(QStringLiteral("Private Sub DbDelShiJuan(sjm)"), [&] {
-            if (!withList)
-                return;
-            execute(QStringLiteral("delete from timu where "), cond);
-            execute(QStringLiteral("delete from 整卷 where "), cond);
+    if (underErrorBox(QStringLiteral("Private Sub DbDelShiJuan(sjm)"), [&] {
+            if (withList)
+                DeletePaperSource(cond);
         }))
         dropNode(CurTreeNode, node);
 }

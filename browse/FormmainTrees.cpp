@@ -4,6 +4,7 @@
 #include "browse/Formmain.h"
 
 #include "core/BankState.h"
+#include "core/MdlTree.h"
 #include "core/SettingsStore.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ErrorScope.h"
@@ -98,8 +99,7 @@ void fillUnderRoot(ErrorScope& s, QTreeWidget* tree, const QString& rootText, co
 
 db::Query Formmain::ValueCondition(const QString& column, const QVariant& value)
 {
-    return value.isNull() ? db::Query(column + QStringLiteral(" is null"))
-                          : db::Query(column + QStringLiteral("=?"), {value});
+    return quor::ValueCondition(column, value);
 }
 
 QString Formmain::TreeTag(const QTreeWidgetItem* node)
@@ -264,7 +264,8 @@ db::Query Formmain::TreeNodeQuery(int tree, const QTreeWidgetItem* node, db::Que
         else
             sql.append(cond.sql, cond.values);
     } else if (tree == 2) {
-        cond.append(QStringLiteral("知识点 like ?"), {QLatin1Char('%') + node->text(0) + QLatin1Char('%')});
+        const db::Query listed = KnowledgePointListed(node->text(0));
+        cond.append(listed.sql, listed.values);
         if (kind == NodeNotSet)
             sql = db::Query(QStringLiteral("select * from timu where 知识点 is null"));
         else

@@ -206,6 +206,50 @@ void SaveShiJuanTiMu()
     });
 }
 
+namespace {
+
+void checkAttributes(const QVariantList& attributes)
+{
+    if (attributes.size() != 7)
+        throw Error(QStringLiteral("题目属性个数不正确：") + QString::number(attributes.size()));
+}
+
+} // namespace
+
+int InsertPaperQuestion(const QString& paper, int big, const BigQuestion& bq, std::optional<int> behind, qint64 id,
+                        const QVariantList& attributes)
+{
+    checkAttributes(attributes);
+    db::Transaction transaction(DBCn);
+    int small = 1;
+    if (behind) {
+        // Room behind the picked question: only the later questions of its big question move.
+        DBCn.execute(QStringLiteral("update 组卷 set 小题号=小题号+1 "
+                                    "where 试卷名=? and 大题号=? and 小题号>? and 库编号>0"),
+                     {paper, big, *behind});
+        small = *behind + 1;
+    } else {
+        const QVariant max = DBCn.scalar(
+            QStringLiteral("select max(小题号) from 组卷 where 试卷名=? and 大题号=? and 库编号>0"), {paper, big});
+        if (!max.isNull())
+            small = max.toInt() + 1;
+    }
+    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号, 小题号, 大题名称, 大题说明, 库编号, "
+                                "题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
+                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 QVariantList{paper, big, small, bq.name, bq.note, id} + attributes);
+    transaction.commit();
+    return small;
+}
+
+void InsertSlideQuestion(const QString& set, qint64 id, const QVariantList& attributes)
+{
+    checkAttributes(attributes);
+    DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
+                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 QVariantList{set, id} + attributes);
+}
+
 void ReSort(const QString& name)
 {
     ErrorScope::run(QStringLiteral("Public Sub ReSort/MdlShiJuan"), [&] {

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace quor {
@@ -66,6 +67,15 @@ void DuQuShiJuan(const QString& name);
 // Replaces the question rows of the paper named by ZDZJPaper[0] with the rows of ZDZJPaper, all at
 // once: a failure leaves the bank as it was.
 void SaveShiJuanTiMu();
+// Adds question id to big question `big` of the paper under manual assembly named paper, whose
+// name and note come from bq: right behind small number `behind` of that big question (its later
+// questions move one down) or, without it, after the big question's last question (1 in an empty
+// one). attributes holds the question's 题型, 教材版本, 章, 节, 知识点, 考试类型 and 难度, in that
+// order. One transaction; returns the new question's small number.
+int InsertPaperQuestion(const QString& paper, int big, const BigQuestion& bq, std::optional<int> behind, qint64 id,
+                        const QVariantList& attributes);
+// Adds question id to the Word slide set named set, with its attributes as above.
+void InsertSlideQuestion(const QString& set, qint64 id, const QVariantList& attributes);
 // Renumbers the 小题号 of the paper's question rows 1, 2, 3 … through the paper in the order of
 // the old numbers.
 void ReSort(const QString& name);

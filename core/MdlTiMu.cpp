@@ -7,6 +7,9 @@
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 namespace quor {
 
 using ui::ErrorScope;
@@ -85,6 +88,31 @@ void SaveEditCell(qint64 id, int col, const QString& text)
         s.step([&] { rsWork3.update(); });
         s.step([&] { rsWork3.close(); });
     });
+}
+
+int DeleteQuestions(const QList<qint64>& ids)
+{
+    QJsonArray list;
+    for (const qint64 id : ids)
+        list.append(id);
+    // One statement and one bound value however many questions go.
+    db::Transaction transaction(DBCn);
+    const int deleted =
+        DBCn.execute(QStringLiteral("delete from timu where 库编号 in (select value from json_each(?))"),
+                     {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+    transaction.commit();
+    return deleted;
+}
+
+void ClearUsage()
+{
+    // Addressed by position, as the bank names these fields.
+    const QStringList fields = DBCn.columns(QStringLiteral("timu"));
+    db::Transaction transaction(DBCn);
+    DBCn.execute(QStringLiteral("update timu set %1=NULL, %2=0")
+                     .arg(db::Database::quoteIdentifier(fields.value(colLastUse)),
+                          db::Database::quoteIdentifier(fields.value(colUseCount))));
+    transaction.commit();
 }
 
 } // namespace quor

@@ -1,6 +1,7 @@
 #pragma once
-// Operations on single question rows: recording a use, testing whether a question stands in a
-// paper, and storing one edited cell of the question grid.
+// Operations on question rows: recording a use, testing whether a question stands in a paper,
+// storing one edited cell of the question grid, deleting questions and clearing their usage.
+#include <QList>
 #include <QString>
 #include <QtGlobal>
 
@@ -18,5 +19,13 @@ bool TestRepeat(qint64 id, const QString& kind, const QString& name);
 // number columns take the text's leading number, date columns a valid date (else the message
 // "日期格式不正确！" and nothing is stored), the others the text unchanged. Uses rsWork3.
 void SaveEditCell(qint64 id, int col, const QString& text);
+
+// Deletes the questions' timu rows, all in one transaction. Their documents in the content store
+// and the paper and slide-set rows naming them stay (a paper shows such a question as deleted).
+// Returns the number of rows deleted: an id no longer in the bank counts for nothing.
+int DeleteQuestions(const QList<qint64>& ids);
+
+// Every question of the bank counts as never used: 最后引用 empty and the use count 0.
+void ClearUsage();
 
 } // namespace quor

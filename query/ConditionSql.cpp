@@ -1,6 +1,7 @@
 #include "query/ConditionSql.h"
 
 #include "platform/db/Database.h"
+#include "platform/db/Like.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,19 +35,6 @@ QString literal(const QString& value)
     QString v = value;
     v.replace(QLatin1Char('\''), QLatin1String("''"));
     return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
-
-// A fuzzy word matches itself only: its own % and _ are no wildcards.
-QString likeEscaped(const QString& word)
-{
-    QString out;
-    out.reserve(word.size() + 4);
-    for (const QChar c : word) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\'))
-            out += QLatin1Char('\\');
-        out += c;
-    }
-    return out;
 }
 
 // A numeric word's value: whole numbers stay whole. False when the text is no finite number.
@@ -140,7 +128,7 @@ void writeCondition(Writer& w, int row, const QString& word, const ConditionTabl
         w.fixed(QLatin1Char(' ') + op + QLatin1Char(' '));
         w.value(rest, literal(rest));
     } else if (options.fuzzy) {
-        const QString escaped = likeEscaped(word);
+        const QString escaped = db::likeEscaped(word); // its own % and _ are no wildcards
         const QString pattern = QLatin1Char('%') + escaped + QLatin1Char('%');
         w.fixed(QStringLiteral(" like "));
         w.value(pattern, literal(pattern));

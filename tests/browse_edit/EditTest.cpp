@@ -652,18 +652,21 @@ TEST_F(TreeEdit, DeletingAChapterNodeRemovesWhatItListed)
     }
 }
 
-TEST_F(TreeEdit, DeletingAKnowledgePointRemovesWhatItListed)
+// Only the questions filed under the point alone go: one that lists it among others stays, and the
+// confirmation says how many go.
+TEST_F(TreeEdit, DeletingAKnowledgePointRemovesItsOwnQuestionsOnly)
 {
     struct Case {
         QStringList path;
         Answer answer;
+        int count;
         QStringList points, questions;
     } cases[] = {
-        {{"知识点", "函数"}, Answer::Cancel, {"函数", "函数性质", "A点"}, {"1", "2", "3", "4", "5", "6"}},
-        {{"知识点", "函数"}, Answer::No, {"函数性质", "A点"}, {"1", "2", "3", "4", "5", "6"}},
-        // Every question listed under the point: those naming it among others too.
-        {{"知识点", "函数"}, Answer::Yes, {"函数性质", "A点"}, {"4", "5", "6"}},
-        {{"知识点", "（未设置）"}, Answer::Yes, {"函数", "函数性质", "A点"}, {"1", "2", "3", "5"}},
+        {{"知识点", "函数"}, Answer::Cancel, 1, {"函数", "函数性质", "A点"}, {"1", "2", "3", "4", "5", "6"}},
+        {{"知识点", "函数"}, Answer::No, 1, {"函数性质", "A点"}, {"1", "2", "3", "4", "5", "6"}},
+        {{"知识点", "函数"}, Answer::Yes, 1, {"函数性质", "A点"}, {"2", "3", "4", "5", "6"}},
+        {{"知识点", "A点"}, Answer::Yes, 1, {"函数", "函数性质"}, {"1", "2", "3", "4", "6"}},
+        {{"知识点", "（未设置）"}, Answer::Yes, 2, {"函数", "函数性质", "A点"}, {"1", "2", "3", "5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.join('/').toStdString());
@@ -674,7 +677,9 @@ TEST_F(TreeEdit, DeletingAKnowledgePointRemovesWhatItListed)
         EXPECT_EQ(boxes.shown()[0].title, "删除知识点");
         EXPECT_EQ(boxes.shown()[0].text, "你确实要删除 知识点：  " + c.path.last()
                                              + "吗？\n删除后不可恢复！！！ 是否同时删除对应的题目？\n\n"
-                                               "是：同时删除对应的题目\n否：只删除知识点，不删除对应的题目\n");
+                                               "是：同时删除对应的题目（共 "
+                                             + QString::number(c.count)
+                                             + " 道）\n否：只删除知识点，不删除对应的题目\n");
         EXPECT_EQ(texts("select 知识点 from 知识点 order by rowid"), c.points);
         EXPECT_EQ(questions(), c.questions);
         EXPECT_EQ(node(1, c.path) != nullptr, c.answer == Answer::Cancel);

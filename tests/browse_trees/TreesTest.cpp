@@ -273,6 +273,32 @@ TEST_F(BrowseTrees, NodeQueriesListTheNodesQuestions)
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
+// Wildcards and the escape character in a point's name are literal characters of it.
+TEST_F(BrowseTrees, KnowledgePointsWithWildcardsListOnlyTheirQuestions)
+{
+    const char* const points[] = {"%", "_", "\\", "A_B"};
+    for (const char* p : points)
+        exec("insert into 知识点 (知识点) values (?)", {QString::fromUtf8(p)});
+    // 库编号 1 to 6.
+    for (const char* q : {"%", "50%，_", "_", "AxB", "C:\\x", "函数"})
+        exec("insert into timu (知识点) values (?)", {QString::fromUtf8(q)});
+    w.ShowTreeZSD();
+    const struct {
+        const char* point;
+        std::set<qint64> ids;
+    } cases[] = {{"%", {1, 2}}, {"_", {2, 3}}, {"\\", {5}}, {"A_B", {}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.point);
+        QTreeWidgetItem* n = node(w.TreeView2, {QStringLiteral("知识点"), QString::fromUtf8(c.point)});
+        ASSERT_NE(n, nullptr);
+        w.TreeView2->setCurrentItem(n);
+        w.TreeView2_MouseUp(1, 0, 0, 0);
+        EXPECT_EQ(listed(), c.ids);
+        EXPECT_FALSE(w.CurSQL.sql.contains('\'')) << w.CurSQL.sql.toStdString();
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
 TEST_F(BrowseTrees, ConditionOfTheLastNodeIsKeptForTreeCommands)
 {
     fillCategories();

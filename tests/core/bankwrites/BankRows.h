@@ -1,0 +1,25 @@
+#pragma once
+// A fresh bank opened as the program's bank, with helpers to fill and read its rows.
+#include "core/schema/OpenBank.h"
+
+#include "platform/db/Database.h"
+
+namespace quor::test {
+
+class BankRows : public OpenBank {
+protected:
+    static void exec(const QString& sql, const QVariantList& values = {}) { DBCn.execute(sql, values); }
+
+    // First column of a query, as texts (null as "<null>").
+    static QStringList texts(const QString& sql, const QVariantList& values = {})
+    {
+        QStringList out;
+        for (const QVariant& v : DBCn.column(sql, values))
+            out << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        return out;
+    }
+    static QStringList questionIds() { return texts(QStringLiteral("select 库编号 from timu order by 库编号")); }
+    static QVariant text(const char* s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(); }
+};
+
+} // namespace quor::test
