@@ -120,9 +120,11 @@ public:
 
     // --- Closing ---
     // Keeps the shown columns' widths, asks about an unsaved user document, closes the office
-    // documents and ends the program. False when the user cancelled the save dialog: the window
-    // stays open and nothing was closed.
+    // documents and ends the program. False when the user answered 取消, cancelled the save dialog
+    // or the save failed: the window stays open and nothing was closed.
     bool ExitWord();
+    // The name the exit's Save As writes: path with ".doc" added when typed without it.
+    static QString WithDocSuffix(const QString& path);
 
     // --- Controls ---
     QWidget* Client = nullptr; // the central widget every pane lies in
@@ -378,7 +380,7 @@ public:
     // program's and the bank's download folders when they are newer.
     void ShockwaveFlash1_FSCommand(const QString& command, const QString& args);
     // The download folder of a subject code or "tkrj" (compared without regard to case); empty when
-    // none matches.
+    // none matches or no base address is set.
     QString GetUpFolder(const QString& code);
     // Newest program version and bank-update date of the last answer; 0 until one arrives.
     double LatestVersion = 0;
@@ -392,7 +394,7 @@ private:
     void MUPtkrjInfo_Click();
     void MUPTKSJinfo_Click();
     void Mabout_Click();
-    // Opens address unless it is empty.
+    // Opens address; an empty one (none set) is reported and opens nothing.
     void OpenUpdateAddress(const QString& address);
     bool m_updateAsked = false;     // the query of this run went out
     bool m_updatePrompting = false; // the prompts of an answer are open
