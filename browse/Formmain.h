@@ -242,6 +242,26 @@ public:
     };
     PreviewContent PreviewShows = PreviewContent::Nothing;
 
+    // Where the answer begins in a preview of the question with its answer: the paragraph counts
+    // of the question part and of the answer part (from its "答案：" paragraph to the end) as shown.
+    int PreviewQuestionParagraphs = 0;
+    int PreviewAnswerParagraphs = 0;
+    // The paragraph (from 1) that begins the answer in a document whose paragraph texts are
+    // paragraphs: one that starts with "答案：", the one standing where the shown counts put it
+    // (counted from the end, else from the start), else the only one. 0 when none can be told.
+    static int AnswerBoundary(const QStringList& paragraphs, int questionParagraphs, int answerParagraphs);
+    // The same for the document the preview shows now.
+    int PreviewAnswerBoundary() const;
+    // Stores the part of the question-with-answer preview before its answer (kind "ti") or from
+    // its answer on, without the "答案：" label ("da"), as the question's document. False when the
+    // boundary is gone (the box says so, nothing is stored) or the store failed; text receives
+    // the stored part's text.
+    bool SavePreviewPart(const QString& kind, QString& text);
+    // Stores doc as the previewed question's question ("ti") or answer ("da") document and its
+    // row. True only when the store succeeded: a store that threw or reported failure ends here,
+    // and the caller runs no later step.
+    bool StorePreviewDoc(office::WordDoc& doc, const QString& kind, QString& text);
+
     // Asks for a line of text (title, prompt); empty when cancelled. Tests replace it.
     std::function<QString(const QString&, const QString&)> InputBox;
 
