@@ -572,10 +572,18 @@ void Formmain::closeEvent(QCloseEvent* event)
     }
 }
 
+QString Formmain::WithDocSuffix(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo(path).suffix().compare(QStringLiteral("doc"), Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QStringLiteral(".doc");
+}
+
 bool Formmain::ExitWord()
 {
     bool proceed = true;
-    ErrorScope::run(QStringLiteral("Public Sub ExitWord()") + kUnit, [&](ErrorScope& s) {
+    // 取消 in an error box leaves the exit: the program stays.
+    const bool ran = ErrorScope::run(QStringLiteral("Public Sub ExitWord()") + kUnit, [&](ErrorScope& s) {
         s.step([&] {
             bool changed = false;
             for (int i = 0; i <= 26 && i < MSFlexGrid1->cols(); ++i) {
@@ -589,21 +597,26 @@ bool Formmain::ExitWord()
             if (changed)
                 SaveSet();
         });
-        s.step([&] {
-            if (!UserDocUnsaved || DocInsert.isNull() || !DocInsert.answers())
-                return;
-            const ui::Answer a = MsgBox(QStringLiteral("插入Word中的题目尚未保存，是否保存？"), ui::Buttons::OkCancel,
-                                        ui::Icon::Question, QStringLiteral("文件未保存"));
-            if (a != ui::Answer::Ok)
-                return;
-            const QString path = ShowFileDialog(QStringLiteral("Word文档|*.doc"), 1);
-            if (path.isEmpty()) {
-                // Save As cancelled: the window stays, with everything it holds.
-                proceed = false;
-                return;
-            }
-            DocInsert.saveAsWord97(path);
-        });
+        if (!s.step([&] {
+                if (!UserDocUnsaved || DocInsert.isNull() || !DocInsert.answers())
+                    return;
+                const ui::Answer a = MsgBox(QStringLiteral("插入Word中的题目尚未保存，是否保存？"),
+                                            ui::Buttons::OkCancel, ui::Icon::Question, QStringLiteral("文件未保存"));
+                // 取消 keeps the program and the teacher's document as they are; so does a
+                // cancelled Save As.
+                if (a != ui::Answer::Ok) {
+                    proceed = false;
+                    return;
+                }
+                const QString path = WithDocSuffix(ShowFileDialog(QStringLiteral("Word文档|*.doc"), 1));
+                if (path.isEmpty()) {
+                    proceed = false;
+                    return;
+                }
+                DocInsert.saveAsWord97(path);
+                UserDocUnsaved = false;
+            }))
+            proceed = false; // the save failed: the document is not closed unsaved
         if (!proceed)
             return;
         // The window's office documents go on every way out.
@@ -617,7 +630,7 @@ bool Formmain::ExitWord()
             DocInsert = office::WordDoc();
         });
     });
-    return proceed;
+    return ran && proceed;
 }
 
 } // namespace quor

@@ -120,9 +120,11 @@ public:
 
     // --- Closing ---
     // Keeps the shown columns' widths, asks about an unsaved user document, closes the office
-    // documents and ends the program. False when the user cancelled the save dialog: the window
-    // stays open and nothing was closed.
+    // documents and ends the program. False when the user answered 取消, cancelled the save dialog
+    // or the save failed: the window stays open and nothing was closed.
     bool ExitWord();
+    // The name the exit's Save As writes: path with ".doc" added when typed without it.
+    static QString WithDocSuffix(const QString& path);
 
     // --- Controls ---
     QWidget* Client = nullptr; // the central widget every pane lies in
@@ -239,6 +241,26 @@ public:
         Failure,           // the text of a failed fetch
     };
     PreviewContent PreviewShows = PreviewContent::Nothing;
+
+    // Where the answer begins in a preview of the question with its answer: the paragraph counts
+    // of the question part and of the answer part (from its "答案：" paragraph to the end) as shown.
+    int PreviewQuestionParagraphs = 0;
+    int PreviewAnswerParagraphs = 0;
+    // The paragraph (from 1) that begins the answer in a document whose paragraph texts are
+    // paragraphs: one that starts with "答案：", the one standing where the shown counts put it
+    // (counted from the end, else from the start), else the only one. 0 when none can be told.
+    static int AnswerBoundary(const QStringList& paragraphs, int questionParagraphs, int answerParagraphs);
+    // The same for the document the preview shows now.
+    int PreviewAnswerBoundary() const;
+    // Stores the part of the question-with-answer preview before its answer (kind "ti") or from
+    // its answer on, without the "答案：" label ("da"), as the question's document. False when the
+    // boundary is gone (the box says so, nothing is stored) or the store failed; text receives
+    // the stored part's text.
+    bool SavePreviewPart(const QString& kind, QString& text);
+    // Stores doc as the previewed question's question ("ti") or answer ("da") document and its
+    // row. True only when the store succeeded: a store that threw or reported failure ends here,
+    // and the caller runs no later step.
+    bool StorePreviewDoc(office::WordDoc& doc, const QString& kind, QString& text);
 
     // Asks for a line of text (title, prompt); empty when cancelled. Tests replace it.
     std::function<QString(const QString&, const QString&)> InputBox;
@@ -378,7 +400,7 @@ public:
     // program's and the bank's download folders when they are newer.
     void ShockwaveFlash1_FSCommand(const QString& command, const QString& args);
     // The download folder of a subject code or "tkrj" (compared without regard to case); empty when
-    // none matches.
+    // none matches or no base address is set.
     QString GetUpFolder(const QString& code);
     // Newest program version and bank-update date of the last answer; 0 until one arrives.
     double LatestVersion = 0;
@@ -392,7 +414,7 @@ private:
     void MUPtkrjInfo_Click();
     void MUPTKSJinfo_Click();
     void Mabout_Click();
-    // Opens address unless it is empty.
+    // Opens address; an empty one (none set) is reported and opens nothing.
     void OpenUpdateAddress(const QString& address);
     bool m_updateAsked = false;     // the query of this run went out
     bool m_updatePrompting = false; // the prompts of an answer are open

@@ -111,19 +111,27 @@ void Formmain::Command15_Click()
                 return;
             }
         }
-        // The preview must hold exactly what is stored: a question with its answer appended is
-        // neither the question nor the answer.
-        const PreviewContent needed = kind == QStringLiteral("ti") ? PreviewContent::Question : PreviewContent::Answer;
-        if (PreviewShows != needed) {
-            MsgBox(QStringLiteral("当前显示的内容与保存方式不符，当前内容 未 保存！"));
-            return;
-        }
         QString text;
-        if (!s.step([&] {
-                office::WordDoc doc = previewDocument(DocPreview);
-                SaveDoc(doc, id, kind, text, true, PreviewFetch);
-            }))
-            return;
+        if (caption != kSaveQuestion && caption != kSaveAnswer && PreviewShows == PreviewContent::QuestionAndAnswer) {
+            // The question with its answer: "1" stores the part before the answer, "2" the answer.
+            if (!SavePreviewPart(kind, text))
+                return;
+        } else {
+            // The preview must hold exactly what is stored: a question with its answer appended
+            // is neither the question nor the answer.
+            const PreviewContent needed =
+                kind == QStringLiteral("ti") ? PreviewContent::Question : PreviewContent::Answer;
+            if (PreviewShows != needed) {
+                MsgBox(QStringLiteral("当前显示的内容与保存方式不符，当前内容 未 保存！"));
+                return;
+            }
+            office::WordDoc doc;
+            if (!s.step([&] { doc = previewDocument(DocPreview); }))
+                return;
+            // A failed store ends the command: the grid keeps what the bank holds.
+            if (!StorePreviewDoc(doc, kind, text))
+                return;
+        }
         if (updateRow)
             s.step([&] { MSFlexGrid1->setTextMatrix(CurRow, col, text); });
     });

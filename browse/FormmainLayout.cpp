@@ -22,6 +22,16 @@ namespace {
 
 const QString kUnit = QStringLiteral("/Formmain");
 
+// The four tree tabs all show at the start width (3150 twips): narrower padding than the tab
+// decoration's, by a rule that outweighs it whenever the decoration comes.
+void fitTreeTabs(QTabWidget* tabs)
+{
+    if (tabs->objectName() == QStringLiteral("SSTab1"))
+        return;
+    tabs->setObjectName(QStringLiteral("SSTab1"));
+    tabs->setStyleSheet(tabs->styleSheet() + QStringLiteral("\nQTabWidget#SSTab1 QTabBar::tab { padding: 3px 4px; }\n"));
+}
+
 // A widget's edges in twips.
 int leftTw(const QWidget* w) { return ui::pxToTwips(w->x()); }
 int topTw(const QWidget* w) { return ui::pxToTwips(w->y()); }
@@ -61,6 +71,7 @@ void Formmain::LayoutPanes(int w, int h)
 {
     ErrorScope::run(QStringLiteral("Private Sub Form_Resize()") + kUnit, [&](ErrorScope& s) {
         const QList<QTreeWidget*> trees{TreeView1, TreeView2, TreeView3, TreeView4};
+        s.step([&] { fitTreeTabs(SSTab1); });
         s.step([&] { setHeightTw(SSTab1, h); });
         s.step([&] {
             for (QTreeWidget* t : trees) {

@@ -2,6 +2,7 @@
 // followed by its answer when the settings ask for it.
 #include "browse/Formmain.h"
 
+#include "core/ContentDocs.h"
 #include "core/SettingsStore.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
@@ -10,14 +11,18 @@
 #include "platform/ui/Twips.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QPushButton>
 
 #include <cmath>
+#include <type_traits>
 #include <exception>
 
 namespace quor {
 
 namespace {
+
+const QString kAnswerLabel = QStringLiteral("答案：");
 
 bool settingOn(int entry)
 {
@@ -59,12 +64,12 @@ void appendAnswer(office::WordDoc& doc, const DocFetch& fetch)
 {
     if (!fetch.daText.isEmpty()) {
         doc.addParagraph();
-        doc.setParagraphText(doc.paragraphCount(), QStringLiteral("答案：") + fetch.daText);
+        doc.setParagraphText(doc.paragraphCount(), kAnswerLabel + fetch.daText);
     } else if (!fetch.daFile.isEmpty() && QFile::exists(fetch.daFile)) {
         doc.addParagraph();
         const int k = doc.paragraphCount();
         doc.insertFile(fetch.daFile, k, office::Place::Replace);
-        doc.insertBefore(doc.paragraphRange(k), QStringLiteral("答案："));
+        doc.insertBefore(doc.paragraphRange(k), kAnswerLabel);
     }
 }
 
@@ -134,13 +139,21 @@ void Formmain::XianShiTi()
     }
 
     const bool withAnswer = settingOn(cXianShiDaAn);
+    PreviewQuestionParagraphs = PreviewAnswerParagraphs = 0;
     if (!doc.isNull()) {
         step([&] {
             if (!PreviewFetch.tiFile.isEmpty() && QFile::exists(PreviewFetch.tiFile))
                 doc.insertFile(PreviewFetch.tiFile);
         });
-        if (withAnswer)
-            step([&] { appendAnswer(doc, PreviewFetch); });
+        if (withAnswer) {
+            step([&] {
+                const int question = doc.paragraphCount();
+                appendAnswer(doc, PreviewFetch);
+                // Kept so that a save can tell the question from the answer again.
+                PreviewQuestionParagraphs = question;
+                PreviewAnswerParagraphs = doc.paragraphCount() - question;
+            });
+        }
     }
     Command15->setText(QStringLiteral("保存题目"));
     PreviewShows = PreviewContent::Question;
@@ -149,6 +162,116 @@ void Formmain::XianShiTi()
         if (!PreviewFetch.daText.isEmpty() || (!PreviewFetch.daFile.isEmpty() && QFile::exists(PreviewFetch.daFile)))
             PreviewShows = PreviewContent::QuestionAndAnswer;
     }
+}
+
+int Formmain::AnswerBoundary(const QStringList& paragraphs, int questionParagraphs, int answerParagraphs)
+{
+    const int n = int(paragraphs.size());
+    QList<int> labels;
+    for (int i = 1; i <= n; ++i) {
+        if (paragraphs[i - 1].startsWith(kAnswerLabel))
+            labels << i;
+    }
+    const int fromEnd = n - answerParagraphs + 1;
+    if (answerParagraphs > 0 && labels.contains(fromEnd))
+        return fromEnd;
+    if (questionParagraphs > 0 && labels.contains(questionParagraphs + 1))
+        return questionParagraphs + 1;
+    return labels.size() == 1 ? labels.first() : 0;
+}
+
+int Formmain::PreviewAnswerBoundary() const
+{
+    if (!DocPreview || !DocPreview->hasDocument())
+        return 0;
+    // Paragraphs by Word's rules end in "\r"; a cell's end adds "\x07", which the split leaves at
+    // the start of the next piece.
+    QStringList paragraphs = DocPreview->document().text().split(u'\r');
+    if (!paragraphs.isEmpty() && paragraphs.last().isEmpty())
+        paragraphs.removeLast();
+    for (QString& p : paragraphs) {
+        if (p.startsWith(u'\x07'))
+            p.remove(0, 1);
+    }
+    return AnswerBoundary(paragraphs, PreviewQuestionParagraphs, PreviewAnswerParagraphs);
+}
+
+namespace {
+
+// A store's outcome, whether it reports one (bool) or only throws on failure (void).
+template <class F>
+bool storeSucceeded(F&& store)
+{
+    if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
+        store();
+        return true;
+    } else {
+        return static_cast<bool>(store());
+    }
+}
+
+} // namespace
+
+bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QString& text)
+{
+    const qint64 id = PreviewFetch.id;
+    bool ok = false;
+    const bool ran = ui::ErrorScope::run(QStringLiteral("Private Sub Command15_Click()/Formmain"), [&](ui::ErrorScope& s) {
+        QString stored;
+        // 否 on a failed store skips nothing further: the command ends there.
+        if (s.step([&] { ok = storeSucceeded([&] { return SaveDoc(doc, id, kind, stored, true, PreviewFetch); }); })
+            && ok)
+            text = stored;
+        else
+            ok = false;
+    });
+    return ran && ok;
+}
+
+bool Formmain::SavePreviewPart(const QString& kind, QString& text)
+{
+    int k = 0;
+    try {
+        k = PreviewAnswerBoundary();
+    } catch (const ui::UnexpectedMessageBox&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::MsgBox(ui::ErrorScope::describe(e) + QStringLiteral("\n\n当前内容 未 保存！"));
+        return false;
+    }
+    if (k == 0) {
+        ui::MsgBox(QStringLiteral("找不到答案的开始位置（以“答案：”开头的一段已被删除或改动），无法分开题目和答案。\n\n"
+                                  "当前内容 未 保存！"));
+        return false;
+    }
+    const bool question = kind == QStringLiteral("ti");
+    if (question && k == 1) {
+        ui::MsgBox(QStringLiteral("“答案：”之前没有题目内容，当前内容 未 保存！"));
+        return false;
+    }
+    office::WordDoc part;
+    bool ok = false;
+    try {
+        office::WordDoc shown = DocPreview->document();
+        const int n = shown.paragraphCount();
+        part = office::WordDoc::createHidden();
+        if (question) {
+            shown.copyParagraphs(1, k - 1, part, 1);
+        } else {
+            shown.copyParagraphs(k, n, part, 1);
+            const office::DocRange first = part.paragraphRange(1);
+            part.deleteRange({first.start, first.start + int(kAnswerLabel.size())});
+        }
+        ok = StorePreviewDoc(part, kind, text);
+    } catch (const ui::UnexpectedMessageBox&) {
+        part.close();
+        throw;
+    } catch (const std::exception& e) {
+        ui::MsgBox(ui::ErrorScope::describe(e) + QStringLiteral("\n\n当前内容 未 保存！"));
+        ok = false;
+    }
+    part.close();
+    return ok;
 }
 
 void Formmain::SetDocRec()

@@ -1,11 +1,12 @@
 // Version check, update folders and the about box of the main window.
 //
 // The addresses live in SysDir + "update.ini" (group [update]):
-//   CheckUrl         address answering "version|yyyymmdd"; empty (the default) = no check at all
+//   CheckUrl         address answering "version|yyyymmdd"
 //   DownloadBase     common beginning of every download-folder address
 //   SoftwareInfoUrl  page on program updates
 //   BankInfoUrl      page on bank updates
-// Missing keys are written with their defaults, so the file shows what can be set.
+// Every address is empty until the installation sets one: no check goes out, and a command whose
+// address is empty says so. Missing keys are written empty, so the file shows what can be set.
 // SysDir + "up.dat" replaces, line by line, the base address and the folder rows.
 #include "browse/Formmain.h"
 #include "browse/frmAbout.h"
@@ -58,9 +59,9 @@ UpdateSettings loadUpdateSettings()
     };
     static const Key keys[] = {
         {"update/CheckUrl", &UpdateSettings::checkUrl, ""},
-        {"update/DownloadBase", &UpdateSettings::downloadBase, "https://quor.example.org/download/"},
-        {"update/SoftwareInfoUrl", &UpdateSettings::softwareInfoUrl, "https://quor.example.org/news/software.html"},
-        {"update/BankInfoUrl", &UpdateSettings::bankInfoUrl, "https://quor.example.org/news/bank.html"},
+        {"update/DownloadBase", &UpdateSettings::downloadBase, ""},
+        {"update/SoftwareInfoUrl", &UpdateSettings::softwareInfoUrl, ""},
+        {"update/BankInfoUrl", &UpdateSettings::bankInfoUrl, ""},
     };
     QSettings file(SysDir + QStringLiteral("update.ini"), QSettings::IniFormat);
     UpdateSettings result;
@@ -209,6 +210,9 @@ QString Formmain::GetUpFolder(const QString& code)
         for (int k = 0; k < lines->size() && k < kFolderSlots; ++k)
             table[k] = lines->at(k);
     }
+    // Without a base address a folder row is no address.
+    if (table[0].trimmed().isEmpty())
+        return {};
     const int n = int(code.size());
     for (int k = 1; k < kFolderSlots; ++k) {
         if (table[k].left(n).compare(code, Qt::CaseInsensitive) == 0)
@@ -219,7 +223,11 @@ QString Formmain::GetUpFolder(const QString& code)
 
 void Formmain::OpenUpdateAddress(const QString& address)
 {
-    if (!address.isEmpty() && OpenUpdatePage)
+    if (address.isEmpty()) {
+        ui::MsgBox(QStringLiteral("没有设置升级网址。\n\n可在 ") + SysDir + QStringLiteral("update.ini 中设置。"));
+        return;
+    }
+    if (OpenUpdatePage)
         OpenUpdatePage(address);
 }
 

@@ -4,6 +4,7 @@
 #include "core/MdlSYS.h"
 #include "core/ProgramState.h"
 #include "platform/os/Error.h"
+#include "platform/os/FileAssoc.h"
 #include "platform/os/Media.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/ErrorScope.h"
@@ -65,7 +66,9 @@ bool AFormLOGO::Form_Load()
         const QString command = u'"' + programFile + QStringLiteral("\" %1");
         const QString icon = AppDir + QStringLiteral("tdb.ico");
         s.step([&] { MkRegFile(QStringLiteral(".TDB"), QStringLiteral("TDBFile"), AppTitle, icon, command); });
-        s.step([&] { MkRegFile(QStringLiteral(".MDB"), QStringLiteral("MDBFile"), AppTitle, icon, command); });
+        // ".mdb" belongs to another program's type: only banks are ours. An earlier version
+        // registered it; that registration goes.
+        s.step([&] { os::unregisterFileType({QStringLiteral(".MDB"), QStringLiteral("MDBFile"), {}, {}, {}, {}}); });
     });
 
     // Private folders of earlier runs that crashed may still hold unscrambled documents.

@@ -1,12 +1,14 @@
 #include "core/FormMFGset.h"
 
 #include "core/MDLMsFlexGrid.h"
+#include "platform/os/Paths.h"
 #include "platform/os/TextFile.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,6 +23,14 @@ namespace {
 constexpr int ParkedLeft = -10000; // twips: editors wait off the window
 constexpr int InnerWidth = 4800;
 constexpr int GridHeight = 4500;
+
+// The file path names, an existing one of another letter case first: "SJK.CFG" and "SJK.cfg" are
+// one file, as the grid utilities read it.
+QString sameFileNoCase(const QString& path)
+{
+    const QFileInfo info(path);
+    return os::resolveNoCase(info.absolutePath(), info.fileName());
+}
 } // namespace
 
 FormMFGset::FormMFGset(QWidget* parent) : QDialog(parent)
@@ -72,7 +82,7 @@ void FormMFGset::SetMFGLieKuan(const FlexGrid& grid)
 void FormMFGset::MyReadSet(const QString& path, const FlexGrid& grid)
 {
     ErrorScope::run(QStringLiteral("Public Sub MyReadSet/FormMFGset"), [&] {
-        CFGPath = path;
+        CFGPath = sameFileNoCase(path);
         MSFlexGrid1->setRows(grid.cols() + 1);
         for (int i = 1; i <= grid.cols(); ++i)
             MSFlexGrid1->setTextMatrix(i, 1, QString::number(grid.colWidth(i - 1)));
@@ -86,7 +96,7 @@ bool FormMFGset::MySaveSet(const QString& path)
         QStringList widths;
         for (int i = 1; i < MSFlexGrid1->rows(); ++i)
             widths << MSFlexGrid1->textMatrix(i, 1);
-        saved = s.step([&] { os::writeTextFile(path, widths.join(u'/') + QStringLiteral("\r\n")); });
+        saved = s.step([&] { os::writeTextFile(sameFileNoCase(path), widths.join(u'/') + QStringLiteral("\r\n")); });
     });
     return saved;
 }

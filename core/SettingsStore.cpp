@@ -157,6 +157,11 @@ void SaveSet()
 void LoadSetFile()
 {
     const QString path = SettingsFilePath();
+    // A first start has no file yet: the defaults, without a word.
+    if (!QFileInfo::exists(path)) {
+        DftSetInit();
+        return;
+    }
     try {
         DFTSet = readSettings(path);
         return;

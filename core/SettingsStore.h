@@ -54,8 +54,9 @@ QString SettingsFilePath();
 // Writes all 42 entries to the settings file, replacing it (the common error box when it cannot).
 void SaveSet();
 
-// Reads the settings file into DFTSet. When the file is missing or damaged it shows why, keeps a
-// damaged file aside (renamed "设置.cfg.bad…"), and loads and saves the defaults.
+// Reads the settings file into DFTSet. A missing file (a first start) gives the defaults, saved,
+// without a message. A file that cannot be read or is damaged: it shows why, keeps the file aside
+// (renamed "设置.cfg.bad…"), and loads and saves the defaults.
 void LoadSetFile();
 
 // Sets every entry to its default and saves the file.

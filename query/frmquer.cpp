@@ -155,8 +155,20 @@ QString frmquer::procedure(const char* declaration) const
     return QString::fromUtf8(declaration) + QLatin1Char('/') + objectName();
 }
 
+QString frmquer::openBank()
+{
+    return DBCn.isOpen() ? DBCn.path() : QString();
+}
+
+void frmquer::ReloadIfBankChanged()
+{
+    if (openBank() != m_loadedBank)
+        Form_Load();
+}
+
 void frmquer::ShowQuery()
 {
+    ReloadIfBankChanged();
     if (!m_placed) {
         m_placed = true;
         if (const QScreen* screen = QGuiApplication::primaryScreen())
@@ -181,6 +193,7 @@ void frmquer::buildControls()
     CheckFGF = new QCheckBox(QStringLiteral("使用关键字分隔符"), this);
     TextFGF = new QLineEdit(QStringLiteral(","), this);
     Check4->setChecked(true);
+    Check1->setChecked(true);
     const std::array<QWidget*, 5> options = {Check4, Check1, Check2, CheckFGF, TextFGF};
     for (size_t i = 0; i < options.size(); ++i) {
         options[i]->setFont(font);
@@ -199,7 +212,7 @@ void frmquer::buildControls()
     Command3 = new QPushButton(QStringLiteral("退出"), this);
 
     for (int k = 0; k < ConditionRowCount; ++k) {
-        auto* label = new QLabel(QStringLiteral("Label1"), Frame2);
+        auto* label = new QLabel(Frame2);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         auto* text = new QLineEdit(Frame2);
         auto* check = new QCheckBox(QStringLiteral("与"), Frame2);
@@ -233,6 +246,24 @@ void frmquer::Form_Load()
         SetListItemHeight(list, kListItemPx);
         list->raise(); // in front of the frames
     }
+    // Loads what the open bank holds; with none the rows stay unnamed and the lists empty, and the
+    // next showing or run after a bank opened loads them.
+    m_loadedBank = openBank();
+    m_table = {};
+    for (int k = 0; k < ConditionRowCount; ++k) {
+        Label1[k]->clear();
+        List1[k]->clear();
+    }
+    if (!m_loadedBank.isEmpty()) {
+        loadFromBank();
+    }
+    // Placing the controls cannot fail: it is done whatever loading left undone.
+    layoutRows();
+    layoutWindow();
+}
+
+void frmquer::loadFromBank()
+{
     ErrorScope::run(procedure("Private Sub Form_Load()"), [&](ErrorScope& s) {
         s.step([&] { fillFieldNames(); });
         for (const LoadedList& l : kLoadedLists)
@@ -244,9 +275,6 @@ void frmquer::Form_Load()
             m_table = CheckedConditionTable(DBCn, tableName(), names);
         });
     });
-    // Placing the controls cannot fail: it is done whatever loading left undone.
-    layoutRows();
-    layoutWindow();
 }
 
 // Both windows name their rows by the question table's fields, in column order.

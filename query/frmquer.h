@@ -54,7 +54,12 @@ public:
     db::Recordset& resultSet() const;
 
     // --- Loading and form events ---
+    // Loads the field names, lists and searched columns from the open bank (DBCn); with no bank
+    // open the rows stay unnamed and nothing is reported.
     void Form_Load();
+    // Loads again when the open bank is not the one the window was loaded from (a bank opened,
+    // changed or closed since). ShowQuery, 查询 and the value lists call it first.
+    void ReloadIfBankChanged();
     void Form_MouseMove();   // hides the open value list
     void Form_QueryUnload(); // hides the window: it is never unloaded
 
@@ -114,6 +119,9 @@ protected:
 
 private:
     void buildControls();
+    void loadFromBank();
+    // The open bank's path; empty while none is open.
+    static QString openBank();
     void fillFieldNames();
     // Fills a value list with the first column of a query's rows, in order.
     static void fillValueList(QListWidget* list, const QString& sql, const QVariantList& values);
@@ -125,6 +133,7 @@ private:
 
     Kind m_kind;
     ConditionTable m_table;
+    QString m_loadedBank; // the bank the rows were loaded from; empty: none
     ConditionSql m_built; // the statement last built from the rows
     QString m_builtBox;   // the box's text right after it showed m_built: unchanged = not edited by hand
     bool m_placed = false;

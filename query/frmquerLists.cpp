@@ -1,6 +1,7 @@
 // The query windows' value lists, the condition boxes' events and the buttons 排序 and 退出.
 #include "query/frmquer.h"
 
+#include "core/BankState.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/Twips.h"
 #include "query/FormSouSuoPaiXu.h"
@@ -50,8 +51,9 @@ void frmquer::TextCX_MouseUp(int index)
 {
     List1[CurListRow]->hide();
     CurListRow = index;
+    ReloadIfBankChanged();
     if (!opensNoList(index)) {
-        if (index == 3)
+        if (index == 3 && DBCn.isOpen())
             ui::ErrorScope::run(procedure("Private Sub TextCX_MouseUp(Index As Integer)"), [&] { fillSectionList(); });
         QListWidget* list = List1[index];
         const QRect box = TextCX[index]->geometry();

@@ -31,7 +31,8 @@ ConditionOptions frmquer::conditionOptions() const
 {
     ConditionOptions o;
     o.fuzzy = Check4->isChecked();
-    o.anyRow = Check1->isChecked();
+    // "各项条件同时满足": ticked, every row must hold.
+    o.anyRow = !Check1->isChecked();
     o.useSeparator = CheckFGF->isChecked();
     o.separator = TextFGF->text();
     return o;
@@ -77,6 +78,11 @@ void frmquer::Check4_Click()
 
 void frmquer::Command1_Click()
 {
+    if (DBCn.isOpen() && openBank() != m_loadedBank) {
+        // Loaded before this bank: the rows may name fields it lacks. The statement is built anew.
+        Form_Load();
+        sqlCMD();
+    }
     const QString boxText = Text1->toPlainText();
     if (boxText.trimmed().isEmpty())
         return; // nothing to run

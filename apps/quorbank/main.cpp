@@ -5,6 +5,7 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/os/QuitSignals.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Translations.h"
 
 #include <QApplication>
 
@@ -26,6 +27,7 @@ QWidget* showMainWindow()
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    quor::ui::installQtTranslations(app);
     QApplication::setApplicationName(quor::AppTitle);
     quor::ui::MessageBoxes::setDefaultTitle(quor::AppTitle);
     quor::os::quitOnSignals();

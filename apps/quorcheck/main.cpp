@@ -3,6 +3,7 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/os/QuitSignals.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Translations.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -11,6 +12,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    quor::ui::installQtTranslations(app);
     QApplication::setApplicationName(QStringLiteral("quorcheck"));
     quor::ui::MessageBoxes::setDefaultTitle(QStringLiteral("quorcheck"));
     quor::os::quitOnSignals();

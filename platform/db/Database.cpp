@@ -82,6 +82,28 @@ Database::~Database()
     close();
 }
 
+namespace {
+
+// Why a file did not open, as the user reads it; the engine's own text follows as the detail.
+DbError openFailure(int code, const QString& path, const QString& detail)
+{
+    QString sentence;
+    switch (code & 0xff) {
+    case SQLITE_NOTADB: sentence = QStringLiteral("文件不是数据库文件，或已损坏："); break;
+    case SQLITE_CORRUPT: sentence = QStringLiteral("数据库文件已损坏："); break;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_READONLY: sentence = QStringLiteral("无法打开数据库文件（文件不存在或没有读写权限）："); break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: sentence = QStringLiteral("数据库文件正被其它程序使用："); break;
+    case SQLITE_FULL: sentence = QStringLiteral("磁盘空间已满，无法打开数据库文件："); break;
+    default: sentence = QStringLiteral("打开数据库文件出错："); break;
+    }
+    return DbError(sentence + path + QStringLiteral("\n\n") + detail);
+}
+
+} // namespace
+
 void Database::open(const QString& path, bool create)
 {
     close();
@@ -90,9 +112,10 @@ void Database::open(const QString& path, bool create)
     sqlite3* db = nullptr;
     const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
         DbError e = engineError(db);
         sqlite3_close_v2(db);
-        throw DbError(e.text() + QLatin1Char('\n') + path);
+        throw openFailure(code, path, e.text());
     }
     d->db = db;
     d->path = path;
@@ -110,8 +133,9 @@ void Database::open(const QString& path, bool create)
         // Reads the schema: a file that is no database fails here, not at the first query.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (const DbError& e) {
+        const int code = sqlite3_extended_errcode(db);
         close();
-        throw DbError(e.text() + QLatin1Char('\n') + path);
+        throw openFailure(code, path, e.text());
     }
 }
 

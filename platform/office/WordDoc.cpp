@@ -418,6 +418,18 @@ void WordDoc::insertBefore(const DocRange& range, const QString& text)
     });
 }
 
+void WordDoc::deleteRange(const DocRange& range)
+{
+    uno::guarded(QStringLiteral("Delete text"), [&] {
+        if (range.end <= range.start)
+            return;
+        Impl::Change change{*d};
+        Reference<css::text::XTextCursor> c = d->layout().cursorAt(range.start);
+        c->gotoRange(d->layout().cursorAt(range.end)->getStart(), true);
+        c->setString(OUString());
+    });
+}
+
 void WordDoc::insertAfter(const DocRange& range, const QString& text)
 {
     uno::guarded(QStringLiteral("插入文本失败"),

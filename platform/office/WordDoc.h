@@ -68,6 +68,8 @@ public:
     void insertParagraphAfter(int paragraph);
     void insertBefore(const DocRange& range, const QString& text);
     void insertAfter(const DocRange& range, const QString& text);
+    // Removes the text of range (within one paragraph or cell), keeping the rest's formatting.
+    void deleteRange(const DocRange& range);
 
     // The file's content replaces the whole document.
     void insertFile(const QString& path);

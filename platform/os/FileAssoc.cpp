@@ -159,4 +159,12 @@ void registerFileType(const FileType& t)
         runTool(QStringLiteral("update-desktop-database"), dataHome() + QStringLiteral("/applications"));
 }
 
+void unregisterFileType(const FileType& t)
+{
+    if (QFile::exists(mimePackagePath(t)) && QFile::remove(mimePackagePath(t)))
+        runTool(QStringLiteral("update-mime-database"), dataHome() + QStringLiteral("/mime"));
+    if (QFile::exists(desktopFilePath(t)) && QFile::remove(desktopFilePath(t)))
+        runTool(QStringLiteral("update-desktop-database"), dataHome() + QStringLiteral("/applications"));
+}
+
 } // namespace quor::os

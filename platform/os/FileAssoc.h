@@ -26,4 +26,8 @@ QString desktopFilePath(const FileType& t);
 // installed. Reports nothing: a file or tool that fails is skipped, the rest goes on.
 void registerFileType(const FileType& t);
 
+// Removes both files of type name t.typeName when they are there (a type an earlier version
+// registered) and refreshes the caches; reports nothing.
+void unregisterFileType(const FileType& t);
+
 } // namespace quor::os

@@ -4,8 +4,42 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
+
+#include <unicode/ucnv.h>
+
+#include <vector>
 
 namespace quor::os {
+
+namespace {
+
+// GB18030 covers GBK and every code point: a file from an older Chinese installation reads whole.
+std::optional<QString> fromGb18030(const QByteArray& bytes)
+{
+    UErrorCode err = U_ZERO_ERROR;
+    UConverter* conv = ucnv_open("gb18030", &err);
+    if (U_FAILURE(err))
+        return std::nullopt;
+    std::vector<UChar> out(size_t(bytes.size()) * 2 + 1);
+    const int32_t n = ucnv_toUChars(conv, out.data(), int32_t(out.size()), bytes.constData(), int32_t(bytes.size()), &err);
+    ucnv_close(conv);
+    if (U_FAILURE(err))
+        return std::nullopt;
+    return QString(reinterpret_cast<const QChar*>(out.data()), n);
+}
+
+} // namespace
+
+QString decodeText(const QByteArray& bytes)
+{
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    // Bytes that are neither: as UTF-8 with replacement characters.
+    return fromGb18030(bytes).value_or(text);
+}
 
 std::optional<QString> readTextFile(const QString& path)
 {
@@ -16,7 +50,7 @@ std::optional<QString> readTextFile(const QString& path)
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
     bytes.replace("\r\n", "\n");
-    return QString::fromUtf8(bytes);
+    return decodeText(bytes);
 }
 
 std::optional<QStringList> readTextLines(const QString& path)

@@ -1,5 +1,7 @@
 #pragma once
-// Text files of the programs: UTF-8; readers take CRLF (files from Windows) and LF alike.
+// Text files of the programs: written as UTF-8; readers take CRLF (files from Windows) and LF alike,
+// and read a file that is not valid UTF-8 as GB18030 (a file kept from an older installation).
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +9,10 @@
 
 namespace quor::os {
 
-// The text of a UTF-8 file with CRLF turned into LF and a leading byte-order mark dropped;
+// UTF-8 text, or GB18030 when bytes are not valid UTF-8.
+QString decodeText(const QByteArray& bytes);
+
+// The text of a file (see decodeText) with CRLF turned into LF and a leading byte-order mark dropped;
 // nullopt when the file cannot be read.
 std::optional<QString> readTextFile(const QString& path);
 

@@ -124,7 +124,7 @@ public:
     {
         const int r = index.row() + grid->m_fixedRows;
         const int c = index.column();
-        const QString& text = grid->m_cells[r].text[c];
+        const QString text = FlexGrid::displayText(grid->m_cells[r].text[c]);
         const FlexGrid::Format* f = grid->formatAt(r, c);
         const QPalette& pal = opt.palette;
         const bool fixed = c < grid->m_fixedCols;
@@ -367,6 +367,16 @@ void FlexGrid::checkCol(int col) const
 {
     if (col < 0 || col >= m_cols)
         throw Error(QStringLiteral("无效的列值：%1").arg(col));
+}
+
+QString FlexGrid::displayText(const QString& text)
+{
+    QString shown = text;
+    for (QChar& ch : shown) {
+        if (ch.category() == QChar::Other_Control)
+            ch = u' ';
+    }
+    return shown;
 }
 
 QString FlexGrid::textMatrix(int row, int col) const

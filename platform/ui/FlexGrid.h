@@ -71,6 +71,9 @@ public:
     int fixedCols() const { return m_fixedCols; }
     void setFixedCols(int n);
 
+    // A cell's text as it is drawn: control characters (Word's paragraph and cell marks "\r\x07",
+    // line breaks "\x0b", tabs) as blanks. The cell keeps its text as set.
+    static QString displayText(const QString& text);
     QString textMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString& text);
     QString text() const { return textMatrix(m_row, m_col); }

@@ -563,7 +563,7 @@ TEST_F(FormmainTest, SaveRefusesWhatIsNotTheShownQuestion)
         w.Command15_Click();
         EXPECT_TRUE(boxes.shown().last().text.endsWith(noQuestion));
     }
-    // The question with its answer appended is neither the question nor the answer.
+    // The question with its answer: split at the answer, which this window (no pane) cannot find.
     w.PreviewFetch.id = 1;
     w.PreviewShows = Formmain::PreviewContent::QuestionAndAnswer;
     w.Command15->setText(QStringLiteral("保存修改"));
@@ -574,7 +574,7 @@ TEST_F(FormmainTest, SaveRefusesWhatIsNotTheShownQuestion)
         };
         boxes.answer(Answer::Ok);
         w.Command15_Click();
-        EXPECT_EQ(boxes.shown().last().text, QStringLiteral("当前显示的内容与保存方式不符，当前内容 未 保存！"));
+        EXPECT_TRUE(boxes.shown().last().text.startsWith(QStringLiteral("找不到答案的开始位置")));
     }
     w.InputBox = [](const QString&, const QString&) { return QStringLiteral("3"); };
     boxes.answer(Answer::Ok);

@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QNetworkReply>
 #include <QSettings>
 #include <QTest>
@@ -43,6 +44,9 @@ protected:
     {
         test::resetProgramFolder();
         test::closeBank();
+        // An installation that set its download folders; tests of the unset state remove it.
+        QSettings(SysDir + QStringLiteral("update.ini"), QSettings::IniFormat)
+            .setValue(QStringLiteral("update/DownloadBase"), kBase);
     }
     void TearDown() override
     {
@@ -244,6 +248,7 @@ TEST_F(UpdateTest, NoAnswerShowsNothing)
 
 TEST_F(UpdateTest, WithoutSettingsNoQueryGoesOutAndTheDefaultsAreWritten)
 {
+    QFile::remove(SysDir + QStringLiteral("update.ini"));
     auto bank = makeBank({});
     ScriptedMessageBoxes boxes;
     Formmain& w = start(*bank);
@@ -253,7 +258,24 @@ TEST_F(UpdateTest, WithoutSettingsNoQueryGoesOutAndTheDefaultsAreWritten)
     QSettings file(SysDir + QStringLiteral("update.ini"), QSettings::IniFormat);
     EXPECT_TRUE(file.contains(QStringLiteral("update/CheckUrl")));
     EXPECT_EQ(file.value(QStringLiteral("update/CheckUrl")).toString(), QString());
-    EXPECT_EQ(file.value(QStringLiteral("update/DownloadBase")).toString(), kBase);
+    for (const char* key : {"update/DownloadBase", "update/SoftwareInfoUrl", "update/BankInfoUrl"}) {
+        EXPECT_TRUE(file.contains(QLatin1String(key))) << key;
+        EXPECT_EQ(file.value(QLatin1String(key)).toString(), QString()) << key;
+    }
+}
+
+TEST_F(UpdateTest, WithoutAddressesTheCommandsSayThatNoneIsSet)
+{
+    QFile::remove(SysDir + QStringLiteral("update.ini"));
+    auto bank = makeBank({});
+    Formmain& w = start(*bank);
+    ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok, Answer::Ok, Answer::Ok};
+    for (QAction* a : {w.MUPtkrj, w.MUPTKSJ, w.MUPtkrjInfo, w.MUPTKSJinfo})
+        a->trigger();
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_EQ(boxes.shown().size(), 4);
+    for (const ui::MessageBox& box : boxes.shown())
+        EXPECT_TRUE(box.text.startsWith(QStringLiteral("没有设置升级网址。"))) << box.text.toStdString();
 }
 
 TEST_F(UpdateTest, TheQueryGoesOutOncePerRun)
@@ -371,11 +393,12 @@ TEST_F(UpdateTest, TheMenuOpensTheFoldersAndPagesOfTheSettings)
     // 64: 高中物理旧体系, code GZWLJ.
     auto bank = makeBank({}, 64);
     Formmain& w = start(*bank);
+    ScriptedMessageBoxes boxes{Answer::Ok}; // the bank page has no address
     for (QAction* a : {w.MUPtkrj, w.MUPTKSJ, w.MUPtkrjInfo, w.MUPTKSJinfo}) {
         EXPECT_TRUE(a->isEnabled());
         a->trigger();
     }
-    // An empty page address opens nothing.
+    // An empty page address opens nothing (and says so).
     EXPECT_EQ(opened, (QStringList{QStringLiteral("https://dl.test/up19/"), QStringLiteral("https://dl.test/up23/"),
                                    QStringLiteral("https://news.test/soft")}));
 }

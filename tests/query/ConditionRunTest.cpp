@@ -21,7 +21,7 @@ struct Case {
     std::vector<std::pair<int, const char*>> rows; // row, text
     std::vector<int> allWords;                   // rows whose "与" is ticked
     bool fuzzy = true;
-    bool anyRow = false;                         // Check1
+    bool anyRow = false;                         // Check1 unticked
     bool allRows = false;                        // Check2
     const char* separator = nullptr;             // CheckFGF ticked with this separator
     const char* shown = nullptr;                 // the statement box, when the case checks it
@@ -91,7 +91,7 @@ protected:
             w.Check3[k]->setChecked(false);
         }
         w.Check4->setChecked(c.fuzzy);
-        w.Check1->setChecked(c.anyRow);
+        w.Check1->setChecked(!c.anyRow); // "各项条件同时满足" ticked: rows joined with and
         w.CheckFGF->setChecked(c.separator != nullptr);
         w.TextFGF->setText(c.separator ? QString::fromUtf8(c.separator) : QStringLiteral(","));
         for (const auto& [row, text] : c.rows)

@@ -40,7 +40,8 @@ TEST_F(QueryWindow, LoadingLeavesRowsOptionsAndLists)
     for (frmquer* w : {&questionWindow(), &paperWindow()}) {
         SCOPED_TRACE(w->windowTitle().toStdString());
         EXPECT_TRUE(w->Check4->isChecked());
-        EXPECT_FALSE(w->Check1->isChecked() || w->Check2->isChecked() || w->CheckFGF->isChecked());
+        EXPECT_TRUE(w->Check1->isChecked()); // "各项条件同时满足": every row must hold
+        EXPECT_FALSE(w->Check2->isChecked() || w->CheckFGF->isChecked());
         EXPECT_EQ(w->TextFGF->text(), QStringLiteral(","));
         EXPECT_TRUE(w->Text1->toPlainText().isEmpty());
         ASSERT_EQ(w->Label1.size(), ConditionRowCount);
@@ -62,6 +63,39 @@ TEST_F(QueryWindow, LoadingLeavesRowsOptionsAndLists)
     }
     EXPECT_EQ(questionWindow().windowTitle(), QStringLiteral("试题查询"));
     EXPECT_EQ(paperWindow().windowTitle(), QStringLiteral("试卷查询"));
+}
+
+TEST_F(QueryWindow, OpenedBeforeABankItLoadsOnceABankIsOpen)
+{
+    DBCn.close();
+    {
+        ui::ScriptedMessageBoxes none; // no error box without a bank
+        frmquer& w = questionWindow();
+        w.ShowQuery();
+        for (int k = 0; k < ConditionRowCount; ++k)
+            EXPECT_TRUE(w.Label1[k]->text().isEmpty()) << k;
+        EXPECT_EQ(w.List1[11]->count(), 0);
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
+
+    ASSERT_TRUE(bank.open());
+    ui::ScriptedMessageBoxes none;
+    frmquer& w = questionWindow();
+    // A run reloads too: the rows were typed before the window learnt the bank.
+    w.TextCX[6]->setText(QStringLiteral("选择题"));
+    w.Command1_Click();
+    EXPECT_EQ(ids(rsList), (Ids{1, 3, 4}));
+    EXPECT_EQ(questionListShown, 1);
+    EXPECT_EQ(w.Label1[6]->text(), QStringLiteral("题型"));
+    EXPECT_EQ(w.List1[11]->count(), 5);
+
+    // Another bank: its names and lists replace the first one's when the window shows again.
+    test::FixtureStoreBank other;
+    ASSERT_TRUE(other.open());
+    DBCn.execute(QStringLiteral("delete from 难度 where 难度 = '困难'"));
+    w.ShowQuery();
+    EXPECT_EQ(w.List1[11]->count(), 4);
+    EXPECT_TRUE(none.shown().isEmpty());
 }
 
 TEST_F(QueryWindow, RowsStandInTwoColumns)

@@ -116,6 +116,21 @@ TEST_F(FormMFGsetTest, CancelWritesNothing)
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
+TEST_F(FormMFGsetTest, TheFileIsFoundWithoutRegardToCase)
+{
+    // The program names "SJK.CFG"; the file on disk is spelt "SJK.cfg": one file, not two.
+    const QDir home(qEnvironmentVariable("QUOR_HOME"));
+    const QString onDisk = home.filePath(QStringLiteral("SJK.cfg"));
+    test::writeFile(onDisk, "1/2/3/4/5\r\n");
+    dlg.MyReadSet(home.filePath(QStringLiteral("SJK.CFG")), caller);
+    EXPECT_EQ(dlg.cfgPath(), onDisk);
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    dlg.Command2->click();
+    EXPECT_EQ(test::fileBytes(onDisk), QByteArray("450/1200/3000/0/915\r\n"));
+    EXPECT_FALSE(QFile::exists(home.filePath(QStringLiteral("SJK.CFG"))));
+    QFile::remove(onDisk);
+}
+
 TEST_F(FormMFGsetTest, AFailedWriteIsNotReportedAsSuccess)
 {
     dlg.MyReadSet(QDir(qEnvironmentVariable("QUOR_HOME")).filePath(QStringLiteral("no/such/dir/LRTK.CFG")), caller);

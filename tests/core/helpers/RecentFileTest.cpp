@@ -131,6 +131,18 @@ TEST_F(RecentFileTest, UnknownTagIsADisabledEntryDroppedAtTheNextRewrite)
     EXPECT_EQ(listLines(), (QStringList{comment, "abs:" + a, "abs:" + gone}));
 }
 
+TEST_F(RecentFileTest, AListFromAnOlderInstallationReadsAsGb18030AndIsRewrittenAsUtf8)
+{
+    const QString old = bank(QStringLiteral("物理.TDB"));
+    const QString added = bank("b.TDB");
+    QByteArray gbk = "'comment\r\nabs:" + old.toUtf8() + "\r\n";
+    gbk.replace("物理", QByteArray::fromHex("ceefc0ed")); // "物理" in GBK
+    test::writeFile(listFile, gbk);
+    EXPECT_EQ(recent(QString()), old);
+    recent(added);
+    EXPECT_EQ(listLines(), (QStringList{comment, "abs:" + added, "abs:" + old}));
+}
+
 TEST_F(RecentFileTest, UnreadableListIsAnErrorBox)
 {
     QDir().mkpath(listFile); // a folder where the file should be

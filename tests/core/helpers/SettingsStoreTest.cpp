@@ -4,6 +4,7 @@
 #include "core/SettingsStore.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 using namespace quor;
@@ -47,14 +48,11 @@ void expectDefaults()
     EXPECT_EQ(SettingText(DFTSet[cSouSuoPaiXu].value2), QStringLiteral("0,-1,-1,-1"));
 }
 
-TEST_F(SettingsStoreTest, MissingFileLoadsAndWritesTheDefaults)
+TEST_F(SettingsStoreTest, MissingFileLoadsAndWritesTheDefaultsQuietly)
 {
-    ScriptedMessageBoxes boxes{Answer::Ok};
+    ScriptedMessageBoxes boxes; // a first start: no box
     LoadSetFile();
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown()[0].text.endsWith(
-        QStringLiteral("加载设置文件出错！\n\n系统将载入默认设置作为当前设置。")));
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::Ok);
+    EXPECT_TRUE(boxes.shown().isEmpty());
     expectDefaults();
 
     const QList<QByteArray> lines = test::fileBytes(SettingsFilePath()).split('\n');
@@ -145,6 +143,31 @@ TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndDefaultsUsed)
         expectDefaults();
         EXPECT_TRUE(test::fileBytes(SettingsFilePath()).startsWith("0/是/750\r\n"));
     }
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsReported)
+{
+    // A folder where the file should be: it exists but reads as no file.
+    ASSERT_TRUE(QDir().mkpath(SettingsFilePath()));
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    LoadSetFile();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.endsWith(
+        QStringLiteral("加载设置文件出错！\n\n系统将载入默认设置作为当前设置。")));
+    expectDefaults();
+}
+
+TEST_F(SettingsStoreTest, AFileFromAnOlderInstallationReadsAsGb18030AndIsWrittenAsUtf8)
+{
+    QByteArray file = defaultFileWith({{cZiHao, "30/12/"}});
+    // "黑体" in GBK, as an older installation wrote it.
+    file.replace("30/12/", QByteArray("30/12/") + QByteArray::fromHex("badacce5"));
+    test::writeFile(SettingsFilePath(), file);
+    ScriptedMessageBoxes none;
+    LoadSetFile();
+    EXPECT_EQ(SettingText(DFTSet[cZiHao].value2), QStringLiteral("黑体"));
+    SaveSet();
+    EXPECT_TRUE(test::fileBytes(SettingsFilePath()).contains("30/12/黑体\r\n"));
 }
 
 class OrderByTest : public SettingsStoreTest {

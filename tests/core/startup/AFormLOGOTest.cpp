@@ -63,9 +63,17 @@ private:
     std::optional<EnvGuard> m_home, m_data, m_xdg;
 };
 
-TEST_F(StartupTest, MakesTheSysFoldersAndRegistersTheBankFileTypes)
+TEST_F(StartupTest, MakesTheSysFoldersAndRegistersTheBankFileType)
 {
     ScriptedMessageBoxes boxes; // no box expected
+    // An earlier version registered ".mdb" as well, which belongs to another program's type.
+    const os::FileType mdb{QStringLiteral(".MDB"), QStringLiteral("MDBFile"), {}, {}, {}, {}};
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(os::mimePackagePath(mdb)).path()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(os::desktopFilePath(mdb)).path()));
+    for (const QString& stale : {os::mimePackagePath(mdb), os::desktopFilePath(mdb)}) {
+        QFile f(stale);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     AFormLOGO splash;
     prepare(splash);
     ASSERT_TRUE(splash.Form_Load());
@@ -77,8 +85,8 @@ TEST_F(StartupTest, MakesTheSysFoldersAndRegistersTheBankFileTypes)
         EXPECT_TRUE(QFileInfo(SysDir + name).isDir()) << name.toStdString();
     EXPECT_FALSE(QFileInfo::exists(PicDir)) << "MyPic is named but not made";
 
-    for (const char* typeName : {"TDBFile", "MDBFile"}) {
-        const os::FileType t = typeNamed(typeName);
+    {
+        const os::FileType t = typeNamed("TDBFile");
         const QString desktop = QString::fromUtf8(test::fileBytes(os::desktopFilePath(t)));
         ASSERT_TRUE(os::desktopFilePath(t).startsWith(path("xdg/"))) << os::desktopFilePath(t).toStdString();
         EXPECT_TRUE(desktop.contains(QStringLiteral("Exec=\"%1\" %f").arg(path("bin/quorbank")))) << desktop.toStdString();
@@ -87,8 +95,8 @@ TEST_F(StartupTest, MakesTheSysFoldersAndRegistersTheBankFileTypes)
     }
     const QString tdbGlobs = QString::fromUtf8(test::fileBytes(os::mimePackagePath(typeNamed("TDBFile"))));
     EXPECT_TRUE(tdbGlobs.contains("*.TDB") && tdbGlobs.contains("*.tdb")) << tdbGlobs.toStdString();
-    const QString mdbGlobs = QString::fromUtf8(test::fileBytes(os::mimePackagePath(typeNamed("MDBFile"))));
-    EXPECT_TRUE(mdbGlobs.contains("*.MDB") && mdbGlobs.contains("*.mdb")) << mdbGlobs.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(os::mimePackagePath(mdb)));
+    EXPECT_FALSE(QFileInfo::exists(os::desktopFilePath(mdb)));
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 

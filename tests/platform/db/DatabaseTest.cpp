@@ -28,6 +28,8 @@ TEST_F(DatabaseTest, OpenRefusesMissingFileAndNonDatabase)
         other.open(junk);
         FAIL() << "opened a file that is no database";
     } catch (const DbError& e) {
+        // The user reads a Chinese sentence; the engine's text follows as the detail.
+        EXPECT_TRUE(e.text().startsWith(QStringLiteral("文件不是数据库文件，或已损坏：") + junk)) << e.text().toStdString();
         EXPECT_TRUE(e.text().contains(QStringLiteral("not a database"))) << e.text().toStdString();
     }
     EXPECT_FALSE(other.isOpen());

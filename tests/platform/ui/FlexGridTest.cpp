@@ -86,6 +86,25 @@ TEST_F(FlexGridTest, TextMatrixKeepsTextsWhenTheGridGrowsAndShrinks)
     EXPECT_THROW(grid.setRows(0), quor::Error);
 }
 
+TEST_F(FlexGridTest, ControlCharactersAreDrawnAsBlanksAndKeptInTheCell)
+{
+    fill(4, 2);
+    grid.setColWidth(1, 3000);
+    grid.setRow(1); // the current cell and the selection lie elsewhere
+    grid.setCol(0);
+    // Word's cell and row marks, a line break, a tab and a bell, against the same text with blanks.
+    const QString marked = QStringLiteral("表\r\x07格\x0b换\t行\x01");
+    const QString blanks = QStringLiteral("表  格 换 行 ");
+    EXPECT_EQ(FlexGrid::displayText(marked), blanks);
+    grid.setTextMatrix(2, 1, marked);
+    grid.setTextMatrix(3, 1, blanks);
+    EXPECT_EQ(grid.textMatrix(2, 1), marked);
+    const QRect r1 = grid.view()->visualRect(grid.view()->model()->index(1, 1));
+    const QRect r2 = grid.view()->visualRect(grid.view()->model()->index(2, 1));
+    const QImage shot = grid.view()->viewport()->grab().toImage();
+    EXPECT_EQ(shot.copy(r1), shot.copy(r2));
+}
+
 TEST_F(FlexGridTest, WidthsAndHeightsInTwips)
 {
     fill(4, 3);

@@ -1,0 +1,172 @@
+// Saving from the default preview, which shows the question with its answer below it: "1" stores
+// the part before the answer as the question, "2" the answer; a failed store reports no success.
+#include "browse/Formmain.h"
+
+#include "core/BankState.h"
+#include "core/ContentDocs.h"
+#include "core/SettingsStore.h"
+#include "platform/office/DocPane.h"
+#include "platform/office/WordDoc.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FileBytes.h"
+#include "support/FixtureStore.h"
+#include "support/FreshProgram.h"
+#include "support/OfficeTestEnv.h"
+#include "support/StoreDoc.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+using namespace quor;
+using quor::test::storeDoc;
+using ui::Answer;
+
+namespace {
+
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
+
+QString storedText(qint64 id, const QString& kind)
+{
+    DocFetch f;
+    if (!GetDoc(f, id, QStringLiteral("test")))
+        return {};
+    const QString file = kind == QStringLiteral("da") ? f.daFile : f.tiFile;
+    if (file.isEmpty())
+        return {};
+    office::WordDoc d = office::WordDoc::open(file);
+    const QString text = d.text().trimmed();
+    d.close();
+    return text;
+}
+
+TEST(AnswerBoundary, FoundWhereTheShownCountsPutIt)
+{
+    const QString q = QStringLiteral("题干"), a = QStringLiteral("答案：甲"), other = QStringLiteral("答案：乙");
+    struct Case {
+        const char* what;
+        QStringList paragraphs;
+        int question, answer, expected;
+    } cases[] = {
+        {"as shown", {q, q, a, q}, 2, 2, 3},
+        {"question grew", {q, q, q, a, q}, 2, 2, 4},
+        {"answer grew", {q, q, a, q, q}, 2, 2, 3},
+        {"both grew, one label", {q, q, q, a, q, q}, 2, 2, 4},
+        {"a label inside the answer", {q, a, other}, 1, 2, 2},
+        {"a label in the question, answer kept", {other, q, a}, 2, 1, 3},
+        {"label removed", {q, q, q}, 2, 1, 0},
+        {"both grew, two labels", {other, q, q, a, q, q}, 1, 2, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Formmain::AnswerBoundary(c.paragraphs, c.question, c.answer), c.expected) << c.what;
+}
+
+class PreviewSplitSave : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::resetProgramFolder(); // the defaults: the question with its answer
+        ASSERT_EQ(SettingNumber(DFTSet[cXianShiDaAn].value1), 1);
+        ASSERT_TRUE(bank.open());
+        id = bank.addRow(QStringLiteral("timu"));
+        storeDoc(id, QStringLiteral("ti"), QStringLiteral("甲题的题干"));
+        storeDoc(id, QStringLiteral("da"), QStringLiteral("甲题的解答"));
+        DBCn.close();
+
+        w.resize(1000, 700);
+        w.show();
+        w.Form_Load(bank.path());
+        ASSERT_NE(w.DocPreview, nullptr);
+        w.CurRow = 1;
+        ASSERT_EQ(w.Command15->text(), QStringLiteral("保存修改"));
+        ASSERT_EQ(preview(), QStringLiteral("甲题的题干\n答案：甲题的解答"));
+        gridQuestion = w.MSFlexGrid1->textMatrix(1, 7);
+    }
+
+    QString preview() const { return w.DocPreview->documentText().trimmed().replace(u'\r', u'\n'); }
+    // The teacher's edit in the pane.
+    void edit(const QString& from, const QString& to) { ASSERT_EQ(w.DocPreview->document().replaceAll(from, to), 1); }
+    void answerWith(const QString& choice)
+    {
+        w.InputBox = [choice](const QString&, const QString&) { return choice; };
+    }
+
+    test::FixtureStoreBank bank;
+    ui::ScriptedMessageBoxes boxes;
+    Formmain w{true};
+    qint64 id = 0;
+    QString gridQuestion;
+};
+
+TEST_F(PreviewSplitSave, OneStoresThePartBeforeTheAnswerAsTheQuestion)
+{
+    edit(QStringLiteral("甲题的题干"), QStringLiteral("甲题改过的题干"));
+    answerWith(QStringLiteral("1"));
+    boxes.answer(Answer::Ok); // the store's confirmation
+    w.Command15_Click();
+    EXPECT_EQ(boxes.pending(), 0);
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_TRUE(boxes.shown().last().text.endsWith(QStringLiteral("[题目文件] 已更新！")));
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 7).trimmed(), QStringLiteral("甲题改过的题干"));
+    EXPECT_EQ(preview(), QStringLiteral("甲题改过的题干\n答案：甲题的解答")); // the pane as typed
+    EXPECT_EQ(storedText(id, QStringLiteral("da")), QStringLiteral("甲题的解答"));
+    EXPECT_EQ(storedText(id, QStringLiteral("ti")), QStringLiteral("甲题改过的题干"));
+}
+
+TEST_F(PreviewSplitSave, TwoStoresTheAnswerWithoutItsLabel)
+{
+    edit(QStringLiteral("甲题的解答"), QStringLiteral("甲题新的解答"));
+    answerWith(QStringLiteral("2"));
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    EXPECT_EQ(boxes.pending(), 0);
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 8).trimmed(), QStringLiteral("甲题新的解答"));
+    EXPECT_EQ(storedText(id, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
+    EXPECT_EQ(storedText(id, QStringLiteral("da")), QStringLiteral("甲题新的解答"));
+}
+
+TEST_F(PreviewSplitSave, ARemovedBoundaryIsReportedAndNothingIsStored)
+{
+    edit(QStringLiteral("答案："), QString());
+    const QString typed = preview();
+    for (const char* choice : {"1", "2"}) {
+        answerWith(QString::fromLatin1(choice));
+        boxes.answer(Answer::Ok);
+        w.Command15_Click();
+        ASSERT_EQ(boxes.pending(), 0);
+        EXPECT_TRUE(boxes.shown().last().text.startsWith(QStringLiteral("找不到答案的开始位置"))) << choice;
+    }
+    EXPECT_EQ(preview(), typed);
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 7), gridQuestion);
+    EXPECT_EQ(storedText(id, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
+    EXPECT_EQ(storedText(id, QStringLiteral("da")), QStringLiteral("甲题的解答"));
+}
+
+TEST_F(PreviewSplitSave, AFailedStoreShowsNoSuccessAndTheGridKeepsTheStoredText)
+{
+    edit(QStringLiteral("甲题的题干"), QStringLiteral("甲题改过的题干"));
+    answerWith(QStringLiteral("1"));
+    // The data file cannot take the document: a folder stands in its place.
+    const QString bin = bank.dir() + QStringLiteral("/dat1.bin");
+    const QByteArray binBytes = test::fileBytes(bin);
+    for (const Answer a : {Answer::No, Answer::Cancel}) {
+        SCOPED_TRACE(a == Answer::No ? "否" : "取消");
+        ASSERT_TRUE(QFile::remove(bin));
+        ASSERT_TRUE(QDir().mkdir(bin));
+        ui::ScriptedMessageBoxes failing{a, a, a};
+        w.Command15_Click();
+        ASSERT_FALSE(failing.shown().isEmpty());
+        EXPECT_EQ(failing.shown().first().title, QStringLiteral("错误"));
+        for (const ui::MessageBox& box : failing.shown())
+            EXPECT_FALSE(box.text.contains(QStringLiteral("已更新"))) << box.text.toStdString();
+        EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 7), gridQuestion);
+        ASSERT_TRUE(QDir().rmdir(bin));
+        test::writeFile(bin, binBytes);
+    }
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {id}).toString(), gridQuestion);
+    EXPECT_EQ(storedText(id, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
+}
+
+} // namespace
