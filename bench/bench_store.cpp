@@ -1,6 +1,8 @@
 // The content store: opening a bank of 100,000 questions, fetching a 50 KB question document into a
 // temporary file and storing one. Fetch and store are each shown next to a plain copy of the same
-// bytes (counter "plain_us") and their ratio to it.
+// bytes (counter "plain_us") and their ratio to it; the store, which syncs, beside a copy that syncs
+// too (a new file written and fdatasync'ed: what `cp` and `sync` of the bytes cost), and a store
+// inside a batch of 100 beside it.
 #include "core/BankState.h"
 #include "core/ContentDocs.h"
 #include "core/ContentStore.h"
@@ -15,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <unistd.h>
 
 using namespace quor;
 
@@ -89,20 +92,27 @@ double plainCopyUs(const QString& source, qint64 offset, const QString& folder)
     return t.nsecsElapsed() / 1000.0 / rounds;
 }
 
-// Mean time of a plain append of the bytes to the end of a file.
-double plainAppendUs(const QString& target)
+// Mean time of copying the bytes to the disk: a new file in folder written whole and synced, as
+// `cp` followed by `sync` of that one file.
+double plainSyncedCopyUs(const QString& folder)
 {
     const QByteArray bytes = test::docBytes(kDocBytes, 5);
     QElapsedTimer t;
     t.start();
-    constexpr int rounds = 200;
+    constexpr int rounds = 100;
     for (int i = 0; i < rounds; ++i) {
-        QFile out(target);
-        out.open(QIODevice::Append);
+        QFile out(folder + QStringLiteral("copy%1.doc").arg(i));
+        out.open(QIODevice::WriteOnly | QIODevice::Truncate);
         out.write(bytes);
         out.flush();
+        if (::fdatasync(out.handle()) != 0)
+            qFatal("fdatasync failed");
+        out.close();
     }
-    return t.nsecsElapsed() / 1000.0 / rounds;
+    const double us = t.nsecsElapsed() / 1000.0 / rounds;
+    for (int i = 0; i < rounds; ++i)
+        QFile::remove(folder + QStringLiteral("copy%1.doc").arg(i));
+    return us;
 }
 
 // The loop's mean time next to the plain copy's.
@@ -148,6 +158,12 @@ void BM_GetDoc50KB(benchmark::State& state)
 }
 BENCHMARK(BM_GetDoc50KB)->Unit(benchmark::kMicrosecond);
 
+// The data file and the index lie in the bank's folder: the synced copy is measured there too.
+QString bankFolder()
+{
+    return DBDir + QLatin1Char('/');
+}
+
 void BM_StoreDoc50KB(benchmark::State& state)
 {
     bigBank();
@@ -160,10 +176,35 @@ void BM_StoreDoc50KB(benchmark::State& state)
     for (auto _ : state)
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc);
     const qint64 loopNs = timer.nsecsElapsed();
-    report(state, loopNs, plainAppendUs(WorkDir(QStringLiteral("tmp")) + QStringLiteral("plain.bin")));
+    report(state, loopNs, plainSyncedCopyUs(bankFolder()));
+    state.counters["target_us"] = 15000;
 }
-// Each store appends 50 KB to the data file: a fixed count keeps the file small.
-BENCHMARK(BM_StoreDoc50KB)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+// Each store appends 50 KB to the data file and syncs: a fixed count keeps the file small.
+BENCHMARK(BM_StoreDoc50KB)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// An import's stores: 100 questions per batch, one sync per file for the batch; the time is per store.
+void BM_StoreDoc50KBInBatchOf100(benchmark::State& state)
+{
+    bigBank();
+    const QByteArray doc = test::docBytes(kDocBytes, 4);
+    constexpr int perBatch = 100;
+    qint64 id = kQuestions / 4;
+    QElapsedTimer timer;
+    timer.start();
+    for (auto _ : state) {
+        StoreBatch batch;
+        for (int k = 0; k < perBatch; ++k)
+            StoreDocBytes(StoreKind::Dat, ++id, QStringLiteral("ti"), doc);
+        batch.commit();
+    }
+    const qint64 loopNs = timer.nsecsElapsed();
+    const double us = double(loopNs) / 1000.0 / double(state.iterations() * perBatch);
+    const double plain = plainSyncedCopyUs(bankFolder());
+    state.counters["per_store_us"] = us;
+    state.counters["plain_us"] = plain;
+    state.counters["ratio"] = us / plain;
+}
+BENCHMARK(BM_StoreDoc50KBInBatchOf100)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

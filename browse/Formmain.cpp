@@ -425,10 +425,12 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
         m_loadedPath = path;
         return true;
     }
-    MsgBox(showPath ? QStringLiteral("题库文件不匹配！\n\n") + path : QStringLiteral("题库文件不匹配！"));
+    // A bank in use, a file that is no bank or bad file numbers: OpenDB has said so already.
+    if (OpenDBRefusal.isEmpty())
+        MsgBox(showPath ? QStringLiteral("题库文件不匹配！\n\n") + path : QStringLiteral("题库文件不匹配！"));
     if (previous.isEmpty()) {
         // Nothing was shown: the refused bank is not kept open either.
-        ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit, [] { DBCn.close(); });
+        ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit, [] { CloseDB(); });
         return false;
     }
     // The bank shown before stays the open one, its list usable as it was.

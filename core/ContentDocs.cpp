@@ -21,8 +21,8 @@ using ui::ErrorScope;
 namespace {
 
 const QString kUnit = QStringLiteral("/MdlTK");
-const QString kEndOfFile = QStringLiteral("超出文件尾，打开文件失败！");
-const QString kBadData = QStringLiteral("文件数据出错，打开文件失败！");
+const QString& kEndOfFile = kDocEndOfFile;
+const QString& kBadData = kDocDataError;
 
 QString tableOf(StoreKind kind)
 {
@@ -54,14 +54,15 @@ QString answerText(StoreKind kind, qint64 id)
     return rs.value(8).toString();
 }
 
-// One stored document read from an open data file and restored. Sets msg and returns false when
-// the record points outside the file or at blank data.
+// The stored form of a document read from an open data file, or why it cannot be.
 struct DocRead {
     QByteArray bytes;
     QString failure;
 };
 
-DocRead readDoc(QFile& bin, double storedPos, double len, quint8 shift, quint8 seed, bool blankTest)
+// The whole stored form (the document and its closing zero byte) must lie inside the file: a copy
+// cut short would come back as a broken document that looks fetched.
+DocRead readStored(QFile& bin, double storedPos, double len, quint8 shift)
 {
     DocRead r;
     const double p = storedPos - shift;
@@ -69,25 +70,35 @@ DocRead readDoc(QFile& bin, double storedPos, double len, quint8 shift, quint8 s
         r.failure = kBadData;
         return r;
     }
-    // The whole document must lie inside the file (its closing zero byte may be missing):
-    // a copy cut short would come back as a broken document that looks fetched.
-    if (p > bin.size() || p - 1 + len > bin.size()) {
+    if (!bin.isOpen() || p - 1 + len + 1 > bin.size()) {
         r.failure = kEndOfFile;
         return r;
     }
     r.bytes = ReadAt(bin, qint64(p) - 1, qint64(len) + 1);
-    if (blankTest) {
-        const int n = qMin<int>(96, r.bytes.size());
-        bool blank = true;
-        for (int i = 0; i < n && blank; ++i)
-            blank = r.bytes.at(i) == '\0';
-        if (blank) {
-            r.bytes.clear();
-            r.failure = kBadData;
-            return r;
-        }
-    }
-    UnscrambleDoc(r.bytes, len, seed);
+    return r;
+}
+
+// What every document handed out or carried over must be: its closing zero byte, and restored
+// bytes that start like a document the office reads. One flipped bit in a record must not hand the
+// office a file it takes for something else.
+QString checkStored(const QByteArray& stored, double len, quint8 seed)
+{
+    if (stored.isEmpty() || stored.back() != '\0')
+        return kBadData;
+    QByteArray head = stored.left(96);
+    UnscrambleDoc(head, len, seed);
+    return LooksLikeDocument(head) ? QString() : kBadData;
+}
+
+DocRead readDoc(QFile& bin, double storedPos, double len, quint8 shift, quint8 seed)
+{
+    DocRead r = readStored(bin, storedPos, len, shift);
+    if (r.failure.isEmpty())
+        r.failure = checkStored(r.bytes, len, seed);
+    if (!r.failure.isEmpty())
+        r.bytes.clear();
+    else
+        UnscrambleDoc(r.bytes, len, seed);
     return r;
 }
 
@@ -100,6 +111,7 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const QString& folder, Step
     rec.daText.clear();
     rec.tiFile.clear();
     rec.daFile.clear();
+    rec.daFault.clear();
     if (kind == StoreKind::Dat)
         ClearTmpFiles(0);
 
@@ -124,7 +136,7 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const QString& folder, Step
     });
     QString tiFile;
     ok &= step([&] {
-        const DocRead ti = readDoc(bin, idx.tiPos, idx.tiLen, shift, idx.seed, true);
+        const DocRead ti = readDoc(bin, idx.tiPos, idx.tiLen, shift, idx.seed);
         if (!ti.failure.isEmpty())
             failure = ti.failure;
         else
@@ -135,9 +147,10 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const QString& folder, Step
             ok &= step([&] { rec.daText = answerText(kind, id); });
         } else {
             ok &= step([&] {
-                const DocRead da = readDoc(bin, idx.daPos, idx.daLen, shift, idx.seed, false);
+                // A bad answer does not take its sound question with it.
+                const DocRead da = readDoc(bin, idx.daPos, idx.daLen, shift, idx.seed);
                 if (!da.failure.isEmpty())
-                    failure = da.failure;
+                    rec.daFault = da.failure;
                 else
                     rec.daFile = writeTempDoc(folder, da.bytes);
             });
@@ -154,53 +167,49 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const QString& folder, Step
     return ok;
 }
 
-// The store of both kinds; kind's row field 7 or 8 takes the text when updateRow is set.
+// The store of both kinds; kind's row field 7 or 8 takes the text when updateRow is set. Every
+// failure throws out of here: no later step may run after one that failed.
 void store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& docKind, QString& text, bool updateRow,
-           DocFetch& rec, const QString& procedure, const QString& done)
+           DocFetch& rec, const QString& done)
 {
     if (id <= 0)
         return;
-    ErrorScope::run(procedure + kUnit, [&](ErrorScope& s) {
-        s.step([&] { text = doc.text(); });
-        QString tmp;
-        s.step([&] {
-            QString dir = WorkDir(QStringLiteral("tmp"));
-            QString ext = QStringLiteral(".doc");
-            tmp = GetTmpName(dir, ext, 6);
-            doc.saveAsWord97(tmp);
-            (docKind == QLatin1String("da") ? rec.daFile : rec.tiFile) = tmp;
-        });
-        // The document moves on to a second name, so the first file is free to be read.
-        s.step([&] { doc.saveAsWord97(tmp + docKind + QStringLiteral(".doc")); });
-        s.step([&] { StoreDocBytes(kind, id, docKind, ReadWholeFile(tmp)); });
-        if (!updateRow)
-            return;
-        s.step([&] {
-            db::Recordset rs;
-            rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
-            rs.setValue(docKind == QLatin1String("da") ? 8 : 7, text);
-            rs.update();
-            rs.close();
-        });
-        s.step([&] { ui::MsgBox(QStringLiteral("库编号为：  ") + QString::number(id) + QStringLiteral("\n\n") + done); });
-    });
+    const QString newText = doc.text();
+    QString dir = WorkDir(QStringLiteral("tmp"));
+    QString ext = QStringLiteral(".doc");
+    const QString tmp = GetTmpName(dir, ext, 6);
+    doc.saveAsWord97(tmp);
+    // The document moves on to a second name, so the first file is free to be read.
+    doc.saveAsWord97(tmp + docKind + QStringLiteral(".doc"));
+    StoreDocBytes(kind, id, docKind, ReadWholeFile(tmp));
+    if (updateRow) {
+        db::Recordset rs;
+        rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
+        if (rs.recordCount() == 0)
+            throw Error(QStringLiteral("没有库编号为%1的记录").arg(id));
+        rs.setValue(docKind == QLatin1String("da") ? 8 : 7, newText);
+        rs.update();
+        rs.close();
+    }
+    (docKind == QLatin1String("da") ? rec.daFile : rec.tiFile) = tmp;
+    text = newText;
+    if (updateRow)
+        ui::MsgBox(QStringLiteral("库编号为：  ") + QString::number(id) + QStringLiteral("\n\n") + done);
 }
 
-// Reads count stored bytes at stored position storedPos of data file binNo and appends them to the
-// current data file; returns their new stored position.
-double carryOver(StoreKind kind, int binNo, double storedPos, double len)
+// The stored bytes of the item's other document in data file binNo, checked as a fetch checks
+// them; a document that cannot be fetched cannot be carried either (the fetch's text is thrown).
+QByteArray storedForCarry(StoreKind kind, int binNo, double storedPos, double len, quint8 seed)
 {
-    const quint8 shift = PosShift(kind);
-    if (!IsStoredLen(len) || !(storedPos - shift >= 1))
-        throw Error(kBadData);
-    QByteArray bytes(qint64(len) + 1, '\0');
     QFile old(BinPath(kind, binNo));
-    if (old.exists()) {
+    if (old.exists())
         OpenStoreFile(old, QIODevice::ReadOnly);
-        bytes = ReadAt(old, qint64(storedPos - shift) - 1, bytes.size());
-        old.close();
-    }
-    return double(AppendToBin(kind, bytes, false)) + shift;
+    DocRead r = readStored(old, storedPos, len, PosShift(kind));
+    if (r.failure.isEmpty())
+        r.failure = checkStored(r.bytes, len, seed);
+    if (!r.failure.isEmpty())
+        throw Error(r.failure);
+    return r.bytes;
 }
 
 } // namespace
@@ -238,32 +247,47 @@ bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder)
     });
 }
 
+bool LooksLikeDocument(const QByteArray& bytes)
+{
+    static const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    return bytes.startsWith(ole) || bytes.startsWith("{\\rtf") || bytes.startsWith(QByteArray("PK\x03\x04", 4));
+}
+
 void StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file)
 {
     DocIndexRecord rec = ReadIdxRec(kind, id);
+    const bool answer = docKind == QLatin1String("da");
+    const double otherPos = answer ? rec.tiPos : rec.daPos;
+    const double otherLen = answer ? rec.tiLen : rec.daLen;
+    // Read before anything is written: a store that cannot carry the other document writes nothing.
+    QByteArray other;
+    if (otherPos > 0)
+        other = storedForCarry(kind, rec.binNo, otherPos, otherLen, rec.seed);
+
     const quint8 shift = PosShift(kind);
+    // Both appends synced once, then the record.
+    StoreBatch batch;
     const double pos = double(AppendToBin(kind, ScrambleDoc(file, rec.seed), true)) + shift;
+    // Carried unchanged, without the roll-over test: both documents share one data file.
+    const double carried = otherPos > 0 ? double(AppendToBin(kind, other, false)) + shift : otherPos;
     const double len = double(file.size());
-    if (docKind == QLatin1String("da")) {
-        if (rec.tiPos > 0)
-            rec.tiPos = carryOver(kind, rec.binNo, rec.tiPos, rec.tiLen);
+    if (answer) {
+        rec.tiPos = carried;
         rec.daPos = pos;
         rec.daLen = len;
     } else {
-        if (rec.daPos > 0)
-            rec.daPos = carryOver(kind, rec.binNo, rec.daPos, rec.daLen);
+        rec.daPos = carried;
         rec.tiPos = pos;
         rec.tiLen = len;
     }
     rec.binNo = qint16(CurBinNo(kind));
-    // Only now, with both documents on disk, does the record point at them.
     WriteIdxRec(kind, id, rec);
+    batch.commit();
 }
 
 void SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec)
 {
     store(StoreKind::Dat, doc, id, kind, text, updateRow, rec,
-          QStringLiteral("Public Sub SaveDoc(doc, id, kind, text, updateRow, rec As DocFetch)"),
           kind == QLatin1String("da") ? QStringLiteral(" 的试题的  [答案文件] 已更新！")
                                       : QStringLiteral(" 的试题的  [题目文件] 已更新！"));
 }
@@ -271,7 +295,6 @@ void SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text
 void SaveDocSJ(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, DocFetch& rec)
 {
     store(StoreKind::Sjk, doc, id, kind, text, true, rec,
-          QStringLiteral("Public Sub SaveDocSJ(doc, id, kind, text, rec As DocFetch)"),
           kind == QLatin1String("da") ? QStringLiteral("的试卷的答案文件  已更新！")
                                       : QStringLiteral(" 的试卷的题目文件 已更新！"));
 }

@@ -20,7 +20,18 @@ struct DocFetch {
     QString daFile;  // temporary file of the answer document; empty when none
     QString msg;     // failure text of the last failed fetch; nothing clears it
     QString daText;  // answer plain text (field 8 of the row) when there is no answer document
+    // Why the answer document could not be delivered (a fetch message) while the question was:
+    // daFile and daText stay empty. Emptied by every fetch.
+    QString daFault;
 };
+
+// The fetch's failure texts, also the messages a caller shows for a document it could not show.
+inline const QString kDocEndOfFile = QStringLiteral("超出文件尾，打开文件失败！");
+inline const QString kDocDataError = QStringLiteral("文件数据出错，打开文件失败！");
+
+// True when bytes start like a document the office reads: Word 97 (an OLE compound file), RTF,
+// or a zip package (docx, odt).
+bool LooksLikeDocument(const QByteArray& bytes);
 
 // The working folder name ("tmp", "test") for documents taken out of the store, ending in '/'.
 // It lies in this process's private temporary folder: only the user can enter it, and it is
@@ -28,7 +39,10 @@ struct DocFetch {
 QString WorkDir(const QString& name);
 
 // Writes the question id's documents as new temporary ".doc" files in WorkDir(folder). False when
-// id is not above 0 or equals rec.id (nothing changes), or when the stored data is bad (rec.msg).
+// id is not above 0 or equals rec.id (nothing changes), or when the stored question is bad
+// (rec.msg: kDocEndOfFile, kDocDataError). Every document handed out ends in its zero byte and looks
+// like a document (LooksLikeDocument); a bad answer leaves the answer empty and its text in
+// rec.daFault, and the fetch of the question still succeeds.
 bool GetDoc(DocFetch& rec, qint64 id, const QString& folder);
 // The same for an original paper; a repeated id is fetched again, and failures show no box.
 bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder);
@@ -36,6 +50,11 @@ bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder);
 // Stores doc as the question's question ("ti") or answer ("da") document: text receives its plain
 // text, rec.tiFile / rec.daFile the temporary file it was saved to. With updateRow the row's field 7
 // or 8 takes the text and a message confirms it.
+// All or nothing: any failing step throws quor::Error (a full disk's text starts with kDiskFull,
+// a bad document to carry over gives the fetch's text) and ends the store there: no later step
+// runs, no message is shown, text, rec and the row keep what they held. The caller shows the error
+// (its error box: 是 runs the whole store again). The content is synced before its index record,
+// the record before the row is updated. An id not above 0 stores nothing.
 void SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec);
 // The same for an original paper; its row is always updated.
 void SaveDocSJ(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, DocFetch& rec);
@@ -43,7 +62,9 @@ void SaveDocSJ(office::WordDoc& doc, qint64 id, const QString& kind, QString& te
 // The binary half of a store: appends the Word file's bytes as item id's document of kind docKind
 // ("da" the answer, anything else the question), carries the item's other document over into the
 // current data file and rewrites the item's index record. The record is read from the index file
-// first, so a store can never write another item's record.
+// first, so a store can never write another item's record. The other document is read and checked
+// as a fetch checks it before anything is written: a missing, cut-off or damaged one throws the
+// fetch's text and nothing is written. Appends are synced before the record is written.
 void StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file);
 
 } // namespace quor

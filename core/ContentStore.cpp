@@ -7,12 +7,20 @@
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMap>
+#include <QRegularExpression>
+#include <QSet>
 #include <QtEndian>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quor {
 
@@ -26,6 +34,7 @@ DocIndexRecord DatIdxRec, SjkIdxRec;
 qint64 DatCdxPos = 0, SjkCdxPos = 0;
 std::array<quint8, 96> My96B{};
 qint64 BinRollOverAt = DefaultBinRollOverAt;
+std::function<int(FileOp, const QString&)> FileFault;
 
 namespace {
 
@@ -120,6 +129,109 @@ void seekOrThrow(QFile& file, qint64 offset)
         throw fileError(QStringLiteral("文件定位失败"), file);
 }
 
+// The injected errno of a step, 0 when it is to run for real.
+int injected(FileOp op, const QString& path)
+{
+    return FileFault ? FileFault(op, path) : 0;
+}
+
+// Writes all of bytes at offset through the file's descriptor, so errno is the system's own.
+void pwriteAll(QFile& file, qint64 offset, const QByteArray& bytes)
+{
+    if (const int err = injected(FileOp::Write, file.fileName()))
+        throw Error(WriteFailureText(err, file.fileName()));
+    const int fd = file.handle();
+    const char* p = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::pwrite(fd, p, size_t(left), off_t(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw Error(WriteFailureText(n < 0 ? errno : EIO, file.fileName()));
+        p += n;
+        offset += n;
+        left -= n;
+    }
+}
+
+// Data file numbers found on disk for the kind ("dat7.bin" gives 7).
+int highestBinOnDisk(StoreKind kind)
+{
+    const QRegularExpression re(QStringLiteral("^%1([0-9]{1,9})\\.bin$").arg(StoreKindName(kind)),
+                                QRegularExpression::CaseInsensitiveOption);
+    int highest = 0;
+    const QStringList names = QDir(DBDir).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString& name : names) {
+        const QRegularExpressionMatch m = re.match(name);
+        if (m.hasMatch())
+            highest = qMax(highest, m.captured(1).toInt());
+    }
+    return highest;
+}
+
+// Pending work of the outermost StoreBatch.
+struct Batch {
+    int depth = 0;
+    // Data files appended to, with their length before the batch's first append.
+    QHash<QString, qint64> dirtyBins;
+    // (kind, id) -> record, in the order first written.
+    QList<QPair<StoreKind, qint64>> order;
+    QHash<QPair<int, qint64>, DocIndexRecord> recs;
+
+    void clear()
+    {
+        dirtyBins.clear();
+        order.clear();
+        recs.clear();
+    }
+    // A batch that writes no records gives back what it appended: nothing points there.
+    void drop()
+    {
+        for (auto it = dirtyBins.cbegin(); it != dirtyBins.cend(); ++it) {
+            if (::truncate(QFile::encodeName(it.key()).constData(), off_t(it.value())) != 0) {
+                // Left as unreferenced bytes.
+            }
+        }
+        clear();
+    }
+};
+Batch g_batch;
+
+QPair<int, qint64> batchKey(StoreKind kind, qint64 id)
+{
+    return {int(kind), id};
+}
+
+// Writes records into the kind's index file and syncs it. When a write or the sync fails, the old
+// records (and the old length) are put back before the failure goes on: a record that did not
+// reach the disk must not be read back by this program either.
+void writeRecords(StoreKind kind, const QMap<qint64, DocIndexRecord>& recs)
+{
+    QFile cdx(CdxPath(kind));
+    OpenStoreFile(cdx, QIODevice::ReadWrite);
+    const qint64 oldSize = cdx.size();
+    QList<QPair<qint64, QByteArray>> old;
+    for (auto it = recs.cbegin(); it != recs.cend(); ++it) {
+        const qint64 offset = IdxRecPos(kind, it.key()) - 1;
+        if (offset < oldSize)
+            old.append({offset, ReadAt(cdx, offset, qMin<qint64>(DocIndexRecord::Size, oldSize - offset))});
+    }
+    try {
+        for (auto it = recs.cbegin(); it != recs.cend(); ++it)
+            WriteAt(cdx, IdxRecPos(kind, it.key()) - 1, it.value().toBytes());
+        SyncFile(cdx);
+    } catch (...) {
+        if (::ftruncate(cdx.handle(), off_t(oldSize)) == 0) {
+            for (const auto& [offset, bytes] : std::as_const(old)) {
+                if (::pwrite(cdx.handle(), bytes.constData(), size_t(bytes.size()), off_t(offset)) < 0)
+                    break; // the failure that brought us here is the one reported
+            }
+        }
+        throw;
+    }
+}
+
 // One of the four first store files as TestTk loads it.
 struct Loaded {
     ContainerHeader head;
@@ -150,22 +262,73 @@ Loaded loadHeader(const QString& path)
 
 void OpenStoreFile(QFile& file, int mode)
 {
-    if (!file.open(QIODevice::OpenMode(mode)))
+    const QIODevice::OpenMode m = QIODevice::OpenMode(mode);
+    if ((m & (QIODevice::WriteOnly | QIODevice::NewOnly)) && !QFileInfo::exists(file.fileName())) {
+        if (const int err = injected(FileOp::Create, file.fileName()))
+            throw Error(WriteFailureText(err, file.fileName()));
+    }
+    if (!file.open(m | QIODevice::Unbuffered))
         throw fileError(QStringLiteral("文件无法打开"), file);
 }
 
 void WriteAt(QFile& file, qint64 offset, const QByteArray& bytes)
 {
     const qint64 size = file.size();
-    if (offset > size) {
-        seekOrThrow(file, size);
-        const QByteArray gap(offset - size, '\0');
-        if (file.write(gap) != gap.size())
-            throw fileError(QStringLiteral("文件写入失败"), file);
+    if (offset > size)
+        pwriteAll(file, size, QByteArray(offset - size, '\0') + bytes);
+    else
+        pwriteAll(file, offset, bytes);
+}
+
+void SyncFile(QFile& file)
+{
+    int err = injected(FileOp::Sync, file.fileName());
+    if (!err && ::fdatasync(file.handle()) != 0)
+        err = errno;
+    if (err)
+        throw Error(WriteFailureText(err, file.fileName()));
+}
+
+void SyncDir(const QString& dir)
+{
+    int err = injected(FileOp::Sync, dir);
+    if (!err) {
+        const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            err = errno;
+        else if (::fsync(fd) != 0 && errno != EINVAL) // a file system without folder syncs
+            err = errno;
+        if (fd >= 0)
+            ::close(fd);
     }
-    seekOrThrow(file, offset);
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        throw fileError(QStringLiteral("文件写入失败"), file);
+    if (err)
+        throw Error(WriteFailureText(err, dir));
+}
+
+QString WriteFailureText(int err, const QString& path)
+{
+    if (err == ENOSPC || err == EDQUOT)
+        return kDiskFull + QStringLiteral("\n") + path;
+    return QStringLiteral("文件写入失败：") + path + QStringLiteral("（") + QString::fromLocal8Bit(std::strerror(err)) +
+           QStringLiteral("）");
+}
+
+void WriteWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    OpenStoreFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
+    try {
+        WriteAt(file, 0, bytes);
+        SyncFile(file);
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            throw fileError(QStringLiteral("文件写入失败"), file);
+    } catch (...) {
+        // A cut-off copy must not pass for the file.
+        file.close();
+        QFile::remove(path);
+        throw;
+    }
 }
 
 QByteArray ReadAt(QFile& file, qint64 offset, qint64 count)
@@ -258,9 +421,12 @@ bool TestTk()
 {
     if (!BankOpen)
         return false;
+    // OpenDB refuses, each with its own message, a missing file, a bank in use, a file that is no
+    // bank and bad data-file numbers; the bank open before stays as it was.
+    if (!OpenDB())
+        return false;
     bool result = false;
     ErrorScope::run(QStringLiteral("Public Function TestTk() As Boolean") + kUnit, [&](ErrorScope& s) {
-        s.step([] { OpenDB(); });
         s.step([&] {
             const QString names[] = {QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
                                      QStringLiteral("sjk1.bin")};
@@ -301,36 +467,49 @@ bool TestTk()
 
 // ---------------------------------------------------------------- data files
 
+int NextBinNo(StoreKind kind)
+{
+    Side sd = side(kind);
+    bool ok = false;
+    const int marked =
+        DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {sd.tkbzRow}).toString().trimmed().toInt(&ok);
+    return qMax(qMax(ok ? marked : 0, sd.binNo), highestBinOnDisk(kind)) + 1;
+}
+
 void MakeNewBin(qint64& pos, const QString& kind, QFile& file)
 {
     if (pos <= BinRollOverAt)
         return;
     const StoreKind k = kind.compare(QLatin1String("sjk"), Qt::CaseInsensitive) == 0 ? StoreKind::Sjk : StoreKind::Dat;
     Side sd = side(k);
-    ErrorScope::run(QStringLiteral("Public Sub MakeNewBin(pos, kind, fileNo)") + kUnit, [&](ErrorScope& s) {
-        s.step([&] { file.close(); });
-        s.step([&] { sd.binNo += 1; });
-        QByteArray head;
-        s.step([&] {
-            file.setFileName(BinPath(k, 1));
-            OpenStoreFile(file, QIODevice::ReadOnly);
-            head = ReadAt(file, 0, sd.headLenBin + 1);
-            file.close();
-        });
-        s.step([&] {
-            file.setFileName(BinPath(k, sd.binNo));
-            OpenStoreFile(file, QIODevice::ReadWrite);
-            WriteAt(file, 0, head);
-        });
-        s.step([&] { pos = sd.headLenBin + 1; });
-        s.step([&] { CloseRS(rsWork1); });
-        s.step([&] { rsWork1.open(DBCn, QStringLiteral("select * from tkbz where 编号=?"), {sd.tkbzRow}); });
-        s.step([&] {
-            rsWork1.setValue(1, QString::number(sd.binNo));
-            rsWork1.update();
-        });
-        s.step([&] { rsWork1.close(); });
-    });
+    // Past every number in use, also one a half-done roll-over or another program left behind.
+    const int next = NextBinNo(k);
+    if (next > MaxBinNo)
+        throw Error(QStringLiteral("题库数据文件已达到最大数目，无法继续保存！"));
+    QByteArray head;
+    {
+        QFile first(BinPath(k, 1));
+        OpenStoreFile(first, QIODevice::ReadOnly);
+        head = ReadAt(first, 0, sd.headLenBin + 1);
+    }
+    {
+        QFile fresh(BinPath(k, next));
+        // NewOnly: a file of that name, whoever made it, is never written over.
+        OpenStoreFile(fresh, QIODevice::ReadWrite | QIODevice::NewOnly);
+        WriteAt(fresh, 0, head);
+        SyncFile(fresh);
+    }
+    SyncDir(DBDir);
+    if (const int err = injected(FileOp::Marker, QStringLiteral("tkbz")))
+        throw Error(QStringLiteral("题库标记无法更新：") + QString::fromLocal8Bit(std::strerror(err)));
+    if (DBCn.execute(QStringLiteral("update tkbz set id=? where 编号=?"), {QString::number(next), sd.tkbzRow}) != 1)
+        throw Error(QStringLiteral("题库标记无法更新：tkbz ") + QString::number(sd.tkbzRow));
+    // Both on disk: only now does the program move on to the new file.
+    sd.binNo = next;
+    file.close();
+    file.setFileName(BinPath(k, next));
+    OpenStoreFile(file, QIODevice::ReadWrite);
+    pos = sd.headLenBin + 1;
 }
 
 QString StoreKindName(StoreKind kind)
@@ -370,12 +549,17 @@ DocIndexRecord ReadIdxRec(StoreKind kind, qint64 id)
 {
     Side sd = side(kind);
     const qint64 pos = IdxRecPos(kind, id);
-    QFile file(CdxPath(kind));
-    OpenStoreFile(file, QIODevice::ReadOnly);
-    // A record not wholly inside the file has no documents.
     DocIndexRecord rec;
-    if (pos - 1 + DocIndexRecord::Size <= file.size())
-        rec = DocIndexRecord::fromBytes(ReadAt(file, pos - 1, DocIndexRecord::Size));
+    const auto pending = g_batch.recs.constFind(batchKey(kind, id));
+    if (pending != g_batch.recs.cend()) {
+        rec = *pending;
+    } else {
+        QFile file(CdxPath(kind));
+        OpenStoreFile(file, QIODevice::ReadOnly);
+        // A record not wholly inside the file has no documents.
+        if (pos - 1 + DocIndexRecord::Size <= file.size())
+            rec = DocIndexRecord::fromBytes(ReadAt(file, pos - 1, DocIndexRecord::Size));
+    }
     sd.cdxPos = pos;
     sd.rec = rec;
     return rec;
@@ -385,10 +569,14 @@ void WriteIdxRec(StoreKind kind, qint64 id, const DocIndexRecord& rec)
 {
     Side sd = side(kind);
     const qint64 pos = IdxRecPos(kind, id);
-    QFile file(CdxPath(kind));
-    OpenStoreFile(file, QIODevice::ReadWrite);
-    WriteAt(file, pos - 1, rec.toBytes());
-    file.close();
+    if (g_batch.depth > 0) {
+        const auto key = batchKey(kind, id);
+        if (!g_batch.recs.contains(key))
+            g_batch.order.append({kind, id});
+        g_batch.recs.insert(key, rec);
+    } else {
+        writeRecords(kind, {{id, rec}});
+    }
     sd.cdxPos = pos;
     sd.rec = rec;
 }
@@ -400,15 +588,74 @@ qint64 AppendToBin(StoreKind kind, const QByteArray& stored, bool rollOver)
     qint64 pos = file.size() + 1;
     if (rollOver) {
         MakeNewBin(pos, StoreKindName(kind), file);
-        // A roll-over that was skipped or cancelled half-way must not write at the old position.
+        // Never write past the threshold, whatever a roll-over left.
         if (!file.isOpen() || pos > BinRollOverAt)
             throw Error(QStringLiteral("文件无法打开：") + file.fileName());
     }
-    // WriteAt has flushed the bytes to the system: a record written after this can only point at
-    // a complete copy, also when the program dies or the disk is full.
-    WriteAt(file, pos - 1, stored);
-    file.close();
+    try {
+        WriteAt(file, pos - 1, stored);
+        if (g_batch.depth > 0) {
+            if (!g_batch.dirtyBins.contains(file.fileName()))
+                g_batch.dirtyBins.insert(file.fileName(), pos - 1);
+        } else
+            SyncFile(file);
+    } catch (...) {
+        // Give back what a full disk took; nothing points at these bytes.
+        if (::ftruncate(file.handle(), off_t(pos - 1)) != 0) {
+            // Left as unreferenced bytes; the write's own failure is what the caller hears of.
+        }
+        throw;
+    }
     return pos;
+}
+
+StoreBatch::StoreBatch() : m_outer(g_batch.depth == 0)
+{
+    ++g_batch.depth;
+}
+
+StoreBatch::~StoreBatch()
+{
+    --g_batch.depth;
+    if (m_outer && !m_done)
+        g_batch.drop();
+}
+
+void StoreBatch::commit()
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (!m_outer)
+        return;
+    // Data first, then the records that point at it, each synced before the next.
+    bool written = false;
+    try {
+        for (auto it = g_batch.dirtyBins.cbegin(); it != g_batch.dirtyBins.cend(); ++it) {
+            QFile bin(it.key());
+            OpenStoreFile(bin, QIODevice::ReadWrite);
+            SyncFile(bin);
+        }
+        for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+            QMap<qint64, DocIndexRecord> recs;
+            for (const auto& [k, id] : std::as_const(g_batch.order)) {
+                if (k == kind)
+                    recs.insert(id, g_batch.recs.value(batchKey(k, id)));
+            }
+            if (!recs.isEmpty()) {
+                writeRecords(kind, recs);
+                written = true;
+            }
+        }
+    } catch (...) {
+        // Appended bytes go back only while no record that may point at them was written.
+        if (written)
+            g_batch.clear();
+        else
+            g_batch.drop();
+        throw;
+    }
+    g_batch.clear();
 }
 
 // ---------------------------------------------------------------- scrambling

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <array>
+#include <functional>
 
 class QFile;
 
@@ -69,10 +70,17 @@ inline constexpr qint64 DefaultBinRollOverAt = 2'000'000'000;
 bool TestTk();
 
 // Called by an appender with the open current data file and pos = its length + 1. Above
-// BinRollOverAt it closes file, starts the next data file of the kind ("sjk", case-insensitive;
-// anything else means questions) with a copy of the first data file's header, leaves file open on
-// it, sets pos to the header length + 1 and records the new number in tkbz. Otherwise nothing.
+// BinRollOverAt it starts the next data file of the kind ("sjk", case-insensitive; anything else
+// means questions): number one past the highest of tkbz, memory and the files on disk, created
+// new (an existing file is never written over), holding a synced copy of the first data file's
+// header. Only once the file and the tkbz row are written do the kind's number, file (reopened on
+// the new file) and pos (the header length + 1) change. A failure throws and changes none of them.
+// Otherwise nothing.
 void MakeNewBin(qint64& pos, const QString& kind, QFile& file);
+// The number a roll-over of the kind would take now.
+int NextBinNo(StoreKind kind);
+// Data file numbers are 16-bit in the index records.
+inline constexpr int MaxBinNo = 32767;
 
 // Fills My96B from seed (a document length plus a record's seed).
 void Get96B(double seed);
@@ -105,21 +113,60 @@ QByteArray ScrambleDoc(const QByteArray& file, quint8 seed);
 // Undoes the XOR in place on stored bytes read for a document of length field len.
 void UnscrambleDoc(QByteArray& stored, double len, quint8 seed);
 
-// Appends stored bytes to the kind's current data file (opened, created when missing) and flushes
-// them; returns the real 1-based position they went to. With rollOver the MakeNewBin test runs
-// first. A short write or failed flush throws: nothing may point at bytes not on disk.
+// Appends stored bytes to the kind's current data file (opened, created when missing) and syncs
+// them (inside a StoreBatch: at its commit); returns the real 1-based position they went to. With
+// rollOver the MakeNewBin test runs first. A failed write or sync throws, cutting the file back to
+// its old length: nothing may point at bytes not on disk.
 qint64 AppendToBin(StoreKind kind, const QByteArray& stored, bool rollOver);
+
+// Groups stores so they reach the disk in order with one sync per file: inside the scope, appends
+// are written at once but synced only at commit(), and index records are kept back (ReadIdxRec
+// sees them) until commit() has synced the data files; then they are written and the index files
+// synced. Rows that point at the documents are committed by the caller after commit(). Scopes
+// nest: an inner scope joins the outer one, and only the outermost commit() writes. A scope left
+// without commit() drops its records (the appended bytes stay behind, unreferenced).
+class StoreBatch {
+public:
+    StoreBatch();
+    ~StoreBatch();
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+    void commit();
+
+private:
+    bool m_outer;
+    bool m_done = false;
+};
 
 // A length field that can be read: finite, whole, from 0 to below 2^31 - 1.
 bool IsStoredLen(double len);
 
-// File helpers of the store; failures throw quor::Error with the file's name.
+// File helpers of the store; failures throw quor::Error with the file's name. Files are opened
+// unbuffered: every write goes to the system at once and its failure is seen where it happens.
 void OpenStoreFile(QFile& file, int mode); // a QIODevice::OpenMode
 // count bytes from 0-based offset; what lies beyond the end reads as zeros.
 QByteArray ReadAt(QFile& file, qint64 offset, qint64 count);
-// Writes bytes at 0-based offset (a gap after the end is filled with zeros) and flushes them.
+// Writes bytes at 0-based offset (a gap after the end is filled with zeros).
 void WriteAt(QFile& file, qint64 offset, const QByteArray& bytes);
+// Makes the file's written bytes durable (fdatasync).
+void SyncFile(QFile& file);
+// Makes the folder's entries (a file just created in it) durable.
+void SyncDir(const QString& dir);
 // All bytes of the file at path; a file that cannot be opened or read whole throws.
 QByteArray ReadWholeFile(const QString& path);
+// Writes bytes as the whole content of the file at path (replaced when it exists), synced. A
+// failure removes what was written and throws.
+void WriteWholeFile(const QString& path, const QByteArray& bytes);
+
+// The text of a write that failed with errno err; a full disk (or quota) starts with kDiskFull.
+QString WriteFailureText(int err, const QString& path);
+inline const QString kDiskFull = QStringLiteral("磁盘空间已满，文件写入失败！");
+
+// Failures that cannot be made at will in a test (a full disk, a refused tkbz update): when set,
+// the store asks it before every creation, write and sync of a file (with the file's name) and
+// before the tkbz update of a roll-over (with "tkbz"); a non-zero result makes that step fail as if
+// the system had answered with that errno.
+enum class FileOp { Create, Write, Sync, Marker };
+extern std::function<int(FileOp op, const QString& path)> FileFault;
 
 } // namespace quor

@@ -2,6 +2,7 @@
 
 #include "core/BankState.h"
 #include "core/ContentStore.h"
+#include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -9,29 +10,51 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+
+#include <cmath>
+#include <memory>
 
 namespace quor {
 
 using ui::ErrorScope;
 
+QString OpenDBRefusal;
+
 namespace {
 
-// A tkbz marker row's id as a container number.
-int containerNumber(const QVariant& id)
+// The lock of the open bank and the lock file it holds.
+std::unique_ptr<QLockFile> g_lock;
+QString g_lockPath;
+
+// Tables every bank has; a file without them is no bank.
+const char* const kBankTables[] = {"tkbz", "timu", "sjk", "组卷", "投影片", "组卷设置", "自动组卷设置", "章节",
+                                   "知识点", "整卷", "dtxx", "题型", "难度", "考试类型", "年级", "科类",
+                                   "试题属性", "升级"};
+
+bool isBank(const db::Database& db)
 {
-    bool ok = false;
-    const int n = id.toString().trimmed().toInt(&ok);
-    if (!ok)
-        throw Error(QStringLiteral("类型不匹配：") + id.toString());
-    return n;
+    for (const char* table : kBankTables) {
+        if (!db.hasTable(QString::fromUtf8(table)))
+            return false;
+    }
+    // Columns are addressed by position up to 28.
+    return db.columns(QStringLiteral("timu")).size() >= 29 && db.columns(QStringLiteral("sjk")).size() >= 29 &&
+           db.hasColumn(QStringLiteral("tkbz"), QStringLiteral("编号")) &&
+           db.hasColumn(QStringLiteral("tkbz"), QStringLiteral("id"));
 }
 
-void readContainerNumber(ErrorScope& s, int row, int& target)
+// A tkbz marker row's id as a data file number; 0 when it is none (not a whole number in range).
+int containerNumber(db::Database& db, int row)
 {
-    s.step([&] { CloseRS(rsWork1); });
-    s.step([&] { rsWork1.open(DBCn, QStringLiteral("select * from tkbz where 编号=?"), {row}); });
-    s.step([&] { target = containerNumber(rsWork1.value(1)); });
-    s.step([&] { rsWork1.close(); });
+    const QVariant id = db.scalar(QStringLiteral("select id from tkbz where 编号=?"), {row});
+    if (id.isNull())
+        throw Error(QStringLiteral("tkbz 中没有编号为%1的记录").arg(row));
+    bool ok = false;
+    const double n = id.toString().trimmed().toDouble(&ok);
+    if (!ok || n != std::floor(n) || n < 1 || n > MaxBinNo)
+        return 0;
+    return int(n);
 }
 
 template <class Field>
@@ -46,22 +69,98 @@ void saveBin(const QString& path, db::Recordset& rs, const Field& field)
 
 } // namespace
 
-void OpenDB()
+QString BankLockPath(const QString& bankPath)
 {
+    const QFileInfo info(bankPath);
+    const QString full = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
+    const QFileInfo bank(full);
+    return bank.absolutePath() + QStringLiteral("/.") + bank.fileName() + QStringLiteral(".lock");
+}
+
+bool HoldsBankLock(const QString& bankPath)
+{
+    return g_lock && g_lockPath == BankLockPath(bankPath);
+}
+
+bool OpenDB()
+{
+    bool opened = false;
     ErrorScope::run(QStringLiteral("Public Sub OpenDB/Module1"), [&](ErrorScope& s) {
         if (DBPath.isEmpty() || !QFileInfo(DBPath).isFile()) {
             ui::MsgBox(DBPath + QStringLiteral("\n题库文件不存在！"));
             return;
         }
-        s.step([&] {
-            // The folder without a trailing separator: a bank in the root folder gives "".
-            const QString full = QDir::fromNativeSeparators(QFileInfo(DBPath).absoluteFilePath());
-            DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));
-        });
-        s.step([&] { DBCn.open(DBPath); });
-        readContainerNumber(s, 3, DatBinNo);
-        readContainerNumber(s, 4, SjkBinNo);
+        const QString path = DBPath;
+        OpenDBRefusal.clear();
+        auto refuse = [](const QString& message) {
+            OpenDBRefusal = message;
+            ui::MsgBox(message);
+        };
+        // The lock first: a bank that another program writes is not even read. The lock this
+        // program holds already (the same bank opened again) carries over.
+        const QString lockPath = BankLockPath(path);
+        std::unique_ptr<QLockFile> lock;
+        if (!HoldsBankLock(path)) {
+            bool inUse = false;
+            if (!s.step([&] {
+                    lock = std::make_unique<QLockFile>(lockPath);
+                    // Only the lock of a program that died is taken over, never one of a live
+                    // program, however old.
+                    lock->setStaleLockTime(0);
+                    if (lock->tryLock(0))
+                        return;
+                    if (lock->error() == QLockFile::LockFailedError) {
+                        inUse = true;
+                        return;
+                    }
+                    throw Error(QStringLiteral("无法建立题库锁定文件：") + lockPath);
+                }))
+                return;
+            if (inUse) {
+                refuse(kBankInUse);
+                return;
+            }
+        }
+        // Everything is checked on a connection of its own; the open bank is left alone until the
+        // new one has passed.
+        db::Database probe;
+        if (!s.step([&] { probe.open(path); }))
+            return;
+        if (!isBank(probe)) {
+            refuse(kNoBank);
+            return;
+        }
+        int dat = DatBinNo;
+        int sjk = SjkBinNo;
+        bool bad = false;
+        s.step([&] { bad |= (dat = containerNumber(probe, 3)) == 0; });
+        s.step([&] { bad |= (sjk = containerNumber(probe, 4)) == 0; });
+        if (bad) {
+            refuse(kBadBinNo);
+            return;
+        }
+        probe.close();
+        if (!s.step([&] { DBCn.open(path); }))
+            return;
+        // The folder without a trailing separator: a bank in the root folder gives "".
+        const QString full = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
+        DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));
+        DatBinNo = dat;
+        SjkBinNo = sjk;
+        if (lock) {
+            g_lock = std::move(lock); // the previous bank's lock goes back here
+            g_lockPath = lockPath;
+        }
+        opened = true;
     });
+    return opened;
+}
+
+void CloseDB()
+{
+    DBCn.close();
+    g_lock.reset();
+    g_lockPath.clear();
 }
 
 void CloseRS(db::Recordset& rs)
@@ -78,11 +177,7 @@ void GetBin(const QVariant& field, const QString& path)
         const QByteArray bytes = field.toByteArray();
         if (bytes.isEmpty())
             return;
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size()) {
-            throw Error(QStringLiteral("写入文件失败：") + path + QStringLiteral("（") + file.errorString()
-                        + QStringLiteral("）"));
-        }
+        WriteWholeFile(path, bytes);
     });
 }
 

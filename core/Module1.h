@@ -8,15 +8,40 @@
 
 namespace quor {
 
-// Opens the bank named by DBPath: sets DBDir, reopens DBCn on it and reads DatBinNo and SjkBinNo
-// from tkbz rows 3 and 4. A missing file shows "题库文件不存在！" and changes nothing.
-void OpenDB();
+// Opens the bank named by DBPath: takes the bank's lock, checks that the file is a bank (its
+// tables) and that its data-file numbers (tkbz rows 3 and 4) lie in 1 to 32767, then sets DBDir,
+// reopens DBCn on it, reads DatBinNo and SjkBinNo and moves the lock over from the bank open
+// before. True when DBCn is now on DBPath. A refusal shows its message and changes nothing: the
+// bank open before stays open, locked and usable.
+//   missing file      "<path>\n题库文件不存在！"
+//   bank in use       kBankInUse (another program holds its lock)
+//   no bank           "题库文件不匹配！" (an empty file, a database without the bank's tables)
+//   bad number        kBadBinNo
+// A file the database engine cannot read goes to the error box.
+bool OpenDB();
+inline const QString kBankInUse = QStringLiteral("题库正在被其它程序使用，请关闭后再试！");
+inline const QString kNoBank = QStringLiteral("题库文件不匹配！");
+inline const QString kBadBinNo = QStringLiteral("题库的数据文件编号无效（应为1到32767），无法打开题库！");
+// The message of OpenDB's last refusal of a file that exists (kBankInUse, kNoBank, kBadBinNo), so a
+// caller does not add a second box; emptied by every OpenDB that gets that far.
+extern QString OpenDBRefusal;
+
+// Closes DBCn and gives the bank's lock back.
+void CloseDB();
+
+// The lock file beside a bank; one program at a time holds it while the bank is open (OpenDB, and
+// whoever else rewrites a bank's files).
+QString BankLockPath(const QString& bankPath);
+// True when this program holds the lock of the bank at bankPath.
+bool HoldsBankLock(const QString& bankPath);
 
 // Closes rs when it is open; does nothing otherwise.
 void CloseRS(db::Recordset& rs);
 
 // Writes the bytes of a blob field (a value of the current row) to path, replacing a file of
-// that name. An empty or null field writes nothing and leaves a file at path as it was.
+// that name; the file is synced and closed before it counts as written, and a failed write (a full
+// disk says kDiskFull) goes to the error box with no file left at path. An empty or null field
+// writes nothing and leaves a file at path as it was.
 void GetBin(const QVariant& field, const QString& path);
 
 // Makes the bytes of the file at path the value of the field of rs's current row. The caller

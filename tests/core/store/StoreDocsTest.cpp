@@ -7,10 +7,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/resource.h>
+#include <vector>
 
 using namespace quor;
 using test::docBytes;
@@ -168,29 +171,29 @@ TEST_F(StoreDocs, BadRecordsGiveTheFailureTextsAndNoFiles)
     const qint64 good = newQuestion(5);
     StoreDocBytes(StoreKind::Dat, good, QStringLiteral("ti"), docBytes(150));
     StoreDocBytes(StoreKind::Dat, good, QStringLiteral("da"), docBytes(160));
+    // A region of zeros at the end of the data file for the blank case.
+    const qint64 zeros = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    {
+        QFile bin(BinPath(StoreKind::Dat, 1));
+        ASSERT_TRUE(bin.open(QIODevice::Append));
+        bin.write(QByteArray(96, '\0'));
+    }
     const qint64 binSize = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
 
     struct Case {
         const char* what;
-        double tiPos, tiLen, daPos, daLen;
+        double tiPos, tiLen;
         QString msg;
     };
     const double shift = DatPosShift;
     const Case cases[] = {
-        {"question beyond the end", binSize + 2 + shift, 10, 0, 0, kEndOfFile},
-        {"question cut off by the end", binSize - 5 + shift, 100, 0, 0, kEndOfFile},
-        {"answer cut off by the end", 1 + shift, 10, binSize - 5 + shift, 100, kEndOfFile},
-        {"first 96 bytes zero", 1 + shift + 200, 0, 0, 0, kBadData},
-        {"impossible length", 1 + shift, -3, 0, 0, kBadData},
-        {"position before the file", shift, 10, 0, 0, kBadData},
+        {"question beyond the end", binSize + 2 + shift, 10, kEndOfFile},
+        {"question cut off by the end", binSize - 5 + shift, 100, kEndOfFile},
+        {"closing zero byte beyond the end", binSize - 9 + shift, 10, kEndOfFile},
+        {"first 96 bytes zero", zeros + 1 + shift, 0, kBadData},
+        {"impossible length", 1 + shift, -3, kBadData},
+        {"position before the file", shift, 10, kBadData},
     };
-    // A region of zeros inside the data file for the blank case.
-    {
-        QFile bin(BinPath(StoreKind::Dat, 1));
-        ASSERT_TRUE(bin.open(QIODevice::ReadWrite));
-        bin.seek(200);
-        bin.write(QByteArray(96, '\0'));
-    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qint64 id = newQuestion(6);
@@ -198,8 +201,6 @@ TEST_F(StoreDocs, BadRecordsGiveTheFailureTextsAndNoFiles)
         rec.binNo = 1;
         rec.tiPos = c.tiPos;
         rec.tiLen = c.tiLen;
-        rec.daPos = c.daPos;
-        rec.daLen = c.daLen;
         WriteIdxRec(StoreKind::Dat, id, rec);
 
         // The record still holds the files of the item fetched before.
@@ -215,6 +216,115 @@ TEST_F(StoreDocs, BadRecordsGiveTheFailureTextsAndNoFiles)
         EXPECT_FALSE(GetDoc(f, id, QStringLiteral("tmp")));
         EXPECT_EQ(f.msg, c.msg);
     }
+}
+
+TEST_F(StoreDocs, DamagedAnswerLeavesTheQuestionFetchedAndNamesTheFault)
+{
+    const QByteArray ti = docBytes(300, 2);
+    struct Case {
+        const char* what;
+        std::function<void(DocIndexRecord&)> damage;
+        QString fault;
+    };
+    const Case cases[] = {
+        {"answer cut off by the end", [&](DocIndexRecord& r) { r.daLen += 1e6; }, kEndOfFile},
+        {"answer beyond the end", [&](DocIndexRecord& r) { r.daPos += 1e6; }, kEndOfFile},
+        {"answer one byte off", [&](DocIndexRecord& r) { r.daPos += 1; }, kBadData},
+        {"answer before the file", [&](DocIndexRecord& r) { r.daPos = 0.5; }, kBadData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = newQuestion(0x31);
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(400, 7));
+        DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+        c.damage(rec);
+        WriteIdxRec(StoreKind::Dat, id, rec);
+
+        DocFetch f;
+        f.daFault = QStringLiteral("old");
+        ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+        EXPECT_EQ(fileBytes(f.tiFile), withZero(ti));
+        EXPECT_TRUE(f.daFile.isEmpty());
+        EXPECT_TRUE(f.daText.isEmpty()); // the row's text is no stand-in for a document that went bad
+        EXPECT_EQ(f.daFault, c.fault);
+
+        // A sound fetch afterwards names no fault.
+        const qint64 sound = newQuestion(0x32);
+        StoreDocBytes(StoreKind::Dat, sound, QStringLiteral("ti"), ti);
+        StoreDocBytes(StoreKind::Dat, sound, QStringLiteral("da"), docBytes(200, 4));
+        ASSERT_TRUE(GetDoc(f, sound, QStringLiteral("tmp")));
+        EXPECT_TRUE(f.daFault.isEmpty());
+        EXPECT_FALSE(f.daFile.isEmpty());
+    }
+}
+
+TEST_F(StoreDocs, FetchHandsOutOnlyWhatLooksLikeADocument)
+{
+    // One flipped bit in the index header or a record, or a document the office does not read:
+    // never a file, always the bank's own text.
+    struct Case {
+        const char* what;
+        std::function<void(qint64 id)> damage;
+        QStringList msgs; // a shifted position may also run past the end of the file
+    };
+    auto flipCdx = [](qint64 offset, int bit) {
+        QByteArray cdx = fileBytes(CdxPath(StoreKind::Dat));
+        cdx[offset] = char(cdx.at(offset) ^ (1 << bit));
+        test::writeFile(CdxPath(StoreKind::Dat), cdx);
+    };
+    auto recOffset = [](qint64 id) { return IdxRecPos(StoreKind::Dat, id) - 1; };
+    const Case cases[] = {
+        {"header shift, low bit", [&](qint64) { flipCdx(30, 0); }, {kBadData, kEndOfFile}},
+        {"header shift, high bit", [&](qint64) { flipCdx(30, 7); }, {kBadData, kEndOfFile}},
+        {"record seed", [&](qint64 id) { flipCdx(recOffset(id) + 2, 3); }, {kBadData}},
+        {"record length", [&](qint64 id) { flipCdx(recOffset(id) + 15 + 6, 0); }, {kBadData}},
+        {"not a document the office reads",
+         [&](qint64 id) {
+             // Stored as it came: an executable, not a Word file.
+             QByteArray elf = docBytes(500, 3);
+             elf.replace(0, 4, "" "ELF");
+             StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), elf);
+         },
+         {kBadData}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FixtureStoreBank fresh;
+        ASSERT_TRUE(fresh.open());
+        std::vector<qint64> ids;
+        for (int k = 0; k < 5; ++k) {
+            const qint64 id = fresh.addRow(QStringLiteral("timu"));
+            DocIndexRecord rec;
+            rec.seed = quint8(40 + k);
+            WriteIdxRec(StoreKind::Dat, id, rec);
+            StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(1000 + k, char(k)));
+            ids.push_back(id);
+        }
+        c.damage(ids[2]);
+        ASSERT_TRUE(fresh.open()); // the header is read at open
+        const bool wholeBank = QByteArray(c.what).startsWith("header");
+        for (qint64 id : ids) {
+            DocFetch f;
+            const bool hit = wholeBank || id == ids[2];
+            EXPECT_EQ(GetDoc(f, id, QStringLiteral("tmp")), !hit) << id;
+            if (hit) {
+                EXPECT_TRUE(c.msgs.contains(f.msg)) << f.msg.toStdString();
+                EXPECT_TRUE(f.tiFile.isEmpty());
+            }
+        }
+    }
+}
+
+TEST(LooksLikeDocument, KnowsTheFormatsTheOfficeReads)
+{
+    EXPECT_TRUE(LooksLikeDocument(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1rest", 12)));
+    EXPECT_TRUE(LooksLikeDocument("{\\rtf1\\ansi }"));
+    EXPECT_TRUE(LooksLikeDocument(QByteArray("PK\x03\x04\x14\x00", 6)));
+    EXPECT_FALSE(LooksLikeDocument(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE0", 8)));
+    EXPECT_FALSE(LooksLikeDocument("{\\rt"));
+    EXPECT_FALSE(LooksLikeDocument(QByteArray("PK\x05\x06", 4))); // an empty zip
+    EXPECT_FALSE(LooksLikeDocument(QByteArray(96, '\0')));
 }
 
 TEST_F(StoreDocs, StoreOfOneQuestionAfterFetchOfAnotherLeavesTheOtherRecord)
@@ -352,4 +462,113 @@ TEST_F(StoreDocs, OtherFailuresGoToTheErrorBoxForQuestionsAndPassSilentlyForPape
     EXPECT_TRUE(none.shown().isEmpty());
     EXPECT_FALSE(p.msg.isEmpty());
     EXPECT_TRUE(p.tiFile.isEmpty());
+}
+
+TEST_F(StoreDocs, CarryOverOfADocumentThatCannotBeFetchedWritesNothing)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DocIndexRecord&)> damage;
+        QString msg;
+    };
+    const Case cases[] = {
+        {"data file missing", [](DocIndexRecord& r) { r.binNo = 9; }, kEndOfFile},
+        {"data file too short", [](DocIndexRecord& r) { r.tiLen += 1e6; }, kEndOfFile},
+        {"damaged document", [](DocIndexRecord& r) { r.seed ^= 0x40; }, kBadData},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = newQuestion(0x5A);
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(700, 1));
+        DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+        c.damage(rec);
+        WriteIdxRec(StoreKind::Dat, id, rec);
+        const QByteArray cdxBefore = fileBytes(CdxPath(StoreKind::Dat));
+        const QByteArray binBefore = fileBytes(BinPath(StoreKind::Dat, 1));
+
+        QString failure;
+        try {
+            StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(300, 2));
+        } catch (const Error& e) {
+            failure = e.text();
+        }
+        EXPECT_EQ(failure, c.msg);
+        EXPECT_EQ(fileBytes(CdxPath(StoreKind::Dat)), cdxBefore);
+        EXPECT_EQ(fileBytes(BinPath(StoreKind::Dat, 1)), binBefore);
+    }
+}
+
+TEST_F(StoreDocs, WritesReachTheDiskInOrderWithOneSyncPerFilePerBatch)
+{
+    const qint64 a = newQuestion(1), b = newQuestion(2), c = newQuestion(3);
+    StoreDocBytes(StoreKind::Dat, a, QStringLiteral("da"), docBytes(200, 1));
+    const QString bin = BinPath(StoreKind::Dat, 1), cdx = CdxPath(StoreKind::Dat);
+    QStringList log;
+    FileFault = [&](FileOp op, const QString& path) {
+        const char* names[] = {"create", "write", "sync", "marker"};
+        log << QLatin1String(names[int(op)]) + QLatin1Char(' ') + QFileInfo(path).fileName();
+        return 0;
+    };
+
+    // One store: the question and the carried answer, one sync of the data, then the record.
+    StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), docBytes(300, 2));
+    EXPECT_EQ(log, (QStringList{"write dat1.bin", "write dat1.bin", "sync dat1.bin", "write dat.cdx", "sync dat.cdx"}));
+
+    // A batch: records are kept back (but read back) until its data is synced.
+    log.clear();
+    const QByteArray cdxBefore = fileBytes(cdx);
+    {
+        StoreBatch batch;
+        for (qint64 id : {b, c}) {
+            StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(400, char(id)));
+            StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(100, char(id)));
+        }
+        EXPECT_EQ(fileBytes(cdx), cdxBefore);
+        EXPECT_EQ(ReadIdxRec(StoreKind::Dat, c).tiLen, 400);
+        batch.commit();
+    }
+    EXPECT_EQ(log.count(QStringLiteral("sync dat1.bin")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("sync dat.cdx")), 1);
+    EXPECT_LT(log.indexOf(QStringLiteral("sync dat1.bin")), log.indexOf(QStringLiteral("write dat.cdx")));
+    EXPECT_EQ(log.last(), QStringLiteral("sync dat.cdx"));
+    FileFault = nullptr;
+    expectFetched(b, docBytes(400, char(b)), docBytes(100, char(b)));
+    expectFetched(c, docBytes(400, char(c)), docBytes(100, char(c)));
+
+    // A batch left without commit writes no record.
+    const qint64 d = newQuestion(4);
+    const QByteArray cdxBeforeDropped = fileBytes(cdx);
+    {
+        StoreBatch dropped;
+        StoreDocBytes(StoreKind::Dat, d, QStringLiteral("ti"), docBytes(400));
+    }
+    EXPECT_EQ(fileBytes(cdx), cdxBeforeDropped);
+    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, d).tiPos, 0);
+}
+
+TEST_F(StoreDocs, AFullDiskIsNamedAndLeavesNothingBehind)
+{
+    const qint64 id = newQuestion(0x19);
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(250));
+    const QByteArray cdxBefore = fileBytes(CdxPath(StoreKind::Dat));
+    for (FileOp failing : {FileOp::Write, FileOp::Sync}) {
+        for (const QString& file : {BinPath(StoreKind::Dat, 1), CdxPath(StoreKind::Dat)}) {
+            SCOPED_TRACE(QFileInfo(file).fileName().toStdString() + (failing == FileOp::Write ? " write" : " sync"));
+            const QByteArray binBefore = fileBytes(BinPath(StoreKind::Dat, 1));
+            FileFault = [&](FileOp op, const QString& path) { return op == failing && path == file ? ENOSPC : 0; };
+            QString failure;
+            try {
+                StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(5000));
+            } catch (const Error& e) {
+                failure = e.text();
+            }
+            FileFault = nullptr;
+            EXPECT_TRUE(failure.startsWith(kDiskFull)) << failure.toStdString();
+            EXPECT_EQ(fileBytes(CdxPath(StoreKind::Dat)), cdxBefore);
+            EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id).daPos, 0);
+            // A failed data write gives its bytes back.
+            if (file == BinPath(StoreKind::Dat, 1))
+                EXPECT_EQ(fileBytes(BinPath(StoreKind::Dat, 1)), binBefore);
+        }
+    }
 }

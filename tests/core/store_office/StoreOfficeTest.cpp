@@ -3,12 +3,16 @@
 #include "core/ContentDocs.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/WordDoc.h"
+#include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <functional>
 
 using namespace quor;
 using test::fileBytes;
@@ -115,4 +119,66 @@ TEST_F(StoreOffice, NoItemNoStore)
     EXPECT_EQ(text, QStringLiteral("unchanged"));
     EXPECT_TRUE(rec.tiFile.isEmpty());
     EXPECT_TRUE(none.shown().isEmpty());
+}
+
+TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
+{
+    // The caller runs the store as one step of its error box; 否 and 取消 both leave the store
+    // where it failed: no success message, no row update, text and record as they were.
+    const qint64 id = bank.addRow(QStringLiteral("timu"), QStringLiteral("旧答案"));
+    DocFetch rec;
+    QString text;
+    {
+        ScriptedMessageBoxes ok{Answer::Ok};
+        WordDoc first = newDoc(QStringLiteral("旧题目"));
+        SaveDoc(first, id, QStringLiteral("ti"), text, true, rec);
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> fail;
+        QString says;
+    };
+    const QString bin = BinPath(StoreKind::Dat, 1), cdx = CdxPath(StoreKind::Dat);
+    const Case cases[] = {
+        {"full disk writing the document",
+         [&] { FileFault = [&](FileOp op, const QString& p) { return op == FileOp::Write && p == bin ? ENOSPC : 0; }; },
+         kDiskFull},
+        {"index record not synced",
+         [&] { FileFault = [&](FileOp op, const QString& p) { return op == FileOp::Sync && p == cdx ? EIO : 0; }; },
+         QStringLiteral("文件写入失败")},
+        {"answer to carry over lost",
+         [&] {
+             DocIndexRecord r = ReadIdxRec(StoreKind::Dat, id);
+             r.daPos = 1e9;
+             r.daLen = 100;
+             WriteIdxRec(StoreKind::Dat, id, r);
+         },
+         kDocEndOfFile},
+    };
+    for (Answer answer : {Answer::No, Answer::Cancel}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (answer == Answer::No ? " / 否" : " / 取消"));
+            const DocIndexRecord before = ReadIdxRec(StoreKind::Dat, id);
+            const DocFetch recBefore = rec;
+            c.fail();
+            const QByteArray cdxBefore = fileBytes(cdx);
+            WordDoc edited = newDoc(QStringLiteral("新题目"));
+            QString out = text;
+            ScriptedMessageBoxes boxes{answer};
+            ui::ErrorScope::run(QStringLiteral("Private Sub Command15_Click()"), [&](ui::ErrorScope& s) {
+                if (!s.step([&] { SaveDoc(edited, id, QStringLiteral("ti"), out, true, rec); }))
+                    return;
+                out = QStringLiteral("reached the step after the store");
+            });
+            FileFault = nullptr;
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
+            EXPECT_TRUE(boxes.shown()[0].text.contains(c.says)) << boxes.shown()[0].text.toStdString();
+            EXPECT_EQ(out, text);
+            EXPECT_EQ(field(QStringLiteral("timu"), id, 7).toString(), QStringLiteral("旧题目\r"));
+            EXPECT_EQ(fileBytes(cdx), cdxBefore);
+            EXPECT_EQ(rec.tiFile, recBefore.tiFile);
+            WriteIdxRec(StoreKind::Dat, id, before); // undo the damage of the case
+        }
+    }
 }

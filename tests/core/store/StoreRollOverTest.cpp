@@ -1,0 +1,158 @@
+// Starting the next data file: interrupted at each step, then the program started again; and
+// data files on disk that the bank's markers do not know of.
+#include "core/BankState.h"
+#include "core/ContentDocs.h"
+#include "core/ContentStore.h"
+#include "core/Module1.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <gtest/gtest.h>
+
+using namespace quor;
+using test::docBytes;
+using test::fileBytes;
+
+namespace {
+
+QString tableOf(StoreKind kind)
+{
+    return kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("timu");
+}
+
+int marker(StoreKind kind)
+{
+    return DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3}).toInt();
+}
+
+// A fresh fetch of item id gives back its question document.
+void expectFetched(StoreKind kind, qint64 id, const QByteArray& ti)
+{
+    DocFetch f;
+    ASSERT_TRUE(kind == StoreKind::Sjk ? GetDocSJ(f, id, QStringLiteral("test")) : GetDoc(f, id, QStringLiteral("test")))
+        << id << " " << f.msg.toStdString();
+    EXPECT_EQ(fileBytes(f.tiFile), ti + QByteArray(1, '\0')) << id;
+}
+
+// The program ends and starts again on the bank: the numbers come from the bank alone.
+void restart(test::FixtureStoreBank& bank)
+{
+    DatBinNo = SjkBinNo = 0;
+    ASSERT_TRUE(bank.open());
+}
+
+// The next store of the kind starts a new data file.
+void fillCurrentFile(StoreKind kind)
+{
+    BinRollOverAt = QFileInfo(BinPath(kind, CurBinNo(kind))).size();
+}
+
+} // namespace
+
+TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
+{
+    struct Step {
+        const char* what;
+        FileOp op;
+        bool leavesFile; // the new file stays behind
+    };
+    const Step steps[] = {
+        {"creating the new file", FileOp::Create, false},
+        {"writing its header", FileOp::Write, true},
+        {"syncing it", FileOp::Sync, true},
+        {"syncing the folder", FileOp::Sync, true},
+        {"updating tkbz", FileOp::Marker, true},
+    };
+    ui::ScriptedMessageBoxes noBoxes;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(StoreKindName(kind).toStdString() + ": " + step.what);
+            test::FixtureStoreBank bank;
+            ASSERT_TRUE(bank.open());
+            const QString second = BinPath(kind, 2);
+            const QString target = step.op == FileOp::Marker                                ? QStringLiteral("tkbz")
+                                   : QByteArray(step.what) == QByteArray("syncing the folder") ? DBDir
+                                                                                                : second;
+            const qint64 a = bank.addRow(tableOf(kind));
+            StoreDocBytes(kind, a, QStringLiteral("ti"), docBytes(3000, 1));
+            fillCurrentFile(kind);
+
+            bool fired = false;
+            FileFault = [&](FileOp op, const QString& path) {
+                if (fired || op != step.op || path != target)
+                    return 0;
+                fired = true;
+                return ENOSPC;
+            };
+            const qint64 b = bank.addRow(tableOf(kind));
+            EXPECT_THROW(StoreDocBytes(kind, b, QStringLiteral("ti"), docBytes(2000, 2)), Error);
+            FileFault = nullptr;
+            ASSERT_TRUE(fired);
+            // Nothing moved on: not the number in memory, not the marker, not the record.
+            EXPECT_EQ(CurBinNo(kind), 1);
+            EXPECT_EQ(marker(kind), 1);
+            EXPECT_EQ(ReadIdxRec(kind, b).tiPos, 0);
+            EXPECT_EQ(QFile::exists(second), step.leavesFile);
+            const QByteArray halfMade = step.leavesFile ? fileBytes(second) : QByteArray();
+
+            // Started again, the store goes past whatever the interrupted roll-over left.
+            restart(bank);
+            EXPECT_EQ(CurBinNo(kind), 1);
+            StoreDocBytes(kind, b, QStringLiteral("ti"), docBytes(2000, 2));
+            const int next = step.leavesFile ? 3 : 2;
+            EXPECT_EQ(CurBinNo(kind), next);
+            EXPECT_EQ(marker(kind), next);
+            EXPECT_EQ(ReadIdxRec(kind, b).binNo, next);
+            if (step.leavesFile)
+                EXPECT_EQ(fileBytes(second), halfMade);
+
+            // And the roll-over after the next start keeps everything stored before.
+            restart(bank);
+            EXPECT_EQ(CurBinNo(kind), next);
+            fillCurrentFile(kind);
+            const qint64 c = bank.addRow(tableOf(kind));
+            StoreDocBytes(kind, c, QStringLiteral("ti"), docBytes(1000, 3));
+            EXPECT_EQ(CurBinNo(kind), next + 1);
+            expectFetched(kind, a, docBytes(3000, 1));
+            expectFetched(kind, b, docBytes(2000, 2));
+            expectFetched(kind, c, docBytes(1000, 3));
+        }
+    }
+}
+
+TEST(RollOver, NeverWritesOverADataFileTheMarkerDoesNotKnow)
+{
+    // What the earlier program left: documents stored in file 2 while tkbz still said 1.
+    ui::ScriptedMessageBoxes noBoxes;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        SCOPED_TRACE(StoreKindName(kind).toStdString());
+        test::FixtureStoreBank bank;
+        ASSERT_TRUE(bank.open());
+        const qint64 w = bank.addRow(tableOf(kind));
+        StoreDocBytes(kind, w, QStringLiteral("ti"), docBytes(3000, 4));
+        fillCurrentFile(kind);
+        const qint64 x = bank.addRow(tableOf(kind));
+        StoreDocBytes(kind, x, QStringLiteral("ti"), docBytes(4000, 5));
+        ASSERT_EQ(ReadIdxRec(kind, x).binNo, 2);
+        DBCn.execute(QStringLiteral("update tkbz set id='1' where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3});
+        BinRollOverAt = DefaultBinRollOverAt;
+        restart(bank);
+        ASSERT_EQ(CurBinNo(kind), 1);
+        EXPECT_EQ(NextBinNo(kind), 3);
+        const QByteArray file2 = fileBytes(BinPath(kind, 2));
+
+        fillCurrentFile(kind);
+        const qint64 y = bank.addRow(tableOf(kind));
+        StoreDocBytes(kind, y, QStringLiteral("ti"), docBytes(900, 6));
+        EXPECT_EQ(CurBinNo(kind), 3);
+        EXPECT_EQ(marker(kind), 3);
+        EXPECT_EQ(fileBytes(BinPath(kind, 2)), file2);
+        expectFetched(kind, w, docBytes(3000, 4));
+        expectFetched(kind, x, docBytes(4000, 5));
+        expectFetched(kind, y, docBytes(900, 6));
+    }
+}
