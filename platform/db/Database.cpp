@@ -125,9 +125,19 @@ void Database::close()
     d->recordsets.clear();
     d->savepoints.clear();
     d->userTransactions.clear();
+    // Planner statistics of the tables this session read, bounded so that closing a large bank
+    // stays quick; a read-only file or an unfinished transaction is left alone.
+    if (sqlite3_get_autocommit(d->db) && sqlite3_db_readonly(d->db, "main") == 0)
+        sqlite3_exec(d->db, "PRAGMA analysis_limit=1000; PRAGMA optimize", nullptr, nullptr, nullptr);
     sqlite3_close_v2(d->db); // an unfinished transaction is rolled back
     d->db = nullptr;
     d->path.clear();
+}
+
+void Database::analyze()
+{
+    d->requireOpen();
+    d->exec(QStringLiteral("ANALYZE"));
 }
 
 bool Database::isOpen() const

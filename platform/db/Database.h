@@ -47,6 +47,10 @@ public:
     void close();
     bool isOpen() const;
     QString path() const; // as given to open(); empty when closed
+    // Gathers the planner's statistics of every table and index (ANALYZE): after a bank is made or
+    // rebuilt, so that a filter picks the index that narrows it most. close() refreshes statistics
+    // that have gone stale on its own (PRAGMA optimize).
+    void analyze();
 
     // Runs one statement; returns the number of rows it changed (0 for a query).
     int execute(const QString& sql, const QVariantList& params = {});
