@@ -174,6 +174,22 @@ QVariantList Database::column(const QString& sql, const QVariantList& params)
     return out;
 }
 
+QList<QVariantList> Database::rows(const QString& sql, const QVariantList& params)
+{
+    Statement st(d->db, sql);
+    st.bind(params);
+    QList<QVariantList> out;
+    const int n = st.columnCount();
+    while (st.step()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(st.value(i));
+        out.append(std::move(row));
+    }
+    return out;
+}
+
 bool Database::isQuery(const QString& sql) const
 {
     const Statement st(d->db, sql);

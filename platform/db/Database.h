@@ -58,6 +58,8 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // First column of every row (small lists: DISTINCT values, list tables).
     QVariantList column(const QString& sql, const QVariantList& params = {});
+    // Every row, every column, read in one pass (small lists: a tree's entries).
+    QList<QVariantList> rows(const QString& sql, const QVariantList& params = {});
     qint64 lastInsertId() const;
     // True when sql is one statement that returns rows and changes nothing. The statement is only
     // prepared, never run. Throws DbError when sql is no valid statement or holds more than one.
