@@ -310,14 +310,16 @@ bool Recordset::Impl::openKeyset(Database& database, const Statement& st, const 
         if (own)
             database.impl()->exec(QStringLiteral("BEGIN"));
         try {
-            Statement count(h, QStringLiteral("SELECT count(*) FROM ") + parts.source
-                                   + (parts.where.isEmpty() ? QString()
-                                                                  : QStringLiteral(" WHERE ") + parts.where));
-            count.bind(q.values);
-            unread = count.step() ? count.int64(0) : 0;
             Statement top(h, QStringLiteral("SELECT max(rowid) FROM ") + Database::quoteIdentifier(base));
             maxRowid = top.step() ? top.int64(0) : 0;
-            readKeys(size_t(std::min(unread, kFirstChunk)));
+            // A list shorter than the first chunk is counted by reading it.
+            const qint64 first = readChunk(kFirstChunk);
+            if (first == kFirstChunk) {
+                Statement count(h, QStringLiteral("SELECT count(*) FROM ") + parts.source
+                                       + (parts.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.where));
+                count.bind(q.values);
+                unread = std::max<qint64>(0, (count.step() ? count.int64(0) : 0) - first);
+            }
             if (own)
                 database.impl()->exec(QStringLiteral("COMMIT"));
         } catch (...) {
