@@ -209,7 +209,9 @@ void BM_TreeClick(benchmark::State& state)
             QElapsedTimer t;
             t.start();
             plainFirstPage(list, pageSize());
-            grid += t.nsecsElapsed() / 1e6;
+            const double ms = t.nsecsElapsed() / 1e6;
+            grid += ms;
+            state.SetIterationTime(ms / 1000.0);
             continue;
         }
         const Shown s = runToPreview(click, mode == 1);
