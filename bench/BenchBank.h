@@ -1,25 +1,51 @@
 #pragma once
-// The 100,000-question bank the browsing and query benchmarks share: made once by makebank (beside
-// the benchmark) in the temporary folder and kept there.
+// The generated bank the browsing and query benchmarks share: made once by makebank (beside the
+// benchmark) and kept. QUOR_BENCH_QUESTIONS sets its size (default 100,000), QUOR_BENCH_BANKS the
+// folder the banks are kept in (default the temporary folder); a 1,000,000-question bank takes
+// about 18 GB.
 #include "core/BankState.h"
 #include "core/ContentStore.h"
+#include "core/ProgramState.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 
 namespace quor::bench {
 
-inline constexpr int kQuestions = 100'000;
+inline int questionCount()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("QUOR_BENCH_QUESTIONS", &ok);
+    return ok && n > 0 ? n : 100'000;
+}
 
 inline QString bankPath()
 {
-    return QDir::temp().filePath(QStringLiteral("quor-bench-browse-%1/bench.TDB").arg(kQuestions));
+    const QString root = qEnvironmentVariableIsEmpty("QUOR_BENCH_BANKS") ? QDir::tempPath()
+                                                                         : qEnvironmentVariable("QUOR_BENCH_BANKS");
+    return QDir(root).filePath(QStringLiteral("quor-bench-browse-%1/bench.TDB").arg(questionCount()));
 }
+
+// A program folder of the benchmark's own (settings, the recent-bank list), never the current
+// folder or the user's: made before the first window and removed at the end.
+class OwnProgramFolder {
+public:
+    OwnProgramFolder()
+    {
+        qputenv("QUOR_HOME", m_dir.path().toUtf8());
+        InitProgramPaths();
+        QDir().mkpath(SysDir);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
 
 // Any box is a failure of the run: it is printed and answered with its first button. Installed
 // for the object's lifetime.
@@ -49,8 +75,8 @@ inline bool ensureBank()
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/makebank"),
-            {QStringLiteral("--count"), QString::number(kQuestions), bankPath()});
-    return p.waitForFinished(600'000) && p.exitCode() == 0 && QFileInfo::exists(bankPath());
+            {QStringLiteral("--count"), QString::number(questionCount()), bankPath()});
+    return p.waitForFinished(-1) && p.exitCode() == 0 && QFileInfo::exists(bankPath());
 }
 
 // Makes the bank when needed and opens it as the program's bank (TestTk); false, with the reason
@@ -67,7 +93,7 @@ inline bool openBank()
         std::fprintf(stderr, "bank refused\n");
         return false;
     }
-    std::printf("bank: %d questions, %s\n", kQuestions, qPrintable(bankPath()));
+    std::printf("bank: %d questions, %s\n", questionCount(), qPrintable(bankPath()));
     return true;
 }
 

@@ -1,25 +1,29 @@
-// Browsing a bank of 100,000 questions in the main window: opening the bank up to its first page
-// shown, filling the four trees, a tree click up to its first grid page (the query, the page and the
-// fetch of the first question), a change of page, and a change of grid row up to the question shown
-// in the office preview pane.
-// The bank is made once by makebank (beside this program) in the temporary folder and kept there.
-// The preview figure needs an X display (run under xvfb-run); without one it is skipped.
+// Browsing a generated bank in the main window (QUOR_BENCH_QUESTIONS questions, default 100,000;
+// see BenchBank.h): opening the bank up to its first page shown, filling the four trees, a tree
+// click and a change of page up to the grid painted and then the question shown in the office
+// preview, and a change of grid row up to the question shown. Each figure runs beside its
+// baseline: the same statement read by plain SQL, or the former order (the preview before the
+// grid is painted).
+// The preview figures need an X display (run under xvfb-run); without one the preview is the fetch.
 #include "BenchBank.h"
 #include "browse/Formmain.h"
 #include "core/Module1.h"
 #include "core/SettingsStore.h"
+#include "platform/db/Database.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace quor;
@@ -38,20 +42,126 @@ QTreeWidgetItem* firstChild(QTreeWidget* tree, int top)
     return t && t->childCount() > 0 ? t->child(0) : t;
 }
 
+// Notes when the grid (any of its widgets) is painted first after arm().
+class PaintClock : public QObject {
+public:
+    explicit PaintClock(QWidget* grid)
+    {
+        grid->installEventFilter(this);
+        for (QWidget* child : grid->findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    void arm()
+    {
+        painted = -1;
+        clock.start();
+    }
+    double elapsedMs() const { return clock.nsecsElapsed() / 1e6; }
+    double painted = -1; // ms after arm()
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && painted < 0)
+            painted = elapsedMs();
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QElapsedTimer clock;
+};
+PaintClock* g_paint = nullptr;
+
+struct Shown {
+    double gridMs = 0;    // the action to the grid painted
+    double previewMs = 0; // the grid painted to the question shown
+};
+
+// Runs the action and the event loop until the grid is painted and the preview shows the question
+// of the selected row. formerOrder: the preview is made before the event loop runs, as it was.
+Shown runToPreview(const std::function<void()>& action, bool formerOrder)
+{
+    Formmain& w = *g_window;
+    w.PreviewFetch.id = 0; // the first question is fetched every time
+    g_paint->arm();
+    action();
+    if (formerOrder)
+        w.XianShiTi();
+    while (g_paint->painted < 0 && g_paint->elapsedMs() < 10'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    Shown r;
+    r.gridMs = g_paint->painted;
+    const qint64 want = w.GridQuestionId(w.SelGridRow);
+    while (want != 0 && w.PreviewFetch.id != want && g_paint->elapsedMs() < 10'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    r.previewMs = formerOrder ? 0 : g_paint->elapsedMs() - r.gridMs;
+    return r;
+}
+
+void report(benchmark::State& state, double gridMs, double previewMs)
+{
+    state.counters["grid_ms"] = benchmark::Counter(gridMs, benchmark::Counter::kAvgIterations);
+    state.counters["preview_after_ms"] = benchmark::Counter(previewMs, benchmark::Counter::kAvgIterations);
+}
+
+// The plain-SQL baseline of a list: its count and its first page's rows in two statements.
+void plainFirstPage(const db::Query& list, int pageSize)
+{
+    db::Query page = list;
+    page.sql += QStringLiteral(" limit ?");
+    page.values << pageSize;
+    const QString from = list.sql.mid(list.sql.indexOf(QStringLiteral(" from "), 0, Qt::CaseInsensitive));
+    QString counted = from;
+    const int order = int(counted.indexOf(QStringLiteral(" order by "), 0, Qt::CaseInsensitive));
+    if (order >= 0)
+        counted.truncate(order);
+    benchmark::DoNotOptimize(DBCn.scalar(QStringLiteral("select count(*)") + counted, list.values));
+    db::Recordset rs; // a statement with LIMIT reads as one plain pass
+    rs.open(DBCn, page);
+    for (; !rs.eof(); rs.moveNext())
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            benchmark::DoNotOptimize(rs.value(c));
+}
+
+int pageSize()
+{
+    return std::max(1, int(SettingNumber(DFTSet[cMeiYeTiShu].value1)));
+}
+
 // The bank's path to its first page shown (check, settings, trees, grid, first list and page, the
-// first question in the preview), with the office already running.
+// first question in the preview), with the office already running. Arg 1: the baseline, every key
+// of the first list read by plain SQL (what the list did before its first row).
 void BM_OpenBankToFirstPage(benchmark::State& state)
 {
     Formmain& w = *g_window;
+    double previewMs = 0;
     for (auto _ : state) {
-        w.PreviewFetch.id = 0; // the same bank again: its first question is fetched again
+        if (state.range(0)) {
+            db::Database raw;
+            raw.open(bankPath());
+            QVariantList keys = raw.column(QStringLiteral("select rowid from timu order by 库编号"));
+            benchmark::DoNotOptimize(keys);
+            continue;
+        }
+        QElapsedTimer t;
+        t.start();
         if (!w.OpenBank(bankPath(), true)) {
             state.SkipWithError("bank refused");
             return;
         }
+        const double opened = t.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        w.PreviewFetch.id = 0;
+        while (w.PreviewFetch.id == 0 && t.elapsed() < 10'000)
+            QApplication::processEvents(QEventLoop::AllEvents, 5);
+        previewMs += t.nsecsElapsed() / 1e6 - opened;
+        state.ResumeTiming();
     }
-    state.counters["rows"] = rsList.recordCount();
-    state.counters["page_rows"] = w.ItemCount;
+    state.SetLabel(state.range(0) ? "baseline: every key by plain SQL" : "open to first page");
+    if (!state.range(0)) {
+        state.counters["rows"] = rsList.recordCount();
+        state.counters["preview_after_ms"] = benchmark::Counter(previewMs, benchmark::Counter::kAvgIterations);
+    }
 }
 
 void BM_FillTrees(benchmark::State& state)
@@ -67,12 +177,15 @@ void BM_FillTrees(benchmark::State& state)
     state.counters["chapters"] = w.TreeView1->topLevelItem(1)->childCount();
 }
 
-// Tree click to its first page; arg 0 the node, arg 1 with the type filter "选择题".
-void BM_TreeClickToFirstPage(benchmark::State& state)
+// Tree click to the grid painted and then to the preview; arg 0 the node, arg 1 with the type
+// filter "选择题", arg 2 the mode: 0 now, 1 the former order (preview first), 2 the plain-SQL
+// baseline (count and first page of the same statement).
+void BM_TreeClick(benchmark::State& state)
 {
     Formmain& w = *g_window;
     QTreeWidget* trees[] = {w.TreeView1, w.TreeView1, w.TreeView2, w.TreeView4};
     const int which = int(state.range(0));
+    const int mode = int(state.range(2));
     QTreeWidget* tree = trees[which];
     QTreeWidgetItem* node = which == 0   ? tree->topLevelItem(0)           // the bank node: every question
                             : which == 1 ? firstChild(tree, 1)             // a chapter
@@ -80,29 +193,48 @@ void BM_TreeClickToFirstPage(benchmark::State& state)
                                          : firstChild(tree, 0);            // a source paper
     tree->setCurrentItem(node);
     w.Combo1->setCurrentIndex(w.Combo1->findText(state.range(1) ? QStringLiteral("选择题") : QStringLiteral("所有题型")));
-    for (auto _ : state) {
-        w.PreviewFetch.id = 0; // the first question is fetched on every click
+    auto click = [&] {
         switch (which) {
         case 0:
         case 1: w.TreeView1_MouseUp(1, 0, 0, 0); break;
         case 2: w.TreeView2_MouseUp(1, 0, 0, 0); break;
         default: w.TreeView4_MouseUp(1, 0, 0, 0); break;
         }
+    };
+    double grid = 0, preview = 0;
+    click();
+    const db::Query list = w.ListSQL;
+    for (auto _ : state) {
+        if (mode == 2) {
+            QElapsedTimer t;
+            t.start();
+            plainFirstPage(list, pageSize());
+            const double ms = t.nsecsElapsed() / 1e6;
+            grid += ms;
+            state.SetIterationTime(ms / 1000.0);
+            continue;
+        }
+        const Shown s = runToPreview(click, mode == 1);
+        grid += s.gridMs;
+        preview += s.previewMs;
+        state.SetIterationTime(s.gridMs / 1000.0);
     }
+    report(state, grid, preview);
     state.counters["rows"] = rsList.recordCount();
-    state.counters["page_rows"] = w.ItemCount;
-    state.SetLabel(node->text(0).toStdString());
+    const char* modes[] = {"now", "former order", "plain SQL"};
+    state.SetLabel(node->text(0).toStdString() + ", " + modes[mode]);
 }
 
-// A page chosen in the page selector over the whole bank; arg 0 the grid filled only (the preview
-// fetch held back), arg 1 with the page's first question shown in the preview.
+// A page chosen in the page selector over the whole bank, to the grid painted and then to the
+// preview; arg 0: 0 now, 1 the former order, 2 the plain-SQL baseline of the page (LIMIT/OFFSET).
 void BM_PageChange(benchmark::State& state)
 {
     Formmain& w = *g_window;
-    const bool withPreview = state.range(0) != 0;
+    const int mode = int(state.range(0));
     w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0));
     w.Combo1->setCurrentIndex(w.Combo1->findText(QStringLiteral("所有题型")));
     w.TreeView1_MouseUp(1, 0, 0, 0);
+    QApplication::processEvents();
     const int pages = w.Combo2->count();
     if (pages < 2) {
         state.SkipWithError("one page only");
@@ -111,18 +243,40 @@ void BM_PageChange(benchmark::State& state)
     // Pages spread over the list, so that each one is read from elsewhere in the bank.
     int page = 0;
     const int stride = std::max(1, pages / 7);
-    w.JCCTBusy = !withPreview;
+    double grid = 0, preview = 0;
+    const db::Query list = w.ListSQL;
     for (auto _ : state) {
         page = (page + stride) % pages;
-        w.Combo2->setCurrentIndex(page);
-        w.Combo2_Click();
-        state.PauseTiming();
-        QApplication::processEvents();
-        state.ResumeTiming();
+        if (mode == 2) {
+            QElapsedTimer t;
+            t.start();
+            db::Query q = list;
+            q.sql += QStringLiteral(" limit ? offset ?");
+            q.values << pageSize() << qint64(page) * pageSize();
+            db::Recordset rs;
+            rs.open(DBCn, q);
+            for (; !rs.eof(); rs.moveNext())
+                for (int c = 0; c < rs.fieldCount(); ++c)
+                    benchmark::DoNotOptimize(rs.value(c));
+            const double ms = t.nsecsElapsed() / 1e6;
+            grid += ms;
+            state.SetIterationTime(ms / 1000.0);
+            continue;
+        }
+        const Shown s = runToPreview(
+            [&] {
+                w.Combo2->setCurrentIndex(page);
+                w.Combo2_Click();
+            },
+            mode == 1);
+        grid += s.gridMs;
+        preview += s.previewMs;
+        state.SetIterationTime(s.gridMs / 1000.0);
     }
-    w.JCCTBusy = false;
+    report(state, grid, preview);
     state.counters["pages"] = pages;
-    state.counters["page_rows"] = w.ItemCount;
+    const char* modes[] = {"now", "former order", "plain SQL, limit/offset"};
+    state.SetLabel(modes[mode]);
 }
 
 // A change of grid row to the question shown in the preview pane.
@@ -136,6 +290,7 @@ void BM_RowChangeToPreview(benchmark::State& state)
     w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0));
     w.Combo1->setCurrentIndex(w.Combo1->findText(QStringLiteral("所有题型")));
     w.TreeView1_MouseUp(1, 0, 0, 0);
+    QApplication::processEvents();
     const int rows = w.MSFlexGrid1->rows() - 1;
     int row = 1;
     for (auto _ : state) {
@@ -151,14 +306,14 @@ void BM_RowChangeToPreview(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_OpenBankToFirstPage)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenBankToFirstPage)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillTrees)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_TreeClickToFirstPage)
-    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
+BENCHMARK(BM_TreeClick)
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0, 1, 2}})
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
-BENCHMARK(BM_PageChange)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+    ->UseManualTime();
+BENCHMARK(BM_PageChange)->DenseRange(0, 2)->Iterations(20)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_RowChangeToPreview)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
@@ -167,8 +322,7 @@ int main(int argc, char** argv)
     if (!x11)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("QUOR_HOME", home.path().toUtf8());
+    bench::OwnProgramFolder home;
     benchmark::Initialize(&argc, argv);
     PrintedBoxes boxes;
     if (!bench::openBank())
@@ -189,10 +343,13 @@ int main(int argc, char** argv)
             w->DocPreview->setBars(false);
         }
         w->GUIinit();
+        PaintClock paint(w->MSFlexGrid1);
+        g_paint = &paint;
         std::printf("page size: %g questions\n", SettingNumber(DFTSet[cMeiYeTiShu].value1));
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
         g_window = nullptr;
+        g_paint = nullptr;
     }
     if (x11)
         office::OfficeApp::instance().quit();

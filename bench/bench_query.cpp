@@ -86,8 +86,7 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir home;
-    qputenv("QUOR_HOME", home.path().toUtf8());
+    bench::OwnProgramFolder home;
     benchmark::Initialize(&argc, argv);
     PrintedBoxes boxes;
     g_boxes = &boxes;

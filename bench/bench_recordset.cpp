@@ -20,7 +20,7 @@ using namespace quor::db;
 namespace {
 
 constexpr int questionCount = 100000;
-constexpr int pageSize = 50;
+constexpr int pageSize = 500; // the grid's page
 
 QString bankPath()
 {
@@ -129,12 +129,21 @@ const char* const listQueries[] = {
     "select *  from timu order by 知识点 COLLATE zh,库编号",
 };
 
+// Opening a list up to its first row; arg 1: the baseline, the list's every key read by plain SQL
+// (what opening cost before the keys were read in chunks).
 void BM_OpenList(benchmark::State& state)
 {
     const QString sql = QString::fromUtf8(listQueries[state.range(0)]);
     const QVariantList values = sql.contains(QLatin1Char('?')) ? QVariantList{QStringLiteral("第3章")} : QVariantList{};
+    const bool plain = state.range(1) != 0;
     int count = 0;
     for (auto _ : state) {
+        if (plain) {
+            QString keys = sql;
+            keys.replace(QStringLiteral("select * "), QStringLiteral("select rowid "));
+            count = int(bank().column(keys, values).size());
+            continue;
+        }
         Recordset rs;
         rs.open(bank(), sql, values);
         count = rs.recordCount();
@@ -143,31 +152,48 @@ void BM_OpenList(benchmark::State& state)
         sampleMemory();
         state.ResumeTiming();
     }
-    state.SetLabel(QStringLiteral("%1 rows: %2").arg(count).arg(sql).toStdString());
+    state.SetLabel(QStringLiteral("%1 rows: %2%3").arg(count).arg(sql, plain ? QStringLiteral(" (plain SQL, every key)") : QString()).toStdString());
 }
-BENCHMARK(BM_OpenList)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenList)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
 
-// One grid page at an arbitrary place: one Move from the first row, then 50 rows of 28 fields.
+// One grid page at an arbitrary place: one Move from the first row, then 500 rows of 28 fields.
+// Arg: 0 read row by row (as before), 1 the page read ahead in one statement (as the grid reads
+// it), 2 the baseline: the same rows by plain SQL (LIMIT/OFFSET of the same statement).
 void BM_ShowPage(benchmark::State& state)
 {
+    const int mode = int(state.range(0));
     Recordset rs;
     rs.open(bank(), QString::fromUtf8(listQueries[1]));
     const int pages = rs.recordCount() / pageSize;
     QRandomGenerator rng(7);
     qint64 chars = 0;
+    // Every key read first: the figure is the page's rows alone.
+    rs.moveLast();
     for (auto _ : state) {
         const int page = int(rng.bounded(pages));
+        if (mode == 2) {
+            Recordset plain; // a statement with LIMIT reads as one plain pass
+            plain.open(bank(), QString::fromUtf8(listQueries[1]) + QStringLiteral(" limit ? offset ?"),
+                       {pageSize, page * pageSize});
+            for (; !plain.eof(); plain.moveNext())
+                for (int c = 0; c < 28; ++c)
+                    chars += plain.value(c).toString().size();
+            continue;
+        }
         rs.moveFirst();
         rs.move(page * pageSize);
+        if (mode == 1)
+            rs.readAhead(pageSize);
         for (int r = 0; r < pageSize && !rs.eof(); ++r, rs.moveNext())
             for (int c = 0; c < 28; ++c)
                 chars += rs.value(c).toString().size();
     }
     sampleMemory();
     benchmark::DoNotOptimize(chars);
-    state.SetLabel(QStringLiteral("%1 rows per page of %2").arg(pageSize).arg(rs.recordCount()).toStdString());
+    const char* modes[] = {"row by row", "read ahead in one statement", "plain SQL, limit/offset"};
+    state.SetLabel(QStringLiteral("%1 rows per page of %2, %3").arg(pageSize).arg(rs.recordCount()).arg(QString::fromUtf8(modes[mode])).toStdString());
 }
-BENCHMARK(BM_ShowPage)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -449,6 +449,9 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs)
         makeDemo(gen);
     else
         makeGenerated(count, distinctDocs, gen);
+    // A filled bank starts with the planner's statistics: a chapter and type filter then reads by
+    // the index that narrows it most.
+    DBCn.analyze();
     DBCn.close();
     moveIntoPlace(staging.path(), dir, info.fileName());
 }

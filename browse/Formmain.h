@@ -283,6 +283,10 @@ public:
     // Brings the question of row SelGridRow into the preview; sets Command15's caption and
     // PreviewShows. Does nothing while DocPreview is null beyond the fetch.
     void XianShiTi();
+    // XianShiTi once the grid is painted: from the event loop, after a paint of the grid. A newer
+    // request, or a new list or page, cancels one still waiting (PreviewGeneration counts them).
+    void RequestPreview();
+    quint64 PreviewGeneration = 0;
     // Places and zooms the preview pane inside PictureDoc (failures ignored).
     void SetDocRec();
     // The preview pane inside PictureDoc; null when the window was built without the office.

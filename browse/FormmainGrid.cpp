@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -63,6 +64,7 @@ int Formmain::PagesFor(int n, int pageSize)
 
 void Formmain::ShowRS(int page, bool recount)
 {
+    ++PreviewGeneration; // a preview still waiting is of the list or page shown before
     ErrorScope::run(QStringLiteral("Public Sub ShowRS(page, recount)") + kUnit, [&](ErrorScope& s) {
         int n = 0;
         int size = 1;
@@ -109,8 +111,9 @@ void Formmain::ShowRS(int page, bool recount)
         });
         s.step([&] { ShowGrid(); });
         s.step([&] {
-            // One move to the page's first record, then at most a page of rows.
+            // One move to the page's first record, the page's rows read in one statement.
             rsList.setAbsolutePosition(first);
+            rsList.readAhead(ItemCount);
             const int fields = std::min(28, rsList.fieldCount());
             for (int r = 1; r <= ItemCount && !rsList.eof(); ++r) {
                 for (int c = 0; c < 28; ++c)
@@ -131,10 +134,23 @@ void Formmain::ShowRS(int page, bool recount)
         });
         if (recount)
             s.step([&] { SetPageLabel(1); });
-        s.step([&] { XianShiTi(); });
+        s.step([&] { RequestPreview(); });
     });
     MSFlexGrid1->setRedraw(true);
     m_quietGrid = false;
+}
+
+void Formmain::RequestPreview()
+{
+    const quint64 generation = ++PreviewGeneration;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != PreviewGeneration)
+            return; // a newer change came first
+        // The office blocks the event loop while it loads: the grid is painted before it starts.
+        if (MSFlexGrid1->isVisible())
+            MSFlexGrid1->repaint();
+        XianShiTi();
+    });
 }
 
 void Formmain::SetPageLabel(int row)
@@ -265,7 +281,7 @@ void Formmain::MSFlexGrid1_MouseDown(int button, int, int, int)
             return;
         }
         SetPageLabel(SelGridRow);
-        XianShiTi();
+        RequestPreview();
     });
 }
 
@@ -278,7 +294,7 @@ void Formmain::MSFlexGrid1_RowColChange()
     if (row != SelGridRow && row >= 1) {
         SelGridRow = row;
         SetPageLabel(row);
-        XianShiTi();
+        RequestPreview();
     }
 }
 

@@ -121,14 +121,14 @@ void Formmain::ShowTreeZJ()
     ErrorScope::run(procedure("ShowTreeZJ"), [&](ErrorScope& s) {
         TreeFill fill(TreeView1);
         TreeView1->addTopLevelItem(makeNode(BankName, QString(), NodeBank, true));
-        db::Recordset rs;
-        s.step([&] { rs.open(DBCn, QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")); });
+        QList<QVariantList> rows; // read in one pass
+        s.step([&] { rows = DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")); });
         QHash<QString, QTreeWidgetItem*> editions, chapters;
         QSet<QString> sections;
         QList<QTreeWidgetItem*> editionOrder, chapterOrder;
         s.step([&] {
-            for (; rs.isOpen() && !rs.eof(); rs.moveNext()) {
-                const QVariant e = rs.value(0), c = rs.value(1), sec = rs.value(2);
+            for (const QVariantList& row : std::as_const(rows)) {
+                const QVariant e = row[0], c = row[1], sec = row[2];
                 const QString ek = valueKey(e);
                 QTreeWidgetItem*& edition = editions[ek];
                 if (!edition) {
@@ -152,7 +152,6 @@ void Formmain::ShowTreeZJ()
                 }
             }
         });
-        rs.close();
         QTreeWidgetItem* notSet = makeNode(kNotSet, QString(), NodeNotSet, true);
         if (!editionOrder.isEmpty())
             editionOrder.last()->addChild(notSet);

@@ -49,9 +49,13 @@ QString writeTempDoc(const QString& folder, const QByteArray& bytes)
 // Field 8 (the answer's plain text) of the item's row; a missing row is an error.
 QString answerText(StoreKind kind, qint64 id)
 {
-    db::Recordset rs;
-    rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
-    return rs.value(8).toString();
+    // One plain read: a keyset for one value costs several statements.
+    const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
+    if (rows.isEmpty())
+        throw db::DbError(QStringLiteral("没有当前记录（BOF 或 EOF 为真，或当前记录已被删除）"));
+    if (rows.front().size() <= 8)
+        throw db::DbError(QStringLiteral("没有第 8 个字段（共 %1 个）").arg(rows.front().size()));
+    return rows.front()[8].toString();
 }
 
 // The stored form of a document read from an open data file, or why it cannot be.

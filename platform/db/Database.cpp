@@ -149,9 +149,19 @@ void Database::close()
     d->recordsets.clear();
     d->savepoints.clear();
     d->userTransactions.clear();
+    // Planner statistics of the tables this session read, bounded so that closing a large bank
+    // stays quick; a read-only file or an unfinished transaction is left alone.
+    if (sqlite3_get_autocommit(d->db) && sqlite3_db_readonly(d->db, "main") == 0)
+        sqlite3_exec(d->db, "PRAGMA analysis_limit=1000; PRAGMA optimize", nullptr, nullptr, nullptr);
     sqlite3_close_v2(d->db); // an unfinished transaction is rolled back
     d->db = nullptr;
     d->path.clear();
+}
+
+void Database::analyze()
+{
+    d->requireOpen();
+    d->exec(QStringLiteral("ANALYZE"));
 }
 
 bool Database::isOpen() const
@@ -185,6 +195,22 @@ QVariantList Database::column(const QString& sql, const QVariantList& params)
     QVariantList out;
     while (st.step())
         out.append(st.value(0));
+    return out;
+}
+
+QList<QVariantList> Database::rows(const QString& sql, const QVariantList& params)
+{
+    Statement st(d->db, sql);
+    st.bind(params);
+    QList<QVariantList> out;
+    const int n = st.columnCount();
+    while (st.step()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(st.value(i));
+        out.append(std::move(row));
+    }
     return out;
 }
 

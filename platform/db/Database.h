@@ -47,6 +47,10 @@ public:
     void close();
     bool isOpen() const;
     QString path() const; // as given to open(); empty when closed
+    // Gathers the planner's statistics of every table and index (ANALYZE): after a bank is made or
+    // rebuilt, so that a filter picks the index that narrows it most. close() refreshes statistics
+    // that have gone stale on its own (PRAGMA optimize).
+    void analyze();
 
     // Runs one statement; returns the number of rows it changed (0 for a query).
     int execute(const QString& sql, const QVariantList& params = {});
@@ -54,6 +58,8 @@ public:
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     // First column of every row (small lists: DISTINCT values, list tables).
     QVariantList column(const QString& sql, const QVariantList& params = {});
+    // Every row, every column, read in one pass (small lists: a tree's entries).
+    QList<QVariantList> rows(const QString& sql, const QVariantList& params = {});
     qint64 lastInsertId() const;
     // True when sql is one statement that returns rows and changes nothing. The statement is only
     // prepared, never run. Throws DbError when sql is no valid statement or holds more than one.

@@ -53,6 +53,19 @@ struct SelectShape {
     QString list;              // the select list text
     QString fromOn;            // the text from FROM to the end
     bool orderByPosition = false; // an ORDER BY term is a column number
+    // For reading the rows' keys in chunks: set when the statement has the plain form
+    // SELECT list FROM table [alias] [WHERE cond] [ORDER BY terms], only '?' placeholders, none
+    // of them in ORDER BY, and each ORDER BY term an expression with an optional COLLATE and
+    // ASC/DESC (no NULLS FIRST/LAST, no LIMIT).
+    bool chunkable = false;
+    QString source;            // "table [alias]"
+    QString where;             // the condition, without WHERE; empty when none
+    struct OrderTerm {
+        QString expr;          // without COLLATE and direction
+        QString collation;     // "COLLATE name" or empty
+        bool desc = false;
+    };
+    std::vector<OrderTerm> order;
 };
 SelectShape analyseSelect(const QString& sql);
 // The old engine's "delete * from" and isnull(x) as SQLite takes them.

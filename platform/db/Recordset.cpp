@@ -2,14 +2,29 @@
 #include "platform/db/Internal.h"
 
 #include <QHash>
+#include <limits>
 #include <map>
 #include <sqlite3.h>
+#include <unordered_map>
 
 namespace quor::db {
 
 namespace {
 const QString noCurrentRow = QStringLiteral("没有当前记录（BOF 或 EOF 为真，或当前记录已被删除）");
 const QString readOnlySet = QStringLiteral("记录集不可更新（它不是单个表的普通查询）");
+// The key of a row that the list counted at open but that was gone when its keys were read.
+constexpr qint64 kGone = std::numeric_limits<qint64>::min();
+// Keys read at open, and the most read at once later (each later read doubles, up to this).
+constexpr qint64 kFirstChunk = 1000;
+constexpr qint64 kLargestChunk = 200000;
+
+QString quotedList(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& c : names)
+        quoted << Database::quoteIdentifier(c);
+    return quoted.join(QLatin1Char(','));
+}
 } // namespace
 
 struct Recordset::Impl {
@@ -19,12 +34,29 @@ struct Recordset::Impl {
     QHash<QString, int> byName; // case-folded name -> first field of that name
 
     // Keyset: the rowids, in the statement's order, and a statement reading one row by rowid.
+    // The rows of the statement are counted at open; their keys are read in chunks as far as a
+    // visit needs them (keys, then `unread` more), ordered by the statement's ORDER BY and the rowid
+    // after it, each chunk starting after the last key read. Rows that addNew() appends follow.
     QString table;          // schema spelling
     QStringList columns;    // base column of each field
     int rowidField = -1;    // the field that is the table's INTEGER PRIMARY KEY (its rowid), if any
     bool autoIncrement = false;
-    std::vector<qint64> keys;
+    mutable std::vector<qint64> keys;
+    mutable qint64 unread = 0;
+    std::vector<qint64> added;
     std::unique_ptr<Statement> fetch;
+    // Chunk reads: the statement's parts, its values, and where the last chunk ended.
+    SelectShape parts;
+    QVariantList queryValues;
+    mutable QVariantList lastSort;
+    mutable qint64 lastRowid = 0;
+    mutable bool anyRead = false;
+    qint64 maxRowid = 0; // rows inserted after open (addNew's too) are not the statement's
+    mutable qint64 chunk = kFirstChunk;
+    // Rows read ahead in one statement (readAhead), valid while the connection changed nothing.
+    mutable std::unordered_map<qint64, QVariantList> ahead;
+    mutable sqlite3_int64 aheadStamp = -1;
+    std::unique_ptr<Statement> pageFetch;
     // Snapshot: every row.
     std::vector<QVariantList> rows;
 
@@ -38,7 +70,31 @@ struct Recordset::Impl {
     int newRowSavepoint = 0;     // addNew() not yet saved
     int positionBeforeNew = 0;
 
-    int count() const { return keyset ? int(keys.size()) : int(rows.size()); }
+    int count() const
+    {
+        return keyset ? int(keys.size() + size_t(unread) + added.size()) : int(rows.size());
+    }
+    // The key of row p (1..count()), reading keys up to it first.
+    qint64& keyAt(int p) const
+    {
+        const size_t i = size_t(p - 1);
+        if (i >= keys.size() && i < keys.size() + size_t(unread))
+            readKeys(i + 1);
+        if (i < keys.size())
+            return keys[i];
+        return const_cast<qint64&>(added[i - keys.size() - size_t(unread)]);
+    }
+    void eraseKeyAt(int p)
+    {
+        keyAt(p);
+        const size_t i = size_t(p - 1);
+        if (i < keys.size())
+            keys.erase(keys.begin() + qsizetype(i));
+        else
+            added.erase(added.begin() + qsizetype(i - keys.size() - size_t(unread)));
+    }
+    void readKeys(size_t want) const;
+    qint64 readChunk(qint64 limit) const;
     bool onRow() const { return !deletedHere && pos >= 1 && pos <= count(); }
     void requireOpen() const
     {
@@ -84,8 +140,25 @@ struct Recordset::Impl {
             current = rows[size_t(pos - 1)];
             return;
         }
+        const qint64 key = keyAt(pos);
+        if (key == kGone) {
+            missing = true;
+            current = QVariantList(names.size());
+            return;
+        }
+        if (!ahead.empty()) {
+            if (aheadStamp == sqlite3_total_changes64(db->impl()->db)) {
+                const auto it = ahead.find(key);
+                if (it != ahead.end()) {
+                    current = it->second;
+                    return;
+                }
+            } else {
+                ahead.clear();
+            }
+        }
         fetch->reset();
-        fetch->bindAt(1, keys[size_t(pos - 1)]);
+        fetch->bindAt(1, key);
         if (fetch->step()) {
             current.resize(names.size());
             for (int i = 0; i < names.size(); ++i)
@@ -130,7 +203,19 @@ struct Recordset::Impl {
         rowidField = -1;
         autoIncrement = false;
         keys = {};
+        unread = 0;
+        added = {};
         fetch.reset();
+        parts = {};
+        queryValues.clear();
+        lastSort.clear();
+        lastRowid = 0;
+        anyRead = false;
+        maxRowid = 0;
+        chunk = kFirstChunk;
+        ahead.clear();
+        aheadStamp = -1;
+        pageFetch.reset();
         rows = {};
         pos = 0;
         deletedHere = false;
@@ -188,7 +273,7 @@ bool Recordset::Impl::openKeyset(Database& database, const Statement& st, const 
     sqlite3* h = database.impl()->db;
     // Only the rowids are read and sorted: the rows' values wait until they are visited. With an
     // ORDER BY by list position, aliases, or names that need the list, the list stays and the rowid
-    // goes last.
+    // goes last, and every key is read at open.
     std::unique_ptr<Statement> keyStatement;
     int keyColumn = 0;
     if (!shape.orderByPosition && !renamed) {
@@ -197,6 +282,7 @@ bool Recordset::Impl::openKeyset(Database& database, const Statement& st, const 
         } catch (const DbError&) {
         }
     }
+    const bool chunked = keyStatement && shape.chunkable;
     if (!keyStatement) {
         try {
             keyStatement =
@@ -206,16 +292,51 @@ bool Recordset::Impl::openKeyset(Database& database, const Statement& st, const 
             return false; // no rowid: a view or a table without one
         }
     }
-    keyStatement->bind(q.values);
     std::vector<qint64> found;
-    while (keyStatement->step())
-        found.push_back(keyStatement->int64(keyColumn));
+    if (chunked) {
+        keyStatement.reset();
+        parts = shape;
+        queryValues = q.values;
+        if (parts.where.isEmpty()) {
+            // The whole table: an index on the sort key gives the order at once, so the unary plus
+            // that keeps a filtered list on its own condition's index is dropped here.
+            for (SelectShape::OrderTerm& t : parts.order)
+                if (t.expr.startsWith(QLatin1Char('+')))
+                    t.expr = t.expr.mid(1).trimmed();
+        }
+        db = &database; // readChunk needs the connection
+        // The count and the first chunk see one state of the bank.
+        const bool own = sqlite3_get_autocommit(h) != 0;
+        if (own)
+            database.impl()->exec(QStringLiteral("BEGIN"));
+        try {
+            Statement top(h, QStringLiteral("SELECT max(rowid) FROM ") + Database::quoteIdentifier(base));
+            maxRowid = top.step() ? top.int64(0) : 0;
+            // A list shorter than the first chunk is counted by reading it.
+            const qint64 first = readChunk(kFirstChunk);
+            if (first == kFirstChunk) {
+                Statement count(h, QStringLiteral("SELECT count(*) FROM ") + parts.source
+                                       + (parts.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.where));
+                count.bind(q.values);
+                unread = std::max<qint64>(0, (count.step() ? count.int64(0) : 0) - first);
+            }
+            if (own)
+                database.impl()->exec(QStringLiteral("COMMIT"));
+        } catch (...) {
+            db = nullptr;
+            if (own)
+                sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+        db = nullptr;
+    } else {
+        keyStatement->bind(q.values);
+        while (keyStatement->step())
+            found.push_back(keyStatement->int64(keyColumn));
+    }
 
-    QStringList quoted;
-    for (const QString& c : std::as_const(columns))
-        quoted << Database::quoteIdentifier(c);
     fetch = std::make_unique<Statement>(h, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
-                                               .arg(quoted.join(QLatin1Char(',')), Database::quoteIdentifier(base)));
+                                               .arg(quotedList(columns), Database::quoteIdentifier(base)));
     Statement pk(h, QStringLiteral("SELECT name, upper(type), (SELECT count(*) FROM pragma_table_info(?1) WHERE pk>0) "
                                    "FROM pragma_table_info(?1) WHERE pk=1"));
     pk.bind({base});
@@ -226,10 +347,112 @@ bool Recordset::Impl::openKeyset(Database& database, const Statement& st, const 
                                                "AND upper(sql) LIKE '%AUTOINCREMENT%'"),
                                 {base})
                         .toInt() > 0;
-    keys = std::move(found);
+    if (!chunked)
+        keys = std::move(found);
     table = base;
     keyset = true;
     return true;
+}
+
+void Recordset::Impl::readKeys(size_t want) const
+{
+    while (keys.size() < want && unread > 0) {
+        const qint64 n = std::min(unread, std::max(qint64(want - keys.size()), chunk));
+        chunk = std::min(chunk * 2, kLargestChunk);
+        const qint64 got = readChunk(n);
+        unread -= got;
+        if (got < n) {
+            // The statement has fewer rows than it had at open: the rest were deleted meanwhile.
+            keys.insert(keys.end(), size_t(unread), kGone);
+            unread = 0;
+        }
+    }
+}
+
+// Reads the keys of up to `limit` rows after the last one read, in the statement's order with the
+// rowid as the last key, so that rows of equal sort keys are neither skipped nor read twice.
+qint64 Recordset::Impl::readChunk(qint64 limit) const
+{
+    QString sql = QStringLiteral("SELECT rowid");
+    for (const SelectShape::OrderTerm& t : parts.order)
+        sql += QStringLiteral(", (") + t.expr + QLatin1Char(')');
+    sql += QStringLiteral(" FROM ") + parts.source;
+    QVariantList values = queryValues;
+    QStringList conditions;
+    if (!parts.where.isEmpty())
+        conditions << QLatin1Char('(') + parts.where + QLatin1Char(')');
+    // Unary plus: a filter only, never the index the engine reads by.
+    conditions << QStringLiteral("+rowid <= ?");
+    values << maxRowid;
+    if (anyRead) {
+        // After (v1, ..., vn, r): the first term beyond its value, or equal to it and the next
+        // beyond, and so on; NULLs come first ascending and last descending, as the engine sorts.
+        QStringList alternatives;
+        QStringList equal;
+        QVariantList equalValues;
+        for (size_t i = 0; i < parts.order.size(); ++i) {
+            const SelectShape::OrderTerm& t = parts.order[i];
+            const QString e = QLatin1Char('(') + t.expr + QLatin1Char(')');
+            const QString ec = t.collation.isEmpty() ? e : e + QLatin1Char(' ') + t.collation;
+            const QVariant& v = lastSort[qsizetype(i)];
+            QString beyond;
+            if (!t.desc)
+                beyond = v.isNull() ? e + QStringLiteral(" IS NOT NULL") : ec + QStringLiteral(" > ?");
+            else if (!v.isNull())
+                beyond = QLatin1Char('(') + ec + QStringLiteral(" < ? OR ") + e + QStringLiteral(" IS NULL)");
+            if (!beyond.isEmpty()) {
+                alternatives << QLatin1Char('(') + (equal + QStringList{beyond}).join(QStringLiteral(" AND ")) + QLatin1Char(')');
+                values += equalValues;
+                if (!v.isNull())
+                    values << v;
+            }
+            equal << (v.isNull() ? e + QStringLiteral(" IS NULL") : ec + QStringLiteral(" = ?"));
+            if (!v.isNull())
+                equalValues << v;
+        }
+        alternatives << QLatin1Char('(') + (equal + QStringList{QStringLiteral("rowid > ?")}).join(QStringLiteral(" AND ")) + QLatin1Char(')');
+        values += equalValues;
+        values << lastRowid;
+        // A bound the engine can seek on: nothing ahead lies before the first term's value.
+        if (!parts.order.empty()) {
+            const SelectShape::OrderTerm& t = parts.order.front();
+            const QVariant& v = lastSort.front();
+            const QString e = QLatin1Char('(') + t.expr + QLatin1Char(')');
+            const QString ec = t.collation.isEmpty() ? e : e + QLatin1Char(' ') + t.collation;
+            if (!t.desc && !v.isNull()) {
+                conditions << ec + QStringLiteral(" >= ?");
+                values.insert(queryValues.size() + 1, v);
+            } else if (t.desc && v.isNull()) {
+                conditions << e + QStringLiteral(" IS NULL");
+            }
+        }
+        conditions << QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    QStringList order;
+    for (const SelectShape::OrderTerm& t : parts.order)
+        order << t.expr + (t.collation.isEmpty() ? QString() : QLatin1Char(' ') + t.collation)
+                     + (t.desc ? QStringLiteral(" DESC") : QString());
+    order << QStringLiteral("rowid");
+    sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) + QStringLiteral(" LIMIT ?");
+    values << limit;
+
+    Statement st(db->impl()->db, sql);
+    st.bind(values);
+    qint64 got = 0;
+    const int terms = int(parts.order.size());
+    while (st.step()) {
+        keys.push_back(st.int64(0));
+        ++got;
+        lastRowid = keys.back();
+        lastSort.resize(terms);
+        for (int i = 0; i < terms; ++i)
+            lastSort[i] = st.value(i + 1);
+    }
+    if (got)
+        anyRead = true;
+    return got;
 }
 
 void Recordset::Impl::openSnapshot(Statement& st)
@@ -251,8 +474,8 @@ void Recordset::Impl::discardNewRow()
     const int sp = newRowSavepoint;
     newRowSavepoint = 0;
     changes.clear();
-    const qint64 rowid = keys.back();
-    keys.pop_back();
+    const qint64 rowid = added.back();
+    added.pop_back();
     if (!dbi->hasSavepoint(sp))
         return; // an enclosing rollback took it already
     if (dbi->isInnermost(sp)) {
@@ -468,7 +691,7 @@ void Recordset::update()
             sets << Database::quoteIdentifier(d->columns.at(field)) + QStringLiteral("=?");
             args << v;
         }
-        const qint64 rowid = d->keys[size_t(d->pos - 1)];
+        const qint64 rowid = d->keyAt(d->pos);
         args << rowid;
         const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?")
                                 .arg(Database::quoteIdentifier(d->table), sets.join(QLatin1Char(',')));
@@ -476,7 +699,7 @@ void Recordset::update()
             throw DbError(noCurrentRow);
         // A new value of the INTEGER PRIMARY KEY moves the row to that rowid.
         if (const auto it = d->changes.find(d->rowidField); it != d->changes.end())
-            d->keys[size_t(d->pos - 1)] = it->second.toLongLong();
+            d->keyAt(d->pos) = it->second.toLongLong();
         d->changes.clear();
     }
     if (d->newRowSavepoint) {
@@ -513,7 +736,7 @@ void Recordset::addNew()
         dbi->rollbackTo(sp);
         throw;
     }
-    d->keys.push_back(d->db->lastInsertId());
+    d->added.push_back(d->db->lastInsertId());
     d->newRowSavepoint = sp;
     d->positionBeforeNew = d->deletedHere ? d->pos - 1 : d->pos;
     d->pos = d->count();
@@ -529,10 +752,48 @@ void Recordset::deleteCurrent()
     } else {
         d->changes.clear();
         d->db->execute(QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(Database::quoteIdentifier(d->table)),
-                       {d->keys[size_t(d->pos - 1)]});
-        d->keys.erase(d->keys.begin() + (d->pos - 1));
+                       {d->keyAt(d->pos)});
+        d->eraseKeyAt(d->pos);
     }
     d->deletedHere = true;
+    d->loaded = false;
+}
+
+void Recordset::readAhead(int rows)
+{
+    d->requireOpen();
+    d->ahead.clear();
+    if (!d->keyset || !d->onRow() || rows < 1)
+        return;
+    const int last = std::min(d->count(), d->pos + rows - 1);
+    QByteArray list("[");
+    for (int p = d->pos; p <= last; ++p) {
+        const qint64 key = d->keyAt(p);
+        if (key == kGone)
+            continue;
+        if (list.size() > 1)
+            list += ',';
+        list += QByteArray::number(key);
+    }
+    list += ']';
+    sqlite3* h = d->db->impl()->db;
+    if (!d->pageFetch)
+        d->pageFetch = std::make_unique<Statement>(
+            h, QStringLiteral("SELECT %1, rowid FROM %2 WHERE rowid IN (SELECT value FROM json_each(?))")
+                   .arg(quotedList(d->columns), Database::quoteIdentifier(d->table)));
+    Statement& st = *d->pageFetch;
+    st.reset();
+    st.bindAt(1, QString::fromLatin1(list));
+    const int n = int(d->names.size());
+    while (st.step()) {
+        QVariantList row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row << st.value(i);
+        d->ahead.emplace(st.int64(n), std::move(row));
+    }
+    st.reset();
+    d->aheadStamp = sqlite3_total_changes64(h);
     d->loaded = false;
 }
 

@@ -3,7 +3,9 @@
 //  - the set of rows is fixed when it opens: the rowids of the rows are kept, in the statement's order;
 //  - a row's values are read when the row is visited, so a change made meanwhile by another statement
 //    is seen on the next visit, and a row deleted meanwhile shows as deleted (isDeleted(), null values);
-//  - recordCount() is exact; a page of a large list reads only the rows it visits.
+//  - recordCount() is exact (counted at open); the keys are read in chunks as visits need them, so
+//    the first page of a large list does not wait for the keys of the last; a page of a large
+//    list reads only the rows it visits (readAhead: in one statement).
 // A plain single-table SELECT whose result columns are columns of that table is keyset and updatable.
 // Anything else (joins, DISTINCT, GROUP BY, aggregates, computed columns, compound selects, views)
 // opens as a read-only static snapshot of its rows; isKeyset() tells which.
@@ -73,6 +75,10 @@ public:
     void cancelUpdate();
     void addNew();         // appends a new row at the end of the set and makes it current
     void deleteCurrent();  // the position stays; moveNext() goes to the row after it
+
+    // Reads the values of the current row and the rows-1 after it in one statement (a grid page);
+    // visits of them use those values as long as this connection changes nothing meanwhile.
+    void readAhead(int rows);
 
     QString table() const; // base table of a keyset recordset, else empty
 

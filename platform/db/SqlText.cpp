@@ -97,6 +97,75 @@ bool isPunct(const std::vector<Token>& t, size_t i, char c)
     return i < t.size() && t[i].kind == Token::Punct && t[i].text == QLatin1Char(c);
 }
 
+// The clauses after "FROM table [alias]" (tokens from `at` on), for a keyset read in chunks.
+void readClauses(const QString& sql, const std::vector<Token>& t, size_t at, SelectShape& shape)
+{
+    for (size_t x = 0; x < t.size(); ++x) {
+        // Only plain '?' placeholders: the chunk reads append their own after the statement's.
+        if (t[x].kind == Token::Punct && (t[x].text == QLatin1String(":") || t[x].text == QLatin1String("@")))
+            return;
+        if (isPunct(t, x, '?') && x + 1 < t.size() && t[x + 1].begin == t[x].end && t[x + 1].kind == Token::Number)
+            return;
+        if (t[x].kind == Token::Word && t[x].text.startsWith(QLatin1Char('$')))
+            return;
+    }
+    const size_t n = isPunct(t, t.size() - 1, ';') ? t.size() - 1 : t.size();
+    const int sourceEnd = at < n ? t[at].begin : (n ? t[n - 1].end : 0);
+    size_t whereAt = n, orderAt = n;
+    for (size_t x = at; x < n; ++x) {
+        if (t[x].depth != 0)
+            continue;
+        if (isWord(t, x, "WHERE") && whereAt == n && orderAt == n)
+            whereAt = x;
+        else if (isWord(t, x, "ORDER") && isWord(t, x + 1, "BY") && orderAt == n)
+            orderAt = x;
+        else if (isWord(t, x, "LIMIT"))
+            return;
+    }
+    if (whereAt != n && orderAt != n && orderAt < whereAt)
+        return;
+    // "table [alias]": from the word after FROM to the first clause.
+    size_t fromTok = at;
+    while (fromTok > 0 && !isWord(t, fromTok - 1, "FROM"))
+        --fromTok;
+    shape.source = sql.mid(t[fromTok].begin, sourceEnd - t[fromTok].begin).trimmed();
+    if (whereAt != n) {
+        const size_t endTok = orderAt != n ? orderAt : n;
+        if (endTok == whereAt + 1)
+            return;
+        shape.where = sql.mid(t[whereAt + 1].begin, t[endTok - 1].end - t[whereAt + 1].begin);
+    }
+    if (orderAt != n) {
+        size_t x = orderAt + 2;
+        while (x < n) {
+            size_t e = x;
+            while (e < n && !(t[e].depth == 0 && isPunct(t, e, ',')))
+                ++e;
+            if (e == x)
+                return;
+            for (size_t y = x; y < e; ++y)
+                if (isPunct(t, y, '?') || (t[y].depth == 0 && isWord(t, y, "NULLS")))
+                    return;
+            SelectShape::OrderTerm term;
+            size_t last = e; // one past the expression
+            if (last > x && t[last - 1].depth == 0 && (isWord(t, last - 1, "ASC") || isWord(t, last - 1, "DESC"))) {
+                term.desc = isWord(t, last - 1, "DESC");
+                --last;
+            }
+            if (last >= x + 2 && t[last - 2].depth == 0 && isWord(t, last - 2, "COLLATE")) {
+                term.collation = sql.mid(t[last - 2].begin, t[last - 1].end - t[last - 2].begin);
+                last -= 2;
+            }
+            if (last == x)
+                return;
+            term.expr = sql.mid(t[x].begin, t[last - 1].end - t[x].begin);
+            shape.order.push_back(term);
+            x = e + 1;
+        }
+    }
+    shape.chunkable = true;
+}
+
 } // namespace
 
 SelectShape analyseSelect(const QString& sql)
@@ -166,6 +235,7 @@ SelectShape analyseSelect(const QString& sql)
                 shape.orderByPosition = true;
         }
     }
+    readClauses(sql, t, k, shape);
     return shape;
 }
 

@@ -5,7 +5,6 @@
 
 #include <QAbstractItemDelegate>
 #include <QAbstractTableModel>
-#include <QCollator>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -17,6 +16,9 @@
 #include <algorithm>
 #include <numeric>
 #include <optional>
+#include <string>
+#include <unicode/coll.h>
+#include <unicode/unistr.h>
 
 namespace quor::ui {
 
@@ -735,6 +737,37 @@ void FlexGrid::setRedraw(bool on)
 
 // ---- sort -----------------------------------------------------------------------------------
 
+namespace {
+
+// Chinese text in pinyin order with Latin letters first: the order of the bank's zh collation
+// (ICU's own zh puts Han first), so that a column sorted here agrees with a list sorted by the bank.
+icu::Collator* pinyinCollator(icu::Collator::ECollationStrength strength)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::Collator* c = icu::Collator::createInstance(icu::Locale("zh"), status);
+    if (!c || U_FAILURE(status))
+        throw Error(QStringLiteral("无法建立中文排序规则：") + QString::fromLatin1(u_errorName(status)));
+    c->setStrength(strength);
+    const int32_t noReorder = UCOL_REORDER_CODE_NONE;
+    c->setReorderCodes(&noReorder, 1, status);
+    return c;
+}
+
+std::string sortKey(icu::Collator* collator, const QString& text)
+{
+    const icu::UnicodeString u(reinterpret_cast<const UChar*>(text.utf16()), int32_t(text.size()));
+    std::string key(64, '\0');
+    int32_t n = collator->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), int32_t(key.size()));
+    if (n > int32_t(key.size())) {
+        key.resize(size_t(n));
+        n = collator->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), n);
+    }
+    key.resize(size_t(std::max(0, n - 1))); // without the closing zero
+    return key;
+}
+
+} // namespace
+
 void FlexGrid::sort(SortKind kind)
 {
     if (kind == SortNone || m_cols == 0)
@@ -755,20 +788,12 @@ void FlexGrid::sort(SortKind kind)
     struct Key {
         bool number = false;
         double value = 0;
-        std::optional<QCollatorSortKey> text;
+        std::optional<std::string> text;
     };
     // Collators are costly to make; the grid lives on the user-interface thread only.
-    static QCollator caseSensitive = [] {
-        QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    static QCollator caseInsensitive = [] {
-        QCollator c{QLocale(QLocale::Chinese, QLocale::China)};
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    const QCollator& collator =
+    static icu::Collator* caseSensitive = pinyinCollator(icu::Collator::TERTIARY);
+    static icu::Collator* caseInsensitive = pinyinCollator(icu::Collator::SECONDARY);
+    icu::Collator* collator =
         kind == SortStringNoCaseAscending || kind == SortStringNoCaseDescending ? caseInsensitive : caseSensitive;
     const bool numeric = kind == SortNumericAscending || kind == SortNumericDescending;
     const bool generic = kind == SortGenericAscending || kind == SortGenericDescending;
@@ -785,7 +810,7 @@ void FlexGrid::sort(SortKind kind)
             } else if (generic && wholeNumber(t, &k.value)) {
                 k.number = true;
             } else {
-                k.text = collator.sortKey(t);
+                k.text = sortKey(collator, t);
             }
             keys.push_back(std::move(k));
         }
@@ -794,7 +819,8 @@ void FlexGrid::sort(SortKind kind)
             return a.number ? -1 : 1; // numbers before text
         if (a.number)
             return a.value < b.value ? -1 : a.value > b.value ? 1 : 0;
-        return a.text->compare(*b.text);
+        const int r = a.text->compare(*b.text);
+        return r < 0 ? -1 : r > 0 ? 1 : 0;
     };
     std::vector<int> order(n);
     std::iota(order.begin(), order.end(), 0);

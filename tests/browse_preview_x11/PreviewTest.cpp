@@ -13,6 +13,8 @@
 #include "support/OfficeTestEnv.h"
 #include "support/StoreDoc.h"
 
+#include <QCoreApplication>
+
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
@@ -118,15 +120,18 @@ TEST_F(BrowsePreview, AChapterTreeClickBlanksThePaneBeforeTheList)
     w.ShowTreeZJ();
     w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)); // the bank node: every question
     w.TreeView1_MouseUp(1, 0, 0, 0);
+    QCoreApplication::processEvents(); // the preview follows the painted grid
     EXPECT_EQ(w.DocPreview->documentText().trimmed(), QStringLiteral("甲题的题干"));
     // The list's first question is shown again, although it was the question shown before.
     w.DocPreview->document().setText(QStringLiteral("改过的内容"));
     w.TreeView1_MouseUp(1, 0, 0, 0);
+    QCoreApplication::processEvents(); // the preview follows the painted grid
     EXPECT_EQ(w.DocPreview->documentText().trimmed(), QStringLiteral("甲题的题干"));
     // A list without questions leaves the pane blank.
     w.Combo1->addItem(QStringLiteral("作文"));
     w.Combo1->setCurrentIndex(w.Combo1->findText(QStringLiteral("作文")));
     w.TreeView1_MouseUp(1, 0, 0, 0);
+    QCoreApplication::processEvents(); // the preview follows the painted grid
     EXPECT_EQ(rsList.recordCount(), 0);
     EXPECT_EQ(w.DocPreview->documentText().trimmed(), QString());
     EXPECT_EQ(w.PreviewShows, Formmain::PreviewContent::Nothing);

@@ -16,6 +16,7 @@
 #include "support/StoreDoc.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -65,6 +66,7 @@ protected:
         w.resize(1000, 700);
         w.show();
         w.Form_Load(bank.path());
+        QCoreApplication::processEvents(); // the preview follows the painted grid
         ASSERT_NE(w.DocPreview, nullptr);
     }
 

@@ -281,3 +281,159 @@ TEST_F(RecordsetTest, ClosingTheDatabaseClosesItsRecordsets)
 }
 
 } // namespace quor::db::test
+
+namespace quor::db::test {
+
+// Large lists read their keys in chunks (the first 1,000 at open, then more as visits need them):
+// the rows, their order and the count must be those of one plain read of the statement.
+class ChunkedRecordsetTest : public DbFixture {
+protected:
+    // 2,600 rows: sort keys with many ties, NULLs, and case variants that NOCASE and zh take as equal.
+    void SetUp() override
+    {
+        DbFixture::SetUp();
+        Transaction t(db);
+        const QStringList types{QStringLiteral("选择题"), QStringLiteral("abc"), QStringLiteral("ABC"),
+                                QStringLiteral("填空题"), QStringLiteral("解答题")};
+        for (int i = 1; i <= kRows; ++i)
+            db.execute(QStringLiteral("INSERT INTO timu (题型, 题号, 题目文本) VALUES (?, ?, ?)"),
+                       {i % 11 == 0 ? QVariant() : QVariant(types[i % types.size()]),
+                        i % 13 == 0 ? QVariant() : QVariant(i % 7), QStringLiteral("第%1题").arg(i)});
+        t.commit();
+    }
+    static constexpr int kRows = 2600;
+
+    // The ids in the recordset's order, walked with moveNext across the chunk boundaries.
+    static QVariantList walk(Recordset& rs)
+    {
+        QVariantList out;
+        for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+            out << rs.value(QStringLiteral("库编号"));
+        return out;
+    }
+};
+
+TEST_F(ChunkedRecordsetTest, SameRowsAndOrderAsOnePlainRead)
+{
+    struct Case {
+        const char* where;
+        const char* order;
+    } cases[] = {
+        {"", "order by 库编号"},
+        {"", "order by 题号"},                       // seven values: every chunk ends inside a tie
+        {"", "order by 题号 desc, 题型"},             // NULLs last descending
+        {"", "order by 题型 collate zh desc, 题号 desc"},
+        {"", "order by +题型 ASC"},                   // the settings' form
+        {"where 题号>? ", "order by +题型 ASC, 题号"},
+        {"where 题型 is not null and 题号<>? ", "order by 题目文本 desc"},
+        {"", ""},                                    // no order: by rowid
+    };
+    for (const Case& c : cases) {
+        const QString where = QString::fromUtf8(c.where);
+        const QVariantList values = where.contains(QLatin1Char('?')) ? QVariantList{2} : QVariantList{};
+        const QString sql = QStringLiteral("select * from timu ") + where + QString::fromUtf8(c.order);
+        SCOPED_TRACE(sql.toStdString());
+        // The engine leaves ties in any order: the plain read breaks them by rowid, as the chunks do.
+        const QString plain = QStringLiteral("select 库编号 from timu ") + where
+                              + (QString::fromUtf8(c.order).isEmpty() ? QStringLiteral("order by rowid")
+                                                                      : QString::fromUtf8(c.order) + QStringLiteral(", rowid"));
+        const QVariantList expected = db.column(plain, values);
+        ASSERT_GT(expected.size(), 1000);
+        Recordset rs;
+        rs.open(db, sql, values);
+        ASSERT_TRUE(rs.isKeyset());
+        EXPECT_EQ(rs.recordCount(), expected.size()); // exact before any key past the first chunk
+        EXPECT_EQ(walk(rs), expected);
+        // Positions far ahead, then back across a boundary.
+        rs.setAbsolutePosition(int(expected.size()));
+        EXPECT_EQ(rs.value(0), expected.back());
+        rs.move(-int(expected.size()) + 999);
+        EXPECT_EQ(rs.value(0), expected[998]);
+        rs.moveNext();
+        rs.moveNext();
+        EXPECT_EQ(rs.value(0), expected[1000]);
+    }
+}
+
+TEST_F(ChunkedRecordsetTest, JumpsPastUnreadChunksAndEdits)
+{
+    const QVariantList expected = db.column(QStringLiteral("select 库编号 from timu order by 题号 desc, rowid"));
+    Recordset rs;
+    rs.open(db, QStringLiteral("select * from timu order by 题号 desc"));
+    // Straight to the end: moveLast reads every key, EOF follows.
+    rs.moveLast();
+    EXPECT_EQ(rs.value(0), expected.back());
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+
+    rs.open(db, QStringLiteral("select * from timu order by 题号 desc"));
+    // Deleting the last row of the first chunk: the next chunk still starts after it.
+    rs.setAbsolutePosition(1000);
+    EXPECT_EQ(rs.value(0), expected[999]);
+    rs.deleteCurrent();
+    EXPECT_EQ(rs.recordCount(), kRows - 1);
+    rs.moveNext();
+    EXPECT_EQ(rs.value(0), expected[1000]);
+    // Someone else deletes a row not read yet; a new row is added here.
+    db.execute(QStringLiteral("DELETE FROM timu WHERE 库编号=?"), {expected[2000]});
+    rs.addNew();
+    const QVariant added = rs.value(0);
+    rs.setValue(QStringLiteral("题号"), 100); // would sort first: still appended, not read twice
+    rs.update();
+    EXPECT_EQ(rs.recordCount(), kRows);
+    EXPECT_EQ(rs.absolutePosition(), kRows);
+
+    QVariantList seen;
+    int gone = 0;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        if (rs.isDeleted())
+            ++gone;
+        else
+            seen << rs.value(0);
+    }
+    QVariantList want = expected;
+    want.removeAt(2000);
+    want.removeAt(999);
+    want << added;
+    EXPECT_EQ(seen, want);
+    EXPECT_EQ(gone, 1); // the row deleted meanwhile shows as deleted, as on a visit
+}
+
+TEST_F(ChunkedRecordsetTest, PageReadAheadGivesTheRowsOfRowByRow)
+{
+    Recordset rs;
+    rs.open(db, QStringLiteral("select * from timu order by 题型 collate zh, 题号"));
+    auto page = [&](bool ahead) {
+        QList<QVariantList> rows;
+        rs.setAbsolutePosition(950);
+        if (ahead)
+            rs.readAhead(500);
+        for (int r = 0; r < 500 && !rs.eof(); ++r, rs.moveNext()) {
+            QVariantList row;
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                row << rs.value(c);
+            rows << row;
+        }
+        return rows;
+    };
+    const QList<QVariantList> plain = page(false);
+    ASSERT_EQ(plain.size(), 500);
+    EXPECT_EQ(page(true), plain);
+
+    // A change after the read ahead is seen on the visit, as without it.
+    rs.setAbsolutePosition(950);
+    rs.readAhead(500);
+    const QVariant id = rs.value(0);
+    db.execute(QStringLiteral("UPDATE timu SET 题目文本='改过' WHERE 库编号=?"), {id});
+    rs.moveNext();
+    rs.movePrevious();
+    EXPECT_EQ(rs.value(QStringLiteral("题目文本")).toString(), QStringLiteral("改过"));
+    rs.moveNext();
+    db.execute(QStringLiteral("DELETE FROM timu WHERE 库编号=?"), {rs.value(0)});
+    rs.movePrevious();
+    rs.readAhead(3);
+    rs.moveNext();
+    EXPECT_TRUE(rs.isDeleted());
+}
+
+} // namespace quor::db::test

@@ -1,3 +1,4 @@
+#include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Twips.h"
@@ -7,6 +8,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -402,4 +404,31 @@ TEST_F(FlexGridTest, APageFillsFast)
     }
     EXPECT_LT(t.elapsed() / 5, 50);
     EXPECT_EQ(grid.textMatrix(50, 28), QStringLiteral("第50题 28"));
+}
+
+// A column sorted in the grid and the same texts sorted by the bank (COLLATE zh) come out in one
+// order: pinyin for Chinese, Latin letters before Chinese, case not counted.
+TEST_F(FlexGridTest, TextSortsAsTheBankSortsChinese)
+{
+    const QStringList words{"h", "语文", "abc", "化学", "Beta", "数学", "代数", "English", "阿", "zeta", "阿姨"};
+    QTemporaryDir dir;
+    quor::db::Database db;
+    db.open(dir.filePath(QStringLiteral("w.db")), true);
+    db.execute(QStringLiteral("CREATE TABLE w (t TEXT)"));
+    for (qsizetype i = 1; i < words.size(); ++i)
+        db.execute(QStringLiteral("INSERT INTO w VALUES (?)"), {words[i]});
+    QStringList bank{"h"};
+    for (const QVariant& v : db.column(QStringLiteral("SELECT t FROM w ORDER BY t COLLATE zh")))
+        bank << v.toString();
+    ASSERT_EQ(bank.mid(1, 3), (QStringList{"abc", "Beta", "English"}));
+
+    fill(int(words.size()), 1);
+    for (const auto kind : {FlexGrid::SortGenericAscending, FlexGrid::SortStringAscending,
+                            FlexGrid::SortStringNoCaseAscending}) {
+        setColumn(0, words);
+        grid.setRow(1);
+        grid.setCol(0);
+        grid.sort(kind);
+        EXPECT_EQ(column(0), bank) << kind;
+    }
 }
