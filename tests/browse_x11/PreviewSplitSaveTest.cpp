@@ -15,6 +15,7 @@
 #include "support/OfficeTestEnv.h"
 #include "support/StoreDoc.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -78,6 +79,7 @@ protected:
         w.resize(1000, 700);
         w.show();
         w.Form_Load(bank.path());
+        QCoreApplication::processEvents(); // the preview follows the painted grid
         ASSERT_NE(w.DocPreview, nullptr);
         w.CurRow = 1;
         ASSERT_EQ(w.Command15->text(), QStringLiteral("保存修改"));
