@@ -756,9 +756,14 @@ void WordDoc::copyParagraphs(int from, int to, WordDoc& target, int before) cons
         WordLayout& src = d->layout();
         src.resolve({from - 1, to - 1});
         const WordParagraph& a = src.resolved(from);
-        const WordParagraph& b = src.resolved(to);
         Reference<css::text::XTextCursor> sel = WordLayout::cursorIn(a, 0, 0);
-        sel->gotoRange(WordLayout::cursorIn(b, int(b.text.size()), int(b.text.size()))->getStart(), true);
+        if (src.at(to).rowEnd && to < src.count()) {
+            // A range ending with a table's last row takes the whole table: up to the next paragraph.
+            sel->gotoRange(WordLayout::cursorIn(src.resolved(to + 1), 0, 0)->getStart(), true);
+        } else {
+            const WordParagraph& b = src.resolved(to);
+            sel->gotoRange(WordLayout::cursorIn(b, int(b.text.size()), int(b.text.size()))->getStart(), true);
+        }
 
         Reference<css::view::XSelectionSupplier> srcSel(d->controller(), UNO_QUERY_THROW);
         const Any previous = srcSel->getSelection();

@@ -244,7 +244,11 @@ TEST_F(ImportWindowTest, PaperAndAnswersFromAnImport)
 {
     open(paper("p", kMode2));
     ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
-    window->makeShiJuan_Click();
+    {
+        ui::ScriptedMessageBoxes none; // any box fails the test instead of waiting
+        window->makeShiJuan_Click();
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
     ASSERT_FALSE(window->DocSJTi.isNull());
     EXPECT_TRUE(window->DocSJTi.isVisible());
     EXPECT_TRUE(window->DocSJDa.isVisible());
@@ -261,7 +265,8 @@ TEST_F(ImportWindowTest, PaperAndAnswersFromAnImport)
     window->DocSJDa.saveAs(htmlPath, QStringLiteral("HTML (StarWriter)"));
     QFile f(htmlPath);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().contains("<sup>2</sup>"));
+    const QByteArray html = f.readAll();
+    EXPECT_TRUE(html.contains("B<sup>")) << html.toStdString();
     window->DocSJTi.close();
     window->DocSJDa.close();
 
