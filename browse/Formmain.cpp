@@ -1,3 +1,4 @@
+#include "browse/EntryLinks.h"
 #include "browse/Formmain.h"
 
 #include "core/BankState.h"
@@ -243,7 +244,7 @@ void Formmain::BuildMenus()
     mzQCXX = item(MShiTi, QStringLiteral("清除试题引用信息"), later);
     MShiTi->addSeparator();
     msSDLRXT = item(MShiTi, QStringLiteral("手动录入新题"), later);
-    msZDLRXT = item(MShiTi, QStringLiteral("自动录入新题"), later);
+    msZDLRXT = item(MShiTi, QStringLiteral("自动录入新题"), bool(entryLinks().ShowFormDRSJ));
     MShiTi->addSeparator();
     msJCCT = item(MShiTi, QStringLiteral("检测重题"), later);
     MShiTi->addSeparator();
@@ -329,6 +330,12 @@ void Formmain::BuildMenus()
     connect(mtShowAllCols, &QAction::triggered, this, [this] { mtShowAllCols_Click(); });
     connect(MHshouCe, &QAction::triggered, this, [this] { MHshouCe_Click(); });
     connect(MHcjwt, &QAction::triggered, this, [this] { MHcjwt_Click(); });
+    connect(msZDLRXT, &QAction::triggered, this, [this] {
+        if (const auto& show = entryLinks().ShowFormDRSJ) {
+            showMinimized();
+            show();
+        }
+    });
 }
 
 // ---------------------------------------------------------------- start-up and bank loading

@@ -1,5 +1,7 @@
 // quorbank: the question bank. The splash prepares the program and hands over to the main window.
+#include "browse/EntryLinks.h"
 #include "browse/Formmain.h"
+#include "entry/FormDRSJ.h"
 #include "core/AFormLOGO.h"
 #include "core/ProgramState.h"
 #include "platform/office/OfficeApp.h"
@@ -33,6 +35,7 @@ int main(int argc, char** argv)
     quor::os::quitOnSignals();
 
     quor::ShowMainWindow = &showMainWindow;
+    quor::entryLinks().ShowFormDRSJ = [] { quor::entry::FormDRSJ::showNew(); };
     quor::AFormLOGO splash;
     if (!splash.Form_Load())
         return 0;

@@ -52,6 +52,17 @@ public:
     // Tables the selection lies in or covers, in document order.
     QList<TextGrid> selectedTables() const;
 
+    // Selects range of the shown document (offsets as WordDoc counts them) and scrolls its start into view.
+    void select(const DocRange& range);
+    // Replaces the selection's text by text; "\r\n" and "\r" make paragraph marks, "\x0b" a line break.
+    void replaceSelection(const QString& text);
+    // Removes the selection's first table and whatever else the selection covers, and puts text (its
+    // paragraphs ended by "\r") in their place. False, and nothing changes, when no table is selected.
+    bool replaceSelectedTable(const QString& text);
+    // Literal replace-all inside the selection only; "^p" in replacement is a paragraph mark. Returns the
+    // count; an empty selection replaces nothing.
+    int replaceInSelection(const QString& find, const QString& replacement);
+
     // Zoom in percent (clamped by the office to its limits); pageWidthZoom fits the page width.
     void setZoom(int percent);
     void setPageWidthZoom();

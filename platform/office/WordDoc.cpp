@@ -1,5 +1,6 @@
 #include "platform/office/WordDoc.h"
 #include "platform/office/DocPane_p.h"
+#include "platform/office/DocState_p.h"
 #include "platform/office/FrameBars_p.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/OfficeDocs_p.h"
@@ -144,14 +145,17 @@ struct WordDoc::Impl {
     Reference<css::text::XText> body() const { return doc()->getText(); }
 
     // Only our own calls change a document that was never on screen: its paragraphs are read once and
-    // kept until one of them changes it. A document on screen is read anew each time.
+    // kept until one of them changes it. A document on screen is read again after each change the
+    // office reports (its change count).
     bool cacheable = false;
     std::optional<WordLayout> cached;
 
     WordLayout& layout()
     {
         const Reference<css::text::XTextDocument> m = doc();
-        if (!cacheable || !cached)
+        if (!cacheable)
+            return uno::currentLayout(m);
+        if (!cached)
             cached.emplace(m);
         return *cached;
     }
@@ -159,7 +163,11 @@ struct WordDoc::Impl {
     // Declared before the first step of a change: whatever happens, the kept paragraphs are dropped.
     struct Change {
         Impl& d;
-        ~Change() { d.cached.reset(); }
+        ~Change()
+        {
+            d.cached.reset();
+            uno::dropLayout(d.model);
+        }
     };
 };
 
@@ -760,9 +768,14 @@ void WordDoc::copyParagraphs(int from, int to, WordDoc& target, int before) cons
         WordLayout& src = d->layout();
         src.resolve({from - 1, to - 1});
         const WordParagraph& a = src.resolved(from);
-        const WordParagraph& b = src.resolved(to);
         Reference<css::text::XTextCursor> sel = WordLayout::cursorIn(a, 0, 0);
-        sel->gotoRange(WordLayout::cursorIn(b, int(b.text.size()), int(b.text.size()))->getStart(), true);
+        if (src.at(to).rowEnd && to < src.count()) {
+            // A range ending with a table's last row takes the whole table: up to the next paragraph.
+            sel->gotoRange(WordLayout::cursorIn(src.resolved(to + 1), 0, 0)->getStart(), true);
+        } else {
+            const WordParagraph& b = src.resolved(to);
+            sel->gotoRange(WordLayout::cursorIn(b, int(b.text.size()), int(b.text.size()))->getStart(), true);
+        }
 
         Reference<css::view::XSelectionSupplier> srcSel(d->controller(), UNO_QUERY_THROW);
         const Any previous = srcSel->getSelection();
@@ -795,10 +808,40 @@ void WordDoc::saveAs(const QString& path, const QString& filterName)
 {
     uno::guarded(QStringLiteral("另存为“%1”失败").arg(path), [&] {
         Reference<css::frame::XStorable> st(d->doc(), UNO_QUERY_THROW);
+        // The store's own modify events are no change of the text.
+        const std::shared_ptr<uno::DocState> state = uno::docState(d->doc());
+        ++state->saving;
+        struct Done {
+            uno::DocState& s;
+            ~Done() { --s.saving; }
+        } done{*state};
         st->storeAsURL(uno::fileUrl(path),
                        uno::args({uno::arg("FilterName", Any(uno::toOUString(filterName))), uno::arg("Overwrite", Any(true))}));
     });
 }
 
-} // namespace quor::office
+void WordDoc::remove(const DocRange& range)
+{
+    uno::guarded(QStringLiteral("删除文本失败"), [&] {
+        Impl::Change change{*d};
+        uno::removeRange(d->layout(), range.start, range.end);
+    });
+}
 
+quint64 WordDoc::documentId() const
+{
+    if (!answers())
+        return 0;
+    try {
+        return uno::docState(d->doc())->id;
+    } catch (...) {
+        return 0;
+    }
+}
+
+quint64 WordDoc::changeCount() const
+{
+    return uno::guarded(QStringLiteral("读取文档状态失败"), [&] { return uno::docState(d->doc())->changes.load(); });
+}
+
+} // namespace quor::office

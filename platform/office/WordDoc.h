@@ -105,6 +105,17 @@ public:
     void saveAsWord97(const QString& path);
     void saveAs(const QString& path, const QString& filterName);
 
+    // Removes the text of range; the rest keeps its formatting. A paragraph mark inside the range goes too
+    // (joining two paragraphs), except the last of the document or of a cell and one before a table.
+    void remove(const DocRange& range);
+
+    // A number naming this document while the program runs, never given to another; 0 when there is no
+    // document or it no longer answers.
+    quint64 documentId() const;
+    // Counts every change of the document, the program's and the user's (the office's modify events);
+    // saving leaves it as it is. While it stands still, the paragraphs read before are used again.
+    quint64 changeCount() const;
+
     struct Impl;
 
 private:

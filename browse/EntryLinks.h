@@ -1,0 +1,19 @@
+#pragma once
+// How the main window reaches the question entry windows. apps/quorbank fills the hooks; an empty hook
+// means the window is not part of the program, and its menu item stays disabled.
+#include <functional>
+
+namespace quor {
+
+struct EntryLinks {
+    // "自动录入新题": shows the paper import window, modeless.
+    std::function<void()> ShowFormDRSJ;
+};
+
+inline EntryLinks& entryLinks()
+{
+    static EntryLinks links;
+    return links;
+}
+
+} // namespace quor

@@ -1,0 +1,229 @@
+#include "entry/FormDRSJ.h"
+#include "core/FileChooser.h"
+#include "core/FormJDT.h"
+#include "entry/ShiJuanFromImport.h"
+#include "entry/import/AnswerCommands.h"
+#include "entry/import/FormTS.h"
+#include "entry/import/ImportAnalysis.h"
+#include "platform/os/Error.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Twips.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+namespace quor::entry {
+
+namespace {
+
+const QString kForm = QStringLiteral("FormDRSJ");
+const QString kEmptyList = QStringLiteral("没有分析出题目，请先打开并分析文档！");
+
+QPointer<FormDRSJ>& currentWindow()
+{
+    static QPointer<FormDRSJ> w;
+    return w;
+}
+
+int px(int twips) { return ui::twipsToPx(twips); }
+
+} // namespace
+
+split::TiMuFX& TiMuFX()
+{
+    static split::TiMuFX list;
+    return list;
+}
+
+FormDRSJ::FormDRSJ(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(kForm);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("导入试卷"));
+
+    menuBar = new QMenuBar(this);
+    mOpen = menuBar->addAction(QStringLiteral("打开文档"));
+    mFX = menuBar->addAction(QStringLiteral("分析文档"));
+    mSZXX = menuBar->addAction(QStringLiteral("设置信息"));
+    mKsLr = menuBar->addAction(QStringLiteral("录入题目"));
+    // The entry window and the presets come with the question entry window.
+    mSZXX->setEnabled(false);
+    mKsLr->setEnabled(false);
+    mZH = menuBar->addMenu(QStringLiteral("答案转换"));
+    zBiaoGeShangXia = mZH->addAction(QStringLiteral("选择题 表格上行题号下行答案"));
+    zBiaoGeZuoYou = mZH->addAction(QStringLiteral("选择题 表格左列题号右列答案"));
+    z15ABBCD = mZH->addAction(QStringLiteral("选择题 1-5ABBCD"));
+    zHunhe = mZH->addAction(QStringLiteral("选择题 混合型(1.A2.B)"));
+    zKongGe = mZH->addAction(QStringLiteral("两空格分隔"));
+    mTishi = menuBar->addAction(QStringLiteral("分析结果"));
+    makeShiJuan = menuBar->addAction(QStringLiteral("生成试卷"));
+
+    const int top = menuBar->sizeHint().height();
+    Label7 = new QLabel(QStringLiteral("题号格式："), this);
+    Label7->setGeometry(px(90), top + px(75), px(1080), px(240));
+    CheckAB = new QCheckBox(QStringLiteral("题号后含AB"), this);
+    CheckAB->setGeometry(px(1207), top + px(75), px(1410), px(240));
+    CheckKuoHao = new QCheckBox(QStringLiteral("题号在括号中"), this);
+    CheckKuoHao->setGeometry(px(2655), top + px(75), px(1575), px(240));
+    Frame3 = new QGroupBox(QStringLiteral("分析结果"), this);
+    Frame3->setGeometry(px(60), top + px(360), px(6480), px(4020));
+    MSFlexGrid1 = new ui::FlexGrid(Frame3);
+    MSFlexGrid1->setGeometry(px(75), px(240), px(6315), px(3675));
+    setFixedSize(px(6615), top + px(4470));
+
+    connect(mOpen, &QAction::triggered, this, &FormDRSJ::mOpen_Click);
+    connect(mFX, &QAction::triggered, this, &FormDRSJ::mFX_Click);
+    connect(mTishi, &QAction::triggered, this, &FormDRSJ::mTishi_Click);
+    connect(makeShiJuan, &QAction::triggered, this, &FormDRSJ::makeShiJuan_Click);
+    connect(zBiaoGeShangXia, &QAction::triggered, this, [this] { zBiaoGeShangXia_Click(pane(), kForm); });
+    connect(zBiaoGeZuoYou, &QAction::triggered, this, [this] { zBiaoGeZuoYou_Click(pane(), kForm); });
+    connect(z15ABBCD, &QAction::triggered, this, [this] { z15ABBCD_Click(pane(), kForm); });
+    connect(zHunhe, &QAction::triggered, this, [this] { zHunhe_Click(pane(), kForm); });
+    connect(zKongGe, &QAction::triggered, this, [this] { zKongGe_Click(pane(), kForm); });
+    connect(MSFlexGrid1, &ui::FlexGrid::mouseUp, this, [this] { MSFlexGrid1_MouseUp(); });
+    connect(MSFlexGrid1, &ui::FlexGrid::mouseMove, this, [this] { MSFlexGrid1_MouseMove(); });
+
+    // Form_Load.
+    ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load/") + kForm, [&](ui::ErrorScope& s) {
+        m_docWindow = new ImportDocWindow;
+        s.step([&] {
+            m_docWindow->showMaximized();
+            m_docWindow->document().setTitle(QStringLiteral("导入试卷"));
+            pane().setBars(true);
+        });
+        setupResultGrid(*MSFlexGrid1, MSFlexGrid1->width() * 15);
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        move(screen.left() + (screen.width() - frameGeometry().width()) / 2,
+             screen.bottom() + 1 - frameGeometry().height());
+    });
+    if (!m_docWindow)
+        m_docWindow = new ImportDocWindow;
+    currentWindow() = this;
+}
+
+FormDRSJ::~FormDRSJ()
+{
+    // The import document stays open with its window, as Word kept it; its window goes with the program.
+    if (m_docWindow)
+        m_docWindow->hide();
+}
+
+FormDRSJ* FormDRSJ::current() { return currentWindow().data(); }
+
+FormDRSJ* FormDRSJ::showNew()
+{
+    FormDRSJ* w = current();
+    if (!w)
+        w = new FormDRSJ;
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+void FormDRSJ::closeEvent(QCloseEvent* e)
+{
+    QWidget::closeEvent(e);
+}
+
+void FormDRSJ::mOpen_Click()
+{
+    FileRequest r;
+    r.kind = FileRequest::Open;
+    r.title = QStringLiteral("打开文件");
+    r.filter = QStringLiteral("Word文件(*.doc,*.docx;*.rtf)|*.doc;*.docx;*.rtf|");
+    const QString path = chooseFile(r);
+    if (path.isEmpty())
+        return;
+    // The file goes into a new document first: a file the office cannot read leaves everything as it was.
+    office::WordDoc doc;
+    try {
+        doc = office::WordDoc::createHidden();
+        doc.insertFile(path);
+        doc.setTitle(QStringLiteral("导入试卷"));
+        pane().setDocument(doc);
+    } catch (const std::exception&) {
+        try {
+            if (!doc.isNull() && !(pane().hasDocument() && pane().document().documentId() == doc.documentId()))
+                doc.close();
+        } catch (...) {
+        }
+        ui::MsgBox(QStringLiteral("打开文件出错！\r\n") + path);
+        return;
+    }
+    ImportFileTitle = QFileInfo(path).completeBaseName();
+    m_docWindow->activate();
+    raise();
+    mFX_Click();
+}
+
+bool FormDRSJ::mFX_Click()
+{
+    bool done = false;
+    ui::ErrorScope::run(QStringLiteral("Private Sub mFX_Click/") + kForm, [&] {
+        split::SplitOptions o;
+        o.checkAB = CheckAB->isChecked();
+        o.fileTitle = ImportFileTitle;
+        m_docWindow->document(); // a new one when the old one no longer answers
+        done = analyseImport(pane(), TiMuFX(), *MSFlexGrid1, this, o);
+    });
+    return done;
+}
+
+void FormDRSJ::mTishi_Click() { FormTS::instance().showAbove(this); }
+
+void FormDRSJ::MSFlexGrid1_MouseMove() { updateGridTooltip(*MSFlexGrid1); }
+
+void FormDRSJ::MSFlexGrid1_MouseUp()
+{
+    const int row = MSFlexGrid1->mouseRow(), col = MSFlexGrid1->mouseCol();
+    ui::ErrorScope::run(QStringLiteral("Private Sub MSFlexGrid1_MouseUp/") + kForm, [&] {
+        const QString refused = showItem(pane(), TiMuFX(), row, col);
+        if (!refused.isEmpty()) {
+            ui::MsgBox(refused);
+            return;
+        }
+        if (row >= 1 && row <= TiMuFX().TiMuFXCount())
+            m_docWindow->activate();
+    });
+}
+
+void FormDRSJ::makeShiJuan_Click()
+{
+    if (!mFX_Click())
+        return; // a stopped analysis builds nothing
+    const split::TiMuFX& list = TiMuFX();
+    if (list.isEmpty()) {
+        ui::MsgBox(kEmptyList);
+        return;
+    }
+    const office::WordDoc source = pane().document();
+    if (const QString refused = list.sourceCheck(sourceNow(source)); !refused.isEmpty()) {
+        ui::MsgBox(refused);
+        return;
+    }
+    ShiJuanDocs docs;
+    {
+        FormJDT jdt;
+        jdt.show();
+        jdt.refresh();
+        docs = buildShiJuan(source, list, &jdt);
+    }
+    DocSJTi = docs.paper;
+    DocSJDa = docs.answers;
+    ui::ErrorScope::run(QStringLiteral("Private Sub makeShiJuan_Click/") + kForm, [&](ui::ErrorScope& s) {
+        // Answers first, so the paper ends in front.
+        if (!DocSJDa.isNull())
+            s.step([&] { DocSJDa.show(); });
+        if (!DocSJTi.isNull())
+            s.step([&] { DocSJTi.show(); });
+    });
+    if (const QString text = notCopiedText(docs.notCopied); !text.isEmpty())
+        ui::MsgBox(text);
+}
+
+} // namespace quor::entry

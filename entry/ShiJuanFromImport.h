@@ -1,0 +1,27 @@
+#pragma once
+// "生成试卷": a paper document and an answer document built straight from the imported-question list,
+// copying each item's paragraphs out of the import document (document to document, no clipboard).
+#include "entry/split/SplitItem.h"
+#include "platform/office/WordDoc.h"
+#include "platform/ui/ProgressWindow.h"
+
+#include <QList>
+
+namespace quor::entry {
+
+struct ShiJuanDocs {
+    office::WordDoc paper;   // DocSJTi
+    office::WordDoc answers; // DocSJDa
+    QList<int> notCopied;    // 序号 of items whose question or answer range is missing
+};
+
+// Builds both documents hidden from list (whose source the caller has checked against source): the
+// paper renumbered 1, 2, … under its heading, the answers under "参考答案", cleaned of answer labels and
+// doubled paragraph marks. progress, when given, shows how far it got. Runs under the error convention;
+// per-item messages for missing numbers show as they come.
+ShiJuanDocs buildShiJuan(const office::WordDoc& source, const split::TiMuFX& list, ui::ProgressWindow* progress);
+
+// The closing message for items that could not be copied whole; empty when there are none.
+QString notCopiedText(const QList<int>& items);
+
+} // namespace quor::entry

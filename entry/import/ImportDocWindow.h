@@ -1,0 +1,28 @@
+#pragma once
+// The import document's "Word window": a plain maximised window captioned "导入试卷" whose DocPane fills
+// it with Writer's bars on. The import windows keep it by its object; closing it hides it.
+#include "platform/office/DocPane.h"
+
+#include <QWidget>
+
+namespace quor::entry {
+
+class ImportDocWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ImportDocWindow(QWidget* parent = nullptr);
+
+    office::DocPane& pane() const { return *m_pane; }
+    // The pane's document; a new empty one first when it has none or its office no longer answers.
+    office::WordDoc document();
+    // Shows the window maximised and raises it ("activating the Word window").
+    void activate();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    office::DocPane* m_pane = nullptr;
+};
+
+} // namespace quor::entry

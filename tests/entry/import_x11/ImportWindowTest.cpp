@@ -1,0 +1,290 @@
+// The paper import window on a real X server: opening through the scripted chooser, the analysis, the
+// item display with its source check, the report window, the converters and 生成试卷.
+#include "core/FileChooser.h"
+#include "entry/FormDRSJ.h"
+#include "entry/import/FormTS.h"
+#include "entry/split/FenXiDOC.h"
+#include "platform/office/WordDoc.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/OfficeTestEnv.h"
+#include "support/PrintQt.h"
+#include "support/X11Windows.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace quor;
+using namespace quor::entry;
+using quor::test::waitFor;
+using ui::Answer;
+
+namespace {
+
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
+
+// Mode 2: a table inside question 2, a line break in question 1, full-width leading blanks in 3.
+const QByteArray kMode2 =
+    "<p>1．甲题<br>第二行</p><p>答案：A</p>"
+    "<p>2．乙题</p><table border=1><tr><td>x</td><td>y</td></tr></table><p>答案：B<sup>2</sup></p>"
+    "<p>\xe3\x80\x80\xe3\x80\x80" "3、丙题</p><p>答案：C</p>";
+
+// Mode 1 with a fenced group 2-3 and an answer section.
+const QByteArray kMode1 = "<p>1．甲题</p><p>\\\\\\</p><p>2．乙题</p><p>3．丙题</p><p>\\\\\\=2-3</p>"
+                          "<p>4．丁题</p><p>参考答案</p><p>1．A</p><p>2．B</p><p>3．C</p><p>4．D</p>";
+
+class ImportWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = new FormDRSJ;
+        window->show();
+        ASSERT_TRUE(waitFor([&] { return window->isVisible() && window->pane().hasDocument(); }));
+    }
+    void TearDown() override
+    {
+        delete window;
+        TiMuFX().clear();
+    }
+
+    QString html(const QString& name, const QByteArray& body)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>");
+        return path;
+    }
+
+    // A Word 97 paper made by the office from the HTML.
+    QString paper(const QString& name, const QByteArray& body)
+    {
+        office::WordDoc d = office::WordDoc::open(html(name + ".html", body));
+        const QString path = dir.filePath(name + ".doc");
+        d.saveAsWord97(path);
+        d.close();
+        return path;
+    }
+
+    void open(const QString& path)
+    {
+        ScriptedFileChooser chooser{path};
+        window->mOpen_Click();
+        EXPECT_EQ(chooser.unexpected(), 0);
+    }
+
+    QString cell(int r, int c) const { return window->MSFlexGrid1->textMatrix(r, c); }
+
+    // A release over cell (row, col) of the grid.
+    void clickCell(int row, int col)
+    {
+        ui::FlexGrid& g = *window->MSFlexGrid1;
+        const QPoint p((g.colPos(col) + g.colWidth(col) / 2) / 15 + 2, (g.rowPos(row) + 90) / 15 + 2);
+        QWidget* target = g.childAt(p) ? g.childAt(p) : &g;
+        const QPoint at = target->mapFrom(&g, p);
+        QTest::mouseMove(target, at);
+        QTest::mousePress(target, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    FormDRSJ* window = nullptr;
+};
+
+TEST_F(ImportWindowTest, OpeningReplacesTheContentAndAnalyses)
+{
+    open(paper("a", kMode2));
+    EXPECT_EQ(window->ImportFileTitle, "a");
+    EXPECT_EQ(window->windowTitle(), split::splitCaption(3));
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
+    EXPECT_EQ(cell(1, 1), "1");
+    EXPECT_EQ(cell(3, 4), QStringLiteral("3、丙题")); // trimmed; the paragraph keeps its blanks
+    EXPECT_EQ(TiMuFX().item(1).text(split::WenJianMing), "a");
+
+    // Every record's paragraphs hold exactly the texts the engine saw.
+    office::WordDoc doc = window->pane().document();
+    const QStringList paras = split::paragraphTexts(doc.text());
+    for (int i = 1; i <= 3; ++i) {
+        const split::SplitItem& r = TiMuFX().item(i);
+        for (int p = int(r.num(split::TiMuDuanQi)); p <= int(r.num(split::DaAnDuanZhi)); ++p) {
+            QString t = doc.paragraphText(p);
+            t.remove(QLatin1Char('\n'));
+            EXPECT_EQ(t.left(t.indexOf(QLatin1Char('\r'))), QString(paras[p - 1]).remove(QChar(7))) << p;
+        }
+    }
+    // A second file replaces the first entirely.
+    open(paper("b", kMode1));
+    EXPECT_FALSE(window->pane().document().text().contains(QStringLiteral("答案：A")));
+    EXPECT_EQ(window->ImportFileTitle, "b");
+    EXPECT_EQ(TiMuFX().TiMuFXCount(), 3); // 1, the group 2-3, 4
+    EXPECT_EQ(cell(2, 2), "3");
+
+    // Cancel changes nothing.
+    const QString before = window->pane().document().text();
+    ScriptedFileChooser cancel{QString()};
+    window->mOpen_Click();
+    EXPECT_EQ(window->pane().document().text(), before);
+    EXPECT_EQ(window->ImportFileTitle, "b");
+
+    // A file the office cannot read: the message, and nothing changes.
+    const QString bad = dir.filePath("gone.doc"); // chosen, then gone before it was read
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ScriptedFileChooser chooser{bad};
+    window->mOpen_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("打开文件出错！"))) << boxes.shown()[0].text.toStdString();
+    EXPECT_TRUE(boxes.shown()[0].text.contains(bad));
+    EXPECT_EQ(window->pane().document().text(), before);
+    EXPECT_EQ(window->ImportFileTitle, "b");
+    EXPECT_EQ(TiMuFX().TiMuFXCount(), 3);
+}
+
+TEST_F(ImportWindowTest, ARowClickSelectsTheItemUntilTheDocumentChanges)
+{
+    open(paper("a", kMode2));
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
+    clickCell(1, 4);
+    EXPECT_EQ(window->pane().selectionText(), QStringLiteral("1．甲题\x0b第二行\r"));
+    clickCell(3, 5);
+    EXPECT_EQ(window->pane().selectionText(), QStringLiteral("答案：C")); // the last mark cannot be selected
+    // The header selects nothing.
+    window->pane().select(office::DocRange{0, 0});
+    clickCell(0, 4);
+    EXPECT_EQ(window->pane().selectionText(), "");
+
+    // After an edit the click is refused.
+    office::WordDoc doc = window->pane().document();
+    doc.insertBefore(office::DocRange{0, 0}, "新");
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    clickCell(1, 4);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, split::SourceChangedText);
+    EXPECT_EQ(window->pane().selectionText(), "");
+}
+
+TEST_F(ImportWindowTest, AStoppedAnalysisEmptiesTheListAndTheReportStaysAbove)
+{
+    // A question without answer in mode 1: the report.
+    open(paper("r", "<p>1．甲</p><p>2．乙</p><p>参考答案</p><p>1．A</p>"));
+    FormTS& ts = FormTS::instance();
+    ASSERT_TRUE(waitFor([&] { return ts.isVisible(); }));
+    EXPECT_TRUE(ts.Text1->toPlainText().contains(QStringLiteral("下列题目没有对应的答案")));
+    EXPECT_LE(ts.frameGeometry().bottom(), window->frameGeometry().top());
+    const QString report = ts.Text1->toPlainText();
+    ts.close();
+    EXPECT_FALSE(ts.isVisible());
+    window->mTishi_Click();
+    EXPECT_TRUE(ts.isVisible());
+    EXPECT_EQ(ts.Text1->toPlainText(), report);
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 2);
+
+    // A duplicate marker: the message, an empty list, an empty grid and "共 0 题"; 生成试卷 makes nothing.
+    office::WordDoc doc = window->pane().document();
+    doc.setText("1．甲\r参考答案\r1．A\r参考答案");
+    ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
+    EXPECT_FALSE(window->mFX_Click());
+    EXPECT_TRUE(TiMuFX().isEmpty());
+    EXPECT_EQ(window->windowTitle(), split::splitCaption(0));
+    EXPECT_EQ(cell(1, 1), "");
+    window->makeShiJuan_Click();
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[0].text, split::MarkerNotUniqueText);
+    EXPECT_TRUE(window->DocSJTi.isNull());
+
+    // An unclosed fence: the message, the 参考答案 paragraph selected.
+    doc.setText("1．甲\r\\\\\\\r2．乙\r参考答案\r1．A");
+    ui::ScriptedMessageBoxes fence{Answer::Ok};
+    EXPECT_FALSE(window->mFX_Click());
+    EXPECT_EQ(fence.shown().at(0).text, split::FenceNotClosedText);
+    EXPECT_EQ(window->pane().selectionText(), QStringLiteral("参考答案\r"));
+    EXPECT_TRUE(TiMuFX().isEmpty());
+
+    // An empty list: 生成试卷 says so.
+    doc.setText("没有题号");
+    ui::ScriptedMessageBoxes empty{Answer::Ok};
+    window->makeShiJuan_Click();
+    ASSERT_EQ(empty.shown().size(), 1);
+    EXPECT_EQ(empty.shown()[0].text, QStringLiteral("没有分析出题目，请先打开并分析文档！"));
+}
+
+TEST_F(ImportWindowTest, ConvertersOnThePane)
+{
+    office::DocPane& pane = window->pane();
+    // Table, numbers above answers.
+    open(paper("t", "<p>前</p><table border=1><tr><td>题号</td><td>1</td><td>2</td></tr>"
+                    "<tr><td>答案</td><td>A</td><td>B</td></tr></table><p>后</p>"));
+    office::WordDoc doc = pane.document();
+    pane.select(doc.paragraphRange(3)); // a cell
+    window->zBiaoGeShangXia->trigger();
+    EXPECT_EQ(pane.document().text(), "前\r1．A\r2．B\r后\r");
+    // No table selected: nothing, and no box.
+    {
+        ui::ScriptedMessageBoxes none;
+        const QString before = pane.document().text();
+        pane.select(pane.document().paragraphRange(1));
+        window->zBiaoGeZuoYou->trigger();
+        EXPECT_EQ(pane.document().text(), before);
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
+    // Letter runs.
+    pane.document().setText("前\r1-3ABC\r后");
+    pane.select(office::DocRange{2, 8});
+    window->z15ABBCD->trigger();
+    EXPECT_EQ(pane.document().text(), "前\r1.A\r2.B\r3.C\r\r后\r");
+    // Two blanks split only inside the selection.
+    pane.document().setText("1.A  2.B\r3.C  4.D");
+    pane.select(pane.document().paragraphRange(2));
+    window->zKongGe->trigger();
+    EXPECT_EQ(pane.document().text(), "1.A  2.B\r3.C\r4.D\r");
+}
+
+TEST_F(ImportWindowTest, PaperAndAnswersFromAnImport)
+{
+    open(paper("p", kMode2));
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
+    {
+        ui::ScriptedMessageBoxes none; // any box fails the test instead of waiting
+        window->makeShiJuan_Click();
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
+    ASSERT_FALSE(window->DocSJTi.isNull());
+    EXPECT_TRUE(window->DocSJTi.isVisible());
+    EXPECT_TRUE(window->DocSJDa.isVisible());
+    const QString paperText = window->DocSJTi.text();
+    EXPECT_TRUE(paperText.startsWith(QStringLiteral("试卷名\r班级____________学号____________姓名____________成绩____________\r\r\r")))
+        << paperText.toStdString();
+    EXPECT_TRUE(paperText.contains(QStringLiteral("1.甲题\x0b第二行\r"))) << paperText.toStdString();
+    EXPECT_TRUE(paperText.contains(QStringLiteral("2.乙题\r"))) << paperText.toStdString();
+    EXPECT_TRUE(paperText.contains(QStringLiteral("3.丙题\r"))) << paperText.toStdString(); // blanks, number and 、 gone
+    EXPECT_TRUE(paperText.contains(QStringLiteral("x\r\x07y\r\x07"))) << paperText.toStdString(); // the table came along
+    EXPECT_EQ(window->DocSJDa.text(), QStringLiteral("参考答案\r1.A\r2.B2\r3.C\r"));
+    // The superscript survived the copy.
+    const QString htmlPath = dir.filePath("da.html");
+    window->DocSJDa.saveAs(htmlPath, QStringLiteral("HTML (StarWriter)"));
+    QFile f(htmlPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray html = f.readAll();
+    EXPECT_TRUE(html.contains("B<sup>")) << html.toStdString();
+    window->DocSJTi.close();
+    window->DocSJDa.close();
+
+    // Mode 1 with a group: the group keeps its own numbers; an item without answer is listed at the end.
+    open(paper("q", "<p>1．甲题</p><p>\\\\\\</p><p>2．乙题</p><p>3．丙题</p><p>\\\\\\=2-3</p>"
+                    "<p>4．丁题</p><p>参考答案</p><p>1．A</p><p>2．B</p><p>3．C</p>"));
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    window->makeShiJuan_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("下列题目的题目或答案未能复制：\r\n3"));
+    const QString paper2 = window->DocSJTi.text();
+    EXPECT_TRUE(paper2.contains(QStringLiteral("1.甲题\r"))) << paper2.toStdString();
+    EXPECT_TRUE(paper2.contains(QStringLiteral("2.2．乙题\r3．丙题\r"))) << paper2.toStdString();
+    EXPECT_FALSE(paper2.contains(QStringLiteral("\\\\\\"))) << paper2.toStdString();
+    EXPECT_TRUE(paper2.contains(QStringLiteral("3.丁题\r"))) << paper2.toStdString();
+    window->DocSJTi.close();
+    window->DocSJDa.close();
+}
+
+} // namespace
