@@ -80,7 +80,8 @@ public:
     // the document's paragraphs.
     void appendFile(const QString& path, const QString& lead, int bgr);
     // A new last paragraph holding text ("\r" in it makes more), bold or not and in the colour bgr (the
-    // office's automatic colour when bgr < 0), in one pass.
+    // office's automatic colour when bgr < 0), in one pass. It starts from the document's default
+    // character and paragraph formatting, not the last paragraph's (a question's alignment, list or size).
     void appendParagraph(const QString& text, bool bold, int bgr);
 
     void setBold(const DocRange& range, bool bold);
