@@ -364,6 +364,20 @@ void WordDoc::setText(const QString& text)
     });
 }
 
+void WordDoc::setText(const QString& text, int bgr, double points)
+{
+    uno::guarded(QStringLiteral("设置文档文本失败"), [&] {
+        Impl::Change change{*d};
+        Reference<css::text::XText> body = d->body();
+        body->setString(OUString());
+        Reference<css::text::XTextCursor> c = body->createTextCursor();
+        uno::insertWithBreaks(c, text);
+        c->gotoStart(true);
+        Reference<css::beans::XPropertySet>(c, UNO_QUERY_THROW)->setPropertyValue("CharColor", Any(rgbOfWordColor(bgr)));
+        setCharProperty(c, "CharHeight", Any(float(points)));
+    });
+}
+
 void WordDoc::setParagraphText(int paragraph, const QString& text)
 {
     uno::guarded(QStringLiteral("设置第%1段的文本失败").arg(paragraph), [&] {

@@ -61,6 +61,8 @@ public:
 
     // "\r", "\n" or "\r\n" in text make a paragraph mark.
     void setText(const QString& text);
+    // The same, all of it in the colour bgr and the size points, in one pass with no paragraph walk.
+    void setText(const QString& text, int bgr, double points);
     // Replaces the paragraph with its mark by text; the document's (or a cell's) last mark stays.
     void setParagraphText(int paragraph, const QString& text);
     // A new empty paragraph at the end of the document.

@@ -399,6 +399,15 @@ TEST_F(WordDocTest, FormattingReachesTheSavedFile)
     }
     EXPECT_EQ(seen, QStringList({"|title|tle", "right|body text|body text", "right|plain|pla", "|last|"}))
         << across.toStdString();
+
+    // A whole new text in one colour and size (a failure shown in a pane): every paragraph of it.
+    m.setText(QStringLiteral("出错\r第二行"), 255, 22);
+    EXPECT_EQ(m.text(), wordText({"出错", "第二行"}));
+    const QString failure = QString::fromUtf8(saveAsHtml(m, QStringLiteral("failure.html")));
+    EXPECT_EQ(failure.count(QStringLiteral("22pt")), 2) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QRegularExpression(QStringLiteral("ff0000[^/]*22pt[^/]*出错"))) &&
+                failure.contains(QRegularExpression(QStringLiteral("ff0000[^/]*22pt[^/]*第二行"))))
+        << failure.toStdString();
 }
 
 TEST_F(WordDocTest, SaveAsWord97AndReopenWhateverTheExtension)
