@@ -139,11 +139,14 @@ void runPaper(benchmark::State& state, int n)
     Paper p = paperOf(n);
     ClosingMessage boxes;
     qint64 ns = 0;
+    quint64 messages = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        const quint64 before = office::OfficeApp::messagesSent();
         WordDoc doc = MakePaper(p);
         ns += t.nsecsElapsed();
+        messages += office::OfficeApp::messagesSent() - before;
         if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))
             state.SkipWithError(boxes.last.toUtf8().constData());
         state.PauseTiming();
@@ -154,6 +157,7 @@ void runPaper(benchmark::State& state, int n)
     state.counters["bank_questions"] = kQuestions;
     state.counters["ti_doc_bytes"] = double(bank.tiBytes);
     state.counters["ms_per_question"] = double(ns) / 1e6 / double(state.iterations()) / n;
+    state.counters["office_messages_per_question"] = double(messages) / double(state.iterations()) / n;
 }
 
 void BM_MakePaper50AnswersAtEnd(benchmark::State& state) { runPaper(state, 50); }
@@ -183,13 +187,16 @@ void BM_InsertSameFilesBare(benchmark::State& state)
         }
     }
     qint64 ns = 0;
+    quint64 messages = 0;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        const quint64 before = office::OfficeApp::messagesSent();
         WordDoc doc = WordDoc::createHidden();
         for (const QString& f : files)
             doc.appendFile(f);
         ns += t.nsecsElapsed();
+        messages += office::OfficeApp::messagesSent() - before;
         state.PauseTiming();
         doc.close();
         state.ResumeTiming();
@@ -197,6 +204,7 @@ void BM_InsertSameFilesBare(benchmark::State& state)
     state.counters["questions"] = n;
     state.counters["files"] = double(files.size());
     state.counters["ms_per_question"] = double(ns) / 1e6 / double(state.iterations()) / n;
+    state.counters["office_messages_per_question"] = double(messages) / double(state.iterations()) / n;
 }
 BENCHMARK(BM_InsertSameFilesBare)->Unit(benchmark::kMillisecond)->Iterations(3);
 

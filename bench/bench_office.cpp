@@ -1,10 +1,13 @@
 // What users wait for in the office layer: the office's start up to its first document, inserting a
-// question's document into a paper, and reading a long document's text by Word's rules.
+// question's document into a paper, reading a long document's text by Word's rules, and a question
+// with its answer shown in an editable pane (built as the main window's preview builds it, beside the
+// earlier way of building it through paragraph numbers), with the messages sent to the office.
 // Run by hand under X (xvfb-run) : bench_office --benchmark_counters_tabular=true
+#include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -98,11 +101,82 @@ void BM_WordTextTwentyPages(benchmark::State& state)
 }
 BENCHMARK(BM_WordTextTwentyPages)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A question with its answer in a pane: the two documents as the bank hands them out, and the pane.
+struct PreviewFixture {
+    QString question, answer;
+    QWidget window;
+    DocPane* pane = nullptr;
+
+    PreviewFixture()
+    {
+        question = g_dir->filePath(QStringLiteral("preview-ti.doc"));
+        answer = g_dir->filePath(QStringLiteral("preview-da.doc"));
+        WordDoc q = WordDoc::createHidden();
+        q.setText(onePageQuestion());
+        q.saveAsWord97(question);
+        q.setText(QStringLiteral("B\r解析：配方得 f(x) = (x − 1)² + 2，对称轴为 x = 1。"));
+        q.saveAsWord97(answer);
+        q.close();
+        window.resize(900, 700);
+        pane = new DocPane(&window);
+        pane->setGeometry(window.rect());
+        window.show();
+        pane->newDocument();
+        pane->setBars(false);
+        QApplication::processEvents();
+    }
+};
+
+// The earlier preview: the pane emptied, the question inserted, then the answer put in place of a new
+// last paragraph found by its number and headed through that paragraph's range.
+void previewByParagraphNumbers(WordDoc& doc, const QString& question, const QString& answer)
+{
+    doc.setText(QString());
+    doc.insertFile(question);
+    doc.addParagraph();
+    const int k = doc.paragraphCount();
+    doc.insertFile(answer, k, Place::Replace);
+    doc.insertBefore(doc.paragraphRange(k), QStringLiteral("答案："));
+}
+
+// The main window's preview now: the question's file replaces the document, the answer's file goes
+// after it with its heading.
+void previewAppended(WordDoc& doc, const QString& question, const QString& answer)
+{
+    doc.insertFile(question);
+    doc.appendFile(answer, QStringLiteral("答案："), -1);
+}
+
+void runPreview(benchmark::State& state, void (*build)(WordDoc&, const QString&, const QString&))
+{
+    static PreviewFixture* f = new PreviewFixture; // one pane for both: the office keeps it to the end
+    quint64 messages = 0;
+    for (auto _ : state) {
+        const quint64 before = OfficeApp::messagesSent();
+        WordDoc doc = f->pane->document();
+        build(doc, f->question, f->answer);
+        // Shown: the pane's window has had its events (and whatever the office's own events ask of us).
+        QApplication::processEvents();
+        messages += OfficeApp::messagesSent() - before;
+        state.PauseTiming();
+        if (!f->pane->documentText().contains(QStringLiteral("答案：B")))
+            state.SkipWithError("the answer is not shown");
+        state.ResumeTiming();
+    }
+    state.counters["office_messages"] = double(messages) / double(state.iterations());
+}
+
+void BM_PreviewByParagraphNumbers(benchmark::State& state) { runPreview(state, previewByParagraphNumbers); }
+BENCHMARK(BM_PreviewByParagraphNumbers)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PreviewAppended(benchmark::State& state) { runPreview(state, previewAppended); }
+BENCHMARK(BM_PreviewAppended)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     QTemporaryDir home;
     g_dir = &home;
     qputenv("QUOR_HOME", home.path().toUtf8());

@@ -59,26 +59,19 @@ private:
     bool m_reported = false;
 };
 
-// Adds the answer after the question in doc: its plain text, else its document, headed "答案：".
+// Adds the answer after the question in doc: its plain text, else its document, headed "答案：". One
+// office call either way, walking no paragraphs: the answer starts plain, whatever the question ends in.
 void appendAnswer(office::WordDoc& doc, const DocFetch& fetch)
 {
-    if (!fetch.daText.isEmpty()) {
-        doc.addParagraph();
-        doc.setParagraphText(doc.paragraphCount(), kAnswerLabel + fetch.daText);
-    } else if (!fetch.daFile.isEmpty() && QFile::exists(fetch.daFile)) {
-        doc.addParagraph();
-        const int k = doc.paragraphCount();
-        doc.insertFile(fetch.daFile, k, office::Place::Replace);
-        doc.insertBefore(doc.paragraphRange(k), kAnswerLabel);
-    }
+    if (!fetch.daText.isEmpty())
+        doc.appendParagraph(kAnswerLabel + fetch.daText, false, -1);
+    else if (!fetch.daFile.isEmpty() && QFile::exists(fetch.daFile))
+        doc.appendFile(fetch.daFile, kAnswerLabel, -1);
 }
 
 void writeFailure(office::WordDoc& doc, const QString& text)
 {
-    doc.setText(text);
-    const office::DocRange all = doc.contentRange();
-    doc.setColor(all, 255);
-    doc.setFontSize(all, 22);
+    doc.setText(text, 255, 22);
 }
 
 // The document the pane shows; an empty one is made when the pane shows none.
@@ -122,30 +115,35 @@ void Formmain::XianShiTi()
 
     PreviewSteps step;
     office::WordDoc doc;
-    if (DocPreview) {
-        step([&] {
-            doc = previewDocument(*DocPreview);
-            doc.setText(QString());
-        });
-    }
+    if (DocPreview)
+        step([&] { doc = previewDocument(*DocPreview); });
     // A failure text left from an earlier fetch must not stand for this one.
     PreviewFetch.msg.clear();
     if (!GetDoc(PreviewFetch, id, QStringLiteral("tmp"))) {
         PreviewShows = PreviewContent::Failure;
-        // Shown once: in the pane, or in one box when the pane cannot take it.
-        if (!PreviewFetch.msg.isEmpty() && !ShowPreviewText(PreviewFetch.msg))
-            step.report(PreviewFetch.msg);
+        // Shown once: in the pane, or in one box when the pane cannot take it. Without a text the pane
+        // is emptied: the question shown before must not stand for this one.
+        if (!PreviewFetch.msg.isEmpty()) {
+            if (!ShowPreviewText(PreviewFetch.msg))
+                step.report(PreviewFetch.msg);
+        } else if (!doc.isNull()) {
+            step([&] { doc.setText(QString()); });
+        }
         return;
     }
 
     const bool withAnswer = settingOn(cXianShiDaAn);
     PreviewQuestionParagraphs = PreviewAnswerParagraphs = 0;
     if (!doc.isNull()) {
-        step([&] {
+        // The question's file takes the place of what the pane showed in one insertion; the answer
+        // follows at the end. No paragraph is looked up by its number.
+        const bool shown = step([&] {
             if (!PreviewFetch.tiFile.isEmpty() && QFile::exists(PreviewFetch.tiFile))
                 doc.insertFile(PreviewFetch.tiFile);
+            else
+                doc.setText(QString());
         });
-        if (withAnswer) {
+        if (shown && withAnswer) {
             step([&] {
                 const int question = doc.paragraphCount();
                 appendAnswer(doc, PreviewFetch);

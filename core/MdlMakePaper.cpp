@@ -21,7 +21,6 @@ DocFetch PaperFetch;
 
 namespace {
 
-using office::DocRange;
 using office::Place;
 using office::WordDoc;
 using ui::ErrorScope;
@@ -30,8 +29,6 @@ const QString kProcedure = QStringLiteral("Public Sub MakePaper(items() As Paper
 const int kRed = 255;
 const int kBlack = 0;
 const QString kAnswerLead = QStringLiteral("答案：");
-// Questions gathered in a piece before it goes into its document.
-const int kPieceQuestions = 8;
 
 // Element 0's format fields as the paper is generated in. A header whose format was never set (no
 // format code) takes the default code; answers placed neither after each question nor after the
@@ -73,104 +70,12 @@ void needFile(const QString& file, const QString& what)
         throw Error(QStringLiteral("没有") + what);
 }
 
-// Paragraphs bound for the end of a document, gathered in a small hidden document and put in with
-// one insertion: the office's calls on a document grow with its length, and a paper grown question by
-// question would pay that over its whole length for every question. Each question goes into the
-// piece in a few calls (its number and colour with the file, headings and answer texts formatted as
-// they go in); only the first paragraph of a piece is written through its paragraph number.
-class Piece {
-public:
-    explicit Piece(WordDoc& target) : m_target(target) {}
-    ~Piece() { m_doc.close(); }
-    Piece(const Piece&) = delete;
-    Piece& operator=(const Piece&) = delete;
-
-    // The questions whose paragraphs the piece holds, named when it cannot go in.
-    QStringList& contents() { return m_contents; }
-
-    void addEmpty()
-    {
-        begin();
-        if (m_empty) {
-            m_empty = false;
-            return;
-        }
-        m_doc.addParagraph();
-    }
-
-    // A new last paragraph holding text (paragraph marks in it make more), in bold or not and in color.
-    void addText(const QString& text, bool bold, int color)
-    {
-        begin();
-        if (!m_empty) {
-            m_doc.appendParagraph(text, bold, color);
-            return;
-        }
-        m_empty = false;
-        m_doc.setParagraphText(1, text);
-        const DocRange all = m_doc.contentRange();
-        m_doc.setBold(all, bold);
-        m_doc.setColor(all, color);
-    }
-
-    // The file's paragraphs after the last one, the first of them coloured (unless color < 0) with
-    // lead in front.
-    void addFile(const QString& path, const QString& lead, int color)
-    {
-        begin();
-        if (!m_empty) {
-            m_doc.appendFile(path, lead, color);
-            return;
-        }
-        m_empty = false;
-        m_doc.insertFile(path);
-        // Coloured first: the number then takes the colour.
-        if (color >= 0)
-            m_doc.setColor(1, color);
-        m_doc.insertBefore(DocRange{0, 0}, lead);
-    }
-
-    // Puts the paragraphs after the target's last paragraph and starts an empty piece.
-    void flush()
-    {
-        if (m_empty)
-            return;
-        const QString file = os::tempFilePath(QStringLiteral("doc"));
-        m_doc.saveAsWord97(file);
-        m_target.appendFile(file);
-        QFile::remove(file);
-        clear();
-    }
-
-    // Drops what the piece holds; never fails (a piece that cannot be emptied is made anew).
-    void clear()
-    {
-        try {
-            if (!m_doc.isNull())
-                m_doc.setText(QString());
-        } catch (const std::exception&) {
-            m_doc.close();
-            m_doc = WordDoc();
-        }
-        m_empty = true;
-        m_contents.clear();
-    }
-
-private:
-    void begin()
-    {
-        if (m_doc.isNull())
-            m_doc = WordDoc::createHidden();
-    }
-
-    WordDoc& m_target;
-    WordDoc m_doc;
-    bool m_empty = true;
-    QStringList m_contents;
-};
-
 } // namespace
 
+// Every question, heading and answer goes straight to the end of its document, each in one office call
+// that walks no paragraphs (appendFile, appendParagraph): the cost of a question does not grow with the
+// paper. Answers collected for the end are written into a hidden document of their own, thinned out
+// there, and join the paper as one file.
 WordDoc MakePaper(Paper& items)
 {
     const PaperItem e0 = items.empty() ? PaperItem{} : items[0];
@@ -179,8 +84,6 @@ WordDoc MakePaper(Paper& items)
 
     WordDoc paper;
     WordDoc answers;
-    Piece paperEnd(paper);
-    Piece answerEnd(answers);
     std::unique_ptr<FormJDT> jdt;
     // What failed, in the order met, each once: the user is told at the end.
     QStringList failures;
@@ -188,6 +91,8 @@ WordDoc MakePaper(Paper& items)
         if (!failures.contains(what))
             failures << what;
     };
+    // The answers the answer document holds: lost with it when it cannot join the paper.
+    QStringList collected;
 
     const bool finished = ErrorScope::run(kProcedure, [&](ErrorScope& s) {
         QString context;
@@ -197,14 +102,6 @@ WordDoc MakePaper(Paper& items)
             if (!ok)
                 failed(context);
             return ok;
-        };
-        // A piece that cannot go in takes its questions with it.
-        auto flush = [&](Piece& piece) {
-            if (!s.step([&] { piece.flush(); })) {
-                for (const QString& what : piece.contents())
-                    failed(what);
-                piece.clear();
-            }
         };
 
         context = QStringLiteral("试卷标题");
@@ -255,13 +152,11 @@ WordDoc MakePaper(Paper& items)
                 counter = 0;
                 previous = title;
                 context = QStringLiteral("大题标题“") + title + QStringLiteral("”");
-                // Black: a new paragraph takes on the colour of a red one before it.
-                step([&] {
-                    paperEnd.addEmpty();
-                    paperEnd.addText(title, true, kBlack);
-                });
+                // Black: a new paragraph takes on the colour of a red one before it. The empty paragraph
+                // in front goes in with the heading.
+                step([&] { paper.appendParagraph(QStringLiteral("\r") + title, true, kBlack); });
                 if (!answers.isNull())
-                    step([&] { answerEnd.addText(title, true, kBlack); });
+                    step([&] { answers.appendParagraph(title, true, kBlack); });
             }
 
             ++counter;
@@ -269,9 +164,6 @@ WordDoc MakePaper(Paper& items)
             const QString label = fmt.smallLeft + QString::number(number) + fmt.smallRight;
             const QVariant id = e.values[0];
             context = QStringLiteral("第%1题（库编号%2）").arg(i).arg(id.toString());
-            paperEnd.contents() << context;
-            if (!answers.isNull())
-                answerEnd.contents() << context + QStringLiteral("的答案");
 
             // A question met again (in this paper, or last in the previous run) is fetched again.
             const qint64 key = id.toLongLong();
@@ -281,12 +173,12 @@ WordDoc MakePaper(Paper& items)
             if (!GetDoc(PaperFetch, key, QStringLiteral("tmp"))) {
                 const QString why = PaperFetch.msg.isEmpty() ? QStringLiteral("打开文件出错！") : PaperFetch.msg;
                 failed(context + QStringLiteral("：") + why);
-                step([&] { paperEnd.addText(label + QStringLiteral("打开文件出错！"), false, kRed); });
+                step([&] { paper.appendParagraph(label + QStringLiteral("打开文件出错！"), false, kRed); });
                 continue;
             }
             if (!step([&] {
                     needFile(PaperFetch.tiFile, QStringLiteral("题目文件"));
-                    paperEnd.addFile(PaperFetch.tiFile, label, kRed);
+                    paper.appendFile(PaperFetch.tiFile, label, kRed);
                 }))
                 continue; // an answer without its question would stand under the wrong number
 
@@ -300,27 +192,23 @@ WordDoc MakePaper(Paper& items)
             } else if (!atEnd) {
                 step([&] {
                     if (!PaperFetch.daText.isEmpty())
-                        paperEnd.addText(kAnswerLead + PaperFetch.daText, false, kBlack);
+                        paper.appendParagraph(kAnswerLead + PaperFetch.daText, false, kBlack);
                     else
-                        paperEnd.addFile(PaperFetch.daFile, kAnswerLead, -1);
+                        paper.appendFile(PaperFetch.daFile, kAnswerLead, -1);
                 });
             } else if (!answers.isNull()) {
-                step([&] {
+                const bool ok = step([&] {
                     if (!PaperFetch.daText.isEmpty())
-                        answerEnd.addText(label + PaperFetch.daText, false, kRed);
+                        answers.appendParagraph(label + PaperFetch.daText, false, kRed);
                     else
-                        answerEnd.addFile(PaperFetch.daFile, label, kRed);
+                        answers.appendFile(PaperFetch.daFile, label, kRed);
                 });
+                if (ok)
+                    collected << context;
             } else {
                 failed(context);
             }
-            if (i % kPieceQuestions == 0) {
-                flush(paperEnd);
-                flush(answerEnd);
-            }
         }
-        flush(paperEnd);
-        flush(answerEnd);
 
         if (atEnd) {
             context = QStringLiteral("参考答案");
@@ -331,17 +219,26 @@ WordDoc MakePaper(Paper& items)
                     answers.replaceAll(QStringLiteral("^p^p"), QStringLiteral("^p"));
                 });
             }
-            step([&] {
-                for (int k = 0; k < 5; ++k)
-                    paperEnd.addEmpty();
-                paperEnd.addText(QStringLiteral("参考答案"), true, kBlack);
-                paperEnd.flush();
-                paper.addParagraph();
-            });
+            step([&] { paper.appendParagraph(QStringLiteral("\r\r\r\r\r参考答案"), true, kBlack); });
             if (!answers.isNull()) {
-                // Document to document: the user's clipboard is never touched.
-                step([&] { answers.copyParagraphs(1, answers.paragraphCount(), paper, paper.paragraphCount()); });
+                // As a file: the user's clipboard is never touched, and the paper is not walked.
+                const bool joined = step([&] {
+                    const QString file = os::tempFilePath(QStringLiteral("doc"));
+                    try {
+                        answers.saveAsWord97(file);
+                        paper.appendFile(file);
+                    } catch (...) {
+                        QFile::remove(file);
+                        throw;
+                    }
+                    QFile::remove(file);
+                });
+                if (!joined) {
+                    for (const QString& what : collected)
+                        failed(what);
+                }
             }
+            step([&] { paper.addParagraph(); });
         }
         answers.close();
         jdt.reset();
@@ -362,11 +259,6 @@ WordDoc MakePaper(Paper& items)
         jdt.reset();
         answers.close();
         if (!paper.isNull()) {
-            try {
-                paperEnd.flush();
-            } catch (const std::exception&) {
-                // What the piece held is lost with its office.
-            }
             try {
                 paper.show();
                 UserDocUnsaved = true;

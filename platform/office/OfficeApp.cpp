@@ -13,12 +13,16 @@
 #include <QUuid>
 
 #include <com/sun/star/beans/NamedValue.hpp>
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/configuration/theDefaultProvider.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNameReplace.hpp>
 #include <com/sun/star/util/XChangesBatch.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
+#include <com/sun/star/connection/XConnection.hpp>
+#include <cppuhelper/implbase1.hxx>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
@@ -98,6 +102,32 @@ void chooseUiLocale(const QString& profile)
     if (out.open(QIODevice::WriteOnly) && out.write(xml.toUtf8()) == xml.toUtf8().size())
         out.commit();
 }
+
+// Messages written to the office over the bridge: calls, their replies to the office's calls back, and
+// releases of its objects. One write per message; a call that waits for its reply is one round trip.
+std::atomic<quint64> g_messagesSent{0};
+
+// The pipe to the office, counting the messages the bridge writes on it.
+class CountingConnection : public cppu::WeakImplHelper1<css::connection::XConnection> {
+public:
+    explicit CountingConnection(const Reference<css::connection::XConnection>& inner) : m_inner(inner) {}
+
+    sal_Int32 SAL_CALL read(css::uno::Sequence<sal_Int8>& data, sal_Int32 bytes) override
+    {
+        return m_inner->read(data, bytes);
+    }
+    void SAL_CALL write(const css::uno::Sequence<sal_Int8>& data) override
+    {
+        g_messagesSent.fetch_add(1, std::memory_order_relaxed);
+        m_inner->write(data);
+    }
+    void SAL_CALL flush() override { m_inner->flush(); }
+    void SAL_CALL close() override { m_inner->close(); }
+    OUString SAL_CALL getDescription() override { return m_inner->getDescription(); }
+
+private:
+    Reference<css::connection::XConnection> m_inner;
+};
 
 } // namespace
 
@@ -261,14 +291,19 @@ struct OfficeApp::Impl {
                                                 QStringLiteral("/program/fundamentalrc")));
             local = cppu::defaultBootstrap_InitialComponentContext();
         }
-        Reference<css::bridge::XUnoUrlResolver> resolver = css::bridge::UnoUrlResolver::create(local);
-        const OUString url = uno::toOUString(
-            QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipe));
+        // What the URL resolver does, with a connection of our own that counts the messages.
+        Reference<css::connection::XConnector> connector = css::connection::Connector::create(local);
+        Reference<css::bridge::XBridgeFactory2> bridges = css::bridge::BridgeFactory::create(local);
+        const OUString where = uno::toOUString(QStringLiteral("pipe,name=%1").arg(pipe));
         QElapsedTimer t;
         t.start();
         for (;;) {
             try {
-                remote.set(resolver->resolve(url), css::uno::UNO_QUERY_THROW);
+                const Reference<css::connection::XConnection> connection(
+                    new CountingConnection(connector->connect(where)));
+                const Reference<css::bridge::XBridge> bridge =
+                    bridges->createBridge(OUString(), OUString("urp"), connection, {});
+                remote.set(bridge->getInstance(OUString("StarOffice.ComponentContext")), css::uno::UNO_QUERY_THROW);
                 break;
             } catch (const css::connection::NoConnectException&) {
                 if (!processAlive())
@@ -435,6 +470,8 @@ qint64 OfficeApp::processId() const { return d->pid; }
 QString OfficeApp::profileDir() const { return d->profile; }
 
 QString OfficeApp::pipeName() const { return d->pipe; }
+
+quint64 OfficeApp::messagesSent() { return g_messagesSent.load(std::memory_order_relaxed); }
 
 QString OfficeApp::uiLocale() const
 {

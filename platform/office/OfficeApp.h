@@ -33,6 +33,10 @@ public:
     qint64 processId() const;
     QString profileDir() const;
     QString pipeName() const;
+    // Messages this program has sent to its offices so far (calls, and releases of the office's
+    // objects): each call that waits for an answer is one round trip. For benchmarks and tests that
+    // count what an operation costs; read it before and after.
+    static quint64 messagesSent();
     // The language the running office shows its dialogs and messages in ("zh-CN" with the program's
     // Chinese language pack installed); empty when no office answers.
     QString uiLocale() const;

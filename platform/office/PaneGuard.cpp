@@ -149,10 +149,16 @@ public:
 
     // XLayoutManagerListener: a bar the office brings back by itself (after a save, a reload, a change of the
     // shared window state by a Writer window of the user's) is hidden again on the Qt thread.
-    void SAL_CALL layoutEvent(const css::lang::EventObject&, sal_Int16 event, const Any&) override
+    void SAL_CALL layoutEvent(const css::lang::EventObject&, sal_Int16 event, const Any& info) override
     {
         if (event != css::frame::LayoutManagerEvents::UIELEMENT_VISIBLE &&
             event != css::frame::LayoutManagerEvents::VISIBLE)
+            return;
+        // The progress bar of every load and file insertion shows for its length and goes by itself:
+        // hiding the bars again after each would cost a few dozen office calls per question shown.
+        OUString element;
+        if (event == css::frame::LayoutManagerEvents::UIELEMENT_VISIBLE && (info >>= element) &&
+            element.startsWith("private:resource/progressbar/"))
             return;
         std::lock_guard lock(m_link->mutex);
         if (!m_link->pane || !m_link->barsHidden || m_link->rehidePosted)

@@ -372,6 +372,20 @@ void WordDoc::setText(const QString& text)
     });
 }
 
+void WordDoc::setText(const QString& text, int bgr, double points)
+{
+    uno::guarded(QStringLiteral("设置文档文本失败"), [&] {
+        Impl::Change change{*d};
+        Reference<css::text::XText> body = d->body();
+        body->setString(OUString());
+        Reference<css::text::XTextCursor> c = body->createTextCursor();
+        uno::insertWithBreaks(c, text);
+        c->gotoStart(true);
+        Reference<css::beans::XPropertySet>(c, UNO_QUERY_THROW)->setPropertyValue("CharColor", Any(rgbOfWordColor(bgr)));
+        setCharProperty(c, "CharHeight", Any(float(points)));
+    });
+}
+
 void WordDoc::setParagraphText(int paragraph, const QString& text)
 {
     uno::guarded(QStringLiteral("设置第%1段的文本失败").arg(paragraph), [&] {
@@ -449,6 +463,51 @@ void WordDoc::insertAfter(const DocRange& range, const QString& text)
 
 namespace {
 
+// Every text cursor has the same properties: the names of its writable character properties are read
+// once per office.
+const Sequence<OUString>& characterNames(const Reference<css::text::XTextCursor>& c)
+{
+    static Sequence<OUString> names;
+    static quint64 namesOf = 0;
+    if (namesOf != OfficeApp::instance().generation()) {
+        std::vector<OUString> found;
+        const Reference<css::beans::XPropertySet> props(c, UNO_QUERY_THROW);
+        for (const css::beans::Property& p : props->getPropertySetInfo()->getProperties()) {
+            if (p.Name.startsWith("Char") && !(p.Attributes & css::beans::PropertyAttribute::READONLY))
+                found.push_back(p.Name);
+        }
+        names = Sequence<OUString>(found.data(), sal_Int32(found.size()));
+        namesOf = OfficeApp::instance().generation();
+    }
+    return names;
+}
+
+// The same for the paragraph properties a paragraph takes over from the one it was split from.
+const Sequence<OUString>& paragraphNames(const Reference<css::text::XTextCursor>& c)
+{
+    static Sequence<OUString> names;
+    static quint64 namesOf = 0;
+    if (namesOf != OfficeApp::instance().generation()) {
+        std::vector<OUString> found;
+        const Reference<css::beans::XPropertySet> props(c, UNO_QUERY_THROW);
+        for (const css::beans::Property& p : props->getPropertySetInfo()->getProperties()) {
+            if ((p.Name.startsWith("Para") || p.Name.startsWith("Numbering")) &&
+                !(p.Attributes & css::beans::PropertyAttribute::READONLY))
+                found.push_back(p.Name);
+        }
+        names = Sequence<OUString>(found.data(), sal_Int32(found.size()));
+        namesOf = OfficeApp::instance().generation();
+    }
+    return names;
+}
+
+// The character formatting at a collapsed cursor in an empty paragraph back to the document's defaults,
+// in one call.
+void resetCharacters(const Reference<css::text::XTextCursor>& c)
+{
+    Reference<css::beans::XMultiPropertyStates>(c, UNO_QUERY_THROW)->setPropertiesToDefault(characterNames(c));
+}
+
 // The filter for the bytes of a file, when they say so at once; empty leaves it to the office's
 // detection, which costs about as much as the import of a one-page question.
 QString filterOf(const QString& path)
@@ -479,24 +538,9 @@ void insertDocumentAt(const Reference<css::text::XTextCursor>& c, const QString&
     Reference<css::document::XDocumentInsertable> ins(c, UNO_QUERY_THROW);
     const OUString url = uno::fileUrl(path);
     const QString filter = filterOf(path);
-    {
-        // The paragraph keeps the character formatting of what stood there before (text cleared or split):
-        // the imports hand it to the file's first paragraph wherever the file says nothing else.
-        // Every text cursor has the same properties: their names are read once per office.
-        static std::vector<OUString> names;
-        static quint64 namesOf = 0;
-        if (namesOf != OfficeApp::instance().generation()) {
-            names.clear();
-            const Reference<css::beans::XPropertySet> props(c, UNO_QUERY_THROW);
-            for (const css::beans::Property& p : props->getPropertySetInfo()->getProperties()) {
-                if (p.Name.startsWith("Char") && !(p.Attributes & css::beans::PropertyAttribute::READONLY))
-                    names.push_back(p.Name);
-            }
-            namesOf = OfficeApp::instance().generation();
-        }
-        Reference<css::beans::XMultiPropertyStates>(c, UNO_QUERY_THROW)
-            ->setPropertiesToDefault(Sequence<OUString>(names.data(), sal_Int32(names.size())));
-    }
+    // The paragraph keeps the character formatting of what stood there before (text cleared or split): the
+    // imports hand it to the file's first paragraph wherever the file says nothing else.
+    resetCharacters(c);
     bool done = false;
     if (!filter.isEmpty()) {
         try {
@@ -610,9 +654,12 @@ void WordDoc::appendParagraph(const QString& text, bool bold, int bgr)
         Reference<css::text::XText> body = d->body();
         Reference<css::text::XTextCursor> c = body->createTextCursorByRange(body->getEnd());
         body->insertControlCharacter(c.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        // The new paragraph would carry on the formatting of the one it was split from (a question's
+        // alignment, list or font): it starts from the document's defaults.
+        resetCharacters(c);
+        Reference<css::beans::XMultiPropertyStates>(c, UNO_QUERY_THROW)->setPropertiesToDefault(paragraphNames(c));
         uno::insertWithBreaks(c, text);
-        // New text takes the formatting of what stands before it: set it over the new paragraphs, from the
-        // cursor's place after them back to the first.
+        // Set bold and colour over the new paragraphs, from the cursor's place after them back to the first.
         Reference<css::text::XParagraphCursor> start(c, UNO_QUERY_THROW);
         start->gotoStartOfParagraph(true);
         const qsizetype marks = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\r")).count(QLatin1Char('\r')) +

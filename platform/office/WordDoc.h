@@ -61,6 +61,8 @@ public:
 
     // "\r", "\n" or "\r\n" in text make a paragraph mark.
     void setText(const QString& text);
+    // The same, all of it in the colour bgr and the size points, in one pass with no paragraph walk.
+    void setText(const QString& text, int bgr, double points);
     // Replaces the paragraph with its mark by text; the document's (or a cell's) last mark stays.
     void setParagraphText(int paragraph, const QString& text);
     // A new empty paragraph at the end of the document.
@@ -82,7 +84,8 @@ public:
     // the document's paragraphs.
     void appendFile(const QString& path, const QString& lead, int bgr);
     // A new last paragraph holding text ("\r" in it makes more), bold or not and in the colour bgr (the
-    // office's automatic colour when bgr < 0), in one pass.
+    // office's automatic colour when bgr < 0), in one pass. It starts from the document's default
+    // character and paragraph formatting, not the last paragraph's (a question's alignment, list or size).
     void appendParagraph(const QString& text, bool bold, int bgr);
 
     void setBold(const DocRange& range, bool bold);

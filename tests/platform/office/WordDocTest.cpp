@@ -183,6 +183,53 @@ TEST_F(WordDocTest, InsertedWord97FileKeepsTheFormattingOfItsFirstParagraph)
     d.close();
 }
 
+// Appending at the end, as papers are built: a numbered file whose first paragraph alone is red, and
+// new paragraphs that start plain whatever stood before them (centred, 20 pt, bold).
+TEST_F(WordDocTest, AppendedFilesAndParagraphsCarryOnlyTheirOwnFormatting)
+{
+    const QString q = makeDoc(QStringLiteral("q.doc"), QStringLiteral("题干\r选项"));
+    WordDoc d = WordDoc::createHidden();
+    d.setText(QStringLiteral("标题"));
+    d.setAlignment(1, Align::Center);
+    d.setFontSize(1, 20);
+    d.setBold(1, true);
+    d.appendParagraph(QStringLiteral("\r一、选择题"), true, 0);
+    d.appendFile(q, QStringLiteral("1."), 255);
+    d.appendParagraph(QStringLiteral("答案：甲"), false, -1);
+    EXPECT_EQ(d.text(), wordText({"标题", "", "一、选择题", "1.题干", "选项", "答案：甲"}));
+
+    const QString html = QString::fromUtf8(saveAsHtml(d, QStringLiteral("appended.html")));
+    const QRegularExpression paragraphs(QStringLiteral("<p([^>]*)>(.*?)</p>"), QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpression tags(QStringLiteral("<[^>]*>|\\s"));
+    struct Seen {
+        QString text;
+        bool centred, big, bold, red;
+    };
+    QList<Seen> seen;
+    for (auto it = paragraphs.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        const QString inner = m.captured(2);
+        seen.append({QString(inner).remove(tags), m.captured(1).contains(QLatin1String("center")),
+                     inner.contains(QLatin1String("20pt")), inner.contains(QLatin1String("<b>")),
+                     inner.contains(QLatin1String("ff0000"))});
+    }
+    ASSERT_EQ(seen.size(), 6) << html.toStdString();
+    const Seen want[] = {{"标题", true, true, true, false},      {"", false, false, false, false},
+                         {"一、选择题", false, false, true, false}, {"1.题干", false, false, false, true},
+                         {"选项", false, false, false, false},    {"答案：甲", false, false, false, false}};
+    for (int i = 1; i < 6; ++i) {
+        SCOPED_TRACE(want[i].text.toStdString());
+        EXPECT_EQ(seen[i].text, want[i].text);
+        EXPECT_EQ(seen[i].centred, want[i].centred);
+        EXPECT_EQ(seen[i].big, want[i].big);
+        EXPECT_EQ(seen[i].red, want[i].red);
+        if (i != 1) // an empty paragraph shows no weight
+            EXPECT_EQ(seen[i].bold, want[i].bold);
+    }
+    EXPECT_TRUE(seen[0].centred && seen[0].big && seen[0].bold) << html.toStdString();
+    d.close();
+}
+
 TEST_F(WordDocTest, ParagraphsAndRangesFollowWordRules)
 {
     WordDoc d = WordDoc::createHidden();
@@ -352,6 +399,15 @@ TEST_F(WordDocTest, FormattingReachesTheSavedFile)
     }
     EXPECT_EQ(seen, QStringList({"|title|tle", "right|body text|body text", "right|plain|pla", "|last|"}))
         << across.toStdString();
+
+    // A whole new text in one colour and size (a failure shown in a pane): every paragraph of it.
+    m.setText(QStringLiteral("出错\r第二行"), 255, 22);
+    EXPECT_EQ(m.text(), wordText({"出错", "第二行"}));
+    const QString failure = QString::fromUtf8(saveAsHtml(m, QStringLiteral("failure.html")));
+    EXPECT_EQ(failure.count(QStringLiteral("22pt")), 2) << failure.toStdString();
+    EXPECT_TRUE(failure.contains(QRegularExpression(QStringLiteral("ff0000[^/]*22pt[^/]*出错"))) &&
+                failure.contains(QRegularExpression(QStringLiteral("ff0000[^/]*22pt[^/]*第二行"))))
+        << failure.toStdString();
 }
 
 TEST_F(WordDocTest, SaveAsWord97AndReopenWhateverTheExtension)

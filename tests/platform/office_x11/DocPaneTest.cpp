@@ -199,6 +199,26 @@ TEST_F(DocPaneTest, BarsRulersZoomAndPageBoundaries)
     EXPECT_EQ(pane.zoom(), 90);
     pane.setPageBoundaries(true);
     EXPECT_TRUE(pane.pageBoundaries());
+
+    // The progress bar of a file going in is no reason to hide every bar again: that cost about thirty
+    // office calls after each question shown.
+    const QString word = dir.filePath(QStringLiteral("q.doc"));
+    {
+        WordDoc q = WordDoc::createHidden();
+        q.setText(QStringLiteral("题干"));
+        q.saveAsWord97(word);
+        q.close();
+    }
+    WordDoc doc = pane.document();
+    quint64 afterwards = 0; // sent to the office once the insertions were done
+    for (int i = 0; i < 3; ++i) {
+        doc.appendFile(word);
+        const quint64 in = OfficeApp::messagesSent();
+        waitFor([] { return false; }, 300);
+        afterwards += OfficeApp::messagesSent() - in;
+    }
+    EXPECT_LT(afterwards, 30u);
+    EXPECT_EQ(pane.visibleBars(), QStringList());
 }
 
 TEST_F(DocPaneTest, OfficeWindowOverhangsThePaneAndFollowsItsSize)
