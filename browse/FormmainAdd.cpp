@@ -109,7 +109,13 @@ void Formmain::mtJiaRuShiJuan_Click()
         if (!s.step([&] { AddToPaper(id); }))
             return;
         s.step([&] { DuQuShiJuan(CurSJName); });
-        s.step([&] { JCzjTMxsd(SDZJPaper); });
+        s.step([&] {
+            ErrorScope::run(kJCzjTMxsdProc, [&] {
+                const QString similar = JCzjTMxsd(SDZJPaper);
+                if (!similar.isEmpty())
+                    MsgBox(similar);
+            });
+        });
         if (const auto& show = assemblyLinks().ShowSJXX)
             s.step([&] { show(); });
     });

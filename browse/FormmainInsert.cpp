@@ -218,7 +218,11 @@ void Formmain::MT_THTM_Click()
         cells[kLastCol] += QLatin1Char(',') + cells[0] + QLatin1Char('\'');
         // Stored first: the paper centre's grid shows the new question only once the paper holds it.
         bool stored = false;
-        s.step([&] { stored = StoreReplacement(centre.CurPaper(), centre.OldID(), cells); });
+        s.step([&] {
+            stored = StoreReplacement(centre.CurPaper(), centre.OldID(), cells);
+            if (!stored)
+                MsgBox(kReplaceFailed);
+        });
         if (stored)
             s.step([&] { centre.TiHuanTiMu(ReplaceRow, cells); });
     });
