@@ -102,7 +102,9 @@ void Formmain::mtJiaRuShiJuan_Click()
         const qint64 id = GridQuestionId(SelGridRow);
         if (id == 0)
             return;
-        if (TestRepeat(id, QStringLiteral("sj"), CurSJName)) {
+        bool repeat = false;
+        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(id, QStringLiteral("sj"), CurSJName); });
+        if (repeat) {
             MsgBox(QStringLiteral("此题已经加入到当前试卷中，不能再加入！"));
             return;
         }
@@ -136,7 +138,9 @@ void Formmain::mtJiaRuTouYing_Click()
         const qint64 id = GridQuestionId(SelGridRow);
         if (id == 0)
             return;
-        if (TestRepeat(id, QStringLiteral("hd"), CurWPTName)) {
+        bool repeat = false;
+        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(id, QStringLiteral("hd"), CurWPTName); });
+        if (repeat) {
             MsgBox(QStringLiteral("此题已经加入到当前幻灯片中，不能再加入！"));
             return;
         }

@@ -185,7 +185,7 @@ void Formmain::mtChaRuWord_Click()
             SelRowS(*MSFlexGrid1, row, last);
             m_quietGrid = false;
         });
-        s.step([&] { UseRec(id); });
+        s.step([&] { ErrorScope::run(kUseRecProc, [&] { UseRec(id); }); });
     });
     m_quietGrid = false;
     // Confirmed only once the question stands in the document.
