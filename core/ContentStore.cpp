@@ -562,26 +562,24 @@ void UnscrambleDoc(QByteArray& stored, double len, quint8 seed)
 
 void setWJTCRC(const QString& path)
 {
-    ErrorScope::run(QStringLiteral("Public Sub setWJTCRC(path)") + kUnit, [&] {
-        QFile file(path);
-        OpenStoreFile(file, QIODevice::ReadWrite);
-        const QByteArray head = ReadAt(file, 0, ContainerHeader::Size);
-        const qint32 r = qint32(GetSJS(kCheckLow, kCheckHigh));
-        qint32 sum = 0;
-        qint32 weighted = 0;
-        for (int k = 0; k < ContainerHeader::Size; ++k) {
-            const qint32 b = quint8(head.at(k));
-            sum += b;
-            weighted += kSquareWeight * b * b + kPositionWeight * (k + 1);
-        }
-        QByteArray block(16, '\0');
-        char* p = block.data();
-        putLE<qint32>(p, r);
-        putLE<qint32>(p, sum + r);
-        putLE<qint32>(p, weighted + r);
-        putLE<qint32>(p, qint32(std::sqrt(double(r))) + kRootAddend);
-        WriteAt(file, ContainerHeader::Size, block);
-    });
+    QFile file(path);
+    OpenStoreFile(file, QIODevice::ReadWrite);
+    const QByteArray head = ReadAt(file, 0, ContainerHeader::Size);
+    const qint32 r = qint32(GetSJS(kCheckLow, kCheckHigh));
+    qint32 sum = 0;
+    qint32 weighted = 0;
+    for (int k = 0; k < ContainerHeader::Size; ++k) {
+        const qint32 b = quint8(head.at(k));
+        sum += b;
+        weighted += kSquareWeight * b * b + kPositionWeight * (k + 1);
+    }
+    QByteArray block(16, '\0');
+    char* p = block.data();
+    putLE<qint32>(p, r);
+    putLE<qint32>(p, sum + r);
+    putLE<qint32>(p, weighted + r);
+    putLE<qint32>(p, qint32(std::sqrt(double(r))) + kRootAddend);
+    WriteAt(file, ContainerHeader::Size, block);
 }
 
 } // namespace quor

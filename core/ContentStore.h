@@ -87,7 +87,8 @@ inline constexpr int MaxBinNo = 32767;
 // Fills My96B from seed (a document length plus a record's seed).
 void Get96B(double seed);
 
-// Writes the check block over the first 16 key-block bytes of a new bank's dat.cdx.
+// Writes the check block over the first 16 key-block bytes of a new bank's dat.cdx; a failure throws
+// (the new bank is then not made).
 void setWJTCRC(const QString& path);
 
 // --- The store format as every reader and writer of the files uses it ---
