@@ -9,6 +9,7 @@
 #include "core/Module1.h"
 #include "core/ProgramState.h"
 #include "core/RecentFile.h"
+#include "core/WorkFolders.h"
 #include "core/SettingsStore.h"
 #include "core/WindowDecoration.h"
 #include "platform/db/Recordset.h"

@@ -102,14 +102,22 @@ void Formmain::mtJiaRuShiJuan_Click()
         const qint64 id = GridQuestionId(SelGridRow);
         if (id == 0)
             return;
-        if (TestRepeat(id, QStringLiteral("sj"), CurSJName)) {
+        bool repeat = false;
+        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(id, QStringLiteral("sj"), CurSJName); });
+        if (repeat) {
             MsgBox(QStringLiteral("此题已经加入到当前试卷中，不能再加入！"));
             return;
         }
         if (!s.step([&] { AddToPaper(id); }))
             return;
         s.step([&] { DuQuShiJuan(CurSJName); });
-        s.step([&] { JCzjTMxsd(SDZJPaper); });
+        s.step([&] {
+            ErrorScope::run(kJCzjTMxsdProc, [&] {
+                const QString similar = JCzjTMxsd(SDZJPaper);
+                if (!similar.isEmpty())
+                    MsgBox(similar);
+            });
+        });
         if (const auto& show = assemblyLinks().ShowSJXX)
             s.step([&] { show(); });
     });
@@ -130,7 +138,9 @@ void Formmain::mtJiaRuTouYing_Click()
         const qint64 id = GridQuestionId(SelGridRow);
         if (id == 0)
             return;
-        if (TestRepeat(id, QStringLiteral("hd"), CurWPTName)) {
+        bool repeat = false;
+        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(id, QStringLiteral("hd"), CurWPTName); });
+        if (repeat) {
             MsgBox(QStringLiteral("此题已经加入到当前幻灯片中，不能再加入！"));
             return;
         }

@@ -278,7 +278,10 @@ void Formmain::StoreEditCells(const QString& text)
             if (c.row < 0)
                 continue;
             MSFlexGrid1->setTextMatrix(c.row, EditCol, text);
-            SaveEditCell(c.id.toLongLong(), EditCol, text);
+            ErrorScope::run(kSaveEditCellProc, [&] {
+                if (!SaveEditCell(c.id.toLongLong(), EditCol, text))
+                    ui::MsgBox(kBadDate);
+            });
             c.stored = text;
             ids << c.id.toLongLong();
         }

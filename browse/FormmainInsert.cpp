@@ -185,7 +185,7 @@ void Formmain::mtChaRuWord_Click()
             SelRowS(*MSFlexGrid1, row, last);
             m_quietGrid = false;
         });
-        s.step([&] { UseRec(id); });
+        s.step([&] { ErrorScope::run(kUseRecProc, [&] { UseRec(id); }); });
     });
     m_quietGrid = false;
     // Confirmed only once the question stands in the document.
@@ -218,7 +218,11 @@ void Formmain::MT_THTM_Click()
         cells[kLastCol] += QLatin1Char(',') + cells[0] + QLatin1Char('\'');
         // Stored first: the paper centre's grid shows the new question only once the paper holds it.
         bool stored = false;
-        s.step([&] { stored = StoreReplacement(centre.CurPaper(), centre.OldID(), cells); });
+        s.step([&] {
+            stored = StoreReplacement(centre.CurPaper(), centre.OldID(), cells);
+            if (!stored)
+                MsgBox(kReplaceFailed);
+        });
         if (stored)
             s.step([&] { centre.TiHuanTiMu(ReplaceRow, cells); });
     });

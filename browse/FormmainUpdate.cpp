@@ -237,7 +237,11 @@ void Formmain::MUPTKSJ_Click()
 {
     QString name;
     QString code;
-    GetKMIDorPY(DatCdxHead.subjectId, name, code, 2);
+    ErrorScope::run(kGetKMIDorPYProc, [&] {
+        const QString bad = GetKMIDorPY(DatCdxHead.subjectId, name, code, 2);
+        if (!bad.isEmpty())
+            ui::MsgBox(bad);
+    });
     OpenUpdateAddress(GetUpFolder(code));
 }
 

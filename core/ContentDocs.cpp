@@ -1,12 +1,11 @@
 #include "core/ContentDocs.h"
 
 #include "core/BankState.h"
-#include "core/MDLWord.h"
+#include "core/WorkFolders.h"
 #include "core/MdlSYS.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
-#include "platform/os/PrivateTemp.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -217,14 +216,6 @@ QByteArray storedForCarry(StoreKind kind, int binNo, double storedPos, double le
 }
 
 } // namespace
-
-QString WorkDir(const QString& name)
-{
-    const QString dir = os::privateTempDir() + name + QLatin1Char('/');
-    if (!QFileInfo::exists(dir) && !QDir().mkdir(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
-        throw Error(QStringLiteral("无法创建临时文件夹：") + dir);
-    return dir;
-}
 
 bool GetDoc(DocFetch& rec, qint64 id, const QString& folder)
 {

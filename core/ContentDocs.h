@@ -2,6 +2,7 @@
 // Fetching and storing the Word documents of questions (table timu) and original papers (table sjk)
 // through the content store beside the bank.
 #include "core/ContentStore.h"
+#include "core/WorkFolders.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,11 +33,6 @@ inline const QString kDocDataError = QStringLiteral("文件数据出错，打开
 // True when bytes start like a document the office reads: Word 97 (an OLE compound file), RTF,
 // or a zip package (docx, odt).
 bool LooksLikeDocument(const QByteArray& bytes);
-
-// The working folder name ("tmp", "test") for documents taken out of the store, ending in '/'.
-// It lies in this process's private temporary folder: only the user can enter it, and it is
-// removed when the program ends. Created when missing.
-QString WorkDir(const QString& name);
 
 // Writes the question id's documents as new temporary ".doc" files in WorkDir(folder). False when
 // id is not above 0 or equals rec.id (nothing changes), or when the stored question is bad

@@ -34,7 +34,6 @@ DocIndexRecord DatIdxRec, SjkIdxRec;
 qint64 DatCdxPos = 0, SjkCdxPos = 0;
 std::array<quint8, 96> My96B{};
 qint64 BinRollOverAt = DefaultBinRollOverAt;
-std::function<int(FileOp, const QString&)> FileFault;
 
 namespace {
 
@@ -114,45 +113,6 @@ Side side(StoreKind kind)
 QString storeFile(const QString& name)
 {
     return DBDir + QLatin1Char('/') + name;
-}
-
-// "what: file (reason)".
-Error fileError(const QString& what, const QFile& file)
-{
-    return Error(what + QStringLiteral("：") + file.fileName() + QStringLiteral("（") + file.errorString() +
-                 QStringLiteral("）"));
-}
-
-void seekOrThrow(QFile& file, qint64 offset)
-{
-    if (!file.seek(offset))
-        throw fileError(QStringLiteral("文件定位失败"), file);
-}
-
-// The injected errno of a step, 0 when it is to run for real.
-int injected(FileOp op, const QString& path)
-{
-    return FileFault ? FileFault(op, path) : 0;
-}
-
-// Writes all of bytes at offset through the file's descriptor, so errno is the system's own.
-void pwriteAll(QFile& file, qint64 offset, const QByteArray& bytes)
-{
-    if (const int err = injected(FileOp::Write, file.fileName()))
-        throw Error(WriteFailureText(err, file.fileName()));
-    const int fd = file.handle();
-    const char* p = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::pwrite(fd, p, size_t(left), off_t(offset));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            throw Error(WriteFailureText(n < 0 ? errno : EIO, file.fileName()));
-        p += n;
-        offset += n;
-        left -= n;
-    }
 }
 
 // Data file numbers found on disk for the kind ("dat7.bin" gives 7).
@@ -258,100 +218,7 @@ Loaded loadHeader(const QString& path)
 
 } // namespace
 
-// ---------------------------------------------------------------- file helpers
-
-void OpenStoreFile(QFile& file, int mode)
-{
-    const QIODevice::OpenMode m = QIODevice::OpenMode(mode);
-    if ((m & (QIODevice::WriteOnly | QIODevice::NewOnly)) && !QFileInfo::exists(file.fileName())) {
-        if (const int err = injected(FileOp::Create, file.fileName()))
-            throw Error(WriteFailureText(err, file.fileName()));
-    }
-    if (!file.open(m | QIODevice::Unbuffered))
-        throw fileError(QStringLiteral("文件无法打开"), file);
-}
-
-void WriteAt(QFile& file, qint64 offset, const QByteArray& bytes)
-{
-    const qint64 size = file.size();
-    if (offset > size)
-        pwriteAll(file, size, QByteArray(offset - size, '\0') + bytes);
-    else
-        pwriteAll(file, offset, bytes);
-}
-
-void SyncFile(QFile& file)
-{
-    int err = injected(FileOp::Sync, file.fileName());
-    if (!err && ::fdatasync(file.handle()) != 0)
-        err = errno;
-    if (err)
-        throw Error(WriteFailureText(err, file.fileName()));
-}
-
-void SyncDir(const QString& dir)
-{
-    int err = injected(FileOp::Sync, dir);
-    if (!err) {
-        const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0)
-            err = errno;
-        else if (::fsync(fd) != 0 && errno != EINVAL) // a file system without folder syncs
-            err = errno;
-        if (fd >= 0)
-            ::close(fd);
-    }
-    if (err)
-        throw Error(WriteFailureText(err, dir));
-}
-
-QString WriteFailureText(int err, const QString& path)
-{
-    if (err == ENOSPC || err == EDQUOT)
-        return kDiskFull + QStringLiteral("\n") + path;
-    return QStringLiteral("文件写入失败：") + path + QStringLiteral("（") + QString::fromLocal8Bit(std::strerror(err)) +
-           QStringLiteral("）");
-}
-
-void WriteWholeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    OpenStoreFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
-    try {
-        WriteAt(file, 0, bytes);
-        SyncFile(file);
-        file.close();
-        if (file.error() != QFileDevice::NoError)
-            throw fileError(QStringLiteral("文件写入失败"), file);
-    } catch (...) {
-        // A cut-off copy must not pass for the file.
-        file.close();
-        QFile::remove(path);
-        throw;
-    }
-}
-
-QByteArray ReadAt(QFile& file, qint64 offset, qint64 count)
-{
-    QByteArray bytes(count, '\0');
-    if (offset < file.size()) {
-        seekOrThrow(file, offset);
-        const qint64 got = file.read(bytes.data(), count);
-        if (got < 0)
-            throw fileError(QStringLiteral("文件读取失败"), file);
-    }
-    return bytes;
-}
-
-QByteArray ReadWholeFile(const QString& path)
-{
-    QFile file(path);
-    OpenStoreFile(file, QIODevice::ReadOnly);
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
-        throw fileError(QStringLiteral("文件读取失败"), file);
-    return bytes;
-}
+// ---------------------------------------------------------------- lengths
 
 bool IsStoredLen(double len)
 {
@@ -500,7 +367,7 @@ void MakeNewBin(qint64& pos, const QString& kind, QFile& file)
         SyncFile(fresh);
     }
     SyncDir(DBDir);
-    if (const int err = injected(FileOp::Marker, QStringLiteral("tkbz")))
+    if (const int err = FileFault ? FileFault(FileOp::Marker, QStringLiteral("tkbz")) : 0)
         throw Error(QStringLiteral("题库标记无法更新：") + QString::fromLocal8Bit(std::strerror(err)));
     if (DBCn.execute(QStringLiteral("update tkbz set id=? where 编号=?"), {QString::number(next), sd.tkbzRow}) != 1)
         throw Error(QStringLiteral("题库标记无法更新：tkbz ") + QString::number(sd.tkbzRow));
@@ -695,26 +562,24 @@ void UnscrambleDoc(QByteArray& stored, double len, quint8 seed)
 
 void setWJTCRC(const QString& path)
 {
-    ErrorScope::run(QStringLiteral("Public Sub setWJTCRC(path)") + kUnit, [&] {
-        QFile file(path);
-        OpenStoreFile(file, QIODevice::ReadWrite);
-        const QByteArray head = ReadAt(file, 0, ContainerHeader::Size);
-        const qint32 r = qint32(GetSJS(kCheckLow, kCheckHigh));
-        qint32 sum = 0;
-        qint32 weighted = 0;
-        for (int k = 0; k < ContainerHeader::Size; ++k) {
-            const qint32 b = quint8(head.at(k));
-            sum += b;
-            weighted += kSquareWeight * b * b + kPositionWeight * (k + 1);
-        }
-        QByteArray block(16, '\0');
-        char* p = block.data();
-        putLE<qint32>(p, r);
-        putLE<qint32>(p, sum + r);
-        putLE<qint32>(p, weighted + r);
-        putLE<qint32>(p, qint32(std::sqrt(double(r))) + kRootAddend);
-        WriteAt(file, ContainerHeader::Size, block);
-    });
+    QFile file(path);
+    OpenStoreFile(file, QIODevice::ReadWrite);
+    const QByteArray head = ReadAt(file, 0, ContainerHeader::Size);
+    const qint32 r = qint32(GetSJS(kCheckLow, kCheckHigh));
+    qint32 sum = 0;
+    qint32 weighted = 0;
+    for (int k = 0; k < ContainerHeader::Size; ++k) {
+        const qint32 b = quint8(head.at(k));
+        sum += b;
+        weighted += kSquareWeight * b * b + kPositionWeight * (k + 1);
+    }
+    QByteArray block(16, '\0');
+    char* p = block.data();
+    putLE<qint32>(p, r);
+    putLE<qint32>(p, sum + r);
+    putLE<qint32>(p, weighted + r);
+    putLE<qint32>(p, qint32(std::sqrt(double(r))) + kRootAddend);
+    WriteAt(file, ContainerHeader::Size, block);
 }
 
 } // namespace quor

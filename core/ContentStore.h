@@ -3,6 +3,8 @@
 // data files dat<N>.bin / sjk<N>.bin, their headers, the record addressing, the append protocol and
 // the scrambling of stored documents. Everything here is byte-exact: the files move between banks,
 // packages and programs, so layouts and the 96-byte table must never change.
+#include "platform/os/FileBytes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
@@ -85,7 +87,8 @@ inline constexpr int MaxBinNo = 32767;
 // Fills My96B from seed (a document length plus a record's seed).
 void Get96B(double seed);
 
-// Writes the check block over the first 16 key-block bytes of a new bank's dat.cdx.
+// Writes the check block over the first 16 key-block bytes of a new bank's dat.cdx; a failure throws
+// (the new bank is then not made).
 void setWJTCRC(const QString& path);
 
 // --- The store format as every reader and writer of the files uses it ---
@@ -140,33 +143,5 @@ private:
 
 // A length field that can be read: finite, whole, from 0 to below 2^31 - 1.
 bool IsStoredLen(double len);
-
-// File helpers of the store; failures throw quor::Error with the file's name. Files are opened
-// unbuffered: every write goes to the system at once and its failure is seen where it happens.
-void OpenStoreFile(QFile& file, int mode); // a QIODevice::OpenMode
-// count bytes from 0-based offset; what lies beyond the end reads as zeros.
-QByteArray ReadAt(QFile& file, qint64 offset, qint64 count);
-// Writes bytes at 0-based offset (a gap after the end is filled with zeros).
-void WriteAt(QFile& file, qint64 offset, const QByteArray& bytes);
-// Makes the file's written bytes durable (fdatasync).
-void SyncFile(QFile& file);
-// Makes the folder's entries (a file just created in it) durable.
-void SyncDir(const QString& dir);
-// All bytes of the file at path; a file that cannot be opened or read whole throws.
-QByteArray ReadWholeFile(const QString& path);
-// Writes bytes as the whole content of the file at path (replaced when it exists), synced. A
-// failure removes what was written and throws.
-void WriteWholeFile(const QString& path, const QByteArray& bytes);
-
-// The text of a write that failed with errno err; a full disk (or quota) starts with kDiskFull.
-QString WriteFailureText(int err, const QString& path);
-inline const QString kDiskFull = QStringLiteral("磁盘空间已满，文件写入失败！");
-
-// Failures that cannot be made at will in a test (a full disk, a refused tkbz update): when set,
-// the store asks it before every creation, write and sync of a file (with the file's name) and
-// before the tkbz update of a roll-over (with "tkbz"); a non-zero result makes that step fail as if
-// the system had answered with that errno.
-enum class FileOp { Create, Write, Sync, Marker };
-extern std::function<int(FileOp op, const QString& path)> FileFault;
 
 } // namespace quor

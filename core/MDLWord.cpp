@@ -1,6 +1,5 @@
 #include "core/MDLWord.h"
 
-#include "core/ContentDocs.h"
 #include "core/MdlSYS.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
@@ -16,23 +15,6 @@ namespace quor {
 using ui::ErrorScope;
 
 namespace {
-
-// Deletes the files of a working folder whose names pass keep == false; a folder that cannot be made
-// passes silently.
-template <class Keep>
-void removeFiles(const QString& folder, Keep&& keep)
-{
-    QDir dir;
-    try {
-        dir.setPath(WorkDir(folder));
-    } catch (const Error&) {
-        return;
-    }
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (!keep(name))
-            dir.remove(name); // an unlink: a read-only file goes too
-    }
-}
 
 QString valueText(const QVariant& v)
 {
@@ -107,17 +89,6 @@ void SetWordBars(office::DocPane* pane, bool flag)
         if (pane)
             pane->setBars(flag);
     } catch (...) {
-    }
-}
-
-void ClearTmpFiles(int mode)
-{
-    removeFiles(QStringLiteral("tmp"), [](const QString&) { return false; });
-    if (mode == 0)
-        return;
-    for (const char* folder : {"wpt", "test", "doc"}) {
-        removeFiles(QString::fromLatin1(folder),
-                    [](const QString& name) { return name.right(4).toLower() != QLatin1String(".doc"); });
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The office bridge of the bank program: keeping the one office answering, testing documents, showing a
-// document inside a window of ours, switching its bars, emptying the working folders and the question
+// document inside a window of ours, switching its bars and the question
 // marker of the reordering in Word.
 #include <QString>
 #include <QVariant>
@@ -35,10 +35,6 @@ void MakeDocInPic(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* p
 // and nothing fails.
 void SetWordBars(office::WordDoc& doc, bool flag);
 void SetWordBars(office::DocPane* pane, bool flag);
-
-// Deletes the files of the "tmp" working folder; with a mode other than 0 also the ".doc" files (any case)
-// of "wpt", "test" and "doc". Whatever fails is passed over.
-void ClearTmpFiles(int mode);
 
 // The marker line of a question in the reordering document:
 // "[题目标志：题号=<number>，题型=<type>，库编号=<id> ]".

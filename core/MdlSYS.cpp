@@ -6,8 +6,6 @@
 #include "platform/os/FileAssoc.h"
 #include "platform/os/Guid.h"
 #include "platform/os/Paths.h"
-#include "platform/ui/ErrorScope.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,14 +104,10 @@ QString TempFolder(const QString& root)
 
 qint16 GetIntRng(double lo, double hi)
 {
-    qint16 result = 0;
-    ui::ErrorScope::run(QStringLiteral("Public Function GetIntRng/MdlSYS"), [&] {
-        const double x = std::floor(lo + (hi - lo + 1) * RandomFraction());
-        if (x < std::numeric_limits<qint16>::min() || x > std::numeric_limits<qint16>::max())
-            throw Error(QStringLiteral("溢出：随机数 %1 超出整数范围").arg(NumText(x)));
-        result = qint16(x);
-    });
-    return result;
+    const double x = std::floor(lo + (hi - lo + 1) * RandomFraction());
+    if (x < std::numeric_limits<qint16>::min() || x > std::numeric_limits<qint16>::max())
+        throw Error(QStringLiteral("溢出：随机数 %1 超出整数范围").arg(NumText(x)));
+    return qint16(x);
 }
 
 double GetSJS(double lo, double hi)
@@ -135,20 +129,16 @@ QString NumText(double value)
 
 qint32 DblToByte(const QVariant& value, int maxLen)
 {
-    qint32 result = 0;
-    ui::ErrorScope::run(QStringLiteral("Public Function DblToByte/MdlSYS"), [&] {
-        double x = value.typeId() == QMetaType::QString ? db::val(value.toString()) : value.toDouble();
-        while (NumText(x).size() > maxLen) {
-            if (x < 0)
-                throw Error(QStringLiteral("无效的过程调用或参数：负数不能开平方（%1）").arg(NumText(x)));
-            x = std::nearbyint(std::sqrt(x));
-        }
-        const double whole = std::nearbyint(x);
-        if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
-            throw Error(QStringLiteral("溢出：%1 超出长整数范围").arg(NumText(whole)));
-        result = qint32(whole) % 256;
-    });
-    return result;
+    double x = value.typeId() == QMetaType::QString ? db::val(value.toString()) : value.toDouble();
+    while (NumText(x).size() > maxLen) {
+        if (x < 0)
+            throw Error(QStringLiteral("无效的过程调用或参数：负数不能开平方（%1）").arg(NumText(x)));
+        x = std::nearbyint(std::sqrt(x));
+    }
+    const double whole = std::nearbyint(x);
+    if (whole < std::numeric_limits<qint32>::min() || whole > std::numeric_limits<qint32>::max())
+        throw Error(QStringLiteral("溢出：%1 超出长整数范围").arg(NumText(whole)));
+    return qint32(whole) % 256;
 }
 
 QString QuanJiaoToBanJiao(QString& text)
@@ -162,22 +152,16 @@ QString QuanJiaoToBanJiao(QString& text)
 
 QString GetWJM(const QString& path)
 {
-    QString result;
-    ui::ErrorScope::run(QStringLiteral("Public Function GetWJM/MdlSYS"), [&] {
-        const qsizetype dot = extensionDot(path);
-        const qsizetype start = lastSeparator(path) + 1;
-        result = path.mid(start, dot - start);
-    });
-    return result;
+    const qsizetype dot = extensionDot(path);
+    const qsizetype start = lastSeparator(path) + 1;
+    return path.mid(start, dot - start);
 }
 
 void GetExet(const QString& path, QString& base, QString& ext)
 {
-    ui::ErrorScope::run(QStringLiteral("Public Sub GetExet/MdlSYS"), [&] {
-        const qsizetype dot = extensionDot(path);
-        ext = path.mid(dot + 1).toLower();
-        base = path.left(dot);
-    });
+    const qsizetype dot = extensionDot(path);
+    ext = path.mid(dot + 1).toLower();
+    base = path.left(dot);
 }
 
 QString GetJGtxt(const QString& text)
@@ -191,27 +175,19 @@ QString GetGUID()
     return os::newGuid();
 }
 
-bool MakeRes(QString& name, const QString& target)
+MakeResResult MakeRes(QString& name, const QString& target, const std::function<bool()>& mayReplace)
 {
-    bool result = false;
     name = os::resolveNoCase(AppDir, name);
-    ui::ErrorScope::run(QStringLiteral("Public Function MakeRes/MdlSYS"), [&](ui::ErrorScope& s) {
-        if (QFileInfo::exists(target)) {
-            if (ui::question(QStringLiteral("同名文件已存在，是否覆盖？"), QStringLiteral("覆盖提示")) != ui::Answer::Yes)
-                return;
-            s.step([&] { removeFile(target); });
-        }
-        if (!QFileInfo(name).isFile()) {
-            ui::critical(QStringLiteral("系统文件丢失，丢失文件为：") + name);
-            return;
-        }
-        s.step([&] {
-            if (!QFile::copy(name, target))
-                throw Error(QStringLiteral("无法复制文件：%1 到 %2").arg(name, target));
-            result = true;
-        });
-    });
-    return result;
+    if (QFileInfo::exists(target)) {
+        if (!mayReplace())
+            return MakeResResult::Kept;
+        removeFile(target);
+    }
+    if (!QFileInfo(name).isFile())
+        return MakeResResult::Missing;
+    if (!QFile::copy(name, target))
+        throw Error(QStringLiteral("无法复制文件：%1 到 %2").arg(name, target));
+    return MakeResResult::Made;
 }
 
 void LoadBjPic(QString& file, QWidget* form)

@@ -3,6 +3,7 @@
 // file-name pieces, template copies, window pictures, GUID text, folder and file dialogs, file-type
 // registration and a few text conversions. None keeps state between calls.
 #include <QString>
+#include <functional>
 #include <QVariant>
 #include <QtGlobal>
 
@@ -28,8 +29,7 @@ QString tmpName(QString& folder, QString& ext, int length);
 // the folder is not created.
 QString TempFolder(const QString& root);
 
-// Operations that can fail show the common error box under their own name and then return an
-// empty result (0, empty text, false).
+// Operations that can fail throw quor::Error; the window that calls them shows it.
 
 // A random whole number from lo to hi inclusive; an error when it does not fit 16 bits.
 qint16 GetIntRng(double lo, double hi);
@@ -61,10 +61,15 @@ QString GetJGtxt(const QString& text);
 // A new GUID, "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (38 characters, upper-case digits).
 QString GetGUID();
 
-// Copies the program-data file name (made AppDir + name, written back) to target; asks before it
-// replaces an existing target. False when the user keeps the target or the data file is missing
-// (with its message).
-bool MakeRes(QString& name, const QString& target);
+// Copies the program-data file name (made AppDir + name, written back) to target. An existing target
+// is replaced only when mayReplace (the caller's question, kMakeResReplace) says yes; Kept otherwise.
+// Missing when the data file is not there: the caller shows kMakeResMissing + name (a critical box).
+// A file that cannot be removed or copied throws.
+enum class MakeResResult { Made, Kept, Missing };
+MakeResResult MakeRes(QString& name, const QString& target, const std::function<bool()>& mayReplace);
+inline const QString kMakeResReplace = QStringLiteral("同名文件已存在，是否覆盖？");
+inline const QString kMakeResReplaceTitle = QStringLiteral("覆盖提示");
+inline const QString kMakeResMissing = QStringLiteral("系统文件丢失，丢失文件为：");
 
 // Gives form its background picture; an empty file means PicDir + the form's name + ".JPG"
 // (written back; found without regard to case). A missing picture leaves the form unchanged.

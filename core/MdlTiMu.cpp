@@ -4,15 +4,12 @@
 #include "core/Module1.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
-#include "platform/ui/ErrorScope.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace quor {
 
-using ui::ErrorScope;
 
 namespace {
 
@@ -36,58 +33,49 @@ const QString selectQuestion = QStringLiteral("select * from timu where 库编�
 
 void UseRec(qint64 id)
 {
-    ErrorScope::run(QStringLiteral("Public Sub UseRec/MdlTiMu"), [&](ErrorScope& s) {
-        db::Recordset rs;
-        s.step([&] { rs.open(DBCn, selectQuestion, {id}); });
-        s.step([&] { rs.setValue(colLastUse, db::nowText()); });
-        s.step([&] {
-            const QVariant count = rs.value(colUseCount);
-            const bool never = count.isNull() || count.toString().trimmed().isEmpty();
-            rs.setValue(colUseCount, never ? 1.0 : db::val(count.toString()) + 1);
-        });
-        s.step([&] { rs.update(); });
-        s.step([&] { rs.close(); });
-    });
+    db::Recordset rs;
+    rs.open(DBCn, selectQuestion, {id});
+    rs.setValue(colLastUse, db::nowText());
+    const QVariant count = rs.value(colUseCount);
+    const bool never = count.isNull() || count.toString().trimmed().isEmpty();
+    rs.setValue(colUseCount, never ? 1.0 : db::val(count.toString()) + 1);
+    rs.update();
+    rs.close();
 }
 
 bool TestRepeat(qint64 id, const QString& kind, const QString& name)
 {
-    bool found = false;
     const QString sql = kind.toLower() == QLatin1String("hd")
                             ? QStringLiteral("select * from 投影片 where 库编号=? and 幻灯片名=?")
                             : QStringLiteral("select * from 组卷 where 库编号=? and 试卷名=?");
-    ErrorScope::run(QStringLiteral("Public Function TestRepeat/MdlTiMu"), [&](ErrorScope& s) {
-        CloseRS(rsWork3);
-        s.step([&] { rsWork3.open(DBCn, sql, {id, name}); });
-        s.step([&] { found = rsWork3.recordCount() > 0; });
-        s.step([&] { rsWork3.close(); });
-    });
+    CloseRS(rsWork3);
+    rsWork3.open(DBCn, sql, {id, name});
+    const bool found = rsWork3.recordCount() > 0;
+    rsWork3.close();
     return found;
 }
 
-void SaveEditCell(qint64 id, int col, const QString& text)
+bool SaveEditCell(qint64 id, int col, const QString& text)
 {
-    ErrorScope::run(QStringLiteral("Public Sub SaveEditCell/MdlTiMu"), [&](ErrorScope& s) {
-        CloseRS(rsWork3);
-        s.step([&] { rsWork3.open(DBCn, selectQuestion, {id}); });
-        s.step([&] {
-            if (col < 1 || col > 28)
-                throw Error(QStringLiteral("列号不正确：") + QString::number(col));
-            if (isNumberColumn(col)) {
-                rsWork3.setValue(col, db::val(text));
-            } else if (isDateColumn(col)) {
-                const auto date = db::parseDateTime(text);
-                if (date)
-                    rsWork3.setValue(col, db::dateTimeText(*date));
-                else
-                    ui::MsgBox(QStringLiteral("日期格式不正确！"));
-            } else {
-                rsWork3.setValue(col, text.isNull() ? QStringLiteral("") : text);
-            }
-        });
-        s.step([&] { rsWork3.update(); });
-        s.step([&] { rsWork3.close(); });
-    });
+    CloseRS(rsWork3);
+    rsWork3.open(DBCn, selectQuestion, {id});
+    if (col < 1 || col > 28)
+        throw Error(QStringLiteral("列号不正确：") + QString::number(col));
+    bool stored = true;
+    if (isNumberColumn(col)) {
+        rsWork3.setValue(col, db::val(text));
+    } else if (isDateColumn(col)) {
+        const auto date = db::parseDateTime(text);
+        if (date)
+            rsWork3.setValue(col, db::dateTimeText(*date));
+        else
+            stored = false;
+    } else {
+        rsWork3.setValue(col, text.isNull() ? QStringLiteral("") : text);
+    }
+    rsWork3.update();
+    rsWork3.close();
+    return stored;
 }
 
 int DeleteQuestions(const QList<qint64>& ids)

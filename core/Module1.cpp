@@ -4,6 +4,7 @@
 #include "core/ContentStore.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
+#include "platform/os/FileBytes.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 

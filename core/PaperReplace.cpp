@@ -2,7 +2,6 @@
 
 #include "core/BankState.h"
 #include "platform/db/Jet.h"
-#include "platform/ui/MessageBoxes.h"
 
 namespace quor {
 
@@ -16,11 +15,7 @@ bool StoreReplacement(const QString& paper, qint64 oldId, const QStringList& fie
                        "where 编号=(select 编号 from 组卷 where 试卷名=? and 库编号=? order by 编号 limit 1)"),
         {qint64(db::val(field(0))), field(6), field(1), field(2), field(3), field(9), field(14), field(11), paper,
          oldId});
-    if (changed == 0) {
-        ui::MsgBox(QStringLiteral("替换失败！"));
-        return false;
-    }
-    return true;
+    return changed != 0;
 }
 
 } // namespace quor

@@ -2,8 +2,6 @@
 
 #include "core/ProgramState.h"
 #include "platform/os/Error.h"
-#include "platform/ui/ErrorScope.h"
-#include "platform/ui/MessageBoxes.h"
 
 namespace quor {
 
@@ -23,35 +21,32 @@ void refillTables()
 
 } // namespace
 
-void GetKMIDorPY(int id, QString& name, QString& code, int direction)
+QString GetKMIDorPY(int id, QString& name, QString& code, int direction)
 {
     refillTables();
     name.clear();
     code.clear();
     if (direction != 2)
-        return;
+        return QString();
     int n = id;
     if (n < 10)
-        return;
+        return QString();
     const bool oldSystem = n >= 40;
     if (oldSystem)
         n -= 30;
     const int stage = n / 10;
     const int subject = n - 10 * stage;
-    if (subject == 0) {
-        ui::MsgBox(QStringLiteral("标志不正确！   错误标志：") + QString::number(id));
-        return;
+    if (subject == 0)
+        return QStringLiteral("标志不正确！   错误标志：") + QString::number(id);
+    if (stage >= int(StageCodes.size()))
+        throw Error(QStringLiteral("下标越界：学科标志 %1 没有对应的学段").arg(id));
+    name = StageNames[stage] + SubjectNames[subject];
+    code = (StageCodes[stage] + SubjectCodes[subject]).toUpper();
+    if (oldSystem) {
+        name += QStringLiteral("旧体系");
+        code += u'J';
     }
-    ui::ErrorScope::run(QStringLiteral("Public Sub GetKMIDorPY/MdlSYS"), [&] {
-        if (stage >= int(StageCodes.size()))
-            throw Error(QStringLiteral("下标越界：学科标志 %1 没有对应的学段").arg(id));
-        name = StageNames[stage] + SubjectNames[subject];
-        code = (StageCodes[stage] + SubjectCodes[subject]).toUpper();
-        if (oldSystem) {
-            name += QStringLiteral("旧体系");
-            code += u'J';
-        }
-    });
+    return QString();
 }
 
 } // namespace quor

@@ -2,8 +2,6 @@
 
 #include "core/MdlShiJuan.h"
 #include "platform/os/Error.h"
-#include "platform/ui/ErrorScope.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -47,32 +45,30 @@ void QuickSort(int lo, int hi)
 {
     if (lo >= hi)
         return;
-    ui::ErrorScope::run(QStringLiteral("Public Sub QuickSort/MdlXiangShiDu"), [&] {
-        if (lo < 0 || size_t(hi) >= DupRows.size())
-            throw Error(QStringLiteral("下标越界：排序范围 %1 到 %2 超出数组").arg(lo).arg(hi));
-        // Sort positions, then move each record once along the cycles of the permutation: a record
-        // is 33 texts. std::sort keeps n log n and a bounded depth also on long runs of equal texts.
-        const size_t n = size_t(hi - lo + 1);
-        std::vector<int> order(n);
-        for (size_t i = 0; i < n; ++i)
-            order[i] = lo + int(i);
-        std::sort(order.begin(), order.end(), [](int a, int b) { return DupRows[a][7] < DupRows[b][7]; });
-        std::vector<bool> placed(n);
-        for (size_t start = 0; start < n; ++start) {
-            if (placed[start] || order[start] == lo + int(start))
-                continue;
-            DupRow held = std::move(DupRows[lo + start]);
-            size_t at = start;
-            while (order[at] != lo + int(start)) {
-                const size_t from = size_t(order[at] - lo);
-                DupRows[lo + at] = std::move(DupRows[lo + from]);
-                placed[at] = true;
-                at = from;
-            }
-            DupRows[lo + at] = std::move(held);
+    if (lo < 0 || size_t(hi) >= DupRows.size())
+        throw Error(QStringLiteral("下标越界：排序范围 %1 到 %2 超出数组").arg(lo).arg(hi));
+    // Sort positions, then move each record once along the cycles of the permutation: a record
+    // is 33 texts. std::sort keeps n log n and a bounded depth also on long runs of equal texts.
+    const size_t n = size_t(hi - lo + 1);
+    std::vector<int> order(n);
+    for (size_t i = 0; i < n; ++i)
+        order[i] = lo + int(i);
+    std::sort(order.begin(), order.end(), [](int a, int b) { return DupRows[a][7] < DupRows[b][7]; });
+    std::vector<bool> placed(n);
+    for (size_t start = 0; start < n; ++start) {
+        if (placed[start] || order[start] == lo + int(start))
+            continue;
+        DupRow held = std::move(DupRows[lo + start]);
+        size_t at = start;
+        while (order[at] != lo + int(start)) {
+            const size_t from = size_t(order[at] - lo);
+            DupRows[lo + at] = std::move(DupRows[lo + from]);
             placed[at] = true;
+            at = from;
         }
-    });
+        DupRows[lo + at] = std::move(held);
+        placed[at] = true;
+    }
 }
 
 namespace {
@@ -131,13 +127,10 @@ QString PaperDuplicateLines(const std::vector<PaperItem>& paper)
     return lines;
 }
 
-void JCzjTMxsd(const std::vector<PaperItem>& paper)
+QString JCzjTMxsd(const std::vector<PaperItem>& paper)
 {
-    ui::ErrorScope::run(QStringLiteral("Public Sub JCzjTMxsd/MdlXiangShiDu"), [&] {
-        const QString lines = PaperDuplicateLines(paper);
-        if (!lines.isEmpty())
-            ui::MsgBox(QStringLiteral("下列题目相似度极高，可能是重题 \n\n") + lines);
-    });
+    const QString lines = PaperDuplicateLines(paper);
+    return lines.isEmpty() ? QString() : QStringLiteral("下列题目相似度极高，可能是重题 \n\n") + lines;
 }
 
 } // namespace quor

@@ -26,13 +26,15 @@ int XiangShiDu(const QString& A, const QString& B);
 QString CleanText(QString& text);
 
 // Sorts DupRows[lo..hi] ascending by field 7 (code-unit order); equal keys in no particular order.
-// A range outside DupRows gives the common error box.
+// A range outside DupRows throws.
 void QuickSort(int lo, int hi);
 
 // The lines naming each pair of neighbours (in text order; texts that are numbers by value) whose
 // score is above 80; empty when none. Throws Error when paper[0].bigNo exceeds the array.
 QString PaperDuplicateLines(const std::vector<PaperItem>& paper);
-// Shows "下列题目相似度极高，可能是重题 " and those lines when there are any.
-void JCzjTMxsd(const std::vector<PaperItem>& paper);
+// The box text "下列题目相似度极高，可能是重题 " and those lines when there are any, else empty; the
+// caller shows it. Errors throw; the caller's error box names kJCzjTMxsdProc.
+[[nodiscard]] QString JCzjTMxsd(const std::vector<PaperItem>& paper);
+inline const QString kJCzjTMxsdProc = QStringLiteral("Public Sub JCzjTMxsd/MdlXiangShiDu");
 
 } // namespace quor

@@ -1,6 +1,7 @@
 #include "HelpersFixture.h"
 
 #include "core/MdlSYS.h"
+#include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -64,10 +65,7 @@ TEST(RandomHelpers, IntRngCoversTheWholeRangeOnly)
         seen.insert(GetIntRng(1, 6));
     EXPECT_EQ(seen, (std::set<int>{1, 2, 3, 4, 5, 6}));
 
-    ScriptedMessageBoxes boxes{Answer::Cancel};
-    EXPECT_EQ(GetIntRng(40000, 40000), 0);
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("GetIntRng")));
+    EXPECT_THROW(GetIntRng(40000, 40000), Error);
 }
 
 TEST(RandomHelpers, SjsKeepsItsEndsAndDrawsTheLowEndHalfAsOften)
@@ -104,9 +102,7 @@ TEST(TextHelpers, DblToByte)
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(DblToByte(value, limits[i++]), expected) << value.toString().toStdString();
 
-    ScriptedMessageBoxes boxes{Answer::Cancel};
-    DblToByte(QVariant(-123456.0), 3);
-    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_THROW(DblToByte(QVariant(-123456.0), 3), Error);
 }
 
 TEST(TextHelpers, FileNamePieces)
@@ -121,10 +117,8 @@ TEST(TextHelpers, FileNamePieces)
     EXPECT_EQ(ext, QStringLiteral("doc"));
 
     for (const QString& bad : {QStringLiteral("/home/t.d/paper"), QStringLiteral("noext")}) {
-        ScriptedMessageBoxes boxes{Answer::Cancel, Answer::Cancel};
-        EXPECT_EQ(GetWJM(bad), QString());
-        GetExet(bad, base, ext);
-        EXPECT_EQ(boxes.shown().size(), 2) << bad.toStdString();
+        EXPECT_THROW(GetWJM(bad), Error) << bad.toStdString();
+        EXPECT_THROW(GetExet(bad, base, ext), Error) << bad.toStdString();
     }
 }
 
@@ -148,41 +142,36 @@ TEST_F(MdlSYSTest, MakeResCopiesTheTemplateAskingBeforeItReplaces)
 {
     test::writeFile(AppDir + "MYQV.dll", "template");
     const QString target = root() + "/out.QVTY";
+    int asked = 0;
+    auto answer = [&](bool yes) {
+        return [&asked, yes] {
+            ++asked;
+            return yes;
+        };
+    };
 
     QString name = QStringLiteral("MYQV.dll");
-    {
-        ScriptedMessageBoxes none;
-        EXPECT_TRUE(MakeRes(name, target));
-    }
+    EXPECT_EQ(MakeRes(name, target, answer(true)), MakeResResult::Made);
+    EXPECT_EQ(asked, 0); // nothing to replace: no question
     EXPECT_EQ(name, AppDir + "MYQV.dll");
     EXPECT_EQ(test::fileBytes(target), QByteArray("template"));
 
     test::writeFile(target, "mine");
     QFile(target).setPermissions(QFileDevice::ReadOwner); // read-only is replaced too
-    {
-        ScriptedMessageBoxes boxes{Answer::No};
-        name = QStringLiteral("MYQV.dll");
-        EXPECT_FALSE(MakeRes(name, target));
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("覆盖提示"));
-        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("同名文件已存在，是否覆盖？"));
-        EXPECT_EQ(test::fileBytes(target), QByteArray("mine"));
-    }
-    {
-        ScriptedMessageBoxes boxes{Answer::Yes};
-        name = QStringLiteral("myqv.DLL"); // found without regard to case
-        EXPECT_TRUE(MakeRes(name, target));
-        EXPECT_EQ(test::fileBytes(target), QByteArray("template"));
-    }
-    {
-        ScriptedMessageBoxes boxes{Answer::Ok};
-        name = QStringLiteral("MYUDB.dll");
-        EXPECT_FALSE(MakeRes(name, root() + "/pkg.udb"));
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("系统文件丢失，丢失文件为：") + AppDir + "MYUDB.dll");
-        EXPECT_EQ(boxes.shown()[0].icon, ui::Icon::Critical);
-        EXPECT_FALSE(QFileInfo::exists(root() + "/pkg.udb"));
-    }
+    name = QStringLiteral("MYQV.dll");
+    EXPECT_EQ(MakeRes(name, target, answer(false)), MakeResResult::Kept);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(test::fileBytes(target), QByteArray("mine"));
+
+    name = QStringLiteral("myqv.DLL"); // found without regard to case
+    EXPECT_EQ(MakeRes(name, target, answer(true)), MakeResResult::Made);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(test::fileBytes(target), QByteArray("template"));
+
+    name = QStringLiteral("MYUDB.dll");
+    EXPECT_EQ(MakeRes(name, root() + "/pkg.udb", answer(true)), MakeResResult::Missing);
+    EXPECT_EQ(kMakeResMissing + name, QStringLiteral("系统文件丢失，丢失文件为：") + AppDir + "MYUDB.dll");
+    EXPECT_FALSE(QFileInfo::exists(root() + "/pkg.udb"));
 }
 
 TEST_F(MdlSYSTest, BackgroundPictureComesFromTheWindowsName)

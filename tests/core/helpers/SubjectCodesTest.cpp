@@ -1,5 +1,6 @@
 #include "core/ProgramState.h"
 #include "core/SubjectCodes.h"
+#include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(SubjectCodes, IdsGiveNameAndCode)
     ScriptedMessageBoxes none;
     for (const Case& c : cases) {
         QString name = QStringLiteral("old"), code = QStringLiteral("old");
-        GetKMIDorPY(c.id, name, code, 2);
+        EXPECT_EQ(GetKMIDorPY(c.id, name, code, 2), QString()) << c.id;
         EXPECT_EQ(name, c.name) << c.id;
         EXPECT_EQ(code, c.code) << c.id;
     }
@@ -45,25 +46,21 @@ TEST(SubjectCodes, IdsGiveNameAndCode)
 TEST(SubjectCodes, ZeroSubjectDigitShowsTheMessage)
 {
     for (int id : {10, 30, 40, 70}) {
-        ScriptedMessageBoxes boxes{Answer::Ok};
         QString name = QStringLiteral("old"), code = QStringLiteral("old");
-        GetKMIDorPY(id, name, code, 2);
+        const QString shown = GetKMIDorPY(id, name, code, 2);
         EXPECT_TRUE(name.isEmpty());
         EXPECT_TRUE(code.isEmpty());
-        ASSERT_EQ(boxes.shown().size(), 1) << id;
-        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("标志不正确！   错误标志：") + QString::number(id));
+        EXPECT_EQ(shown, QStringLiteral("标志不正确！   错误标志：") + QString::number(id));
     }
 }
 
 TEST(SubjectCodes, StageBeyondTheTableIsAnErrorBox)
 {
-    ScriptedMessageBoxes boxes{Answer::Cancel};
     QString name, code;
-    GetKMIDorPY(75, name, code, 2); // 45 after the old-system step: stage 4
+    EXPECT_THROW((void)GetKMIDorPY(75, name, code, 2), Error); // 45 after the old-system step: stage 4
     EXPECT_TRUE(name.isEmpty());
     EXPECT_TRUE(code.isEmpty());
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("GetKMIDorPY")));
+    EXPECT_TRUE(kGetKMIDorPYProc.contains(QStringLiteral("GetKMIDorPY")));
 }
 
 TEST(SubjectCodes, ConversionEmptiesElementZeroOfTheTables)
@@ -72,7 +69,7 @@ TEST(SubjectCodes, ConversionEmptiesElementZeroOfTheTables)
     SubjectNames[0] = QStringLiteral("物理旧体系");
     QString name, code;
     ScriptedMessageBoxes none;
-    GetKMIDorPY(5, name, code, 2);
+    EXPECT_EQ(GetKMIDorPY(5, name, code, 2), QString());
     EXPECT_TRUE(SubjectCodes[0].isEmpty());
     EXPECT_TRUE(SubjectNames[0].isEmpty());
     EXPECT_TRUE(StageCodes[0].isEmpty());

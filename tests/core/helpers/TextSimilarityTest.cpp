@@ -1,6 +1,6 @@
 #include "core/MdlShiJuan.h"
 #include "core/TextSimilarity.h"
-#include "platform/ui/MessageBoxes.h"
+#include "platform/os/Error.h"
 
 #include <gtest/gtest.h>
 
@@ -100,9 +100,7 @@ TEST(QuickSort, LongRunsOfEqualTextsStayFast)
 TEST(QuickSort, RangeOutsideTheRowsIsAnErrorBox)
 {
     fillRows({QStringLiteral("b"), QStringLiteral("a")});
-    ui::ScriptedMessageBoxes boxes{ui::Answer::Cancel};
-    QuickSort(1, 5);
-    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_THROW(QuickSort(1, 5), Error);
     QuickSort(2, 2); // nothing to sort
     EXPECT_EQ(DupRows[1][7], QStringLiteral("b"));
 }
@@ -131,12 +129,8 @@ TEST(PaperDuplicateCheck, ListsNeighboursInTextOrderScoringAbove80)
         {2, 3, 103, QStringLiteral("Y") + q.mid(1)},
         {2, 4, 104, QStringLiteral("Z") + q.mid(1)},
     });
-    ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
-    JCzjTMxsd(paper);
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::Ok);
     // Sorted X…, Y…, Z…: first with second and second with third, never first with third.
-    EXPECT_EQ(boxes.shown()[0].text,
+    EXPECT_EQ(JCzjTMxsd(paper),
               QStringLiteral("下列题目相似度极高，可能是重题 \n\n"
                              "第 1 大题第1 小题（库编号101）  与  第 2 大题第3 小题（库编号103）\n"
                              "第 2 大题第3 小题（库编号103）  与  第 2 大题第4 小题（库编号104）\n"));
@@ -144,11 +138,10 @@ TEST(PaperDuplicateCheck, ListsNeighboursInTextOrderScoringAbove80)
 
 TEST(PaperDuplicateCheck, ScoresOf80AndSingleQuestionsShowNothing)
 {
-    ui::ScriptedMessageBoxes none;
     const QString eight = QStringLiteral("一二三四五六七八");
-    JCzjTMxsd(paperOf({{1, 1, 1, eight}, {1, 2, 2, eight}})); // 80 is not above 80
-    JCzjTMxsd(paperOf({{1, 1, 1, eight}}));
-    JCzjTMxsd(paperOf({}));
+    EXPECT_EQ(JCzjTMxsd(paperOf({{1, 1, 1, eight}, {1, 2, 2, eight}})), QString()); // 80 is not above 80
+    EXPECT_EQ(JCzjTMxsd(paperOf({{1, 1, 1, eight}})), QString());
+    EXPECT_EQ(JCzjTMxsd(paperOf({})), QString());
     EXPECT_EQ(PaperDuplicateLines(paperOf({{1, 1, 1, eight + u'九'}, {1, 2, 2, eight + u'九'}})),
               QStringLiteral("第 1 大题第1 小题（库编号1）  与  第 1 大题第2 小题（库编号2）\n"));
 }

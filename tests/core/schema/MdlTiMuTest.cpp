@@ -3,6 +3,7 @@
 
 #include "core/MdlTiMu.h"
 #include "platform/db/Jet.h"
+#include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QDateTime>
@@ -79,15 +80,10 @@ TEST_F(QuestionRows, SaveEditCellStoresByColumnKind)
     for (const CellCase& c : cases) {
         SCOPED_TRACE(QString::number(c.col).toStdString() + " " + c.text.toStdString());
         DBCn.execute(QStringLiteral("update timu set 最后引用=?, 录入时间=?, 更新时间=? where 库编号=1"), {old, old, old});
-        ScriptedMessageBoxes boxes;
-        if (c.dateMessage)
-            boxes.answer(Answer::Ok);
-        SaveEditCell(1, c.col, c.text);
-        EXPECT_EQ(boxes.pending(), 0);
-        if (c.dateMessage) {
-            ASSERT_EQ(boxes.shown().size(), 1);
-            EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("日期格式不正确！"));
-        }
+        ScriptedMessageBoxes none;
+        // false: the caller shows kBadDate
+        EXPECT_EQ(SaveEditCell(1, c.col, c.text), !c.dateMessage);
+        EXPECT_EQ(kBadDate, QStringLiteral("日期格式不正确！"));
         const QVariant stored = questionValue(1, DBCn.columns("timu").at(c.col));
         if (c.stored.typeId() == QMetaType::QString)
             EXPECT_EQ(stored.toString(), c.stored.toString());
@@ -111,8 +107,9 @@ TEST_F(QuestionRows, SaveEditCellChangesOnlyTheGivenRow)
 
 TEST_F(QuestionRows, SaveEditCellOnAMissingQuestionGoesToTheErrorBox)
 {
+    // The window's error box wraps the call under the procedure's name.
     ScriptedMessageBoxes boxes{Answer::Cancel};
-    SaveEditCell(99, 11, QStringLiteral("容易"));
+    ui::ErrorScope::run(kSaveEditCellProc, [] { SaveEditCell(99, 11, QStringLiteral("容易")); });
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub SaveEditCell/MdlTiMu")));
     EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);

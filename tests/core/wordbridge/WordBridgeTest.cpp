@@ -1,5 +1,5 @@
 // The office bridge's helpers that need no office: working folders, the question marker, title bars.
-#include "core/ContentDocs.h"
+#include "core/WorkFolders.h"
 #include "core/MDLWord.h"
 #include "core/mdlHideTitle.h"
 

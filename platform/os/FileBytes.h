@@ -1,0 +1,41 @@
+#pragma once
+// Reading and writing the bytes of files durably: every failure throws quor::Error naming the file,
+// and a write counts only once it is synced.
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+class QFile;
+
+namespace quor {
+
+// Whole-file and positioned file access for files the program keeps; failures throw quor::Error with the file's name. Files are opened
+// unbuffered: every write goes to the system at once and its failure is seen where it happens.
+void OpenStoreFile(QFile& file, int mode); // a QIODevice::OpenMode
+// count bytes from 0-based offset; what lies beyond the end reads as zeros.
+QByteArray ReadAt(QFile& file, qint64 offset, qint64 count);
+// Writes bytes at 0-based offset (a gap after the end is filled with zeros).
+void WriteAt(QFile& file, qint64 offset, const QByteArray& bytes);
+// Makes the file's written bytes durable (fdatasync).
+void SyncFile(QFile& file);
+// Makes the folder's entries (a file just created in it) durable.
+void SyncDir(const QString& dir);
+// All bytes of the file at path; a file that cannot be opened or read whole throws.
+QByteArray ReadWholeFile(const QString& path);
+// Writes bytes as the whole content of the file at path (replaced when it exists), synced. A
+// failure removes what was written and throws.
+void WriteWholeFile(const QString& path, const QByteArray& bytes);
+
+// The text of a write that failed with errno err; a full disk (or quota) starts with kDiskFull.
+QString WriteFailureText(int err, const QString& path);
+inline const QString kDiskFull = QStringLiteral("磁盘空间已满，文件写入失败！");
+
+// Failures that cannot be made at will in a test (a full disk, a refused tkbz update): when set,
+// these helpers (and the content store) ask it before every creation, write and sync of a file (with the file's name) and
+// before the tkbz update of a roll-over (with "tkbz"); a non-zero result makes that step fail as if
+// the system had answered with that errno.
+enum class FileOp { Create, Write, Sync, Marker };
+extern std::function<int(FileOp op, const QString& path)> FileFault;
+
+} // namespace quor
