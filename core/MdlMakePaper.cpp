@@ -54,16 +54,6 @@ QString headingOf(const PaperItem& e, const PaperItem& fmt)
     return e.seqText + fmt.bigSep + e.name + e.note;
 }
 
-// The fetch's word on a damaged answer of a sound question, where the fetch record carries one.
-template <class Fetch>
-QString answerFault(const Fetch& f)
-{
-    if constexpr (requires { f.daFault; })
-        return f.daFault;
-    else
-        return {};
-}
-
 void needFile(const QString& file, const QString& what)
 {
     if (file.isEmpty())
@@ -183,8 +173,9 @@ WordDoc MakePaper(Paper& items)
                 continue; // an answer without its question would stand under the wrong number
 
             context += QStringLiteral("的答案");
-            if (const QString fault = answerFault(PaperFetch); !fault.isEmpty())
-                failed(context + QStringLiteral("：") + fault);
+            // A damaged answer of a sound question: the question is in the paper, the answer is listed.
+            if (!PaperFetch.daFault.isEmpty())
+                failed(context + QStringLiteral("：") + PaperFetch.daFault);
             // A question without any answer has nothing in the answers, and that is no failure.
             const bool hasAnswer = !PaperFetch.daText.isEmpty() || !PaperFetch.daFile.isEmpty();
             if (!hasAnswer) {

@@ -389,6 +389,29 @@ TEST_F(MakePaperTest, FailedQuestionsAreNamedInsteadOfDone)
                                             QStringLiteral("4.丙题干")}));
 }
 
+// A sound question whose answer went bad keeps its place in the paper; the closing message names the answer.
+TEST_F(MakePaperTest, ADamagedAnswerIsListedAndItsQuestionStays)
+{
+    addStandard();
+    DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, bing);
+    rec.daPos += 1e6; // the answer now lies beyond the end of its data file
+    WriteIdxRec(StoreKind::Dat, bing, rec);
+
+    Paper p{header(QStringLiteral("卷"), QStringLiteral("12111")), question(QStringLiteral("一"), QStringLiteral("选择题"), {}, jia),
+            question(QStringLiteral("一"), QStringLiteral("选择题"), {}, bing)};
+    p[0].bigNo = 2;
+    ScriptedMessageBoxes boxes{Answer::Ok}; // the closing message
+    result = MakePaper(p);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    const QString closing = boxes.shown()[0].text;
+    EXPECT_TRUE(closing.contains(QStringLiteral("库编号%1").arg(bing))) << closing.toStdString();
+    EXPECT_TRUE(closing.contains(QStringLiteral("的答案"))) << closing.toStdString();
+    EXPECT_FALSE(closing.contains(QStringLiteral("库编号%1").arg(jia))) << closing.toStdString();
+    const QString text = result.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("\r1.甲题干\r答案：甲答案\r"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r2.丙题干\r"))) << text.toStdString();
+}
+
 TEST_F(MakePaperTest, CancelLeavesNothingHidden)
 {
     const qint64 empty = bank.addRow(QStringLiteral("timu"), QStringLiteral("y"));
