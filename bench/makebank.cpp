@@ -9,6 +9,7 @@
 #include "core/BankState.h"
 #include "core/ContentStore.h"
 #include "core/MdlSYS.h"
+#include "core/Module1.h"
 #include "core/NewBankFiles.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
@@ -438,7 +439,7 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs)
     struct CloseBank {
         ~CloseBank()
         {
-            DBCn.close();
+            CloseDB();
             BankOpen = false;
         }
     } closeBank;
@@ -452,7 +453,7 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs)
     // A filled bank starts with the planner's statistics: a chapter and type filter then reads by
     // the index that narrows it most.
     DBCn.analyze();
-    DBCn.close();
+    CloseDB(); // gives the bank's lock back before the bank leaves the staging folder
     moveIntoPlace(staging.path(), dir, info.fileName());
 }
 
