@@ -1,7 +1,7 @@
 #include "browse/EntryLinks.h"
 #include "browse/Formmain.h"
 
-#include "core/BankOpenBox.h"
+#include "core/BankBoxes.h"
 #include "core/BankState.h"
 #include "core/MDLWord.h"
 #include "core/MdlMakePaper.h"

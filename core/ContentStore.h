@@ -78,7 +78,7 @@ inline const QString kTestTkProc = QStringLiteral("Public Function TestTk() As B
 // Opens the bank named by DBPath (BankOpen must be set): OpenDB, then LoadStoreHeads. Not opened,
 // with the message of OpenDB or LoadStoreHeads for the caller to show, when the bank cannot be used;
 // not opened and no message while BankOpen is false. Failures throw: a window opens a bank through
-// OpenBankInBoxes (BankOpenBox.h), which runs the two parts in their error boxes.
+// OpenBankInBoxes (BankBoxes.h), which runs the two parts in their error boxes.
 BankOpenResult TestTk();
 
 // Called by an appender with the open current data file and pos = its length + 1. Above

@@ -4,7 +4,7 @@
 #include "bench/MakeBankDocs.h"
 #include "core/BankState.h"
 #include "core/ContentDocs.h"
-#include "core/BankOpenBox.h"
+#include "core/BankBoxes.h"
 #include "core/ContentStore.h"
 #include "platform/db/Database.h"
 #include "platform/office/WordDoc.h"

@@ -7,7 +7,7 @@
 #include "FixtureBank.h"
 
 #include "core/BankState.h"
-#include "core/BankOpenBox.h"
+#include "core/BankBoxes.h"
 #include "core/ContentStore.h"
 #include "core/Module1.h"
 #include "platform/db/Database.h"

@@ -1,7 +1,7 @@
 // The first content-store files of a new bank.
 #include "core/BankState.h"
 #include "core/ContentDocs.h"
-#include "core/BankOpenBox.h"
+#include "core/BankBoxes.h"
 #include "core/ContentStore.h"
 #include "core/NewBankFiles.h"
 #include "platform/os/Error.h"

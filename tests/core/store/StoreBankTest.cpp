@@ -1,6 +1,6 @@
 // Opening a bank's content store and starting the next data file.
 #include "core/BankState.h"
-#include "core/BankOpenBox.h"
+#include "core/BankBoxes.h"
 #include "core/ContentStore.h"
 #include "core/Module1.h"
 #include "platform/ui/MessageBoxes.h"

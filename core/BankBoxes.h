@@ -1,6 +1,7 @@
 #pragma once
-// Opening a bank as a window does it: the data half's steps under the common error box, a refusal
-// in a message box.
+// Bank operations as a window runs them: the data half's steps under the common error box (是 runs a
+// step again, 否 skips it, 取消 leaves), its messages shown.
+#include "core/ContentDocs.h"
 #include "core/ContentStore.h"
 
 namespace quor {
@@ -12,5 +13,9 @@ bool OpenBankInBoxes();
 
 // OpenDB the same way: its steps under kOpenDBProc, its refusal shown.
 bool OpenDBInBoxes();
+
+// GetDoc with its steps under the error box kGetDocProc; false also when a step was skipped or the
+// fetch cancelled.
+bool GetDocInBox(DocFetch& rec, qint64 id, const QString& folder);
 
 } // namespace quor

@@ -1,4 +1,4 @@
-#include "core/BankOpenBox.h"
+#include "core/BankBoxes.h"
 
 #include "core/BankState.h"
 #include "platform/ui/ErrorScope.h"
@@ -10,12 +10,15 @@ using ui::ErrorScope;
 
 namespace {
 
+StepRunner stepsOf(ErrorScope& s)
+{
+    return [&s](const std::function<void()>& step) { return s.step(step); };
+}
+
 BankOpenResult openDB()
 {
     BankOpenResult r;
-    ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) {
-        r = OpenDB([&s](const std::function<void()>& step) { return s.step(step); });
-    });
+    ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(stepsOf(s)); });
     return r;
 }
 
@@ -46,6 +49,15 @@ bool OpenBankInBoxes()
         });
     }
     return shown(r);
+}
+
+bool GetDocInBox(DocFetch& rec, qint64 id, const QString& folder)
+{
+    if (id <= 0 || id == rec.id)
+        return false;
+    bool fetched = false;
+    ErrorScope::run(kGetDocProc, [&](ErrorScope& s) { fetched = GetDoc(rec, id, folder, stepsOf(s)); });
+    return fetched;
 }
 
 } // namespace quor
