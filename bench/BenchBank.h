@@ -4,6 +4,7 @@
 // folder the banks are kept in (default the temporary folder); a 1,000,000-question bank takes
 // about 18 GB.
 #include "core/BankState.h"
+#include "core/BankBoxes.h"
 #include "core/ContentStore.h"
 #include "core/ProgramState.h"
 #include "platform/ui/MessageBoxes.h"
@@ -89,7 +90,7 @@ inline bool openBank()
     }
     DBPath = bankPath();
     BankOpen = true;
-    if (!TestTk()) {
+    if (!OpenBankInBoxes()) {
         std::fprintf(stderr, "bank refused\n");
         return false;
     }

@@ -4,6 +4,7 @@
 // sees a first question.
 // Run by hand under X: xvfb-run -a bench_makepaper --benchmark_counters_tabular=true
 #include "core/BankState.h"
+#include "core/BankBoxes.h"
 #include "core/ContentDocs.h"
 #include "core/MdlMakePaper.h"
 #include "core/ProgramState.h"
@@ -175,7 +176,7 @@ void BM_InsertSameFilesBare(benchmark::State& state)
     QDir().mkpath(folder);
     for (int i = 1; i <= n; ++i) {
         DocFetch f;
-        if (!GetDoc(f, p[size_t(i)].values[0].toLongLong(), QStringLiteral("tmp")))
+        if (!GetDocInBox(f, p[size_t(i)].values[0].toLongLong(), QStringLiteral("tmp")))
             state.SkipWithError("fetch failed");
         for (const QString& from : {f.tiFile, f.daFile}) {
             if (from.isEmpty())

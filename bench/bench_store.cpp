@@ -4,6 +4,7 @@
 // too (a new file written and fdatasync'ed: what `cp` and `sync` of the bytes cost), and a store
 // inside a batch of 100 beside it.
 #include "core/BankState.h"
+#include "core/BankBoxes.h"
 #include "core/ContentDocs.h"
 #include "core/ContentStore.h"
 #include "platform/db/Database.h"
@@ -147,7 +148,7 @@ void BM_GetDoc50KB(benchmark::State& state)
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
-        if (!GetDoc(rec, ids[n++ & 1], QStringLiteral("tmp")))
+        if (!GetDocInBox(rec, ids[n++ & 1], QStringLiteral("tmp")))
             state.SkipWithError("fetch failed");
     }
     const qint64 loopNs = timer.nsecsElapsed();

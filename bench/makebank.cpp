@@ -443,8 +443,8 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs)
             BankOpen = false;
         }
     } closeBank;
-    if (!TestTk())
-        throw Error(QStringLiteral("the new bank does not open"));
+    if (const BankOpenResult opened = TestTk(); !opened.opened)
+        throw Error(QStringLiteral("the new bank does not open: ") + opened.message);
     std::mt19937 gen(kGeneratorSeed);
     if (demoBank)
         makeDemo(gen);

@@ -1,6 +1,7 @@
 #include "browse/EntryLinks.h"
 #include "browse/Formmain.h"
 
+#include "core/BankBoxes.h"
 #include "core/BankState.h"
 #include "core/MDLWord.h"
 #include "core/MdlMakePaper.h"
@@ -422,10 +423,10 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
     const QString previous = m_loadedPath;
     DBPath = path;
     BankOpen = true;
-    CloseRS(rsList);
+    ErrorScope::run(kCloseRSProc, [] { CloseRS(rsList); });
     // TestTk opens the bank itself; a file that does not exist leaves the connection where it was,
     // so the check only counts when the connection is on the new file.
-    const bool accepted = TestTk() && DBCn.isOpen() && DBCn.path() == path;
+    const bool accepted = OpenBankInBoxes() && DBCn.isOpen() && DBCn.path() == path;
     if (accepted) {
         QString head = path;
         RecentFile(head, 3, AppDir, recentListFile(), mtdb1);
@@ -443,7 +444,7 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
     }
     // The bank shown before stays the open one, its list usable as it was.
     DBPath = previous;
-    if (TestTk() && !ListSQL.isEmpty())
+    if (OpenBankInBoxes() && !ListSQL.isEmpty())
         ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit,
                         [&] { rsList.open(DBCn, ListSQL); });
     return false;
@@ -503,7 +504,7 @@ void Formmain::FillCombo1()
 
 void Formmain::OpenList(const db::Query& statement)
 {
-    CloseRS(rsList);
+    ErrorScope::run(kCloseRSProc, [] { CloseRS(rsList); });
     ListSQL = statement;
     rsList.open(DBCn, statement);
 }

@@ -4,6 +4,7 @@
 #include "browse/Formmain.h"
 #include "browse/PaperCentreLink.h"
 
+#include "core/BankBoxes.h"
 #include "core/BankState.h"
 #include "core/MDLMsFlexGrid.h"
 #include "core/MDLWord.h"
@@ -150,7 +151,7 @@ void Formmain::mtChaRuWord_Click()
             if (rec.id == id && filesMissing(rec))
                 rec.id = 0;
             if (rec.id != id)
-                GetDoc(rec, id, QStringLiteral("tmp"));
+                GetDocInBox(rec, id, QStringLiteral("tmp"));
         });
 
         QString heading;

@@ -2,6 +2,7 @@
 // followed by its answer when the settings ask for it.
 #include "browse/Formmain.h"
 
+#include "core/BankBoxes.h"
 #include "core/ContentDocs.h"
 #include "core/SettingsStore.h"
 #include "platform/office/DocPane.h"
@@ -119,7 +120,7 @@ void Formmain::XianShiTi()
         step([&] { doc = previewDocument(*DocPreview); });
     // A failure text left from an earlier fetch must not stand for this one.
     PreviewFetch.msg.clear();
-    if (!GetDoc(PreviewFetch, id, QStringLiteral("tmp"))) {
+    if (!GetDocInBox(PreviewFetch, id, QStringLiteral("tmp"))) {
         PreviewShows = PreviewContent::Failure;
         // Shown once: in the pane, or in one box when the pane cannot take it. Without a text the pane
         // is emptied: the question shown before must not stand for this one.
@@ -217,7 +218,11 @@ bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QStrin
     const bool ran = ui::ErrorScope::run(QStringLiteral("Private Sub Command15_Click()/Formmain"), [&](ui::ErrorScope& s) {
         QString stored;
         // 否 on a failed store skips nothing further: the command ends there.
-        if (s.step([&] { ok = storeSucceeded([&] { return SaveDoc(doc, id, kind, stored, true, PreviewFetch); }); })
+        if (s.step([&] {
+                ok = storeSucceeded([&] { return SaveDoc(doc, id, kind, stored, true, PreviewFetch); });
+                if (ok && id > 0)
+                    ui::MsgBox(SavedDocMessage(id, kind));
+            })
             && ok)
             text = stored;
         else

@@ -6,8 +6,6 @@
 #include "platform/db/Recordset.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
-#include "platform/ui/ErrorScope.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,11 +13,8 @@
 
 namespace quor {
 
-using ui::ErrorScope;
-
 namespace {
 
-const QString kUnit = QStringLiteral("/MdlTK");
 const QString& kEndOfFile = kDocEndOfFile;
 const QString& kBadData = kDocDataError;
 
@@ -173,7 +168,7 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const QString& folder, Step
 // The store of both kinds; kind's row field 7 or 8 takes the text when updateRow is set. Every
 // failure throws out of here: no later step may run after one that failed.
 void store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& docKind, QString& text, bool updateRow,
-           DocFetch& rec, const QString& done)
+           DocFetch& rec)
 {
     if (id <= 0)
         return;
@@ -196,8 +191,11 @@ void store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& docKi
     }
     (docKind == QLatin1String("da") ? rec.daFile : rec.tiFile) = tmp;
     text = newText;
-    if (updateRow)
-        ui::MsgBox(QStringLiteral("库编号为：  ") + QString::number(id) + QStringLiteral("\n\n") + done);
+}
+
+QString savedMessage(qint64 id, const QString& done)
+{
+    return QStringLiteral("库编号为：  ") + QString::number(id) + QStringLiteral("\n\n") + done;
 }
 
 // The stored bytes of the item's other document in data file binNo, checked as a fetch checks
@@ -217,14 +215,11 @@ QByteArray storedForCarry(StoreKind kind, int binNo, double storedPos, double le
 
 } // namespace
 
-bool GetDoc(DocFetch& rec, qint64 id, const QString& folder)
+bool GetDoc(DocFetch& rec, qint64 id, const QString& folder, const StepRunner& step)
 {
     if (id <= 0 || id == rec.id)
         return false;
-    bool result = false;
-    ErrorScope::run(QStringLiteral("Public Function GetDoc(rec As DocFetch, id, folder) As Boolean") + kUnit,
-                    [&](ErrorScope& s) { result = fetch(StoreKind::Dat, rec, id, folder, [&](auto&& f) { return s.step(f); }); });
-    return result;
+    return fetch(StoreKind::Dat, rec, id, folder, [&](const std::function<void()>& f) { return step(f); });
 }
 
 bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder)
@@ -236,7 +231,8 @@ bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder)
             f();
             return true;
         } catch (const std::exception& e) {
-            rec.msg = ErrorScope::describe(e);
+            const auto* own = dynamic_cast<const Error*>(&e);
+            rec.msg = own ? own->text() : QString::fromUtf8(e.what());
             return false;
         }
     });
@@ -282,16 +278,24 @@ void StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByt
 
 void SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec)
 {
-    store(StoreKind::Dat, doc, id, kind, text, updateRow, rec,
-          kind == QLatin1String("da") ? QStringLiteral(" 的试题的  [答案文件] 已更新！")
-                                      : QStringLiteral(" 的试题的  [题目文件] 已更新！"));
+    store(StoreKind::Dat, doc, id, kind, text, updateRow, rec);
 }
 
 void SaveDocSJ(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, DocFetch& rec)
 {
-    store(StoreKind::Sjk, doc, id, kind, text, true, rec,
-          kind == QLatin1String("da") ? QStringLiteral("的试卷的答案文件  已更新！")
-                                      : QStringLiteral(" 的试卷的题目文件 已更新！"));
+    store(StoreKind::Sjk, doc, id, kind, text, true, rec);
+}
+
+QString SavedDocMessage(qint64 id, const QString& kind)
+{
+    return savedMessage(id, kind == QLatin1String("da") ? QStringLiteral(" 的试题的  [答案文件] 已更新！")
+                                                        : QStringLiteral(" 的试题的  [题目文件] 已更新！"));
+}
+
+QString SavedPaperDocMessage(qint64 id, const QString& kind)
+{
+    return savedMessage(id, kind == QLatin1String("da") ? QStringLiteral("的试卷的答案文件  已更新！")
+                                                        : QStringLiteral(" 的试卷的题目文件 已更新！"));
 }
 
 } // namespace quor

@@ -38,22 +38,28 @@ bool LooksLikeDocument(const QByteArray& bytes);
 // id is not above 0 or equals rec.id (nothing changes), or when the stored question is bad
 // (rec.msg: kDocEndOfFile, kDocDataError). Every document handed out ends in its zero byte and looks
 // like a document (LooksLikeDocument); a bad answer leaves the answer empty and its text in
-// rec.daFault, and the fetch of the question still succeeds.
-bool GetDoc(DocFetch& rec, qint64 id, const QString& folder);
-// The same for an original paper; a repeated id is fetched again, and failures show no box.
+// rec.daFault, and the fetch of the question still succeeds. Each step (the index record, the data
+// file, each document) runs through step: false when one was skipped. A window fetches through
+// GetDocInBox (BankBoxes.h), whose error box names kGetDocProc.
+bool GetDoc(DocFetch& rec, qint64 id, const QString& folder, const StepRunner& step = RunStep);
+inline const QString kGetDocProc = QStringLiteral("Public Function GetDoc(rec As DocFetch, id, folder) As Boolean/MdlTK");
+// The same for an original paper; a repeated id is fetched again, and a failure only sets rec.msg.
 bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder);
 
 // Stores doc as the question's question ("ti") or answer ("da") document: text receives its plain
 // text, rec.tiFile / rec.daFile the temporary file it was saved to. With updateRow the row's field 7
-// or 8 takes the text and a message confirms it.
+// or 8 takes the text; the caller then confirms it with SavedDocMessage.
 // All or nothing: any failing step throws quor::Error (a full disk's text starts with kDiskFull,
 // a bad document to carry over gives the fetch's text) and ends the store there: no later step
-// runs, no message is shown, text, rec and the row keep what they held. The caller shows the error
+// runs, text, rec and the row keep what they held. The caller shows the error
 // (its error box: 是 runs the whole store again). The content is synced before its index record,
 // the record before the row is updated. An id not above 0 stores nothing.
 void SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec);
-// The same for an original paper; its row is always updated.
+// The same for an original paper; its row is always updated (confirmed with SavedPaperDocMessage).
 void SaveDocSJ(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, DocFetch& rec);
+// The confirmations of a stored question's / paper's document of kind ("da" the answer).
+QString SavedDocMessage(qint64 id, const QString& kind);
+QString SavedPaperDocMessage(qint64 id, const QString& kind);
 
 // The binary half of a store: appends the Word file's bytes as item id's document of kind docKind
 // ("da" the answer, anything else the question), carries the item's other document over into the

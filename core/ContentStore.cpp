@@ -4,8 +4,6 @@
 #include "core/MdlSYS.h"
 #include "core/Module1.h"
 #include "platform/os/Error.h"
-#include "platform/ui/ErrorScope.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,7 +22,6 @@
 
 namespace quor {
 
-using ui::ErrorScope;
 
 ContainerHeader DatCdxHead, DatBinHead, SjkCdxHead, SjkBinHead;
 QByteArray DatCdxHeadRnd, DatBinHeadRnd, SjkCdxHeadRnd, SjkBinHeadRnd;
@@ -36,8 +33,6 @@ std::array<quint8, 96> My96B{};
 qint64 BinRollOverAt = DefaultBinRollOverAt;
 
 namespace {
-
-const QString kUnit = QStringLiteral("/MdlTK");
 
 // Constants of the 96-byte table. Every bank ever written depends on them: never change.
 constexpr double kWeightA = 9973;
@@ -284,52 +279,50 @@ QByteArray DocIndexRecord::toBytes() const
 
 // ---------------------------------------------------------------- opening a bank
 
-bool TestTk()
+QString LoadStoreHeads()
+{
+    const QString names[] = {QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
+                             QStringLiteral("sjk1.bin")};
+    for (const QString& name : names) {
+        if (!QFileInfo(storeFile(name)).isFile())
+            return kStoreMissing;
+    }
+    Loaded files[4];
+    for (int i = 0; i < 4; ++i)
+        files[i] = loadHeader(storeFile(names[i]));
+    for (const Loaded& f : files) {
+        if (!f.sound)
+            return kStoreDamaged;
+    }
+    DatCdxHead = files[0].head;
+    DatBinHead = files[1].head;
+    SjkCdxHead = files[2].head;
+    SjkBinHead = files[3].head;
+    DatCdxHeadRnd = files[0].key;
+    DatBinHeadRnd = files[1].key;
+    SjkCdxHeadRnd = files[2].key;
+    SjkBinHeadRnd = files[3].key;
+    DatCdxHeadLen = DatCdxHead.keyLen + 34;
+    DatBinHeadLen = DatBinHead.keyLen + 34;
+    SjkCdxHeadLen = SjkCdxHead.keyLen + 34;
+    SjkBinHeadLen = SjkBinHead.keyLen + 34;
+    DatPosShift = DatCdxHead.shift;
+    SjkPosShift = SjkCdxHead.shift;
+    return QString();
+}
+
+BankOpenResult TestTk()
 {
     if (!BankOpen)
-        return false;
+        return {};
     // OpenDB refuses, each with its own message, a missing file, a bank in use, a file that is no
     // bank and bad data-file numbers; the bank open before stays as it was.
-    if (!OpenDB())
-        return false;
-    bool result = false;
-    ErrorScope::run(QStringLiteral("Public Function TestTk() As Boolean") + kUnit, [&](ErrorScope& s) {
-        s.step([&] {
-            const QString names[] = {QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
-                                     QStringLiteral("sjk1.bin")};
-            for (const QString& name : names) {
-                if (!QFileInfo(storeFile(name)).isFile()) {
-                    ui::MsgBox(QStringLiteral("题库文件丢失，无法打开题库！"));
-                    return;
-                }
-            }
-            Loaded files[4];
-            for (int i = 0; i < 4; ++i)
-                files[i] = loadHeader(storeFile(names[i]));
-            for (const Loaded& f : files) {
-                if (!f.sound) {
-                    ui::MsgBox(QStringLiteral("题库文件已损坏，无法打开题库！"));
-                    return;
-                }
-            }
-            DatCdxHead = files[0].head;
-            DatBinHead = files[1].head;
-            SjkCdxHead = files[2].head;
-            SjkBinHead = files[3].head;
-            DatCdxHeadRnd = files[0].key;
-            DatBinHeadRnd = files[1].key;
-            SjkCdxHeadRnd = files[2].key;
-            SjkBinHeadRnd = files[3].key;
-            DatCdxHeadLen = DatCdxHead.keyLen + 34;
-            DatBinHeadLen = DatBinHead.keyLen + 34;
-            SjkCdxHeadLen = SjkCdxHead.keyLen + 34;
-            SjkBinHeadLen = SjkBinHead.keyLen + 34;
-            DatPosShift = DatCdxHead.shift;
-            SjkPosShift = SjkCdxHead.shift;
-            result = true;
-        });
-    });
-    return result;
+    BankOpenResult r = OpenDB();
+    if (!r.opened)
+        return r;
+    r.message = LoadStoreHeads();
+    r.opened = r.message.isEmpty();
+    return r;
 }
 
 // ---------------------------------------------------------------- data files

@@ -3,6 +3,7 @@
 // data files dat<N>.bin / sjk<N>.bin, their headers, the record addressing, the append protocol and
 // the scrambling of stored documents. Everything here is byte-exact: the files move between banks,
 // packages and programs, so layouts and the 96-byte table must never change.
+#include "core/Module1.h"
 #include "platform/os/FileBytes.h"
 
 #include <QByteArray>
@@ -66,10 +67,19 @@ extern std::array<quint8, 96> My96B;
 extern qint64 BinRollOverAt;
 inline constexpr qint64 DefaultBinRollOverAt = 2'000'000'000;
 
-// Opens the bank named by DBPath (BankOpen must be set) and checks its four first store files;
-// loads the headers, key blocks, header lengths and position shifts. False (with its own message)
-// when the bank cannot be used; false silently while BankOpen is false.
-bool TestTk();
+// Checks the open bank's four first store files and loads the headers, key blocks, header lengths
+// and position shifts. Empty when loaded; kStoreMissing or kStoreDamaged (nothing loaded) for the
+// caller to show. A file that cannot be read throws; the window's error box names kTestTkProc.
+QString LoadStoreHeads();
+inline const QString kStoreMissing = QStringLiteral("题库文件丢失，无法打开题库！");
+inline const QString kStoreDamaged = QStringLiteral("题库文件已损坏，无法打开题库！");
+inline const QString kTestTkProc = QStringLiteral("Public Function TestTk() As Boolean/MdlTK");
+
+// Opens the bank named by DBPath (BankOpen must be set): OpenDB, then LoadStoreHeads. Not opened,
+// with the message of OpenDB or LoadStoreHeads for the caller to show, when the bank cannot be used;
+// not opened and no message while BankOpen is false. Failures throw: a window opens a bank through
+// OpenBankInBoxes (BankBoxes.h), which runs the two parts in their error boxes.
+BankOpenResult TestTk();
 
 // Called by an appender with the open current data file and pos = its length + 1. Above
 // BinRollOverAt it starts the next data file of the kind ("sjk", case-insensitive; anything else

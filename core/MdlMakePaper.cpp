@@ -1,5 +1,6 @@
 #include "core/MdlMakePaper.h"
 
+#include "core/BankBoxes.h"
 #include "core/FormJDT.h"
 #include "core/ProgramState.h"
 #include "platform/os/Error.h"
@@ -160,7 +161,7 @@ WordDoc MakePaper(Paper& items)
             if (key == PaperFetch.id)
                 PaperFetch.id = 0;
             PaperFetch.msg.clear();
-            if (!GetDoc(PaperFetch, key, QStringLiteral("tmp"))) {
+            if (!GetDocInBox(PaperFetch, key, QStringLiteral("tmp"))) {
                 const QString why = PaperFetch.msg.isEmpty() ? QStringLiteral("打开文件出错！") : PaperFetch.msg;
                 failed(context + QStringLiteral("：") + why);
                 step([&] { paper.appendParagraph(label + QStringLiteral("打开文件出错！"), false, kRed); });

@@ -5,8 +5,6 @@
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
-#include "platform/ui/ErrorScope.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,8 +15,6 @@
 #include <memory>
 
 namespace quor {
-
-using ui::ErrorScope;
 
 QString OpenDBRefusal;
 
@@ -61,11 +57,9 @@ int containerNumber(db::Database& db, int row)
 template <class Field>
 void saveBin(const QString& path, db::Recordset& rs, const Field& field)
 {
-    ErrorScope::run(QStringLiteral("Public Sub SaveBin/Module1"), [&] {
-        const QByteArray bytes = ReadWholeFile(path);
-        // A non-null empty array keeps an empty file apart from a missing value.
-        rs.setValue(field, bytes.isNull() ? QByteArray("") : bytes);
-    });
+    const QByteArray bytes = ReadWholeFile(path);
+    // A non-null empty array keeps an empty file apart from a missing value.
+    rs.setValue(field, bytes.isNull() ? QByteArray("") : bytes);
 }
 
 } // namespace
@@ -83,78 +77,72 @@ bool HoldsBankLock(const QString& bankPath)
     return g_lock && g_lockPath == BankLockPath(bankPath);
 }
 
-bool OpenDB()
+bool RunStep(const std::function<void()>& step)
 {
-    bool opened = false;
-    ErrorScope::run(QStringLiteral("Public Sub OpenDB/Module1"), [&](ErrorScope& s) {
-        if (DBPath.isEmpty() || !QFileInfo(DBPath).isFile()) {
-            ui::MsgBox(DBPath + QStringLiteral("\n题库文件不存在！"));
-            return;
-        }
-        const QString path = DBPath;
-        OpenDBRefusal.clear();
-        auto refuse = [](const QString& message) {
-            OpenDBRefusal = message;
-            ui::MsgBox(message);
-        };
-        // The lock first: a bank that another program writes is not even read. The lock this
-        // program holds already (the same bank opened again) carries over.
-        const QString lockPath = BankLockPath(path);
-        std::unique_ptr<QLockFile> lock;
-        if (!HoldsBankLock(path)) {
-            bool inUse = false;
-            if (!s.step([&] {
-                    lock = std::make_unique<QLockFile>(lockPath);
-                    // Only the lock of a program that died is taken over, never one of a live
-                    // program, however old.
-                    lock->setStaleLockTime(0);
-                    if (lock->tryLock(0))
-                        return;
-                    if (lock->error() == QLockFile::LockFailedError) {
-                        inUse = true;
-                        return;
-                    }
-                    throw Error(QStringLiteral("无法建立题库锁定文件：") + lockPath);
-                }))
-                return;
-            if (inUse) {
-                refuse(kBankInUse);
-                return;
-            }
-        }
-        // Everything is checked on a connection of its own; the open bank is left alone until the
-        // new one has passed.
-        db::Database probe;
-        if (!s.step([&] { probe.open(path); }))
-            return;
-        if (!isBank(probe)) {
-            refuse(kNoBank);
-            return;
-        }
-        int dat = DatBinNo;
-        int sjk = SjkBinNo;
-        bool bad = false;
-        s.step([&] { bad |= (dat = containerNumber(probe, 3)) == 0; });
-        s.step([&] { bad |= (sjk = containerNumber(probe, 4)) == 0; });
-        if (bad) {
-            refuse(kBadBinNo);
-            return;
-        }
-        probe.close();
-        if (!s.step([&] { DBCn.open(path); }))
-            return;
-        // The folder without a trailing separator: a bank in the root folder gives "".
-        const QString full = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
-        DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));
-        DatBinNo = dat;
-        SjkBinNo = sjk;
-        if (lock) {
-            g_lock = std::move(lock); // the previous bank's lock goes back here
-            g_lockPath = lockPath;
-        }
-        opened = true;
-    });
-    return opened;
+    step();
+    return true;
+}
+
+BankOpenResult OpenDB(const StepRunner& step)
+{
+    if (DBPath.isEmpty() || !QFileInfo(DBPath).isFile())
+        return {false, DBPath + QStringLiteral("\n题库文件不存在！")};
+    const QString path = DBPath;
+    OpenDBRefusal.clear();
+    auto refuse = [](const QString& message) {
+        OpenDBRefusal = message;
+        return BankOpenResult{false, message};
+    };
+    // The lock first: a bank that another program writes is not even read. The lock this
+    // program holds already (the same bank opened again) carries over.
+    const QString lockPath = BankLockPath(path);
+    std::unique_ptr<QLockFile> lock;
+    if (!HoldsBankLock(path)) {
+        bool inUse = false;
+        if (!step([&] {
+                lock = std::make_unique<QLockFile>(lockPath);
+                // Only the lock of a program that died is taken over, never one of a live
+                // program, however old.
+                lock->setStaleLockTime(0);
+                if (lock->tryLock(0))
+                    return;
+                if (lock->error() == QLockFile::LockFailedError) {
+                    inUse = true;
+                    return;
+                }
+                throw Error(QStringLiteral("无法建立题库锁定文件：") + lockPath);
+            }))
+            return {};
+        if (inUse)
+            return refuse(kBankInUse);
+    }
+    // Everything is checked on a connection of its own; the open bank is left alone until the
+    // new one has passed.
+    db::Database probe;
+    if (!step([&] { probe.open(path); }))
+        return {};
+    if (!isBank(probe))
+        return refuse(kNoBank);
+    int dat = DatBinNo;
+    int sjk = SjkBinNo;
+    bool bad = false;
+    step([&] { bad |= (dat = containerNumber(probe, 3)) == 0; });
+    step([&] { bad |= (sjk = containerNumber(probe, 4)) == 0; });
+    if (bad)
+        return refuse(kBadBinNo);
+    probe.close();
+    if (!step([&] { DBCn.open(path); }))
+        return {};
+    // The folder without a trailing separator: a bank in the root folder gives "".
+    const QString full = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
+    DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));
+    DatBinNo = dat;
+    SjkBinNo = sjk;
+    if (lock) {
+        g_lock = std::move(lock); // the previous bank's lock goes back here
+        g_lockPath = lockPath;
+    }
+    return {true, QString()};
 }
 
 void CloseDB()
@@ -166,20 +154,16 @@ void CloseDB()
 
 void CloseRS(db::Recordset& rs)
 {
-    ErrorScope::run(QStringLiteral("Public Sub CloseRS/Module1"), [&] {
-        if (rs.isOpen())
-            rs.close();
-    });
+    if (rs.isOpen())
+        rs.close();
 }
 
 void GetBin(const QVariant& field, const QString& path)
 {
-    ErrorScope::run(QStringLiteral("Public Sub GetBin/Module1"), [&] {
-        const QByteArray bytes = field.toByteArray();
-        if (bytes.isEmpty())
-            return;
-        WriteWholeFile(path, bytes);
-    });
+    const QByteArray bytes = field.toByteArray();
+    if (bytes.isEmpty())
+        return;
+    WriteWholeFile(path, bytes);
 }
 
 void SaveBin(const QString& path, db::Recordset& rs, const QString& field)

@@ -5,20 +5,37 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 namespace quor {
+
+// Runs one step of a core operation that goes on after a failed step: true when the step ran, false
+// when the caller chose to skip it. A window passes its error box's step (是 runs it again, 否 skips,
+// 取消 leaves by the box's own exception); RunStep runs it once and lets a failure throw.
+using StepRunner = std::function<bool(const std::function<void()>&)>;
+bool RunStep(const std::function<void()>& step);
+
+// What opening a bank came to: opened, or not with the message the caller shows (empty when a failed
+// step, shown by the caller's error box, ended it).
+struct BankOpenResult {
+    bool opened = false;
+    QString message;
+};
 
 // Opens the bank named by DBPath: takes the bank's lock, checks that the file is a bank (its
 // tables) and that its data-file numbers (tkbz rows 3 and 4) lie in 1 to 32767, then sets DBDir,
 // reopens DBCn on it, reads DatBinNo and SjkBinNo and moves the lock over from the bank open
-// before. True when DBCn is now on DBPath. A refusal shows its message and changes nothing: the
-// bank open before stays open, locked and usable.
+// before. opened when DBCn is now on DBPath. A refusal returns its message for the caller to show
+// and changes nothing: the bank open before stays open, locked and usable.
 //   missing file      "<path>\n题库文件不存在！"
 //   bank in use       kBankInUse (another program holds its lock)
 //   no bank           "题库文件不匹配！" (an empty file, a database without the bank's tables)
 //   bad number        kBadBinNo
-// A file the database engine cannot read goes to the error box.
-bool OpenDB();
+// Each step (the lock, reading the file, each data-file number, the new connection) runs through
+// step; a file the database engine cannot read fails its step. The window runs OpenDB in the common
+// error box under kOpenDBProc and passes that box's step.
+BankOpenResult OpenDB(const StepRunner& step = RunStep);
+inline const QString kOpenDBProc = QStringLiteral("Public Sub OpenDB/Module1");
 inline const QString kBankInUse = QStringLiteral("题库正在被其它程序使用，请关闭后再试！");
 inline const QString kNoBank = QStringLiteral("题库文件不匹配！");
 inline const QString kBadBinNo = QStringLiteral("题库的数据文件编号无效（应为1到32767），无法打开题库！");
@@ -35,18 +52,22 @@ QString BankLockPath(const QString& bankPath);
 // True when this program holds the lock of the bank at bankPath.
 bool HoldsBankLock(const QString& bankPath);
 
-// Closes rs when it is open; does nothing otherwise.
+// Closes rs when it is open; does nothing otherwise. Throws when a row it was adding cannot be
+// rolled back; the window's error box names kCloseRSProc.
 void CloseRS(db::Recordset& rs);
+inline const QString kCloseRSProc = QStringLiteral("Public Sub CloseRS/Module1");
 
 // Writes the bytes of a blob field (a value of the current row) to path, replacing a file of
 // that name; the file is synced and closed before it counts as written, and a failed write (a full
-// disk says kDiskFull) goes to the error box with no file left at path. An empty or null field
-// writes nothing and leaves a file at path as it was.
+// disk says kDiskFull) throws with no file left at path (the window's error box names kGetBinProc).
+// An empty or null field writes nothing and leaves a file at path as it was.
 void GetBin(const QVariant& field, const QString& path);
+inline const QString kGetBinProc = QStringLiteral("Public Sub GetBin/Module1");
 
 // Makes the bytes of the file at path the value of the field of rs's current row. The caller
-// updates the row.
+// updates the row. A file that cannot be read throws (the window's error box names kSaveBinProc).
 void SaveBin(const QString& path, db::Recordset& rs, const QString& field);
 void SaveBin(const QString& path, db::Recordset& rs, int field);
+inline const QString kSaveBinProc = QStringLiteral("Public Sub SaveBin/Module1");
 
 } // namespace quor

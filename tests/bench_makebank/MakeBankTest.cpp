@@ -4,6 +4,7 @@
 #include "bench/MakeBankDocs.h"
 #include "core/BankState.h"
 #include "core/ContentDocs.h"
+#include "core/BankBoxes.h"
 #include "core/ContentStore.h"
 #include "platform/db/Database.h"
 #include "platform/office/WordDoc.h"
@@ -113,7 +114,7 @@ protected:
         ui::ScriptedMessageBoxes noBoxes;
         DBPath = path;
         BankOpen = true;
-        return TestTk();
+        return OpenBankInBoxes();
     }
 
     static QTemporaryDir* dir;

@@ -1,11 +1,13 @@
 #pragma once
-// A fresh bank with its four first content-store files, opened through TestTk. The store files are
-// written here byte by byte from the format, so tests do not depend on the bank creator.
+// A fresh bank with its four first content-store files, opened as a window opens it (TestTk in its
+// error boxes, a refusal shown). The store files are written here byte by byte from the format, so
+// tests do not depend on the bank creator.
 // Header-only: the test support library does not link the core.
 #include "FileBytes.h"
 #include "FixtureBank.h"
 
 #include "core/BankState.h"
+#include "core/BankBoxes.h"
 #include "core/ContentStore.h"
 #include "core/Module1.h"
 #include "platform/db/Database.h"
@@ -39,7 +41,8 @@ QByteArray storeFileHead(const QByteArray& tag, const StoreFilesShape& shape, qu
 // The bytes of a document of n bytes: a Word 97 signature (fetches check it), then a pattern.
 QByteArray docBytes(int n, char salt = 1);
 
-// A bank from the template with its store files; open() sets DBPath and BankOpen and runs TestTk.
+// A bank from the template with its store files; open() sets DBPath and BankOpen and opens
+// it through OpenBankInBoxes.
 class FixtureStoreBank : public FixtureBank {
 public:
     explicit FixtureStoreBank(const StoreFilesShape& shape = {});
@@ -112,7 +115,7 @@ inline bool FixtureStoreBank::open()
 {
     DBPath = path();
     BankOpen = true;
-    return TestTk();
+    return OpenBankInBoxes();
 }
 
 inline qint64 FixtureStoreBank::addRow(const QString& table, const QString& answerText)

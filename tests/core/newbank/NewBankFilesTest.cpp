@@ -1,6 +1,7 @@
 // The first content-store files of a new bank.
 #include "core/BankState.h"
 #include "core/ContentDocs.h"
+#include "core/BankBoxes.h"
 #include "core/ContentStore.h"
 #include "core/NewBankFiles.h"
 #include "platform/os/Error.h"
@@ -30,7 +31,7 @@ protected:
         ui::ScriptedMessageBoxes noBoxes;
         DBPath = bank.path();
         BankOpen = true;
-        return TestTk();
+        return OpenBankInBoxes();
     }
     test::FixtureBank bank; // the database only, no store files yet
 };

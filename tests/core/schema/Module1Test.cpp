@@ -1,6 +1,8 @@
 // Opening a bank and the blob-file copies.
 #include "OpenBank.h"
 
+#include "core/BankBoxes.h"
+#include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"
 
@@ -47,9 +49,14 @@ TEST_F(OpenDBTest, ASecondBankReplacesTheConnection)
 
 TEST_F(OpenDBTest, AMissingFileChangesNothing)
 {
-    ScriptedMessageBoxes boxes{Answer::Ok};
+    ScriptedMessageBoxes none;
     DBPath = bank.file(QStringLiteral("无此题库.TDB"));
-    OpenDB();
+    const BankOpenResult r = OpenDB();
+    EXPECT_FALSE(r.opened);
+    EXPECT_EQ(r.message, DBPath + QStringLiteral("\n题库文件不存在！"));
+    // The window shows it.
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    EXPECT_FALSE(OpenDBInBoxes());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, DBPath + QStringLiteral("\n题库文件不存在！"));
     EXPECT_EQ(DBDir, bank.dir());
@@ -63,7 +70,7 @@ TEST_F(OpenDBTest, ADamagedFileGoesToTheErrorBox)
     writeFile(damaged, QByteArray(4096, 'x'));
     ScriptedMessageBoxes boxes{Answer::Cancel};
     DBPath = damaged;
-    OpenDB();
+    EXPECT_FALSE(OpenDBInBoxes());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("   - Public Sub OpenDB/Module1\n\n")))
@@ -84,7 +91,7 @@ TEST_F(OpenDBTest, AMissingMarkerRowKeepsThePreviousNumberOnNo)
     // Reading column 1 of the empty result fails; 否 goes on with the next step.
     ScriptedMessageBoxes boxes{Answer::No};
     DBPath = second.path();
-    OpenDB();
+    OpenDBInBoxes();
     EXPECT_EQ(boxes.pending(), 0);
     EXPECT_EQ(DatBinNo, 5);
     EXPECT_EQ(SjkBinNo, 9);
@@ -150,8 +157,9 @@ TEST_F(BlobCopy, AnEmptyFieldWritesNoFile)
 
 TEST_F(BlobCopy, AMissingSourceGoesToTheErrorBox)
 {
+    // The window's error box wraps the call under the procedure's name.
     ScriptedMessageBoxes boxes{Answer::No};
-    SaveBin(bank.file(QStringLiteral("missing.doc")), rs, QStringLiteral("info"));
+    ui::ErrorScope::run(kSaveBinProc, [&] { SaveBin(bank.file(QStringLiteral("missing.doc")), rs, QStringLiteral("info")); });
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub SaveBin/Module1")));
     EXPECT_TRUE(rs.isNull(QStringLiteral("info")));

@@ -1,5 +1,6 @@
 // Opening a bank's content store and starting the next data file.
 #include "core/BankState.h"
+#include "core/BankBoxes.h"
 #include "core/ContentStore.h"
 #include "core/Module1.h"
 #include "platform/ui/MessageBoxes.h"
@@ -63,7 +64,7 @@ TEST(TestTk, DoesNothingWhileNoBankIsTaken)
     DBPath = bank.path();
     BankOpen = false;
     ScriptedMessageBoxes boxes;
-    EXPECT_FALSE(TestTk());
+    EXPECT_FALSE(OpenBankInBoxes());
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_FALSE(DBCn.isOpen());
 }
@@ -78,6 +79,11 @@ TEST(TestTk, MissingFileGivesOneMessageAndFalse)
         EXPECT_FALSE(bank.open());
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, kMissing);
+        // The data half only returns the message the window showed.
+        ScriptedMessageBoxes none;
+        const BankOpenResult r = TestTk();
+        EXPECT_FALSE(r.opened);
+        EXPECT_EQ(r.message, kMissing);
     }
 }
 

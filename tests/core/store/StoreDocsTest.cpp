@@ -1,5 +1,6 @@
 // Fetching and storing documents through the content store, at the byte level.
 #include "core/BankState.h"
+#include "core/BankBoxes.h"
 #include "core/ContentDocs.h"
 #include "core/ContentStore.h"
 #include "platform/ui/MessageBoxes.h"
@@ -446,8 +447,11 @@ TEST_F(StoreDocs, OtherFailuresGoToTheErrorBoxForQuestionsAndPassSilentlyForPape
     ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
     ASSERT_TRUE(QFile::remove(CdxPath(StoreKind::Dat)));
     {
+        // The window's error box: GetDoc itself throws what fails.
+        DocFetch plain;
+        EXPECT_THROW(GetDoc(plain, id + 1, QStringLiteral("tmp")), std::exception);
         ScriptedMessageBoxes boxes{Answer::Cancel};
-        EXPECT_FALSE(GetDoc(f, id + 1, QStringLiteral("tmp")));
+        EXPECT_FALSE(GetDocInBox(f, id + 1, QStringLiteral("tmp")));
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
         EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("GetDoc")));

@@ -61,11 +61,14 @@ TEST_F(StoreOffice, SaveDocStoresTheWordFileAndUpdatesTheRow)
     WordDoc ti = newDoc(QStringLiteral("1. 下列说法正确的是\r A. 甲  B. 乙"));
     DocFetch rec;
     QString text;
-    ScriptedMessageBoxes boxes{Answer::Ok};
+    // The window confirms the store with SavedDocMessage; the store itself shows nothing.
+    ScriptedMessageBoxes boxes;
     SaveDoc(ti, id, QStringLiteral("ti"), text, true, rec);
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text,
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(SavedDocMessage(id, QStringLiteral("ti")),
               QStringLiteral("库编号为：  ") + QString::number(id) + QStringLiteral("\n\n 的试题的  [题目文件] 已更新！"));
+    EXPECT_EQ(SavedDocMessage(id, QStringLiteral("da")),
+              QStringLiteral("库编号为：  ") + QString::number(id) + QStringLiteral("\n\n 的试题的  [答案文件] 已更新！"));
     EXPECT_EQ(text, QStringLiteral("1. 下列说法正确的是\r A. 甲  B. 乙\r"));
     EXPECT_EQ(field(QStringLiteral("timu"), id, 7).toString(), text);
     EXPECT_EQ(field(QStringLiteral("timu"), id, 8).toString(), QStringLiteral("旧答案"));
@@ -78,7 +81,7 @@ TEST_F(StoreOffice, SaveDocStoresTheWordFileAndUpdatesTheRow)
     WordDoc da = newDoc(QStringLiteral("答案：A"));
     QString daText;
     SaveDoc(da, id, QStringLiteral("da"), daText, false, rec);
-    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(daText, QStringLiteral("答案：A\r"));
     EXPECT_EQ(field(QStringLiteral("timu"), id, 8).toString(), QStringLiteral("旧答案"));
 
@@ -96,11 +99,13 @@ TEST_F(StoreOffice, SaveDocSJAlwaysUpdatesThePapersRow)
     WordDoc da = newDoc(QStringLiteral("参考答案"));
     DocFetch rec;
     QString text;
-    ScriptedMessageBoxes boxes{Answer::Ok};
+    ScriptedMessageBoxes boxes;
     SaveDocSJ(da, paper, QStringLiteral("da"), text, rec);
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text,
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(SavedPaperDocMessage(paper, QStringLiteral("da")),
               QStringLiteral("库编号为：  ") + QString::number(paper) + QStringLiteral("\n\n的试卷的答案文件  已更新！"));
+    EXPECT_EQ(SavedPaperDocMessage(paper, QStringLiteral("ti")),
+              QStringLiteral("库编号为：  ") + QString::number(paper) + QStringLiteral("\n\n 的试卷的题目文件 已更新！"));
     EXPECT_EQ(field(QStringLiteral("sjk"), paper, 8).toString(), QStringLiteral("参考答案\r"));
     EXPECT_FALSE(rec.daFile.isEmpty());
 
@@ -129,7 +134,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
     DocFetch rec;
     QString text;
     {
-        ScriptedMessageBoxes ok{Answer::Ok};
+        ScriptedMessageBoxes none;
         WordDoc first = newDoc(QStringLiteral("旧题目"));
         SaveDoc(first, id, QStringLiteral("ti"), text, true, rec);
     }

@@ -1,8 +1,7 @@
-// A second program on a bank: opens the bank named by its argument, prints "open" (or the box that
+// A second program on a bank: opens the bank named by its argument, prints "open" (or the message that
 // refused it) and keeps the bank until a line arrives on its standard input or it is killed.
 #include "core/BankState.h"
 #include "core/Module1.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QCoreApplication>
 
@@ -15,10 +14,10 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    quor::ui::ScriptedMessageBoxes boxes{quor::ui::Answer::Ok};
     quor::DBPath = QString::fromLocal8Bit(argv[1]);
-    const bool open = quor::OpenDB();
-    const QString said = boxes.shown().isEmpty() ? QString() : boxes.shown().first().text;
+    const quor::BankOpenResult opened = quor::OpenDB();
+    const bool open = opened.opened;
+    const QString said = opened.message;
     std::printf("%s\n", open ? "open" : qPrintable(said));
     std::fflush(stdout);
     std::string line;
