@@ -1,4 +1,6 @@
 // quorbank: the question bank. The splash prepares the program and hands over to the main window.
+#include "assembly/AssemblyEntry.h"
+#include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
 #include "core/AFormLOGO.h"
 #include "core/ProgramState.h"
@@ -33,6 +35,14 @@ int main(int argc, char** argv)
     quor::os::quitOnSignals();
 
     quor::ShowMainWindow = &showMainWindow;
+    {
+        quor::AssemblyLinks& links = quor::assemblyLinks();
+        links.ShowManualAssembly = [] { quor::OpenPaperSetup(QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [] { quor::OpenPaperSetup(QStringLiteral("自动组卷")); };
+        links.SelDaTi = &quor::StructureSelDaTi;
+        links.ShowSJXX = &quor::StructureShowSJXX;
+        links.ShowStructureWindow = &quor::ShowStructureWindow;
+    }
     quor::AFormLOGO splash;
     if (!splash.Form_Load())
         return 0;
