@@ -379,8 +379,11 @@ void FormOpenShiJuan::MSFlexGrid1_MouseUP(int button)
         ListReady = false;
         if (EditCol == 1)
             ShowListInMFG(this, ListDT0, *MSFlexGrid1, EditRow, EditCol, 1500);
-        else if (EditCol == 3)
+        else if (EditCol == 3) {
+            // The list shows this cell's types, not those of the cell edited before.
+            List1->clearSelection();
             ShowListInMFG(this, List1, *MSFlexGrid1, EditRow, EditCol, 1500);
+        }
         ListReady = true;
         if (EditCol == 1 || EditCol == 2 || EditCol == 4)
             ShowTextInMFG(TextEdit, *MSFlexGrid1, EditRow, EditCol);
