@@ -16,6 +16,10 @@ struct AssemblyLinks {
     std::function<int()> SelDaTi;
     // ShowSJXX of the paper-structure window: rebuilds its tree from BigQuestions and SDZJPaper.
     std::function<void()> ShowSJXX;
+    // The automatic-assembly command: shows the paper set-up window (ZJMode "ZDZJ"), modeless.
+    std::function<void()> ShowAutoAssembly;
+    // Shows the paper-structure window, modeless.
+    std::function<void()> ShowStructureWindow;
     // The slide-set dialog, shown modal; returns when it closes (CurWPTName set or not).
     std::function<void()> ShowOpenWPT;
 };

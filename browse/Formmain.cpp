@@ -92,6 +92,7 @@ Formmain::Formmain(bool withPreview, QWidget* parent) : QMainWindow(parent), m_w
     WireEditing();
     WireUpdate();
     WireQuery();
+    WireAssembly();
     InputBox = [this](const QString& title, const QString& prompt) {
         return QInputDialog::getText(this, title, prompt);
     };

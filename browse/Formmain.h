@@ -347,6 +347,14 @@ private:
     void mzQCXX_Click();
     // Renumbers and inserts the paper row of question id in one transaction (mtJiaRuShiJuan_Click).
     void AddToPaper(qint64 id);
+
+    // --- Paper assembly commands (FormmainAssembly.cpp) ---
+    // 手动组卷 / 自动组卷: the mode's paper becomes a lone header in the default format, ZJMode is set
+    // and the set-up dialog opens; 手动组卷 also shows the structure window of a current paper.
+    void mzShouDongZhuJuan_Click();
+    void mzZiDongZhuJuan_Click();
+    // 试卷信息: re-reads the current paper and shows it in the structure window.
+    void mzXSSJXX_Click();
 public:
     // A short notice that closes by itself, owned by this window (the notice popup's fit); empty
     // shows nothing.
@@ -444,6 +452,7 @@ private:
     void WireEditing();
     void WireUpdate();
     void WireQuery();
+    void WireAssembly();
     void BuildControls();
     void BuildMenus();
     void FillCombo1();

@@ -94,8 +94,7 @@ void Formmain::mtJiaRuShiJuan_Click()
     ErrorScope::run(QStringLiteral("Private Sub mtJiaRuShiJuan_Click()") + kUnit, [&](ErrorScope& s) {
         if (CurSJName.isEmpty()) {
             MsgBox(QStringLiteral("当前没有打开的试卷！"));
-            if (const auto& show = assemblyLinks().ShowManualAssembly)
-                s.step([&] { show(); });
+            s.step([&] { mzShouDongZhuJuan_Click(); });
             if (CurSJName.isEmpty())
                 return;
         }

@@ -74,14 +74,15 @@ int digitAt(const QString& code, int k)
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ? c.unicode() - '0' : 0;
 }
 
-// k in 1 and 2 where NumberSeparators(k) is sep, as text; empty when neither.
-QString separatorDigit(const QString& sep)
+// k in 1 and 2 where NumberSeparators(k) is sep, as text; the default digit when neither, so the
+// code keeps five digits and the template name stays behind them.
+QString separatorDigit(const QString& sep, int fallback)
 {
     for (int k = 1; k <= 2; ++k) {
         if (NumberSeparators[k] == sep)
             return QString::number(k);
     }
-    return {};
+    return QString::number(fallback);
 }
 
 // Reads the header row: big-question count, names and notes, format code. False without a header.
@@ -288,8 +289,9 @@ void SJGSFromCode(const QVariant& codeValue, PaperItem& item)
 
 QString SJGSToCode(const PaperItem& item)
 {
-    QString code = QString::number(item.bigStyle) + separatorDigit(item.bigSep);
-    code += item.smallLeft.isEmpty() ? separatorDigit(item.smallRight) : QStringLiteral("3");
+    // Defaults of "12112": "、" behind the big-question numeral, "." behind small numbers.
+    QString code = QString::number(item.bigStyle) + separatorDigit(item.bigSep, 2);
+    code += item.smallLeft.isEmpty() ? separatorDigit(item.smallRight, 1) : QStringLiteral("3");
     code += QString::number(item.continuity) + QString::number(item.answerPlace);
     return code + item.templateName;
 }

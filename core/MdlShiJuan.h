@@ -84,7 +84,8 @@ void ReSort(const QString& name);
 // A code shorter than five characters changes nothing; a digit that indexes no separator leaves
 // its field as it was.
 void SJGSFromCode(const QVariant& code, PaperItem& item);
-// The format code of item's format fields.
+// The format code of item's format fields: always five digits, then the template name; a separator
+// outside the table writes the default digit ("、" 2 for bigSep, "." 1 for smallRight).
 QString SJGSToCode(const PaperItem& item);
 
 // The numeral of big question n in item's style ("" for style 3 and for a null n).

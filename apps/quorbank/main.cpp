@@ -1,4 +1,6 @@
 // quorbank: the question bank. The splash prepares the program and hands over to the main window.
+#include "assembly/AssemblyEntry.h"
+#include "browse/AssemblyLinks.h"
 #include "browse/EntryLinks.h"
 #include "browse/Formmain.h"
 #include "entry/FormDRSJ.h"
@@ -36,6 +38,14 @@ int main(int argc, char** argv)
 
     quor::ShowMainWindow = &showMainWindow;
     quor::entryLinks().ShowFormDRSJ = [] { quor::entry::FormDRSJ::showNew(); };
+    {
+        quor::AssemblyLinks& links = quor::assemblyLinks();
+        links.ShowManualAssembly = [] { quor::OpenPaperSetup(QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [] { quor::OpenPaperSetup(QStringLiteral("自动组卷")); };
+        links.SelDaTi = &quor::StructureSelDaTi;
+        links.ShowSJXX = &quor::StructureShowSJXX;
+        links.ShowStructureWindow = &quor::ShowStructureWindow;
+    }
     quor::AFormLOGO splash;
     if (!splash.Form_Load())
         return 0;

@@ -79,7 +79,6 @@ TEST(PaperFormat, EncodesFieldsAndDecodesThemBack)
         {{1, "、", "(", ")", 2, 1, "a.doc"}, "12321a.doc"},
         {{1, "、", "", ".", 1, 2, ""}, "12112"},
         {{2, ".", "", "、", 2, 2, "卷.doc"}, "21222卷.doc"},
-        {{3, "x", "", "y", 1, 1, ""}, "311"}, // separators outside the table add no digit
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code.toStdString());
@@ -89,6 +88,23 @@ TEST(PaperFormat, EncodesFieldsAndDecodesThemBack)
             SJGSFromCode(c.code, back);
             expectFields(back, c.fields);
         }
+    }
+}
+
+TEST(PaperFormat, UnknownSeparatorsWriteTheDefaultDigit)
+{
+    // A separator outside the table must not shift the later digits or the template name.
+    const struct {
+        FormatFields fields;
+        QString code;
+    } cases[] = {
+        {{3, "x", "", "y", 1, 1, ""}, "32111"},
+        {{2, "选择题号格式", "", "选择题号格式", 2, 1, "t.doc"}, "22121t.doc"},
+        {{1, "", "", "", 1, 2, ""}, "12112"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        EXPECT_EQ(SJGSToCode(itemWith(c.fields)), c.code);
     }
 }
 

@@ -1,0 +1,17 @@
+#pragma once
+// The entry points the program's main window reaches through its hooks.
+#include <QString>
+
+namespace quor {
+
+// Opens the paper set-up dialog afresh, modeless, with the caption "手动组卷" or "自动组卷"; the
+// caller has set ZJMode and reset the mode's paper.
+void OpenPaperSetup(const QString& caption);
+// SelDaTi of the structure window; -1 while the window does not exist.
+int StructureSelDaTi();
+// Rebuilds the structure window's tree (making the window, hidden, when needed).
+void StructureShowSJXX();
+// Shows the structure window modeless.
+void ShowStructureWindow();
+
+} // namespace quor

@@ -1,0 +1,54 @@
+#pragma once
+// "试卷结构": the paper under manual assembly as a tree, one node per big question with its
+// questions below. A pick tells the main window's add-to-paper command where the next question goes
+// (CurBigQuestion, SelDaTi); the context menu of a question takes it out of the paper after asking.
+// A right click acts on the node under the pointer, which it selects first.
+//
+// One window for the run of the program (instance()); modeless, on top, at the screen's right edge.
+#include <QString>
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace quor {
+
+class FormSJXX : public QWidget {
+    Q_OBJECT
+public:
+    // The program's structure window, made on first use (hidden).
+    static FormSJXX& instance();
+    // True while the window exists.
+    static bool exists();
+
+    explicit FormSJXX(QWidget* parent = nullptr);
+    ~FormSJXX() override;
+
+    // Rebuilds the tree and the caption from SDZJPaper, BigQuestions and BigQuestionCount.
+    void ShowSJXX();
+
+    // The position in SDZJPaper of the question picked last; -1 for none or a big question.
+    int SelDaTi = -1;
+
+    QTreeWidget* TreeView1 = nullptr;
+    QMenu* mTreeE = nullptr;
+    QAction* mDel = nullptr; // 删除题目
+
+    // What a mouse release over the tree does (button 1 left, 2 right) at a viewport position.
+    void TreeView1_MouseUp(int button, const QPoint& pos);
+    void mDel_Click();
+
+    // The node text of a big question without its count ("第三大题" when it has no name).
+    static QString BigNodeName(int i);
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+
+private:
+    int m_delPosition = 0; // SDZJPaper position of the question the menu was opened on
+};
+
+} // namespace quor

@@ -1,0 +1,498 @@
+// The paper set-up dialog, the structure window and the main window's assembly commands.
+#include "assembly/AssemblyEntry.h"
+#include "assembly/FormBCSZ.h"
+#include "assembly/FormOpenShiJuan.h"
+#include "assembly/FormSJXX.h"
+#include "assembly/SetupStore.h"
+#include "browse/AssemblyLinks.h"
+#include "browse/Formmain.h"
+#include "core/MdlSYS.h"
+#include "platform/db/Jet.h"
+#include "../assembly/AssemblyBank.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/PrintQt.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTableView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace quor;
+using ui::Answer;
+
+namespace {
+
+class SetupDialog : public test::AssemblyBank {
+protected:
+    void SetUp() override
+    {
+        AssemblyBank::SetUp();
+        addDozen();
+        AssignLinks();
+    }
+    void TearDown() override
+    {
+        if (FormOpenShiJuan* d = FormOpenShiJuan::current())
+            delete d;
+        if (FormSJXX::exists())
+            delete &FormSJXX::instance();
+        assemblyLinks() = {};
+        AssemblyBank::TearDown();
+    }
+    static void AssignLinks()
+    {
+        AssemblyLinks& links = assemblyLinks();
+        links.ShowManualAssembly = [] { OpenPaperSetup(QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [] { OpenPaperSetup(QStringLiteral("自动组卷")); };
+        links.SelDaTi = &StructureSelDaTi;
+        links.ShowSJXX = &StructureShowSJXX;
+        links.ShowStructureWindow = &ShowStructureWindow;
+    }
+    // The dialog as the menu command leaves it.
+    FormOpenShiJuan& open(const char* mode)
+    {
+        ZJMode = QString::fromUtf8(mode);
+        Paper& paper = ZJMode == QLatin1String("SDZJ") ? SDZJPaper : ZDZJPaper;
+        paper = {DefaultPaperHeader()};
+        FormOpenShiJuan* d = FormOpenShiJuan::open(ZJMode == QLatin1String("SDZJ") ? QStringLiteral("手动组卷")
+                                                                                    : QStringLiteral("自动组卷"));
+        return *d;
+    }
+    static void setRows(FormOpenShiJuan& d, const std::vector<std::array<const char*, 4>>& rows)
+    {
+        d.Combo3->setCurrentIndex(int(rows.size()));
+        for (int i = 1; i <= int(rows.size()); ++i)
+            for (int c = 0; c < 4; ++c)
+                d.MSFlexGrid1->setTextMatrix(i, c + 1, QString::fromUtf8(rows[size_t(i - 1)][size_t(c)]));
+    }
+    static QStringList col(const FormOpenShiJuan& d, int c)
+    {
+        QStringList out;
+        for (int r = 1; r < d.MSFlexGrid1->rows(); ++r)
+            out << d.MSFlexGrid1->textMatrix(r, c);
+        return out;
+    }
+    // A left (1) or right (2) release over a grid cell.
+    static void releaseAt(FormOpenShiJuan& d, int row, int col, int button)
+    {
+        QTableView* view = d.MSFlexGrid1->view();
+        const Qt::MouseButton b = button == 2 ? Qt::RightButton : Qt::LeftButton;
+        if (row == 0) {
+            QHeaderView* header = view->horizontalHeader();
+            const QPoint at(header->sectionViewportPosition(col) + 5, header->height() / 2);
+            QTest::mouseRelease(header->viewport(), b, Qt::NoModifier, at);
+            return;
+        }
+        const QRect r = view->visualRect(view->model()->index(row - 1, col));
+        QTest::mouseRelease(view->viewport(), b, Qt::NoModifier, r.center());
+    }
+};
+
+TEST_F(SetupDialog, ModesSetTheButtons)
+{
+    {
+        FormOpenShiJuan& d = open("SDZJ");
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("手动组卷"));
+        EXPECT_TRUE(d.Command4->isEnabled());
+        EXPECT_FALSE(d.Command6->isEnabled());
+        EXPECT_FALSE(d.Command1->isEnabled());
+        EXPECT_TRUE(d.Option2->isEnabled());
+        EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_TRUE(db::parseDateTime(d.Text7->text()).has_value());
+        d.Option2->click();
+        EXPECT_FALSE(d.Text1->isEnabled());
+        EXPECT_FALSE(d.MSFlexGrid1->isEnabled());
+        EXPECT_TRUE(d.Combo1->isEnabled());
+    }
+    FormOpenShiJuan& d = open("ZDZJ");
+    EXPECT_FALSE(d.Command4->isEnabled());
+    EXPECT_TRUE(d.Command6->isEnabled());
+    EXPECT_FALSE(d.Command1->isEnabled()); // the automatic-assembly window does not exist yet
+    EXPECT_FALSE(d.Option2->isEnabled());
+    EXPECT_EQ(d.List1->item(0)->text(), QStringLiteral("不选"));
+    EXPECT_EQ(d.List1->item(1)->text(), QStringLiteral("选择题"));
+}
+
+TEST_F(SetupDialog, NumeralsFollowTheCountAndTheFormatDialog)
+{
+    FormOpenShiJuan& d = open("SDZJ");
+    setRows(d, {{"A", "", "", ""}, {"B", "", "", ""}, {"C", "", "", ""}, {"D", "", "", ""}, {"E", "", "", ""}});
+    d.Combo3->setCurrentIndex(3);
+    EXPECT_EQ(col(d, 0), (QStringList{QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三")}));
+    EXPECT_EQ(col(d, 1), (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
+    d.Combo3->setCurrentIndex(5);
+    EXPECT_EQ(col(d, 0).last(), QStringLiteral("五"));
+    EXPECT_EQ(col(d, 1).last(), QString());
+    // The format dialog's choice reaches column 0 when it closes.
+    d.ShowFormatDialog = [](QWidget*, Paper& paper) { SJGSFromCode(QStringLiteral("22112"), paper[0]); };
+    d.Command7_Click();
+    EXPECT_EQ(col(d, 0).first(), QStringLiteral("Ⅰ"));
+    EXPECT_EQ(SJGSToCode(SDZJPaper[0]), QStringLiteral("22112"));
+    d.Combo3->setCurrentIndex(0);
+    EXPECT_EQ(d.MSFlexGrid1->rows(), 1);
+    EXPECT_EQ(BigQuestionCount.toInt(), 0);
+}
+
+TEST_F(SetupDialog, EditorsAndTheHeadingPick)
+{
+    AddHeading(QStringLiteral("选择题"), QStringLiteral("第一条"));
+    AddHeading(QStringLiteral("选择题"), QStringLiteral("第二条"));
+    FormOpenShiJuan& d = open("ZDZJ");
+    d.show();
+    setRows(d, {{"旧名", "旧说明", "", ""}, {"", "", "", ""}});
+    // The second entry of a repeated name brings its own description.
+    releaseAt(d, 1, 1, 1);
+    EXPECT_EQ(d.EditRow, 1);
+    EXPECT_TRUE(d.ListReady);
+    EXPECT_GE(d.ListDT0->x(), 0);
+    EXPECT_TRUE(d.TextEdit->isVisible());
+    d.ListDT0->setCurrentRow(2);
+    d.ListDT_Click();
+    EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 1), QStringLiteral("选择题"));
+    EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 2), QStringLiteral("第二条"));
+    EXPECT_LT(d.ListDT0->x(), 0);
+    // "不选" empties both cells.
+    releaseAt(d, 1, 1, 1);
+    d.ListDT0->setCurrentRow(0);
+    d.ListDT_Click();
+    EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 1), QString());
+    EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 2), QString());
+
+    // Types: two picked types and their count; "不选" empties the cell and counts every question.
+    releaseAt(d, 2, 3, 1);
+    EXPECT_FALSE(d.TextEdit->isVisible());
+    d.List1->clearSelection();
+    d.List1->item(1)->setSelected(true); // 选择题
+    d.List1->item(3)->setSelected(true); // 填空题
+    d.List1_Click();
+    EXPECT_EQ(d.MSFlexGrid1->textMatrix(2, 3), QStringLiteral("选择题+填空题"));
+    EXPECT_EQ(d.MSFlexGrid1->textMatrix(2, 5), QStringLiteral("9"));
+    // The count is capped by the available questions.
+    releaseAt(d, 2, 4, 1);
+    ASSERT_TRUE(d.TextEdit->isVisible());
+    QTest::keyClicks(d.TextEdit, QStringLiteral("12"));
+    EXPECT_EQ(d.MSFlexGrid1->textMatrix(2, 4), QStringLiteral("9"));
+    QTest::keyClick(d.TextEdit, Qt::Key_Return);
+    EXPECT_FALSE(d.TextEdit->isVisible());
+    releaseAt(d, 2, 3, 1);
+    d.List1->item(0)->setSelected(true);
+    d.List1_Click();
+    EXPECT_EQ(d.MSFlexGrid1->textMatrix(2, 3), QString());
+    EXPECT_EQ(d.MSFlexGrid1->textMatrix(2, 5), QStringLiteral("12"));
+
+    // The pop-up's save stores the row's heading.
+    releaseAt(d, 0, 1, 2);
+    EXPECT_FALSE(d.mSaveDTXX->isEnabled());
+    d.mPop->hide();
+    releaseAt(d, 2, 1, 2);
+    EXPECT_TRUE(d.mSaveDTXX->isEnabled());
+    d.mPop->hide();
+    d.MSFlexGrid1->setTextMatrix(2, 1, QStringLiteral("新标题"));
+    boxes.answer(Answer::Ok);
+    d.mSaveDTXX->trigger();
+    EXPECT_EQ(count("select count(*) from dtxx where dtmc='新标题'"), 1);
+}
+
+TEST_F(SetupDialog, SetupsSaveLoadAndDelete)
+{
+    FormOpenShiJuan& d = open("ZDZJ");
+    QStringList prompts;
+    d.AskName = [&](QWidget*, const QString& caption, const QString& label) {
+        prompts << caption + u'|' + label;
+        if (prompts.size() == 1)
+            return false; // closed
+        BCSZName = prompts.size() == 2 ? QStringLiteral("已有") : QStringLiteral("王's 50%");
+        return true;
+    };
+    // An empty save is refused before the name is asked for.
+    boxes.answer(Answer::Ok);
+    d.Command5_Click();
+    EXPECT_EQ(boxes.shown().last().text, MsgNoBigQuestion);
+    EXPECT_TRUE(prompts.isEmpty());
+
+    SaveSetup(QStringLiteral("已有"), QStringLiteral("12112"), {row("一", "x", "", "", "1")});
+    SJGSFromCode(QStringLiteral("21221"), ZDZJPaper[0]);
+    setRows(d, {{"第二", "说明'", "选择题", "2.6"}, {"第一", "", "", "3"}});
+    d.Command5_Click(); // closed prompt: nothing saved
+    EXPECT_EQ(count("select count(*) from 组卷设置"), 1);
+    boxes.answer(Answer::Ok).answer(Answer::Ok);
+    d.Command5_Click(); // "已有" exists: asked again
+    EXPECT_EQ(prompts.size(), 3);
+    EXPECT_EQ(prompts[1], QStringLiteral("保存设置|输入设置名称 (回车确认)"));
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("当前设置名已存在！,请输入新的设置名！"));
+    EXPECT_EQ(boxes.shown()[2].text, QStringLiteral("成功保存  试卷设置： \n\n王's 50%"));
+    EXPECT_EQ(count("select count(*) from 组卷设置 where szm=? and 试卷格式='21221'", {QStringLiteral("王's 50%")}), 2);
+
+    // Loading: the stored format reaches the mode's paper and the numerals, rows in saving order,
+    // available counts in automatic mode.
+    ZDZJPaper = {DefaultPaperHeader()};
+    d.Combo3->setCurrentIndex(0);
+    d.Combo2->setCurrentIndex(d.Combo2->findText(QStringLiteral("王's 50%")));
+    d.Combo2_Click();
+    EXPECT_EQ(SJGSToCode(ZDZJPaper[0]), QStringLiteral("21221"));
+    EXPECT_EQ(col(d, 0), (QStringList{QStringLiteral("Ⅰ"), QStringLiteral("Ⅱ")}));
+    EXPECT_EQ(col(d, 1), (QStringList{QStringLiteral("第二"), QStringLiteral("第一")}));
+    EXPECT_EQ(col(d, 4), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+    EXPECT_EQ(col(d, 5), (QStringList{QStringLiteral("5"), QStringLiteral("12")}));
+
+    // Delete asks first.
+    boxes.answer(Answer::No);
+    d.Command3_Click();
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("确定要删除设置：王's 50% 吗？"));
+    EXPECT_EQ(count("select count(*) from 组卷设置"), 3);
+    d.Combo2->setCurrentIndex(d.Combo2->findText(QStringLiteral("王's 50%")));
+    boxes.answer(Answer::Yes).answer(Answer::Ok);
+    d.Command3_Click();
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("成功删除设置：王's 50%"));
+    EXPECT_EQ(count("select count(*) from 组卷设置"), 1);
+    EXPECT_EQ(d.Combo2->count(), 2);
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
+TEST_F(SetupDialog, ManualStartOpensTheStructureWindowAndRefusalsKeepTheDialog)
+{
+    FormOpenShiJuan& d = open("SDZJ");
+    d.Option2->click();
+    d.Combo1->setCurrentIndex(-1);
+    boxes.answer(Answer::Ok);
+    d.Command4_Click();
+    EXPECT_EQ(boxes.shown().last().text, MsgNoStoredPaper);
+    EXPECT_EQ(FormOpenShiJuan::current(), &d);
+    EXPECT_TRUE(CurSJName.isEmpty());
+
+    d.Option1->click();
+    d.Text1->setText(QStringLiteral("新卷"));
+    EXPECT_TRUE(d.Picture1->isVisibleTo(&d));
+    setRows(d, {{"选择", "", "", ""}, {"", "", "", ""}});
+    QPointer<FormOpenShiJuan> alive(&d);
+    d.Command4_Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(alive.isNull()); // closed
+    EXPECT_EQ(CurSJName, QStringLiteral("新卷"));
+    ASSERT_TRUE(FormSJXX::exists());
+    FormSJXX& s = FormSJXX::instance();
+    EXPECT_TRUE(s.isVisible());
+    EXPECT_EQ(s.windowTitle(), QStringLiteral("新卷, 共 0 题"));
+    ASSERT_EQ(s.TreeView1->topLevelItemCount(), 2);
+    EXPECT_EQ(s.TreeView1->topLevelItem(0)->text(0), QStringLiteral("选择"));
+    EXPECT_EQ(s.TreeView1->topLevelItem(1)->text(0), QStringLiteral("第二大题"));
+}
+
+TEST_F(SetupDialog, DirectAssemblyGeneratesAfterWriting)
+{
+    FormOpenShiJuan& d = open("ZDZJ");
+    int generated = 0;
+    d.GeneratePaper = [&](Paper& paper) {
+        ++generated;
+        EXPECT_EQ(paper[0].bigNo, 3);
+        EXPECT_EQ(count("select count(*) from 组卷"), 1); // written before generation
+    };
+    d.Text1->setText(QStringLiteral("直接"));
+    setRows(d, {{"A", "", "填空题", "5"}, {"B", "", "", "3"}});
+    boxes.answer(Answer::Ok);
+    d.Command6_Click();
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("第一大题需要 5 题，题库中符合条件的题目只有 4 道，请修改小题数！"));
+    EXPECT_EQ(count("select count(*) from 组卷"), 0);
+    d.MSFlexGrid1->setTextMatrix(1, 4, QStringLiteral("2"));
+    d.MSFlexGrid1->setTextMatrix(2, 4, QStringLiteral("1"));
+    d.Command6_Click();
+    EXPECT_EQ(generated, 1);
+    EXPECT_FALSE(d.Picture1->isVisibleTo(&d)); // the name is taken now
+    EXPECT_EQ(FormOpenShiJuan::current(), &d); // stays open
+}
+
+// --- structure window ---
+
+class Structure : public SetupDialog {
+protected:
+    // A paper of two big questions (the second without a name) and questions 1, 2 in the first and
+    // 6 in the second.
+    void makePaper()
+    {
+        exec("insert into 组卷 (试卷名, 库编号, 大题号, 大题名和大题说明, 试卷格式) values ('结构卷', 0, 2, ?, '12112')",
+             {QStringLiteral("'选择题'") + QChar(3) + QStringLiteral("''")});
+        // Question rows carry their big question's name, as the add-to-paper command writes them.
+        exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values ('结构卷', 1, 1, 1, '选择题'), "
+             "('结构卷', 2, 1, 2, '选择题'), ('结构卷', 6, 2, 3, '')");
+        CurSJName = QStringLiteral("结构卷");
+        DuQuShiJuan(CurSJName);
+        CurBigQuestion = 1;
+    }
+    QStringList texts(QTreeWidgetItem* node)
+    {
+        QStringList out;
+        for (int i = 0; i < node->childCount(); ++i)
+            out << node->child(i)->text(0);
+        return out;
+    }
+    QPoint posOf(FormSJXX& s, QTreeWidgetItem* item) { return s.TreeView1->visualItemRect(item).center(); }
+};
+
+TEST_F(Structure, NodeTextsAndCaption)
+{
+    makePaper();
+    FormSJXX& s = FormSJXX::instance();
+    s.ShowSJXX();
+    EXPECT_EQ(s.windowTitle(), QStringLiteral("结构卷, 共 3 题"));
+    ASSERT_EQ(s.TreeView1->topLevelItemCount(), 2);
+    EXPECT_EQ(s.TreeView1->topLevelItem(0)->text(0), QStringLiteral("选择题(2题)"));
+    EXPECT_EQ(s.TreeView1->topLevelItem(1)->text(0), QStringLiteral("第二大题(1题)"));
+    EXPECT_EQ(texts(s.TreeView1->topLevelItem(0)),
+              (QStringList{QStringLiteral("1(选择题, 中等)题目1"), QStringLiteral("2(选择题, 中等)题目2")}));
+
+    BigQuestions.assign(14, BigQuestion{});
+    BigQuestionCount = 13;
+    SDZJPaper.resize(1);
+    SDZJPaper[0].bigNo = 0;
+    s.ShowSJXX();
+    EXPECT_EQ(s.TreeView1->topLevelItem(12)->text(0), QStringLiteral("第13大题"));
+    EXPECT_EQ(s.TreeView1->topLevelItem(1)->text(0), QStringLiteral("第二大题"));
+    EXPECT_EQ(s.windowTitle(), QStringLiteral("结构卷, 共 0 题"));
+}
+
+TEST_F(Structure, PicksAndRightClicksTargetTheNodeUnderThePointer)
+{
+    makePaper();
+    FormSJXX& s = FormSJXX::instance();
+    s.show();
+    s.ShowSJXX();
+    QTreeWidgetItem* big2 = s.TreeView1->topLevelItem(1);
+    QTreeWidgetItem* q2 = s.TreeView1->topLevelItem(0)->child(1);
+    QTest::mouseClick(s.TreeView1->viewport(), Qt::LeftButton, Qt::NoModifier, posOf(s, big2));
+    QApplication::processEvents();
+    EXPECT_EQ(CurBigQuestion.toInt(), 2);
+    EXPECT_EQ(s.SelDaTi, -1);
+    // A right click on another node acts on that node.
+    QTest::mouseClick(s.TreeView1->viewport(), Qt::RightButton, Qt::NoModifier, posOf(s, q2));
+    QApplication::processEvents();
+    EXPECT_EQ(s.TreeView1->currentItem(), q2);
+    EXPECT_EQ(CurBigQuestion.toInt(), 1);
+    EXPECT_EQ(s.SelDaTi, 2);
+    EXPECT_TRUE(s.mTreeE->isVisible());
+    s.mTreeE->hide();
+    EXPECT_EQ(StructureSelDaTi(), 2);
+}
+
+TEST_F(Structure, DeleteAsksRemovesThatRowAndRebuilds)
+{
+    makePaper();
+    exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('结构卷', 99, 2, 4)");
+    boxes.answer(Answer::Ok); // the reader reports question 99 gone
+    DuQuShiJuan(CurSJName);
+    FormSJXX& s = FormSJXX::instance();
+    s.show();
+    s.ShowSJXX();
+    QTreeWidgetItem* q1 = s.TreeView1->topLevelItem(0)->child(0);
+    QTest::mouseClick(s.TreeView1->viewport(), Qt::RightButton, Qt::NoModifier, posOf(s, q1));
+    QApplication::processEvents();
+    s.mTreeE->hide();
+    boxes.answer(Answer::No);
+    s.mDel->trigger();
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("确定要从当前试卷中删除这道题目吗？\n1(选择题, 中等)题目1"));
+    EXPECT_EQ(count("select count(*) from 组卷 where 库编号>0"), 4);
+    boxes.answer(Answer::Yes).answer(Answer::Ok); // the re-read reports 99 again
+    s.mDel->trigger();
+    EXPECT_EQ(count("select count(*) from 组卷 where 库编号=1"), 0);
+    EXPECT_EQ(count("select count(*) from 组卷 where 库编号>0"), 3);
+    EXPECT_EQ(s.TreeView1->topLevelItem(0)->text(0), QStringLiteral("选择题(1题)"));
+    EXPECT_EQ(s.windowTitle(), QStringLiteral("结构卷, 共 3 题"));
+
+    // The gone question: its row goes, the header stays.
+    QTreeWidgetItem* gone = s.TreeView1->topLevelItem(1)->child(1);
+    ASSERT_EQ(gone->text(0), QStringLiteral("(, )题目已被删除！"));
+    QTest::mouseClick(s.TreeView1->viewport(), Qt::RightButton, Qt::NoModifier, posOf(s, gone));
+    QApplication::processEvents();
+    s.mTreeE->hide();
+    boxes.answer(Answer::Yes);
+    s.mDel->trigger();
+    EXPECT_EQ(count("select count(*) from 组卷 where 库编号=99"), 0);
+    EXPECT_EQ(count("select count(*) from 组卷 where 库编号=0 and 试卷名='结构卷'"), 1);
+    EXPECT_EQ(s.TreeView1->topLevelItem(1)->childCount(), 1);
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
+// --- main window ---
+
+class MainMenu : public Structure {
+protected:
+    void SetUp() override
+    {
+        Structure::SetUp();
+        w = std::make_unique<Formmain>(false);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        Structure::TearDown();
+    }
+    std::unique_ptr<Formmain> w;
+};
+
+TEST_F(MainMenu, AssemblyCommandsWithAndWithoutACurrentPaper)
+{
+    EXPECT_TRUE(w->mzShouDongZhuJuan->isEnabled());
+    EXPECT_TRUE(w->mzZiDongZhuJuan->isEnabled());
+    EXPECT_TRUE(w->mzXSSJXX->isEnabled());
+
+    boxes.answer(Answer::Ok);
+    w->mzXSSJXX->trigger();
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("当前没有打开的试卷！"));
+    EXPECT_FALSE(FormSJXX::exists());
+
+    SJGSFromCode(QStringLiteral("22112"), ZDZJPaper.emplace_back());
+    w->mzZiDongZhuJuan->trigger();
+    ASSERT_TRUE(FormOpenShiJuan::current());
+    EXPECT_EQ(FormOpenShiJuan::current()->windowTitle(), QStringLiteral("自动组卷"));
+    EXPECT_EQ(ZJMode, QStringLiteral("ZDZJ"));
+    ASSERT_EQ(ZDZJPaper.size(), 1u);
+    EXPECT_EQ(SJGSToCode(ZDZJPaper[0]), QStringLiteral("12112"));
+    EXPECT_FALSE(FormSJXX::exists());
+
+    w->mzShouDongZhuJuan->trigger();
+    EXPECT_EQ(FormOpenShiJuan::current()->windowTitle(), QStringLiteral("手动组卷"));
+    EXPECT_EQ(FormOpenShiJuan::current()->mode(), QStringLiteral("SDZJ"));
+    EXPECT_FALSE(FormSJXX::exists()); // no current paper
+
+    makePaper();
+    w->mzShouDongZhuJuan->trigger();
+    ASSERT_TRUE(FormSJXX::exists());
+    EXPECT_TRUE(FormSJXX::instance().isVisible());
+    FormSJXX::instance().hide();
+    w->mzXSSJXX->trigger();
+    EXPECT_TRUE(FormSJXX::instance().isVisible());
+    EXPECT_EQ(FormSJXX::instance().windowTitle(), QStringLiteral("结构卷, 共 3 题"));
+}
+
+TEST_F(MainMenu, AnAddedQuestionGoesBehindThePickedOne)
+{
+    makePaper();
+    FormSJXX& s = FormSJXX::instance();
+    s.show();
+    s.ShowSJXX();
+    // Pick question 2 of big question 1, then add question 4 from the main window's grid.
+    QTest::mouseClick(s.TreeView1->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      posOf(s, s.TreeView1->topLevelItem(0)->child(1)));
+    QApplication::processEvents();
+    ASSERT_EQ(s.SelDaTi, 2);
+    CloseRS(rsList);
+    rsList.open(DBCn, QStringLiteral("select * from timu where 库编号=4"));
+    w->ShowRS(1, true);
+    w->SelGridRow = 1;
+    w->mtJiaRuShiJuan->trigger();
+    EXPECT_EQ(scalar("select 小题号 from 组卷 where 试卷名='结构卷' and 库编号=4").toInt(), 3);
+    EXPECT_EQ(scalar("select 大题号 from 组卷 where 试卷名='结构卷' and 库编号=4").toInt(), 1);
+    EXPECT_EQ(s.TreeView1->topLevelItem(0)->text(0), QStringLiteral("选择题(3题)"));
+    EXPECT_EQ(s.TreeView1->topLevelItem(0)->child(2)->text(0), QStringLiteral("4(选择题, 中等)题目4"));
+}
+
+} // namespace
