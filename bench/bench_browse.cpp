@@ -325,8 +325,12 @@ int main(int argc, char** argv)
     bench::OwnProgramFolder home;
     benchmark::Initialize(&argc, argv);
     PrintedBoxes boxes;
+    // The first opening of a bank also builds the list's sort index once (printed with the index).
+    QElapsedTimer firstOpen;
+    firstOpen.start();
     if (!bench::openBank())
         return 1;
+    std::printf("first open (check only, with any one-time index): %.1f ms\n", firstOpen.nsecsElapsed() / 1e6);
     if (x11) {
         office::OfficeApp::instance().setHeadless(false);
         office::OfficeApp::instance().ensureRunning();

@@ -290,10 +290,12 @@ void Formmain::SetDocRec()
     try {
         if (!DocPreview->hasDocument())
             return;
-        if (settingOn(cZiDongSuoFang))
-            // The pane's width in twips / 100 gives the percentage, halves to even.
+        if (settingOn(cZiDongSuoFang)) {
+            // The pane's width in twips / 100 gives the percentage, halves to even; the page is then
+            // scrolled to the middle of its width.
             DocPreview->setZoom(int(std::nearbyint(ui::pxToTwips(PictureDoc->width()) / 100.0)));
-        else
+            DocPreview->scrollToHorizontalMiddle();
+        } else
             DocPreview->setZoom(100);
     } catch (const std::exception&) {
     }

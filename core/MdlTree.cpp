@@ -26,7 +26,11 @@ db::Query ValueCondition(const QString& column, const QVariant& value)
 
 db::Query KnowledgePointListed(const QString& point)
 {
-    return db::likeContains(QStringLiteral("知识点"), point);
+    // The rows are found on the knowledge-point index alone, then read by number: scanning the whole
+    // table for the few rows that hold the point reads every question's texts.
+    const db::Query contains = db::textContains(QStringLiteral("知识点"), point);
+    return db::Query(QStringLiteral("库编号 in (select 库编号 from timu where ") + contains.sql + QLatin1Char(')'),
+                     contains.values);
 }
 
 db::Query KnowledgePointExact(const QVariant& point)

@@ -62,6 +62,27 @@ void saveBin(const QString& path, db::Recordset& rs, const Field& field)
     rs.setValue(field, bytes.isNull() ? QByteArray("") : bytes);
 }
 
+// The question list sorts its text keys in pinyin order (the type by default): an index in that
+// order serves the whole bank's list without sorting it. The template's builder has no zh
+// collation, so a bank gets the index on its first opening. A bank that cannot be written (a
+// read-only copy) lists in the same order, only without the index's help.
+void ensureSortIndex(db::Database& db)
+{
+    try {
+        if (db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?"),
+                      {QStringLiteral("timu_题型_zh")})
+                .toInt() > 0)
+            return;
+        db::Transaction t(db);
+        db.execute(QStringLiteral("CREATE INDEX timu_题型_zh ON timu (题型 COLLATE zh)"));
+        // Statistics like the other indexes have, so the planner weighs it as it weighs them.
+        if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() > 0)
+            db.execute(QStringLiteral("ANALYZE timu_题型_zh"));
+        t.commit();
+    } catch (const db::DbError&) {
+    }
+}
+
 } // namespace
 
 QString BankLockPath(const QString& bankPath)
@@ -133,6 +154,7 @@ BankOpenResult OpenDB(const StepRunner& step)
     probe.close();
     if (!step([&] { DBCn.open(path); }))
         return {};
+    ensureSortIndex(DBCn);
     // The folder without a trailing separator: a bank in the root folder gives "".
     const QString full = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
     DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));

@@ -4,6 +4,7 @@
 #include "core/MdlSYS.h"
 #include "platform/os/Error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -58,13 +59,41 @@ void CreateStoreFiles(const QString& dir, quint8 subjectId)
     std::array<quint8, 25> idBlock;
     for (quint8& b : idBlock)
         b = randomByte();
-    for (const File& f : files) {
-        QFile file(dir + QLatin1Char('/') + f.name);
-        OpenStoreFile(file, QIODevice::WriteOnly | QIODevice::NewOnly);
-        WriteAt(file, 0, storeFileHead(f.tag, idBlock, subjectId, f.shift));
-        file.close();
+    // Each file is written whole under a temporary name beside its place, synced, then renamed into
+    // place (never over a file), and the folder synced: after a crash a store file is either
+    // there whole or not at all.
+    const QString stamp = QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
+    auto temporary = [&](const File& f) { return dir + QStringLiteral("/.") + f.name + stamp; };
+    QStringList placed;
+    try {
+        for (const File& f : files) {
+            QFile file(temporary(f));
+            OpenStoreFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
+            WriteAt(file, 0, storeFileHead(f.tag, idBlock, subjectId, f.shift));
+            if (f.name == QLatin1String("dat.cdx")) {
+                file.close();
+                setWJTCRC(file.fileName());
+                OpenStoreFile(file, QIODevice::ReadWrite);
+            }
+            SyncFile(file);
+            file.close();
+            if (file.error() != QFileDevice::NoError)
+                throw Error(QStringLiteral("文件写入失败：") + file.fileName());
+        }
+        for (const File& f : files) {
+            const QString target = dir + QLatin1Char('/') + f.name;
+            if (!QFile::rename(temporary(f), target)) // refuses a name that exists
+                throw Error(QStringLiteral("文件写入失败：") + target);
+            placed << target;
+        }
+        SyncDir(dir);
+    } catch (...) {
+        for (const File& f : files)
+            QFile::remove(temporary(f));
+        for (const QString& p : placed)
+            QFile::remove(p);
+        throw;
     }
-    setWJTCRC(dir + QStringLiteral("/dat.cdx"));
 }
 
 } // namespace quor

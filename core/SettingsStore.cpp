@@ -13,7 +13,9 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace quor {
 
@@ -193,6 +195,14 @@ SettingPair DefaultSetting(int index)
 
 namespace {
 
+// Text columns of the question table by position: they sort in pinyin order, as lists of Chinese
+// text do. Numbers and dates (stored as sortable text) keep their own order.
+bool sortsAsText(int position)
+{
+    static const int notText[] = {0, 4, 5, 17, 18, 22, 23, 27, 28}; // 库编号 题号 题数 最后引用 引用次数 录入时间 更新时间 升级包序号 自定义4
+    return std::find(std::begin(notText), std::end(notText), position) == std::end(notText);
+}
+
 QString orderByClause()
 {
     const QStringList keys = SettingText(DFTSet[cSouSuoPaiXu].value1).split(u',');
@@ -215,7 +225,9 @@ QString orderByClause()
             throw Error(QStringLiteral("下标越界：排序字段 %1 不在字段表中").arg(key));
         // The unary plus keeps the engine from walking a column's index for the order: a filtered
         // list (a tree node, a type) is then read by its own condition and only its rows are sorted.
-        terms += u'+' + orderColumn(FieldNames[qsizetype(index)]) + (d == 0 ? QStringLiteral(" ASC") : QStringLiteral(" desc"));
+        terms += u'+' + orderColumn(FieldNames[qsizetype(index)])
+                 + (sortsAsText(int(index)) ? QStringLiteral(" COLLATE zh") : QString())
+                 + (d == 0 ? QStringLiteral(" ASC") : QStringLiteral(" desc"));
     }
     // No key at all: no clause, rather than a bare " Order By".
     return terms.isEmpty() ? QString() : QStringLiteral(" Order By ") + terms.join(u',');

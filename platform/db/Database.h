@@ -12,6 +12,7 @@
 //               clng(x)     number, numeric text or date -> whole number, halves to even (a date gives
 //                           its day serial counted from 1899-12-30); out of 32-bit range is an error
 //               val(x)      the leading number of a text (blanks skipped, 0 when none)
+//               contains_text(x, y)  1 when y occurs in x (ASCII letters without regard to case)
 // Dates are stored as 'yyyy-MM-dd HH:mm:ss' text (see Jet.h), which sorts and compares as dates.
 // A statement starting "delete * from" is run as "DELETE FROM"; isnull(x) is the function, not the
 // engine's postfix ISNULL operator (x ISNULL still works).

@@ -7,24 +7,105 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 namespace quor::db {
 
 namespace {
 
 // ---- collations ----
 
-int zhCompare(void* collator, int len1, const void* s1, int len2, const void* s2)
+// The zh collation of one connection. A sort compares the same few values (a question type, a
+// chapter) again and again, so each distinct value's ICU sort key is kept, and two values compare
+// as their keys do: ICU guarantees that keys compare byte-wise as the collator does. Long values
+// and ill-formed UTF-8 are compared by the collator itself.
+class ZhCollation {
+public:
+    explicit ZhCollation(icu::Collator* collator) : m_collator(collator) {}
+    ZhCollation(const ZhCollation&) = delete;
+    ZhCollation& operator=(const ZhCollation&) = delete;
+
+    int compare(std::string_view a, std::string_view b)
+    {
+        // The same text is equal under any collation.
+        if (a == b)
+            return 0;
+        const std::string* ka = key(a);
+        const std::string* kb = ka ? key(b) : nullptr;
+        if (ka && kb) {
+            const int r = ka->compare(*kb);
+            return r < 0 ? -1 : (r > 0 ? 1 : 0);
+        }
+        UErrorCode status = U_ZERO_ERROR;
+        const auto r = m_collator->compareUTF8(icu::StringPiece(a.data(), int32_t(a.size())),
+                                               icu::StringPiece(b.data(), int32_t(b.size())), status);
+        return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+    }
+
+private:
+    static constexpr size_t kLongestKept = 256;      // bytes of a value
+    static constexpr size_t kKeptBytes = 4u << 20; // values and keys together, per connection
+
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+    };
+
+    // The value's sort key, or nullptr when the collator compares it itself.
+    const std::string* key(std::string_view s)
+    {
+        if (s.size() > kLongestKept)
+            return nullptr;
+        auto it = m_keys.find(s);
+        if (it == m_keys.end()) {
+            if (m_bytes > kKeptBytes) {
+                m_keys.clear();
+                m_bytes = 0;
+            }
+            it = m_keys.emplace(std::string(s), sortKey(s)).first;
+            m_bytes += it->first.size() + it->second.size() + 64;
+        }
+        return it->second.empty() ? nullptr : &it->second;
+    }
+
+    // Empty for ill-formed UTF-8: its replacement characters are left to compareUTF8.
+    std::string sortKey(std::string_view s) const
+    {
+        const icu::UnicodeString u = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size())));
+        std::string back;
+        u.toUTF8String(back);
+        if (back != s)
+            return {};
+        uint8_t buffer[512];
+        int32_t n = m_collator->getSortKey(u, buffer, int32_t(sizeof buffer));
+        if (n <= 0)
+            return {};
+        if (n <= int32_t(sizeof buffer))
+            return std::string(reinterpret_cast<const char*>(buffer), size_t(n));
+        std::string big(size_t(n), '\0');
+        n = m_collator->getSortKey(u, reinterpret_cast<uint8_t*>(big.data()), n);
+        big.resize(size_t(std::max(n, 0)));
+        return big;
+    }
+
+    std::unique_ptr<icu::Collator> m_collator;
+    std::unordered_map<std::string, std::string, Hash, std::equal_to<>> m_keys;
+    size_t m_bytes = 0;
+};
+
+int zhCompare(void* collation, int len1, const void* s1, int len2, const void* s2)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    const auto r = static_cast<icu::Collator*>(collator)->compareUTF8(
-        icu::StringPiece(static_cast<const char*>(s1), len1), icu::StringPiece(static_cast<const char*>(s2), len2),
-        status);
-    return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+    return static_cast<ZhCollation*>(collation)->compare(std::string_view(static_cast<const char*>(s1), size_t(len1)),
+                                                         std::string_view(static_cast<const char*>(s2), size_t(len2)));
 }
 
-void zhDestroy(void* collator)
+void zhDestroy(void* collation)
 {
-    delete static_cast<icu::Collator*>(collator);
+    delete static_cast<ZhCollation*>(collation);
 }
 
 // Next code point of UTF-8 text; a broken sequence gives its first byte alone.
@@ -176,6 +257,51 @@ void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_double(ctx, d);
 }
 
+char asciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
+// contains_text(x, y): 1 when y occurs in x, ASCII letters without regard to case and every other
+// character as it is; NULL when either is NULL. The matches of "x like '%' || escaped y || '%'"
+// (the engine's LIKE folds only ASCII letters and stops at a zero byte), without a pattern to walk.
+void fnContainsText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    // The folded text sought is kept with the statement's argument for the next row.
+    std::string local;
+    const auto* needle = static_cast<const std::string*>(sqlite3_get_auxdata(ctx, 1));
+    if (!needle) {
+        const auto* y = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+        if (!y)
+            return sqlite3_result_error_nomem(ctx);
+        local.assign(y);
+        for (char& c : local)
+            c = asciiLower(c);
+        needle = &local;
+        sqlite3_set_auxdata(ctx, 1, new std::string(local), [](void* p) { delete static_cast<std::string*>(p); });
+    }
+    const auto* x = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (!x)
+        return sqlite3_result_error_nomem(ctx);
+    const size_t n = needle->size();
+    if (n == 0)
+        return sqlite3_result_int(ctx, 1);
+    const size_t len = std::strlen(x);
+    const char first = (*needle)[0];
+    for (size_t i = 0; i + n <= len; ++i) {
+        if (asciiLower(x[i]) != first)
+            continue;
+        size_t k = 1;
+        while (k < n && asciiLower(x[i + k]) == (*needle)[k])
+            ++k;
+        if (k == n)
+            return sqlite3_result_int(ctx, 1);
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
 void check(sqlite3* db, int rc)
 {
     if (rc != SQLITE_OK)
@@ -198,8 +324,9 @@ void registerHabits(sqlite3* db)
         delete zh;
         throw DbError(QStringLiteral("无法建立中文排序规则：") + QString::fromLatin1(u_errorName(status)));
     }
-    if (sqlite3_create_collation_v2(db, "zh", SQLITE_UTF8, zh, zhCompare, zhDestroy) != SQLITE_OK) {
-        delete zh; // not taken over on failure
+    auto* collation = new ZhCollation(zh);
+    if (sqlite3_create_collation_v2(db, "zh", SQLITE_UTF8, collation, zhCompare, zhDestroy) != SQLITE_OK) {
+        delete collation; // not taken over on failure
         throw engineError(db);
     }
     check(db, sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, nocaseCompare, nullptr));
@@ -209,6 +336,7 @@ void registerHabits(sqlite3* db)
     check(db, sqlite3_create_function_v2(db, "cdate", 1, flags, nullptr, fnCdate, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "clng", 1, flags, nullptr, fnClng, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "val", 1, flags, nullptr, fnVal, nullptr, nullptr, nullptr));
+    check(db, sqlite3_create_function_v2(db, "contains_text", 2, flags, nullptr, fnContainsText, nullptr, nullptr, nullptr));
 }
 
 } // namespace quor::db

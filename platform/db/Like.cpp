@@ -20,4 +20,9 @@ Query likeContains(const QString& column, const QString& text)
                  {QLatin1Char('%') + likeEscaped(text) + QLatin1Char('%'), QString(kLikeEscape)});
 }
 
+Query textContains(const QString& column, const QString& text)
+{
+    return Query(QStringLiteral("contains_text(") + column + QStringLiteral(", ?)"), {text});
+}
+
 } // namespace quor::db

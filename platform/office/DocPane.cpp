@@ -7,10 +7,17 @@
 #include "platform/office/WordDoc_p.h"
 
 #include <QAction>
+#include <cmath>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QResizeEvent>
 
+#include <com/sun/star/accessibility/AccessibleRole.hpp>
+#include <com/sun/star/accessibility/AccessibleStateType.hpp>
+#include <com/sun/star/accessibility/XAccessible.hpp>
+#include <com/sun/star/accessibility/XAccessibleContext.hpp>
+#include <com/sun/star/accessibility/XAccessibleStateSet.hpp>
+#include <com/sun/star/accessibility/XAccessibleValue.hpp>
 #include <com/sun/star/awt/PosSize.hpp>
 #include <com/sun/star/awt/Toolkit.hpp>
 #include <com/sun/star/awt/XSystemChildFactory.hpp>
@@ -401,6 +408,61 @@ int DocPane::zoom() const
         sal_Int16 value = 0;
         d->viewSettings()->getPropertyValue(OUString("ZoomValue")) >>= value;
         return int(value);
+    });
+}
+
+namespace {
+
+// The horizontal scroll bar among the accessible children of a window (depth first, a few levels).
+Reference<css::accessibility::XAccessibleValue> horizontalScrollBar(const Reference<css::accessibility::XAccessible>& a,
+                                                                     int depth)
+{
+    if (!a.is() || depth < 0)
+        return {};
+    Reference<css::accessibility::XAccessibleContext> c = a->getAccessibleContext();
+    if (!c.is())
+        return {};
+    if (c->getAccessibleRole() == css::accessibility::AccessibleRole::SCROLL_BAR) {
+        Reference<css::accessibility::XAccessibleStateSet> states = c->getAccessibleStateSet();
+        if (states.is() && states->contains(css::accessibility::AccessibleStateType::HORIZONTAL))
+            return Reference<css::accessibility::XAccessibleValue>(c, UNO_QUERY);
+        return {};
+    }
+    const sal_Int64 n = c->getAccessibleChildCount();
+    for (sal_Int64 i = 0; i < n && i < 64; ++i)
+        if (auto bar = horizontalScrollBar(c->getAccessibleChild(sal_Int32(i)), depth - 1); bar.is())
+            return bar;
+    return {};
+}
+
+} // namespace
+
+void DocPane::scrollToHorizontalMiddle()
+{
+    uno::guarded(QStringLiteral("滚动文档视图失败"), [&] {
+        d->controller(); // throws when there is no document
+        Reference<css::accessibility::XAccessible> window(d->frame->getComponentWindow(), UNO_QUERY_THROW);
+        Reference<css::accessibility::XAccessibleValue> bar = horizontalScrollBar(window, 4);
+        if (!bar.is())
+            return; // no scroll bar: the page fits
+        // The bar stops short of its maximum by the visible width: the end read back is the range.
+        bar->setCurrentValue(bar->getMaximumValue());
+        sal_Int32 end = 0;
+        bar->getCurrentValue() >>= end;
+        bar->setCurrentValue(Any(sal_Int32(std::lround(end / 2.0))));
+    });
+}
+
+QRect DocPane::visibleArea() const
+{
+    return uno::guarded(QStringLiteral("读取文档视图失败"), [&] {
+        // Writer's view data: cursor x;y;zoom;visible left;top;right;bottom;... in twips.
+        OUString data;
+        d->controller()->getViewData() >>= data;
+        const QStringList parts = uno::toQString(data).split(QLatin1Char(';'));
+        if (parts.size() < 7)
+            throw Error(QStringLiteral("无法读取文档视图"));
+        return QRect(QPoint(parts[3].toInt(), parts[4].toInt()), QPoint(parts[5].toInt(), parts[6].toInt()));
     });
 }
 

@@ -5,6 +5,7 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMargins>
+#include <QRect>
 #include <QStringList>
 #include <QWidget>
 
@@ -67,6 +68,11 @@ public:
     void setZoom(int percent);
     void setPageWidthZoom();
     int zoom() const;
+    // Scrolls the view sideways to the middle of its range (as its scroll bar's thumb set to the end,
+    // then to half of where it stopped); nothing when the page fits the width.
+    void scrollToHorizontalMiddle();
+    // The part of the document in view, in twips from the document's top-left corner.
+    QRect visibleArea() const;
     // false: no white space between pages (page boundaries hidden).
     void setPageBoundaries(bool show);
     bool pageBoundaries() const;

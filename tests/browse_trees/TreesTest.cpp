@@ -17,7 +17,10 @@
 #include <QTreeWidgetItem>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
+#include <vector>
 
 using namespace quor;
 
@@ -295,6 +298,59 @@ TEST_F(BrowseTrees, KnowledgePointsWithWildcardsListOnlyTheirQuestions)
         w.TreeView2_MouseUp(1, 0, 0, 0);
         EXPECT_EQ(listed(), c.ids);
         EXPECT_FALSE(w.CurSQL.sql.contains('\'')) << w.CurSQL.sql.toStdString();
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// The list's default sort key, the type, in pinyin order: Latin first and without regard to case,
+// then Chinese by its reading. Over the first chunk of keys, on the whole bank (read along the
+// bank's index) and on a chapter (sorted by the engine).
+TEST_F(BrowseTrees, ListsSortTextInPinyinOrder)
+{
+    // Ranks in the expected order; equal ranks compare equal (case only).
+    const std::pair<const char*, int> types[] = {
+        {"选择题", 7}, {"Abc", 0}, {"填空题", 6}, {"b", 2}, {"阅读理解", 8}, {"ABD", 1},
+        {"解答题", 4}, {"abc", 0}, {"Zeta", 3}, {"判断题", 5},
+    };
+    const int perType = 130; // 1,300 rows: beyond the list's first chunk of keys
+    std::map<QString, int> rank;
+    for (const auto& [type, r] : types)
+        rank[QString::fromUtf8(type)] = r;
+    {
+        db::Transaction t(DBCn);
+        exec("insert into 章节 (教材版本, 章) values ('人教版', '第一章'), ('人教版', '第二章')");
+        for (int i = 0; i < perType * int(std::size(types)); ++i)
+            exec("insert into timu (教材版本, 章, 题型) values ('人教版', ?, ?)",
+                 {(i / 10) % 2 ? QStringLiteral("第一章") : QStringLiteral("第二章"), QString::fromUtf8(types[i % std::size(types)].first)});
+        t.commit();
+    }
+    FieldNames = DBCn.columns(QStringLiteral("timu"));
+    DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("0,-1,-1,-1")};
+    GetOrderBy();
+    w.ShowTreeZJ();
+    chooseType(QStringLiteral("所有题型"));
+    const std::pair<QStringList, int> lists[] = {{{"测试题库"}, perType * int(std::size(types))},
+                                                 {{"人教版", "第一章"}, perType * int(std::size(types)) / 2}};
+    for (const auto& [path, count] : lists) {
+        SCOPED_TRACE(qPrintable(path.join(u'/')));
+        w.TreeView1->setCurrentItem(node(w.TreeView1, path));
+        w.TreeView1_MouseUp(1, 0, 0, 0);
+        ASSERT_TRUE(rsList.isOpen());
+        ASSERT_EQ(rsList.recordCount(), count);
+        std::vector<int> ranks;
+        std::vector<qint64> ids;
+        for (rsList.moveFirst(); !rsList.eof(); rsList.moveNext()) {
+            ranks.push_back(rank.at(rsList.value(QStringLiteral("题型")).toString()));
+            ids.push_back(rsList.value(0).toLongLong());
+        }
+        ASSERT_EQ(int(ranks.size()), count);
+        EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
+        EXPECT_EQ(std::set<int>(ranks.begin(), ranks.end()).size(), 9u);
+        // Rows of equal keys follow each other once each, in bank-number order.
+        for (size_t i = 1; i < ids.size(); ++i) {
+            if (ranks[i] == ranks[i - 1])
+                EXPECT_LT(ids[i - 1], ids[i]) << i;
+        }
     }
     EXPECT_TRUE(boxes.shown().isEmpty());
 }

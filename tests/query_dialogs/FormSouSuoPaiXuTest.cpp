@@ -74,7 +74,7 @@ TEST_F(SortDialogTest, OkStoresKeysOrderClauseAndFile)
              d.Combo1[2]->setCurrentIndex(2);
              d.Combo2[2]->setCurrentIndex(1);
          },
-         "6,-1,2,-1", "0,0,1,0", QStringLiteral(" Order By +题型 ASC,+章 desc"), {QStringLiteral("题型"), kUp}},
+         "6,-1,2,-1", "0,0,1,0", QStringLiteral(" Order By +题型 COLLATE zh ASC,+章 COLLATE zh desc"), {QStringLiteral("题型"), kUp}},
         {"column 0 as first key",
          [](FormSouSuoPaiXu& d) { d.Combo1[0]->setCurrentIndex(0); },
          "0,-1,-1,-1", "0,0,0,0", QStringLiteral(" Order By +库编号 ASC"), {QStringLiteral("库编号"), kUp}},

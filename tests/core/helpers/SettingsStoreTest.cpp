@@ -201,12 +201,14 @@ TEST_F(OrderByTest, KeysAndDirections)
         QString clause;
     };
     const Case cases[] = {
-        {"6,-1,-1,-1", "0,-1,-1,-1", QStringLiteral(" Order By +题型 ASC")},
-        {"6,2,-1,-1", "1,0,0,0", QStringLiteral(" Order By +题型 desc,+章 ASC")},
-        {"-1,7,-1,-1", "0,1,0,0", QStringLiteral(" Order By +题目文本 desc")},
-        {"7,-1,-1,-1", "-1,0,0,0", QStringLiteral(" Order By +题目文本 ASC")},
-        {"0,-1,2,-1", "1,1,0,0", QStringLiteral(" Order By +f0 desc,+章 ASC")},
-        {"6,2,7,28", "0,1,0,1", QStringLiteral(" Order By +题型 ASC,+章 desc,+题目文本 ASC,+f28 desc")},
+        {"6,-1,-1,-1", "0,-1,-1,-1", QStringLiteral(" Order By +题型 COLLATE zh ASC")},
+        {"6,2,-1,-1", "1,0,0,0", QStringLiteral(" Order By +题型 COLLATE zh desc,+章 COLLATE zh ASC")},
+        {"-1,7,-1,-1", "0,1,0,0", QStringLiteral(" Order By +题目文本 COLLATE zh desc")},
+        {"7,-1,-1,-1", "-1,0,0,0", QStringLiteral(" Order By +题目文本 COLLATE zh ASC")},
+        {"0,-1,2,-1", "1,1,0,0", QStringLiteral(" Order By +f0 desc,+章 COLLATE zh ASC")},
+        // Numbers and dates keep their own order.
+        {"6,2,7,28", "0,1,0,1", QStringLiteral(" Order By +题型 COLLATE zh ASC,+章 COLLATE zh desc,+题目文本 COLLATE zh ASC,+f28 desc")},
+        {"4,17,22,-1", "0,1,0,0", QStringLiteral(" Order By +f4 ASC,+f17 desc,+f22 ASC")},
         {"-1,-1,-1,-1", "0,0,0,0", QString()},
     };
     ScriptedMessageBoxes none;
@@ -219,7 +221,7 @@ TEST_F(OrderByTest, NamesThatAreNoPlainIdentifierAreQuoted)
     FieldNames[3] = QStringLiteral("a b\"c");
     ScriptedMessageBoxes none;
     EXPECT_EQ(orderBy(QStringLiteral("3,-1,-1,-1"), QStringLiteral("0,0,0,0")),
-              QStringLiteral(" Order By +\"a b\"\"c\" ASC"));
+              QStringLiteral(" Order By +\"a b\"\"c\" COLLATE zh ASC"));
 }
 
 TEST_F(OrderByTest, BadSortEntryShowsTheErrorBoxAndKeepsTheClause)

@@ -87,3 +87,54 @@ TEST_F(NewBankFiles, NeverReplaceExistingStoreFiles)
             EXPECT_EQ(QFileInfo::exists(bank.file(name)), name == present) << qPrintable(name);
     }
 }
+
+// Every file reaches the disk whole before it takes its name, and the folder after them: the steps
+// in order, then a failure at each sync leaves neither a store file nor a temporary one.
+TEST_F(NewBankFiles, FilesAreSyncedUnderATemporaryNameThenRenamed)
+{
+    struct Step {
+        FileOp op;
+        QString path;
+    };
+    std::vector<Step> steps;
+    FileFault = [&](FileOp op, const QString& path) {
+        steps.push_back({op, path});
+        return 0;
+    };
+    CreateStoreFiles(bank.dir(), 34);
+    FileFault = nullptr;
+    std::vector<QString> synced;
+    for (const Step& s : steps) {
+        if (s.op != FileOp::Sync)
+            continue;
+        synced.push_back(s.path);
+        if (s.path != bank.dir()) {
+            EXPECT_FALSE(kStoreFiles.contains(QFileInfo(s.path).fileName())) << qPrintable(s.path); // not under its name
+            EXPECT_FALSE(QFileInfo::exists(s.path)) << qPrintable(s.path); // renamed since
+        }
+    }
+    ASSERT_EQ(synced.size(), 5u);
+    EXPECT_EQ(synced.back(), bank.dir());
+    EXPECT_EQ(QDir(bank.dir()).entryList(QDir::Files | QDir::Hidden).size(), 5) // the bank and the four files
+        << qPrintable(QDir(bank.dir()).entryList(QDir::Files | QDir::Hidden).join(u' '));
+    EXPECT_TRUE(open());
+
+    for (size_t failing = 0; failing < synced.size(); ++failing) {
+        SCOPED_TRACE(failing);
+        DBCn.close();
+        for (const QString& name : kStoreFiles)
+            QFile::remove(bank.file(name));
+        int syncs = 0;
+        FileFault = [&](FileOp op, const QString&) { return op == FileOp::Sync && size_t(syncs++) == failing ? ENOSPC : 0; };
+        try {
+            CreateStoreFiles(bank.dir(), 34);
+            ADD_FAILURE() << "no error";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().startsWith(kDiskFull)) << qPrintable(e.text());
+        }
+        FileFault = nullptr;
+        QStringList left = QDir(bank.dir()).entryList(QDir::Files | QDir::Hidden);
+        left.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".lock")); }); // the bank's own lock
+        EXPECT_EQ(left, QStringList{QFileInfo(bank.path()).fileName()});
+    }
+}

@@ -1,6 +1,13 @@
 #include "DbFixture.h"
 #include "platform/db/Jet.h"
 
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
 namespace quor::db::test {
 
 using HabitsTest = DbFixture;
@@ -15,6 +22,68 @@ TEST_F(HabitsTest, ZhSortsByPinyinAndIgnoresCase)
               (QVariantList{QStringLiteral("alpha"), QStringLiteral("Beta"), QStringLiteral("阿"), QStringLiteral("北"),
                             QStringLiteral("重庆"), QStringLiteral("中")}));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT 'BETA' = 'beta' COLLATE zh")).toInt(), 1);
+}
+
+// The zh collation keeps sort keys of the values it has seen; it must order exactly as ICU's
+// collator does: every pair of a table of awkward values, then a sort of more distinct values
+// than it keeps (so kept keys are dropped and made again), long values and ill-formed UTF-8.
+TEST_F(HabitsTest, ZhKeptSortKeysOrderAsTheCollator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> icuZh(icu::Collator::createInstance(icu::Locale("zh"), status));
+    ASSERT_TRUE(U_SUCCESS(status));
+    icuZh->setStrength(icu::Collator::SECONDARY);
+    const int32_t noReorder = UCOL_REORDER_CODE_NONE;
+    icuZh->setReorderCodes(&noReorder, 1, status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    auto reference = [&](const QByteArray& a, const QByteArray& b) {
+        UErrorCode st = U_ZERO_ERROR;
+        const auto r = icuZh->compareUTF8(icu::StringPiece(a.constData(), int32_t(a.size())),
+                                          icu::StringPiece(b.constData(), int32_t(b.size())), st);
+        return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+    };
+
+    const QByteArray longA = QByteArray("选择题").repeated(100) + "a";
+    const QByteArray longB = QByteArray("选择题").repeated(100) + "B";
+    const QList<QByteArray> table = {"", "a", "A", "b", "ab", "aB", "Ab", "ä", "Ä", "ａ", "Ａ", "1", "10", "2", "-", " a",
+                                     "a ", "阿", "啊", "北", "中", "重庆", "重", "選擇題", "选择题", "选择题1", "Zeta",
+                                     "ZETA", "\xF0\x9F\x98\x80", "\xE9\x98\xBF\xFF", "\xFF", "\xC3", longA, longB,
+                                     longA + "b"};
+    for (int round = 0; round < 2; ++round) { // the second round reads kept keys
+        for (const QByteArray& a : table)
+            for (const QByteArray& b : table) {
+                const int got = db.scalar(QStringLiteral("SELECT CASE WHEN CAST(?1 AS TEXT) < CAST(?2 AS TEXT) COLLATE zh THEN -1 "
+                                                         "WHEN CAST(?1 AS TEXT) = CAST(?2 AS TEXT) COLLATE zh THEN 0 ELSE 1 END"),
+                                          {a, b})
+                                    .toInt();
+                EXPECT_EQ(got, reference(a, b)) << a.toHex().constData() << " vs " << b.toHex().constData();
+            }
+    }
+
+    // Many distinct values: made of pieces, some long.
+    const char* const pieces[] = {"a", "B", "c", "Zh", "zh", "李", "张", "王", "中国", "重", "1", "9", "-", " ", "Ä", "ß", "選"};
+    std::mt19937 random(7);
+    QList<QByteArray> values;
+    db.execute(QStringLiteral("CREATE TABLE w (w TEXT)"));
+    Transaction t(db);
+    for (int i = 0; i < 60000; ++i) {
+        QByteArray v;
+        const int n = 1 + int(random() % 6);
+        for (int k = 0; k < n; ++k)
+            v += pieces[random() % std::size(pieces)];
+        if (i % 500 == 0)
+            v = v.repeated(60);
+        values << v;
+        db.execute(QStringLiteral("INSERT INTO w VALUES (CAST(? AS TEXT))"), {v});
+    }
+    t.commit();
+    QList<QByteArray> expected = values;
+    std::stable_sort(expected.begin(), expected.end(), [&](const QByteArray& a, const QByteArray& b) { return reference(a, b) < 0; });
+    QList<QByteArray> sorted;
+    for (const QVariant& v : db.column(QStringLiteral("SELECT CAST(w AS BLOB) FROM w ORDER BY w COLLATE zh, rowid")))
+        sorted << v.toByteArray();
+    ASSERT_EQ(sorted.size(), expected.size());
+    EXPECT_TRUE(sorted == expected);
 }
 
 TEST_F(HabitsTest, NocaseFoldsBeyondAscii)

@@ -8,6 +8,7 @@
 #include "support/X11Windows.h"
 
 #include <QAction>
+#include <cmath>
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -219,6 +220,33 @@ TEST_F(DocPaneTest, BarsRulersZoomAndPageBoundaries)
     }
     EXPECT_LT(afterwards, 30u);
     EXPECT_EQ(pane.visibleBars(), QStringList());
+}
+
+// A zoomed page wider than the pane is scrolled to the middle of its width: as much of it hidden on
+// the left as on the right.
+TEST_F(DocPaneTest, ScrollsToTheHorizontalMiddle)
+{
+    DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
+    // An A4 page (11,906 twips wide) at 90 %: wider than 600 pixels.
+    pane.load(writeRtf("wide.rtf", "\\paperw11906\\paperh16838 \\u20013?\\par\n"));
+    pane.setZoom(90);
+    QApplication::processEvents();
+    const QRect before = pane.visibleArea();
+    ASSERT_LT(before.width(), 11906) << before.width();
+    pane.scrollToHorizontalMiddle();
+    QRect after;
+    // The document is the page and a border on each side; the view's left edge lies as far from
+    // the document's left as its right edge from the document's right, within a border.
+    const int border = 284;
+    const int docWidth = 11906 + 2 * border;
+    const int middle = (docWidth - before.width()) / 2;
+    EXPECT_TRUE(waitFor([&] {
+        after = pane.visibleArea();
+        return std::abs(after.left() - middle) <= border;
+    })) << before.left() << " -> " << after.left() << ", middle " << middle << ", visible width " << after.width();
+    EXPECT_EQ(after.width(), before.width());
+    EXPECT_GT(after.left(), before.left() + border);
+    EXPECT_EQ(pane.zoom(), 90);
 }
 
 TEST_F(DocPaneTest, OfficeWindowOverhangsThePaneAndFollowsItsSize)
