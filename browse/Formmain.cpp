@@ -1,6 +1,7 @@
 #include "browse/Formmain.h"
 
 #include "core/BankState.h"
+#include "core/CommonDialog.h"
 #include "core/MDLWord.h"
 #include "core/MdlMakePaper.h"
 #include "core/MdlSYS.h"

@@ -1,5 +1,6 @@
 #include "HelpersFixture.h"
 
+#include "core/CommonDialog.h"
 #include "core/MdlSYS.h"
 #include "platform/ui/MessageBoxes.h"
 
