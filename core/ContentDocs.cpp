@@ -41,7 +41,7 @@ QString writeTempDoc(const QString& folder, const QByteArray& bytes)
 {
     QString dir = WorkDir(folder);
     QString ext = QStringLiteral(".doc");
-    const QString path = tmpName(dir, ext, 6);
+    const QString path = GetTmpName(dir, ext, 6);
     writeWholeFile(path, bytes);
     return path;
 }

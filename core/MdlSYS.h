@@ -22,7 +22,6 @@ double RandomFraction();
 // taken the next counter value is appended to the letters (abcdef, abcdef1, abcdef12, ...).
 // Nothing is created.
 QString GetTmpName(QString& folder, QString& ext, int length);
-QString tmpName(QString& folder, QString& ext, int length);
 
 // root + "/" + six random letters (then 1, 2, ... while taken) of a folder that does not exist yet;
 // the folder is not created.

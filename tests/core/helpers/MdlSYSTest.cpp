@@ -45,7 +45,7 @@ TEST_F(MdlSYSTest, TakenNamesGrowByTheCounter)
     test::writeFile(first, "x");
     test::writeFile(folder + letters + "1.bin", "x");
     RandomEngine() = saved; // the same letters are drawn again
-    EXPECT_EQ(tmpName(folder, ext, 6), folder + letters + "12.bin");
+    EXPECT_EQ(GetTmpName(folder, ext, 6), folder + letters + "12.bin");
 
     // Folders: the counter replaces the previous one.
     RandomEngine() = saved;
