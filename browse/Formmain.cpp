@@ -45,7 +45,6 @@ namespace {
 
 Formmain* s_instance = nullptr;
 
-const QString kUnit = QStringLiteral("/Formmain");
 const QString kAllTypes = QStringLiteral("所有题型");
 
 QString recentListFile() { return SysDir + QStringLiteral("RecentTDB.cfg"); }

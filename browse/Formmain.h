@@ -47,6 +47,8 @@ public:
 
     // The program's main window, or nullptr when none exists.
     static Formmain* instance();
+    // The unit the common error box names after a procedure of this window ("Private Sub X()/Formmain").
+    static constexpr QLatin1StringView kUnit{"/Formmain"};
 
     // --- Start-up and bank loading ---
     // Runs once: builds the preview, then opens the bank named by commandLine (the program's

@@ -24,8 +24,6 @@ using ui::MsgBox;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
-
 // The big question that receives the question: CurBigQuestion as an index of BigQuestions.
 int currentBigQuestion()
 {

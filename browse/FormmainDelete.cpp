@@ -17,7 +17,6 @@ using ui::MsgBox;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
 const QString kNoUndo = QStringLiteral("删除后不可恢复！！！");
 
 } // namespace

@@ -29,7 +29,6 @@ using ui::ErrorScope;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
 const QString kEdit = QStringLiteral("EDIT");
 constexpr int kPointsCol = 9;       // 知识点: text box and list together
 constexpr int kListMinWidth = 2000; // twips

@@ -29,7 +29,6 @@ using ui::FlexGrid;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
 const QString kUp = QStringLiteral("△");
 const QString kDown = QStringLiteral("▽");
 

@@ -33,8 +33,6 @@ using ui::MsgBox;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
-
 constexpr int kNumberCol = 4;  // 题号
 constexpr int kSourceCol = 19; // 试题来源
 constexpr int kLastCol = 28;

@@ -44,7 +44,6 @@ namespace {
 // Width a column gets when it is switched on without one (twips).
 constexpr int kShownWidth = 900;
 
-const QString kUnit = QStringLiteral("/FormSZ");
 const QString kNoChoice = QStringLiteral("请选择项目");
 constexpr int ParkedLeft = -100000; // twips: the width editor waits off the frame
 constexpr int GridColumns = 27;     // question-grid columns 0 to 26 are set here

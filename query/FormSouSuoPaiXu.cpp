@@ -19,7 +19,6 @@ using ui::ErrorScope;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/FormSouSuoPaiXu");
 constexpr int KeyColumns = 27; // columns 0 to 26 of the question table can be keys
 
 QPointer<FormSouSuoPaiXu>& openDialog()
