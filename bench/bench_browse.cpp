@@ -51,7 +51,7 @@ void BM_OpenBankToFirstPage(benchmark::State& state)
         }
     }
     state.counters["rows"] = rsList.recordCount();
-    state.counters["page_rows"] = w.ItemCount;
+    state.counters["page_rows"] = w.PageQuestionCount;
 }
 
 void BM_FillTrees(benchmark::State& state)
@@ -90,7 +90,7 @@ void BM_TreeClickToFirstPage(benchmark::State& state)
         }
     }
     state.counters["rows"] = rsList.recordCount();
-    state.counters["page_rows"] = w.ItemCount;
+    state.counters["page_rows"] = w.PageQuestionCount;
     state.SetLabel(node->text(0).toStdString());
 }
 
@@ -122,7 +122,7 @@ void BM_PageChange(benchmark::State& state)
     }
     w.JCCTBusy = false;
     state.counters["pages"] = pages;
-    state.counters["page_rows"] = w.ItemCount;
+    state.counters["page_rows"] = w.PageQuestionCount;
 }
 
 // A change of grid row to the question shown in the preview pane.

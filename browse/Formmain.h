@@ -222,7 +222,7 @@ public:
     db::Query ListSQL;
     int PageCount = 0;
     QString PageLabel;
-    int ItemCount = 0;    // questions on the page shown
+    int PageQuestionCount = 0; // questions on the page shown
     int SelGridRow = 0;   // the grid's current row as the commands see it (0 = header)
     int GridCol = 0;      // column under the mouse at the last press
     int EditRow = 0;      // row under the mouse at the last press
@@ -446,7 +446,7 @@ private:
     void BuildControls();
     void BuildMenus();
     void FillCombo1();
-    // Label1 := row/ItemCount followed by PageLabel.
+    // Label1 := row/PageQuestionCount followed by PageLabel.
     void SetPageLabel(int row);
     // Current cell moved by code (sorting, formatting): the grid's events are not the user's.
     bool m_quietGrid = false;

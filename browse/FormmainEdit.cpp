@@ -119,13 +119,13 @@ void Formmain::OpenCellEditor()
     HideTS();
     const int row = SelGridRow, col = GridCol;
     // Column 0 and the header row (a press there may still move the current row) have no editor.
-    if (col <= 0 || col >= MSFlexGrid1->cols() || row <= 0 || EditRow <= 0 || row > ItemCount
+    if (col <= 0 || col >= MSFlexGrid1->cols() || row <= 0 || EditRow <= 0 || row > PageQuestionCount
         || row >= MSFlexGrid1->rows())
         return;
     // The rows a value goes to, from the anchor to the selection end, in that order.
     EditCol = col;
     const int last = MSFlexGrid1->rowSel();
-    if (last >= 1 && last <= ItemCount && last < MSFlexGrid1->rows() && EditRow < MSFlexGrid1->rows()) {
+    if (last >= 1 && last <= PageQuestionCount && last < MSFlexGrid1->rows() && EditRow < MSFlexGrid1->rows()) {
         const int step = EditRow <= last ? 1 : -1;
         for (int r = EditRow;; r += step) {
             EditCells.append({r, MSFlexGrid1->textMatrix(r, 0), MSFlexGrid1->textMatrix(r, col)});

@@ -73,7 +73,7 @@ void Formmain::ShowRS(int page, bool recount)
             page = std::max(1, page);
             first = size * (page - 1) + 1;
             const int last = std::min(size * page, n);
-            ItemCount = std::max(0, last - first + 1);
+            PageQuestionCount = std::max(0, last - first + 1);
         });
         if (recount) {
             s.step([&] {
@@ -87,8 +87,8 @@ void Formmain::ShowRS(int page, bool recount)
                     Combo2->setCurrentIndex(0);
             });
         }
-        s.step([&] { Text2->setText(QString::number(ItemCount) + QStringLiteral(" 题")); });
-        if (ItemCount == 0) {
+        s.step([&] { Text2->setText(QString::number(PageQuestionCount) + QStringLiteral(" 题")); });
+        if (PageQuestionCount == 0) {
             s.step([&] {
                 m_quietGrid = true;
                 MSFlexGrid1->setRows(1);
@@ -102,7 +102,7 @@ void Formmain::ShowRS(int page, bool recount)
         s.step([&] {
             m_quietGrid = true;
             MSFlexGrid1->setRedraw(false);
-            MSFlexGrid1->setRows(ItemCount + 1);
+            MSFlexGrid1->setRows(PageQuestionCount + 1);
             MSFlexGrid1->setCols(29);
             m_quietGrid = false;
         });
@@ -111,7 +111,7 @@ void Formmain::ShowRS(int page, bool recount)
             // One move to the page's first record, then at most a page of rows.
             rsList.setAbsolutePosition(first);
             const int fields = std::min(28, rsList.fieldCount());
-            for (int r = 1; r <= ItemCount && !rsList.eof(); ++r) {
+            for (int r = 1; r <= PageQuestionCount && !rsList.eof(); ++r) {
                 for (int c = 0; c < 28; ++c)
                     MSFlexGrid1->setTextMatrix(r, c, c < fields ? cellText(rsList.value(c)) : QString());
                 MSFlexGrid1->setTextMatrix(r, 28, QString());
@@ -138,7 +138,7 @@ void Formmain::ShowRS(int page, bool recount)
 
 void Formmain::SetPageLabel(int row)
 {
-    Label1->setText(QString::number(row) + QLatin1Char('/') + QString::number(ItemCount) + PageLabel);
+    Label1->setText(QString::number(row) + QLatin1Char('/') + QString::number(PageQuestionCount) + PageLabel);
 }
 
 void Formmain::ShowMFG()
