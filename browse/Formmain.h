@@ -450,6 +450,19 @@ private:
     void SetPageLabel(int row);
     // Current cell moved by code (sorting, formatting): the grid's events are not the user's.
     bool m_quietGrid = false;
+    // Holds m_quietGrid set for its scope, as QSignalBlocker does for signals, and gives back the
+    // earlier state when the scope ends, also when a step inside it throws.
+    class QuietGrid {
+    public:
+        explicit QuietGrid(Formmain* w) : m_flag(w->m_quietGrid), m_was(std::exchange(m_flag, true)) {}
+        ~QuietGrid() { m_flag = m_was; }
+        QuietGrid(const QuietGrid&) = delete;
+        QuietGrid& operator=(const QuietGrid&) = delete;
+
+    private:
+        bool& m_flag;
+        bool m_was;
+    };
     QString m_loadedPath; // the bank the window shows; empty while none
     bool m_withPreview = true;
     bool m_showAllCols = false;

@@ -41,11 +41,9 @@ void Formmain::mtDelSti_Click()
             return;
         s.step([&] {
             // The preview keeps what it shows: the rows moving up are not a new choice.
-            m_quietGrid = true;
+            const QuietGrid quiet(this);
             MSFlexGrid1->removeItem(row);
-            m_quietGrid = false;
         });
-        m_quietGrid = false;
         MsgBox(QStringLiteral("成功删除 库编号为 ") + idText + QStringLiteral(" 的题目"));
     });
 }
@@ -68,11 +66,9 @@ void Formmain::mtDelAll_Click()
             return;
         MsgBox(QStringLiteral("共删除 ") + QString::number(deleted) + QStringLiteral("道题目。"));
         s.step([&] {
-            m_quietGrid = true;
+            const QuietGrid quiet(this);
             MSFlexGrid1->setRows(1);
-            m_quietGrid = false;
         });
-        m_quietGrid = false;
     });
 }
 

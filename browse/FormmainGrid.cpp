@@ -90,9 +90,10 @@ void Formmain::ShowRS(int page, bool recount)
         s.step([&] { Text2->setText(QString::number(PageQuestionCount) + QStringLiteral(" 题")); });
         if (PageQuestionCount == 0) {
             s.step([&] {
-                m_quietGrid = true;
-                MSFlexGrid1->setRows(1);
-                m_quietGrid = false;
+                {
+                    const QuietGrid quiet(this);
+                    MSFlexGrid1->setRows(1);
+                }
                 SelGridRow = 0;
                 if (recount)
                     SetPageLabel(0);
@@ -100,11 +101,10 @@ void Formmain::ShowRS(int page, bool recount)
             return;
         }
         s.step([&] {
-            m_quietGrid = true;
+            const QuietGrid quiet(this);
             MSFlexGrid1->setRedraw(false);
             MSFlexGrid1->setRows(PageQuestionCount + 1);
             MSFlexGrid1->setCols(29);
-            m_quietGrid = false;
         });
         s.step([&] { ShowGrid(); });
         s.step([&] {
@@ -120,12 +120,13 @@ void Formmain::ShowRS(int page, bool recount)
         });
         s.step([&] { MSFlexGrid1->setRedraw(true); });
         s.step([&] {
-            m_quietGrid = true;
-            MSFlexGrid1->setTopRow(1);
-            MSFlexGrid1->setRow(1);
-            int last = 1;
-            SelRowS(*MSFlexGrid1, 1, last);
-            m_quietGrid = false;
+            {
+                const QuietGrid quiet(this);
+                MSFlexGrid1->setTopRow(1);
+                MSFlexGrid1->setRow(1);
+                int last = 1;
+                SelRowS(*MSFlexGrid1, 1, last);
+            }
             SelGridRow = 1;
         });
         if (recount)
@@ -133,7 +134,6 @@ void Formmain::ShowRS(int page, bool recount)
         s.step([&] { XianShiTi(); });
     });
     MSFlexGrid1->setRedraw(true);
-    m_quietGrid = false;
 }
 
 void Formmain::SetPageLabel(int row)
@@ -150,7 +150,7 @@ void Formmain::ShowMFG()
         });
         s.step([&] {
             const int row = MSFlexGrid1->row(), col = MSFlexGrid1->col();
-            m_quietGrid = true;
+            const QuietGrid quiet(this);
             for (int i = 0; i <= 26 && i < MSFlexGrid1->cols(); ++i) {
                 MSFlexGrid1->setRow(0);
                 MSFlexGrid1->setCol(i);
@@ -163,7 +163,6 @@ void Formmain::ShowMFG()
                 MSFlexGrid1->setRow(row);
                 MSFlexGrid1->setCol(col);
             }
-            m_quietGrid = false;
         });
         s.step([&] { MSFlexGrid1->setWordWrap(SettingNumber(DFTSet[cHangGao].value2) != 0); });
         s.step([&] {
@@ -177,7 +176,6 @@ void Formmain::ShowMFG()
             MSFlexGrid1->setFont(font);
         });
     });
-    m_quietGrid = false;
 }
 
 void Formmain::ShowGrid()
@@ -235,13 +233,11 @@ void Formmain::PaiXu(int col)
             kind = ascending ? FlexGrid::SortNumericAscending : FlexGrid::SortNumericDescending;
         else
             kind = ascending ? FlexGrid::SortGenericAscending : FlexGrid::SortGenericDescending;
-        m_quietGrid = true;
+        const QuietGrid quiet(this);
         MSFlexGrid1->setCol(col);
         MSFlexGrid1->setRow(1);
         MSFlexGrid1->sort(kind);
-        m_quietGrid = false;
     });
-    m_quietGrid = false;
 }
 
 void Formmain::HideTS()
@@ -295,16 +291,14 @@ void Formmain::MSFlexGrid1_MouseUp(int button, int, int, int)
         s.step([&] {
             if (SelGridRow >= 1 && SelGridRow < MSFlexGrid1->rows()) {
                 int last = SelGridRow;
-                m_quietGrid = true;
+                const QuietGrid quiet(this);
                 SelRowS(*MSFlexGrid1, SelGridRow, last);
-                m_quietGrid = false;
             }
         });
         s.step([&] { MT_THTM->setVisible(ReplaceRow > 0); });
         // Not modal: the chosen item's handler runs from its own signal.
         s.step([&] { Fmenu->popup(QCursor::pos()); });
     });
-    m_quietGrid = false;
 }
 
 void Formmain::mtShowAllCols_Click()

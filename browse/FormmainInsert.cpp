@@ -179,13 +179,11 @@ void Formmain::mtChaRuWord_Click()
 
         s.step([&] {
             int last = row;
-            m_quietGrid = true;
+            const QuietGrid quiet(this);
             SelRowS(*MSFlexGrid1, row, last);
-            m_quietGrid = false;
         });
         s.step([&] { UseRec(id); });
     });
-    m_quietGrid = false;
     // Confirmed only once the question stands in the document.
     if (inserted)
         FormTiShi::instance().fit(QStringLiteral("题目   ") + QString::number(id) + QStringLiteral("    已插入到Word"),
