@@ -10,6 +10,7 @@
 #include "core/ProgramState.h"
 #include "core/RecentFile.h"
 #include "core/SettingsStore.h"
+#include "core/TimuColumns.h"
 #include "core/WindowDecoration.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/DocPane.h"
@@ -481,7 +482,7 @@ void Formmain::GUIinit()
             s.step([&] { ShowRS(1, true); });
         }
         s.step([&] { GridMode = QStringLiteral("FIND"); });
-        s.step([&] { MSFlexGrid1->setCols(29); });
+        s.step([&] { MSFlexGrid1->setCols(TimuColumnCount); });
         s.step([&] { Form_Resize(); });
     });
 }
@@ -592,7 +593,7 @@ bool Formmain::ExitWord()
     const bool ran = ErrorScope::run(QStringLiteral("Public Sub ExitWord()") + kUnit, [&](ErrorScope& s) {
         s.step([&] {
             bool changed = false;
-            for (int i = 0; i <= 26 && i < MSFlexGrid1->cols(); ++i) {
+            for (int i = 0; i < TimuUserColumns && i < MSFlexGrid1->cols(); ++i) {
                 SettingPair& e = DFTSet[size_t(i)];
                 const int width = MSFlexGrid1->colWidth(i);
                 if (SettingText(e.value1) == QStringLiteral("是") && qRound(SettingNumber(e.value2)) != width) {

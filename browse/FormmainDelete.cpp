@@ -4,6 +4,7 @@
 #include "browse/Formmain.h"
 
 #include "core/MdlTiMu.h"
+#include "core/TimuColumns.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -29,7 +30,7 @@ void Formmain::mtDelSti_Click()
         const qint64 id = GridQuestionId(row);
         if (id == 0)
             return;
-        const QString idText = MSFlexGrid1->textMatrix(row, 0);
+        const QString idText = MSFlexGrid1->textMatrix(row, colId);
         if (MsgBox(QStringLiteral("当前要删除的题目库编号为： ") + idText + QStringLiteral("\n\n确实要删除吗？  ")
                        + kNoUndo,
                    Buttons::OkCancel, ui::Icon::None, QStringLiteral("删除题目"))

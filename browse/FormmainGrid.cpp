@@ -7,6 +7,7 @@
 #include "core/MdlShiJuan.h"
 #include "core/Module1.h"
 #include "core/SettingsStore.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -31,12 +32,6 @@ namespace {
 
 const QString kUp = QStringLiteral("△");
 const QString kDown = QStringLiteral("▽");
-
-bool isNumericColumn(int col)
-{
-    static const int numeric[] = {0, 4, 5, 17, 18, 27, 28};
-    return std::find(std::begin(numeric), std::end(numeric), col) != std::end(numeric);
-}
 
 QString cellText(const QVariant& v)
 {
@@ -104,7 +99,7 @@ void Formmain::ShowRS(int page, bool recount)
             const QuietGrid quiet(this);
             MSFlexGrid1->setRedraw(false);
             MSFlexGrid1->setRows(PageQuestionCount + 1);
-            MSFlexGrid1->setCols(29);
+            MSFlexGrid1->setCols(TimuColumnCount);
         });
         s.step([&] { ShowGrid(); });
         s.step([&] {
@@ -151,7 +146,7 @@ void Formmain::ShowMFG()
         s.step([&] {
             const int row = MSFlexGrid1->row(), col = MSFlexGrid1->col();
             const QuietGrid quiet(this);
-            for (int i = 0; i <= 26 && i < MSFlexGrid1->cols(); ++i) {
+            for (int i = 0; i < TimuUserColumns && i < MSFlexGrid1->cols(); ++i) {
                 MSFlexGrid1->setRow(0);
                 MSFlexGrid1->setCol(i);
                 MSFlexGrid1->setCellAlignment(FlexGrid::AlignCenterCenter);
@@ -229,7 +224,7 @@ void Formmain::PaiXu(int col)
         if (MSFlexGrid1->rows() < 2)
             return;
         FlexGrid::SortKind kind;
-        if (isNumericColumn(col))
+        if (IsSortedAsNumber(col))
             kind = ascending ? FlexGrid::SortNumericAscending : FlexGrid::SortNumericDescending;
         else
             kind = ascending ? FlexGrid::SortGenericAscending : FlexGrid::SortGenericDescending;
@@ -309,7 +304,7 @@ void Formmain::mtShowAllCols_Click()
         ShowMFG();
         return;
     }
-    for (int i = 0; i <= 26 && i < MSFlexGrid1->cols(); ++i)
+    for (int i = 0; i < TimuUserColumns && i < MSFlexGrid1->cols(); ++i)
         MSFlexGrid1->setColWidth(i, 900);
 }
 

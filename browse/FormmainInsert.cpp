@@ -13,6 +13,7 @@
 #include "core/MdlTree.h"
 #include "core/PaperReplace.h"
 #include "core/SettingsStore.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
 #include "platform/office/WordDoc.h"
@@ -32,10 +33,6 @@ using ui::ErrorScope;
 using ui::MsgBox;
 
 namespace {
-
-constexpr int kNumberCol = 4;  // 题号
-constexpr int kSourceCol = 19; // 试题来源
-constexpr int kLastCol = 28;
 
 QString cellText(const ui::FlexGrid& grid, int row, int col)
 {
@@ -60,7 +57,7 @@ QString insertNumber(const ui::FlexGrid& grid, int row, qint64 id, int& counter)
         return QString::number(++counter);
     }
     if (mode == QLatin1String("3")) {
-        const QString number = cellText(grid, row, kNumberCol);
+        const QString number = cellText(grid, row, colQuestionNo);
         if (!number.isEmpty())
             return number;
         return comma < 0 ? QString() : value2.mid(comma + 1);
@@ -79,7 +76,7 @@ QString insertInformation(const ui::FlexGrid& grid, int row)
     const QStringList parts = SettingText(e.value2).split(QLatin1Char(','));
     const double kind = db::val(parts.value(0));
     if (kind == 1)
-        return cellText(grid, row, kSourceCol);
+        return cellText(grid, row, colSource);
     if (kind != 2)
         return {};
     QString info;
@@ -209,9 +206,9 @@ void Formmain::MT_THTM_Click()
             return;
 
         QStringList cells;
-        for (int k = 0; k <= kLastCol; ++k)
+        for (int k = 0; k < TimuColumnCount; ++k)
             cells << cellText(*MSFlexGrid1, SelGridRow, k);
-        cells[kLastCol] += QLatin1Char(',') + cells[0] + QLatin1Char('\'');
+        cells[colCustom4] += QLatin1Char(',') + cells[colId] + QLatin1Char('\'');
         // Stored first: the paper centre's grid shows the new question only once the paper holds it.
         bool stored = false;
         s.step([&] { stored = StoreReplacement(centre.CurPaper(), centre.OldID(), cells); });

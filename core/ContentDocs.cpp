@@ -3,6 +3,7 @@
 #include "core/BankState.h"
 #include "core/MDLWord.h"
 #include "core/MdlSYS.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
@@ -46,12 +47,12 @@ QString writeTempDoc(const QString& folder, const QByteArray& bytes)
     return path;
 }
 
-// Field 8 (the answer's plain text) of the item's row; a missing row is an error.
+// The answer's plain text (答案文本) of the item's row; a missing row is an error.
 QString answerText(StoreKind kind, qint64 id)
 {
     db::Recordset rs;
     rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
-    return rs.value(8).toString();
+    return rs.value(colAnswerText).toString();
 }
 
 // The stored form of a document read from an open data file, or why it cannot be.

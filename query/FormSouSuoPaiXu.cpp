@@ -2,6 +2,7 @@
 
 #include "core/BankState.h"
 #include "core/SettingsStore.h"
+#include "core/TimuColumns.h"
 #include "platform/ui/ErrorScope.h"
 #include "query/ListChoice.h"
 
@@ -19,7 +20,7 @@ using ui::ErrorScope;
 
 namespace {
 
-constexpr int KeyColumns = 27; // columns 0 to 26 of the question table can be keys
+constexpr int KeyColumns = TimuUserColumns; // columns 0 to 26 of the question table can be keys
 
 QPointer<FormSouSuoPaiXu>& openDialog()
 {
