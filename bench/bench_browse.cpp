@@ -162,6 +162,8 @@ void BM_OpenBankToFirstPage(benchmark::State& state)
         state.counters["rows"] = rsList.recordCount();
         state.counters["preview_after_ms"] = benchmark::Counter(previewMs, benchmark::Counter::kAvgIterations);
     }
+    state.counters["rows"] = rsList.recordCount();
+    state.counters["page_rows"] = w.PageQuestionCount;
 }
 
 void BM_FillTrees(benchmark::State& state)
@@ -221,6 +223,7 @@ void BM_TreeClick(benchmark::State& state)
     }
     report(state, grid, preview);
     state.counters["rows"] = rsList.recordCount();
+    state.counters["page_rows"] = w.PageQuestionCount;
     const char* modes[] = {"now", "former order", "plain SQL"};
     state.SetLabel(node->text(0).toStdString() + ", " + modes[mode]);
 }
@@ -275,6 +278,7 @@ void BM_PageChange(benchmark::State& state)
     }
     report(state, grid, preview);
     state.counters["pages"] = pages;
+    state.counters["page_rows"] = w.PageQuestionCount;
     const char* modes[] = {"now", "former order", "plain SQL, limit/offset"};
     state.SetLabel(modes[mode]);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// How the main window reaches the paper-assembly and slide-set windows. Those windows fill these
-// hooks when they come into being; an empty hook means the window is not part of the program (yet),
+// How the main window reaches the paper-assembly and slide-set windows. Those windows fill their
+// hooks when they come into being; an empty hook means that window is not there (not built yet),
 // and the main window carries on without it.
 #include <functional>
 
@@ -24,7 +24,7 @@ struct AssemblyLinks {
     std::function<void()> ShowOpenWPT;
 };
 
-// The one set of hooks of the program.
+// The program's one set of these hooks.
 inline AssemblyLinks& assemblyLinks()
 {
     static AssemblyLinks links;

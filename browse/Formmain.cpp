@@ -3,6 +3,7 @@
 
 #include "core/BankBoxes.h"
 #include "core/BankState.h"
+#include "core/CommonDialog.h"
 #include "core/MDLWord.h"
 #include "core/MdlMakePaper.h"
 #include "core/MdlSYS.h"
@@ -12,6 +13,7 @@
 #include "core/RecentFile.h"
 #include "core/WorkFolders.h"
 #include "core/SettingsStore.h"
+#include "core/TimuColumns.h"
 #include "core/WindowDecoration.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/DocPane.h"
@@ -47,7 +49,6 @@ namespace {
 
 Formmain* s_instance = nullptr;
 
-const QString kUnit = QStringLiteral("/Formmain");
 const QString kAllTypes = QStringLiteral("所有题型");
 
 QString recentListFile() { return SysDir + QStringLiteral("RecentTDB.cfg"); }
@@ -212,104 +213,106 @@ void Formmain::WireActions(std::initializer_list<std::pair<QAction*, Handler>> i
 void Formmain::BuildMenus()
 {
     QMenuBar* bar = menuBar();
-    auto item = [](QMenu* menu, const QString& text, bool enabled = true) {
+    // Every item starts disabled and is enabled as its handler is connected (WireActions): the
+    // window's own commands at the end here, the others by their command group (WireInsert, ...).
+    // An item no one connects, because its window is not built yet, stays in the menu disabled.
+    auto item = [](QMenu* menu, const QString& text) {
         QAction* a = menu->addAction(text);
-        a->setEnabled(enabled);
+        a->setEnabled(false);
         return a;
     };
-    // Items whose windows belong to later parts of the program stand in the menu, disabled.
-    constexpr bool later = false;
 
     mFile = bar->addMenu(QStringLiteral("题库"));
     fOpenDB = item(mFile, QStringLiteral("打开题库"));
-    fNewDB = item(mFile, QStringLiteral("新建题库"), later);
+    fNewDB = item(mFile, QStringLiteral("新建题库"));
     mFile->addSeparator();
-    fTKWH = item(mFile, QStringLiteral("题库设置"), later);
-    fPackDB = item(mFile, QStringLiteral("压缩题库"), later);
+    fTKWH = item(mFile, QStringLiteral("题库设置"));
+    fPackDB = item(mFile, QStringLiteral("压缩题库"));
     fBakDB = item(mFile, QStringLiteral("备份题库"));
     mFile->addSeparator();
-    fDaoRuZiYuan = item(mFile, QStringLiteral("导入资源"), later);
-    fDaoChuZiYuan = item(mFile, QStringLiteral("导出资源"), later);
+    fDaoRuZiYuan = item(mFile, QStringLiteral("导入资源"));
+    fDaoChuZiYuan = item(mFile, QStringLiteral("导出资源"));
     mFile->addSeparator();
     for (int i = 1; i <= 3; ++i) {
         QAction* a = item(mFile, QStringLiteral("打开的题库%1").arg(i));
         connect(a, &QAction::triggered, this, [this, i] { mtdb1_Click(i); });
+        a->setEnabled(true);
         mtdb1.append(a);
     }
     mFile->addSeparator();
     FExit = item(mFile, QStringLiteral("退出"));
 
     MShiTi = bar->addMenu(QStringLiteral("试题"));
-    msChaXun = item(MShiTi, QStringLiteral("试题查询"), later);
+    msChaXun = item(MShiTi, QStringLiteral("试题查询"));
     msChaXun->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     MShiTi->addSeparator();
-    msSouSuoXinXi = item(MShiTi, QStringLiteral("更新知识点"), later);
-    mzQCXX = item(MShiTi, QStringLiteral("清除试题引用信息"), later);
+    msSouSuoXinXi = item(MShiTi, QStringLiteral("更新知识点"));
+    mzQCXX = item(MShiTi, QStringLiteral("清除试题引用信息"));
     MShiTi->addSeparator();
-    msSDLRXT = item(MShiTi, QStringLiteral("手动录入新题"), later);
-    msZDLRXT = item(MShiTi, QStringLiteral("自动录入新题"), bool(entryLinks().ShowFormDRSJ));
+    msSDLRXT = item(MShiTi, QStringLiteral("手动录入新题"));
+    msZDLRXT = item(MShiTi, QStringLiteral("自动录入新题"));
     MShiTi->addSeparator();
-    msJCCT = item(MShiTi, QStringLiteral("检测重题"), later);
+    msJCCT = item(MShiTi, QStringLiteral("检测重题"));
     MShiTi->addSeparator();
-    msXiuGaiTiMuXinXi = item(MShiTi, QStringLiteral("修改题目信息"), later);
+    msXiuGaiTiMuXinXi = item(MShiTi, QStringLiteral("修改题目信息"));
     msXiuGaiTiMuXinXi->setCheckable(true);
-    msPanxu = item(MShiTi, QStringLiteral("自定义排序"), later);
+    msPanxu = item(MShiTi, QStringLiteral("自定义排序"));
     MShiTi->addSeparator();
-    msChaRuWord = item(MShiTi, QStringLiteral("插入Word"), later);
+    msChaRuWord = item(MShiTi, QStringLiteral("插入Word"));
     msChaRuWord->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
     msChaKanDaAn = item(MShiTi, QStringLiteral("查看答案"));
     msChaKanDaAn->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     MShiTi->addSeparator();
-    msToDoc = item(MShiTi, QStringLiteral("导出到Word"), later);
+    msToDoc = item(MShiTi, QStringLiteral("导出到Word"));
 
     MZhuJuan = bar->addMenu(QStringLiteral("试卷"));
-    mzJiaRuShiJuan = item(MZhuJuan, QStringLiteral("加入试卷"), later);
+    mzJiaRuShiJuan = item(MZhuJuan, QStringLiteral("加入试卷"));
     mzJiaRuShiJuan->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     MZhuJuan->addSeparator();
-    mzShouDongZhuJuan = item(MZhuJuan, QStringLiteral("手动组卷"), later);
-    mzZiDongZhuJuan = item(MZhuJuan, QStringLiteral("自动组卷"), later);
+    mzShouDongZhuJuan = item(MZhuJuan, QStringLiteral("手动组卷"));
+    mzZiDongZhuJuan = item(MZhuJuan, QStringLiteral("自动组卷"));
     MZhuJuan->addSeparator();
-    mzCenter = item(MZhuJuan, QStringLiteral("试卷中心"), later);
+    mzCenter = item(MZhuJuan, QStringLiteral("试卷中心"));
     MZhuJuan->addSeparator();
-    mzLuRuShiJuanKu = item(MZhuJuan, QStringLiteral("★录入原始试卷★"), later);
-    mzSJK = item(MZhuJuan, QStringLiteral("★浏览原始试卷★"), later);
+    mzLuRuShiJuanKu = item(MZhuJuan, QStringLiteral("★录入原始试卷★"));
+    mzSJK = item(MZhuJuan, QStringLiteral("★浏览原始试卷★"));
 
     mWordProject = bar->addMenu(QStringLiteral("Word投影片"));
-    MWNewWPT = item(mWordProject, QStringLiteral("新建Word投影片"), later);
-    mwJiaRu = item(mWordProject, QStringLiteral("加入Word投影片"), later);
+    MWNewWPT = item(mWordProject, QStringLiteral("新建Word投影片"));
+    mwJiaRu = item(mWordProject, QStringLiteral("加入Word投影片"));
     mwJiaRu->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
     mWordProject->addSeparator();
-    mwCenter = item(mWordProject, QStringLiteral("投影中心"), later);
+    mwCenter = item(mWordProject, QStringLiteral("投影中心"));
 
     mSettings = bar->addAction(QStringLiteral("显示设置"));
-    mSettings->setEnabled(later);
+    mSettings->setEnabled(false);
 
     mUpdate = bar->addMenu(QStringLiteral("升级"));
-    MUPtkrj = item(mUpdate, QStringLiteral("题库软件升级"), later);
-    MUPTKSJ = item(mUpdate, QStringLiteral("题库升级"), later);
+    MUPtkrj = item(mUpdate, QStringLiteral("题库软件升级"));
+    MUPTKSJ = item(mUpdate, QStringLiteral("题库升级"));
     mUpdate->addSeparator();
-    MUPtkrjInfo = item(mUpdate, QStringLiteral("浏览题库软件升级信息"), later);
-    MUPTKSJinfo = item(mUpdate, QStringLiteral("浏览题库升级信息"), later);
+    MUPtkrjInfo = item(mUpdate, QStringLiteral("浏览题库软件升级信息"));
+    MUPTKSJinfo = item(mUpdate, QStringLiteral("浏览题库升级信息"));
 
     mHelp = bar->addMenu(QStringLiteral("帮助"));
     MHshouCe = item(mHelp, QStringLiteral("使用手册"));
     MHcjwt = item(mHelp, QStringLiteral("题库使用常见问题"));
     mHelp->addSeparator();
-    Mabout = item(mHelp, QStringLiteral("关于"), later);
+    Mabout = item(mHelp, QStringLiteral("关于"));
 
     mzXSSJXX = bar->addAction(QStringLiteral("试卷信息"));
-    mzXSSJXX->setEnabled(later);
+    mzXSSJXX->setEnabled(false);
 
     Fmenu = new QMenu(QStringLiteral("右键弹出菜单"), this);
-    mtChaRuWord = item(Fmenu, QStringLiteral("插入Word(&W)"), later);
+    mtChaRuWord = item(Fmenu, QStringLiteral("插入Word(&W)"));
     Fmenu->addSeparator();
-    mtJiaRuShiJuan = item(Fmenu, QStringLiteral("加入试卷(&S)"), later);
-    MT_THTM = item(Fmenu, QStringLiteral("加入试卷并替换题目"), later);
+    mtJiaRuShiJuan = item(Fmenu, QStringLiteral("加入试卷(&S)"));
+    MT_THTM = item(Fmenu, QStringLiteral("加入试卷并替换题目"));
     MT_THTM->setVisible(false);
     Fmenu->addSeparator();
-    mtJiaRuTouYing = item(Fmenu, QStringLiteral("加入Word投影片(&T)"), later);
+    mtJiaRuTouYing = item(Fmenu, QStringLiteral("加入Word投影片(&T)"));
     Fmenu->addSeparator();
-    mtXiuGaiTiMuXinXi = item(Fmenu, QStringLiteral("修改题目信息"), later);
+    mtXiuGaiTiMuXinXi = item(Fmenu, QStringLiteral("修改题目信息"));
     mtXiuGaiTiMuXinXi->setCheckable(true);
     Fmenu->addSeparator();
     mtShowAllCols = item(Fmenu, QStringLiteral("显示所有列"));
@@ -317,28 +320,32 @@ void Formmain::BuildMenus()
     Fmenu->addSeparator();
     mtChaKanDaAn = item(Fmenu, QStringLiteral("查看答案"));
     Fmenu->addSeparator();
-    mtDelSti = item(Fmenu, QStringLiteral("删除选中题目"), later);
-    mtDelAll = item(Fmenu, QStringLiteral("删除当前页题目"), later);
+    mtDelSti = item(Fmenu, QStringLiteral("删除选中题目"));
+    mtDelAll = item(Fmenu, QStringLiteral("删除当前页题目"));
 
     mTreeE = new QMenu(QStringLiteral("目录树编辑"), this);
-    mTreeEdit = item(mTreeE, QStringLiteral("编辑"), later);
+    mTreeEdit = item(mTreeE, QStringLiteral("编辑"));
     mTreeE->addSeparator();
-    MTreeDelItem = item(mTreeE, QStringLiteral("删除项目和对应题目"), later);
+    MTreeDelItem = item(mTreeE, QStringLiteral("删除项目和对应题目"));
 
-    connect(fOpenDB, &QAction::triggered, this, [this] { fOpenDB_Click(); });
-    connect(fBakDB, &QAction::triggered, this, [this] { fBakDB_Click(); });
-    connect(FExit, &QAction::triggered, this, [this] { FExit_Click(); });
-    connect(msChaKanDaAn, &QAction::triggered, this, [this] { mtChaKanDaAn_Click(); });
-    connect(mtChaKanDaAn, &QAction::triggered, this, [this] { mtChaKanDaAn_Click(); });
-    connect(mtShowAllCols, &QAction::triggered, this, [this] { mtShowAllCols_Click(); });
-    connect(MHshouCe, &QAction::triggered, this, [this] { MHshouCe_Click(); });
-    connect(MHcjwt, &QAction::triggered, this, [this] { MHcjwt_Click(); });
-    connect(msZDLRXT, &QAction::triggered, this, [this] {
-        if (const auto& show = entryLinks().ShowFormDRSJ) {
-            showMinimized();
-            show();
-        }
+    WireActions({
+        {fOpenDB, &Formmain::fOpenDB_Click},
+        {fBakDB, &Formmain::fBakDB_Click},
+        {FExit, &Formmain::FExit_Click},
+        {msChaKanDaAn, &Formmain::mtChaKanDaAn_Click},
+        {mtChaKanDaAn, &Formmain::mtChaKanDaAn_Click},
+        {mtShowAllCols, &Formmain::mtShowAllCols_Click},
+        {MHshouCe, &Formmain::MHshouCe_Click},
+        {MHcjwt, &Formmain::MHcjwt_Click},
     });
+    // 自动录入新题 is live only while the paper import window is part of the program.
+    if (entryLinks().ShowFormDRSJ) {
+        msZDLRXT->setEnabled(true);
+        connect(msZDLRXT, &QAction::triggered, this, [this] {
+            showMinimized();
+            entryLinks().ShowFormDRSJ();
+        });
+    }
 }
 
 // ---------------------------------------------------------------- start-up and bank loading
@@ -487,7 +494,7 @@ void Formmain::GUIinit()
             s.step([&] { ShowRS(1, true); });
         }
         s.step([&] { GridMode = QStringLiteral("FIND"); });
-        s.step([&] { MSFlexGrid1->setCols(29); });
+        s.step([&] { MSFlexGrid1->setCols(TimuColumnCount); });
         s.step([&] { Form_Resize(); });
     });
 }
@@ -598,7 +605,7 @@ bool Formmain::ExitWord()
     const bool ran = ErrorScope::run(QStringLiteral("Public Sub ExitWord()") + kUnit, [&](ErrorScope& s) {
         s.step([&] {
             bool changed = false;
-            for (int i = 0; i <= 26 && i < MSFlexGrid1->cols(); ++i) {
+            for (int i = 0; i < TimuUserColumns && i < MSFlexGrid1->cols(); ++i) {
                 SettingPair& e = DFTSet[size_t(i)];
                 const int width = MSFlexGrid1->colWidth(i);
                 if (SettingText(e.value1) == QStringLiteral("是") && qRound(SettingNumber(e.value2)) != width) {

@@ -47,6 +47,8 @@ public:
 
     // The program's main window, or nullptr when none exists.
     static Formmain* instance();
+    // The unit the common error box names after a procedure of this window ("Private Sub X()/Formmain").
+    static constexpr QLatin1StringView kUnit{"/Formmain"};
 
     // --- Start-up and bank loading ---
     // Runs once: builds the preview, then opens the bank named by commandLine (the program's
@@ -90,13 +92,14 @@ public:
     void MSFlexGrid1_Scroll();
     // A right-button release selects row SelGridRow and opens the popup Fmenu.
     void MSFlexGrid1_MouseUp(int button, int shift, int x, int y);
+    // popup > 显示所有列: columns 0 to 26 at 900 twips each, or back to the settings' widths.
     void mtShowAllCols_Click();
     // The page count for n questions at pageSize per page (1 or more per page).
     static int PagesFor(int n, int pageSize);
 
     // --- Type filter and page selector ---
-    void Combo1_Click();
-    void Combo2_Click();
+    void Combo1_Click(); // the type filter: a type picked (所有题型 = none)
+    void Combo2_Click(); // the page selector: a page picked
     // The statement the list runs for query, filtered to type ("所有题型" or empty: no filter), the
     // type condition binding every row of the query's condition, then ordered by orderBy (the
     // settings' ORDER BY). A query that carries its own ORDER BY keeps it and takes no second one.
@@ -106,17 +109,17 @@ public:
     void OpenList(const db::Query& statement);
 
     // --- Menu and buttons ---
-    void fBakDB_Click();
-    void MHshouCe_Click();
-    void MHcjwt_Click();
-    void FExit_Click();
-    void mtdb1_Click(int index);
+    void fBakDB_Click();         // 题库 > 备份题库
+    void MHshouCe_Click();       // 帮助 > 使用手册
+    void MHcjwt_Click();         // 帮助 > 题库使用常见问题
+    void FExit_Click();          // 题库 > 退出
+    void mtdb1_Click(int index); // 题库 > 打开的题库<index> (1 to 3)
 
     // --- Preview buttons ---
-    void Command1_Click();
-    void Command5_Click();
-    void Command15_Click();
-    void mtChaKanDaAn_Click();
+    void Command1_Click();     // 题目
+    void Command5_Click();     // 答案
+    void Command15_Click();    // 保存答案 / 保存题目 / 保存修改
+    void mtChaKanDaAn_Click(); // popup > 查看答案, and its twin 试题 > 查看答案
 
     // --- Closing ---
     // Keeps the shown columns' widths, asks about an unsaved user document, closes the office
@@ -150,65 +153,65 @@ public:
     QListWidget* List1 = nullptr;
 
     // Menus of the bar, in order.
-    QMenu* mFile = nullptr;
-    QAction* fOpenDB = nullptr;
-    QAction* fNewDB = nullptr;
-    QAction* fTKWH = nullptr;
-    QAction* fPackDB = nullptr;
-    QAction* fBakDB = nullptr;
-    QAction* fDaoRuZiYuan = nullptr;
-    QAction* fDaoChuZiYuan = nullptr;
-    QList<QAction*> mtdb1; // recent banks, entries 1..3 at 0..2
-    QAction* FExit = nullptr;
-    QMenu* MShiTi = nullptr;
-    QAction* msChaXun = nullptr;
-    QAction* msSouSuoXinXi = nullptr;
-    QAction* mzQCXX = nullptr;
-    QAction* msSDLRXT = nullptr;
-    QAction* msZDLRXT = nullptr;
-    QAction* msJCCT = nullptr;
-    QAction* msXiuGaiTiMuXinXi = nullptr;
-    QAction* msPanxu = nullptr;
-    QAction* msChaRuWord = nullptr;
-    QAction* msChaKanDaAn = nullptr;
-    QAction* msToDoc = nullptr;
-    QMenu* MZhuJuan = nullptr;
-    QAction* mzJiaRuShiJuan = nullptr;
-    QAction* mzShouDongZhuJuan = nullptr;
-    QAction* mzZiDongZhuJuan = nullptr;
-    QAction* mzCenter = nullptr;
-    QAction* mzLuRuShiJuanKu = nullptr;
-    QAction* mzSJK = nullptr;
-    QMenu* mWordProject = nullptr;
-    QAction* MWNewWPT = nullptr;
-    QAction* mwJiaRu = nullptr;
-    QAction* mwCenter = nullptr;
-    QAction* mSettings = nullptr;
-    QMenu* mUpdate = nullptr;
-    QAction* MUPtkrj = nullptr;
-    QAction* MUPTKSJ = nullptr;
-    QAction* MUPtkrjInfo = nullptr;
-    QAction* MUPTKSJinfo = nullptr;
-    QMenu* mHelp = nullptr;
-    QAction* MHshouCe = nullptr;
-    QAction* MHcjwt = nullptr;
-    QAction* Mabout = nullptr;
-    QAction* mzXSSJXX = nullptr;
+    QMenu* mFile = nullptr;               // 题库
+    QAction* fOpenDB = nullptr;           // 打开题库
+    QAction* fNewDB = nullptr;            // 新建题库
+    QAction* fTKWH = nullptr;             // 题库设置
+    QAction* fPackDB = nullptr;           // 压缩题库
+    QAction* fBakDB = nullptr;            // 备份题库
+    QAction* fDaoRuZiYuan = nullptr;      // 导入资源
+    QAction* fDaoChuZiYuan = nullptr;     // 导出资源
+    QList<QAction*> mtdb1;                // 打开的题库1..3: the recent banks, entries 1..3 at 0..2
+    QAction* FExit = nullptr;             // 退出
+    QMenu* MShiTi = nullptr;              // 试题
+    QAction* msChaXun = nullptr;          // 试题查询 (Ctrl+Q)
+    QAction* msSouSuoXinXi = nullptr;     // 更新知识点
+    QAction* mzQCXX = nullptr;            // 清除试题引用信息
+    QAction* msSDLRXT = nullptr;          // 手动录入新题
+    QAction* msZDLRXT = nullptr;          // 自动录入新题
+    QAction* msJCCT = nullptr;            // 检测重题
+    QAction* msXiuGaiTiMuXinXi = nullptr; // 修改题目信息 (checkable)
+    QAction* msPanxu = nullptr;           // 自定义排序
+    QAction* msChaRuWord = nullptr;       // 插入Word (Ctrl+W)
+    QAction* msChaKanDaAn = nullptr;      // 查看答案 (Ctrl+D)
+    QAction* msToDoc = nullptr;           // 导出到Word
+    QMenu* MZhuJuan = nullptr;            // 试卷
+    QAction* mzJiaRuShiJuan = nullptr;    // 加入试卷 (Ctrl+S)
+    QAction* mzShouDongZhuJuan = nullptr; // 手动组卷
+    QAction* mzZiDongZhuJuan = nullptr;   // 自动组卷
+    QAction* mzCenter = nullptr;          // 试卷中心
+    QAction* mzLuRuShiJuanKu = nullptr;   // ★录入原始试卷★
+    QAction* mzSJK = nullptr;             // ★浏览原始试卷★
+    QMenu* mWordProject = nullptr;        // Word投影片
+    QAction* MWNewWPT = nullptr;          // 新建Word投影片
+    QAction* mwJiaRu = nullptr;           // 加入Word投影片 (Ctrl+T)
+    QAction* mwCenter = nullptr;          // 投影中心
+    QAction* mSettings = nullptr;         // 显示设置 (an item of the bar itself)
+    QMenu* mUpdate = nullptr;             // 升级
+    QAction* MUPtkrj = nullptr;           // 题库软件升级
+    QAction* MUPTKSJ = nullptr;           // 题库升级
+    QAction* MUPtkrjInfo = nullptr;       // 浏览题库软件升级信息
+    QAction* MUPTKSJinfo = nullptr;       // 浏览题库升级信息
+    QMenu* mHelp = nullptr;               // 帮助
+    QAction* MHshouCe = nullptr;          // 使用手册
+    QAction* MHcjwt = nullptr;            // 题库使用常见问题
+    QAction* Mabout = nullptr;            // 关于
+    QAction* mzXSSJXX = nullptr;          // 试卷信息 (an item of the bar itself)
     // Popup of the grid.
-    QMenu* Fmenu = nullptr;
-    QAction* mtChaRuWord = nullptr;
-    QAction* mtJiaRuShiJuan = nullptr;
-    QAction* MT_THTM = nullptr;
-    QAction* mtJiaRuTouYing = nullptr;
-    QAction* mtXiuGaiTiMuXinXi = nullptr;
-    QAction* mtShowAllCols = nullptr;
-    QAction* mtChaKanDaAn = nullptr; // data(): the 库编号 whose answer was appended last
-    QAction* mtDelSti = nullptr;
-    QAction* mtDelAll = nullptr;
+    QMenu* Fmenu = nullptr;               // 右键弹出菜单
+    QAction* mtChaRuWord = nullptr;       // 插入Word(&W)
+    QAction* mtJiaRuShiJuan = nullptr;    // 加入试卷(&S)
+    QAction* MT_THTM = nullptr;           // 加入试卷并替换题目 (shown while the paper centre has a row picked)
+    QAction* mtJiaRuTouYing = nullptr;    // 加入Word投影片(&T)
+    QAction* mtXiuGaiTiMuXinXi = nullptr; // 修改题目信息 (checkable)
+    QAction* mtShowAllCols = nullptr;     // 显示所有列 (checkable)
+    QAction* mtChaKanDaAn = nullptr;      // 查看答案; data(): the 库编号 whose answer was appended last
+    QAction* mtDelSti = nullptr;          // 删除选中题目
+    QAction* mtDelAll = nullptr;          // 删除当前页题目
     // Popup of the trees.
-    QMenu* mTreeE = nullptr;
-    QAction* mTreeEdit = nullptr;
-    QAction* MTreeDelItem = nullptr;
+    QMenu* mTreeE = nullptr;         // 目录树编辑
+    QAction* mTreeEdit = nullptr;    // 编辑
+    QAction* MTreeDelItem = nullptr; // 删除项目和对应题目
 
     // --- State ---
     QString GridMode = QStringLiteral("FIND"); // "FIND" browsing, "EDIT" editing question fields
@@ -219,7 +222,7 @@ public:
     db::Query ListSQL;
     int PageCount = 0;
     QString PageLabel;
-    int ItemCount = 0;    // questions on the page shown
+    int PageQuestionCount = 0; // questions on the page shown
     int SelGridRow = 0;   // the grid's current row as the commands see it (0 = header)
     int GridCol = 0;      // column under the mouse at the last press
     int EditRow = 0;      // row under the mouse at the last press
@@ -331,20 +334,20 @@ private:
 
     // --- Inserting into the user's document, replacing a paper question, knowledge points
     //     (FormmainInsert.cpp) ---
-    void mtChaRuWord_Click();
-    void MT_THTM_Click();
-    void msSouSuoXinXi_Click();
+    void mtChaRuWord_Click();   // popup > 插入Word(&W), and its twin 试题 > 插入Word
+    void MT_THTM_Click();       // popup > 加入试卷并替换题目
+    void msSouSuoXinXi_Click(); // 试题 > 更新知识点
     int InsertCounter = 0; // running number of numbering mode 2; seeded when 0
 
     // --- Adding to a paper or a slide set; deleting questions, clearing usage
     //     (FormmainAdd.cpp, FormmainDelete.cpp) ---
-    void mtJiaRuShiJuan_Click();
-    void mzJiaRuShiJuan_Click();
-    void mtJiaRuTouYing_Click();
-    void mwJiaRu_Click();
-    void mtDelSti_Click();
-    void mtDelAll_Click();
-    void mzQCXX_Click();
+    void mtJiaRuShiJuan_Click(); // popup > 加入试卷(&S)
+    void mzJiaRuShiJuan_Click(); // 试卷 > 加入试卷
+    void mtJiaRuTouYing_Click(); // popup > 加入Word投影片(&T)
+    void mwJiaRu_Click();        // Word投影片 > 加入Word投影片
+    void mtDelSti_Click();       // popup > 删除选中题目
+    void mtDelAll_Click();       // popup > 删除当前页题目
+    void mzQCXX_Click();         // 试题 > 清除试题引用信息
     // Renumbers and inserts the paper row of question id in one transaction (mtJiaRuShiJuan_Click).
     void AddToPaper(qint64 id);
 
@@ -365,14 +368,14 @@ public:
 private:
 
     // --- In-cell editing and tree editing (FormmainEdit.cpp, FormmainTreeEdit.cpp) ---
-    void msXiuGaiTiMuXinXi_Click();
-    void mtXiuGaiTiMuXinXi_Click();
-    void List1_Click();
+    void msXiuGaiTiMuXinXi_Click(); // 试题 > 修改题目信息
+    void mtXiuGaiTiMuXinXi_Click(); // popup > 修改题目信息
+    void List1_Click();             // the in-cell pick list: an entry picked
     void Text1_KeyDown(int keyCode, int shift);
     bool ListReady = false;
-    void mTreeEdit_Click();
+    void mTreeEdit_Click(); // tree popup > 编辑
     void TreeEdit(const QString& newText);
-    void MTreeDelItem_Click();
+    void MTreeDelItem_Click(); // tree popup > 删除项目和对应题目
     void DbDelJie();
     void DelZSD();
     void DbDelShiJuan(const QString& name);
@@ -421,20 +424,20 @@ public:
     std::function<bool(const QString&)> OpenUpdatePage;
 
 private:
-    void MUPtkrj_Click();
-    void MUPTKSJ_Click();
-    void MUPtkrjInfo_Click();
-    void MUPTKSJinfo_Click();
-    void Mabout_Click();
+    void MUPtkrj_Click();     // 升级 > 题库软件升级
+    void MUPTKSJ_Click();     // 升级 > 题库升级
+    void MUPtkrjInfo_Click(); // 升级 > 浏览题库软件升级信息
+    void MUPTKSJinfo_Click(); // 升级 > 浏览题库升级信息
+    void Mabout_Click();      // 帮助 > 关于
     // Opens address; an empty one (none set) is reported and opens nothing.
     void OpenUpdateAddress(const QString& address);
     bool m_updateAsked = false;     // the query of this run went out
     bool m_updatePrompting = false; // the prompts of an answer are open
 
     // --- Query windows and dialogs (FormmainQuery.cpp) ---
-    void Command16_Click();
-    void msPanxu_Click();
-    void mSettings_Click();
+    void Command16_Click(); // the 查询 button (Command10), and 试题 > 试题查询
+    void msPanxu_Click();   // 试题 > 自定义排序
+    void mSettings_Click(); // 显示设置
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -456,10 +459,23 @@ private:
     void BuildControls();
     void BuildMenus();
     void FillCombo1();
-    // Label1 := row/ItemCount followed by PageLabel.
+    // Label1 := row/PageQuestionCount followed by PageLabel.
     void SetPageLabel(int row);
     // Current cell moved by code (sorting, formatting): the grid's events are not the user's.
     bool m_quietGrid = false;
+    // Holds m_quietGrid set for its scope, as QSignalBlocker does for signals, and gives back the
+    // earlier state when the scope ends, also when a step inside it throws.
+    class QuietGrid {
+    public:
+        explicit QuietGrid(Formmain* w) : m_flag(w->m_quietGrid), m_was(std::exchange(m_flag, true)) {}
+        ~QuietGrid() { m_flag = m_was; }
+        QuietGrid(const QuietGrid&) = delete;
+        QuietGrid& operator=(const QuietGrid&) = delete;
+
+    private:
+        bool& m_flag;
+        bool m_was;
+    };
     QString m_loadedPath; // the bank the window shows; empty while none
     bool m_withPreview = true;
     bool m_showAllCols = false;

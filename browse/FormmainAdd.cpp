@@ -6,6 +6,7 @@
 #include "core/MdlShiJuan.h"
 #include "core/MdlTiMu.h"
 #include "core/TextSimilarity.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
@@ -23,8 +24,6 @@ using ui::ErrorScope;
 using ui::MsgBox;
 
 namespace {
-
-const QString kUnit = QStringLiteral("/Formmain");
 
 // The big question that receives the question: CurBigQuestion as an index of BigQuestions.
 int currentBigQuestion()
@@ -55,7 +54,7 @@ std::optional<int> pickedSmallNo(int big)
 QVariantList classification(const ui::FlexGrid& grid, int row)
 {
     QVariantList cells;
-    for (int col : {6, 1, 2, 3, 9, 14, 11})
+    for (int col : {colType, colEdition, colChapter, colSection, colPoints, colExamType, colDifficulty})
         cells << grid.textMatrix(row, col);
     return cells;
 }
@@ -76,7 +75,7 @@ qint64 Formmain::GridQuestionId(int row) const
 {
     if (row < 1 || row >= MSFlexGrid1->rows() || MSFlexGrid1->cols() < 1)
         return 0;
-    const double id = db::val(MSFlexGrid1->textMatrix(row, 0));
+    const double id = db::val(MSFlexGrid1->textMatrix(row, colId));
     if (id < 1 || id != std::floor(id) || id > 9.0e15)
         return 0;
     return qint64(id);

@@ -23,7 +23,6 @@ using ui::MsgBox;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
 const QString kSaveQuestion = QStringLiteral("保存题目");
 const QString kSaveAnswer = QStringLiteral("保存答案");
 

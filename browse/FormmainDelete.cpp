@@ -4,6 +4,7 @@
 #include "browse/Formmain.h"
 
 #include "core/MdlTiMu.h"
+#include "core/TimuColumns.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -17,7 +18,6 @@ using ui::MsgBox;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
 const QString kNoUndo = QStringLiteral("删除后不可恢复！！！");
 
 } // namespace
@@ -30,7 +30,7 @@ void Formmain::mtDelSti_Click()
         const qint64 id = GridQuestionId(row);
         if (id == 0)
             return;
-        const QString idText = MSFlexGrid1->textMatrix(row, 0);
+        const QString idText = MSFlexGrid1->textMatrix(row, colId);
         if (MsgBox(QStringLiteral("当前要删除的题目库编号为： ") + idText + QStringLiteral("\n\n确实要删除吗？  ")
                        + kNoUndo,
                    Buttons::OkCancel, ui::Icon::None, QStringLiteral("删除题目"))
@@ -42,11 +42,9 @@ void Formmain::mtDelSti_Click()
             return;
         s.step([&] {
             // The preview keeps what it shows: the rows moving up are not a new choice.
-            m_quietGrid = true;
+            const QuietGrid quiet(this);
             MSFlexGrid1->removeItem(row);
-            m_quietGrid = false;
         });
-        m_quietGrid = false;
         MsgBox(QStringLiteral("成功删除 库编号为 ") + idText + QStringLiteral(" 的题目"));
     });
 }
@@ -69,11 +67,9 @@ void Formmain::mtDelAll_Click()
             return;
         MsgBox(QStringLiteral("共删除 ") + QString::number(deleted) + QStringLiteral("道题目。"));
         s.step([&] {
-            m_quietGrid = true;
+            const QuietGrid quiet(this);
             MSFlexGrid1->setRows(1);
-            m_quietGrid = false;
         });
-        m_quietGrid = false;
     });
 }
 

@@ -7,6 +7,7 @@
 #include "core/BankState.h"
 #include "core/MDLMsFlexGrid.h"
 #include "core/MdlTiMu.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ErrorScope.h"
@@ -29,9 +30,7 @@ using ui::ErrorScope;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
 const QString kEdit = QStringLiteral("EDIT");
-constexpr int kPointsCol = 9;       // 知识点: text box and list together
 constexpr int kListMinWidth = 2000; // twips
 constexpr int kReadChunk = 500;     // ids per read-back statement
 constexpr int kParkedLeft = -1000000; // twips: editors wait out of sight
@@ -46,9 +45,11 @@ QStringList pointParts(const QString& text)
     return text.split(separators, Qt::SkipEmptyParts);
 }
 
+// Columns edited by picking from a list (知识点 takes the text box and the list together).
 bool isListColumn(int col)
 {
-    static const int cols[] = {1, 2, 3, 6, kPointsCol, 11, 14, 15, 16, 25};
+    static const int cols[] = {colEdition,    colChapter,  colSection, colType,   colPoints,
+                               colDifficulty, colExamType, colGrade,   colCourse, colAttribute};
     return std::find(std::begin(cols), std::end(cols), col) != std::end(cols);
 }
 
@@ -120,16 +121,16 @@ void Formmain::OpenCellEditor()
     HideTS();
     const int row = SelGridRow, col = GridCol;
     // Column 0 and the header row (a press there may still move the current row) have no editor.
-    if (col <= 0 || col >= MSFlexGrid1->cols() || row <= 0 || EditRow <= 0 || row > ItemCount
+    if (col <= 0 || col >= MSFlexGrid1->cols() || row <= 0 || EditRow <= 0 || row > PageQuestionCount
         || row >= MSFlexGrid1->rows())
         return;
     // The rows a value goes to, from the anchor to the selection end, in that order.
     EditCol = col;
     const int last = MSFlexGrid1->rowSel();
-    if (last >= 1 && last <= ItemCount && last < MSFlexGrid1->rows() && EditRow < MSFlexGrid1->rows()) {
+    if (last >= 1 && last <= PageQuestionCount && last < MSFlexGrid1->rows() && EditRow < MSFlexGrid1->rows()) {
         const int step = EditRow <= last ? 1 : -1;
         for (int r = EditRow;; r += step) {
-            EditCells.append({r, MSFlexGrid1->textMatrix(r, 0), MSFlexGrid1->textMatrix(r, col)});
+            EditCells.append({r, MSFlexGrid1->textMatrix(r, colId), MSFlexGrid1->textMatrix(r, col)});
             if (r == last)
                 break;
         }
@@ -147,7 +148,7 @@ void Formmain::OpenCellEditor()
                         }
                         ListReady = false;
                         s.step([&] { List1->clear(); });
-                        if (col == kPointsCol) {
+                        if (col == colPoints) {
                             s.step([&] {
                                 ShowTextInMFG(Text1, *MSFlexGrid1, row, col);
                                 EditTextOpen = true;
@@ -155,12 +156,12 @@ void Formmain::OpenCellEditor()
                         }
                         s.step([&] { FillEditList(col, row); });
                         s.step([&] {
-                            List1->setSelectionMode(col == kPointsCol ? QAbstractItemView::ExtendedSelection
-                                                                      : QAbstractItemView::SingleSelection);
+                            List1->setSelectionMode(col == colPoints ? QAbstractItemView::ExtendedSelection
+                                                                     : QAbstractItemView::SingleSelection);
                             ShowListInMFG(this, List1, *MSFlexGrid1, row, col, kListMinWidth);
                             List1->raise();
                         });
-                        if (col == kPointsCol) {
+                        if (col == colPoints) {
                             s.step([&] {
                                 const QStringList parts = pointParts(MSFlexGrid1->textMatrix(row, col));
                                 for (int i = 0; i < List1->count(); ++i)
@@ -176,20 +177,20 @@ void Formmain::FillEditList(int col, int row)
 {
     QVariantList entries;
     switch (col) {
-    case 1:
+    case colEdition:
         entries = DBCn.column(QStringLiteral("select distinct 教材版本 from 章节 order by 教材版本 collate zh"));
         break;
-    case 2:
+    case colChapter:
         entries = DBCn.column(QStringLiteral("select distinct 章 from 章节 order by 章 collate zh"));
         break;
-    case 3: {
-        const QString chapter = MSFlexGrid1->textMatrix(row, 2);
+    case colSection: {
+        const QString chapter = MSFlexGrid1->textMatrix(row, colChapter);
         entries = chapter.isEmpty()
                       ? DBCn.column(QStringLiteral("select distinct 节 from 章节 order by 节 collate zh"))
                       : DBCn.column(QStringLiteral("select 节 from 章节 where 章=? order by 节 collate zh"), {chapter});
         break;
     }
-    case kPointsCol:
+    case colPoints:
         entries = DBCn.column(QStringLiteral("select 知识点 from 知识点 order by 知识点 collate zh"));
         break;
     default: {
@@ -218,7 +219,7 @@ void Formmain::List1_Click()
         return;
     const QString picked = item->text();
     List1->move(ui::twipsToPx(kParkedLeft), List1->y());
-    if (EditCol == kPointsCol) {
+    if (EditCol == colPoints) {
         const QString now = Text1->text();
         Text1->setText(now.isEmpty() ? picked : now + kPointJoin + picked);
         if (EditTextOpen)
@@ -254,13 +255,13 @@ void Formmain::LocateEditCells()
 {
     const int rows = MSFlexGrid1->rows();
     const bool inPlace = std::all_of(EditCells.cbegin(), EditCells.cend(), [&](const EditCell& c) {
-        return c.row < 0 || (c.row < rows && MSFlexGrid1->textMatrix(c.row, 0) == c.id);
+        return c.row < 0 || (c.row < rows && MSFlexGrid1->textMatrix(c.row, colId) == c.id);
     });
     if (inPlace)
         return;
     QHash<QString, int> rowOf;
     for (int r = 1; r < rows; ++r)
-        rowOf.insert(MSFlexGrid1->textMatrix(r, 0), r);
+        rowOf.insert(MSFlexGrid1->textMatrix(r, colId), r);
     for (EditCell& c : EditCells)
         c.row = c.id.isEmpty() ? -1 : rowOf.value(c.id, -1);
 }
@@ -300,7 +301,7 @@ void Formmain::StoreEditCells(const QString& text)
                               + QLatin1Char(')'),
                     chunk);
             for (; !rs.eof(); rs.moveNext())
-                held.insert(rs.value(0).toString(), rs.value(EditCol).toString());
+                held.insert(rs.value(colId).toString(), rs.value(EditCol).toString());
         }
         for (EditCell& c : EditCells) {
             if (c.row < 0 || !held.contains(c.id))

@@ -7,6 +7,7 @@
 #include "core/MdlShiJuan.h"
 #include "core/Module1.h"
 #include "core/SettingsStore.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -30,15 +31,8 @@ using ui::FlexGrid;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
 const QString kUp = QStringLiteral("△");
 const QString kDown = QStringLiteral("▽");
-
-bool isNumericColumn(int col)
-{
-    static const int numeric[] = {0, 4, 5, 17, 18, 27, 28};
-    return std::find(std::begin(numeric), std::end(numeric), col) != std::end(numeric);
-}
 
 QString cellText(const QVariant& v)
 {
@@ -76,7 +70,7 @@ void Formmain::ShowRS(int page, bool recount)
             page = std::max(1, page);
             first = size * (page - 1) + 1;
             const int last = std::min(size * page, n);
-            ItemCount = std::max(0, last - first + 1);
+            PageQuestionCount = std::max(0, last - first + 1);
         });
         if (recount) {
             s.step([&] {
@@ -90,12 +84,13 @@ void Formmain::ShowRS(int page, bool recount)
                     Combo2->setCurrentIndex(0);
             });
         }
-        s.step([&] { Text2->setText(QString::number(ItemCount) + QStringLiteral(" 题")); });
-        if (ItemCount == 0) {
+        s.step([&] { Text2->setText(QString::number(PageQuestionCount) + QStringLiteral(" 题")); });
+        if (PageQuestionCount == 0) {
             s.step([&] {
-                m_quietGrid = true;
-                MSFlexGrid1->setRows(1);
-                m_quietGrid = false;
+                {
+                    const QuietGrid quiet(this);
+                    MSFlexGrid1->setRows(1);
+                }
                 SelGridRow = 0;
                 if (recount)
                     SetPageLabel(0);
@@ -103,19 +98,18 @@ void Formmain::ShowRS(int page, bool recount)
             return;
         }
         s.step([&] {
-            m_quietGrid = true;
+            const QuietGrid quiet(this);
             MSFlexGrid1->setRedraw(false);
-            MSFlexGrid1->setRows(ItemCount + 1);
-            MSFlexGrid1->setCols(29);
-            m_quietGrid = false;
+            MSFlexGrid1->setRows(PageQuestionCount + 1);
+            MSFlexGrid1->setCols(TimuColumnCount);
         });
         s.step([&] { ShowGrid(); });
         s.step([&] {
             // One move to the page's first record, the page's rows read in one statement.
             rsList.setAbsolutePosition(first);
-            rsList.readAhead(ItemCount);
+            rsList.readAhead(PageQuestionCount);
             const int fields = std::min(28, rsList.fieldCount());
-            for (int r = 1; r <= ItemCount && !rsList.eof(); ++r) {
+            for (int r = 1; r <= PageQuestionCount && !rsList.eof(); ++r) {
                 for (int c = 0; c < 28; ++c)
                     MSFlexGrid1->setTextMatrix(r, c, c < fields ? cellText(rsList.value(c)) : QString());
                 MSFlexGrid1->setTextMatrix(r, 28, QString());
@@ -124,12 +118,13 @@ void Formmain::ShowRS(int page, bool recount)
         });
         s.step([&] { MSFlexGrid1->setRedraw(true); });
         s.step([&] {
-            m_quietGrid = true;
-            MSFlexGrid1->setTopRow(1);
-            MSFlexGrid1->setRow(1);
-            int last = 1;
-            SelRowS(*MSFlexGrid1, 1, last);
-            m_quietGrid = false;
+            {
+                const QuietGrid quiet(this);
+                MSFlexGrid1->setTopRow(1);
+                MSFlexGrid1->setRow(1);
+                int last = 1;
+                SelRowS(*MSFlexGrid1, 1, last);
+            }
             SelGridRow = 1;
         });
         if (recount)
@@ -137,7 +132,6 @@ void Formmain::ShowRS(int page, bool recount)
         s.step([&] { RequestPreview(); });
     });
     MSFlexGrid1->setRedraw(true);
-    m_quietGrid = false;
 }
 
 void Formmain::RequestPreview()
@@ -155,7 +149,7 @@ void Formmain::RequestPreview()
 
 void Formmain::SetPageLabel(int row)
 {
-    Label1->setText(QString::number(row) + QLatin1Char('/') + QString::number(ItemCount) + PageLabel);
+    Label1->setText(QString::number(row) + QLatin1Char('/') + QString::number(PageQuestionCount) + PageLabel);
 }
 
 void Formmain::ShowMFG()
@@ -167,8 +161,8 @@ void Formmain::ShowMFG()
         });
         s.step([&] {
             const int row = MSFlexGrid1->row(), col = MSFlexGrid1->col();
-            m_quietGrid = true;
-            for (int i = 0; i <= 26 && i < MSFlexGrid1->cols(); ++i) {
+            const QuietGrid quiet(this);
+            for (int i = 0; i < TimuUserColumns && i < MSFlexGrid1->cols(); ++i) {
                 MSFlexGrid1->setRow(0);
                 MSFlexGrid1->setCol(i);
                 MSFlexGrid1->setCellAlignment(FlexGrid::AlignCenterCenter);
@@ -180,7 +174,6 @@ void Formmain::ShowMFG()
                 MSFlexGrid1->setRow(row);
                 MSFlexGrid1->setCol(col);
             }
-            m_quietGrid = false;
         });
         s.step([&] { MSFlexGrid1->setWordWrap(SettingNumber(DFTSet[cHangGao].value2) != 0); });
         s.step([&] {
@@ -194,7 +187,6 @@ void Formmain::ShowMFG()
             MSFlexGrid1->setFont(font);
         });
     });
-    m_quietGrid = false;
 }
 
 void Formmain::ShowGrid()
@@ -248,17 +240,15 @@ void Formmain::PaiXu(int col)
         if (MSFlexGrid1->rows() < 2)
             return;
         FlexGrid::SortKind kind;
-        if (isNumericColumn(col))
+        if (IsSortedAsNumber(col))
             kind = ascending ? FlexGrid::SortNumericAscending : FlexGrid::SortNumericDescending;
         else
             kind = ascending ? FlexGrid::SortGenericAscending : FlexGrid::SortGenericDescending;
-        m_quietGrid = true;
+        const QuietGrid quiet(this);
         MSFlexGrid1->setCol(col);
         MSFlexGrid1->setRow(1);
         MSFlexGrid1->sort(kind);
-        m_quietGrid = false;
     });
-    m_quietGrid = false;
 }
 
 void Formmain::HideTS()
@@ -312,16 +302,14 @@ void Formmain::MSFlexGrid1_MouseUp(int button, int, int, int)
         s.step([&] {
             if (SelGridRow >= 1 && SelGridRow < MSFlexGrid1->rows()) {
                 int last = SelGridRow;
-                m_quietGrid = true;
+                const QuietGrid quiet(this);
                 SelRowS(*MSFlexGrid1, SelGridRow, last);
-                m_quietGrid = false;
             }
         });
         s.step([&] { MT_THTM->setVisible(ReplaceRow > 0); });
         // Not modal: the chosen item's handler runs from its own signal.
         s.step([&] { Fmenu->popup(QCursor::pos()); });
     });
-    m_quietGrid = false;
 }
 
 void Formmain::mtShowAllCols_Click()
@@ -332,7 +320,7 @@ void Formmain::mtShowAllCols_Click()
         ShowMFG();
         return;
     }
-    for (int i = 0; i <= 26 && i < MSFlexGrid1->cols(); ++i)
+    for (int i = 0; i < TimuUserColumns && i < MSFlexGrid1->cols(); ++i)
         MSFlexGrid1->setColWidth(i, 900);
 }
 

@@ -14,6 +14,7 @@
 #include "core/MdlTree.h"
 #include "core/PaperReplace.h"
 #include "core/SettingsStore.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
 #include "platform/office/WordDoc.h"
@@ -33,12 +34,6 @@ using ui::ErrorScope;
 using ui::MsgBox;
 
 namespace {
-
-const QString kUnit = QStringLiteral("/Formmain");
-
-constexpr int kNumberCol = 4;  // 题号
-constexpr int kSourceCol = 19; // 试题来源
-constexpr int kLastCol = 28;
 
 QString cellText(const ui::FlexGrid& grid, int row, int col)
 {
@@ -63,7 +58,7 @@ QString insertNumber(const ui::FlexGrid& grid, int row, qint64 id, int& counter)
         return QString::number(++counter);
     }
     if (mode == QLatin1String("3")) {
-        const QString number = cellText(grid, row, kNumberCol);
+        const QString number = cellText(grid, row, colQuestionNo);
         if (!number.isEmpty())
             return number;
         return comma < 0 ? QString() : value2.mid(comma + 1);
@@ -82,7 +77,7 @@ QString insertInformation(const ui::FlexGrid& grid, int row)
     const QStringList parts = SettingText(e.value2).split(QLatin1Char(','));
     const double kind = db::val(parts.value(0));
     if (kind == 1)
-        return cellText(grid, row, kSourceCol);
+        return cellText(grid, row, colSource);
     if (kind != 2)
         return {};
     QString info;
@@ -182,13 +177,11 @@ void Formmain::mtChaRuWord_Click()
 
         s.step([&] {
             int last = row;
-            m_quietGrid = true;
+            const QuietGrid quiet(this);
             SelRowS(*MSFlexGrid1, row, last);
-            m_quietGrid = false;
         });
         s.step([&] { ErrorScope::run(kUseRecProc, [&] { UseRec(id); }); });
     });
-    m_quietGrid = false;
     // Confirmed only once the question stands in the document.
     if (inserted)
         FormTiShi::instance().fit(QStringLiteral("题目   ") + QString::number(id) + QStringLiteral("    已插入到Word"),
@@ -214,9 +207,9 @@ void Formmain::MT_THTM_Click()
             return;
 
         QStringList cells;
-        for (int k = 0; k <= kLastCol; ++k)
+        for (int k = 0; k < TimuColumnCount; ++k)
             cells << cellText(*MSFlexGrid1, SelGridRow, k);
-        cells[kLastCol] += QLatin1Char(',') + cells[0] + QLatin1Char('\'');
+        cells[colCustom4] += QLatin1Char(',') + cells[colId] + QLatin1Char('\'');
         // Stored first: the paper centre's grid shows the new question only once the paper holds it.
         bool stored = false;
         s.step([&] {

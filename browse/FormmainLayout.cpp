@@ -20,8 +20,6 @@ using ui::ErrorScope;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
-
 // The four tree tabs all show at the start width (3150 twips): narrower padding than the tab
 // decoration's, by a rule that outweighs it whenever the decoration comes.
 void fitTreeTabs(QTabWidget* tabs)

@@ -14,10 +14,6 @@ namespace quor {
 
 using ui::ErrorScope;
 
-namespace {
-const QString kUnit = QStringLiteral("/Formmain");
-}
-
 void Formmain::WireQuery()
 {
     QueryHooks& hooks = queryHooks();

@@ -27,7 +27,6 @@ using ui::MsgBox;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
 const QString kListPrefix = QStringLiteral("select * from timu where ");
 
 QTreeWidgetItem* itemOf(QTreeWidget* tree, const QModelIndex& index)
@@ -92,7 +91,7 @@ QString nodePath(const QTreeWidgetItem* node)
 bool underErrorBox(const QString& procedure, const std::function<void()>& call)
 {
     bool done = false;
-    ErrorScope::run(procedure + kUnit, [&] {
+    ErrorScope::run(procedure + Formmain::kUnit, [&] {
         call();
         done = true;
     });

@@ -24,7 +24,6 @@ using ui::ErrorScope;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
 const QString kNotSet = QStringLiteral("（未设置）");
 
 QTreeWidgetItem* makeNode(const QVariant& value, const QString& tag, int kind, bool bold = false)
@@ -71,7 +70,7 @@ struct TreeFill {
 
 QString procedure(const char* name)
 {
-    return QStringLiteral("Public Sub ") + QLatin1String(name) + QStringLiteral("()") + kUnit;
+    return QStringLiteral("Public Sub ") + QLatin1String(name) + QStringLiteral("()") + Formmain::kUnit;
 }
 
 // A tree of one bold, expanded root whose children are the first column of query's rows, tagged

@@ -40,8 +40,6 @@ using ui::ErrorScope;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/Formmain");
-
 struct UpdateSettings {
     QString checkUrl;
     QString downloadBase;

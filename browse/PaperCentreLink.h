@@ -1,6 +1,6 @@
 #pragma once
-// How the main window reaches the paper centre for "加入试卷并替换题目". The paper centre fills these
-// when it comes into being; while any of them is empty the window is not there.
+// How the main window reaches the paper centre for "加入试卷并替换题目". The paper centre fills its
+// hooks when it comes into being; while any of them is empty that window is not there (ready()).
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -25,7 +25,7 @@ struct PaperCentreLink {
     bool ready() const { return focus && CTJC && CurPaper && OldID && TiHuanTiMu; }
 };
 
-// The program's one link.
+// The program's one set of these hooks.
 inline PaperCentreLink& paperCentreLink()
 {
     static PaperCentreLink link;

@@ -1,7 +1,9 @@
 # Helpers that keep every folder's build file short.
+# Where data/ puts the program's read-only data in the build; the tests find it there (QUOR_DATA_DIR).
 set(QUOR_DATA_BUILD_DIR ${CMAKE_BINARY_DIR}/share/quor)
 
-# quor_library(<target> [DEPS ...] [PRIVATE_DEPS ...]): a static library of every .cpp/.h in the calling folder.
+# quor_library(<target> [DEPS ...] [PRIVATE_DEPS ...]): a static library of every .cpp/.h in the calling folder
+# (moc on), or an interface library that only passes on the include path and DEPS while the folder has none.
 function(quor_library target)
   cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
@@ -18,15 +20,17 @@ function(quor_library target)
   target_link_libraries(${target} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
-# A subsystem folder: its own CMakeLists.txt when it has one, else a library of its sources on core.
+# A subsystem folder is added when it has its own CMakeLists.txt; one not written yet is skipped.
 function(quor_subsystem dir)
   if(EXISTS ${PROJECT_SOURCE_DIR}/${dir}/CMakeLists.txt)
     add_subdirectory(${PROJECT_SOURCE_DIR}/${dir})
   endif()
 endfunction()
 
-# quor_test(<name> SOURCES ... DEPS ... LABEL unit|office|gui|x11 [TIMEOUT s])
-# One GoogleTest executable registered as one CTest test (its tests share one office process).
+# quor_test(<name> [SOURCES ...] DEPS ... LABEL unit|office|gui|x11 [TIMEOUT s])
+# One GoogleTest executable registered as one CTest test, so an office test's cases share one office process.
+# SOURCES defaults to every .cpp of the calling folder; TIMEOUT to 600 s. unit and gui tests run on the
+# offscreen platform, office and x11 tests on X (x11 ones on a display of their own, tests/own-display).
 function(quor_test name)
   cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT A_SOURCES)

@@ -1,5 +1,4 @@
-// The file and folder dialogs of the programs.
-#include "core/MdlSYS.h"
+#include "core/CommonDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>

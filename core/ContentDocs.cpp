@@ -3,6 +3,7 @@
 #include "core/BankState.h"
 #include "core/WorkFolders.h"
 #include "core/MdlSYS.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
@@ -35,21 +36,21 @@ QString writeTempDoc(const QString& folder, const QByteArray& bytes)
 {
     QString dir = WorkDir(folder);
     QString ext = QStringLiteral(".doc");
-    const QString path = tmpName(dir, ext, 6);
+    const QString path = GetTmpName(dir, ext, 6);
     writeWholeFile(path, bytes);
     return path;
 }
 
-// Field 8 (the answer's plain text) of the item's row; a missing row is an error.
+// The answer's plain text (答案文本) of the item's row; a missing row is an error.
 QString answerText(StoreKind kind, qint64 id)
 {
     // One plain read: a keyset for one value costs several statements.
     const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
     if (rows.isEmpty())
         throw db::DbError(QStringLiteral("没有当前记录（BOF 或 EOF 为真，或当前记录已被删除）"));
-    if (rows.front().size() <= 8)
-        throw db::DbError(QStringLiteral("没有第 8 个字段（共 %1 个）").arg(rows.front().size()));
-    return rows.front()[8].toString();
+    if (rows.front().size() <= colAnswerText)
+        throw db::DbError(QStringLiteral("没有第 %2 个字段（共 %1 个）").arg(rows.front().size()).arg(int(colAnswerText)));
+    return rows.front()[colAnswerText].toString();
 }
 
 // The stored form of a document read from an open data file, or why it cannot be.

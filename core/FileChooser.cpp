@@ -1,4 +1,5 @@
 #include "core/FileChooser.h"
+#include "core/CommonDialog.h"
 #include "core/MdlSYS.h"
 
 #include <QApplication>

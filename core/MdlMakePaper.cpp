@@ -153,7 +153,7 @@ WordDoc MakePaper(Paper& items)
             ++counter;
             const int number = fmt.continuity == 1 ? i : counter;
             const QString label = fmt.smallLeft + QString::number(number) + fmt.smallRight;
-            const QVariant id = e.values[0];
+            const QVariant id = e.values[colId];
             context = QStringLiteral("第%1题（库编号%2）").arg(i).arg(id.toString());
 
             // A question met again (in this paper, or last in the previous run) is fetched again.

@@ -87,11 +87,6 @@ QString GetTmpName(QString& folder, QString& ext, int length)
     return folder + name + ext;
 }
 
-QString tmpName(QString& folder, QString& ext, int length)
-{
-    return GetTmpName(folder, ext, length);
-}
-
 QString TempFolder(const QString& root)
 {
     const QString base = root.endsWith(u'/') ? root : root + u'/';

@@ -1,7 +1,7 @@
 #pragma once
 // Small system helpers used by windows all over the programs: temporary names, random numbers,
-// file-name pieces, template copies, window pictures, GUID text, folder and file dialogs, file-type
-// registration and a few text conversions. None keeps state between calls.
+// file-name pieces, template copies, window pictures, GUID text, file-type registration and a few
+// text conversions. None keeps state between calls. The file and folder dialogs: CommonDialog.h.
 #include <QString>
 #include <functional>
 #include <QVariant>
@@ -23,7 +23,6 @@ double RandomFraction();
 // taken the next counter value is appended to the letters (abcdef, abcdef1, abcdef12, ...).
 // Nothing is created.
 QString GetTmpName(QString& folder, QString& ext, int length);
-QString tmpName(QString& folder, QString& ext, int length);
 
 // root + "/" + six random letters (then 1, 2, ... while taken) of a folder that does not exist yet;
 // the folder is not created.
@@ -74,16 +73,6 @@ inline const QString kMakeResMissing = QStringLiteral("系统文件丢失，丢�
 // Gives form its background picture; an empty file means PicDir + the form's name + ".JPG"
 // (written back; found without regard to case). A missing picture leaves the form unchanged.
 void LoadBjPic(QString& file, QWidget* form);
-
-// The folder the user picks; empty when cancelled.
-QString BrowseFolder(const QString& title, const QString& start);
-
-// The file the user picks in a save (mode 1) or open (any other mode) dialog; empty when cancelled
-// or when anything fails. filter has the "description|patterns|..." form ("Excel文件|*.xls;*.xlsx").
-QString ShowFileDialog(const QString& filter, int mode);
-// The same filter in Qt's form: "Excel文件 (*.xls *.xlsx)", entries joined by ";;"; patterns match
-// without regard to case, as they did on Windows.
-QString QtFileFilter(const QString& filter);
 
 // Associates the file type ext with typeName, description, icon and open command for the user's
 // desktop; failures are skipped silently.

@@ -2,6 +2,8 @@
 // Papers in memory and in the bank: the paper item and big-question records, the paper arrays of
 // the windows, reading a paper, storing an automatic paper's rows, renumbering, the paper format
 // code and the big-question numerals.
+#include "core/TimuColumns.h"
+
 #include <QString>
 #include <QVariant>
 #include <QtGlobal>
@@ -21,7 +23,7 @@ struct PaperItem {
     QString note;      // 大题说明; "题目已被删除！" for a question gone from timu
     QString extraText; // question types of the slot's big question, joined by "+"
     qint16 smallNo = 0;
-    std::array<QVariant, 29> values; // the question's timu row by column position
+    std::array<QVariant, TimuColumnCount> values; // the question's timu row by column position (TimuColumn)
     // Format fields, read from element 0 only.
     qint16 bigStyle = 0;    // 1 一、二…, 2 Ⅰ、Ⅱ…, 3 卷Ⅰ、卷Ⅱ without big-question numerals
     QString bigSep;         // text after the big-question numeral

@@ -2,6 +2,7 @@
 
 #include "core/BankState.h"
 #include "core/Module1.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
 
@@ -12,20 +13,6 @@ namespace quor {
 
 
 namespace {
-
-constexpr int colLastUse = 17;
-constexpr int colUseCount = 18;
-
-bool isNumberColumn(int col)
-{
-    return col == 4 || col == 5 || col == 18 || col == 27 || col == 28;
-}
-
-// 最后引用 is read and written as a date by the usage filters, so an edit of it is a date edit.
-bool isDateColumn(int col)
-{
-    return col == colLastUse || col == 22 || col == 23;
-}
 
 const QString selectQuestion = QStringLiteral("select * from timu where 库编号=?");
 
@@ -59,12 +46,12 @@ bool SaveEditCell(qint64 id, int col, const QString& text)
 {
     CloseRS(rsWork3);
     rsWork3.open(DBCn, selectQuestion, {id});
-    if (col < 1 || col > 28)
+    if (col < 1 || col >= TimuColumnCount)
         throw Error(QStringLiteral("列号不正确：") + QString::number(col));
     bool stored = true;
-    if (isNumberColumn(col)) {
+    if (IsStoredAsNumber(col)) {
         rsWork3.setValue(col, db::val(text));
-    } else if (isDateColumn(col)) {
+    } else if (IsStoredAsDate(col)) {
         const auto date = db::parseDateTime(text);
         if (date)
             rsWork3.setValue(col, db::dateTimeText(*date));

@@ -2,6 +2,7 @@
 
 #include "core/BankState.h"
 #include "core/ContentStore.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
@@ -35,10 +36,11 @@ bool isBank(const db::Database& db)
         if (!db.hasTable(QString::fromUtf8(table)))
             return false;
     }
-    // Columns are addressed by position up to 28.
-    return db.columns(QStringLiteral("timu")).size() >= 29 && db.columns(QStringLiteral("sjk")).size() >= 29 &&
-           db.hasColumn(QStringLiteral("tkbz"), QStringLiteral("编号")) &&
-           db.hasColumn(QStringLiteral("tkbz"), QStringLiteral("id"));
+    // Columns are addressed by position (TimuColumn).
+    return db.columns(QStringLiteral("timu")).size() >= TimuColumnCount
+        && db.columns(QStringLiteral("sjk")).size() >= TimuColumnCount
+        && db.hasColumn(QStringLiteral("tkbz"), QStringLiteral("编号"))
+        && db.hasColumn(QStringLiteral("tkbz"), QStringLiteral("id"));
 }
 
 // A tkbz marker row's id as a data file number; 0 when it is none (not a whole number in range).

@@ -1,6 +1,7 @@
 #include "core/PaperReplace.h"
 
 #include "core/BankState.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Jet.h"
 
 namespace quor {
@@ -13,8 +14,8 @@ bool StoreReplacement(const QString& paper, qint64 oldId, const QStringList& fie
     const int changed = DBCn.execute(
         QStringLiteral("update 组卷 set 库编号=?, 题型=?, 教材版本=?, 章=?, 节=?, 知识点=?, 考试类型=?, 难度=? "
                        "where 编号=(select 编号 from 组卷 where 试卷名=? and 库编号=? order by 编号 limit 1)"),
-        {qint64(db::val(field(0))), field(6), field(1), field(2), field(3), field(9), field(14), field(11), paper,
-         oldId});
+        {qint64(db::val(field(colId))), field(colType), field(colEdition), field(colChapter), field(colSection),
+         field(colPoints), field(colExamType), field(colDifficulty), paper, oldId});
     return changed != 0;
 }
 

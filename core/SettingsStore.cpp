@@ -3,6 +3,7 @@
 #include "core/BankState.h"
 #include "core/MdlSYS.h"
 #include "core/ProgramState.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
 #include "platform/os/TextFile.h"
@@ -88,9 +89,11 @@ bool keepAside(const QString& path)
 void fillDefaults()
 {
     const QString hidden = QStringLiteral("     否");
-    for (int i = 0; i <= 28; ++i)
+    for (int i = 0; i < TimuColumnCount; ++i)
         DFTSetDefault[i] = {hidden, QString()};
-    const std::pair<int, double> shown[] = {{0, 750}, {2, 1155}, {3, 1290}, {6, 750}, {7, 6540}, {8, 930}, {19, 1500}};
+    const std::pair<int, double> shown[] = {{colId, 750},     {colChapter, 1155},      {colSection, 1290},
+                                            {colType, 750},   {colQuestionText, 6540}, {colAnswerText, 930},
+                                            {colSource, 1500}};
     for (const auto& [column, width] : shown)
         DFTSetDefault[column] = {QStringLiteral("是"), width};
     DFTSetDefault[cHangGao] = {900.0, QStringLiteral("1")};

@@ -23,8 +23,8 @@ double SettingNumber(const QVariant& value);
 // else ("12", " 3.5 "). nullopt for other texts, the empty value and numbers beyond 32 bits.
 std::optional<qint32> SettingWholeNumber(const QVariant& value);
 
-// Named entries; 0 to 28 are the question list's columns (value1 "是" shows column i, value2 its
-// width in twips).
+// Named entries; 0 to 28 are the question list's columns (TimuColumn: value1 "是" shows column i,
+// value2 its width in twips).
 enum SettingIndex {
     cHangGao = 29,          // row height (twips) / word wrap 1 or 0
     cZiHao = 30,            // font size (points) / font name

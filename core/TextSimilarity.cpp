@@ -114,8 +114,8 @@ QString PaperDuplicateLines(const std::vector<PaperItem>& paper)
     rows.reserve(size_t(n));
     for (int i = 1; i <= n; ++i) {
         const PaperItem& item = paper[size_t(i)];
-        rows.push_back({QString::number(item.bigNo), QString::number(item.smallNo), item.values[0].toString(),
-                        item.values[7].toString()});
+        rows.push_back({QString::number(item.bigNo), QString::number(item.smallNo), item.values[colId].toString(),
+                        item.values[colQuestionText].toString()});
     }
     std::stable_sort(rows.begin(), rows.end(),
                      [](const PaperRow& a, const PaperRow& b) { return genericLess(a.text, b.text); });

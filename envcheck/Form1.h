@@ -29,12 +29,12 @@ public:
 
     QGroupBox* Frame1;
     QPlainTextEdit* Text1;
-    QPushButton* Command1;
-    QPushButton* Command2;
+    QPushButton* Command1; // 开始检测
+    QPushButton* Command2; // 退出
 
 public Q_SLOTS:
-    void Command1_Click();
-    void Command2_Click();
+    void Command1_Click(); // 开始检测: runs the office and database tests
+    void Command2_Click(); // 退出
 
 private:
     void Form_Load();

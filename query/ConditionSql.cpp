@@ -144,7 +144,7 @@ void writeCondition(Writer& w, int row, const QString& word, const ConditionTabl
 
 bool IsNumericConditionRow(int row)
 {
-    return row == 0 || row == 4 || row == 5;
+    return IsQueriedAsNumber(row);
 }
 
 QStringList ConditionWords(const QString& text, const ConditionOptions& options)

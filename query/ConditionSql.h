@@ -13,6 +13,7 @@
 //     ConditionTable t = CheckedConditionTable(DBCn, "timu", FieldNames);
 //     ConditionSql s = BuildConditionSql(t, rows, options);
 //     if (!s.isEmpty() && s.error.isEmpty()) rs.open(DBCn, s.query);
+#include "core/TimuColumns.h"
 #include "platform/db/Query.h"
 
 #include <QList>
@@ -26,8 +27,8 @@ class Database;
 }
 
 // One row per field of the question table; rows from ConditionRowsUsed on never enter a statement.
-inline constexpr int ConditionRowCount = 29;
-inline constexpr int ConditionRowsUsed = 27;
+inline constexpr int ConditionRowCount = TimuColumnCount;
+inline constexpr int ConditionRowsUsed = TimuUserColumns;
 
 struct ConditionRow {
     QString text;          // the row's words, as typed or picked
@@ -65,7 +66,7 @@ struct ConditionSql {
 ConditionSql BuildConditionSql(const ConditionTable& table, const QList<ConditionRow>& rows,
                                const ConditionOptions& options);
 
-// Rows whose words are numbers (库编号, 题号 and the numeric field 5).
+// Rows whose words are numbers (库编号, 题号 and 题数: IsQueriedAsNumber).
 bool IsNumericConditionRow(int row);
 
 // The non-empty words of a row's text: split at every occurrence of the separator (a blank unless

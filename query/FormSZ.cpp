@@ -4,6 +4,7 @@
 #include "core/MDLMsFlexGrid.h"
 #include "core/MdlSYS.h"
 #include "core/SettingsStore.h"
+#include "core/TimuColumns.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
@@ -44,10 +45,9 @@ namespace {
 // Width a column gets when it is switched on without one (twips).
 constexpr int kShownWidth = 900;
 
-const QString kUnit = QStringLiteral("/FormSZ");
 const QString kNoChoice = QStringLiteral("请选择项目");
 constexpr int ParkedLeft = -100000; // twips: the width editor waits off the frame
-constexpr int GridColumns = 27;     // question-grid columns 0 to 26 are set here
+constexpr int GridColumns = TimuUserColumns; // question-grid columns 0 to 26 are set here
 constexpr int GridWidthPx = 360;
 constexpr int GridHeightPx = 390;
 // The sample's line break: the text box's own.

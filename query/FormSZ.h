@@ -33,6 +33,8 @@ class FlexGrid;
 class FormSZ : public QDialog {
     Q_OBJECT
 public:
+    // The unit the common error box names after a procedure of this dialog.
+    static constexpr QLatin1StringView kUnit{"/FormSZ"};
     // Opens the dialog modal over parent and returns when it has closed (QDialog::Accepted after 确定).
     static int showModal(QWidget* parent);
 

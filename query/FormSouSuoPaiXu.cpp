@@ -2,6 +2,7 @@
 
 #include "core/BankState.h"
 #include "core/SettingsStore.h"
+#include "core/TimuColumns.h"
 #include "platform/ui/ErrorScope.h"
 #include "query/ListChoice.h"
 
@@ -19,8 +20,7 @@ using ui::ErrorScope;
 
 namespace {
 
-const QString kUnit = QStringLiteral("/FormSouSuoPaiXu");
-constexpr int KeyColumns = 27; // columns 0 to 26 of the question table can be keys
+constexpr int KeyColumns = TimuUserColumns; // columns 0 to 26 of the question table can be keys
 
 QPointer<FormSouSuoPaiXu>& openDialog()
 {

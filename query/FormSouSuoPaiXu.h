@@ -19,6 +19,8 @@ namespace quor {
 class FormSouSuoPaiXu : public QDialog {
     Q_OBJECT
 public:
+    // The unit the common error box names after a procedure of this dialog.
+    static constexpr QLatin1StringView kUnit{"/FormSouSuoPaiXu"};
     // Shows the dialog, loading it when none is open, and brings it forward. Returns it.
     static FormSouSuoPaiXu* showDialog(QWidget* parent);
     // The open dialog, or nullptr.

@@ -1,7 +1,7 @@
 #pragma once
-// What the query and settings windows need of the main window and of the original-paper library.
-// The main window fills these when it is built; the library window when it exists. An empty
-// function means that window is not there.
+// How the query and settings windows reach the main window and the original-paper library. The
+// main window fills its hooks when it is built (and empties them when it goes), the library window
+// its own when it comes into being; an empty hook means that window is not there.
 #include <QString>
 
 #include <functional>
@@ -22,7 +22,11 @@ struct QueryHooks {
     std::function<QString(int col)> gridHeader;
 };
 
-// The program's one set of hooks.
-QueryHooks& queryHooks();
+// The program's one set of these hooks.
+inline QueryHooks& queryHooks()
+{
+    static QueryHooks hooks;
+    return hooks;
+}
 
 } // namespace quor

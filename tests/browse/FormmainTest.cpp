@@ -274,7 +274,7 @@ TEST_F(FormmainTest, PagesLabelsAndSelector)
     w.Combo2->setCurrentIndex(5);
     w.Combo2_Click();
     EXPECT_EQ(column0(), QStringList{"101"});
-    EXPECT_EQ(w.ItemCount, 1);
+    EXPECT_EQ(w.PageQuestionCount, 1);
     EXPECT_EQ(w.Combo2->count(), 6); // items stay
 
     w.MSFlexGrid1->setRow(1);
@@ -285,7 +285,7 @@ TEST_F(FormmainTest, PagesLabelsAndSelector)
     // A page beyond the list or before it never gives a negative count.
     for (int page : {0, -3, 7}) {
         w.ShowRS(page, false);
-        EXPECT_GE(w.ItemCount, 0) << page;
+        EXPECT_GE(w.PageQuestionCount, 0) << page;
         EXPECT_GE(grid().rows(), 1) << page;
     }
     w.ShowRS(-3, false);

@@ -1,5 +1,6 @@
 #include "HelpersFixture.h"
 
+#include "core/CommonDialog.h"
 #include "core/MdlSYS.h"
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
@@ -45,7 +46,7 @@ TEST_F(MdlSYSTest, TakenNamesGrowByTheCounter)
     test::writeFile(first, "x");
     test::writeFile(folder + letters + "1.bin", "x");
     RandomEngine() = saved; // the same letters are drawn again
-    EXPECT_EQ(tmpName(folder, ext, 6), folder + letters + "12.bin");
+    EXPECT_EQ(GetTmpName(folder, ext, 6), folder + letters + "12.bin");
 
     // Folders: the counter replaces the previous one.
     RandomEngine() = saved;
