@@ -1,7 +1,7 @@
 #include "assembly/AssemblyDraws.h"
 
-#include "core/BankState.h"
-#include "core/MdlSYS.h"
+#include "core/bank/BankState.h"
+#include "core/bank/MdlSYS.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
 

@@ -1,7 +1,7 @@
 #include "assembly/FormSJGS.h"
 
-#include "core/MdlSYS.h"
-#include "core/ProgramState.h"
+#include "core/bank/MdlSYS.h"
+#include "core/bank/ProgramState.h"
 #include "platform/ui/ErrorScope.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 //
 // The boxes are drop-down lists without free text. A stored value that matches none of a box's
 // items leaves that box without a choice, and "确定" then keeps that field as it was.
-#include "core/MdlShiJuan.h"
+#include "core/bank/MdlShiJuan.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "assembly/FormSJXX.h"
 
 #include "assembly/PaperStructure.h"
-#include "core/MdlShiJuan.h"
-#include "core/ProgramState.h"
+#include "core/bank/MdlShiJuan.h"
+#include "core/bank/ProgramState.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 

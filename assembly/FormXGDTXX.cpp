@@ -1,7 +1,7 @@
 #include "assembly/FormXGDTXX.h"
 
 #include "assembly/SetupStore.h"
-#include "core/MdlSYS.h"
+#include "core/bank/MdlSYS.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"

@@ -5,7 +5,7 @@
 //
 // Functions that write throw quor::Error on a database failure; refusals come back as the message
 // text the dialog shows (empty when the step may go on).
-#include "core/MdlShiJuan.h"
+#include "core/bank/MdlShiJuan.h"
 
 #include <QString>
 #include <vector>

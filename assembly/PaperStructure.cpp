@@ -1,6 +1,6 @@
 #include "assembly/PaperStructure.h"
 
-#include "core/BankState.h"
+#include "core/bank/BankState.h"
 #include "platform/db/Database.h"
 
 namespace quor {

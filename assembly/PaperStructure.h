@@ -1,7 +1,7 @@
 #pragma once
 // What the paper-structure window changes in the bank: taking one question out of the paper under
 // manual assembly. Throws quor::Error on a database failure.
-#include "core/MdlShiJuan.h"
+#include "core/bank/MdlShiJuan.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "assembly/SetupStore.h"
 
-#include "core/BankState.h"
+#include "core/bank/BankState.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 

@@ -3,10 +3,10 @@
 // benchmark) and kept. QUOR_BENCH_QUESTIONS sets its size (default 100,000), QUOR_BENCH_BANKS the
 // folder the banks are kept in (default the temporary folder); a 1,000,000-question bank takes
 // about 18 GB.
-#include "core/BankState.h"
-#include "core/BankBoxes.h"
-#include "core/ContentStore.h"
-#include "core/ProgramState.h"
+#include "core/bank/BankState.h"
+#include "core/windows/BankBoxes.h"
+#include "core/bank/ContentStore.h"
+#include "core/bank/ProgramState.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QCoreApplication>

@@ -7,8 +7,8 @@
 // The preview figures need an X display (run under xvfb-run); without one the preview is the fetch.
 #include "BenchBank.h"
 #include "browse/Formmain.h"
-#include "core/Module1.h"
-#include "core/SettingsStore.h"
+#include "core/bank/Module1.h"
+#include "core/bank/SettingsStore.h"
 #include "platform/db/Database.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"

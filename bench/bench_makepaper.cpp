@@ -3,11 +3,11 @@
 // appending the same files to one document; and a paper of one question, the wait until the user
 // sees a first question.
 // Run by hand under X: xvfb-run -a bench_makepaper --benchmark_counters_tabular=true
-#include "core/BankState.h"
-#include "core/BankBoxes.h"
-#include "core/ContentDocs.h"
-#include "core/MdlMakePaper.h"
-#include "core/ProgramState.h"
+#include "core/bank/BankState.h"
+#include "core/windows/BankBoxes.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/MdlMakePaper.h"
+#include "core/bank/ProgramState.h"
 #include "platform/db/Database.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"

@@ -4,8 +4,8 @@
 // The bank is the one bench_browse uses, made once by makebank (beside this program) in the
 // temporary folder and kept there. Runs without a display (offscreen).
 #include "BenchBank.h"
-#include "core/Module1.h"
-#include "core/SettingsStore.h"
+#include "core/bank/Module1.h"
+#include "core/bank/SettingsStore.h"
 #include "query/QueryHooks.h"
 #include "query/frmquer.h"
 

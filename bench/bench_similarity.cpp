@@ -1,6 +1,6 @@
 // Duplicate detection over a whole bank: normalise every question text, sort the rows by it and
 // score each row against the next, as the duplicate-detection window does.
-#include "core/TextSimilarity.h"
+#include "core/bank/TextSimilarity.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -3,10 +3,10 @@
 // bytes (counter "plain_us") and their ratio to it; the store, which syncs, beside a copy that syncs
 // too (a new file written and fdatasync'ed: what `cp` and `sync` of the bytes cost), and a store
 // inside a batch of 100 beside it.
-#include "core/BankState.h"
-#include "core/BankBoxes.h"
-#include "core/ContentDocs.h"
-#include "core/ContentStore.h"
+#include "core/bank/BankState.h"
+#include "core/windows/BankBoxes.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ContentStore.h"
 #include "platform/db/Database.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"

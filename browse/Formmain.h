@@ -5,7 +5,7 @@
 //
 // Geometry of the panes is kept in twips (ui::Twips), as the layout rules state it; the controls are
 // placed by hand inside the central widget, not by Qt layouts.
-#include "core/ContentDocs.h"
+#include "core/bank/ContentDocs.h"
 #include "platform/db/Query.h"
 #include "platform/office/WordDoc.h"
 

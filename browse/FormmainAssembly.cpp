@@ -3,7 +3,7 @@
 #include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
 
-#include "core/MdlShiJuan.h"
+#include "core/bank/MdlShiJuan.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 

@@ -2,7 +2,7 @@
 // the answer below the question.
 #include "browse/Formmain.h"
 
-#include "core/ContentDocs.h"
+#include "core/bank/ContentDocs.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"

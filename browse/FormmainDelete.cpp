@@ -3,8 +3,8 @@
 // timu row only: its documents and the paper and slide-set rows naming it stay.
 #include "browse/Formmain.h"
 
-#include "core/MdlTiMu.h"
-#include "core/TimuColumns.h"
+#include "core/bank/MdlTiMu.h"
+#include "core/bank/TimuColumns.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"

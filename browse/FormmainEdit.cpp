@@ -4,10 +4,10 @@
 // gives the cells back what the bank holds, so the grid never shows a value that was not stored.
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
-#include "core/MDLMsFlexGrid.h"
-#include "core/MdlTiMu.h"
-#include "core/TimuColumns.h"
+#include "core/bank/BankState.h"
+#include "core/windows/MDLMsFlexGrid.h"
+#include "core/bank/MdlTiMu.h"
+#include "core/bank/TimuColumns.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ErrorScope.h"

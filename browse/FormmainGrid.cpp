@@ -2,12 +2,12 @@
 // sort, the current row, and the type filter and page selector that reopen or page the list.
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
-#include "core/MDLMsFlexGrid.h"
-#include "core/MdlShiJuan.h"
-#include "core/Module1.h"
-#include "core/SettingsStore.h"
-#include "core/TimuColumns.h"
+#include "core/bank/BankState.h"
+#include "core/windows/MDLMsFlexGrid.h"
+#include "core/bank/MdlShiJuan.h"
+#include "core/bank/Module1.h"
+#include "core/bank/SettingsStore.h"
+#include "core/bank/TimuColumns.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"

@@ -2,9 +2,9 @@
 // followed by its answer when the settings ask for it.
 #include "browse/Formmain.h"
 
-#include "core/BankBoxes.h"
-#include "core/ContentDocs.h"
-#include "core/SettingsStore.h"
+#include "core/windows/BankBoxes.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/SettingsStore.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/ErrorScope.h"

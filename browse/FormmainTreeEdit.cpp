@@ -5,7 +5,7 @@
 // under that point alone. The statements are core's (MdlTree); here are the confirmations.
 #include "browse/Formmain.h"
 
-#include "core/MdlTree.h"
+#include "core/bank/MdlTree.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 

@@ -3,9 +3,9 @@
 // of a node binds that value and never depends on how the node's text or path reads.
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
-#include "core/MdlTree.h"
-#include "core/SettingsStore.h"
+#include "core/bank/BankState.h"
+#include "core/bank/MdlTree.h"
+#include "core/bank/SettingsStore.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ErrorScope.h"
 

@@ -1,9 +1,9 @@
 #include "browse/frmAbout.h"
 
 #include "browse/frmZZ.h"
-#include "core/BankState.h"
-#include "core/MdlSYS.h"
-#include "core/ProgramState.h"
+#include "core/bank/BankState.h"
+#include "core/bank/MdlSYS.h"
+#include "core/bank/ProgramState.h"
 
 #include <QFont>
 #include <QFrame>

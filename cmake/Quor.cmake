@@ -2,11 +2,16 @@
 # Where data/ puts the program's read-only data in the build; the tests find it there (QUOR_DATA_DIR).
 set(QUOR_DATA_BUILD_DIR ${CMAKE_BINARY_DIR}/share/quor)
 
-# quor_library(<target> [DEPS ...] [PRIVATE_DEPS ...]): a static library of every .cpp/.h in the calling folder
-# (moc on), or an interface library that only passes on the include path and DEPS while the folder has none.
+# quor_library(<target> [SUBDIRS ...] [DEPS ...] [PRIVATE_DEPS ...]): a static library of every .cpp/.h in the
+# calling folder and in the SUBDIRS named (moc on), or an interface library that only passes on the include
+# path and DEPS while there are none.
 function(quor_library target)
-  cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  cmake_parse_arguments(A "" "" "SUBDIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  set(globs ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  foreach(sub ${A_SUBDIRS})
+    list(APPEND globs ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.h)
+  endforeach()
+  file(GLOB srcs CONFIGURE_DEPENDS ${globs})
   if(NOT srcs)
     add_library(${target} INTERFACE)
     target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})

@@ -1,6 +1,6 @@
 #include "entry/FormDRSJ.h"
-#include "core/FileChooser.h"
-#include "core/FormJDT.h"
+#include "core/windows/FileChooser.h"
+#include "core/windows/FormJDT.h"
 #include "entry/ShiJuanFromImport.h"
 #include "entry/import/AnswerCommands.h"
 #include "entry/import/FormTS.h"

@@ -13,7 +13,7 @@
 //     ConditionTable t = CheckedConditionTable(DBCn, "timu", FieldNames);
 //     ConditionSql s = BuildConditionSql(t, rows, options);
 //     if (!s.isEmpty() && s.error.isEmpty()) rs.open(DBCn, s.query);
-#include "core/TimuColumns.h"
+#include "core/bank/TimuColumns.h"
 #include "platform/db/Query.h"
 
 #include <QList>

@@ -1,8 +1,8 @@
 #include "query/FormSouSuoPaiXu.h"
 
-#include "core/BankState.h"
-#include "core/SettingsStore.h"
-#include "core/TimuColumns.h"
+#include "core/bank/BankState.h"
+#include "core/bank/SettingsStore.h"
+#include "core/bank/TimuColumns.h"
 #include "platform/ui/ErrorScope.h"
 #include "query/ListChoice.h"
 

@@ -1,8 +1,8 @@
 // The query windows: controls, loading from the bank, layout and the form's own events.
 #include "query/frmquer.h"
 
-#include "core/BankState.h"
-#include "core/MdlSetBackColor.h"
+#include "core/bank/BankState.h"
+#include "core/windows/MdlSetBackColor.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ErrorScope.h"

@@ -1,7 +1,7 @@
 // The query windows' value lists, the condition boxes' events and the buttons 排序 and 退出.
 #include "query/frmquer.h"
 
-#include "core/BankState.h"
+#include "core/bank/BankState.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/Twips.h"
 #include "query/FormSouSuoPaiXu.h"

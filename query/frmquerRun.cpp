@@ -1,8 +1,8 @@
 // The query windows' statement: rebuilt from the rows, and run into the window's result list.
 #include "query/frmquer.h"
 
-#include "core/BankState.h"
-#include "core/Module1.h"
+#include "core/bank/BankState.h"
+#include "core/bank/Module1.h"
 #include "platform/db/Recordset.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"

@@ -2,9 +2,9 @@
 // A fresh bank opened as the program's bank, with a dozen questions of three types and helpers to
 // read the paper tables back. The paper state of the program starts empty in every test.
 #include "assembly/PaperSetup.h"
-#include "core/BankState.h"
-#include "core/MdlShiJuan.h"
-#include "core/Module1.h"
+#include "core/bank/BankState.h"
+#include "core/bank/MdlShiJuan.h"
+#include "core/bank/Module1.h"
 #include "platform/db/Database.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureBank.h"

@@ -2,7 +2,7 @@
 #include "AssemblyBank.h"
 
 #include "assembly/AssemblyDraws.h"
-#include "core/MdlSYS.h"
+#include "core/bank/MdlSYS.h"
 #include "platform/db/Jet.h"
 #include "support/PrintQt.h"
 

@@ -6,7 +6,7 @@
 #include "assembly/SetupStore.h"
 #include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
-#include "core/MdlSYS.h"
+#include "core/bank/MdlSYS.h"
 #include "platform/db/Jet.h"
 #include "../assembly/AssemblyBank.h"
 #include "platform/ui/FlexGrid.h"

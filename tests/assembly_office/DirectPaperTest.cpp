@@ -1,11 +1,11 @@
 // A direct paper generated in the office: headings with the numerals of the recorded format and the
 // descriptions, answers where the format puts them.
 #include "assembly/AssemblyDraws.h"
-#include "core/BankState.h"
-#include "core/ContentDocs.h"
-#include "core/MdlMakePaper.h"
-#include "core/MdlSYS.h"
-#include "core/ProgramState.h"
+#include "core/bank/BankState.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/MdlMakePaper.h"
+#include "core/bank/MdlSYS.h"
+#include "core/bank/ProgramState.h"
 #include "platform/db/Jet.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"

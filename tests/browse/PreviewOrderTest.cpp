@@ -2,8 +2,8 @@
 // of several changes in a row only the newest one's question is fetched.
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
-#include "core/SettingsStore.h"
+#include "core/bank/BankState.h"
+#include "core/bank/SettingsStore.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"

@@ -2,11 +2,11 @@
 // category trees, driven through the window's own mouse, key and menu events on a small bank.
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
-#include "core/MdlShiJuan.h"
-#include "core/Module1.h"
-#include "core/ProgramState.h"
-#include "core/SettingsStore.h"
+#include "core/bank/BankState.h"
+#include "core/bank/MdlShiJuan.h"
+#include "core/bank/Module1.h"
+#include "core/bank/ProgramState.h"
+#include "core/bank/SettingsStore.h"
 #include "platform/db/Database.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"

@@ -1,8 +1,8 @@
 // "更新知识点": the knowledge points that the questions use and the list table lacks are added to it.
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
-#include "core/ProgramState.h"
+#include "core/bank/BankState.h"
+#include "core/bank/ProgramState.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureBank.h"
 

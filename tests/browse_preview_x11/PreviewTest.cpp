@@ -2,9 +2,9 @@
 // fetched from the content store, shown in the embedded office view.
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
-#include "core/ContentDocs.h"
-#include "core/SettingsStore.h"
+#include "core/bank/BankState.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/SettingsStore.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"

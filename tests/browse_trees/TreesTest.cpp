@@ -2,9 +2,9 @@
 // their nodes run (checked by the rows the list finds, with and without the type filter).
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
-#include "core/Module1.h"
-#include "core/SettingsStore.h"
+#include "core/bank/BankState.h"
+#include "core/bank/Module1.h"
+#include "core/bank/SettingsStore.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"

@@ -1,7 +1,7 @@
 #include "browse/Formmain.h"
 #include "browse/frmAbout.h"
-#include "core/BankState.h"
-#include "core/ProgramState.h"
+#include "core/bank/BankState.h"
+#include "core/bank/ProgramState.h"
 
 #include <QAction>
 #include <QApplication>

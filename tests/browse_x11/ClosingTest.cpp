@@ -1,7 +1,7 @@
 // Closing the main window while the teacher's document with inserted questions is unsaved.
 #include "browse/Formmain.h"
 
-#include "core/MdlMakePaper.h"
+#include "core/bank/MdlMakePaper.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FreshProgram.h"

@@ -2,10 +2,10 @@
 // question or the answer, and saving stores exactly what the preview shows.
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
-#include "core/ContentDocs.h"
-#include "core/ProgramState.h"
-#include "core/SettingsStore.h"
+#include "core/bank/BankState.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ProgramState.h"
+#include "core/bank/SettingsStore.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"

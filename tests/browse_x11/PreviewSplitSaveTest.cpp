@@ -2,9 +2,9 @@
 // the part before the answer as the question, "2" the answer; a failed store reports no success.
 #include "browse/Formmain.h"
 
-#include "core/BankState.h"
-#include "core/ContentDocs.h"
-#include "core/SettingsStore.h"
+#include "core/bank/BankState.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/SettingsStore.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A small bank for the query windows: questions and original papers whose ids the cases name, a
 // chapter table with a section left NULL, and the windows loaded from it.
-#include "core/BankState.h"
-#include "core/Module1.h"
+#include "core/bank/BankState.h"
+#include "core/bank/Module1.h"
 #include "platform/db/Recordset.h"
 #include "query/QueryHooks.h"
 #include "query/frmquer.h"

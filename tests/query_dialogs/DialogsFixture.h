@@ -1,8 +1,8 @@
 #pragma once
 // A fresh settings file with the defaults, the question table's field names as an open bank gives
 // them, and the main window's hooks reduced to the grid captions.
-#include "core/BankState.h"
-#include "core/SettingsStore.h"
+#include "core/bank/BankState.h"
+#include "core/bank/SettingsStore.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "query/QueryHooks.h"

@@ -6,10 +6,10 @@
 #include "FileBytes.h"
 #include "FixtureBank.h"
 
-#include "core/BankState.h"
-#include "core/BankBoxes.h"
-#include "core/ContentStore.h"
-#include "core/Module1.h"
+#include "core/bank/BankState.h"
+#include "core/windows/BankBoxes.h"
+#include "core/bank/ContentStore.h"
+#include "core/bank/Module1.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 

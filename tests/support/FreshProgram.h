@@ -1,10 +1,10 @@
 #pragma once
 // Window tests start from a program folder with default settings and no bank open.
 // Header-only: the test support library does not link the core.
-#include "core/BankState.h"
-#include "core/Module1.h"
-#include "core/ProgramState.h"
-#include "core/SettingsStore.h"
+#include "core/bank/BankState.h"
+#include "core/bank/Module1.h"
+#include "core/bank/ProgramState.h"
+#include "core/bank/SettingsStore.h"
 
 #include <QDir>
 

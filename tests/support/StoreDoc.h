@@ -1,8 +1,8 @@
 #pragma once
 // A question document made by the office and put into the open bank's content store.
 // Header-only: only the executables that link the core and the office layer include it.
-#include "core/ContentDocs.h"
-#include "core/ContentStore.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ContentStore.h"
 #include "platform/office/WordDoc.h"
 #include "support/FixtureStore.h"
 

@@ -2,8 +2,8 @@
 // their usage, adding a question to a paper under manual assembly or to a slide set.
 #include "BankRows.h"
 
-#include "core/MdlShiJuan.h"
-#include "core/MdlTiMu.h"
+#include "core/bank/MdlShiJuan.h"
+#include "core/bank/MdlTiMu.h"
 
 #include <map>
 #include <vector>

@@ -1,7 +1,7 @@
 // The category rows behind the trees: list and delete conditions, renames and deletes.
 #include "BankRows.h"
 
-#include "core/MdlTree.h"
+#include "core/bank/MdlTree.h"
 
 namespace quor::test {
 namespace {

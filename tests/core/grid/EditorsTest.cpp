@@ -1,6 +1,6 @@
 // In-cell editors placed over grid cells, and list item heights.
-#include "core/MDLMsFlexGrid.h"
-#include "core/MdlSetBackColor.h"
+#include "core/windows/MDLMsFlexGrid.h"
+#include "core/windows/MdlSetBackColor.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"

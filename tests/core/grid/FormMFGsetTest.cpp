@@ -1,5 +1,5 @@
 // The column-width dialog over a caller's grid.
-#include "core/FormMFGset.h"
+#include "core/windows/FormMFGset.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"

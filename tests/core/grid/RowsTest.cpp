@@ -1,5 +1,5 @@
 // Row moves, whole-row selection and block fills.
-#include "core/MDLMsFlexGrid.h"
+#include "core/windows/MDLMsFlexGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 

@@ -1,5 +1,5 @@
 // Column-width files: reading into a grid, writing from it, and files that do not fit the grid.
-#include "core/MDLMsFlexGrid.h"
+#include "core/windows/MDLMsFlexGrid.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"

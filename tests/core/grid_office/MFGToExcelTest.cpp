@@ -1,5 +1,5 @@
 // Copying a grid into a new visible workbook of the office.
-#include "core/MDLMsFlexGrid.h"
+#include "core/windows/MDLMsFlexGrid.h"
 #include "platform/office/SheetDoc.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Each test gets its own program folders: AppDir, SysDir and PicDir under a fresh temporary folder.
-#include "core/ProgramState.h"
+#include "core/bank/ProgramState.h"
 #include "support/FileBytes.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "HelpersFixture.h"
 
-#include "core/CommonDialog.h"
-#include "core/MdlSYS.h"
+#include "core/windows/CommonDialog.h"
+#include "core/bank/MdlSYS.h"
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
 

@@ -1,6 +1,6 @@
 #include "HelpersFixture.h"
 
-#include "core/MdlSYS.h"
+#include "core/bank/MdlSYS.h"
 #include "platform/os/FileAssoc.h"
 #include "support/EnvGuard.h"
 

@@ -1,6 +1,6 @@
 #include "HelpersFixture.h"
 
-#include "core/RecentFile.h"
+#include "core/bank/RecentFile.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>

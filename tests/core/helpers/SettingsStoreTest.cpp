@@ -1,7 +1,7 @@
 #include "HelpersFixture.h"
 
-#include "core/BankState.h"
-#include "core/SettingsStore.h"
+#include "core/bank/BankState.h"
+#include "core/bank/SettingsStore.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QDir>

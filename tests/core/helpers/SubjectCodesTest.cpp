@@ -1,5 +1,5 @@
-#include "core/ProgramState.h"
-#include "core/SubjectCodes.h"
+#include "core/bank/ProgramState.h"
+#include "core/bank/SubjectCodes.h"
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
 

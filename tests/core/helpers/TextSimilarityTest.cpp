@@ -1,5 +1,5 @@
-#include "core/MdlShiJuan.h"
-#include "core/TextSimilarity.h"
+#include "core/bank/MdlShiJuan.h"
+#include "core/bank/TextSimilarity.h"
 #include "platform/os/Error.h"
 
 #include <gtest/gtest.h>

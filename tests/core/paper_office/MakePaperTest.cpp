@@ -1,8 +1,8 @@
 // Generating papers in the office from a small bank whose question documents are real Word files.
-#include "core/BankState.h"
-#include "core/ContentDocs.h"
-#include "core/MdlMakePaper.h"
-#include "core/ProgramState.h"
+#include "core/bank/BankState.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/MdlMakePaper.h"
+#include "core/bank/ProgramState.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"

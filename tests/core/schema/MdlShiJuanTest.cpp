@@ -1,7 +1,7 @@
 // Paper records: reading, storing and renumbering papers; the format code and the numerals.
 #include "OpenBank.h"
 
-#include "core/MdlShiJuan.h"
+#include "core/bank/MdlShiJuan.h"
 #include "platform/ui/MessageBoxes.h"
 
 namespace quor::test {

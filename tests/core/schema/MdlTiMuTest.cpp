@@ -1,7 +1,7 @@
 // Question row operations: use records, the paper duplicate test and grid cell edits.
 #include "OpenBank.h"
 
-#include "core/MdlTiMu.h"
+#include "core/bank/MdlTiMu.h"
 #include "platform/db/Jet.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"

@@ -1,7 +1,7 @@
 // Opening a bank and the blob-file copies.
 #include "OpenBank.h"
 
-#include "core/BankBoxes.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"

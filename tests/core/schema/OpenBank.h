@@ -1,7 +1,7 @@
 #pragma once
 // A fresh bank from the template, opened as the program's bank (DBPath, DBCn).
-#include "core/BankState.h"
-#include "core/Module1.h"
+#include "core/bank/BankState.h"
+#include "core/bank/Module1.h"
 #include "support/FixtureBank.h"
 
 #include <gtest/gtest.h>

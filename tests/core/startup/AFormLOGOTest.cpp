@@ -1,5 +1,5 @@
-#include "core/AFormLOGO.h"
-#include "core/ProgramState.h"
+#include "core/windows/AFormLOGO.h"
+#include "core/bank/ProgramState.h"
 #include "platform/os/FileAssoc.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/EnvGuard.h"

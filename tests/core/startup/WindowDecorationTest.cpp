@@ -1,5 +1,5 @@
-#include "core/ProgramState.h"
-#include "core/WindowDecoration.h"
+#include "core/bank/ProgramState.h"
+#include "core/windows/WindowDecoration.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/MessageBoxes.h"
 

@@ -1,8 +1,8 @@
 // Opening a bank's content store and starting the next data file.
-#include "core/BankState.h"
-#include "core/BankBoxes.h"
-#include "core/ContentStore.h"
-#include "core/Module1.h"
+#include "core/bank/BankState.h"
+#include "core/windows/BankBoxes.h"
+#include "core/bank/ContentStore.h"
+#include "core/bank/Module1.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 

@@ -1,8 +1,8 @@
 // Fetching and storing documents through the content store, at the byte level.
-#include "core/BankState.h"
-#include "core/BankBoxes.h"
-#include "core/ContentDocs.h"
-#include "core/ContentStore.h"
+#include "core/bank/BankState.h"
+#include "core/windows/BankBoxes.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ContentStore.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 

@@ -1,5 +1,5 @@
 // Byte layouts of the content store, the 96-byte table and the check block.
-#include "core/ContentStore.h"
+#include "core/bank/ContentStore.h"
 #include "support/FileBytes.h"
 
 #include <QtEndian>

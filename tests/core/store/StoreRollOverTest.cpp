@@ -1,9 +1,9 @@
 // Starting the next data file: interrupted at each step, then the program started again; and
 // data files on disk that the bank's markers do not know of.
-#include "core/BankState.h"
-#include "core/ContentDocs.h"
-#include "core/ContentStore.h"
-#include "core/Module1.h"
+#include "core/bank/BankState.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ContentStore.h"
+#include "core/bank/Module1.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 

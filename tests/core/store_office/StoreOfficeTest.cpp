@@ -1,6 +1,6 @@
 // Storing Word documents of the office into the content store.
-#include "core/BankState.h"
-#include "core/ContentDocs.h"
+#include "core/bank/BankState.h"
+#include "core/bank/ContentDocs.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/ErrorScope.h"

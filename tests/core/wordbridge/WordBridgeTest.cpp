@@ -1,7 +1,7 @@
 // The office bridge's helpers that need no office: working folders, the question marker, title bars.
-#include "core/WorkFolders.h"
-#include "core/MDLWord.h"
-#include "core/mdlHideTitle.h"
+#include "core/bank/WorkFolders.h"
+#include "core/bank/MDLWord.h"
+#include "core/windows/mdlHideTitle.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The office bridge on a real X server: the one office, documents shown in windows of ours, their bars.
-#include "core/MDLWord.h"
+#include "core/bank/MDLWord.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"

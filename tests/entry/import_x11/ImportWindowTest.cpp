@@ -1,6 +1,6 @@
 // The paper import window on a real X server: opening through the scripted chooser, the analysis, the
 // item display with its source check, the report window, the converters and 生成试卷.
-#include "core/FileChooser.h"
+#include "core/windows/FileChooser.h"
 #include "entry/FormDRSJ.h"
 #include "entry/import/FormTS.h"
 #include "entry/split/FenXiDOC.h"

@@ -1,7 +1,7 @@
 // A second program on a bank: opens the bank named by its argument, prints "open" (or the message that
 // refused it) and keeps the bank until a line arrives on its standard input or it is killed.
-#include "core/BankState.h"
-#include "core/Module1.h"
+#include "core/bank/BankState.h"
+#include "core/bank/Module1.h"
 
 #include <QCoreApplication>
 

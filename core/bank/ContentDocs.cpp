@@ -1,0 +1,302 @@
+#include "core/bank/ContentDocs.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/WorkFolders.h"
+#include "core/bank/MdlSYS.h"
+#include "core/bank/TimuColumns.h"
+#include "platform/db/Recordset.h"
+#include "platform/office/WordDoc.h"
+#include "platform/os/Error.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace quor {
+
+namespace {
+
+const QString& kEndOfFile = kDocEndOfFile;
+const QString& kBadData = kDocDataError;
+
+QString tableOf(StoreKind kind)
+{
+    return kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("timu");
+}
+
+void writeWholeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    OpenStoreFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
+    WriteAt(file, 0, bytes);
+}
+
+// A new temporary ".doc" file in the working folder with the given bytes.
+QString writeTempDoc(const QString& folder, const QByteArray& bytes)
+{
+    QString dir = WorkDir(folder);
+    QString ext = QStringLiteral(".doc");
+    const QString path = GetTmpName(dir, ext, 6);
+    writeWholeFile(path, bytes);
+    return path;
+}
+
+// The answer's plain text (答案文本) of the item's row; a missing row is an error.
+QString answerText(StoreKind kind, qint64 id)
+{
+    // One plain read: a keyset for one value costs several statements.
+    const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
+    if (rows.isEmpty())
+        throw db::DbError(QStringLiteral("没有当前记录（BOF 或 EOF 为真，或当前记录已被删除）"));
+    if (rows.front().size() <= colAnswerText)
+        throw db::DbError(QStringLiteral("没有第 %2 个字段（共 %1 个）").arg(rows.front().size()).arg(int(colAnswerText)));
+    return rows.front()[colAnswerText].toString();
+}
+
+// The stored form of a document read from an open data file, or why it cannot be.
+struct DocRead {
+    QByteArray bytes;
+    QString failure;
+};
+
+// The whole stored form (the document and its closing zero byte) must lie inside the file: a copy
+// cut short would come back as a broken document that looks fetched.
+DocRead readStored(QFile& bin, double storedPos, double len, quint8 shift)
+{
+    DocRead r;
+    const double p = storedPos - shift;
+    if (!IsStoredLen(len) || !(p >= 1)) {
+        r.failure = kBadData;
+        return r;
+    }
+    if (!bin.isOpen() || p - 1 + len + 1 > bin.size()) {
+        r.failure = kEndOfFile;
+        return r;
+    }
+    r.bytes = ReadAt(bin, qint64(p) - 1, qint64(len) + 1);
+    return r;
+}
+
+// What every document handed out or carried over must be: its closing zero byte, and restored
+// bytes that start like a document the office reads. One flipped bit in a record must not hand the
+// office a file it takes for something else.
+QString checkStored(const QByteArray& stored, double len, quint8 seed)
+{
+    if (stored.isEmpty() || stored.back() != '\0')
+        return kBadData;
+    QByteArray head = stored.left(96);
+    UnscrambleDoc(head, len, seed);
+    return LooksLikeDocument(head) ? QString() : kBadData;
+}
+
+DocRead readDoc(QFile& bin, double storedPos, double len, quint8 shift, quint8 seed)
+{
+    DocRead r = readStored(bin, storedPos, len, shift);
+    if (r.failure.isEmpty())
+        r.failure = checkStored(r.bytes, len, seed);
+    if (!r.failure.isEmpty())
+        r.bytes.clear();
+    else
+        UnscrambleDoc(r.bytes, len, seed);
+    return r;
+}
+
+// The fetch of both kinds. step(f) runs one step and tells whether it succeeded; GetDoc asks the
+// user through the error box, GetDocSJ passes failures over.
+template <class Step>
+bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const QString& folder, Step&& step)
+{
+    // Cleared before anything can fail: a failure never hands back the previous item's files.
+    rec.daText.clear();
+    rec.tiFile.clear();
+    rec.daFile.clear();
+    rec.daFault.clear();
+    if (kind == StoreKind::Dat)
+        ClearTmpFiles(0);
+
+    bool ok = true;
+    DocIndexRecord idx;
+    ok &= step([&] {
+        rec.id = qint32(id);
+        idx = ReadIdxRec(kind, id);
+    });
+    if (!ok)
+        return false;
+    if (!(idx.tiPos > 0))
+        return true;
+
+    const quint8 shift = PosShift(kind);
+    QFile bin(BinPath(kind, idx.binNo));
+    QString failure;
+    ok &= step([&] {
+        // A missing data file reads as an empty one.
+        if (bin.exists())
+            OpenStoreFile(bin, QIODevice::ReadOnly);
+    });
+    QString tiFile;
+    ok &= step([&] {
+        const DocRead ti = readDoc(bin, idx.tiPos, idx.tiLen, shift, idx.seed);
+        if (!ti.failure.isEmpty())
+            failure = ti.failure;
+        else
+            tiFile = writeTempDoc(folder, ti.bytes);
+    });
+    if (failure.isEmpty()) {
+        if (!(idx.daPos > 0)) {
+            ok &= step([&] { rec.daText = answerText(kind, id); });
+        } else {
+            ok &= step([&] {
+                // A bad answer does not take its sound question with it.
+                const DocRead da = readDoc(bin, idx.daPos, idx.daLen, shift, idx.seed);
+                if (!da.failure.isEmpty())
+                    rec.daFault = da.failure;
+                else
+                    rec.daFile = writeTempDoc(folder, da.bytes);
+            });
+        }
+    }
+    bin.close();
+    if (!failure.isEmpty()) {
+        if (!tiFile.isEmpty())
+            QFile::remove(tiFile);
+        rec.msg = failure;
+        return false;
+    }
+    rec.tiFile = tiFile;
+    return ok;
+}
+
+// The store of both kinds; kind's row field 7 or 8 takes the text when updateRow is set. Every
+// failure throws out of here: no later step may run after one that failed.
+void store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& docKind, QString& text, bool updateRow,
+           DocFetch& rec)
+{
+    if (id <= 0)
+        return;
+    const QString newText = doc.text();
+    QString dir = WorkDir(QStringLiteral("tmp"));
+    QString ext = QStringLiteral(".doc");
+    const QString tmp = GetTmpName(dir, ext, 6);
+    doc.saveAsWord97(tmp);
+    // The document moves on to a second name, so the first file is free to be read.
+    doc.saveAsWord97(tmp + docKind + QStringLiteral(".doc"));
+    StoreDocBytes(kind, id, docKind, ReadWholeFile(tmp));
+    if (updateRow) {
+        db::Recordset rs;
+        rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
+        if (rs.recordCount() == 0)
+            throw Error(QStringLiteral("没有库编号为%1的记录").arg(id));
+        rs.setValue(docKind == QLatin1String("da") ? 8 : 7, newText);
+        rs.update();
+        rs.close();
+    }
+    (docKind == QLatin1String("da") ? rec.daFile : rec.tiFile) = tmp;
+    text = newText;
+}
+
+QString savedMessage(qint64 id, const QString& done)
+{
+    return QStringLiteral("库编号为：  ") + QString::number(id) + QStringLiteral("\n\n") + done;
+}
+
+// The stored bytes of the item's other document in data file binNo, checked as a fetch checks
+// them; a document that cannot be fetched cannot be carried either (the fetch's text is thrown).
+QByteArray storedForCarry(StoreKind kind, int binNo, double storedPos, double len, quint8 seed)
+{
+    QFile old(BinPath(kind, binNo));
+    if (old.exists())
+        OpenStoreFile(old, QIODevice::ReadOnly);
+    DocRead r = readStored(old, storedPos, len, PosShift(kind));
+    if (r.failure.isEmpty())
+        r.failure = checkStored(r.bytes, len, seed);
+    if (!r.failure.isEmpty())
+        throw Error(r.failure);
+    return r.bytes;
+}
+
+} // namespace
+
+bool GetDoc(DocFetch& rec, qint64 id, const QString& folder, const StepRunner& step)
+{
+    if (id <= 0 || id == rec.id)
+        return false;
+    return fetch(StoreKind::Dat, rec, id, folder, [&](const std::function<void()>& f) { return step(f); });
+}
+
+bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder)
+{
+    if (id <= 0)
+        return false;
+    return fetch(StoreKind::Sjk, rec, id, folder, [&](auto&& f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            const auto* own = dynamic_cast<const Error*>(&e);
+            rec.msg = own ? own->text() : QString::fromUtf8(e.what());
+            return false;
+        }
+    });
+}
+
+bool LooksLikeDocument(const QByteArray& bytes)
+{
+    static const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    return bytes.startsWith(ole) || bytes.startsWith("{\\rtf") || bytes.startsWith(QByteArray("PK\x03\x04", 4));
+}
+
+void StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file)
+{
+    DocIndexRecord rec = ReadIdxRec(kind, id);
+    const bool answer = docKind == QLatin1String("da");
+    const double otherPos = answer ? rec.tiPos : rec.daPos;
+    const double otherLen = answer ? rec.tiLen : rec.daLen;
+    // Read before anything is written: a store that cannot carry the other document writes nothing.
+    QByteArray other;
+    if (otherPos > 0)
+        other = storedForCarry(kind, rec.binNo, otherPos, otherLen, rec.seed);
+
+    const quint8 shift = PosShift(kind);
+    // Both appends synced once, then the record.
+    StoreBatch batch;
+    const double pos = double(AppendToBin(kind, ScrambleDoc(file, rec.seed), true)) + shift;
+    // Carried unchanged, without the roll-over test: both documents share one data file.
+    const double carried = otherPos > 0 ? double(AppendToBin(kind, other, false)) + shift : otherPos;
+    const double len = double(file.size());
+    if (answer) {
+        rec.tiPos = carried;
+        rec.daPos = pos;
+        rec.daLen = len;
+    } else {
+        rec.daPos = carried;
+        rec.tiPos = pos;
+        rec.tiLen = len;
+    }
+    rec.binNo = qint16(CurBinNo(kind));
+    WriteIdxRec(kind, id, rec);
+    batch.commit();
+}
+
+void SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec)
+{
+    store(StoreKind::Dat, doc, id, kind, text, updateRow, rec);
+}
+
+void SaveDocSJ(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, DocFetch& rec)
+{
+    store(StoreKind::Sjk, doc, id, kind, text, true, rec);
+}
+
+QString SavedDocMessage(qint64 id, const QString& kind)
+{
+    return savedMessage(id, kind == QLatin1String("da") ? QStringLiteral(" 的试题的  [答案文件] 已更新！")
+                                                        : QStringLiteral(" 的试题的  [题目文件] 已更新！"));
+}
+
+QString SavedPaperDocMessage(qint64 id, const QString& kind)
+{
+    return savedMessage(id, kind == QLatin1String("da") ? QStringLiteral("的试卷的答案文件  已更新！")
+                                                        : QStringLiteral(" 的试卷的题目文件 已更新！"));
+}
+
+} // namespace quor

@@ -1,0 +1,72 @@
+#pragma once
+// Fetching and storing the Word documents of questions (table timu) and original papers (table sjk)
+// through the content store beside the bank.
+#include "core/bank/ContentStore.h"
+#include "core/bank/WorkFolders.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+namespace quor {
+
+namespace office {
+class WordDoc;
+}
+
+// What a caller keeps between its fetches and stores.
+struct DocFetch {
+    qint32 id = 0;   // item of the last fetch; 0 before the first
+    QString tiFile;  // temporary file of the question (paper) document; empty when none
+    QString daFile;  // temporary file of the answer document; empty when none
+    QString msg;     // failure text of the last failed fetch; nothing clears it
+    QString daText;  // answer plain text (field 8 of the row) when there is no answer document
+    // Why the answer document could not be delivered (a fetch message) while the question was:
+    // daFile and daText stay empty. Emptied by every fetch.
+    QString daFault;
+};
+
+// The fetch's failure texts, also the messages a caller shows for a document it could not show.
+inline const QString kDocEndOfFile = QStringLiteral("超出文件尾，打开文件失败！");
+inline const QString kDocDataError = QStringLiteral("文件数据出错，打开文件失败！");
+
+// True when bytes start like a document the office reads: Word 97 (an OLE compound file), RTF,
+// or a zip package (docx, odt).
+bool LooksLikeDocument(const QByteArray& bytes);
+
+// Writes the question id's documents as new temporary ".doc" files in WorkDir(folder). False when
+// id is not above 0 or equals rec.id (nothing changes), or when the stored question is bad
+// (rec.msg: kDocEndOfFile, kDocDataError). Every document handed out ends in its zero byte and looks
+// like a document (LooksLikeDocument); a bad answer leaves the answer empty and its text in
+// rec.daFault, and the fetch of the question still succeeds. Each step (the index record, the data
+// file, each document) runs through step: false when one was skipped. A window fetches through
+// GetDocInBox (BankBoxes.h), whose error box names kGetDocProc.
+bool GetDoc(DocFetch& rec, qint64 id, const QString& folder, const StepRunner& step = RunStep);
+inline const QString kGetDocProc = QStringLiteral("Public Function GetDoc(rec As DocFetch, id, folder) As Boolean/MdlTK");
+// The same for an original paper; a repeated id is fetched again, and a failure only sets rec.msg.
+bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder);
+
+// Stores doc as the question's question ("ti") or answer ("da") document: text receives its plain
+// text, rec.tiFile / rec.daFile the temporary file it was saved to. With updateRow the row's field 7
+// or 8 takes the text; the caller then confirms it with SavedDocMessage.
+// All or nothing: any failing step throws quor::Error (a full disk's text starts with kDiskFull,
+// a bad document to carry over gives the fetch's text) and ends the store there: no later step
+// runs, text, rec and the row keep what they held. The caller shows the error
+// (its error box: 是 runs the whole store again). The content is synced before its index record,
+// the record before the row is updated. An id not above 0 stores nothing.
+void SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec);
+// The same for an original paper; its row is always updated (confirmed with SavedPaperDocMessage).
+void SaveDocSJ(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, DocFetch& rec);
+// The confirmations of a stored question's / paper's document of kind ("da" the answer).
+QString SavedDocMessage(qint64 id, const QString& kind);
+QString SavedPaperDocMessage(qint64 id, const QString& kind);
+
+// The binary half of a store: appends the Word file's bytes as item id's document of kind docKind
+// ("da" the answer, anything else the question), carries the item's other document over into the
+// current data file and rewrites the item's index record. The record is read from the index file
+// first, so a store can never write another item's record. The other document is read and checked
+// as a fetch checks it before anything is written: a missing, cut-off or damaged one throws the
+// fetch's text and nothing is written. Appends are synced before the record is written.
+void StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file);
+
+} // namespace quor

@@ -1,0 +1,157 @@
+#pragma once
+// The question and paper content store beside a bank: the index files dat.cdx / sjk.cdx, the numbered
+// data files dat<N>.bin / sjk<N>.bin, their headers, the record addressing, the append protocol and
+// the scrambling of stored documents. Everything here is byte-exact: the files move between banks,
+// packages and programs, so layouts and the 96-byte table must never change.
+#include "core/bank/Module1.h"
+#include "platform/os/FileBytes.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+#include <array>
+#include <functional>
+
+class QFile;
+
+namespace quor {
+
+// 33 bytes at the start of every store file, packed little-endian.
+struct ContainerHeader {
+    static constexpr int Size = 33;
+    // Key-block byte (1-based) that hides the position shift.
+    static constexpr int ShiftKeyByte = 27;
+    std::array<char, 4> tag{};            // "CDX." in an index file, "BIN." in a data file
+    std::array<quint8, 25> idBlock{};     // written when the bank is made; not interpreted here
+    quint8 subjectId = 0;                 // the bank's subject id, the same in all four files
+    quint8 shift = 0;                     // position shift, stored XORed with key-block byte 27
+    qint16 keyLen = 0;                    // length N of the key block that follows
+
+    static ContainerHeader fromBytes(const QByteArray& bytes); // bytes.size() >= Size
+    QByteArray toBytes() const;
+};
+
+// 39 bytes per item in an index file, packed little-endian. Positions carry the bank's position
+// shift; a position not above 0 means "no document".
+struct DocIndexRecord {
+    static constexpr int Size = 39;
+    qint16 binNo = 0;   // data file holding both documents
+    quint8 seed = 0;    // seed of the 96-byte table of both documents
+    qint32 stamp = 0;   // carried unchanged by every rewrite
+    double tiPos = 0;
+    double tiLen = 0;
+    double daPos = 0;
+    double daLen = 0;
+
+    static DocIndexRecord fromBytes(const QByteArray& bytes); // bytes.size() >= Size
+    QByteArray toBytes() const;
+    bool operator==(const DocIndexRecord&) const = default;
+};
+
+// The two kinds of store: questions (table timu) and original papers (table sjk).
+enum class StoreKind { Dat, Sjk };
+
+// --- Module state, valid for the open bank (loaded by TestTk) ---
+extern ContainerHeader DatCdxHead, DatBinHead, SjkCdxHead, SjkBinHead; // shift already combined
+extern QByteArray DatCdxHeadRnd, DatBinHeadRnd, SjkCdxHeadRnd, SjkBinHeadRnd; // key blocks (byte k at [k-1])
+extern int DatCdxHeadLen, DatBinHeadLen, SjkCdxHeadLen, SjkBinHeadLen;       // keyLen + 34 of each file
+extern quint8 DatPosShift, SjkPosShift;
+// The record last read or written of each kind, and its 1-based position in the index file.
+extern DocIndexRecord DatIdxRec, SjkIdxRec;
+extern qint64 DatCdxPos, SjkCdxPos;
+// The table last built by Get96B.
+extern std::array<quint8, 96> My96B;
+
+// Append positions above this start the next data file. Tests lower it to roll over without
+// writing gigabytes; every data file stays below 2^31 bytes with room for the last document.
+extern qint64 BinRollOverAt;
+inline constexpr qint64 DefaultBinRollOverAt = 2'000'000'000;
+
+// Checks the open bank's four first store files and loads the headers, key blocks, header lengths
+// and position shifts. Empty when loaded; kStoreMissing or kStoreDamaged (nothing loaded) for the
+// caller to show. A file that cannot be read throws; the window's error box names kTestTkProc.
+QString LoadStoreHeads();
+inline const QString kStoreMissing = QStringLiteral("题库文件丢失，无法打开题库！");
+inline const QString kStoreDamaged = QStringLiteral("题库文件已损坏，无法打开题库！");
+inline const QString kTestTkProc = QStringLiteral("Public Function TestTk() As Boolean/MdlTK");
+
+// Opens the bank named by DBPath (BankOpen must be set): OpenDB, then LoadStoreHeads. Not opened,
+// with the message of OpenDB or LoadStoreHeads for the caller to show, when the bank cannot be used;
+// not opened and no message while BankOpen is false. Failures throw: a window opens a bank through
+// OpenBankInBoxes (BankBoxes.h), which runs the two parts in their error boxes.
+BankOpenResult TestTk();
+
+// Called by an appender with the open current data file and pos = its length + 1. Above
+// BinRollOverAt it starts the next data file of the kind ("sjk", case-insensitive; anything else
+// means questions): number one past the highest of tkbz, memory and the files on disk, created
+// new (an existing file is never written over), holding a synced copy of the first data file's
+// header. Only once the file and the tkbz row are written do the kind's number, file (reopened on
+// the new file) and pos (the header length + 1) change. A failure throws and changes none of them.
+// Otherwise nothing.
+void MakeNewBin(qint64& pos, const QString& kind, QFile& file);
+// The number a roll-over of the kind would take now.
+int NextBinNo(StoreKind kind);
+// Data file numbers are 16-bit in the index records.
+inline constexpr int MaxBinNo = 32767;
+
+// Fills My96B from seed (a document length plus a record's seed).
+void Get96B(double seed);
+
+// Writes the check block over the first 16 key-block bytes of a new bank's dat.cdx; a failure throws
+// (the new bank is then not made).
+void setWJTCRC(const QString& path);
+
+// --- The store format as every reader and writer of the files uses it ---
+
+// "dat" or "sjk".
+QString StoreKindName(StoreKind kind);
+// Full names of the kind's index file and of its data file number no, in DBDir.
+QString CdxPath(StoreKind kind);
+QString BinPath(StoreKind kind, int no);
+// The kind's position shift and current data file number (DatBinNo / SjkBinNo).
+quint8 PosShift(StoreKind kind);
+int CurBinNo(StoreKind kind);
+
+// 1-based position of the record of item id in the kind's index file.
+qint64 IdxRecPos(StoreKind kind, qint64 id);
+// Reads the record of id into the kind's buffer (DatIdxRec / SjkIdxRec, position in DatCdxPos /
+// SjkCdxPos) and returns it. A record lying wholly or partly beyond the end reads as empty.
+DocIndexRecord ReadIdxRec(StoreKind kind, qint64 id);
+// Writes rec as the record of id and leaves it in the kind's buffer.
+void WriteIdxRec(StoreKind kind, qint64 id, const DocIndexRecord& rec);
+
+// The stored form of a Word file: its bytes and one zero byte, the first 96 XORed with the table
+// of length + seed when the file is longer than 96 bytes.
+QByteArray ScrambleDoc(const QByteArray& file, quint8 seed);
+// Undoes the XOR in place on stored bytes read for a document of length field len.
+void UnscrambleDoc(QByteArray& stored, double len, quint8 seed);
+
+// Appends stored bytes to the kind's current data file (opened, created when missing) and syncs
+// them (inside a StoreBatch: at its commit); returns the real 1-based position they went to. With
+// rollOver the MakeNewBin test runs first. A failed write or sync throws, cutting the file back to
+// its old length: nothing may point at bytes not on disk.
+qint64 AppendToBin(StoreKind kind, const QByteArray& stored, bool rollOver);
+
+// Groups stores so they reach the disk in order with one sync per file: inside the scope, appends
+// are written at once but synced only at commit(), and index records are kept back (ReadIdxRec
+// sees them) until commit() has synced the data files; then they are written and the index files
+// synced. Rows that point at the documents are committed by the caller after commit(). Scopes
+// nest: an inner scope joins the outer one, and only the outermost commit() writes. A scope left
+// without commit() drops its records (the appended bytes stay behind, unreferenced).
+class StoreBatch {
+public:
+    StoreBatch();
+    ~StoreBatch();
+    StoreBatch(const StoreBatch&) = delete;
+    StoreBatch& operator=(const StoreBatch&) = delete;
+    void commit();
+
+private:
+    bool m_outer;
+    bool m_done = false;
+};
+
+// A length field that can be read: finite, whole, from 0 to below 2^31 - 1.
+bool IsStoredLen(double len);
+
+} // namespace quor

@@ -1,0 +1,101 @@
+#include "core/bank/MDLWord.h"
+
+#include "core/bank/MdlSYS.h"
+#include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/office/WordDoc.h"
+#include "platform/os/Error.h"
+#include "platform/ui/ErrorScope.h"
+
+#include <QDir>
+#include <QScopeGuard>
+
+namespace quor {
+
+using ui::ErrorScope;
+
+namespace {
+
+QString valueText(const QVariant& v)
+{
+    const int type = v.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float)
+        return NumText(v.toDouble());
+    return v.toString();
+}
+
+} // namespace
+
+void StartWord()
+{
+    try {
+        office::OfficeApp::instance().ensureRunning();
+    } catch (...) {
+        // no office: each document command reports its own failure
+    }
+}
+
+void InitApp()
+{
+    StartWord();
+}
+
+bool IsWordClosed(const office::WordDoc& doc)
+{
+    return !doc.answers();
+}
+
+void MakeDocInPic(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* pic)
+{
+    hwnd = nullptr;
+    ErrorScope::run(QStringLiteral("Public Sub MakeDocInPic(doc As Word.Document, hwnd, pic As PictureBox)/MDLWord"),
+                    [&](ErrorScope& s) {
+        if (!pic)
+            return;
+        office::DocPane* pane = pic->findChild<office::DocPane*>(QString(), Qt::FindDirectChildrenOnly);
+        const bool made = !pane;
+        if (made)
+            pane = new office::DocPane(pic);
+        // A pane made here that shows nothing does not stay.
+        auto dropEmpty = qScopeGuard([&] {
+            if (made && !hwnd)
+                delete pane;
+        });
+        // No white space between pages.
+        pane->setPageBoundaries(false);
+        if (!s.step([&] { pane->setDocument(doc); }))
+            return;
+        hwnd = pane;
+        // The pane itself reaches 3 pixels beyond pic's edges: the office window fills it exactly.
+        pane->setOverhang(QMargins());
+        pane->setGeometry(-3, -3, pic->width() + 6, pic->height() + 6);
+        pane->raise();
+        pane->show();
+    });
+}
+
+// Both switch each bar on its own and skip what fails; nothing may reach the caller.
+void SetWordBars(office::WordDoc& doc, bool flag)
+{
+    try {
+        doc.setBars(flag);
+    } catch (...) {
+    }
+}
+
+void SetWordBars(office::DocPane* pane, bool flag)
+{
+    try {
+        if (pane)
+            pane->setBars(flag);
+    } catch (...) {
+    }
+}
+
+QString WordPaiXuInfo(const QVariant& number, const QVariant& type, const QVariant& id)
+{
+    return QStringLiteral("[题目标志：题号=") + valueText(number) + QStringLiteral("，题型=") + valueText(type) +
+           QStringLiteral("，库编号=") + valueText(id) + QStringLiteral(" ]");
+}
+
+} // namespace quor

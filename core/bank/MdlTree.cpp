@@ -1,0 +1,99 @@
+#include "core/bank/MdlTree.h"
+
+#include "core/bank/BankState.h"
+#include "platform/db/Database.h"
+#include "platform/db/Like.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace quor {
+
+namespace {
+
+void execute(const QString& sql, const db::Query& where, const QVariantList& first = {})
+{
+    DBCn.execute(sql + where.sql, first + where.values);
+}
+
+} // namespace
+
+db::Query ValueCondition(const QString& column, const QVariant& value)
+{
+    return value.isNull() ? db::Query(column + QStringLiteral(" is null"))
+                          : db::Query(column + QStringLiteral("=?"), {value});
+}
+
+db::Query KnowledgePointListed(const QString& point)
+{
+    // The rows are found on the knowledge-point index alone, then read by number: scanning the whole
+    // table for the few rows that hold the point reads every question's texts.
+    const db::Query contains = db::textContains(QStringLiteral("知识点"), point);
+    return db::Query(QStringLiteral("库编号 in (select 库编号 from timu where ") + contains.sql + QLatin1Char(')'),
+                     contains.values);
+}
+
+db::Query KnowledgePointExact(const QVariant& point)
+{
+    return ValueCondition(QStringLiteral("知识点"), point);
+}
+
+qint64 CountQuestions(const db::Query& where)
+{
+    return DBCn.scalar(QStringLiteral("select count(*) from timu where ") + where.sql, where.values).toLongLong();
+}
+
+void RenameCategory(const QString& table, const QString& column, const db::Query& where, const QString& newText)
+{
+    db::Transaction transaction(DBCn);
+    for (const QString& t : {table, QStringLiteral("timu")})
+        execute(QStringLiteral("update ") + DBCn.checkedTable(t) + QStringLiteral(" set ")
+                    + DBCn.checkedColumn(t, column) + QStringLiteral("=? where "),
+                where, {newText});
+    transaction.commit();
+}
+
+int DeleteCategory(const QString& table, const db::Query& rows, const std::optional<db::Query>& questions)
+{
+    db::Transaction transaction(DBCn);
+    execute(QStringLiteral("delete from ") + DBCn.checkedTable(table) + QStringLiteral(" where "), rows);
+    int deleted = 0;
+    if (questions)
+        deleted = DBCn.execute(QStringLiteral("delete from timu where ") + questions->sql, questions->values);
+    transaction.commit();
+    return deleted;
+}
+
+void DeletePaperSource(const db::Query& where)
+{
+    db::Transaction transaction(DBCn);
+    execute(QStringLiteral("delete from timu where "), where);
+    execute(QStringLiteral("delete from 整卷 where "), where);
+    transaction.commit();
+}
+
+QStringList UpdateKnowledgePoints()
+{
+    QString known;
+    for (const QVariant& v : DBCn.column(QStringLiteral("select distinct 知识点 from 知识点")))
+        known += QLatin1Char('*') + v.toString() + QLatin1Char('*');
+    static const QRegularExpression separators(QStringLiteral("[ ;、\\t，；,\\r\\n]+"));
+    QStringList points;
+    QSet<QString> taken;
+    for (const QVariant& v : DBCn.column(QStringLiteral("select distinct 知识点 from timu"))) {
+        for (const QString& part : v.toString().split(separators, Qt::SkipEmptyParts)) {
+            if (known.contains(part) || taken.contains(part))
+                continue;
+            taken.insert(part);
+            points << part;
+        }
+    }
+    // All or nothing: a refused point leaves the list as it was.
+    db::Transaction transaction(DBCn);
+    for (const QString& point : points)
+        DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values (?)"), {point});
+    transaction.commit();
+    return points;
+}
+
+} // namespace quor

@@ -1,0 +1,63 @@
+#include "core/windows/BankBoxes.h"
+
+#include "core/bank/BankState.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+
+namespace quor {
+
+using ui::ErrorScope;
+
+namespace {
+
+StepRunner stepsOf(ErrorScope& s)
+{
+    return [&s](const std::function<void()>& step) { return s.step(step); };
+}
+
+BankOpenResult openDB()
+{
+    BankOpenResult r;
+    ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(stepsOf(s)); });
+    return r;
+}
+
+bool shown(const BankOpenResult& r)
+{
+    if (!r.message.isEmpty())
+        ui::MsgBox(r.message);
+    return r.opened;
+}
+
+} // namespace
+
+bool OpenDBInBoxes()
+{
+    return shown(openDB());
+}
+
+bool OpenBankInBoxes()
+{
+    if (!BankOpen)
+        return false;
+    BankOpenResult r = openDB();
+    if (r.opened) {
+        r.opened = false;
+        ErrorScope::run(kTestTkProc, [&] {
+            r.message = LoadStoreHeads();
+            r.opened = r.message.isEmpty();
+        });
+    }
+    return shown(r);
+}
+
+bool GetDocInBox(DocFetch& rec, qint64 id, const QString& folder)
+{
+    if (id <= 0 || id == rec.id)
+        return false;
+    bool fetched = false;
+    ErrorScope::run(kGetDocProc, [&](ErrorScope& s) { fetched = GetDoc(rec, id, folder, stepsOf(s)); });
+    return fetched;
+}
+
+} // namespace quor

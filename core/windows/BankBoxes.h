@@ -1,0 +1,21 @@
+#pragma once
+// Bank operations as a window runs them: the data half's steps under the common error box (是 runs a
+// step again, 否 skips it, 取消 leaves), its messages shown.
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ContentStore.h"
+
+namespace quor {
+
+// TestTk with the user: OpenDB's steps under the error box kOpenDBProc (是 runs a step again, 否
+// skips it, 取消 leaves), the store files' loading under kTestTkProc, and a refusal's message
+// shown. True when the bank is open and loaded; false silently while BankOpen is false.
+bool OpenBankInBoxes();
+
+// OpenDB the same way: its steps under kOpenDBProc, its refusal shown.
+bool OpenDBInBoxes();
+
+// GetDoc with its steps under the error box kGetDocProc; false also when a step was skipped or the
+// fetch cancelled.
+bool GetDocInBox(DocFetch& rec, qint64 id, const QString& folder);
+
+} // namespace quor

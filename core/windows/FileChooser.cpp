@@ -1,0 +1,78 @@
+#include "core/windows/FileChooser.h"
+#include "core/windows/CommonDialog.h"
+#include "core/bank/MdlSYS.h"
+
+#include <QApplication>
+#include <QFileDialog>
+
+namespace quor {
+
+namespace {
+
+class DialogChooser : public FileChooser {
+public:
+    QString choose(const FileRequest& r) override
+    {
+        QWidget* parent = QApplication::activeWindow();
+        switch (r.kind) {
+        case FileRequest::Folder:
+            return QFileDialog::getExistingDirectory(parent, r.title, r.start, QFileDialog::ShowDirsOnly);
+        case FileRequest::Save:
+            return QFileDialog::getSaveFileName(parent, r.title, r.start, QtFileFilter(r.filter), nullptr,
+                                                QFileDialog::DontConfirmOverwrite);
+        case FileRequest::Open:
+            break;
+        }
+        return QFileDialog::getOpenFileName(parent, r.title, r.start, QtFileFilter(r.filter));
+    }
+};
+
+FileChooser*& installed()
+{
+    static FileChooser* service = nullptr;
+    return service;
+}
+
+} // namespace
+
+FileChooser& FileChooser::current()
+{
+    static DialogChooser dialogs;
+    return installed() ? *installed() : dialogs;
+}
+
+FileChooser* FileChooser::install(FileChooser* service)
+{
+    FileChooser* previous = installed();
+    installed() = service;
+    return previous;
+}
+
+QString chooseFile(const FileRequest& request) { return FileChooser::current().choose(request); }
+
+ScriptedFileChooser::ScriptedFileChooser(std::initializer_list<QString> answers) : m_answers(answers)
+{
+    m_previous = install(this);
+}
+
+ScriptedFileChooser::~ScriptedFileChooser() { install(m_previous); }
+
+ScriptedFileChooser& ScriptedFileChooser::answer(const QString& path)
+{
+    m_answers.push_back(path);
+    return *this;
+}
+
+QString ScriptedFileChooser::choose(const FileRequest& request)
+{
+    m_requests.append(request);
+    if (m_answers.empty()) {
+        ++m_unexpected;
+        return QString();
+    }
+    QString a = m_answers.front();
+    m_answers.pop_front();
+    return a;
+}
+
+} // namespace quor
