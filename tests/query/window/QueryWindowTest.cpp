@@ -236,27 +236,27 @@ TEST_F(QueryWindow, CheckTwoTicksRowsUpTo26)
 // key or the mouse is released in a row. Enter also runs the statement.
 TEST_F(QueryWindow, KeysRebuildAndEnterRuns)
 {
-    frmquer& papers = paperWindow();
-    papers.show();
-    papers.TextCX[19]->setText(QStringLiteral("2021"));
-    EXPECT_TRUE(papers.Text1->toPlainText().isEmpty());
-    QTest::keyClick(papers.TextCX[19], Qt::Key_End);
-    EXPECT_EQ(papers.Text1->toPlainText(), QStringLiteral("select *  from sjk where(试题来源 like '%2021%')"));
+    frmquer& paperWin = paperWindow();
+    paperWin.show();
+    paperWin.TextCX[19]->setText(QStringLiteral("2021"));
+    EXPECT_TRUE(paperWin.Text1->toPlainText().isEmpty());
+    QTest::keyClick(paperWin.TextCX[19], Qt::Key_End);
+    EXPECT_EQ(paperWin.Text1->toPlainText(), QStringLiteral("select *  from sjk where(试题来源 like '%2021%')"));
     EXPECT_FALSE(rsSjk.isOpen());
 
     ui::ScriptedMessageBoxes none;
-    QTest::keyClick(papers.TextCX[19], Qt::Key_Return);
+    QTest::keyClick(paperWin.TextCX[19], Qt::Key_Return);
     EXPECT_EQ(ids(rsSjk), (Ids{2, 3}));
     EXPECT_EQ(paperListShown, 1);
 
-    frmquer& questions = questionWindow();
-    questions.show();
-    questions.TextCX[6]->setText(QStringLiteral("判断"));
-    EXPECT_EQ(questions.Text1->toPlainText(), QStringLiteral("select *  from timu where(题型 like '%判断%')"));
-    QTest::keyClick(questions.TextCX[6], Qt::Key_Enter);
+    frmquer& questionWin = questionWindow();
+    questionWin.show();
+    questionWin.TextCX[6]->setText(QStringLiteral("判断"));
+    EXPECT_EQ(questionWin.Text1->toPlainText(), QStringLiteral("select *  from timu where(题型 like '%判断%')"));
+    QTest::keyClick(questionWin.TextCX[6], Qt::Key_Enter);
     EXPECT_EQ(ids(rsList), Ids{5});
     EXPECT_EQ(questionListShown, 1);
-    EXPECT_TRUE(questions.isMinimized());
+    EXPECT_TRUE(questionWin.isMinimized());
 }
 
 // Closing, like 退出, only hides: the next showing has the rows and the statement as they were.

@@ -61,8 +61,8 @@ protected:
         link.CTJC = [this](qint64 id) { return id == oldId || id == inPaper; };
         link.CurPaper = [] { return kPaper; };
         link.OldID = [this] { return oldId; };
-        link.TiHuanTiMu = [this](int row, const QStringList& cells) {
-            shownRow = row;
+        link.TiHuanTiMu = [this](int gridRow, const QStringList& cells) {
+            shownRow = gridRow;
             shownCells = cells;
             storedWhenShown = paperRows();
         };

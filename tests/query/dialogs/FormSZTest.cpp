@@ -235,8 +235,9 @@ TEST_F(SettingsDialogTest, PageSizeAndRowHeightAreCheckedBeforeTheyAreStored)
             EXPECT_EQ(SettingNumber(DFTSet[cMeiYeTiShu].value1), 500);
             EXPECT_EQ(SettingNumber(DFTSet[cHangGao].value1), 900);
             EXPECT_EQ(applied, 0);
-            if (c.pageSize)
+            if (c.pageSize) {
                 EXPECT_EQ(box->text(), QString());
+            }
         }
         EXPECT_TRUE(d.isVisible());
     }

@@ -348,8 +348,9 @@ TEST_F(BrowseTrees, ListsSortTextInPinyinOrder)
         EXPECT_EQ(std::set<int>(ranks.begin(), ranks.end()).size(), 9u);
         // Rows of equal keys follow each other once each, in bank-number order.
         for (size_t i = 1; i < ids.size(); ++i) {
-            if (ranks[i] == ranks[i - 1])
+            if (ranks[i] == ranks[i - 1]) {
                 EXPECT_LT(ids[i - 1], ids[i]) << i;
+            }
         }
     }
     EXPECT_TRUE(boxes.shown().isEmpty());

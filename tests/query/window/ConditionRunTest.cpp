@@ -300,10 +300,10 @@ TEST_F(HandTyped, PaperResultWithoutItsLibraryShowsTheCount)
     w.show();
     w.TextCX[19]->setText(QStringLiteral("2021"));
     w.sqlCMD();
-    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ui::ScriptedMessageBoxes scripted{Answer::Ok};
     w.Command1_Click();
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("找到 2 条记录。"));
+    ASSERT_EQ(scripted.shown().size(), 1);
+    EXPECT_EQ(scripted.shown()[0].text, QStringLiteral("找到 2 条记录。"));
     EXPECT_EQ(ids(rsSjk), (Ids{2, 3}));
     EXPECT_FALSE(w.isMinimized());
 

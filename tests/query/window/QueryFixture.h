@@ -29,7 +29,7 @@ protected:
         exec("delete from sjk");
         exec("delete from 章节");
         // 库编号, 教材版本, 章, 节, 题号, 题数, 题型, 题目文本, 难度
-        const char* const questions[][9] = {
+        const char* const rows[][9] = {
             {"1", "人教版", "第一章", "1.1", "1", "2", "选择题", "函数的概念", "容易"},
             {"2", "人教版", "第一章", "1.2", "4", "3", "填空题", "函数的性质", "中等"},
             {"3", "北师大版", "第二章", "2.1", "5", "1", "选择题", "方程50%的解", "困难"},
@@ -38,7 +38,7 @@ protected:
             {"6", nullptr, nullptr, nullptr, "2", "0", "填空题", "axb与c", "中等"},
             {"7", "北师大版", "第三章", "3.1", "7", "5", "解答题", "500道题", "较难"},
         };
-        for (const auto& q : questions) {
+        for (const auto& q : rows) {
             QVariantList v;
             for (const char* f : q)
                 v << (f ? QVariant(QString::fromUtf8(f)) : QVariant());

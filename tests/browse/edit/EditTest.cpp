@@ -379,8 +379,9 @@ TEST_F(GridEdit, EnterStoresTheTypedValueIntoEverySelectedRow)
         EXPECT_FALSE(onScreen(w->List1));
         QTest::keyClicks(w->Text1, c.typed);
         // The cells follow the box one key behind.
-        if (c.typed.size() > 1)
+        if (c.typed.size() > 1) {
             EXPECT_EQ(cells(c.col, 2, 4), QStringList(3, c.typed.chopped(1)));
+        }
         QTest::keyClick(w->Text1, Qt::Key_Return);
         EXPECT_FALSE(onScreen(w->Text1));
         const QString column = c.col == 4 ? "题号" : "录入时间";
@@ -549,11 +550,11 @@ TEST_F(TreeEdit, RenamingChangesTheRowsOfTheNodeOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.newText.toStdString());
         load();
-        ScriptedMessageBoxes boxes{Answer::Ok};
+        ScriptedMessageBoxes scripted{Answer::Ok};
         rename(c.tab, c.path, c.newText);
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].title, "确认修改");
-        EXPECT_EQ(boxes.shown()[0].text, c.confirm);
+        ASSERT_EQ(scripted.shown().size(), 1);
+        EXPECT_EQ(scripted.shown()[0].title, "确认修改");
+        EXPECT_EQ(scripted.shown()[0].text, c.confirm);
         c.check();
         // The node carries its new name, and its list finds the renamed rows.
         QStringList renamed = c.path;
@@ -571,9 +572,9 @@ TEST_F(TreeEdit, ACancelledOrFailedRenameChangesNothing)
     load();
     const QStringList before = chapters();
     {
-        ScriptedMessageBoxes boxes{Answer::Cancel};
+        ScriptedMessageBoxes scripted{Answer::Cancel};
         rename(0, {"人教版", "第一章"}, "X");
-        EXPECT_EQ(boxes.pending(), 0);
+        EXPECT_EQ(scripted.pending(), 0);
     }
     EXPECT_NE(node(0, {"人教版", "第一章"}), nullptr);
     EXPECT_EQ(chapters(), before);
@@ -581,10 +582,10 @@ TEST_F(TreeEdit, ACancelledOrFailedRenameChangesNothing)
     // The question table refuses: the chapter table keeps its rows too.
     DBCn.execute("create trigger 拒绝 before update on timu begin select raise(abort, '拒绝修改'); end");
     {
-        ScriptedMessageBoxes boxes{Answer::Ok, Answer::Cancel};
+        ScriptedMessageBoxes scripted{Answer::Ok, Answer::Cancel};
         rename(0, {"人教版", "第一章"}, "X");
-        ASSERT_EQ(boxes.shown().size(), 2);
-        EXPECT_TRUE(boxes.shown()[1].text.contains("拒绝修改"));
+        ASSERT_EQ(scripted.shown().size(), 2);
+        EXPECT_TRUE(scripted.shown()[1].text.contains("拒绝修改"));
     }
     EXPECT_NE(node(0, {"人教版", "第一章"}), nullptr);
     EXPECT_EQ(chapters(), before);
@@ -603,10 +604,10 @@ TEST_F(TreeEdit, NodesWithoutAKeyAreNotRenamed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.join('/').toStdString());
-        ScriptedMessageBoxes boxes{Answer::Ok};
+        ScriptedMessageBoxes scripted{Answer::Ok};
         rename(c.tab, c.path, "新名");
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].text, "该项目不能修改！");
+        ASSERT_EQ(scripted.shown().size(), 1);
+        EXPECT_EQ(scripted.shown()[0].text, "该项目不能修改！");
         EXPECT_NE(node(c.tab, c.path), nullptr);
     }
     EXPECT_EQ(chapters(), before);
@@ -639,11 +640,11 @@ TEST_F(TreeEdit, DeletingAChapterNodeRemovesWhatItListed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.join('/').toStdString());
         load();
-        ScriptedMessageBoxes boxes{c.answer};
+        ScriptedMessageBoxes scripted{c.answer};
         remove(0, c.path);
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].title, "删除章节");
-        EXPECT_EQ(boxes.shown()[0].text, "你确实要删除 章节：  " + c.path.join('\\')
+        ASSERT_EQ(scripted.shown().size(), 1);
+        EXPECT_EQ(scripted.shown()[0].title, "删除章节");
+        EXPECT_EQ(scripted.shown()[0].text, "你确实要删除 章节：  " + c.path.join('\\')
                                              + "吗？\n删除后不可恢复！！！ 是否同时删除对应的题目？\n\n"
                                                "是：同时删除对应的题目\n否：只删除章节，不删除对应的题目\n");
         EXPECT_EQ(chapters(), c.chapters);
@@ -671,11 +672,11 @@ TEST_F(TreeEdit, DeletingAKnowledgePointRemovesItsOwnQuestionsOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.join('/').toStdString());
         load();
-        ScriptedMessageBoxes boxes{c.answer};
+        ScriptedMessageBoxes scripted{c.answer};
         remove(1, c.path);
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].title, "删除知识点");
-        EXPECT_EQ(boxes.shown()[0].text, "你确实要删除 知识点：  " + c.path.last()
+        ASSERT_EQ(scripted.shown().size(), 1);
+        EXPECT_EQ(scripted.shown()[0].title, "删除知识点");
+        EXPECT_EQ(scripted.shown()[0].text, "你确实要删除 知识点：  " + c.path.last()
                                              + "吗？\n删除后不可恢复！！！ 是否同时删除对应的题目？\n\n"
                                                "是：同时删除对应的题目（共 "
                                              + QString::number(c.count)
@@ -701,11 +702,11 @@ TEST_F(TreeEdit, DeletingAPaperRemovesItWithItsQuestions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.join('/').toStdString());
         load();
-        ScriptedMessageBoxes boxes{c.answer};
+        ScriptedMessageBoxes scripted{c.answer};
         remove(c.tab, c.path);
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].title, "删除试卷");
-        EXPECT_EQ(boxes.shown()[0].text, "你确实要删除试卷《" + c.path.last() + "》吗？\n删除后不可恢复！！！");
+        ASSERT_EQ(scripted.shown().size(), 1);
+        EXPECT_EQ(scripted.shown()[0].title, "删除试卷");
+        EXPECT_EQ(scripted.shown()[0].text, "你确实要删除试卷《" + c.path.last() + "》吗？\n删除后不可恢复！！！");
         EXPECT_EQ(texts("select 试题来源 from 整卷 order by 编号"), c.papers);
         EXPECT_EQ(questions(), c.questions);
         EXPECT_EQ(node(c.tab, c.path) != nullptr, c.answer == Answer::Cancel);
@@ -719,10 +720,10 @@ TEST_F(TreeEdit, AFailedDeleteKeepsEveryRowAndTheNode)
 {
     load();
     DBCn.execute("create trigger 拒绝 before delete on timu begin select raise(abort, '拒绝删除'); end");
-    ScriptedMessageBoxes boxes{Answer::Yes, Answer::Cancel};
+    ScriptedMessageBoxes scripted{Answer::Yes, Answer::Cancel};
     remove(0, {"人教版", "第一章"});
-    ASSERT_EQ(boxes.shown().size(), 2);
-    EXPECT_TRUE(boxes.shown()[1].text.contains("拒绝删除"));
+    ASSERT_EQ(scripted.shown().size(), 2);
+    EXPECT_TRUE(scripted.shown()[1].text.contains("拒绝删除"));
     EXPECT_EQ(chapters().size(), 4);
     EXPECT_EQ(questions().size(), 6);
     EXPECT_NE(node(0, {"人教版", "第一章"}), nullptr);

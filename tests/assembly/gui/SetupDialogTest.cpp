@@ -8,7 +8,7 @@
 #include "browse/Formmain.h"
 #include "core/bank/MdlSYS.h"
 #include "platform/db/Jet.h"
-#include "../assembly/AssemblyBank.h"
+#include "../logic/AssemblyBank.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/PrintQt.h"

@@ -5,7 +5,7 @@
 #include "assembly/FormXGDTXX.h"
 #include "assembly/PaperSetup.h"
 #include "assembly/SetupStore.h"
-#include "../assembly/AssemblyBank.h"
+#include "../logic/AssemblyBank.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/PrintQt.h"
