@@ -485,8 +485,15 @@ void FormOpenShiJuan::Command4_Click()
         FormSJXX& structure = FormSJXX::instance();
         structure.SelDaTi = -1;
         s.step([&] { structure.ShowSJXX(); });
-        if (!f.newPaper)
-            s.step([&] { JCzjTMxsd(SDZJPaper); });
+        if (!f.newPaper) {
+            s.step([&] {
+                ErrorScope::run(kJCzjTMxsdProc, [&] {
+                    const QString similar = JCzjTMxsd(SDZJPaper);
+                    if (!similar.isEmpty())
+                        MsgBox(similar);
+                });
+            });
+        }
         structure.show();
         close();
     });

@@ -457,9 +457,9 @@ QRect DocPane::visibleArea() const
 {
     return uno::guarded(QStringLiteral("读取文档视图失败"), [&] {
         // Writer's view data: cursor x;y;zoom;visible left;top;right;bottom;... in twips.
-        OUString data;
-        d->controller()->getViewData() >>= data;
-        const QStringList parts = uno::toQString(data).split(QLatin1Char(';'));
+        OUString viewData;
+        d->controller()->getViewData() >>= viewData;
+        const QStringList parts = uno::toQString(viewData).split(QLatin1Char(';'));
         if (parts.size() < 7)
             throw Error(QStringLiteral("无法读取文档视图"));
         return QRect(QPoint(parts[3].toInt(), parts[4].toInt()), QPoint(parts[5].toInt(), parts[6].toInt()));

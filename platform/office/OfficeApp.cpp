@@ -207,8 +207,8 @@ struct OfficeApp::Impl {
                          QStringLiteral("--nologo"),
                          QStringLiteral("--nodefault"),
                          QStringLiteral("--nolockcheck")};
-        const bool headless = wantHeadless();
-        if (headless)
+        const bool noDisplay = wantHeadless();
+        if (noDisplay)
             args << QStringLiteral("--headless");
 
         std::vector<QByteArray> argStore;
@@ -225,7 +225,7 @@ struct OfficeApp::Impl {
                 envStore.emplace_back(*e);
         }
         // Frames in Qt windows need the X11 plugin; a headless office picks its own plugin without X.
-        if (!headless)
+        if (!noDisplay)
             envStore.emplace_back("SAL_USE_VCLPLUGIN=gen");
         std::vector<char*> envp;
         for (QByteArray& e : envStore)

@@ -129,7 +129,7 @@ std::shared_ptr<SheetDoc::Impl> load(const OUString& url, bool visible, const QS
 
 SheetDoc::SheetDoc() = default;
 
-SheetDoc::SheetDoc(std::shared_ptr<Impl> d) : d(std::move(d)) {}
+SheetDoc::SheetDoc(std::shared_ptr<Impl> impl) : d(std::move(impl)) {}
 
 SheetDoc SheetDoc::create(bool visible)
 {

@@ -173,7 +173,7 @@ struct WordDoc::Impl {
 
 WordDoc::WordDoc() : d(std::make_shared<Impl>()) {}
 
-WordDoc::WordDoc(std::shared_ptr<Impl> d) : d(std::move(d)) {}
+WordDoc::WordDoc(std::shared_ptr<Impl> impl) : d(std::move(impl)) {}
 
 WordDoc WordDocAccess::wrap(const Reference<css::text::XTextDocument>& model, quint64 generation)
 {

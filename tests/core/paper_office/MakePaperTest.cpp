@@ -159,7 +159,7 @@ TEST_F(MakePaperTest, AQuestionWithoutAnswerIsNoFailureAndThePaperIsNamed)
 {
     addStandard();
     const qint64 bare = add({QStringLiteral("丁题干"), {}, {}});
-    for (const QString code : {QStringLiteral("12112"), QStringLiteral("12111")}) {
+    for (const QString& code : {QStringLiteral("12112"), QStringLiteral("12111")}) {
         Paper p{header(QStringLiteral("期中测试"), code), question(QStringLiteral("一"), QStringLiteral("选择题"), {}, bare),
                 question(QStringLiteral("一"), QStringLiteral("选择题"), {}, jia)};
         p[0].bigNo = 2;

@@ -219,7 +219,7 @@ TEST_F(PaperRecords, DuQuShiJuanReadsHeaderRowsAndQuestions)
 
 TEST_F(PaperRecords, DuQuShiJuanWithoutHeaderChangesNothing)
 {
-    BigQuestions.assign(4, BigQuestion{QStringLiteral("old")});
+    BigQuestions.assign(4, BigQuestion{QStringLiteral("old"), {}, {}, 0});
     SDZJPaper.assign(3, PaperItem{});
     addRow(QStringLiteral("无头"), 10, 1, 1);
     DuQuShiJuan(QStringLiteral("无头"));

@@ -571,8 +571,9 @@ TEST_F(StoreDocs, AFullDiskIsNamedAndLeavesNothingBehind)
             EXPECT_EQ(fileBytes(CdxPath(StoreKind::Dat)), cdxBefore);
             EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id).daPos, 0);
             // A failed data write gives its bytes back.
-            if (file == BinPath(StoreKind::Dat, 1))
+            if (file == BinPath(StoreKind::Dat, 1)) {
                 EXPECT_EQ(fileBytes(BinPath(StoreKind::Dat, 1)), binBefore);
+            }
         }
     }
 }

@@ -107,8 +107,9 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
             EXPECT_EQ(CurBinNo(kind), next);
             EXPECT_EQ(marker(kind), next);
             EXPECT_EQ(ReadIdxRec(kind, b).binNo, next);
-            if (step.leavesFile)
+            if (step.leavesFile) {
                 EXPECT_EQ(fileBytes(second), halfMade);
+            }
 
             // And the roll-over after the next start keeps everything stored before.
             restart(bank);

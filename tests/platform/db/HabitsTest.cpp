@@ -143,8 +143,9 @@ TEST_F(HabitsTest, FunctionsGiveTheOldResults)
     for (const Case& c : cases) {
         const QVariant got = db.scalar(QString::fromUtf8(c.sql));
         EXPECT_EQ(got.isNull(), c.expected.isNull()) << c.sql;
-        if (!c.expected.isNull())
+        if (!c.expected.isNull()) {
             EXPECT_EQ(got, c.expected) << c.sql << " gave " << got.toString().toStdString();
+        }
     }
     EXPECT_THROW(db.scalar(QStringLiteral("SELECT cdate('no date')")), DbError);
     EXPECT_THROW(db.scalar(QStringLiteral("SELECT clng('abc')")), DbError);

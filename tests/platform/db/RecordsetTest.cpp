@@ -239,8 +239,9 @@ TEST_F(RecordsetTest, OtherQueriesOpenAsSnapshots)
         rs.open(db, QString::fromUtf8(c.sql));
         EXPECT_EQ(rs.isKeyset(), c.keyset) << c.sql;
         EXPECT_EQ(rs.recordCount(), c.count) << c.sql;
-        if (!c.keyset)
+        if (!c.keyset) {
             EXPECT_THROW(rs.setValue(0, 1), DbError) << c.sql;
+        }
     }
     // ORDER BY a list position or an alias keeps its meaning in a keyset.
     Recordset rs;

@@ -223,8 +223,9 @@ TEST_F(WordDocTest, AppendedFilesAndParagraphsCarryOnlyTheirOwnFormatting)
         EXPECT_EQ(seen[i].centred, want[i].centred);
         EXPECT_EQ(seen[i].big, want[i].big);
         EXPECT_EQ(seen[i].red, want[i].red);
-        if (i != 1) // an empty paragraph shows no weight
+        if (i != 1) { // an empty paragraph shows no weight
             EXPECT_EQ(seen[i].bold, want[i].bold);
+        }
     }
     EXPECT_TRUE(seen[0].centred && seen[0].big && seen[0].bold) << html.toStdString();
     d.close();

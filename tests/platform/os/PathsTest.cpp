@@ -79,7 +79,7 @@ TEST(Paths, FindNoCaseMatchesEachComponentPreferringTheExactSpelling)
     QTemporaryDir tmp;
     const QString d = tmp.path();
     ASSERT_TRUE(QDir().mkpath(d + "/Sys/Template"));
-    for (const QString& name : {"/Sys/Template/Paper.DOC", "/a.txt", "/A.txt"}) {
+    for (const char* name : {"/Sys/Template/Paper.DOC", "/a.txt", "/A.txt"}) {
         QFile f(d + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }

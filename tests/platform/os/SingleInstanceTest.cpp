@@ -73,6 +73,6 @@ TEST(SingleInstance, UnreachableFirstGivesFalse)
 
 TEST(SingleInstance, NameMustNotLeaveTheFolder)
 {
-    for (const QString& bad : {"", "../x", "a/b", ".hidden"})
-        EXPECT_THROW(os::SingleInstance{bad}, Error) << bad.toStdString();
+    for (const char* bad : {"", "../x", "a/b", ".hidden"})
+        EXPECT_THROW(os::SingleInstance{QString::fromUtf8(bad)}, Error) << bad;
 }
