@@ -1,5 +1,5 @@
 #pragma once
-// A question document made by the office and put into the open bank's content store.
+// A question document made by the office and put into the open bank's content store, and read back.
 // Header-only: only the executables that link the core and the office layer include it.
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
@@ -21,6 +21,21 @@ inline void storeDoc(qint64 id, const QString& kind, const QString& text)
     d.saveAsWord97(path);
     d.close();
     StoreDocBytes(StoreKind::Dat, id, kind, fileBytes(path));
+}
+
+// The stored question ("ti") or answer ("da") document of question id as text; empty when there is none.
+inline QString storedText(qint64 id, const QString& kind)
+{
+    DocFetch f;
+    if (!GetDoc(f, id, QStringLiteral("test")))
+        return {};
+    const QString file = kind == QStringLiteral("da") ? f.daFile : f.tiFile;
+    if (file.isEmpty())
+        return {};
+    office::WordDoc d = office::WordDoc::open(file);
+    const QString text = d.text().trimmed();
+    d.close();
+    return text;
 }
 
 } // namespace quor::test

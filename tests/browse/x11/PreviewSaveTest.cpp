@@ -23,26 +23,12 @@
 
 using namespace quor;
 using quor::test::storeDoc;
+using quor::test::storedText;
 using ui::Answer;
 
 namespace {
 
 const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
-
-// The stored document of a question as text; empty when there is none.
-QString storedText(qint64 id, const QString& kind)
-{
-    DocFetch f;
-    if (!GetDoc(f, id, QStringLiteral("test")))
-        return {};
-    const QString file = kind == QStringLiteral("da") ? f.daFile : f.tiFile;
-    if (file.isEmpty())
-        return {};
-    office::WordDoc d = office::WordDoc::open(file);
-    const QString text = d.text().trimmed();
-    d.close();
-    return text;
-}
 
 class PreviewSave : public ::testing::Test {
 protected:
