@@ -463,42 +463,41 @@ void WordDoc::insertAfter(const DocRange& range, const QString& text)
 
 namespace {
 
-// Every text cursor has the same properties: the names of its writable character properties are read
+// Every text cursor has the same properties: the names of its writable properties of one kind are read
 // once per office.
+struct PropertyNames {
+    bool (*wanted)(const OUString& name);
+    Sequence<OUString> names;
+    quint64 namesOf = 0;
+
+    const Sequence<OUString>& of(const Reference<css::text::XTextCursor>& c)
+    {
+        if (namesOf != OfficeApp::instance().generation()) {
+            std::vector<OUString> found;
+            const Reference<css::beans::XPropertySet> props(c, UNO_QUERY_THROW);
+            for (const css::beans::Property& p : props->getPropertySetInfo()->getProperties()) {
+                if (wanted(p.Name) && !(p.Attributes & css::beans::PropertyAttribute::READONLY))
+                    found.push_back(p.Name);
+            }
+            names = Sequence<OUString>(found.data(), sal_Int32(found.size()));
+            namesOf = OfficeApp::instance().generation();
+        }
+        return names;
+    }
+};
+
 const Sequence<OUString>& characterNames(const Reference<css::text::XTextCursor>& c)
 {
-    static Sequence<OUString> names;
-    static quint64 namesOf = 0;
-    if (namesOf != OfficeApp::instance().generation()) {
-        std::vector<OUString> found;
-        const Reference<css::beans::XPropertySet> props(c, UNO_QUERY_THROW);
-        for (const css::beans::Property& p : props->getPropertySetInfo()->getProperties()) {
-            if (p.Name.startsWith("Char") && !(p.Attributes & css::beans::PropertyAttribute::READONLY))
-                found.push_back(p.Name);
-        }
-        names = Sequence<OUString>(found.data(), sal_Int32(found.size()));
-        namesOf = OfficeApp::instance().generation();
-    }
-    return names;
+    static PropertyNames chars{[](const OUString& n) { return n.startsWith("Char"); }, {}, 0};
+    return chars.of(c);
 }
 
-// The same for the paragraph properties a paragraph takes over from the one it was split from.
+// The paragraph properties a paragraph takes over from the one it was split from.
 const Sequence<OUString>& paragraphNames(const Reference<css::text::XTextCursor>& c)
 {
-    static Sequence<OUString> names;
-    static quint64 namesOf = 0;
-    if (namesOf != OfficeApp::instance().generation()) {
-        std::vector<OUString> found;
-        const Reference<css::beans::XPropertySet> props(c, UNO_QUERY_THROW);
-        for (const css::beans::Property& p : props->getPropertySetInfo()->getProperties()) {
-            if ((p.Name.startsWith("Para") || p.Name.startsWith("Numbering")) &&
-                !(p.Attributes & css::beans::PropertyAttribute::READONLY))
-                found.push_back(p.Name);
-        }
-        names = Sequence<OUString>(found.data(), sal_Int32(found.size()));
-        namesOf = OfficeApp::instance().generation();
-    }
-    return names;
+    static PropertyNames paras{[](const OUString& n) { return n.startsWith("Para") || n.startsWith("Numbering"); },
+                               {}, 0};
+    return paras.of(c);
 }
 
 // The character formatting at a collapsed cursor in an empty paragraph back to the document's defaults,
