@@ -1,0 +1,411 @@
+// Paper assembly on a generated bank (QUOR_BENCH_QUESTIONS questions, default 100,000; see
+// BenchBank.h), each figure beside its baseline:
+// - manual assembly: 100 questions added through the main window's 加入试卷 with the structure
+//   window open (insert, re-read, duplicate check, tree rebuild); the first, median and 100th
+//   addition, the 100th against the first;
+// - direct assembly of a 100-question paper in 4 big questions up to the generation, beside the
+//   plain reads of the four matching lists; then its generation in the office, per question beside
+//   a 50-question paper of the same bank;
+// - the set-up dialog's load with 1,000 stored papers and 200 headings, beside the plain reads of
+//   its two longest lists.
+// The generated bank is never written: the benchmark works on a copy of its database file, with
+// the document stores linked. The office figures need an X display: run under xvfb-run.
+#include "BenchBank.h"
+#include "assembly/AssemblyDraws.h"
+#include "assembly/AssemblyEntry.h"
+#include "assembly/FormOpenShiJuan.h"
+#include "assembly/FormSJXX.h"
+#include "assembly/PaperSetup.h"
+#include "browse/AssemblyLinks.h"
+#include "browse/Formmain.h"
+#include "core/bank/Module1.h"
+#include "core/bank/MdlMakePaper.h"
+#include "core/bank/MdlShiJuan.h"
+#include "platform/db/Database.h"
+#include "platform/db/Jet.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/office/WordDoc.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace quor;
+
+namespace {
+
+// Boxes of the run: the similarity warning of 加入试卷 is expected (the generated bank repeats its
+// texts) and counted; any other box is a failure, printed. Each is answered with its first button.
+class RunBoxes : public ui::MessageBoxes {
+public:
+    RunBoxes() : m_previous(install(this)) {}
+    ~RunBoxes() override { install(m_previous); }
+    ui::Answer show(const ui::MessageBox& box) override
+    {
+        if (box.text.startsWith(QStringLiteral("下列题目相似度极高"))) {
+            ++similar;
+        } else {
+            std::fprintf(stderr, "box: %s\n", qPrintable(box.text));
+            ++others;
+        }
+        return box.buttons == ui::Buttons::YesNoCancel || box.buttons == ui::Buttons::YesNo ? ui::Answer::Yes
+                                                                                              : ui::Answer::Ok;
+    }
+    int similar = 0;
+    int others = 0;
+
+private:
+    ui::MessageBoxes* m_previous;
+};
+RunBoxes* g_boxes = nullptr;
+
+Formmain* g_window = nullptr;
+bool g_x11 = false;
+int g_run = 0; // makes every paper name of the run new
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+QString newPaperName(const char* what) { return QStringLiteral("bench-%1-%2").arg(QLatin1String(what)).arg(++g_run); }
+
+SetupRow row(const QString& numeral, const QString& type, int count)
+{
+    SetupRow r;
+    r.numeral = numeral;
+    r.name = type;
+    r.note = QStringLiteral("（每题%1分）").arg(count % 7 + 2);
+    r.types = type;
+    r.count = QString::number(count);
+    return r;
+}
+
+// The paper: 40 选择题, 20 填空题, 30 解答题, 10 计算题.
+SetupForm paperForm(const QString& name)
+{
+    SetupForm f;
+    f.name = name;
+    f.note = QStringLiteral("期末考试");
+    f.author = QStringLiteral("张老师");
+    f.paperType = PaperTypePrompt;
+    f.time = db::nowText();
+    f.rows = {row(QStringLiteral("一"), QStringLiteral("选择题"), 40), row(QStringLiteral("二"), QStringLiteral("填空题"), 20),
+              row(QStringLiteral("三"), QStringLiteral("解答题"), 30), row(QStringLiteral("四"), QStringLiteral("计算题"), 10)};
+    return f;
+}
+
+// --- Manual assembly ------------------------------------------------------------------------
+
+void BM_ManualAssembly100Additions(benchmark::State& state)
+{
+    Formmain& w = *g_window;
+    constexpr int kAdditions = 100;
+    std::vector<double> ms;
+    double totalMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZJMode = QStringLiteral("SDZJ");
+        SDZJPaper = {DefaultPaperHeader()};
+        SetupForm form = paperForm(newPaperName("manual"));
+        QString joined;
+        const QString refused = StartManualAssembly(form, joined);
+        if (!refused.isEmpty()) {
+            state.SkipWithError(refused.toUtf8().constData());
+            break;
+        }
+        FormSJXX& s = FormSJXX::instance();
+        s.show();
+        s.ShowSJXX();
+        QApplication::processEvents();
+        ms.clear();
+        totalMs = 0;
+        const int similarBefore = g_boxes->similar;
+        state.ResumeTiming();
+        for (int i = 0; i < kAdditions; ++i) {
+            state.PauseTiming();
+            // Questions spread over the bank, 25 to each big question; the grid shows the one to add.
+            const qint64 id = 1 + qint64(i) * 997 % bench::questionCount();
+            CurBigQuestion = i / 25 + 1;
+            CloseRS(rsList);
+            rsList.open(DBCn, db::Query{QStringLiteral("select * from timu where 库编号=?"), {id}});
+            w.ShowRS(1, true);
+            w.SelGridRow = 1;
+            QApplication::processEvents();
+            state.ResumeTiming();
+            QElapsedTimer t;
+            t.start();
+            w.mtJiaRuShiJuan->trigger(); // the command as the popup menu runs it
+            QApplication::processEvents(); // the rebuilt tree painted
+            const double one = t.nsecsElapsed() / 1e6;
+            ms.push_back(one);
+            totalMs += one;
+        }
+        state.PauseTiming();
+        const int stored = DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号>0"),
+                                       {CurSJName}).toInt();
+        if (stored != kAdditions)
+            state.SkipWithError("not every addition was stored");
+        state.counters["similarity_boxes"] = g_boxes->similar - similarBefore;
+        state.ResumeTiming();
+    }
+    if (ms.size() != size_t(kAdditions))
+        return;
+    state.counters["first_ms"] = ms.front();
+    state.counters["median_ms"] = median(ms);
+    state.counters["100th_ms"] = ms.back();
+    state.counters["target_100th_ms"] = 50;
+    state.counters["total_s"] = totalMs / 1000;
+    state.counters["target_total_s"] = 3;
+    state.counters["100th_over_first"] = ms.back() / ms.front();
+    state.counters["target_ratio"] = 3;
+}
+BENCHMARK(BM_ManualAssembly100Additions)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// --- Direct assembly ------------------------------------------------------------------------
+
+Paper g_directPaper; // the last direct paper, for its generation
+
+void BM_DirectAssemblyUpToGeneration(benchmark::State& state)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ZJMode = QStringLiteral("ZDZJ");
+        ZDZJPaper = {DefaultPaperHeader()};
+        const SetupForm form = paperForm(newPaperName("direct"));
+        QString joined;
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const QString refused = DirectAssembly(form, joined);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        if (!refused.isEmpty()) {
+            state.SkipWithError(refused.toUtf8().constData());
+            break;
+        }
+        if (ZJZJPaper.size() != 101)
+            state.SkipWithError("the paper has not 100 questions");
+        g_directPaper = ZJZJPaper;
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["target_ms"] = 300;
+}
+BENCHMARK(BM_DirectAssemblyUpToGeneration)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Baseline: the four matching lists read by plain SQL, nothing else.
+void BM_DirectAssemblyBaselinePlainLists(benchmark::State& state)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        for (const char* type : {"选择题", "填空题", "解答题", "计算题"})
+            benchmark::DoNotOptimize(
+                DBCn.rows(QStringLiteral("select 库编号 from timu where 题型=? order by 库编号"), {QString::fromUtf8(type)}));
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    state.counters["median_ms"] = median(ms);
+}
+BENCHMARK(BM_DirectAssemblyBaselinePlainLists)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Answers the closing message; anything but "导出完毕!" means the paper was not made.
+class ClosingMessage : public ui::MessageBoxes {
+public:
+    ClosingMessage() { m_previous = install(this); }
+    ~ClosingMessage() override { install(m_previous); }
+    ui::Answer show(const ui::MessageBox& box) override
+    {
+        last = box.text;
+        return box.buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Cancel;
+    }
+    QString last;
+
+private:
+    ui::MessageBoxes* m_previous = nullptr;
+};
+
+void generate(benchmark::State& state, Paper paper)
+{
+    if (!g_x11) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    if (paper.size() < 2) {
+        state.SkipWithError("no direct paper");
+        return;
+    }
+    const int n = int(paper.size()) - 1;
+    ClosingMessage boxes;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        Paper p = paper;
+        office::WordDoc doc = MakePaper(p);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))
+            state.SkipWithError(boxes.last.toUtf8().constData());
+        state.PauseTiming();
+        doc.close();
+        state.ResumeTiming();
+    }
+    state.counters["questions"] = n;
+    state.counters["median_ms"] = median(ms);
+    state.counters["ms_per_question"] = median(ms) / n;
+}
+
+void BM_MakePaperDirect100(benchmark::State& state) { generate(state, g_directPaper); }
+BENCHMARK(BM_MakePaperDirect100)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Baseline: the first 50 questions of the same paper (the size of bench_makepaper's paper).
+void BM_MakePaperBaseline50(benchmark::State& state)
+{
+    Paper p = g_directPaper;
+    if (p.size() > 51) {
+        p.resize(51);
+        p[0].bigNo = 50;
+    }
+    generate(state, p);
+}
+BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// --- The set-up dialog's load -----------------------------------------------------------------
+
+void storeDialogRows()
+{
+    const int papers = DBCn.scalar(QStringLiteral("select count(distinct 试卷名) from 组卷")).toInt();
+    db::Transaction t(DBCn);
+    for (int i = papers; i < 1000; ++i)
+        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 大题名和大题说明, 试卷格式) values (?, 0, 1, ?, '12112')"),
+                     {QStringLiteral("存档试卷%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("'选择题'") + QChar(3) + QStringLiteral("''")});
+    for (int i = 0; i < 200; ++i)
+        DBCn.execute(QStringLiteral("insert into dtxx (dtmc, dtsm) values (?, ?)"),
+                     {QStringLiteral("大题%1").arg(i), QStringLiteral("本大题共若干小题，每题%1分。").arg(i % 6 + 2)});
+    t.commit();
+}
+
+void BM_SetupDialogLoad(benchmark::State& state)
+{
+    ZJMode = QStringLiteral("SDZJ");
+    std::vector<double> ms;
+    for (auto _ : state) {
+        SDZJPaper = {DefaultPaperHeader()};
+        QElapsedTimer t;
+        t.start();
+        FormOpenShiJuan* d = FormOpenShiJuan::open(QStringLiteral("手动组卷"));
+        QApplication::processEvents(); // shown
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        d->close();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["stored_papers"] = StoredPaperNames().size();
+    state.counters["headings"] = DBCn.scalar(QStringLiteral("select count(*) from dtxx")).toDouble();
+    state.counters["median_ms"] = median(ms);
+    state.counters["target_ms"] = 200;
+}
+BENCHMARK(BM_SetupDialogLoad)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Baseline: the stored paper names and the headings read by plain SQL.
+void BM_SetupDialogBaselinePlainLists(benchmark::State& state)
+{
+    std::vector<double> ms;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(DBCn.rows(QStringLiteral("select distinct 试卷名 from 组卷")));
+        benchmark::DoNotOptimize(DBCn.rows(QStringLiteral("select id, dtmc, dtsm from dtxx order by id")));
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    state.counters["median_ms"] = median(ms);
+}
+BENCHMARK(BM_SetupDialogBaselinePlainLists)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// A copy of the generated bank's database in dir, beside links to its document stores; false when
+// there is no bank or the copy fails.
+bool copyBank(const QTemporaryDir& dir, QString& copied)
+{
+    if (!bench::ensureBank())
+        return false;
+    const QFileInfo from(bench::bankPath());
+    copied = dir.filePath(from.fileName());
+    if (!QFile::copy(from.filePath(), copied))
+        return false;
+    for (const char* store : {"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"}) {
+        const QString name = QString::fromLatin1(store);
+        const QString source = from.dir().filePath(name);
+        if (!QFileInfo::exists(source))
+            continue;
+        // The paper store is small and may be written; the question store is only read.
+        const bool ok = name.startsWith(QLatin1String("sjk")) ? QFile::copy(source, dir.filePath(name))
+                                                              : QFile::link(source, dir.filePath(name));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (!g_x11)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::OwnProgramFolder home;
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir work;
+    QString copied;
+    if (!copyBank(work, copied)) {
+        std::fprintf(stderr, "no copy of the bank at %s\n", qPrintable(bench::bankPath()));
+        return 1;
+    }
+    RunBoxes boxes;
+    g_boxes = &boxes;
+    DBPath = copied;
+    BankOpen = true;
+    if (!OpenBankInBoxes()) {
+        std::fprintf(stderr, "bank refused\n");
+        return 1;
+    }
+    std::printf("bank: %d questions, a copy of %s\n", bench::questionCount(), qPrintable(bench::bankPath()));
+    storeDialogRows();
+    if (g_x11)
+        office::OfficeApp::instance().ensureRunning();
+    {
+        AssemblyLinks& links = assemblyLinks();
+        links.ShowManualAssembly = [] { OpenPaperSetup(QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [] { OpenPaperSetup(QStringLiteral("自动组卷")); };
+        links.SelDaTi = &StructureSelDaTi;
+        links.ShowSJXX = &StructureShowSJXX;
+        links.ShowStructureWindow = &ShowStructureWindow;
+        auto w = std::make_unique<Formmain>(false);
+        g_window = w.get();
+        w->show();
+        w->GUIinit();
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        g_window = nullptr;
+    }
+    if (boxes.others > 0)
+        std::printf("unexpected boxes during the run: %d (printed above)\n", boxes.others);
+    CloseDB(); // the bank and its lock, before the copy's folder goes
+    g_boxes = nullptr;
+    if (g_x11)
+        office::OfficeApp::instance().quit();
+    return 0;
+}
