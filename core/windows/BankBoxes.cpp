@@ -60,4 +60,12 @@ bool GetDocInBox(DocFetch& rec, qint64 id, const QString& folder)
     return fetched;
 }
 
+void DuQuShiJuanInBox(const QString& name)
+{
+    QStringList deleted;
+    ErrorScope::run(kDuQuShiJuanProc, [&](ErrorScope& s) { deleted = DuQuShiJuan(name, stepsOf(s)); });
+    for (const QString& note : deleted)
+        ui::MsgBox(note);
+}
+
 } // namespace quor

@@ -3,6 +3,7 @@
 // step again, 否 skips it, 取消 leaves), its messages shown.
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
+#include "core/bank/MdlShiJuan.h"
 
 namespace quor {
 
@@ -17,5 +18,9 @@ bool OpenDBInBoxes();
 // GetDoc with its steps under the error box kGetDocProc; false also when a step was skipped or the
 // fetch cancelled.
 bool GetDocInBox(DocFetch& rec, qint64 id, const QString& folder);
+
+// DuQuShiJuan with its reads under the error box kDuQuShiJuanProc, then a box for each question of
+// the paper that is gone from the bank.
+void DuQuShiJuanInBox(const QString& name);
 
 } // namespace quor

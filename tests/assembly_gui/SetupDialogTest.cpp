@@ -7,6 +7,7 @@
 #include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
 #include "core/bank/MdlSYS.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/db/Jet.h"
 #include "../assembly/AssemblyBank.h"
 #include "platform/ui/FlexGrid.h"
@@ -388,7 +389,7 @@ TEST_F(Structure, DeleteAsksRemovesThatRowAndRebuilds)
     makePaper();
     exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('结构卷', 99, 2, 4)");
     boxes.answer(Answer::Ok); // the reader reports question 99 gone
-    DuQuShiJuan(CurSJName);
+    DuQuShiJuanInBox(CurSJName);
     FormSJXX& s = FormSJXX::instance();
     s.show();
     s.ShowSJXX();
