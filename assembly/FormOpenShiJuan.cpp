@@ -486,7 +486,13 @@ void FormOpenShiJuan::Command4_Click()
         structure.SelDaTi = -1;
         s.step([&] { structure.ShowSJXX(); });
         if (!f.newPaper)
-            s.step([&] { JCzjTMxsd(SDZJPaper); });
+            s.step([&] {
+                ErrorScope::run(kJCzjTMxsdProc, [&] {
+                    const QString similar = JCzjTMxsd(SDZJPaper);
+                    if (!similar.isEmpty())
+                        MsgBox(similar);
+                });
+            });
         structure.show();
         close();
     });
