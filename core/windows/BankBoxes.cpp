@@ -68,4 +68,31 @@ void DuQuShiJuanInBox(const QString& name)
         ui::MsgBox(note);
 }
 
+bool SaveSetStepInBox(const std::function<void()>& save)
+{
+    return ErrorScope::run(kSaveSetProc, [&] { save(); });
+}
+
+bool SaveSetInBox()
+{
+    return SaveSetStepInBox(SaveSet);
+}
+
+void DftSetInitInBox()
+{
+    DftSetInit(SaveSetStepInBox);
+}
+
+void LoadSetFileInBoxes()
+{
+    const QString message = LoadSetFile(SaveSetStepInBox);
+    if (!message.isEmpty())
+        ui::MsgBox(message);
+}
+
+void GetOrderByInBox()
+{
+    ErrorScope::run(kGetOrderByProc, [] { GetOrderBy(); });
+}
+
 } // namespace quor
