@@ -90,6 +90,12 @@ void LoadSetFileInBoxes()
         ui::MsgBox(message);
 }
 
+void MakeDocInPicInBox(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* pic)
+{
+    hwnd = nullptr;
+    ErrorScope::run(kMakeDocInPicProc, [&](ErrorScope& s) { MakeDocInPic(doc, hwnd, pic, stepsOf(s)); });
+}
+
 void GetOrderByInBox()
 {
     ErrorScope::run(kGetOrderByProc, [] { GetOrderBy(); });

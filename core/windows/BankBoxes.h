@@ -3,6 +3,7 @@
 // step again, 否 skips it, 取消 leaves), its messages shown.
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
+#include "core/bank/MDLWord.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/SettingsStore.h"
 
@@ -33,6 +34,8 @@ bool SaveSetInBox();
 void DftSetInitInBox();
 // LoadSetFile with its save under kSaveSetProc, and the message on a damaged file shown.
 void LoadSetFileInBoxes();
+// MakeDocInPic with showing the document under the error box kMakeDocInPicProc.
+void MakeDocInPicInBox(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* pic);
 // GetOrderBy under the error box kGetOrderByProc.
 void GetOrderByInBox();
 
