@@ -8,7 +8,7 @@
 #include "assembly/SetupStore.h"
 #include "core/bank/BankState.h"
 #include "core/windows/MDLMsFlexGrid.h"
-#include "core/bank/MdlMakePaper.h"
+#include "core/windows/PaperInWindow.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/TextSimilarity.h"
 #include "platform/db/Jet.h"
@@ -82,7 +82,7 @@ FormOpenShiJuan::FormOpenShiJuan(QWidget* parent) : QWidget(parent, Qt::Window |
     ShowFormatDialog = [](QWidget* p, Paper& paper) { FormSJGS::showModal(p, paper); };
     AskName = [](QWidget* p, const QString& caption, const QString& label) { return FormBCSZ::ask(p, caption, label); };
     ShowHeadingEditor = [](QWidget* p) { FormXGDTXX::showModal(p); };
-    GeneratePaper = [](Paper& paper) { MakePaper(paper); };
+    GeneratePaper = [](Paper& paper) { MakePaperInWindow(paper); };
 
     Option1 = new QRadioButton(QStringLiteral("新建试卷"));
     Option2 = new QRadioButton(QStringLiteral("打开已有试卷"));
@@ -485,7 +485,7 @@ void FormOpenShiJuan::Command4_Click()
         FormSJXX& structure = FormSJXX::instance();
         structure.SelDaTi = -1;
         s.step([&] { structure.ShowSJXX(); });
-        if (!f.newPaper) {
+        if (!f.newPaper)
             s.step([&] {
                 ErrorScope::run(kJCzjTMxsdProc, [&] {
                     const QString similar = JCzjTMxsd(SDZJPaper);
@@ -493,7 +493,6 @@ void FormOpenShiJuan::Command4_Click()
                         MsgBox(similar);
                 });
             });
-        }
         structure.show();
         close();
     });

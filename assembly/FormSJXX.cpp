@@ -3,6 +3,7 @@
 #include "assembly/PaperStructure.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/ProgramState.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -197,7 +198,7 @@ void FormSJXX::mDel_Click()
         const PaperItem item = SDZJPaper[size_t(j)];
         if (!s.step([&] { RemovePaperQuestion(CurSJName, item); }))
             return;
-        s.step([&] { DuQuShiJuan(CurSJName); });
+        s.step([&] { DuQuShiJuanInBox(CurSJName); });
         SelDaTi = -1;
         m_delPosition = 0;
         s.step([&] { ShowSJXX(); });

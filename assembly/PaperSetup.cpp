@@ -1,6 +1,7 @@
 #include "assembly/PaperSetup.h"
 
 #include "core/bank/BankState.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
@@ -140,7 +141,7 @@ QString StartManualAssembly(const SetupForm& form, QString& joined)
             return MsgNoStoredPaper;
     }
     CurSJName = name;
-    DuQuShiJuan(CurSJName);
+    DuQuShiJuanInBox(CurSJName);
     CurBigQuestion = 1;
     return {};
 }

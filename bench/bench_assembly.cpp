@@ -20,6 +20,7 @@
 #include "browse/Formmain.h"
 #include "core/bank/Module1.h"
 #include "core/bank/MdlMakePaper.h"
+#include "core/windows/PaperInWindow.h"
 #include "core/bank/MdlShiJuan.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
@@ -253,7 +254,7 @@ void generate(benchmark::State& state, Paper paper)
         QElapsedTimer t;
         t.start();
         Paper p = paper;
-        office::WordDoc doc = MakePaper(p);
+        office::WordDoc doc = MakePaperInWindow(p);
         ms.push_back(t.nsecsElapsed() / 1e6);
         if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))
             state.SkipWithError(boxes.last.toUtf8().constData());

@@ -6,7 +6,7 @@
 #include "core/bank/BankState.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentDocs.h"
-#include "core/bank/MdlMakePaper.h"
+#include "core/windows/PaperInWindow.h"
 #include "core/bank/ProgramState.h"
 #include "platform/db/Database.h"
 #include "platform/office/OfficeApp.h"
@@ -145,7 +145,7 @@ void runPaper(benchmark::State& state, int n)
         QElapsedTimer t;
         t.start();
         const quint64 before = office::OfficeApp::messagesSent();
-        WordDoc doc = MakePaper(p);
+        WordDoc doc = MakePaperInWindow(p);
         ns += t.nsecsElapsed();
         messages += office::OfficeApp::messagesSent() - before;
         if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))

@@ -406,7 +406,7 @@ void Formmain::Form_Load(const QString& commandLine)
         s.step([&] {
             // The menu shows the list as it stands; a bank moves to its head only once it opened.
             QString head = recentListHead();
-            RecentFile(head, 3, AppDir, recentListFile(), mtdb1);
+            ErrorScope::run(kRecentFileProc, [&] { RecentFile(head, 3, AppDir, recentListFile(), mtdb1); });
             for (QAction* entry : mtdb1) {
                 const QString path = entry->data().toString();
                 if (DBPath.isEmpty() && entry->isVisible() && entry->isEnabled() && QFileInfo(path).isFile())
@@ -437,7 +437,7 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
     const bool accepted = OpenBankInBoxes() && DBCn.isOpen() && DBCn.path() == path;
     if (accepted) {
         QString head = path;
-        RecentFile(head, 3, AppDir, recentListFile(), mtdb1);
+        ErrorScope::run(kRecentFileProc, [&] { RecentFile(head, 3, AppDir, recentListFile(), mtdb1); });
         GUIinit();
         m_loadedPath = path;
         return true;
@@ -461,7 +461,7 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
 void Formmain::GUIinit()
 {
     ErrorScope::run(QStringLiteral("Public Sub GUIinit()") + kUnit, [&](ErrorScope& s) {
-        s.step([] { LoadSetFile(); });
+        s.step([] { LoadSetFileInBoxes(); });
         s.step([] { ClearTmpFiles(0); });
         s.step([&] { HideTS(); });
         s.step([&] { Label1->clear(); });
@@ -488,7 +488,7 @@ void Formmain::GUIinit()
             s.step([&] { ShowTreeShiJian(); });
             s.step([&] { ShowMFG(); });
             s.step([&] { ShowGrid(); });
-            s.step([] { GetOrderBy(); });
+            s.step([] { GetOrderByInBox(); });
             // The first list is in bank-number order whatever the sort setting.
             s.step([&] { OpenList(db::Query(QStringLiteral("select * from timu order by 库编号"))); });
             s.step([&] { ShowRS(1, true); });
@@ -614,7 +614,7 @@ bool Formmain::ExitWord()
                 }
             }
             if (changed)
-                SaveSet();
+                SaveSetInBox();
         });
         if (!s.step([&] {
                 if (!UserDocUnsaved || DocInsert.isNull() || !DocInsert.answers())

@@ -7,6 +7,7 @@
 #include "core/bank/MdlTiMu.h"
 #include "core/bank/TextSimilarity.h"
 #include "core/bank/TimuColumns.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
@@ -108,7 +109,7 @@ void Formmain::mtJiaRuShiJuan_Click()
         }
         if (!s.step([&] { AddToPaper(id); }))
             return;
-        s.step([&] { DuQuShiJuan(CurSJName); });
+        s.step([&] { DuQuShiJuanInBox(CurSJName); });
         s.step([&] {
             ErrorScope::run(kJCzjTMxsdProc, [&] {
                 const QString similar = JCzjTMxsd(SDZJPaper);

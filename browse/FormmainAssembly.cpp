@@ -4,6 +4,7 @@
 #include "browse/Formmain.h"
 
 #include "core/bank/MdlShiJuan.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -67,7 +68,7 @@ void Formmain::mzXSSJXX_Click()
             return;
         }
         const AssemblyLinks& links = assemblyLinks();
-        s.step([&] { DuQuShiJuan(CurSJName); });
+        s.step([&] { DuQuShiJuanInBox(CurSJName); });
         if (links.ShowSJXX)
             s.step([&] { links.ShowSJXX(); });
         if (links.ShowStructureWindow)

@@ -5,6 +5,7 @@
 #include "core/bank/MdlSYS.h"
 #include "core/bank/SettingsStore.h"
 #include "core/bank/TimuColumns.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
@@ -426,7 +427,7 @@ bool FormSZ::SaveCurSet(bool closeAfter)
                 parts << QString::number(ChoiceIndex(box));
             DFTSet[cChaRuTiMuXinXi] = {state(Check1), parts.join(u',')};
         });
-        s.step([&] { SaveSet(); });
+        s.step([&] { SaveSetInBox(); });
         s.step([&] {
             if (queryHooks().settingsApplied)
                 queryHooks().settingsApplied();
@@ -495,7 +496,7 @@ void FormSZ::Command2_Click() { reject(); }
 
 void FormSZ::Command3_Click()
 {
-    ErrorScope::run(QStringLiteral("Private Sub Command3_Click()") + kUnit, [&] { DftSetInit(); });
+    ErrorScope::run(QStringLiteral("Private Sub Command3_Click()") + kUnit, [&] { DftSetInitInBox(); });
     // The dialog shows what is now stored, so a following 确定 keeps the defaults.
     ShowSettings();
 }

@@ -3,6 +3,7 @@
 #include "core/bank/BankState.h"
 #include "core/bank/SettingsStore.h"
 #include "core/bank/TimuColumns.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/ui/ErrorScope.h"
 #include "query/ListChoice.h"
 
@@ -138,9 +139,9 @@ void FormSouSuoPaiXu::Command2_Click()
             directions << QString::number(ChoiceIndex(Combo2[i]));
         }
         s.step([&] { DFTSet[cSouSuoPaiXu] = {keys.join(u','), directions.join(u',')}; });
-        s.step([&] { GetOrderBy(); });
+        s.step([&] { GetOrderByInBox(); });
         // Kept in the file at once: the order outlives the run even when nothing else saves.
-        s.step([&] { SaveSet(); });
+        s.step([&] { SaveSetInBox(); });
     });
 }
 

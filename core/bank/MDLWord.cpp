@@ -5,14 +5,11 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
-#include "platform/ui/ErrorScope.h"
 
 #include <QDir>
 #include <QScopeGuard>
 
 namespace quor {
-
-using ui::ErrorScope;
 
 namespace {
 
@@ -45,33 +42,30 @@ bool IsWordClosed(const office::WordDoc& doc)
     return !doc.answers();
 }
 
-void MakeDocInPic(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* pic)
+void MakeDocInPic(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* pic, const StepRunner& step)
 {
     hwnd = nullptr;
-    ErrorScope::run(QStringLiteral("Public Sub MakeDocInPic(doc As Word.Document, hwnd, pic As PictureBox)/MDLWord"),
-                    [&](ErrorScope& s) {
-        if (!pic)
-            return;
-        office::DocPane* pane = pic->findChild<office::DocPane*>(QString(), Qt::FindDirectChildrenOnly);
-        const bool made = !pane;
-        if (made)
-            pane = new office::DocPane(pic);
-        // A pane made here that shows nothing does not stay.
-        auto dropEmpty = qScopeGuard([&] {
-            if (made && !hwnd)
-                delete pane;
-        });
-        // No white space between pages.
-        pane->setPageBoundaries(false);
-        if (!s.step([&] { pane->setDocument(doc); }))
-            return;
-        hwnd = pane;
-        // The pane itself reaches 3 pixels beyond pic's edges: the office window fills it exactly.
-        pane->setOverhang(QMargins());
-        pane->setGeometry(-3, -3, pic->width() + 6, pic->height() + 6);
-        pane->raise();
-        pane->show();
+    if (!pic)
+        return;
+    office::DocPane* pane = pic->findChild<office::DocPane*>(QString(), Qt::FindDirectChildrenOnly);
+    const bool made = !pane;
+    if (made)
+        pane = new office::DocPane(pic);
+    // A pane made here that shows nothing does not stay.
+    auto dropEmpty = qScopeGuard([&] {
+        if (made && !hwnd)
+            delete pane;
     });
+    // No white space between pages.
+    pane->setPageBoundaries(false);
+    if (!step([&] { pane->setDocument(doc); }))
+        return;
+    hwnd = pane;
+    // The pane itself reaches 3 pixels beyond pic's edges: the office window fills it exactly.
+    pane->setOverhang(QMargins());
+    pane->setGeometry(-3, -3, pic->width() + 6, pic->height() + 6);
+    pane->raise();
+    pane->show();
 }
 
 // Both switch each bar on its own and skip what fails; nothing may reach the caller.

@@ -2,6 +2,8 @@
 // The office bridge of the bank program: keeping the one office answering, testing documents, showing a
 // document inside a window of ours, switching its bars and the question
 // marker of the reordering in Word.
+#include "core/bank/Module1.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -26,9 +28,12 @@ bool IsWordClosed(const office::WordDoc& doc);
 
 // Shows doc in a pane inside pic (the pane pic already has, or a new one): 3 pixels beyond every edge of
 // pic, so the office window's border is out of sight, at the top of pic's children, shown, page boundaries
-// hidden. The pane is sized once; hwnd receives it, nullptr when doc could not be shown. Errors go to
-// the common error box.
-void MakeDocInPic(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* pic);
+// hidden. The pane is sized once; hwnd receives it, nullptr when doc could not be shown. Showing the
+// document runs through `step` (the window's error box names kMakeDocInPicProc); under RunStep a
+// failure throws, and a pane made for it is gone again.
+void MakeDocInPic(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* pic, const StepRunner& step = RunStep);
+inline const QString kMakeDocInPicProc =
+    QStringLiteral("Public Sub MakeDocInPic(doc As Word.Document, hwnd, pic As PictureBox)/MDLWord");
 
 // Switches the menu bar, the standard, formatting and drawing toolbars, the status bar and the rulers of
 // the window that shows doc (its pane or its own frame), or of the pane; a bar that is missing is skipped

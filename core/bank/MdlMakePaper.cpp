@@ -1,18 +1,11 @@
 #include "core/bank/MdlMakePaper.h"
 
-#include "core/windows/BankBoxes.h"
-#include "core/windows/FormJDT.h"
 #include "core/bank/ProgramState.h"
 #include "platform/os/Error.h"
 #include "platform/os/Paths.h"
 #include "platform/os/PrivateTemp.h"
-#include "platform/ui/ErrorScope.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QFile>
-#include <QStringList>
-
-#include <memory>
 
 namespace quor {
 
@@ -24,9 +17,6 @@ namespace {
 
 using office::Place;
 using office::WordDoc;
-using ui::ErrorScope;
-
-const QString kProcedure = QStringLiteral("Public Sub MakePaper(items() As PaperItem)/MdlMakePaper");
 const int kRed = 255;
 const int kBlack = 0;
 const QString kAnswerLead = QStringLiteral("答案：");
@@ -63,21 +53,36 @@ void needFile(const QString& file, const QString& what)
 
 } // namespace
 
+bool FetchDocQuietly(DocFetch& rec, qint64 id, const QString& folder)
+{
+    return GetDoc(rec, id, folder, [&rec](const std::function<void()>& f) {
+        try {
+            f();
+            return true;
+        } catch (const std::exception& e) {
+            const auto* own = dynamic_cast<const Error*>(&e);
+            rec.msg = own ? own->text() : QString::fromUtf8(e.what());
+            return false;
+        }
+    });
+}
+
 // Every question, heading and answer goes straight to the end of its document, each in one office call
 // that walks no paragraphs (appendFile, appendParagraph): the cost of a question does not grow with the
 // paper. Answers collected for the end are written into a hidden document of their own, thinned out
 // there, and join the paper as one file.
-WordDoc MakePaper(Paper& items)
+void MakePaper(Paper& items, PaperResult& out, const StepRunner& run, const DocFetcher& fetch,
+               const PaperProgress& progress)
 {
     const PaperItem e0 = items.empty() ? PaperItem{} : items[0];
     const PaperItem fmt = formatOf(e0);
     const bool atEnd = fmt.answerPlace == 2;
 
-    WordDoc paper;
+    out = {};
+    WordDoc& paper = out.doc;
     WordDoc answers;
-    std::unique_ptr<FormJDT> jdt;
-    // What failed, in the order met, each once: the user is told at the end.
-    QStringList failures;
+    // What failed, in the order met, each once: the caller tells the user at the end.
+    QStringList& failures = out.failures;
     auto failed = [&](const QString& what) {
         if (!failures.contains(what))
             failures << what;
@@ -85,11 +90,11 @@ WordDoc MakePaper(Paper& items)
     // The answers the answer document holds: lost with it when it cannot join the paper.
     QStringList collected;
 
-    const bool finished = ErrorScope::run(kProcedure, [&](ErrorScope& s) {
+    try {
         QString context;
         // A step the user skips marks what it was writing as incomplete.
         auto step = [&](auto&& f) {
-            const bool ok = s.step(f);
+            const bool ok = run(f);
             if (!ok)
                 failed(context);
             return ok;
@@ -114,9 +119,8 @@ WordDoc MakePaper(Paper& items)
             context = QStringLiteral("试卷标题");
         }
 
-        jdt = std::make_unique<FormJDT>();
-        jdt->show();
-        jdt->refresh();
+        if (progress.start)
+            progress.start();
 
         step([&] { paper.setParagraphText(1, e0.name + QStringLiteral("\r\n")); });
         if (fmt.templateName.isEmpty()) {
@@ -136,7 +140,8 @@ WordDoc MakePaper(Paper& items)
         for (int i = 1; i <= ItemCount; ++i) {
             const PaperItem& e = items[size_t(i)];
             const int p = i * 100 / ItemCount;
-            jdt->setProgress(p, QStringLiteral("生成Word文档  ") + QString::number(p) + QStringLiteral("%"));
+            if (progress.step)
+                progress.step(p, QStringLiteral("生成Word文档  ") + QString::number(p) + QStringLiteral("%"));
 
             const QString title = headingOf(e, fmt);
             if (title != previous) {
@@ -161,7 +166,7 @@ WordDoc MakePaper(Paper& items)
             if (key == PaperFetch.id)
                 PaperFetch.id = 0;
             PaperFetch.msg.clear();
-            if (!GetDocInBox(PaperFetch, key, QStringLiteral("tmp"))) {
+            if (!fetch(PaperFetch, key, QStringLiteral("tmp"))) {
                 const QString why = PaperFetch.msg.isEmpty() ? QStringLiteral("打开文件出错！") : PaperFetch.msg;
                 failed(context + QStringLiteral("：") + why);
                 step([&] { paper.appendParagraph(label + QStringLiteral("打开文件出错！"), false, kRed); });
@@ -233,33 +238,21 @@ WordDoc MakePaper(Paper& items)
             step([&] { paper.addParagraph(); });
         }
         answers.close();
-        jdt.reset();
+        if (progress.finish)
+            progress.finish();
 
         context = QStringLiteral("显示试卷");
         step([&] { paper.show(); });
         UserDocUnsaved = true;
-        if (failures.isEmpty()) {
-            ui::MsgBox(QStringLiteral("导出完毕!\n\n试卷尚未保存，请保存试卷。"));
-        } else {
-            ui::MsgBox(QStringLiteral("试卷已生成，但下列内容未能导出：\n\n") + failures.join(QLatin1Char('\n')) +
-                       QStringLiteral("\n\n试卷尚未保存，请保存试卷。"));
+    } catch (...) {
+        // The hidden answer document goes; what was made of the paper is the caller's to show.
+        try {
+            answers.close();
+        } catch (const std::exception&) {
+            // The office is gone with the document.
         }
-    });
-
-    if (!finished) {
-        // Cancelled: nothing stays hidden behind the user's back; what was made of the paper is theirs.
-        jdt.reset();
-        answers.close();
-        if (!paper.isNull()) {
-            try {
-                paper.show();
-                UserDocUnsaved = true;
-            } catch (const std::exception&) {
-                // The office is gone with the document.
-            }
-        }
+        throw;
     }
-    return paper;
 }
 
 } // namespace quor

@@ -7,6 +7,9 @@
 #include "platform/office/WordDoc.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace quor {
 
@@ -23,11 +26,32 @@ inline const QString DefaultPaperFormat = QStringLiteral("12112");
 inline const QString StudentLine =
     QStringLiteral("姓名_____________班级____________学号____________成绩_____________");
 
+inline const QString kMakePaperProc = QStringLiteral("Public Sub MakePaper(items() As PaperItem)/MdlMakePaper");
+
+// The progress a caller shows while the questions go in; each member may be empty.
+struct PaperProgress {
+    std::function<void()> start;                                    // the questions begin
+    std::function<void(int percent, const QString& caption)> step;  // before each question
+    std::function<void()> finish;                                   // the questions are in, before the paper shows
+};
+
+// Fetches one question's documents (GetDoc's contract); false when it could not, rec.msg then says why.
+using DocFetcher = std::function<bool(DocFetch& rec, qint64 id, const QString& folder)>;
+// GetDoc in one go, its failure kept in rec.msg instead of thrown.
+bool FetchDocQuietly(DocFetch& rec, qint64 id, const QString& folder);
+
+struct PaperResult {
+    office::WordDoc doc;
+    // What did not go in, in the order met, each once (empty: everything did).
+    QStringList failures;
+};
+
 // Generates the paper and its answers from element 0's count, name and format fields and from
-// seqText, name, note and values[0] (the 库编号) of elements 1 to the count, showing FormJDT while it
-// works. The document is shown to the user unsaved, with a closing message that says whether every
-// question went in (and which did not). Returns the document; a null document when it could not be
-// made at all.
-office::WordDoc MakePaper(Paper& items);
+// seqText, name, note and values[0] (the 库编号) of elements 1 to the count into out.doc, and shows
+// it to the user unsaved. Each office step runs through `step`; a step it skips is listed in
+// out.failures, and so is a question `fetch` could not get. When an exception leaves (a failure
+// under RunStep, or a cancel), out.doc keeps what was made, still hidden, and the exception passes on.
+void MakePaper(Paper& items, PaperResult& out, const StepRunner& step = RunStep,
+               const DocFetcher& fetch = FetchDocQuietly, const PaperProgress& progress = {});
 
 } // namespace quor

@@ -4,15 +4,11 @@
 #include "core/bank/ProgramState.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
-#include "platform/ui/ErrorScope.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace quor {
-
-using ui::ErrorScope;
 
 Paper SDZJPaper;
 Paper ZDZJPaper;
@@ -28,8 +24,6 @@ QString CurWPTName;
 int ReplaceRow = 0;
 
 namespace {
-
-const QString procDuQuShiJuan = QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan");
 
 // Paper rows per insert statement: their values stay far below the engine's limit of bound values.
 constexpr int kRowsPerInsert = 500;
@@ -86,18 +80,18 @@ QString separatorDigit(const QString& sep, int fallback)
 }
 
 // Reads the header row: big-question count, names and notes, format code. False without a header.
-bool readHeader(ErrorScope& s, const QString& name, QString& code)
+bool readHeader(const StepRunner& step, const QString& name, QString& code)
 {
     db::Recordset rs;
-    s.step([&] { rs.open(DBCn, QStringLiteral("select * from 组卷 where 库编号=0 and 试卷名=?"), {name}); });
+    step([&] { rs.open(DBCn, QStringLiteral("select * from 组卷 where 库编号=0 and 试卷名=?"), {name}); });
     if (!rs.isOpen() || rs.eof())
         return false;
     QString list;
-    s.step([&] { BigQuestionCount = rs.value(QStringLiteral("大题号")); });
-    s.step([&] { list = rs.value(QStringLiteral("大题名和大题说明")).toString(); });
-    s.step([&] { code = rs.value(QStringLiteral("试卷格式")).toString(); });
+    step([&] { BigQuestionCount = rs.value(QStringLiteral("大题号")); });
+    step([&] { list = rs.value(QStringLiteral("大题名和大题说明")).toString(); });
+    step([&] { code = rs.value(QStringLiteral("试卷格式")).toString(); });
     int count = 0;
-    s.step([&] {
+    step([&] {
         count = wholeNumber(BigQuestionCount);
         if (count < 1)
             throw outOfRange();
@@ -107,104 +101,102 @@ bool readHeader(ErrorScope& s, const QString& name, QString& code)
         return true;
     // "'name1'name2" + chr(3) + "'note1'note2": index 0 of each part is the text before the first "'".
     QStringList names, notes;
-    s.step([&] {
+    step([&] {
         const QStringList halves = list.split(QChar(3));
         names = at(halves, 0).split(QLatin1Char('\''));
         notes = at(halves, 1).split(QLatin1Char('\''));
     });
     for (int k = 1; k <= count; ++k) {
-        s.step([&] { bigQuestion(k).name = at(names, k); });
-        s.step([&] { bigQuestion(k).note = at(notes, k); });
+        step([&] { bigQuestion(k).name = at(names, k); });
+        step([&] { bigQuestion(k).note = at(notes, k); });
     }
     return true;
 }
 
 } // namespace
 
-void DuQuShiJuan(const QString& name)
+QStringList DuQuShiJuan(const QString& name, const StepRunner& step)
 {
-    ErrorScope::run(procDuQuShiJuan, [&](ErrorScope& s) {
-        QString code;
-        if (!readHeader(s, name, code))
-            return;
+    QStringList deleted;
+    QString code;
+    if (!readHeader(step, name, code))
+        return deleted;
 
-        // The question rows with their timu rows in one statement; a question gone from timu
-        // leaves the timu columns (from position 4) null.
-        db::Recordset rs;
-        s.step([&] {
-            rs.open(DBCn,
-                    QStringLiteral("select z.大题号, z.小题号, z.大题名称, z.库编号, t.* from 组卷 z "
-                                   "left join timu t on t.库编号=z.库编号 "
-                                   "where z.库编号>0 and z.试卷名=? order by z.大题号, z.小题号, z.rowid"),
-                    {name});
-        });
-        const int n = rs.isOpen() ? rs.recordCount() : 0;
-
-        Paper paper(n + 1);
-        paper[0].bigNo = qint16(n);
-        paper[0].name = name;
-        SJGSFromCode(code, paper[0]);
-        if (n == 0) {
-            // A paper without questions is loaded as such, not mixed with the previous paper.
-            SDZJPaper = std::move(paper);
-            return;
-        }
-        for (int i = 1; i <= n; ++i) {
-            PaperItem& item = paper[i];
-            s.step([&] { CurBigQuestion = rs.value(0); });
-            s.step([&] {
-                BigQuestion& big = bigQuestion(CurBigQuestion);
-                big.name = rs.value(2).toString();
-                ++big.count;
-            });
-            s.step([&] {
-                item.smallNo = qint16(wholeNumber(rs.value(1)));
-                item.bigNo = qint16(wholeNumber(rs.value(0)));
-            });
-            s.step([&] {
-                if (!rs.isNull(4)) {
-                    item.bigNo = qint16(wholeNumber(CurBigQuestion));
-                    for (int j = 0; j < 29; ++j)
-                        item.values[j] = rs.value(4 + j);
-                } else {
-                    const QString id = rs.value(3).toString();
-                    ui::MsgBox(QString::number(i) + QStringLiteral("::") + id + QStringLiteral("::") + id);
-                    item.values[7] = QStringLiteral("题目已被删除！");
-                    item.note = QStringLiteral("题目已被删除！");
-                }
-            });
-            s.step([&] { rs.moveNext(); });
-        }
-        SDZJPaper = std::move(paper);
+    // The question rows with their timu rows in one statement; a question gone from timu
+    // leaves the timu columns (from position 4) null.
+    db::Recordset rs;
+    step([&] {
+        rs.open(DBCn,
+                QStringLiteral("select z.大题号, z.小题号, z.大题名称, z.库编号, t.* from 组卷 z "
+                               "left join timu t on t.库编号=z.库编号 "
+                               "where z.库编号>0 and z.试卷名=? order by z.大题号, z.小题号, z.rowid"),
+                {name});
     });
+    const int n = rs.isOpen() ? rs.recordCount() : 0;
+
+    Paper paper(n + 1);
+    paper[0].bigNo = qint16(n);
+    paper[0].name = name;
+    SJGSFromCode(code, paper[0]);
+    if (n == 0) {
+        // A paper without questions is loaded as such, not mixed with the previous paper.
+        SDZJPaper = std::move(paper);
+        return deleted;
+    }
+    for (int i = 1; i <= n; ++i) {
+        PaperItem& item = paper[i];
+        step([&] { CurBigQuestion = rs.value(0); });
+        step([&] {
+            BigQuestion& big = bigQuestion(CurBigQuestion);
+            big.name = rs.value(2).toString();
+            ++big.count;
+        });
+        step([&] {
+            item.smallNo = qint16(wholeNumber(rs.value(1)));
+            item.bigNo = qint16(wholeNumber(rs.value(0)));
+        });
+        step([&] {
+            if (!rs.isNull(4)) {
+                item.bigNo = qint16(wholeNumber(CurBigQuestion));
+                for (int j = 0; j < 29; ++j)
+                    item.values[j] = rs.value(4 + j);
+            } else {
+                const QString id = rs.value(3).toString();
+                deleted << QString::number(i) + QStringLiteral("::") + id + QStringLiteral("::") + id;
+                item.values[7] = QStringLiteral("题目已被删除！");
+                item.note = QStringLiteral("题目已被删除！");
+            }
+        });
+        step([&] { rs.moveNext(); });
+    }
+    SDZJPaper = std::move(paper);
+    return deleted;
 }
 
 void SaveShiJuanTiMu()
 {
-    ErrorScope::run(QStringLiteral("Public Sub SaveShiJuanTiMu/MdlShiJuan"), [&] {
-        const PaperItem& header = at(ZDZJPaper, 0);
-        const QString name = header.name;
-        db::Transaction transaction(DBCn);
-        DBCn.execute(QStringLiteral("delete from 组卷 where 库编号>0 and 试卷名=?"), {name});
-        const QString insert = QStringLiteral(
-            "insert into 组卷 (试卷名, 大题号, 小题号, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) values ");
-        const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        // Many rows per statement, in paper order.
-        for (int first = 1; first <= header.bigNo; first += kRowsPerInsert) {
-            const int last = std::min<int>(header.bigNo, first + kRowsPerInsert - 1);
-            QStringList rows;
-            QVariantList values;
-            for (int i = first; i <= last; ++i) {
-                const PaperItem& item = at(ZDZJPaper, i);
-                const auto& v = item.values;
-                rows << row;
-                values << name << item.bigNo << item.smallNo << v[0] << v[6] << v[1] << v[2] << v[3] << v[9] << v[14]
-                       << v[11];
-            }
-            DBCn.execute(insert + rows.join(u','), values);
+    const PaperItem& header = at(ZDZJPaper, 0);
+    const QString name = header.name;
+    db::Transaction transaction(DBCn);
+    DBCn.execute(QStringLiteral("delete from 组卷 where 库编号>0 and 试卷名=?"), {name});
+    const QString insert = QStringLiteral(
+        "insert into 组卷 (试卷名, 大题号, 小题号, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) values ");
+    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    // Many rows per statement, in paper order.
+    for (int first = 1; first <= header.bigNo; first += kRowsPerInsert) {
+        const int last = std::min<int>(header.bigNo, first + kRowsPerInsert - 1);
+        QStringList rows;
+        QVariantList values;
+        for (int i = first; i <= last; ++i) {
+            const PaperItem& item = at(ZDZJPaper, i);
+            const auto& v = item.values;
+            rows << row;
+            values << name << item.bigNo << item.smallNo << v[0] << v[6] << v[1] << v[2] << v[3] << v[9] << v[14]
+                   << v[11];
         }
-        transaction.commit();
-    });
+        DBCn.execute(insert + rows.join(u','), values);
+    }
+    transaction.commit();
 }
 
 namespace {
@@ -253,14 +245,12 @@ void InsertSlideQuestion(const QString& set, qint64 id, const QVariantList& attr
 
 void ReSort(const QString& name)
 {
-    ErrorScope::run(QStringLiteral("Public Sub ReSort/MdlShiJuan"), [&] {
-        // One statement, so the paper is renumbered whole or not at all.
-        DBCn.execute(QStringLiteral("update 组卷 set 小题号=r.n from "
-                                    "(select rowid as rid, row_number() over (order by 小题号, rowid) as n "
-                                    "from 组卷 where 试卷名=? and 小题号>0) as r "
-                                    "where 组卷.rowid=r.rid"),
-                     {name});
-    });
+    // One statement, so the paper is renumbered whole or not at all.
+    DBCn.execute(QStringLiteral("update 组卷 set 小题号=r.n from "
+                                "(select rowid as rid, row_number() over (order by 小题号, rowid) as n "
+                                "from 组卷 where 试卷名=? and 小题号>0) as r "
+                                "where 组卷.rowid=r.rid"),
+                 {name});
 }
 
 void SJGSFromCode(const QVariant& codeValue, PaperItem& item)
@@ -298,55 +288,38 @@ QString SJGSToCode(const PaperItem& item)
 
 QString GetXuHao(const QVariant& n, const PaperItem& item)
 {
-    QString result;
-    ErrorScope::run(QStringLiteral("Public Function GetXuHao/MdlShiJuan"), [&](ErrorScope& s) {
-        if (n.isNull() || !n.isValid())
-            return;
-        s.step([&] {
-            bool ok = false;
-            const double number = n.toDouble(&ok);
-            if (!ok)
-                throw Error(QStringLiteral("类型不匹配"));
-            if (number >= 13) {
-                result = n.toString();
-                return;
-            }
-            const int k = wholeNumber(number);
-            if (item.bigStyle == 1)
-                result = at(ChineseNumerals, k);
-            else if (item.bigStyle == 2)
-                result = at(RomanNumerals, k);
-            else
-                result = QString();
-        });
-        if (item.bigStyle == 3)
-            result = QString();
-    });
-    return result;
+    if (n.isNull() || !n.isValid())
+        return QString();
+    bool ok = false;
+    const double number = n.toDouble(&ok);
+    if (!ok)
+        throw Error(QStringLiteral("类型不匹配"));
+    if (item.bigStyle == 3)
+        return QString();
+    if (number >= 13)
+        return n.toString();
+    const int k = wholeNumber(number);
+    if (item.bigStyle == 1)
+        return at(ChineseNumerals, k);
+    if (item.bigStyle == 2)
+        return at(RomanNumerals, k);
+    return QString();
 }
 
 qint16 GetXuHaoNum(const QVariant& value)
 {
-    qint16 result = -1;
-    ErrorScope::run(QStringLiteral("Public Function GetXuHaoNum/MdlShiJuan"), [&](ErrorScope& s) {
-        const QString text = value.toString();
-        for (int k = 1; k <= 12; ++k) {
-            if (text == ChineseNumerals[k] || text == RomanNumerals[k])
-                result = qint16(k);
-        }
-        if (result != -1)
-            return;
-        s.step([&] {
-            const double number = db::val(text);
-            if (number <= 12)
-                return;
-            const auto rounded = db::clng(number);
-            if (!rounded || *rounded > 32767)
-                throw Error(QStringLiteral("溢出"));
-            result = qint16(*rounded);
-        });
-    });
-    return result;
+    const QString text = value.toString();
+    for (int k = 12; k >= 1; --k) {
+        if (text == ChineseNumerals[k] || text == RomanNumerals[k])
+            return qint16(k);
+    }
+    const double number = db::val(text);
+    if (number <= 12)
+        return -1;
+    const auto rounded = db::clng(number);
+    if (!rounded || *rounded > 32767)
+        throw Error(QStringLiteral("溢出"));
+    return qint16(*rounded);
 }
 
 } // namespace quor

@@ -2,9 +2,11 @@
 // Papers in memory and in the bank: the paper item and big-question records, the paper arrays of
 // the windows, reading a paper, storing an automatic paper's rows, renumbering, the paper format
 // code and the big-question numerals.
+#include "core/bank/Module1.h"
 #include "core/bank/TimuColumns.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QtGlobal>
 
@@ -64,10 +66,13 @@ extern int ReplaceRow;
 
 // Reads the paper into BigQuestions, BigQuestionCount, CurBigQuestion and SDZJPaper. A name without
 // a header row changes nothing; a paper without question rows leaves SDZJPaper holding its header
-// alone.
-void DuQuShiJuan(const QString& name);
+// alone. Each read runs through `step` (the window's error box keeps 是/否/取消 per read; RunStep
+// throws). Returns one note per question of the paper that is gone from the bank ("i::id::id"), for
+// the window to show.
+QStringList DuQuShiJuan(const QString& name, const StepRunner& step = RunStep);
+inline const QString kDuQuShiJuanProc = QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan");
 // Replaces the question rows of the paper named by ZDZJPaper[0] with the rows of ZDZJPaper, all at
-// once: a failure leaves the bank as it was.
+// once: a failure throws and leaves the bank as it was.
 void SaveShiJuanTiMu();
 // Adds question id to big question `big` of the paper under manual assembly named paper, whose
 // name and note come from bq: right behind small number `behind` of that big question (its later
@@ -79,7 +84,7 @@ int InsertPaperQuestion(const QString& paper, int big, const BigQuestion& bq, st
 // Adds question id to the Word slide set named set, with its attributes as above.
 void InsertSlideQuestion(const QString& set, qint64 id, const QVariantList& attributes);
 // Renumbers the 小题号 of the paper's question rows 1, 2, 3 … through the paper in the order of
-// the old numbers.
+// the old numbers; throws when the bank refuses, within a caller's transaction rolling it back.
 void ReSort(const QString& name);
 
 // Sets item's format fields from a format code ("12112" and the template's file name behind).
@@ -90,10 +95,11 @@ void SJGSFromCode(const QVariant& code, PaperItem& item);
 // outside the table writes the default digit ("、" 2 for bigSep, "." 1 for smallRight).
 QString SJGSToCode(const PaperItem& item);
 
-// The numeral of big question n in item's style ("" for style 3 and for a null n).
+// The numeral of big question n in item's style ("" for style 3 and for a null n); throws for a
+// number without a numeral (below 0) or for no number.
 QString GetXuHao(const QVariant& n, const PaperItem& item);
 // The big-question number of a numeral text ("十一" 11, "Ⅳ" 4, "15" 15); -1 when s is none
-// (plain numbers 1 to 12 included).
+// (plain numbers 1 to 12 included); throws when the number is beyond 32767.
 qint16 GetXuHaoNum(const QVariant& s);
 
 } // namespace quor

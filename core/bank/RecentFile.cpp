@@ -2,7 +2,6 @@
 
 #include "platform/os/Error.h"
 #include "platform/os/TextFile.h"
-#include "platform/ui/ErrorScope.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -128,8 +127,7 @@ void RecentFile(QString& newPath, int maxCount, QString& programFolder, const QS
 {
     if (!programFolder.endsWith(u'/'))
         programFolder += u'/';
-    ui::ErrorScope::run(QStringLiteral("Public Sub RecentFile/MdlRecentFile"),
-                        [&] { recentFile(newPath, maxCount, programFolder, listFile, entries); });
+    recentFile(newPath, maxCount, programFolder, listFile, entries);
 }
 
 } // namespace quor

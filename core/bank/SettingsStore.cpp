@@ -7,8 +7,6 @@
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
 #include "platform/os/TextFile.h"
-#include "platform/ui/ErrorScope.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -149,43 +147,43 @@ QString SettingsFilePath()
 
 void SaveSet()
 {
-    ui::ErrorScope::run(QStringLiteral("Public Sub SaveSet/MdlSYS"), [&] {
-        QString text;
-        for (int i = 0; i < SettingCount; ++i) {
-            text += QString::number(i) + u'/' + SettingText(DFTSet[i].value1) + u'/'
-                  + SettingText(DFTSet[i].value2) + QStringLiteral("\r\n");
-        }
-        os::writeTextFile(SettingsFilePath(), text);
-    });
+    QString text;
+    for (int i = 0; i < SettingCount; ++i) {
+        text += QString::number(i) + u'/' + SettingText(DFTSet[i].value1) + u'/' + SettingText(DFTSet[i].value2)
+              + QStringLiteral("\r\n");
+    }
+    os::writeTextFile(SettingsFilePath(), text);
 }
 
-void LoadSetFile()
+QString LoadSetFile(const StepRunner& save)
 {
     const QString path = SettingsFilePath();
     // A first start has no file yet: the defaults, without a word.
     if (!QFileInfo::exists(path)) {
-        DftSetInit();
-        return;
+        DftSetInit(save);
+        return QString();
     }
+    QString message;
     try {
         DFTSet = readSettings(path);
-        return;
+        return QString();
     } catch (const Error& e) {
-        ui::MsgBox(e.text() + QStringLiteral("加载设置文件出错！\n\n系统将载入默认设置作为当前设置。"));
+        message = e.text() + QStringLiteral("加载设置文件出错！\n\n系统将载入默认设置作为当前设置。");
     }
     if (keepAside(path)) {
-        DftSetInit();
+        DftSetInit(save);
     } else {
         fillDefaults();
         DFTSet = DFTSetDefault; // the damaged file stays where it is, not overwritten
     }
+    return message;
 }
 
-void DftSetInit()
+void DftSetInit(const StepRunner& save)
 {
     fillDefaults();
     DFTSet = DFTSetDefault;
-    SaveSet();
+    save(SaveSet);
 }
 
 SettingPair DefaultSetting(int index)
@@ -240,7 +238,7 @@ QString orderByClause()
 
 void GetOrderBy()
 {
-    ui::ErrorScope::run(QStringLiteral("Public Sub GetOrderBy/MdlSYS"), [&] { OrderBySQL = orderByClause(); });
+    OrderBySQL = orderByClause();
 }
 
 } // namespace quor

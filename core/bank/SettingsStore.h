@@ -1,6 +1,8 @@
 #pragma once
 // The display and output settings of the bank program: 42 entries of two values each, kept in
 // SysDir + "设置.cfg", and the ORDER BY clause of the question list built from entry 41.
+#include "core/bank/Module1.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -51,23 +53,27 @@ extern QString OrderBySQL;
 // Full path of the settings file: SysDir + "设置.cfg".
 QString SettingsFilePath();
 
-// Writes all 42 entries to the settings file, replacing it (the common error box when it cannot).
+// Writes all 42 entries to the settings file, replacing it; throws when it cannot (the window's
+// error box names kSaveSetProc).
 void SaveSet();
+inline const QString kSaveSetProc = QStringLiteral("Public Sub SaveSet/MdlSYS");
 
 // Reads the settings file into DFTSet. A missing file (a first start) gives the defaults, saved,
-// without a message. A file that cannot be read or is damaged: it shows why, keeps the file aside
-// (renamed "设置.cfg.bad…"), and loads and saves the defaults.
-void LoadSetFile();
+// without a message. A file that cannot be read or is damaged: keeps the file aside (renamed
+// "设置.cfg.bad…"), loads and saves the defaults, and returns the message that says why (empty
+// otherwise) for the window to show. The defaults' save runs through `save`.
+QString LoadSetFile(const StepRunner& save = RunStep);
 
-// Sets every entry to its default and saves the file.
-void DftSetInit();
+// Sets every entry to its default and saves the file through `save`.
+void DftSetInit(const StepRunner& save = RunStep);
 
 // The default of one entry (0 to 41), as DftSetInit stores it.
 SettingPair DefaultSetting(int index);
 
 // Rebuilds OrderBySQL from entry 41 with the field names of the open bank (FieldNames). A direction
-// above 1, a key beyond the field list or fewer than four parts give the common error box and leave
-// OrderBySQL unchanged.
+// above 1, a key beyond the field list or fewer than four parts throw and leave OrderBySQL unchanged
+// (the window's error box names kGetOrderByProc).
 void GetOrderBy();
+inline const QString kGetOrderByProc = QStringLiteral("Public Sub GetOrderBy/MdlSYS");
 
 } // namespace quor

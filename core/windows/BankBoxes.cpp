@@ -60,4 +60,45 @@ bool GetDocInBox(DocFetch& rec, qint64 id, const QString& folder)
     return fetched;
 }
 
+void DuQuShiJuanInBox(const QString& name)
+{
+    QStringList deleted;
+    ErrorScope::run(kDuQuShiJuanProc, [&](ErrorScope& s) { deleted = DuQuShiJuan(name, stepsOf(s)); });
+    for (const QString& note : deleted)
+        ui::MsgBox(note);
+}
+
+bool SaveSetStepInBox(const std::function<void()>& save)
+{
+    return ErrorScope::run(kSaveSetProc, [&] { save(); });
+}
+
+bool SaveSetInBox()
+{
+    return SaveSetStepInBox(SaveSet);
+}
+
+void DftSetInitInBox()
+{
+    DftSetInit(SaveSetStepInBox);
+}
+
+void LoadSetFileInBoxes()
+{
+    const QString message = LoadSetFile(SaveSetStepInBox);
+    if (!message.isEmpty())
+        ui::MsgBox(message);
+}
+
+void MakeDocInPicInBox(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* pic)
+{
+    hwnd = nullptr;
+    ErrorScope::run(kMakeDocInPicProc, [&](ErrorScope& s) { MakeDocInPic(doc, hwnd, pic, stepsOf(s)); });
+}
+
+void GetOrderByInBox()
+{
+    ErrorScope::run(kGetOrderByProc, [] { GetOrderBy(); });
+}
+
 } // namespace quor

@@ -3,6 +3,9 @@
 // step again, 否 skips it, 取消 leaves), its messages shown.
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
+#include "core/bank/MDLWord.h"
+#include "core/bank/MdlShiJuan.h"
+#include "core/bank/SettingsStore.h"
 
 namespace quor {
 
@@ -17,5 +20,23 @@ bool OpenDBInBoxes();
 // GetDoc with its steps under the error box kGetDocProc; false also when a step was skipped or the
 // fetch cancelled.
 bool GetDocInBox(DocFetch& rec, qint64 id, const QString& folder);
+
+// DuQuShiJuan with its reads under the error box kDuQuShiJuanProc, then a box for each question of
+// the paper that is gone from the bank.
+void DuQuShiJuanInBox(const QString& name);
+
+// A settings save under its own error box kSaveSetProc (a StepRunner for DftSetInit and LoadSetFile);
+// false when it was cancelled.
+bool SaveSetStepInBox(const std::function<void()>& save);
+// SaveSet under kSaveSetProc.
+bool SaveSetInBox();
+// DftSetInit with its save under kSaveSetProc.
+void DftSetInitInBox();
+// LoadSetFile with its save under kSaveSetProc, and the message on a damaged file shown.
+void LoadSetFileInBoxes();
+// MakeDocInPic with showing the document under the error box kMakeDocInPicProc.
+void MakeDocInPicInBox(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* pic);
+// GetOrderBy under the error box kGetOrderByProc.
+void GetOrderByInBox();
 
 } // namespace quor

@@ -7,6 +7,7 @@
 #include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
 #include "core/bank/MdlSYS.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/db/Jet.h"
 #include "../logic/AssemblyBank.h"
 #include "platform/ui/FlexGrid.h"
@@ -288,6 +289,29 @@ TEST_F(SetupDialog, ManualStartOpensTheStructureWindowAndRefusalsKeepTheDialog)
     EXPECT_EQ(s.TreeView1->topLevelItem(1)->text(0), QStringLiteral("第二大题"));
 }
 
+TEST_F(SetupDialog, OpeningAStoredPaperReportsNearlyIdenticalQuestions)
+{
+    const QString text = QStringLiteral("已知二次函数的图像经过点A和点B，且对称轴为直线x等于一，求这个二次函数的解析式");
+    exec("update timu set 题目文本=? where 库编号=1", {text});
+    exec("update timu set 题目文本=? where 库编号=2", {text + QStringLiteral("。")});
+    exec("insert into 组卷 (试卷名, 库编号, 大题号, 大题名和大题说明, 试卷格式) values ('重题卷', 0, 1, ?, '12112')",
+         {QStringLiteral("'选择题'") + QChar(3) + QStringLiteral("''")});
+    exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values ('重题卷', 1, 1, 1, '选择题'), "
+         "('重题卷', 2, 1, 2, '选择题')");
+    FormOpenShiJuan& d = open("SDZJ");
+    d.Option2->click();
+    d.Combo1->setCurrentIndex(d.Combo1->findText(QStringLiteral("重题卷")));
+    boxes.answer(Answer::Ok);
+    d.Command4_Click();
+    QApplication::processEvents();
+    EXPECT_EQ(CurSJName, QStringLiteral("重题卷"));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    const QString shown = boxes.shown()[0].text;
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("下列题目相似度极高，可能是重题 \n\n"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("（库编号1）"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("（库编号2）"))) << shown.toStdString();
+}
+
 TEST_F(SetupDialog, DirectAssemblyGeneratesAfterWriting)
 {
     FormOpenShiJuan& d = open("ZDZJ");
@@ -388,7 +412,7 @@ TEST_F(Structure, DeleteAsksRemovesThatRowAndRebuilds)
     makePaper();
     exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('结构卷', 99, 2, 4)");
     boxes.answer(Answer::Ok); // the reader reports question 99 gone
-    DuQuShiJuan(CurSJName);
+    DuQuShiJuanInBox(CurSJName);
     FormSJXX& s = FormSJXX::instance();
     s.show();
     s.ShowSJXX();

@@ -3,7 +3,7 @@
 #include "assembly/AssemblyDraws.h"
 #include "core/bank/BankState.h"
 #include "core/bank/ContentDocs.h"
-#include "core/bank/MdlMakePaper.h"
+#include "core/windows/PaperInWindow.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
 #include "platform/db/Jet.h"
@@ -84,7 +84,7 @@ TEST_F(DirectPaper, HeadingsAndAnswersFollowTheRecordedFormat)
     QString joined;
     ASSERT_EQ(DirectAssembly(form, joined), QString());
     ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
-    result = MakePaper(ZJZJPaper);
+    result = MakePaperInWindow(ZJZJPaper);
     ASSERT_FALSE(result.isNull());
     const QStringList paras = result.text().split(u'\r');
 

@@ -1,6 +1,7 @@
 #include "HelpersFixture.h"
 
 #include "core/bank/RecentFile.h"
+#include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
@@ -143,14 +144,15 @@ TEST_F(RecentFileTest, AListFromAnOlderInstallationReadsAsGb18030AndIsRewrittenA
     EXPECT_EQ(listLines(), (QStringList{comment, "abs:" + added, "abs:" + old}));
 }
 
-TEST_F(RecentFileTest, UnreadableListIsAnErrorBox)
+TEST_F(RecentFileTest, UnreadableListThrowsForTheErrorBox)
 {
     QDir().mkpath(listFile); // a folder where the file should be
     ScriptedMessageBoxes boxes{ui::Answer::Cancel};
     QString path;
-    RecentFile(path, 3, folder, listFile, entries);
+    ui::ErrorScope::run(kRecentFileProc, [&] { RecentFile(path, 3, folder, listFile, entries); });
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("RecentFile")));
+    EXPECT_THROW(RecentFile(path, 3, folder, listFile, entries), std::exception);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "core/bank/BankState.h"
 #include "core/bank/SettingsStore.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QDir>
@@ -137,7 +138,7 @@ TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndDefaultsUsed)
 
         DFTSet = {};
         ScriptedMessageBoxes boxes{Answer::Ok};
-        LoadSetFile();
+        LoadSetFileInBoxes();
         EXPECT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(test::fileBytes(SettingsFilePath() + QStringLiteral(".bad")), damaged);
         expectDefaults();
@@ -150,7 +151,7 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsReported)
     // A folder where the file should be: it exists but reads as no file.
     ASSERT_TRUE(QDir().mkpath(SettingsFilePath()));
     ScriptedMessageBoxes boxes{Answer::Ok};
-    LoadSetFile();
+    LoadSetFileInBoxes();
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.endsWith(
         QStringLiteral("加载设置文件出错！\n\n系统将载入默认设置作为当前设置。")));
@@ -188,7 +189,7 @@ protected:
     QString orderBy(const QString& keys, const QString& directions)
     {
         DFTSet[cSouSuoPaiXu] = {keys, directions};
-        GetOrderBy();
+        GetOrderByInBox();
         return OrderBySQL;
     }
 };

@@ -2,6 +2,8 @@
 #include "OpenBank.h"
 
 #include "core/bank/MdlShiJuan.h"
+#include "core/windows/BankBoxes.h"
+#include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
 
 namespace quor::test {
@@ -128,14 +130,16 @@ TEST(PaperNumerals, GetXuHaoByStyle)
     }
 }
 
-TEST(PaperNumerals, GetXuHaoOfANegativeNumberGoesToTheErrorBox)
+TEST(PaperNumerals, GetXuHaoOfANegativeNumberThrows)
 {
-    ScriptedMessageBoxes boxes{Answer::No};
     PaperItem item;
     item.bigStyle = 1;
-    EXPECT_EQ(GetXuHao(-1, item), QString());
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Function GetXuHao/MdlShiJuan")));
+    try {
+        GetXuHao(-1, item);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text(), QStringLiteral("下标越界"));
+    }
 }
 
 TEST(PaperNumerals, GetXuHaoNumReadsNumerals)
@@ -184,10 +188,9 @@ TEST_F(PaperRecords, DuQuShiJuanReadsHeaderRowsAndQuestions)
     addRow(QStringLiteral("期末"), 57, 1, 3);
     addRow(QStringLiteral("别的"), 10, 1, 1);
 
-    ScriptedMessageBoxes boxes{Answer::Ok};
-    DuQuShiJuan(QStringLiteral("期末"));
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("2::57::57"));
+    ScriptedMessageBoxes boxes;
+    EXPECT_EQ(DuQuShiJuan(QStringLiteral("期末")), QStringList{QStringLiteral("2::57::57")});
+    EXPECT_TRUE(boxes.shown().empty());
 
     EXPECT_EQ(BigQuestionCount.toInt(), 2);
     ASSERT_EQ(BigQuestions.size(), 3u);
@@ -261,7 +264,7 @@ TEST_F(PaperRecords, DuQuShiJuanReportsABrokenHeader)
         DBCn.execute(QStringLiteral("delete from 组卷"));
         addHeader(QStringLiteral("坏卷"), c.bigCount, c.list);
         ScriptedMessageBoxes boxes{Answer::Cancel};
-        DuQuShiJuan(QStringLiteral("坏卷"));
+        DuQuShiJuanInBox(QStringLiteral("坏卷"));
         ASSERT_EQ(boxes.shown().size(), 1) << c.list.toStdString();
         EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan")));
     }
@@ -320,9 +323,7 @@ TEST_F(PaperRecords, AFailedSaveLeavesTheBankAsItWas)
     ZDZJPaper[0].name = name;
     ZDZJPaper[0].bigNo = 2; // one element short: the save fails after deleting rows
     ZDZJPaper[1].values[0] = 21;
-    ScriptedMessageBoxes boxes{Answer::No};
-    SaveShiJuanTiMu();
-    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_THROW(SaveShiJuanTiMu(), std::exception);
     EXPECT_EQ(DBCn.column(QStringLiteral("select 库编号 from 组卷 where 试卷名=? order by 库编号"), {name}),
               (QVariantList{0, 99}));
     EXPECT_FALSE(DBCn.inTransaction());
@@ -351,9 +352,7 @@ TEST_F(PaperRecords, ALargePaperIsSavedInOrderWholeOrNotAtAll)
 
     // Elements missing far down the paper: the save fails after many rows went in; the old rows stay.
     ZDZJPaper.resize(size_t(n) - 100);
-    ScriptedMessageBoxes boxes{Answer::No};
-    SaveShiJuanTiMu();
-    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_THROW(SaveShiJuanTiMu(), std::exception);
     EXPECT_EQ(smallNumbers(name), expected);
     EXPECT_FALSE(DBCn.inTransaction());
 }

@@ -1,5 +1,6 @@
 // The office bridge on a real X server: the one office, documents shown in windows of ours, their bars.
 #include "core/bank/MDLWord.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
@@ -152,7 +153,7 @@ TEST_F(WordBridgeX11, MakeDocInPicWithoutADocumentEmbedsNothing)
     DocPane* hwnd = reinterpret_cast<DocPane*>(1);
     // The failure goes to the error box; 否 goes on without a pane.
     ui::ScriptedMessageBoxes boxes({ui::Answer::No});
-    MakeDocInPic(closed, hwnd, pic);
+    MakeDocInPicInBox(closed, hwnd, pic);
     EXPECT_EQ(hwnd, nullptr);
     EXPECT_EQ(pic->findChild<DocPane*>(), nullptr);
     ASSERT_EQ(boxes.shown().size(), 1);

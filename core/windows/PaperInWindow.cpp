@@ -1,0 +1,56 @@
+#include "core/windows/PaperInWindow.h"
+
+#include "core/windows/BankBoxes.h"
+#include "core/windows/FormJDT.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <memory>
+
+namespace quor {
+
+using ui::ErrorScope;
+
+office::WordDoc MakePaperInWindow(Paper& items)
+{
+    std::unique_ptr<FormJDT> jdt;
+    PaperProgress progress;
+    progress.start = [&] {
+        jdt = std::make_unique<FormJDT>();
+        jdt->show();
+        jdt->refresh();
+    };
+    progress.step = [&](int percent, const QString& caption) { jdt->setProgress(percent, caption); };
+    progress.finish = [&] { jdt.reset(); };
+
+    PaperResult r;
+    const bool finished = ErrorScope::run(kMakePaperProc, [&](ErrorScope& s) {
+        MakePaper(
+            items, r, [&s](const std::function<void()>& f) { return s.step(f); }, GetDocInBox, progress);
+    });
+    jdt.reset();
+
+    if (!finished) {
+        // Cancelled: nothing stays hidden behind the user's back; what was made of the paper is theirs.
+        if (!r.doc.isNull()) {
+            try {
+                r.doc.show();
+                UserDocUnsaved = true;
+            } catch (const std::exception&) {
+                // The office is gone with the document.
+            }
+        }
+        return r.doc;
+    }
+    if (r.doc.isNull())
+        return r.doc; // not even the document could be made: its box said so
+    if (r.failures.isEmpty()) {
+        ui::MsgBox(QStringLiteral("导出完毕!\n\n试卷尚未保存，请保存试卷。"));
+    } else {
+        ui::MsgBox(QStringLiteral("试卷已生成，但下列内容未能导出：\n\n") + r.failures.join(QLatin1Char('\n')) +
+                   QStringLiteral("\n\n试卷尚未保存，请保存试卷。"));
+    }
+    return r.doc;
+}
+
+} // namespace quor
