@@ -164,6 +164,40 @@ TEST_F(ImportWindowTest, ARowClickSelectsTheItemUntilTheDocumentChanges)
     EXPECT_EQ(window->pane().selectionText(), "");
 }
 
+TEST_F(ImportWindowTest, AMissingRangeSelectsNothing)
+{
+    // Question 2 has no answer: its answer cell shows "×".
+    open(paper("x", "<p>1．甲</p><p>2．乙</p><p>参考答案</p><p>1．A</p>"));
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 2);
+    ASSERT_EQ(cell(2, 5), QStringLiteral("×"));
+    window->pane().select(office::DocRange{0, 0});
+    ui::ScriptedMessageBoxes none;
+    clickCell(2, 5);
+    EXPECT_EQ(window->pane().selectionText(), "");
+    EXPECT_TRUE(none.shown().isEmpty());
+    // Its question cell still selects the question.
+    clickCell(2, 4);
+    EXPECT_EQ(window->pane().selectionText(), QStringLiteral("2．乙\r"));
+}
+
+TEST_F(ImportWindowTest, ADeadImportDocumentIsReplacedBeforeAnalysing)
+{
+    open(paper("a", kMode2));
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
+    office::WordDoc old = window->pane().document();
+    old.close();
+    ASSERT_FALSE(old.answers());
+    ui::ScriptedMessageBoxes none;
+    window->mFX_Click();
+    EXPECT_TRUE(none.shown().isEmpty());
+    ASSERT_TRUE(window->pane().hasDocument());
+    office::WordDoc now = window->pane().document();
+    EXPECT_TRUE(now.answers());
+    EXPECT_EQ(now.text().remove(QLatin1Char('\r')), "");
+    EXPECT_TRUE(TiMuFX().isEmpty()); // the old document's items are gone with it
+    EXPECT_EQ(window->windowTitle(), split::splitCaption(0));
+}
+
 TEST_F(ImportWindowTest, AStoppedAnalysisEmptiesTheListAndTheReportStaysAbove)
 {
     // A question without answer in mode 1: the report.
@@ -228,6 +262,17 @@ TEST_F(ImportWindowTest, ConvertersOnThePane)
         EXPECT_EQ(pane.document().text(), before);
         EXPECT_TRUE(none.shown().isEmpty());
     }
+    // Table, numbers left of answers: the heading row is no answer.
+    open(paper("lr", "<p>前</p><table border=1><tr><td>题号</td><td>答案</td></tr><tr><td>1</td><td>A</td></tr>"
+                     "<tr><td>2</td><td>B</td></tr></table><p>后</p>"));
+    pane.select(pane.document().paragraphRange(2)); // a cell
+    window->zBiaoGeZuoYou->trigger();
+    EXPECT_EQ(pane.document().text(), "前\r1．A\r2．B\r后\r");
+    // A mixed run, only the selected part.
+    pane.document().setText("前\r1.A2.BC\r后");
+    pane.select(office::DocRange{2, 9});
+    window->zHunhe->trigger();
+    EXPECT_EQ(pane.document().text(), "前\r1.A\r2.BC\r\r后\r");
     // Letter runs.
     pane.document().setText("前\r1-3ABC\r后");
     pane.select(office::DocRange{2, 8});
