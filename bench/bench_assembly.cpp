@@ -10,6 +10,7 @@
 //   its two longest lists.
 // The generated bank is never written: the benchmark works on a copy of its database file, with
 // the document stores linked. The office figures need an X display: run under xvfb-run.
+#include "ClosingMessage.h"
 #include "BenchBank.h"
 #include "assembly/AssemblyDraws.h"
 #include "assembly/AssemblyEntry.h"
@@ -221,21 +222,7 @@ void BM_DirectAssemblyBaselinePlainLists(benchmark::State& state)
 }
 BENCHMARK(BM_DirectAssemblyBaselinePlainLists)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Answers the closing message; anything but "导出完毕!" means the paper was not made.
-class ClosingMessage : public ui::MessageBoxes {
-public:
-    ClosingMessage() { m_previous = install(this); }
-    ~ClosingMessage() override { install(m_previous); }
-    ui::Answer show(const ui::MessageBox& box) override
-    {
-        last = box.text;
-        return box.buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Cancel;
-    }
-    QString last;
-
-private:
-    ui::MessageBoxes* m_previous = nullptr;
-};
+using bench::ClosingMessage;
 
 void generate(benchmark::State& state, Paper paper)
 {

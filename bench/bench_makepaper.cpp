@@ -3,6 +3,7 @@
 // appending the same files to one document; and a paper of one question, the wait until the user
 // sees a first question.
 // Run by hand under X: xvfb-run -a bench_makepaper --benchmark_counters_tabular=true
+#include "ClosingMessage.h"
 #include "core/bank/BankState.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentDocs.h"
@@ -118,21 +119,7 @@ Paper paperOf(int n)
     return p;
 }
 
-// Answers the closing message; anything but "导出完毕!" means the run did not succeed.
-class ClosingMessage : public ui::MessageBoxes {
-public:
-    ClosingMessage() { m_previous = install(this); }
-    ~ClosingMessage() override { install(m_previous); }
-    ui::Answer show(const ui::MessageBox& box) override
-    {
-        last = box.text;
-        return box.buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Cancel;
-    }
-    QString last;
-
-private:
-    ui::MessageBoxes* m_previous = nullptr;
-};
+using bench::ClosingMessage;
 
 void runPaper(benchmark::State& state, int n)
 {

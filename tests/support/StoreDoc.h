@@ -11,8 +11,8 @@
 
 namespace quor::test {
 
-// Stores a one-paragraph Word document as question id's question ("ti") or answer ("da") document.
-inline void storeDoc(qint64 id, const QString& kind, const QString& text)
+// The bytes of a Word 97 file of text (paragraphs split at "\r"), as the bank stores them.
+inline QByteArray wordFileBytes(const QString& text)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("d.doc"));
@@ -20,7 +20,13 @@ inline void storeDoc(qint64 id, const QString& kind, const QString& text)
     d.setText(text);
     d.saveAsWord97(path);
     d.close();
-    StoreDocBytes(StoreKind::Dat, id, kind, fileBytes(path));
+    return fileBytes(path);
+}
+
+// Stores a one-paragraph Word document as question id's question ("ti") or answer ("da") document.
+inline void storeDoc(qint64 id, const QString& kind, const QString& text)
+{
+    StoreDocBytes(StoreKind::Dat, id, kind, wordFileBytes(text));
 }
 
 // The stored question ("ti") or answer ("da") document of question id as text; empty when there is none.

@@ -9,6 +9,7 @@
 #include "platform/db/Jet.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/StoreDoc.h"
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
@@ -41,15 +42,7 @@ protected:
         ZJZJPaper.clear();
         CurSJName.clear();
     }
-    QByteArray wordFile(const QString& text)
-    {
-        WordDoc d = WordDoc::createHidden();
-        d.setText(text);
-        const QString path = tmp.filePath(QStringLiteral("f%1.doc").arg(++files));
-        d.saveAsWord97(path);
-        d.close();
-        return test::fileBytes(path);
-    }
+    static QByteArray wordFile(const QString& text) { return test::wordFileBytes(text); }
     void add(const QString& type, const QString& ti, const QString& da)
     {
         const qint64 id = bank.addRow(QStringLiteral("timu"));
@@ -59,8 +52,6 @@ protected:
     }
 
     test::FixtureStoreBank bank;
-    QTemporaryDir tmp;
-    int files = 0;
     WordDoc result;
 };
 

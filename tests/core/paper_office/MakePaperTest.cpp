@@ -6,6 +6,7 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/StoreDoc.h"
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
@@ -54,16 +55,7 @@ protected:
     }
     void TearDown() override { result.close(); }
 
-    // A Word 97 file of text, as the bank stores them.
-    QByteArray wordFile(const QString& text)
-    {
-        WordDoc d = WordDoc::createHidden();
-        d.setText(text);
-        const QString path = tmp.filePath(QStringLiteral("f%1.doc").arg(++files));
-        d.saveAsWord97(path);
-        d.close();
-        return test::fileBytes(path);
-    }
+    static QByteArray wordFile(const QString& text) { return test::wordFileBytes(text); }
 
     qint64 add(const Q& q)
     {
@@ -148,7 +140,6 @@ protected:
 
     test::FixtureStoreBank bank;
     QTemporaryDir tmp;
-    int files = 0;
     WordDoc result;
     qint64 jia = 0, yi = 0, bing = 0;
 };
