@@ -44,6 +44,13 @@ OUString officeText(const QString& text)
     return uno::toOUString(t);
 }
 
+// An edit of the pane's document drops the paragraphs kept for it at once: the office reports the
+// change later, on its own thread, and a read in between would walk the old paragraphs.
+struct PaneChange {
+    const Reference<css::lang::XComponent>& document;
+    ~PaneChange() { uno::dropLayout(Reference<css::text::XTextDocument>(document, UNO_QUERY)); }
+};
+
 std::vector<Reference<XTextRange>> selectedRanges(const Reference<css::frame::XController>& controller)
 {
     const Any selection = Reference<css::view::XSelectionSupplier>(controller, UNO_QUERY_THROW)->getSelection();
@@ -125,6 +132,7 @@ void DocPane::select(const DocRange& range)
 void DocPane::replaceSelection(const QString& text)
 {
     uno::guarded(QStringLiteral("替换选定内容失败"), [&] {
+        const PaneChange change{d->document};
         const Reference<css::frame::XController> controller = d->controller();
         if (isCellBlock(controller))
             throw Error(QStringLiteral("选定的是表格的单元格，不能替换为文本"));
@@ -141,6 +149,7 @@ void DocPane::replaceSelection(const QString& text)
 bool DocPane::replaceSelectedTable(const QString& text)
 {
     return uno::guarded(QStringLiteral("替换选定的表格失败"), [&]() -> bool {
+        const PaneChange change{d->document};
         const Reference<css::frame::XController> controller = d->controller();
         const bool block = isCellBlock(controller);
         const std::vector<Reference<XTextRange>> ranges = block ? std::vector<Reference<XTextRange>>{}
@@ -215,6 +224,7 @@ bool DocPane::replaceSelectedTable(const QString& text)
 int DocPane::replaceInSelection(const QString& find, const QString& replacement)
 {
     return uno::guarded(QStringLiteral("在选定内容中替换“%1”失败").arg(find), [&]() -> int {
+        const PaneChange change{d->document};
         const Reference<css::frame::XController> controller = d->controller();
         if (find.isEmpty() || isCellBlock(controller))
             return 0;
