@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QtGlobal>
+#include <optional>
 
 namespace quor {
 
@@ -68,5 +69,14 @@ QString SavedPaperDocMessage(qint64 id, const QString& kind);
 // as a fetch checks it before anything is written: a missing, cut-off or damaged one throws the
 // fetch's text and nothing is written. Appends are synced before the record is written.
 void StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file);
+
+// Stores both documents of a new or re-entered item at once: a fresh seed (GetSJS(1, 255)), the
+// question appended with the roll-over test, the answer (none: no answer document, a fetch then gives
+// the row's answer text) right behind it in the same data file, both synced, then the item's index
+// record written last with stamp. Returns the record the item had before, for a caller whose row
+// commit fails after this to write back with WriteIdxRec. Inside a StoreBatch the record waits for the
+// batch's commit. A failure throws quor::Error and leaves the index record as it was.
+DocIndexRecord StoreItemDocs(StoreKind kind, qint64 id, const QByteArray& question,
+                             const std::optional<QByteArray>& answer, qint32 stamp);
 
 } // namespace quor

@@ -1,0 +1,85 @@
+#pragma once
+// Storing the question entry window's rows: one row's fields into timu and the two panes' documents
+// into the content store, all or nothing ("录入题库"), and the batch over every row ("全部入库").
+#include "entry/LRTKCut.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace quor::entry {
+
+inline const QString kLuRuTiMuProc = QStringLiteral("Sub LuRuTiMu/FormLRTK");
+inline const QString kPickRowFirstText = QStringLiteral("请先选择要录入的题目！");
+inline const QString kAllStoredText = QStringLiteral("全部录入完毕！");
+inline const QString kNotStoredHead = QStringLiteral("下列题目未能录入：");
+
+// The texts the panes gave to fields 7 and 8.
+struct StoredTexts {
+    QString ti;
+    QString da;
+};
+
+// The all-or-nothing store of the row with the panes as they stand (the inside of LuRuTiMu with
+// SaveTiMuAndDaAn): each pane saved as Word 97 into WorkDir("tmp"), read and removed; the documents
+// stored by StoreItemDocs (stamp 0); the timu row (new, or the one of the row's 库编号) written in one
+// transaction with the index record last before the commit. Fields 1-27 from non-empty cells except
+// 7 and 8; 4, 5, 18, 27 as numbers (db::val); 17 a date when the cell holds one, else unchanged;
+// 22, 23 and their cells db::nowText(); 7 and 8 the panes' texts; 28 never. Only after the commit
+// do cells 0, 7, 8, 22 and 23 change. Any failure throws quor::Error and leaves bank, content store
+// and grid as they were. Row 0 or a row outside the grid throws kPickRowFirstText.
+StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row);
+
+// The window's state the store works on.
+struct EntryStore {
+    EntryPanes panes;
+    ui::FlexGrid* grid = nullptr;
+    CutSource source;
+    DocFetch fetch;          // LRFetch
+    PaneMark shown;          // what the panes show now
+    // SetMFGPic: the batch makes each row it stores current.
+    std::function<void(int row)> markRow;
+    // The caption while the batch runs (row i of n); none when empty.
+    std::function<void(int i, int n)> progress;
+};
+
+// One store in the error box kLuRuTiMuProc (LuRuTiMu): unless singleEntry, the row is cut (or shown
+// from the store) again first. 是 retries the row; 否 and 取消 leave it. Row 0 shows
+// kPickRowFirstText and stores nothing. On success the panes' mark is the row. True when stored;
+// why not in *failure.
+bool LuRuTiMu(EntryStore& st, int row, bool singleEntry, QString* failure = nullptr);
+
+struct BatchFailure {
+    int row = 0;
+    QString reason;
+};
+struct BatchResult {
+    int stored = 0;   // rows stored or updated
+    int skipped = 0;  // rows with neither a 库编号 nor a source range
+    QList<BatchFailure> failed;
+};
+
+// "全部入库": first the row the panes show, from its panes, when they were edited since it was shown
+// or when the row has no source and the panes hold content; then every other row: one with a 库编号
+// gets its attributes and store time updated (its documents kept); one without but with a source
+// range is cut and stored; one with neither is skipped. Each row runs as LuRuTiMu does; a failed row
+// does not stop the batch. list (TiMuFX) is rebuilt from the grid at the end, keeping its source.
+BatchResult storeAllRows(EntryStore& st, split::TiMuFX& list);
+
+// The end message: kAllStoredText when no row failed, else kNotStoredHead and one line per row.
+QString batchEndText(const BatchResult& result);
+
+// An existing question's attributes and store time from the row (fields as storeRowFromPanes, 7 and
+// 8 untouched), documents kept; one transaction. Throws quor::Error.
+void updateRowFields(ui::FlexGrid& grid, int row);
+
+// TiMuFX from the grid: one record per row below the header, slots 0-36 the cells' texts; the list
+// keeps its source stamp.
+void listFromGrid(const ui::FlexGrid& grid, split::TiMuFX& list);
+
+// True when the row holds something in columns 1-36 (a row typed by hand or imported).
+bool rowHasContent(const ui::FlexGrid& grid, int row);
+// True when the row has a question range (TiMuDuanQi and TiMuDuanZhi both above 0).
+bool rowHasSource(const ui::FlexGrid& grid, int row);
+
+} // namespace quor::entry
