@@ -178,6 +178,7 @@ FormDRSJ_SZ_GG_XX::FormDRSJ_SZ_GG_XX(QWidget* parent) : QDialog(parent)
         Combo1[i]->addItems(items);
         Combo1[i]->setCurrentIndex(-1);
         Combo1[i]->setMaxVisibleItems(GgxxItemCount);
+        Combo1[i]->setMinimumWidth(120);
         Combo2[i] = new QComboBox(this);
         Combo2[i]->setObjectName(QStringLiteral("Combo2_%1").arg(i));
         Combo2[i]->setEditable(true);
