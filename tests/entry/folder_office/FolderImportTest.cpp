@@ -3,6 +3,7 @@
 #include "core/bank/BankState.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
+#include "core/bank/MDLWord.h"
 #include "core/windows/FileChooser.h"
 #include "core/windows/FormJDT.h"
 #include "entry/FormLuRuShiJuan.h"
@@ -429,8 +430,10 @@ TEST_F(FolderImport, ProgressShowsEachPaperBeforeItIsStored)
     // The work document holds the last file read.
     EXPECT_TRUE(window->DocLRSJ.text().startsWith(QStringLiteral("丙卷正文")));
 
-    // Nothing to store: the message counts 0.
+    // Nothing to store: the message counts 0. A work document that no longer answers is made anew.
+    window->DocLRSJ.close();
     ScriptedMessageBoxes boxes{Answer::Ok};
     window->Command3_Click();
     EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("完成录入试卷！ 共录入试卷  0  份。"));
+    EXPECT_FALSE(IsWordClosed(window->DocLRSJ));
 }
