@@ -1,6 +1,7 @@
 #include "entry/FormDRSJ.h"
 #include "core/windows/FileChooser.h"
 #include "core/windows/FormJDT.h"
+#include "entry/FormDRSJ_SZ_GG_XX.h"
 #include "entry/ShiJuanFromImport.h"
 #include "entry/import/AnswerCommands.h"
 #include "entry/import/FormTS.h"
@@ -51,7 +52,6 @@ FormDRSJ::FormDRSJ(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     mSZXX = menuBar->addAction(QStringLiteral("设置信息"));
     mKsLr = menuBar->addAction(QStringLiteral("录入题目"));
     // The entry window and the presets come with the question entry window.
-    mSZXX->setEnabled(false);
     mKsLr->setEnabled(false);
     mZH = menuBar->addMenu(QStringLiteral("答案转换"));
     zBiaoGeShangXia = mZH->addAction(QStringLiteral("选择题 表格上行题号下行答案"));
@@ -79,6 +79,10 @@ FormDRSJ::FormDRSJ(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     connect(mFX, &QAction::triggered, this, &FormDRSJ::mFX_Click);
     connect(mTishi, &QAction::triggered, this, &FormDRSJ::mTishi_Click);
     connect(makeShiJuan, &QAction::triggered, this, &FormDRSJ::makeShiJuan_Click);
+    connect(mSZXX, &QAction::triggered, this, [this] {
+        FormDRSJ_SZ_GG_XX dlg(this);
+        dlg.exec();
+    });
     connect(zBiaoGeShangXia, &QAction::triggered, this, [this] { zBiaoGeShangXia_Click(pane(), kForm); });
     connect(zBiaoGeZuoYou, &QAction::triggered, this, [this] { zBiaoGeZuoYou_Click(pane(), kForm); });
     connect(z15ABBCD, &QAction::triggered, this, [this] { z15ABBCD_Click(pane(), kForm); });
