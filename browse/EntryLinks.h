@@ -8,6 +8,8 @@ namespace quor {
 struct EntryLinks {
     // "自动录入新题": shows the paper import window, modeless.
     std::function<void()> ShowFormDRSJ;
+    // "★录入原始试卷★": shows the paper-folder import window, modeless.
+    std::function<void()> ShowFormLuRuShiJuan;
 };
 
 inline EntryLinks& entryLinks()

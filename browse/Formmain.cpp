@@ -346,6 +346,10 @@ void Formmain::BuildMenus()
             entryLinks().ShowFormDRSJ();
         });
     }
+    if (entryLinks().ShowFormLuRuShiJuan) {
+        mzLuRuShiJuanKu->setEnabled(true);
+        connect(mzLuRuShiJuanKu, &QAction::triggered, this, [] { entryLinks().ShowFormLuRuShiJuan(); });
+    }
 }
 
 // ---------------------------------------------------------------- start-up and bank loading

@@ -1,0 +1,150 @@
+#include "entry/LRSJK.h"
+#include "core/bank/BankState.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ContentStore.h"
+#include "entry/FormLuRuShiJuanGrid.h"
+#include "platform/db/Database.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Recordset.h"
+#include "platform/office/WordDoc.h"
+#include "platform/os/FileBytes.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ProgressWindow.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFileInfo>
+
+#include <cmath>
+#include <optional>
+
+namespace quor::entry {
+
+namespace {
+
+// Fields of sjk that a listed row never fills: numbers and usage counts.
+bool isSkippedField(int i)
+{
+    return i == 4 || i == 5 || i == 17 || i == 18;
+}
+
+qint32 todayStamp()
+{
+    return qint32(std::floor(db::dateSerial(QDateTime(QDate::currentDate(), QTime(0, 0)))));
+}
+
+} // namespace
+
+StoredPaper StorePaperRow(ui::FlexGrid& grid, int row, office::WordDoc& work)
+{
+    const QString paperPath = grid.textMatrix(row, colPaperFile);
+    if (!QFileInfo::exists(paperPath))
+        throw Error(kPaperMissing + QStringLiteral("\n\n") + paperPath);
+    StoredPaper out;
+    // Everything is read first: nothing is written while a file may still be refused.
+    work.insertFile(paperPath);
+    out.text = work.text();
+    const QByteArray paper = ReadWholeFile(paperPath);
+    std::optional<QByteArray> answer;
+    const QString answerPath = grid.textMatrix(row, colAnswerFile);
+    if (!answerPath.isEmpty() && QFileInfo::exists(answerPath)) {
+        work.insertFile(answerPath);
+        out.answerText = work.text();
+        out.hasAnswer = true;
+        answer = ReadWholeFile(answerPath);
+    }
+
+    db::Transaction t(DBCn);
+    db::Recordset rs;
+    rs.open(DBCn, QStringLiteral("select * from sjk where 库编号=0"));
+    rs.addNew();
+    out.id = rs.value(0).toLongLong();
+    for (int i = 1; i <= 21; ++i) {
+        if (isSkippedField(i))
+            continue;
+        QString value = grid.textMatrix(row, i);
+        if (i == 7)
+            value = out.text;
+        else if (i == 8)
+            value = out.answerText;
+        if (!value.isEmpty())
+            rs.setValue(i, value);
+    }
+    rs.setValue(22, db::nowText());
+    rs.update();
+    rs.close();
+    const DocIndexRecord before = StoreItemDocs(StoreKind::Sjk, out.id, paper, answer, todayStamp());
+    try {
+        t.commit();
+    } catch (...) {
+        // The record must not point at a row that was never committed.
+        try {
+            WriteIdxRec(StoreKind::Sjk, out.id, before);
+        } catch (...) {
+        }
+        throw;
+    }
+
+    grid.setTextMatrix(row, 0, QString::number(out.id));
+    grid.setTextMatrix(row, 7, out.text);
+    if (out.hasAnswer)
+        grid.setTextMatrix(row, 8, out.answerText);
+    return out;
+}
+
+QString LRSJK(ui::FlexGrid& grid, int row, office::WordDoc& work)
+{
+    const QString paperPath = grid.textMatrix(row, colPaperFile);
+    if (!QFileInfo::exists(paperPath)) {
+        ui::MsgBox(kPaperMissing + QStringLiteral("\n\n") + paperPath);
+        return kPaperMissing + QLatin1Char(' ') + paperPath;
+    }
+    QString failure;
+    bool stored = false;
+    ui::ErrorScope::run(kLRSJKProc, [&] {
+        try {
+            StorePaperRow(grid, row, work);
+            stored = true;
+        } catch (const std::exception& e) {
+            failure = ui::ErrorScope::describe(e);
+            throw;
+        }
+    });
+    if (stored)
+        return {};
+    return failure.isEmpty() ? QStringLiteral("未录入") : failure;
+}
+
+PaperRun ImportPaperRows(ui::FlexGrid& grid, const QList<int>& rows, office::WordDoc& work,
+                         ui::ProgressWindow* progress)
+{
+    PaperRun run;
+    run.total = int(rows.size());
+    int done = 0;
+    for (int row : rows) {
+        ++done;
+        if (progress)
+            progress->setProgress(done * 100 / run.total,
+                                  QStringLiteral("完成：%1/%2").arg(done).arg(run.total));
+        const QString failure = LRSJK(grid, row, work);
+        if (failure.isEmpty())
+            ++run.stored;
+        else
+            run.failures << QStringLiteral("第%1行 %2：%3")
+                                .arg(row)
+                                .arg(grid.textMatrix(row, 19), QString(failure).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    }
+    return run;
+}
+
+QString PaperRunMessage(const PaperRun& run)
+{
+    QString text = QStringLiteral("完成录入试卷！ 共录入试卷  %1  份。").arg(run.stored);
+    if (!run.failures.isEmpty())
+        text += QStringLiteral("\n\n下列试卷未能录入：\n") + run.failures.join(QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace quor::entry
