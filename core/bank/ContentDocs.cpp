@@ -277,6 +277,31 @@ void StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByt
     batch.commit();
 }
 
+DocIndexRecord StoreItemDocs(StoreKind kind, qint64 id, const QByteArray& question,
+                             const std::optional<QByteArray>& answer, qint32 stamp)
+{
+    if (id <= 0)
+        throw Error(QStringLiteral("库编号无效：%1").arg(id));
+    const DocIndexRecord before = ReadIdxRec(kind, id);
+    DocIndexRecord rec;
+    // One seed serves both documents: the record holds it once.
+    rec.seed = quint8(GetSJS(1, 255));
+    rec.stamp = stamp;
+    const quint8 shift = PosShift(kind);
+    StoreBatch batch;
+    rec.tiPos = double(AppendToBin(kind, ScrambleDoc(question, rec.seed), true)) + shift;
+    rec.tiLen = double(question.size());
+    if (answer) {
+        // No roll-over test: the answer lies in its question's data file, whose number the record holds.
+        rec.daPos = double(AppendToBin(kind, ScrambleDoc(*answer, rec.seed), false)) + shift;
+        rec.daLen = double(answer->size());
+    }
+    rec.binNo = qint16(CurBinNo(kind));
+    WriteIdxRec(kind, id, rec);
+    batch.commit();
+    return before;
+}
+
 void SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec)
 {
     store(StoreKind::Dat, doc, id, kind, text, updateRow, rec);

@@ -1,0 +1,297 @@
+#include "entry/LRTKStore.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/ContentStore.h"
+#include "core/bank/MdlSYS.h"
+#include "core/bank/TimuColumns.h"
+#include "core/bank/WorkFolders.h"
+#include "platform/db/Database.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Recordset.h"
+#include "platform/os/Error.h"
+#include "platform/os/FileBytes.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QFile>
+
+namespace quor::entry {
+
+using office::WordDoc;
+using ui::ErrorScope;
+
+namespace {
+
+// The pane's document as the bytes of a Word 97 file; the temporary file goes at once.
+QByteArray paneBytes(WordDoc& pane)
+{
+    QString dir = WorkDir(QStringLiteral("tmp"));
+    QString ext = QStringLiteral(".doc");
+    const QString tmp = GetTmpName(dir, ext, 6);
+    struct Remove {
+        QString path;
+        ~Remove() { QFile::remove(path); }
+    } remove{tmp};
+    pane.saveAsWord97(tmp);
+    return ReadWholeFile(tmp);
+}
+
+bool isNumberField(int f)
+{
+    return f == colQuestionNo || f == colQuestionCount || f == colUseCount || f == colPackageNo;
+}
+
+// Fields 1-27 from the row's non-empty cells, except 7 and 8 and the store time.
+void writeCells(db::Recordset& rs, const ui::FlexGrid& grid, int row)
+{
+    for (int f = 1; f <= 27; ++f) {
+        if (f == colQuestionText || f == colAnswerText || f == colEntered || f == colUpdated)
+            continue;
+        const QString cell = grid.textMatrix(row, f);
+        if (cell.isEmpty())
+            continue;
+        if (isNumberField(f)) {
+            rs.setValue(f, db::val(cell));
+        } else if (f == colLastUse) {
+            // A date, or nothing: a year serial taken for a date would be worse than no change.
+            if (const auto when = db::parseDateTime(cell))
+                rs.setValue(f, db::dateTimeText(*when));
+        } else {
+            rs.setValue(f, cell);
+        }
+    }
+}
+
+void checkRow(const ui::FlexGrid& grid, int row)
+{
+    if (row < 1 || row >= grid.rows())
+        throw Error(kPickRowFirstText);
+}
+
+// Opens the row's question, or a new one; returns its 库编号.
+qint64 openQuestion(db::Recordset& rs, qint64 id)
+{
+    if (id == 0) {
+        rs.open(DBCn, QStringLiteral("select * from timu where 0"));
+        rs.addNew();
+        return rs.value(colId).toLongLong();
+    }
+    rs.open(DBCn, QStringLiteral("select * from timu where 库编号=?"), {id});
+    if (rs.recordCount() == 0)
+        throw Error(QStringLiteral("题库中没有库编号为%1的题目").arg(id));
+    return id;
+}
+
+// Column 0 after a store: the id behind the row's marker (a row never marked takes the two blanks
+// of a row that was current, so that a later marking keeps the number).
+QString markedId(const QString& cell, qint64 id)
+{
+    return (cell.startsWith(QStringLiteral("★")) ? QStringLiteral("★") : QStringLiteral("  ")) + QString::number(id);
+}
+
+} // namespace
+
+bool rowHasContent(const ui::FlexGrid& grid, int row)
+{
+    for (int c = 1; c < grid.cols() && c <= 36; ++c) {
+        if (!grid.textMatrix(row, c).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+bool rowHasSource(const ui::FlexGrid& grid, int row)
+{
+    return db::val(grid.textMatrix(row, split::TiMuDuanQi)) >= 1 && db::val(grid.textMatrix(row, split::TiMuDuanZhi)) >= 1;
+}
+
+StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row)
+{
+    checkRow(grid, row);
+    StoredTexts texts{panes.ti.text(), panes.da.text()};
+    const QByteArray ti = paneBytes(panes.ti);
+    const QByteArray da = paneBytes(panes.da);
+    const QString now = db::nowText();
+
+    db::Transaction tx(DBCn);
+    db::Recordset rs;
+    const qint64 id = openQuestion(rs, GetMFGTiHao(grid, row));
+    writeCells(rs, grid, row);
+    rs.setValue(colEntered, now);
+    rs.setValue(colUpdated, now);
+    rs.setValue(colQuestionText, texts.ti);
+    rs.setValue(colAnswerText, texts.da);
+    rs.update();
+    rs.close();
+    // The index record last: nothing may point at documents of a row that is not there.
+    const DocIndexRecord before = StoreItemDocs(StoreKind::Dat, id, ti, da, 0);
+    try {
+        tx.commit();
+    } catch (...) {
+        try {
+            WriteIdxRec(StoreKind::Dat, id, before);
+        } catch (...) {
+            // The row is gone with the rollback; a record of its number points at unreferenced bytes.
+        }
+        throw;
+    }
+    grid.setTextMatrix(row, 0, markedId(grid.textMatrix(row, 0), id));
+    grid.setTextMatrix(row, colEntered, now);
+    grid.setTextMatrix(row, colUpdated, now);
+    grid.setTextMatrix(row, colQuestionText, texts.ti);
+    grid.setTextMatrix(row, colAnswerText, texts.da);
+    return texts;
+}
+
+void updateRowFields(ui::FlexGrid& grid, int row)
+{
+    checkRow(grid, row);
+    const qint64 id = GetMFGTiHao(grid, row);
+    if (id == 0)
+        throw Error(kPickRowFirstText);
+    const QString now = db::nowText();
+    db::Transaction tx(DBCn);
+    db::Recordset rs;
+    openQuestion(rs, id);
+    writeCells(rs, grid, row);
+    rs.setValue(colEntered, now);
+    rs.setValue(colUpdated, now);
+    rs.update();
+    rs.close();
+    tx.commit();
+    grid.setTextMatrix(row, colEntered, now);
+    grid.setTextMatrix(row, colUpdated, now);
+}
+
+namespace {
+
+// One row's store in the error box; what failed last when it was left.
+bool runStore(const std::function<void()>& body, QString* failure)
+{
+    QString last;
+    bool done = false;
+    ErrorScope::run(kLuRuTiMuProc, [&](ErrorScope& s) {
+        s.step([&] {
+            try {
+                body();
+                done = true;
+            } catch (const std::exception& e) {
+                last = ErrorScope::describe(e);
+                throw;
+            }
+        });
+    });
+    if (failure)
+        *failure = done ? QString() : last;
+    return done;
+}
+
+} // namespace
+
+bool LuRuTiMu(EntryStore& st, int row, bool singleEntry, QString* failure)
+{
+    ui::FlexGrid& grid = *st.grid;
+    if (row < 1 || row >= grid.rows()) {
+        ui::MsgBox(kPickRowFirstText);
+        if (failure)
+            *failure = kPickRowFirstText;
+        return false;
+    }
+    if (!singleEntry) {
+        // The panes take the row's own content first: a cut, or its stored documents.
+        if (!meShowDoc(st.panes, grid, row, st.source, st.fetch)) {
+            st.shown = PaneMark{};
+            if (failure)
+                *failure = QStringLiteral("没有取得题目内容");
+            return false;
+        }
+        st.shown = PaneMark::of(st.panes, row);
+    }
+    const bool done = runStore([&] { storeRowFromPanes(st.panes, grid, row); }, failure);
+    if (done)
+        st.shown = PaneMark::of(st.panes, row);
+    return done;
+}
+
+BatchResult storeAllRows(EntryStore& st, split::TiMuFX& list)
+{
+    ui::FlexGrid& grid = *st.grid;
+    BatchResult result;
+    const int n = grid.rows() - 1;
+    auto fail = [&](int row, const QString& why) { result.failed.append(BatchFailure{row, why}); };
+
+    // The shown row first, from its panes, while they still hold what the user made of it.
+    const int shown = st.shown.row;
+    bool shownDone = false;
+    if (shown >= 1 && shown <= n) {
+        const bool hasContent = !st.panes.ti.text().trimmed().isEmpty() || !st.panes.da.text().trimmed().isEmpty();
+        if (st.shown.edited(st.panes) || (!rowHasSource(grid, shown) && GetMFGTiHao(grid, shown) == 0 && hasContent)) {
+            if (st.progress)
+                st.progress(shown, n);
+            if (st.markRow)
+                st.markRow(shown);
+            QString why;
+            if (runStore([&] { storeRowFromPanes(st.panes, grid, shown); }, &why))
+                ++result.stored;
+            else
+                fail(shown, why);
+            shownDone = true;
+            st.shown = PaneMark::of(st.panes, shown);
+        }
+    }
+
+    for (int i = 1; i <= n; ++i) {
+        if (i == shown && shownDone)
+            continue;
+        if (st.progress)
+            st.progress(i, n);
+        QString why;
+        if (GetMFGTiHao(grid, i) != 0) {
+            // Stored before: its documents stay as they were stored, with any pane edits.
+            if (runStore([&] { updateRowFields(grid, i); }, &why))
+                ++result.stored;
+            else
+                fail(i, why);
+        } else if (rowHasSource(grid, i)) {
+            if (st.markRow)
+                st.markRow(i);
+            if (LuRuTiMu(st, i, false, &why))
+                ++result.stored;
+            else
+                fail(i, why);
+        } else {
+            ++result.skipped;
+        }
+    }
+    listFromGrid(grid, list);
+    return result;
+}
+
+QString batchEndText(const BatchResult& result)
+{
+    if (result.failed.isEmpty())
+        return kAllStoredText;
+    QString text = kNotStoredHead;
+    for (const BatchFailure& f : result.failed)
+        text += QStringLiteral("\n第 %1 行：%2").arg(f.row).arg(f.reason);
+    return text;
+}
+
+void listFromGrid(const ui::FlexGrid& grid, split::TiMuFX& list)
+{
+    QList<split::SplitItem> items;
+    const int n = grid.rows() - 1;
+    items.reserve(n);
+    for (int i = 1; i <= n; ++i) {
+        split::SplitItem item;
+        for (int j = 0; j < split::SlotCount && j < grid.cols(); ++j) {
+            const QString t = grid.textMatrix(i, j);
+            if (!t.isEmpty())
+                item[j] = t;
+        }
+        items.append(std::move(item));
+    }
+    list.assign(std::move(items), list.source());
+}
+
+} // namespace quor::entry

@@ -1,0 +1,157 @@
+// Storing both documents of an item at once: seeds, one data file, the stamp, the record written last.
+#include "core/bank/BankState.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ContentStore.h"
+#include "platform/os/FileBytes.h"
+#include "support/FixtureStore.h"
+
+#include <QFileInfo>
+#include <QSet>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+using namespace quor;
+using test::docBytes;
+using test::fileBytes;
+
+namespace {
+
+QByteArray withZero(const QByteArray& b)
+{
+    return b + QByteArray(1, '\0');
+}
+
+class StoreItem : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(bank.open()); }
+    void TearDown() override { FileFault = nullptr; }
+
+    QByteArray stored(const DocIndexRecord& rec, double pos, double len)
+    {
+        return fileBytes(BinPath(StoreKind::Dat, rec.binNo)).mid(qint64(pos) - DatPosShift - 1, qint64(len) + 1);
+    }
+
+    test::FixtureStoreBank bank;
+};
+
+} // namespace
+
+TEST_F(StoreItem, BothDocumentsLieBackToBackAndFetchBack)
+{
+    // 96 bytes are stored as they are, 97 have their first 96 scrambled.
+    const struct {
+        int ti, da;
+    } cases[] = {{96, 97}, {97, 96}, {4000, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ti);
+        const qint64 id = bank.addRow(QStringLiteral("timu"));
+        const QByteArray ti = docBytes(c.ti, 3), da = docBytes(c.da, 5);
+        StoreItemDocs(StoreKind::Dat, id, ti, da, 0);
+
+        const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+        EXPECT_GE(rec.seed, 1);
+        EXPECT_EQ(rec.stamp, 0);
+        EXPECT_EQ(rec.binNo, 1);
+        EXPECT_EQ(rec.tiLen, c.ti);
+        EXPECT_EQ(rec.daLen, c.da);
+        EXPECT_EQ(rec.daPos, rec.tiPos + c.ti + 1); // right behind the question's zero byte
+        EXPECT_EQ(stored(rec, rec.tiPos, rec.tiLen), ScrambleDoc(ti, rec.seed));
+        EXPECT_EQ(stored(rec, rec.tiPos, rec.tiLen) == withZero(ti), c.ti <= 96);
+        EXPECT_EQ(stored(rec, rec.daPos, rec.daLen) == withZero(da), c.da <= 96);
+        EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 1)).size(), qint64(rec.daPos) - DatPosShift + c.da);
+
+        DocFetch f;
+        ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+        EXPECT_EQ(fileBytes(f.tiFile), withZero(ti));
+        EXPECT_EQ(fileBytes(f.daFile), withZero(da));
+    }
+}
+
+TEST_F(StoreItem, EachItemDrawsItsOwnSeed)
+{
+    QSet<int> seeds;
+    for (int i = 0; i < 12; ++i) {
+        const qint64 id = bank.addRow(QStringLiteral("timu"));
+        StoreItemDocs(StoreKind::Dat, id, docBytes(200, char(i)), docBytes(150), 0);
+        const quint8 seed = ReadIdxRec(StoreKind::Dat, id).seed;
+        EXPECT_GE(seed, 1);
+        seeds.insert(seed);
+    }
+    // Twelve draws from 255 values that all came out equal would mean no draw at all.
+    EXPECT_GT(seeds.size(), 1);
+}
+
+TEST_F(StoreItem, NoAnswerLeavesTheAnswerToTheRowsText)
+{
+    const qint64 id = bank.addRow(QStringLiteral("timu"), QStringLiteral("B"));
+    StoreItemDocs(StoreKind::Dat, id, docBytes(300), std::nullopt, 0);
+    const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+    EXPECT_EQ(rec.daPos, 0);
+    EXPECT_EQ(rec.daLen, 0);
+    DocFetch f;
+    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(300)));
+    EXPECT_TRUE(f.daFile.isEmpty());
+    EXPECT_EQ(f.daText, QStringLiteral("B"));
+}
+
+TEST_F(StoreItem, PaperStampAndShiftAreKept)
+{
+    const qint64 paper = bank.addRow(QStringLiteral("sjk"));
+    StoreItemDocs(StoreKind::Sjk, paper, docBytes(2000, 3), docBytes(1000, 4), 46000);
+    const DocIndexRecord rec = ReadIdxRec(StoreKind::Sjk, paper);
+    EXPECT_EQ(rec.stamp, 46000);
+    EXPECT_EQ(SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
+    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), DatCdxHeadLen - 1); // no question record
+    DocFetch f;
+    ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
+    EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(2000, 3)));
+    EXPECT_EQ(fileBytes(f.daFile), withZero(docBytes(1000, 4)));
+}
+
+TEST_F(StoreItem, AQuestionPastTheThresholdTakesItsAnswerIntoTheNewFile)
+{
+    const qint64 a = bank.addRow(QStringLiteral("timu"));
+    StoreItemDocs(StoreKind::Dat, a, docBytes(500, 1), docBytes(400, 2), 0);
+    // The answer alone would cross the threshold: no test is made for it.
+    BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size() + 1;
+    const qint64 b = bank.addRow(QStringLiteral("timu"));
+    StoreItemDocs(StoreKind::Dat, b, docBytes(300, 3), docBytes(700, 4), 0);
+    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, b).binNo, 1);
+    EXPECT_EQ(DatBinNo, 1);
+
+    // The next question's position lies past it: question and answer both go to dat2.bin.
+    const qint64 c = bank.addRow(QStringLiteral("timu"));
+    StoreItemDocs(StoreKind::Dat, c, docBytes(600, 5), docBytes(200, 6), 0);
+    const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, c);
+    EXPECT_EQ(rec.binNo, 2);
+    EXPECT_EQ(rec.tiPos - DatPosShift, DatBinHeadLen + 1);
+    EXPECT_EQ(rec.daPos - DatPosShift, DatBinHeadLen + 1 + 601);
+    for (qint64 id : {a, b, c}) {
+        DocFetch f;
+        ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+        EXPECT_FALSE(f.daFile.isEmpty());
+    }
+}
+
+TEST_F(StoreItem, RestoringAnItemReturnsTheOldRecordAndAFailureKeepsIt)
+{
+    const qint64 id = bank.addRow(QStringLiteral("timu"));
+    StoreItemDocs(StoreKind::Dat, id, docBytes(300, 1), docBytes(200, 2), 0);
+    const DocIndexRecord first = ReadIdxRec(StoreKind::Dat, id);
+    EXPECT_EQ(StoreItemDocs(StoreKind::Dat, id, docBytes(310, 3), docBytes(210, 4), 0), first);
+    const DocIndexRecord second = ReadIdxRec(StoreKind::Dat, id);
+    EXPECT_GT(second.tiPos, first.daPos); // the old copies stay where they were
+
+    // A refused sync of the answer's data file: nothing points at the new bytes.
+    FileFault = [](FileOp op, const QString& path) { return op == FileOp::Sync && path.endsWith(QStringLiteral(".bin")) ? ENOSPC : 0; };
+    EXPECT_THROW(StoreItemDocs(StoreKind::Dat, id, docBytes(320, 5), docBytes(220, 6), 0), Error);
+    FileFault = nullptr;
+    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id), second);
+    DocFetch f;
+    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(310, 3)));
+
+    EXPECT_THROW(StoreItemDocs(StoreKind::Dat, 0, docBytes(100), std::nullopt, 0), Error);
+}

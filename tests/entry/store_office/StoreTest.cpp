@@ -1,0 +1,204 @@
+// Storing the entry window's rows: one row all or nothing, and "全部入库" over imported, stored and
+// hand-typed rows.
+#include "EntryFixture.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/TimuColumns.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Recordset.h"
+#include "platform/os/FileBytes.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/StoreDoc.h"
+
+#include <QFileInfo>
+
+#include <cerrno>
+
+using namespace quor;
+using test::Slots;
+using ui::Answer;
+using ui::ScriptedMessageBoxes;
+
+namespace {
+
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Headless);
+
+QVariantList rowOf(qint64 id)
+{
+    const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select * from timu where 库编号=?"), {id});
+    return rows.isEmpty() ? QVariantList() : rows.front();
+}
+
+qint64 questionCount()
+{
+    return DBCn.scalar(QStringLiteral("select count(*) from timu")).toLongLong();
+}
+
+class Store : public test::EntryFixture {
+protected:
+    void TearDown() override
+    {
+        FileFault = nullptr;
+        EntryFixture::TearDown();
+    }
+    // The panes show the row as the window shows it.
+    void show(int row)
+    {
+        ASSERT_TRUE(entry::meShowDoc(st.panes, grid, row, st.source, st.fetch));
+        st.shown = entry::PaneMark::of(st.panes, row);
+    }
+};
+
+} // namespace
+
+TEST_F(Store, ARowHoldsExactlyTheGridsValuesAndASecondStoreUpdatesIt)
+{
+    const int row = addRow({});
+    grid.setTextMatrix(row, colEdition, QStringLiteral("人教版"));
+    grid.setTextMatrix(row, colChapter, QStringLiteral("第一章"));
+    grid.setTextMatrix(row, colQuestionNo, QStringLiteral("12．"));
+    grid.setTextMatrix(row, colQuestionCount, QStringLiteral("第一"));
+    grid.setTextMatrix(row, colType, QStringLiteral("选择题"));
+    grid.setTextMatrix(row, colLastUse, QStringLiteral("2024年5月6日"));
+    grid.setTextMatrix(row, colUseCount, QStringLiteral("3次"));
+    grid.setTextMatrix(row, colQuestionText, QStringLiteral("格中的旧文本"));
+    grid.setTextMatrix(row, colCustom4, QStringLiteral("5")); // an import slot, never a field
+    st.panes.ti.setText(QStringLiteral("手写的题目"));
+    st.panes.da.setText(QStringLiteral("手写的答案"));
+    const QVariantList defaults = rowOf(bank.addRow(QStringLiteral("timu")));
+
+    const entry::StoredTexts texts = entry::storeRowFromPanes(st.panes, grid, row);
+    const qint64 id = entry::GetMFGTiHao(grid, row);
+    ASSERT_GT(id, 0);
+    const QVariantList v = rowOf(id);
+    ASSERT_EQ(v.size(), defaults.size());
+    EXPECT_EQ(v[colEdition].toString(), QStringLiteral("人教版"));
+    EXPECT_EQ(v[colChapter].toString(), QStringLiteral("第一章"));
+    EXPECT_EQ(v[colQuestionNo].toDouble(), 12);
+    EXPECT_EQ(v[colQuestionCount].toDouble(), 0);
+    EXPECT_EQ(v[colType].toString(), QStringLiteral("选择题"));
+    EXPECT_EQ(v[colLastUse].toString(), QStringLiteral("2024-05-06 00:00:00"));
+    EXPECT_EQ(v[colUseCount].toDouble(), 3);
+    EXPECT_EQ(v[colQuestionText].toString(), texts.ti);
+    EXPECT_EQ(v[colAnswerText].toString(), texts.da);
+    EXPECT_EQ(texts.ti.trimmed(), QStringLiteral("手写的题目"));
+    EXPECT_EQ(v[colEntered].toString(), grid.textMatrix(row, colEntered));
+    EXPECT_EQ(v[colUpdated].toString(), grid.textMatrix(row, colEntered));
+    EXPECT_FALSE(v[colEntered].toString().isEmpty());
+    EXPECT_EQ(grid.textMatrix(row, colQuestionText), texts.ti);
+    for (int f : {int(colDifficulty), int(colRegion), int(colCustom4)})
+        EXPECT_EQ(v[f], defaults[f]) << f; // defaults kept, field 28 untouched
+    EXPECT_EQ(test::storedText(id, QStringLiteral("ti")), QStringLiteral("手写的题目"));
+    EXPECT_EQ(test::storedText(id, QStringLiteral("da")), QStringLiteral("手写的答案"));
+
+    // Again: the same question; a text that is no date leaves field 17 as it was.
+    const qint64 before = questionCount();
+    grid.setTextMatrix(row, colLastUse, QStringLiteral("不是日期"));
+    grid.setTextMatrix(row, colChapter, QStringLiteral("第二章"));
+    st.panes.ti.setText(QStringLiteral("改过的题目"));
+    entry::storeRowFromPanes(st.panes, grid, row);
+    EXPECT_EQ(questionCount(), before);
+    EXPECT_EQ(entry::GetMFGTiHao(grid, row), id);
+    const QVariantList w = rowOf(id);
+    EXPECT_EQ(w[colChapter].toString(), QStringLiteral("第二章"));
+    EXPECT_EQ(w[colLastUse].toString(), QStringLiteral("2024-05-06 00:00:00"));
+    EXPECT_EQ(test::storedText(id, QStringLiteral("ti")), QStringLiteral("改过的题目"));
+}
+
+TEST_F(Store, ABatchKeepsEachRowsOwnContent)
+{
+    makeSource(QStringLiteral("1．第一题\r2．第二题\r答案：A\r答案：B"));
+    const int first = addRow({1, 1, 3, 3, 2, 3});
+    const int second = addRow({2, 2, 4, 4, 2, 3});
+    const int typed = addRow({});
+    grid.setTextMatrix(typed, colEdition, QStringLiteral("人教版"));
+
+    // The first row is shown, edited and stored alone.
+    show(first);
+    st.panes.ti.setText(QStringLiteral("改过的第一题"));
+    ASSERT_TRUE(entry::LuRuTiMu(st, first, true));
+    const qint64 firstId = entry::GetMFGTiHao(grid, first);
+    // The hand-typed row is shown empty, then typed into.
+    show(typed);
+    EXPECT_EQ(textOf(st.panes.ti), QString());
+    st.panes.ti.setText(QStringLiteral("手写题"));
+    st.panes.da.setText(QStringLiteral("手写答案"));
+
+    QList<int> marked;
+    st.markRow = [&](int r) { marked.append(r); };
+    ScriptedMessageBoxes boxes;
+    const entry::BatchResult result = entry::storeAllRows(st, list);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(result.failed.isEmpty());
+    EXPECT_EQ(result.stored, 3);
+    EXPECT_EQ(entry::batchEndText(result), entry::kAllStoredText);
+    EXPECT_EQ(marked, (QList<int>{typed, second}));
+
+    EXPECT_EQ(entry::GetMFGTiHao(grid, first), firstId);
+    const struct {
+        int row;
+        QString ti, da;
+    } want[] = {{first, QStringLiteral("改过的第一题"), QStringLiteral("A")},
+                {second, QStringLiteral("第二题"), QStringLiteral("B")},
+                {typed, QStringLiteral("手写题"), QStringLiteral("手写答案")}};
+    for (const auto& w : want) {
+        SCOPED_TRACE(w.row);
+        const qint64 id = entry::GetMFGTiHao(grid, w.row);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(test::storedText(id, QStringLiteral("ti")), w.ti);
+        EXPECT_EQ(test::storedText(id, QStringLiteral("da")), w.da);
+    }
+    EXPECT_EQ(rowOf(entry::GetMFGTiHao(grid, typed))[colEdition].toString(), QStringLiteral("人教版"));
+
+    // The list now is the grid, with the 库编号 of every row and the same source.
+    ASSERT_EQ(list.TiMuFXCount(), 3);
+    EXPECT_EQ(list.item(second).text(split::TiMuDuanQi), QStringLiteral("2"));
+    EXPECT_EQ(entry::GetMFGTiHao(grid, second), qint64(db::val(list.item(second).text(0).mid(1))));
+    EXPECT_TRUE(list.sourceCheck(entry::sourceNow(source)).isEmpty());
+}
+
+TEST_F(Store, AFailedStoreLeavesNothingBehindAndIsListed)
+{
+    makeSource(QStringLiteral("1．第一题\r答案：A"));
+    const int row = addRow({1, 1, 2, 2, 2, 3});
+    const qint64 rows = questionCount();
+    const qint64 cdx = QFileInfo(CdxPath(StoreKind::Dat)).size();
+    FileFault = [](FileOp op, const QString& path) { return op == FileOp::Sync && path.endsWith(QStringLiteral(".bin")) ? ENOSPC : 0; };
+
+    ScriptedMessageBoxes boxes{Answer::No};
+    const entry::BatchResult result = entry::storeAllRows(st, list);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(entry::kLuRuTiMuProc));
+    EXPECT_EQ(questionCount(), rows);
+    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), cdx);
+    EXPECT_EQ(grid.textMatrix(row, 0), QString());
+    EXPECT_EQ(grid.textMatrix(row, colEntered), QString());
+    ASSERT_EQ(result.failed.size(), 1);
+    EXPECT_EQ(result.failed[0].row, row);
+    const QString end = entry::batchEndText(result);
+    EXPECT_TRUE(end.startsWith(entry::kNotStoredHead + QStringLiteral("\n第 1 行："))) << end.toStdString();
+    EXPECT_TRUE(end.contains(kDiskFull)) << end.toStdString();
+
+    // 是 retries the row: with the disk back it is stored.
+    int failures = 1;
+    FileFault = [&](FileOp op, const QString& path) {
+        return op == FileOp::Sync && path.endsWith(QStringLiteral(".bin")) && failures-- > 0 ? ENOSPC : 0;
+    };
+    ScriptedMessageBoxes retry{Answer::Yes};
+    EXPECT_TRUE(entry::LuRuTiMu(st, row, false));
+    EXPECT_EQ(questionCount(), rows + 1);
+    EXPECT_EQ(test::storedText(entry::GetMFGTiHao(grid, row), QStringLiteral("ti")), QStringLiteral("第一题"));
+}
+
+TEST_F(Store, RowZeroStoresNothing)
+{
+    grid.setTextMatrix(0, colEdition, QStringLiteral("教材版本"));
+    const qint64 rows = questionCount();
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    QString why;
+    EXPECT_FALSE(entry::LuRuTiMu(st, 0, true, &why));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, entry::kPickRowFirstText);
+    EXPECT_EQ(why, entry::kPickRowFirstText);
+    EXPECT_EQ(questionCount(), rows);
+}
