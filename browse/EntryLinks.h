@@ -8,6 +8,8 @@ namespace quor {
 struct EntryLinks {
     // "自动录入新题": shows the paper import window, modeless.
     std::function<void()> ShowFormDRSJ;
+    // "手动录入新题": shows the question entry window with the rows it holds, modeless.
+    std::function<void()> ShowFormLRTK;
 };
 
 inline EntryLinks& entryLinks()

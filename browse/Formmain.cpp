@@ -346,6 +346,13 @@ void Formmain::BuildMenus()
             entryLinks().ShowFormDRSJ();
         });
     }
+    if (entryLinks().ShowFormLRTK) {
+        msSDLRXT->setEnabled(true);
+        connect(msSDLRXT, &QAction::triggered, this, [this] {
+            showMinimized();
+            entryLinks().ShowFormLRTK();
+        });
+    }
 }
 
 // ---------------------------------------------------------------- start-up and bank loading
