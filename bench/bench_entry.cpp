@@ -1,0 +1,232 @@
+// Question entry in the office: "全部入库" of a generated 60-question paper (about 20 pages) into a new
+// bank, every item cut from the import document and stored with its answer; beside it the same Word
+// files through StoreItemDocs alone, and the ratio of the two.
+// Run by hand under X: xvfb-run -a -s "-screen 0 1600x1000x24" bench_entry --benchmark_counters_tabular=true
+#include "bench/SamplePapers.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ProgramState.h"
+#include "entry/LRTKStore.h"
+#include "entry/import/ImportAnalysis.h"
+#include "entry/split/FenXiDOC.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/office/WordDoc.h"
+#include "platform/os/FileBytes.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using namespace quor;
+
+constexpr int kPaperQuestions = 60;
+QTemporaryDir* g_dir = nullptr;
+bool g_office = false;
+
+// Any box means the run failed; each is answered at once.
+class Boxes : public ui::MessageBoxes {
+public:
+    Boxes() { m_previous = install(this); }
+    ~Boxes() override { install(m_previous); }
+    ui::Answer show(const ui::MessageBox& box) override
+    {
+        shown << box.text;
+        return box.buttons == ui::Buttons::Ok || box.buttons == ui::Buttons::OkCancel ? ui::Answer::Ok : ui::Answer::No;
+    }
+    QStringList shown;
+
+private:
+    ui::MessageBoxes* m_previous = nullptr;
+};
+
+struct Figures {
+    double batchMs = 0, storeAloneMs = 0;
+    int items = 0, files = 0;
+} g_fig;
+
+// The stored documents of the batch, read back: what StoreItemDocs alone then stores again.
+struct ItemFiles {
+    QByteArray ti;
+    std::optional<QByteArray> da;
+};
+std::vector<ItemFiles> g_files;
+
+// The import document, analysed as "分析文档" does it.
+struct Import {
+    office::WordDoc doc;
+    split::TiMuFX list;
+};
+
+std::unique_ptr<Import> openPaper()
+{
+    const QString path = g_dir->filePath(QStringLiteral("paper60.doc"));
+    if (!QFile::exists(path))
+        bench::writeSamplePaper(path, kPaperQuestions, bench::AnswerLayout::AnswerSection);
+    auto im = std::make_unique<Import>();
+    im->doc = office::WordDoc::createHidden();
+    im->doc.insertFile(path);
+    split::SplitOptions o;
+    o.fileTitle = QStringLiteral("paper60");
+    o.mode = 1;
+    split::SplitResult r = split::FenXiDOC(split::paragraphTexts(im->doc.text()), o);
+    im->list.assign(std::move(r.items), entry::sourceNow(im->doc));
+    return im;
+}
+
+// The entry grid as ShowTMXX fills it from the list.
+void fillGrid(ui::FlexGrid& grid, const split::TiMuFX& list)
+{
+    grid.setCols(37);
+    grid.setRows(1);
+    grid.setRows(list.TiMuFXCount() + 1);
+    for (int i = 1; i <= list.TiMuFXCount(); ++i) {
+        for (int j = 1; j < split::SlotCount; ++j)
+            grid.setTextMatrix(i, j, list.item(i).text(j));
+    }
+}
+
+QByteArray withoutZero(const QString& file)
+{
+    QByteArray b = ReadWholeFile(file);
+    b.chop(1);
+    return b;
+}
+
+void BM_StoreAllRows(benchmark::State& state)
+{
+    if (!g_office) {
+        state.SkipWithError("no office");
+        return;
+    }
+    std::unique_ptr<Import> im = openPaper();
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bank = std::make_unique<test::FixtureStoreBank>();
+        if (!bank->open()) {
+            state.SkipWithError("the bank did not open");
+            return;
+        }
+        ui::FlexGrid grid;
+        fillGrid(grid, im->list);
+        entry::EntryStore st;
+        st.panes.ti = office::WordDoc::createHidden();
+        st.panes.da = office::WordDoc::createHidden();
+        st.grid = &grid;
+        st.source = entry::CutSource{im->doc, &im->list};
+        Boxes boxes;
+        state.ResumeTiming();
+
+        QElapsedTimer t;
+        t.start();
+        const entry::BatchResult r = entry::storeAllRows(st, im->list);
+        total += double(t.nsecsElapsed());
+
+        state.PauseTiming();
+        if (!r.failed.isEmpty() || r.stored != grid.rows() - 1 || !boxes.shown.isEmpty()) {
+            state.SkipWithError(("全部入库 failed: " + entry::batchEndText(r) + boxes.shown.join(QLatin1Char('|')))
+                                    .toUtf8()
+                                    .constData());
+            return;
+        }
+        g_fig.items = r.stored;
+        g_files.clear();
+        for (int i = 1; i < grid.rows(); ++i) {
+            DocFetch f;
+            if (!GetDoc(f, entry::GetMFGTiHao(grid, i), QStringLiteral("bench"))) {
+                state.SkipWithError("a stored question could not be fetched");
+                return;
+            }
+            ItemFiles files{withoutZero(f.tiFile), std::nullopt};
+            if (!f.daFile.isEmpty())
+                files.da = withoutZero(f.daFile);
+            g_files.push_back(std::move(files));
+        }
+        st.panes.ti.close();
+        st.panes.da.close();
+        bank.reset();
+        // The rebuilt list keeps its source: the next run cuts from the same document.
+        fillGrid(grid, im->list);
+        state.ResumeTiming();
+    }
+    im->doc.close();
+    g_fig.batchMs = total / double(state.iterations()) / 1e6;
+    state.counters["items"] = g_fig.items;
+    state.counters["ms_per_item"] = g_fig.batchMs / g_fig.items;
+}
+BENCHMARK(BM_StoreAllRows)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same files through StoreItemDocs alone, into a new bank.
+void BM_StoreItemDocsAlone(benchmark::State& state)
+{
+    if (g_files.empty()) {
+        state.SkipWithError("no files from 全部入库");
+        return;
+    }
+    double total = 0;
+    int files = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto bank = std::make_unique<test::FixtureStoreBank>();
+        if (!bank->open()) {
+            state.SkipWithError("the bank did not open");
+            return;
+        }
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        files = 0;
+        qint64 id = 0;
+        for (const ItemFiles& f : g_files) {
+            StoreItemDocs(StoreKind::Dat, ++id, f.ti, f.da, 0);
+            files += f.da ? 2 : 1;
+        }
+        total += double(t.nsecsElapsed());
+        state.PauseTiming();
+        bank.reset();
+        state.ResumeTiming();
+    }
+    g_fig.files = files;
+    g_fig.storeAloneMs = total / double(state.iterations()) / 1e6;
+    state.counters["files"] = files;
+}
+BENCHMARK(BM_StoreItemDocsAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    g_dir = &dir;
+    qputenv("QUOR_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
+    QApplication app(argc, argv);
+    InitProgramPaths();
+    try {
+        office::OfficeApp::instance().ensureRunning();
+        g_office = true;
+    } catch (const std::exception& e) {
+        std::printf("office not available (%s): the office figures are skipped\n", e.what());
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_fig.batchMs > 0 && g_fig.storeAloneMs > 0) {
+        std::printf("\n全部入库, %d questions in %d items: %.0f ms (target < 12000 ms), %.1f ms per question"
+                    "   |   StoreItemDocs alone, the same %d Word files: %.1f ms   |   ratio %.1f\n",
+                    kPaperQuestions, g_fig.items, g_fig.batchMs, g_fig.batchMs / kPaperQuestions, g_fig.files,
+                    g_fig.storeAloneMs, g_fig.batchMs / g_fig.storeAloneMs);
+    }
+    if (g_office)
+        office::OfficeApp::instance().quit();
+    return 0;
+}
