@@ -178,8 +178,17 @@ void FormLRTK::SetMFGPic(int row) { entry::SetMFGPic(*MSFlexGrid1, MarkRow, row)
 void FormLRTK::meShowDoc(int row)
 {
     ensurePanes();
-    if (entry::meShowDoc(m_st.panes, *MSFlexGrid1, row, m_st.source, m_st.fetch))
-        m_st.shown = PaneMark::of(m_st.panes, row);
+    if (!entry::meShowDoc(m_st.panes, *MSFlexGrid1, row, m_st.source, m_st.fetch))
+        return;
+    // Each pane opens at its beginning, wherever the view stood for the row before.
+    for (office::DocPane* pane : {hwndLRTi, hwndLRDa}) {
+        try {
+            if (pane)
+                pane->select(office::DocRange{0, 0});
+        } catch (const std::exception&) {
+        }
+    }
+    m_st.shown = PaneMark::of(m_st.panes, row);
 }
 
 void FormLRTK::ShowTMXX(const office::WordDoc& importDoc)
