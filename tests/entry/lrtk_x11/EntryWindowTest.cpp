@@ -191,6 +191,10 @@ TEST_F(EntryWindowTest, HandOverShowsTheRowsTheMarkerAndTheFirstQuestion)
     EXPECT_EQ(g.textMatrix(6, 0), kStar);
     EXPECT_EQ(paneText(w.hwndLRTi), "");
     EXPECT_EQ(paneText(w.hwndLRDa), "");
+    // "下一个" on the last row changes nothing.
+    w.Command2_Click();
+    EXPECT_EQ(w.CurTiMuRow, 6);
+    EXPECT_EQ(g.textMatrix(6, 0), kStar);
 }
 
 TEST_F(EntryWindowTest, PicksFillTheDraggedRangeAndKnowledgePointsAddUp)
