@@ -350,6 +350,13 @@ void Formmain::BuildMenus()
         mzLuRuShiJuanKu->setEnabled(true);
         connect(mzLuRuShiJuanKu, &QAction::triggered, this, [] { entryLinks().ShowFormLuRuShiJuan(); });
     }
+    if (entryLinks().ShowFormLRTK) {
+        msSDLRXT->setEnabled(true);
+        connect(msSDLRXT, &QAction::triggered, this, [this] {
+            showMinimized();
+            entryLinks().ShowFormLRTK();
+        });
+    }
 }
 
 // ---------------------------------------------------------------- start-up and bank loading

@@ -5,6 +5,7 @@
 #include "browse/Formmain.h"
 #include "entry/FormDRSJ.h"
 #include "entry/FormLuRuShiJuan.h"
+#include "entry/FormLRTK.h"
 #include "core/windows/AFormLOGO.h"
 #include "core/bank/ProgramState.h"
 #include "platform/office/OfficeApp.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     quor::ShowMainWindow = &showMainWindow;
     quor::entryLinks().ShowFormDRSJ = [] { quor::entry::FormDRSJ::showNew(); };
     quor::entryLinks().ShowFormLuRuShiJuan = [] { quor::entry::FormLuRuShiJuan::showNew(); };
+    quor::entryLinks().ShowFormLRTK = [] { quor::entry::FormLRTK::showWindow(); };
     {
         quor::AssemblyLinks& links = quor::assemblyLinks();
         links.ShowManualAssembly = [] { quor::OpenPaperSetup(QStringLiteral("手动组卷")); };
