@@ -1,6 +1,6 @@
 #include "platform/os/Gb18030.h"
 
-#include "platform/os/Error.h"
+#include "platform/os/IcuCodec.h"
 
 #include <unicode/ucnv.h>
 
@@ -12,34 +12,12 @@ namespace {
 
 UConverter* converter()
 {
-    struct Holder {
-        UConverter* conv = nullptr;
-        Holder()
-        {
-            UErrorCode err = U_ZERO_ERROR;
-            conv = ucnv_open("gb18030", &err);
-            if (U_FAILURE(err)) {
-                conv = nullptr;
-                return;
-            }
-            // Only a lone surrogate has no GB18030 form.
-            ucnv_setSubstChars(conv, "?", 1, &err);
-        }
-        ~Holder()
-        {
-            if (conv)
-                ucnv_close(conv);
-        }
-    };
-    thread_local Holder holder;
-    if (!holder.conv)
-        throw Error(QStringLiteral("GB18030 编码转换不可用"));
-    return holder.conv;
+    return detail::threadConverter("gb18030", "GB18030");
 }
 
 [[noreturn]] void conversionFailed(UErrorCode err)
 {
-    throw Error(QStringLiteral("GB18030 编码转换失败：%1").arg(QString::fromLatin1(u_errorName(err))));
+    detail::conversionFailed("GB18030", err);
 }
 
 // Encodes text; offsets (when given) receives, per output byte, the UTF-16 index it came from.

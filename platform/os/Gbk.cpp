@@ -1,6 +1,6 @@
 #include "platform/os/Gbk.h"
 
-#include "platform/os/Error.h"
+#include "platform/os/IcuCodec.h"
 
 #include <unicode/ucnv.h>
 
@@ -8,36 +8,14 @@ namespace quor::os {
 
 namespace {
 
-// One converter per thread: opening one per call would cost more than most conversions.
 UConverter* converter()
 {
-    struct Holder {
-        UConverter* conv = nullptr;
-        Holder()
-        {
-            UErrorCode err = U_ZERO_ERROR;
-            conv = ucnv_open("windows-936", &err);
-            if (U_FAILURE(err)) {
-                conv = nullptr;
-                return;
-            }
-            ucnv_setSubstChars(conv, "?", 1, &err);
-        }
-        ~Holder()
-        {
-            if (conv)
-                ucnv_close(conv);
-        }
-    };
-    thread_local Holder holder;
-    if (!holder.conv)
-        throw Error(QStringLiteral("GBK 编码转换不可用"));
-    return holder.conv;
+    return detail::threadConverter("windows-936", "GBK");
 }
 
 [[noreturn]] void conversionFailed(UErrorCode err)
 {
-    throw Error(QStringLiteral("GBK 编码转换失败：%1").arg(QString::fromLatin1(u_errorName(err))));
+    detail::conversionFailed("GBK", err);
 }
 
 } // namespace
