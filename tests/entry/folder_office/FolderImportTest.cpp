@@ -16,6 +16,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
+#include "support/GridClicks.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
 
@@ -90,18 +91,7 @@ protected:
         test::writeFile(folder.filePath(QStringLiteral("sub/D.doc")), "x");
     }
 
-    // A press and release over cell (row, col) of the shown grid.
-    void clickCell(int row, int col)
-    {
-        ui::FlexGrid& g = grid();
-        const QPoint p((g.colPos(col) + g.colWidth(col) / 2) / 15 + 2, (g.rowPos(row) + 90) / 15 + 2);
-        QWidget* target = g.childAt(p) ? g.childAt(p) : &g;
-        const QPoint at = target->mapFrom(&g, p);
-        QTest::mouseMove(target, at);
-        QTest::mousePress(target, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(target, Qt::LeftButton, {}, at);
-        QApplication::processEvents();
-    }
+    void clickCell(int row, int col) { test::clickGridCell(grid(), row, col); }
 
     QString cell(int r, int c) const { return window->MSFlexGrid1->textMatrix(r, c); }
     ui::FlexGrid& grid() { return *window->MSFlexGrid1; }

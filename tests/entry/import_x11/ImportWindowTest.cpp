@@ -6,6 +6,7 @@
 #include "entry/split/FenXiDOC.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/GridClicks.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
 #include "support/X11Windows.h"
@@ -76,18 +77,7 @@ protected:
 
     QString cell(int r, int c) const { return window->MSFlexGrid1->textMatrix(r, c); }
 
-    // A release over cell (row, col) of the grid.
-    void clickCell(int row, int col)
-    {
-        ui::FlexGrid& g = *window->MSFlexGrid1;
-        const QPoint p((g.colPos(col) + g.colWidth(col) / 2) / 15 + 2, (g.rowPos(row) + 90) / 15 + 2);
-        QWidget* target = g.childAt(p) ? g.childAt(p) : &g;
-        const QPoint at = target->mapFrom(&g, p);
-        QTest::mouseMove(target, at);
-        QTest::mousePress(target, Qt::LeftButton, {}, at);
-        QTest::mouseRelease(target, Qt::LeftButton, {}, at);
-        QApplication::processEvents();
-    }
+    void clickCell(int row, int col) { test::clickGridCell(*window->MSFlexGrid1, row, col); }
 
     QTemporaryDir dir;
     FormDRSJ* window = nullptr;
