@@ -235,17 +235,7 @@ void FormOpenShiJuan::Form_Load()
             park(List1);
         });
         s.step([&] { ShowKSLX(); });
-        s.step([&] {
-            ListDT0->clear();
-            ListDT1->clear();
-            ListDT0->addItem(kNone);
-            for (const Heading& h : HeadingsById()) {
-                ListDT0->addItem(h.name);
-                ListDT1->addItem(h.note);
-            }
-            park(ListDT0);
-            park(ListDT1);
-        });
+        s.step([&] { ShowHeadings(); });
         MSFlexGrid1->setCols(kColumns);
         MSFlexGrid1->setRows(1);
         const double u = (kGridWidth - 300) / double(kColumns + 1);
@@ -286,6 +276,19 @@ void FormOpenShiJuan::ShowKSLX()
     }
     ComboSJLX->setCurrentIndex(-1);
     ComboSJLX->setEditText(PaperTypePrompt);
+}
+
+void FormOpenShiJuan::ShowHeadings()
+{
+    ListDT0->clear();
+    ListDT1->clear();
+    ListDT0->addItem(kNone);
+    for (const Heading& h : HeadingsById()) {
+        ListDT0->addItem(h.name);
+        ListDT1->addItem(h.note);
+    }
+    park(ListDT0);
+    park(ListDT1);
 }
 
 void FormOpenShiJuan::ShowSaveSZ()
@@ -636,12 +639,15 @@ void FormOpenShiJuan::mSaveDTXX_Click()
         const QString note = MSFlexGrid1->textMatrix(EditRow, 2);
         AddHeading(name, note);
         ui::information(QStringLiteral("已保存大题信息\n\n") + name + note);
+        // The stored heading can be picked at once, not only after the dialog is opened again.
+        ShowHeadings();
     });
 }
 
 void FormOpenShiJuan::mEditDTXX_Click()
 {
     ShowHeadingEditor(this);
+    ErrorScope::run(proc("mEditDTXX_Click"), [&] { ShowHeadings(); });
 }
 
 } // namespace quor

@@ -116,6 +116,8 @@ protected:
 private:
     void ShowKSLX();
     void ShowSaveSZ();
+    // Fills the headings list ("不选" first) and their descriptions from the table, in id order.
+    void ShowHeadings();
     void park(QWidget* w);
     // Element 0 of the mode's paper (made with the default format when the array is empty); null
     // for another mode.

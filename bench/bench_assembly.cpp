@@ -5,13 +5,14 @@
 //   addition, the 100th against the first;
 // - direct assembly of a 100-question paper in 4 big questions up to the generation, beside the
 //   plain reads of the four matching lists; then its generation in the office, per question beside
-//   a 50-question paper of the same bank;
+//   bench_makepaper's 50-question paper generated in the same run;
 // - the set-up dialog's load with 1,000 stored papers and 200 headings, beside the plain reads of
 //   its two longest lists.
 // The generated bank is never written: the benchmark works on a copy of its database file, with
 // the document stores linked. The office figures need an X display: run under xvfb-run.
 #include "ClosingMessage.h"
 #include "BenchBank.h"
+#include "MakePaperBank.h"
 #include "assembly/AssemblyDraws.h"
 #include "assembly/AssemblyEntry.h"
 #include "assembly/FormOpenShiJuan.h"
@@ -254,18 +255,43 @@ void generate(benchmark::State& state, Paper paper)
     state.counters["ms_per_question"] = median(ms) / n;
 }
 
-void BM_MakePaperDirect100(benchmark::State& state) { generate(state, g_directPaper); }
+double g_direct100PerQuestion = 0; // ms per question of the direct paper, for the baseline's row
+
+void BM_MakePaperDirect100(benchmark::State& state)
+{
+    generate(state, g_directPaper);
+    g_direct100PerQuestion = state.counters["ms_per_question"];
+}
 BENCHMARK(BM_MakePaperDirect100)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Baseline: the first 50 questions of the same paper (the size of bench_makepaper's paper).
+QString g_copiedBank; // the bank copy the run works on
+
+// Baseline: bench_makepaper's own 50-question paper on its own bank (400 questions with real Word
+// documents), generated in this run; the generated bank is opened again afterwards. Its row also
+// shows the direct paper's time per question against this paper's.
 void BM_MakePaperBaseline50(benchmark::State& state)
 {
-    Paper p = g_directPaper;
-    if (p.size() > 51) {
-        p.resize(51);
-        p[0].bigNo = 50;
+    if (!g_x11) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
     }
-    generate(state, p);
+    {
+        QTemporaryDir files;
+        bench::MakePaperBank bank(files.path());
+        generate(state, bench::makePaperOf(50));
+    } // closes that bank
+    DBPath = g_copiedBank;
+    BankOpen = true;
+    if (!OpenBankInBoxes()) {
+        state.SkipWithError("the generated bank does not open again");
+        return;
+    }
+    const double baseline = state.counters["ms_per_question"];
+    if (baseline > 0 && g_direct100PerQuestion > 0) {
+        state.counters["direct100_ms_per_question"] = g_direct100PerQuestion;
+        state.counters["direct_over_baseline"] = g_direct100PerQuestion / baseline;
+        state.counters["target_ratio"] = 1.10;
+    }
 }
 BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -364,6 +390,7 @@ int main(int argc, char** argv)
     }
     RunBoxes boxes;
     g_boxes = &boxes;
+    g_copiedBank = copied;
     DBPath = copied;
     BankOpen = true;
     if (!OpenBankInBoxes()) {

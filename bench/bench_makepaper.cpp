@@ -4,6 +4,7 @@
 // sees a first question.
 // Run by hand under X: xvfb-run -a bench_makepaper --benchmark_counters_tabular=true
 #include "ClosingMessage.h"
+#include "MakePaperBank.h"
 #include "core/bank/BankState.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentDocs.h"
@@ -13,7 +14,6 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureStore.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,102 +29,23 @@ using office::WordDoc;
 
 namespace {
 
-constexpr int kQuestions = 400;
-constexpr int kVariants = 8;
-
 QTemporaryDir* g_dir = nullptr;
 
-// A choice question as teachers enter them: stem, four choices; its answer with an explanation.
-QString questionText(int v)
+bench::MakePaperBank& paperBank()
 {
-    QStringList p;
-    p << QStringLiteral("已知函数 f(x) = x² − %1x + 3，下列关于该函数的说法中，正确的是（　　）").arg(v + 2);
-    for (const char* c : {"A", "B", "C", "D"})
-        p << QStringLiteral("%1. 函数在区间 (%2, +∞) 上单调递增，最小值为 %3").arg(QLatin1String(c)).arg(v).arg(v + 1);
-    return p.join(QLatin1Char('\r'));
-}
-
-QString answerText(int v)
-{
-    return QStringLiteral("B\r解析：配方得 f(x) = (x − %1)² + 2，对称轴为 x = %1，开口向上，所以在对称轴右侧单调递增。")
-        .arg(v + 1);
-}
-
-QByteArray wordFile(const QString& text, const QString& name)
-{
-    WordDoc d = WordDoc::createHidden();
-    d.setText(text);
-    const QString path = g_dir->filePath(name);
-    d.saveAsWord97(path);
-    d.close();
-    return test::fileBytes(path);
-}
-
-// kQuestions rows, each with a question and an answer document (kVariants different Word files);
-// every tenth answer is a plain text without a document.
-class PaperBank {
-public:
-    PaperBank()
-    {
-        bank = std::make_unique<test::FixtureStoreBank>();
-        if (!bank->open())
-            qFatal("bench bank does not open");
-        QList<QByteArray> ti, da;
-        for (int v = 0; v < kVariants; ++v) {
-            ti << wordFile(questionText(v), QStringLiteral("ti%1.doc").arg(v));
-            da << wordFile(answerText(v), QStringLiteral("da%1.doc").arg(v));
-        }
-        {
-            db::Transaction t(DBCn);
-            for (int i = 0; i < kQuestions; ++i)
-                DBCn.execute(QStringLiteral("insert into timu (题型, 题目文本, 答案文本) values (?, ?, ?)"),
-                             {QStringLiteral("选择题"), questionText(i % kVariants),
-                              i % 10 == 9 ? QStringLiteral("答案：B") : QString()});
-            t.commit();
-        }
-        for (int i = 0; i < kQuestions; ++i) {
-            StoreDocBytes(StoreKind::Dat, i + 1, QStringLiteral("ti"), ti[i % kVariants]);
-            if (i % 10 != 9)
-                StoreDocBytes(StoreKind::Dat, i + 1, QStringLiteral("da"), da[i % kVariants]);
-        }
-        tiBytes = ti.first().size();
-    }
-    std::unique_ptr<test::FixtureStoreBank> bank;
-    qsizetype tiBytes = 0;
-};
-
-PaperBank& paperBank()
-{
-    static PaperBank b;
+    static bench::MakePaperBank b(g_dir->path());
     return b;
 }
 
-// n questions spread over the bank, in big questions of ten.
-Paper paperOf(int n)
-{
-    PaperItem e0;
-    e0.name = QStringLiteral("期末测试卷");
-    SJGSFromCode(DefaultPaperFormat, e0);
-    e0.bigNo = qint16(n);
-    Paper p{e0};
-    for (int i = 0; i < n; ++i) {
-        PaperItem e;
-        const int big = i / 10 + 1;
-        e.seqText = ChineseNumerals[size_t(big)];
-        e.name = QStringLiteral("选择题");
-        e.note = QStringLiteral("（第%1组，每题5分）").arg(big);
-        e.values[0] = qint64(i * 7 % kQuestions + 1);
-        p.push_back(e);
-    }
-    return p;
-}
+using bench::makePaperOf;
+constexpr int kQuestions = bench::kMakePaperQuestions;
 
 using bench::ClosingMessage;
 
 void runPaper(benchmark::State& state, int n)
 {
-    const PaperBank& bank = paperBank();
-    Paper p = paperOf(n);
+    const bench::MakePaperBank& bank = paperBank();
+    Paper p = makePaperOf(n);
     ClosingMessage boxes;
     qint64 ns = 0;
     quint64 messages = 0;
@@ -157,7 +78,7 @@ void BM_InsertSameFilesBare(benchmark::State& state)
 {
     paperBank();
     const int n = 50;
-    const Paper p = paperOf(n);
+    const Paper p = makePaperOf(n);
     QStringList files;
     const QString folder = g_dir->filePath(QStringLiteral("bare"));
     QDir().mkpath(folder);

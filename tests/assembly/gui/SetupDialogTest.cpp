@@ -199,9 +199,25 @@ TEST_F(SetupDialog, EditorsAndTheHeadingPick)
     EXPECT_TRUE(d.mSaveDTXX->isEnabled());
     d.mPop->hide();
     d.MSFlexGrid1->setTextMatrix(2, 1, QStringLiteral("新标题"));
+    d.MSFlexGrid1->setTextMatrix(2, 2, QStringLiteral("新说明"));
     boxes.answer(Answer::Ok);
     d.mSaveDTXX->trigger();
     EXPECT_EQ(count("select count(*) from dtxx where dtmc='新标题'"), 1);
+    // The stored heading can be picked at once, with its own description.
+    ASSERT_EQ(d.ListDT0->count(), 4);
+    EXPECT_EQ(d.ListDT0->item(3)->text(), QStringLiteral("新标题"));
+    EXPECT_LT(d.ListDT0->x(), 0);
+    releaseAt(d, 1, 1, 1);
+    d.ListDT0->setCurrentRow(3);
+    d.ListDT_Click();
+    EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 1), QStringLiteral("新标题"));
+    EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 2), QStringLiteral("新说明"));
+    // So can one added in the heading editor, once it closes.
+    d.ShowHeadingEditor = [](QWidget*) { AddHeading(QStringLiteral("编辑器里的"), QStringLiteral("说明三")); };
+    d.mEditDTXX->trigger();
+    ASSERT_EQ(d.ListDT0->count(), 5);
+    EXPECT_EQ(d.ListDT0->item(4)->text(), QStringLiteral("编辑器里的"));
+    EXPECT_EQ(d.ListDT1->item(3)->text(), QStringLiteral("说明三"));
 }
 
 TEST_F(SetupDialog, SetupsSaveLoadAndDelete)
