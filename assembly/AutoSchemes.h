@@ -28,12 +28,12 @@ bool SchemeExists(const QString& name);
 // entry and an unknown name give no rows.
 std::vector<SlotCells> LoadScheme(const QString& name);
 // Writes one row per slot, 序号 1..n, in one transaction. Throws when the name is taken.
-void SaveScheme(const QString& name, const std::vector<SlotCells>& slots);
+void SaveScheme(const QString& name, const std::vector<SlotCells>& slotCells);
 
 // The save command without its window. prompt asks for a name (nullopt: closed without Enter);
 // taken is told kSchemeNameTaken each time the name exists, and the prompt comes back. Returns the
 // name saved under, or nullopt when the prompt was closed (nothing saved).
-std::optional<QString> SaveSchemeByPrompt(const std::vector<SlotCells>& slots,
+std::optional<QString> SaveSchemeByPrompt(const std::vector<SlotCells>& slotCells,
                                           const std::function<std::optional<QString>()>& prompt,
                                           const std::function<void(const QString&)>& taken);
 // The text shown after a save: kSchemeSavedPrefix, two line breaks, the name.

@@ -25,14 +25,14 @@ struct SelectionOutcome {
     QString warningText() const;
 };
 
-// Fills slots 1..N of paper (N = paper[0].bigNo; slots[i-1] are slot i's cells) in order: each
+// Fills slots 1..N of paper (N = paper[0].bigNo; slotCells[i-1] are slot i's cells) in order: each
 // slot takes the first question in 库编号 order that meets its condition and was not given to an
 // earlier slot of this run; its timu row goes into the slot's values. When a slot finds none the
 // run stops there (earlier slots keep their questions) and nothing is written. Otherwise every
 // chosen question's use is recorded (UseRec) and the paper's rows are replaced (SaveShiJuanTiMu),
 // all in one transaction: a failure throws and leaves the bank as it was. Sets ItemCount = N.
 // Throws for too few cells, a range item of more than three parts or a failing statement.
-SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slots, const UsageFilter& filter,
+SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slotCells, const UsageFilter& filter,
                                  const QDate& today);
 
 // How many questions of timu meet the slot's condition (usage filter included): what the selection

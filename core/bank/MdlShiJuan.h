@@ -71,7 +71,8 @@ extern int ReplaceRow;
 // the window to show.
 QStringList DuQuShiJuan(const QString& name, const StepRunner& step = RunStep);
 inline const QString kDuQuShiJuanProc = QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan");
-// Replaces the question rows of the paper named by ZDZJPaper[0] with the rows of ZDZJPaper, all at
+// Replaces the question rows of the paper named by ZDZJPaper[0] with the rows of ZDZJPaper (大题名称
+// and 大题说明 from each element's name and note), all at
 // once: a failure throws and leaves the bank as it was.
 void SaveShiJuanTiMu();
 // Adds question id to big question `big` of the paper under manual assembly named paper, whose
