@@ -2,9 +2,11 @@
 // The automatic assembly window over a fresh bank: questions added by hand, a paper of slots made as
 // the set-up dialog hands it over, the window opened on it with its modal windows replaced.
 #include "../logic/AssemblyBank.h"
+#include "assembly/AutoCells.h"
 #include "assembly/AutoCondition.h"
 #include "assembly/FormZDZJ.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Twips.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -29,7 +31,7 @@ struct Q {
 
 // One big question of a paper: its slot count and the 题型 text of its slots.
 struct Big {
-    int slots;
+    int count;
     const char* types = "";
 };
 
@@ -63,15 +65,16 @@ protected:
 
     // ZDZJPaper as the hand-over leaves it: big question b named "第b题" with note "说明b", the
     // default format with "、" behind the numerals and numbering through the paper.
-    static void makePaper(const std::vector<Big>& bigs, const QString& name = QStringLiteral("自动卷"))
+    static void makePaper(std::initializer_list<Big> list, const QString& name = QStringLiteral("自动卷"))
     {
+        const std::vector<Big> bigs(list);
         PaperItem header = DefaultPaperHeader();
         header.bigSep = QStringLiteral("、");
         header.continuity = 1;
         header.name = name;
         Paper paper{header};
         for (int b = 1; b <= int(bigs.size()); ++b)
-            for (int k = 0; k < bigs[size_t(b - 1)].slots; ++k) {
+            for (int k = 0; k < bigs[size_t(b - 1)].count; ++k) {
                 PaperItem slot;
                 slot.bigNo = qint16(b);
                 slot.seqText = GetXuHao(b, header);

@@ -145,7 +145,7 @@ TEST_F(AutoWindowGrid, SetUpDialogHandsItsSlotsOver)
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjType), QStringList({"选择题", "选择题", "解答题"}));
-    EXPECT_TRUE(w.MSFlexGrid1->textMatrix(3, ZdzjBig).endsWith(QStringLiteral("解答"))) << w.MSFlexGrid1->textMatrix(3, ZdzjBig);
+    EXPECT_TRUE(w.MSFlexGrid1->textMatrix(3, ZdzjBig).endsWith(QStringLiteral("解答"))) << w.MSFlexGrid1->textMatrix(3, ZdzjBig).toStdString();
     EXPECT_EQ(ZDZJPaper[0].name, QStringLiteral("交接卷"));
 }
 
@@ -194,10 +194,10 @@ TEST_F(AutoWindowRun, SlotsOfOneConditionGetDifferentQuestionsAndTheRunIsStored)
     FormZDZJ& w = open();
     w.ComboFW->setCurrentIndex(UsageAll);
     {
-        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        ui::ScriptedMessageBoxes msgs{Answer::Ok};
         w.Command2->click();
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].text, kSelectionDone);
+        ASSERT_EQ(msgs.shown().size(), 1);
+        EXPECT_EQ(msgs.shown()[0].text, kSelectionDone);
     }
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjId), QStringList({"1", "2"}));
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjText), QStringList({"甲", "乙"}));
@@ -206,7 +206,7 @@ TEST_F(AutoWindowRun, SlotsOfOneConditionGetDifferentQuestionsAndTheRunIsStored)
     EXPECT_EQ(scalar(QStringLiteral("select 引用次数 from timu where 库编号=2")).toInt(), 1);
     for (int id : {1, 2}) {
         const QString last = scalar(QStringLiteral("select 最后引用 from timu where 库编号=?"), {id}).toString();
-        EXPECT_TRUE(db::parseDateTime(last).has_value()) << last;
+        EXPECT_TRUE(db::parseDateTime(last).has_value()) << last.toStdString();
         EXPECT_NE(last, QStringLiteral("2024-05-01 09:00:00"));
     }
     QStringList rows;
@@ -216,7 +216,7 @@ TEST_F(AutoWindowRun, SlotsOfOneConditionGetDifferentQuestionsAndTheRunIsStored)
     EXPECT_EQ(rows, QStringList({"自动卷|1|1|1|第1题|说明1|选择题", "自动卷|2|1|2|第1题|说明1|选择题"}));
 
     // With "所有题目" a second run gives the same questions.
-    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ui::ScriptedMessageBoxes msgs{Answer::Ok};
     w.Command2->click();
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjId), QStringList({"1", "2"}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from 组卷 where 库编号>0")), 2);
@@ -228,15 +228,15 @@ TEST_F(AutoWindowRun, AShortSlotShowsItsStatementSelectsItsRowAndWritesNothing)
     FormZDZJ& w = open();
     w.ComboFW->setCurrentIndex(UsageNeverUsed); // only question 2 is left
     const QString before = usage();
-    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ui::ScriptedMessageBoxes msgs{Answer::Ok};
     w.Command2->click();
-    ASSERT_EQ(boxes.shown().size(), 1);
-    const ui::MessageBox& box = boxes.shown()[0];
+    ASSERT_EQ(msgs.shown().size(), 1);
+    const ui::MessageBox& box = msgs.shown()[0];
     EXPECT_EQ(box.icon, ui::Icon::Critical);
     EXPECT_EQ(box.title, QStringLiteral("警告"));
-    EXPECT_TRUE(box.text.startsWith(kNoQuestionWarning + QStringLiteral("\n\n"))) << box.text;
-    EXPECT_TRUE(box.text.contains(QStringLiteral("select * from timu where"))) << box.text;
-    EXPECT_TRUE(box.text.contains(QStringLiteral("'选择题'"))) << box.text;
+    EXPECT_TRUE(box.text.startsWith(kNoQuestionWarning + QStringLiteral("\n\n"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("select * from timu where"))) << box.text.toStdString();
+    EXPECT_TRUE(box.text.contains(QStringLiteral("'选择题'"))) << box.text.toStdString();
     const ui::FlexGrid::CellRange sel = w.MSFlexGrid1->selection();
     EXPECT_EQ(sel.top, 2);
     EXPECT_EQ(sel.bottom, 2);
@@ -252,11 +252,11 @@ TEST_F(AutoWindowRun, AFailingWriteLeavesTheBankAsItWas)
     FormZDZJ& w = open();
     w.ComboFW->setCurrentIndex(UsageAll);
     const QString before = usage();
-    ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+    ui::ScriptedMessageBoxes msgs{Answer::Cancel};
     w.Command2->click();
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("写入失败"))) << boxes.shown()[0].text;
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Command2_Click/FormZDZJ")));
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_TRUE(msgs.shown()[0].text.contains(QStringLiteral("写入失败"))) << msgs.shown()[0].text.toStdString();
+    EXPECT_TRUE(msgs.shown()[0].text.contains(QStringLiteral("Command2_Click/FormZDZJ")));
     EXPECT_EQ(usage(), before);
     EXPECT_EQ(paperRows(), 0);
 }
@@ -266,19 +266,19 @@ TEST_F(AutoWindowRun, NoSlotsAndAQuestionWithoutText)
     makePaper({});
     FormZDZJ& w = open();
     {
-        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        ui::ScriptedMessageBoxes msgs{Answer::Ok};
         w.Command2->click();
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].text, kSelectionDone);
+        ASSERT_EQ(msgs.shown().size(), 1);
+        EXPECT_EQ(msgs.shown()[0].text, kSelectionDone);
     }
     delete &w;
     makePaper({{1, "填空题"}});
     FormZDZJ& w2 = open();
     w2.ComboFW->setCurrentIndex(UsageAll);
-    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ui::ScriptedMessageBoxes msgs{Answer::Ok};
     w2.Command2->click();
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, kSelectionDone);
+    ASSERT_EQ(msgs.shown().size(), 1);
+    EXPECT_EQ(msgs.shown()[0].text, kSelectionDone);
     EXPECT_EQ(w2.MSFlexGrid1->textMatrix(1, ZdzjId), QStringLiteral("3"));
     EXPECT_EQ(w2.MSFlexGrid1->textMatrix(1, ZdzjText), QString());
 }
@@ -287,7 +287,7 @@ TEST_F(AutoWindowRun, CountsFollowTheFilterTheWindowShows)
 {
     makePaper({{1, "选择题"}, {1, "解答题"}, {1, ""}});
     FormZDZJ& w = open();
-    ui::ScriptedMessageBoxes boxes; // a count shows no box
+    ui::ScriptedMessageBoxes msgs; // a count shows no box
     w.ComboFW->setCurrentIndex(UsageNeverUsed);
     w.Command7->click();
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjCount), QStringList({"1", "0", "2"}));
@@ -356,18 +356,18 @@ TEST_F(AutoWindowSchemes, ClosedPromptSavesNothingAndATakenNameAsksAgain)
     BCSZName = QStringLiteral("上次的名字"); // confirmed in an earlier prompt
     answerPrompt(w, {});
     {
-        ui::ScriptedMessageBoxes boxes;
+        ui::ScriptedMessageBoxes msgs;
         w.Command1->click();
     }
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from 自动组卷设置")), 1);
 
     answerPrompt(w, {QStringLiteral("已有"), QStringLiteral("新方案")});
-    ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
+    ui::ScriptedMessageBoxes msgs{Answer::Ok, Answer::Ok};
     w.Command1->click();
-    ASSERT_EQ(boxes.shown().size(), 2);
-    EXPECT_EQ(boxes.shown()[0].text, kSchemeNameTaken);
-    EXPECT_EQ(boxes.shown()[1].text, SchemeSavedText(QStringLiteral("新方案")));
+    ASSERT_EQ(msgs.shown().size(), 2);
+    EXPECT_EQ(msgs.shown()[0].text, kSchemeNameTaken);
+    EXPECT_EQ(msgs.shown()[1].text, SchemeSavedText(QStringLiteral("新方案")));
     EXPECT_EQ(schemeRows(QStringLiteral("已有")), QStringList({"1|选择题||"}));
     EXPECT_EQ(schemeRows(QStringLiteral("新方案")),
               QStringList({"1|选择题||", "2|选择题|人教版\\第一章|", "3|选择题||", "4|选择题||"}));

@@ -8,6 +8,7 @@
 #include "support/PrintQt.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QListWidget>
@@ -241,6 +242,7 @@ TEST_F(ConditionEdit, WidthMenuAppliesTheWidthFile)
     int asked = 0;
     w.ShowWidthDialog = [&](QWidget*) {
         ++asked;
+        ASSERT_TRUE(QDir().mkpath(SysDir));
         QFile f(SysDir + QStringLiteral("ZDZJ.CFG"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("450/1200/600/900/3000/900/700/1500/600/2500/800/\r\n");
