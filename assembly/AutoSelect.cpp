@@ -52,7 +52,7 @@ SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slo
     db::Transaction transaction(DBCn);
     for (int i = 1; i <= n; ++i)
         UseRec(paper[size_t(i)].values[0].toLongLong());
-    SaveShiJuanTiMu();
+    SaveShiJuanTiMu(paper);
     transaction.commit();
     outcome.stored = true;
     return outcome;

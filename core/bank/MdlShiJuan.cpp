@@ -175,7 +175,12 @@ QStringList DuQuShiJuan(const QString& name, const StepRunner& step)
 
 void SaveShiJuanTiMu()
 {
-    const PaperItem& header = at(ZDZJPaper, 0);
+    SaveShiJuanTiMu(ZDZJPaper);
+}
+
+void SaveShiJuanTiMu(const Paper& paper)
+{
+    const PaperItem& header = at(paper, 0);
     const QString name = header.name;
     db::Transaction transaction(DBCn);
     DBCn.execute(QStringLiteral("delete from 组卷 where 库编号>0 and 试卷名=?"), {name});
@@ -189,7 +194,7 @@ void SaveShiJuanTiMu()
         QStringList rows;
         QVariantList values;
         for (int i = first; i <= last; ++i) {
-            const PaperItem& item = at(ZDZJPaper, i);
+            const PaperItem& item = at(paper, i);
             const auto& v = item.values;
             rows << row;
             values << name << item.bigNo << item.smallNo << item.name << item.note << v[0] << v[6] << v[1] << v[2] << v[3] << v[9] << v[14]

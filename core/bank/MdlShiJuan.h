@@ -75,6 +75,7 @@ inline const QString kDuQuShiJuanProc = QStringLiteral("Public Sub DuQuShiJuan/M
 // and 大题说明 from each element's name and note), all at
 // once: a failure throws and leaves the bank as it was.
 void SaveShiJuanTiMu();
+void SaveShiJuanTiMu(const Paper& paper); // the same for another paper array
 // Adds question id to big question `big` of the paper under manual assembly named paper, whose
 // name and note come from bq: right behind small number `behind` of that big question (its later
 // questions move one down) or, without it, after the big question's last question (1 in an empty
