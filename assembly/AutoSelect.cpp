@@ -64,6 +64,17 @@ int CountSlotQuestions(const SlotCells& cells, const UsageFilter& filter, const 
     return DBCn.scalar(count.query.sql, count.query.values).toInt();
 }
 
+int SlotCounter::count(const SlotCells& cells, const UsageFilter& filter, const QDate& today)
+{
+    const SlotStatement statement = SlotCountStatement(BuildSlotCondition(cells, filter, today));
+    // The readable text holds every value, so equal texts are equal statements.
+    if (const auto it = m_counts.constFind(statement.text); it != m_counts.constEnd())
+        return *it;
+    const int n = DBCn.scalar(statement.query.sql, statement.query.values).toInt();
+    m_counts.insert(statement.text, n);
+    return n;
+}
+
 void EnsureConditionIndex()
 {
     try {
@@ -72,7 +83,7 @@ void EnsureConditionIndex()
                 .toInt() > 0)
             return;
         db::Transaction t(DBCn);
-        DBCn.execute(QStringLiteral("CREATE INDEX timu_条件 ON timu (题型, 教材版本, 章, 节, 难度, 考试类型, 最后引用)"));
+        DBCn.execute(QStringLiteral("CREATE INDEX timu_条件 ON timu (题型, 教材版本, 章, 节, 难度, 考试类型, 最后引用, 知识点)"));
         // Statistics like the other indexes have, so the planner weighs it as it weighs them.
         if (DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() > 0)
             DBCn.execute(QStringLiteral("ANALYZE timu_条件"));

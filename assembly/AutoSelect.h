@@ -5,6 +5,7 @@
 #include "assembly/AutoCondition.h"
 #include "core/bank/MdlShiJuan.h"
 
+#include <QHash>
 #include <QString>
 #include <vector>
 
@@ -38,6 +39,16 @@ SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slo
 // How many questions of timu meet the slot's condition (usage filter included): what the selection
 // can choose from for that slot, before other slots take theirs.
 int CountSlotQuestions(const SlotCells& cells, const UsageFilter& filter, const QDate& today);
+
+// The counts of one press of "可用题数": slots of one big question often share their conditions,
+// and each distinct statement is counted once per press (nothing is kept between presses).
+class SlotCounter {
+public:
+    int count(const SlotCells& cells, const UsageFilter& filter, const QDate& today);
+
+private:
+    QHash<QString, int> m_counts; // statement text (values written in) -> count
+};
 
 // Adds the index of timu over the condition columns when the bank lacks it (a bank made before it
 // existed). A bank that cannot be written keeps working without it.

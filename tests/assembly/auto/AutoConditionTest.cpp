@@ -133,6 +133,18 @@ TEST_F(AutoCondition, ReadableStatements)
     EXPECT_EQ(ids(DBCn.rows(first.query.sql, first.query.values)), idSet({3}));
 }
 
+TEST_F(AutoCondition, OnePressCountsEachDistinctConditionOnce)
+{
+    SlotCounter press;
+    EXPECT_EQ(press.count(type("单选题"), all(), kToday), 10);
+    EXPECT_EQ(press.count(type(" 单选题"), entry(UsageNeverUsed), kToday), 4);
+    addQuestion(40, "人教版", "第一章", "第一节", "单选题", "容易", "月考", "", nullptr);
+    // The same statement within the press gives its first count; the next press counts anew.
+    EXPECT_EQ(press.count(type("单选题 "), all(), kToday), 10);
+    EXPECT_EQ(SlotCounter().count(type("单选题"), all(), kToday), 11);
+    EXPECT_EQ(press.count(type("单选题+多选题"), all(), kToday), 17);
+}
+
 TEST_F(AutoCondition, ARangeItemOfFourPartsIsAnError)
 {
     EXPECT_THROW(BuildSlotCondition(range("人教版\\第一章\\第一节\\第一课"), all(), kToday), Error);
