@@ -1,6 +1,7 @@
 #include "assembly/FormZDZJ.h"
 
 #include "assembly/AutoCells.h"
+#include "assembly/AutoSelect.h"
 #include "assembly/CTooltip.h"
 #include "assembly/FormBCSZ.h"
 #include "assembly/FormSJGS.h"
@@ -217,6 +218,8 @@ void FormZDZJ::Form_Load()
             ComboFW_Click();
         });
         s.step([&] { ShowTreeZJ(); });
+        // Counts read the condition index alone; a bank made before it gets it on first use.
+        EnsureConditionIndex();
         GridTip->setStyle(1);
         GridTip->setIcon(1);
         Form_Resize();
@@ -319,8 +322,11 @@ void FormZDZJ::Command5_Click()
 
 void FormZDZJ::Command7_Click()
 {
+    SlotCounter counter; // one count per distinct condition of this press
+    m_counter = &counter;
     for (int r = 1; r < MSFlexGrid1->rows(); ++r)
         FindKeYongTishu(r, r);
+    m_counter = nullptr;
 }
 
 void FormZDZJ::mouseMoveEvent(QMouseEvent* e)

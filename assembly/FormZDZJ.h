@@ -32,6 +32,7 @@ namespace ui {
 class FlexGrid;
 }
 class CTooltip;
+class SlotCounter;
 
 class FormZDZJ : public QWidget {
     Q_OBJECT
@@ -140,6 +141,7 @@ private:
     void writeRows(const QList<int>& rows, int col, const QString& text);
 
     QStringList m_treePaths; // paths of TreeView1's nodes, in node order
+    SlotCounter* m_counter = nullptr; // the counts of the press of Command7 under way
 };
 
 } // namespace quor

@@ -50,7 +50,8 @@ void FormZDZJ::Command2_Click()
 void FormZDZJ::FindKeYongTishu(int condRow, int outRow)
 {
     ErrorScope::run(kFindKeYongTishuProc, [&] {
-        const int n = CountSlotQuestions(conditionCells(condRow), usageFilter(), AssemblyToday());
+        const int n = m_counter ? m_counter->count(conditionCells(condRow), usageFilter(), AssemblyToday())
+                                : CountSlotQuestions(conditionCells(condRow), usageFilter(), AssemblyToday());
         MSFlexGrid1->setTextMatrix(outRow, ZdzjCount, QString::number(n));
     });
 }
