@@ -22,6 +22,13 @@ QStringList nonEmptyDistinct(const QVariantList& values)
     return out;
 }
 
+// Names of 章节 compare as the bank compares them (and as the main window's tree groups them):
+// without regard to case; the first spelling is shown.
+bool same(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
 const QStringList& ZdzjHeaders()
@@ -66,7 +73,7 @@ QList<RangeEdition> ReadRangeTree()
         const QString section = r[2].toString();
         if (edition.isEmpty())
             continue;
-        auto e = std::find_if(tree.begin(), tree.end(), [&](const RangeEdition& x) { return x.name == edition; });
+        auto e = std::find_if(tree.begin(), tree.end(), [&](const RangeEdition& x) { return same(x.name, edition); });
         if (e == tree.end()) {
             tree.append({edition, {}});
             e = tree.end() - 1;
@@ -74,12 +81,12 @@ QList<RangeEdition> ReadRangeTree()
         if (chapter.isEmpty())
             continue;
         auto c = std::find_if(e->chapters.begin(), e->chapters.end(),
-                              [&](const RangeChapter& x) { return x.name == chapter; });
+                              [&](const RangeChapter& x) { return same(x.name, chapter); });
         if (c == e->chapters.end()) {
             e->chapters.append({chapter, {}});
             c = e->chapters.end() - 1;
         }
-        if (!section.isEmpty() && !c->sections.contains(section))
+        if (!section.isEmpty() && !c->sections.contains(section, Qt::CaseInsensitive))
             c->sections << section;
     }
     return tree;

@@ -33,7 +33,8 @@ const QStringList& ZdzjHeaders(); // the eleven header texts
 QStringList PickListItems(int column);
 
 // The range tree: editions, their chapters, the chapters' sections, each in the order of first
-// appearance in 章节 (read in 编号 order). Empty names are left out.
+// appearance in 章节 (read in 编号 order), names grouped without regard to case as the main window's
+// chapter tree groups them. Empty names are left out: a row without a chapter adds its edition only.
 struct RangeChapter {
     QString name;
     QStringList sections;

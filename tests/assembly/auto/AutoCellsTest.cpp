@@ -69,7 +69,8 @@ TEST_F(AutoCellsBank, TheRangeTreeInNodeOrderAndItsCellText)
     const char* rows[][3] = {
         {"人教版", "第一章", "第一节"}, {"北师大版", "第'一章", "第二节"}, {"人教版", "第一章", "第二节"},
         {"人教版", "第二章", ""},       {"北师大版", "第'一章", "第一节"}, {"", "无版", "x"},
-        {"人教版", "第一章", "第一节"}, {"北师大版", "", ""},
+        {"人教版", "第一章", "第一节"}, {"北师大版", "", ""},     {"人教版", "Unit 1", "a"},
+        {"人教版", "UNIT 1", "A"},
     };
     for (const auto& r : rows)
         exec(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
@@ -82,18 +83,20 @@ TEST_F(AutoCellsBank, TheRangeTreeInNodeOrderAndItsCellText)
                          QStringLiteral("人教版\\第一章\\第一节"),
                          QStringLiteral("人教版\\第一章\\第二节"),
                          QStringLiteral("人教版\\第二章"),
+                         QStringLiteral("人教版\\Unit 1"),
+                         QStringLiteral("人教版\\Unit 1\\a"),
                          QStringLiteral("北师大版"),
                          QStringLiteral("北师大版\\第'一章"),
                          QStringLiteral("北师大版\\第'一章\\第二节"),
                          QStringLiteral("北师大版\\第'一章\\第一节"),
                      }));
     // An edition and a section of the other edition, ticked in any order: node order.
-    EXPECT_EQ(TreeChoiceText(paths, picks({9, 1}, paths.size())), QStringLiteral("人教版+北师大版\\第'一章\\第一节"));
-    EXPECT_EQ(TreeChoiceText(paths, picks({0, 1, 9}, paths.size())), QString()); // 不选 ticked
+    EXPECT_EQ(TreeChoiceText(paths, picks({11, 1}, paths.size())), QStringLiteral("人教版+北师大版\\第'一章\\第一节"));
+    EXPECT_EQ(TreeChoiceText(paths, picks({0, 1, 11}, paths.size())), QString()); // 不选 ticked
     EXPECT_EQ(SelectedByCell(paths, QStringLiteral("人教版\\第二章+人教版\\第三章")), picks({5}, paths.size()));
     // A chapter name with a quote selects its own questions.
     exec(QStringLiteral("update timu set 章='第''一章' where 库编号=17"));
-    EXPECT_EQ(count(SlotCountStatement(BuildSlotCondition({{}, paths[7], {}, {}, {}}, {UsageAll, {}}, kToday)).text), 1);
+    EXPECT_EQ(count(SlotCountStatement(BuildSlotCondition({{}, paths[9], {}, {}, {}}, {UsageAll, {}}, kToday)).text), 1);
 }
 
 TEST_F(AutoCellsBank, PickListsInTheirOrders)
