@@ -1,6 +1,7 @@
 #include "assembly/FormZDZJ.h"
 
 #include "assembly/AutoCells.h"
+#include "assembly/AutoSelect.h"
 #include "assembly/CTooltip.h"
 #include "assembly/FormBCSZ.h"
 #include "assembly/FormSJGS.h"
@@ -217,6 +218,8 @@ void FormZDZJ::Form_Load()
             ComboFW_Click();
         });
         s.step([&] { ShowTreeZJ(); });
+        // A bank made before the condition index gets it here, once, so the counts stay quick.
+        EnsureConditionIndex();
         GridTip->setStyle(1);
         GridTip->setIcon(1);
         Form_Resize();
