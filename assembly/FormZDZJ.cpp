@@ -218,7 +218,7 @@ void FormZDZJ::Form_Load()
             ComboFW_Click();
         });
         s.step([&] { ShowTreeZJ(); });
-        // Counts read the condition index alone; a bank made before it gets it on first use.
+        // A bank made before the condition index gets it here, once, so the counts stay quick.
         EnsureConditionIndex();
         GridTip->setStyle(1);
         GridTip->setIcon(1);

@@ -166,6 +166,14 @@ TEST_F(AutoWindowGrid, PaperCentreButtonFollowsItsHook)
     EXPECT_EQ(shown, 1);
 }
 
+TEST_F(AutoWindowGrid, LoadingGivesABankWithoutItTheConditionIndex)
+{
+    exec(QStringLiteral("drop index if exists timu_条件"));
+    makePaper({{1}});
+    open();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from sqlite_master where type='index' and name='timu_条件'")), 1);
+}
+
 // The selection as the button runs it.
 class AutoWindowRun : public test::AutoWindow {
 protected:
