@@ -6,8 +6,8 @@
 //   beside the bare first-unchosen statements run through Database alone (the floor);
 // - "可用题数" for the 100 slots, beside the same count statements on the bank before the condition
 //   index existed, and the index's build;
-// - the window's load (range tree, lists, schemes), beside its plain reads; scheme save and load of
-//   the 100 slots;
+// - scheme save and load of the 100 slots; the window's load (range tree, lists, the schemes just
+//   saved), beside its plain reads;
 // - "生成试卷" of the selected paper, per question beside a 50-question paper of the same bank.
 // The generated bank is never written: the benchmark works on a copy of its database file, with the
 // document stores linked. The office figures need an X display: run under xvfb-run.
@@ -47,6 +47,8 @@ int g_run = 0;
 std::vector<SlotCells> g_cells; // the 100 slots' conditions
 const UsageFilter kFilter{UsageDays30, {}};
 Paper g_selected; // the last complete selection, for its generation
+double g_selectionMs = 0;     // median of 开始选题, for its ratio to the floor
+double g_countsBaselineMs = 0; // the counts on the bank without the condition index
 
 double median(std::vector<double> v)
 {
@@ -156,6 +158,7 @@ void BM_CountsBaselineWithoutIndex(benchmark::State& state)
             benchmark::DoNotOptimize(DBCn.scalar(q.sql, q.values));
         t.push_back(ms(timer));
     }
+    g_countsBaselineMs = median(t);
     state.counters["median_ms"] = median(t);
 }
 BENCHMARK(BM_CountsBaselineWithoutIndex)->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -193,6 +196,7 @@ void BM_AvailableCounts100Slots(benchmark::State& state)
     closeWindow();
     state.counters["counted_total"] = double(total);
     state.counters["median_ms"] = median(t);
+    state.counters["baseline_over_this"] = g_countsBaselineMs / median(t);
     state.counters["target_ms"] = 500;
 }
 BENCHMARK(BM_AvailableCounts100Slots)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -236,6 +240,7 @@ void BM_StartSelection100Slots(benchmark::State& state)
         g_selected = ZDZJPaper;
         state.ResumeTiming();
     }
+    g_selectionMs = median(t);
     state.counters["questions"] = bench::questionCount();
     state.counters["median_ms"] = median(t);
     state.counters["target_ms"] = 500;
@@ -262,52 +267,11 @@ void BM_SelectionFloorBareStatements(benchmark::State& state)
             state.SkipWithError("a slot found no question");
     }
     state.counters["median_ms"] = median(t);
+    state.counters["selection_over_floor"] = g_selectionMs / median(t);
 }
 BENCHMARK(BM_SelectionFloorBareStatements)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // --- The window's load, schemes -----------------------------------------------------------
-
-void BM_WindowLoad(benchmark::State& state)
-{
-    bench::ClosingMessage boxes;
-    std::vector<double> t;
-    for (auto _ : state) {
-        state.PauseTiming();
-        closeWindow();
-        handOverPaper();
-        state.ResumeTiming();
-        QElapsedTimer timer;
-        timer.start();
-        FormZDZJ& w = FormZDZJ::instance();
-        w.ShowSJGS();
-        w.show();
-        QApplication::processEvents();
-        t.push_back(ms(timer));
-    }
-    closeWindow();
-    if (!boxes.last.isEmpty())
-        state.SkipWithError(boxes.last.left(300).toUtf8().constData());
-    state.counters["chapter_rows"] = DBCn.scalar(QStringLiteral("select count(*) from 章节")).toDouble();
-    state.counters["schemes"] = DBCn.scalar(QStringLiteral("select count(distinct szm) from 自动组卷设置")).toDouble();
-    state.counters["median_ms"] = median(t);
-    state.counters["target_ms"] = 300;
-}
-BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(7);
-
-// Baseline: the window's reads by plain SQL (the tree's rows, the scheme names).
-void BM_WindowLoadBaselinePlainReads(benchmark::State& state)
-{
-    std::vector<double> t;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        benchmark::DoNotOptimize(DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")));
-        benchmark::DoNotOptimize(DBCn.column(QStringLiteral("select distinct szm from 自动组卷设置")));
-        t.push_back(ms(timer));
-    }
-    state.counters["median_ms"] = median(t);
-}
-BENCHMARK(BM_WindowLoadBaselinePlainReads)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 QString g_lastScheme;
 
@@ -360,6 +324,48 @@ void BM_SchemeLoad100Slots(benchmark::State& state)
 }
 BENCHMARK(BM_SchemeLoad100Slots)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+void BM_WindowLoad(benchmark::State& state)
+{
+    bench::ClosingMessage boxes;
+    std::vector<double> t;
+    for (auto _ : state) {
+        state.PauseTiming();
+        closeWindow();
+        handOverPaper();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        FormZDZJ& w = FormZDZJ::instance();
+        w.ShowSJGS();
+        w.show();
+        QApplication::processEvents();
+        t.push_back(ms(timer));
+    }
+    closeWindow();
+    if (!boxes.last.isEmpty())
+        state.SkipWithError(boxes.last.left(300).toUtf8().constData());
+    state.counters["chapter_rows"] = DBCn.scalar(QStringLiteral("select count(*) from 章节")).toDouble();
+    state.counters["schemes"] = DBCn.scalar(QStringLiteral("select count(distinct szm) from 自动组卷设置")).toDouble();
+    state.counters["median_ms"] = median(t);
+    state.counters["target_ms"] = 300;
+}
+BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Baseline: the window's reads by plain SQL (the tree's rows, the scheme names).
+void BM_WindowLoadBaselinePlainReads(benchmark::State& state)
+{
+    std::vector<double> t;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")));
+        benchmark::DoNotOptimize(DBCn.column(QStringLiteral("select distinct szm from 自动组卷设置")));
+        t.push_back(ms(timer));
+    }
+    state.counters["median_ms"] = median(t);
+}
+BENCHMARK(BM_WindowLoadBaselinePlainReads)->Unit(benchmark::kMillisecond)->Iterations(7);
+
 // --- Generation -------------------------------------------------------------------------------
 
 void generate(benchmark::State& state, Paper paper)
@@ -393,7 +399,7 @@ void generate(benchmark::State& state, Paper paper)
 }
 
 void BM_MakePaperSelected100(benchmark::State& state) { generate(state, g_selected); }
-BENCHMARK(BM_MakePaperSelected100)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MakePaperSelected100)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // Baseline: the first 50 questions of the same paper (the size of bench_makepaper's paper).
 void BM_MakePaperBaseline50(benchmark::State& state)
@@ -405,7 +411,7 @@ void BM_MakePaperBaseline50(benchmark::State& state)
     }
     generate(state, p);
 }
-BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A copy of the generated bank's database in dir, beside links to its document stores.
 bool copyBank(const QTemporaryDir& dir, QString& copied)
