@@ -5,6 +5,7 @@
 #include "assembly/FormSJGS.h"
 #include "assembly/FormSJXX.h"
 #include "assembly/FormXGDTXX.h"
+#include "assembly/FormZDZJ.h"
 #include "assembly/SetupStore.h"
 #include "core/bank/BankState.h"
 #include "core/windows/MDLMsFlexGrid.h"
@@ -259,8 +260,7 @@ void FormOpenShiJuan::Form_Load()
         Combo3_Click();
         Command4->setEnabled(!automatic);
         Command6->setEnabled(automatic);
-        // The automatic-assembly window does not exist yet: its hand-over stays off.
-        Command1->setEnabled(false);
+        Command1->setEnabled(automatic);
         Text1->clear();
         Picture1->hide();
         KeYong(true);
@@ -507,8 +507,16 @@ void FormOpenShiJuan::Command1_Click()
         QString refusal;
         if (!s.step([&] { refusal = HandOverToAutomatic(form(), BigQuestionText); }))
             return;
-        if (!refusal.isEmpty())
+        if (!refusal.isEmpty()) {
             MsgBox(refusal);
+            return;
+        }
+        FormZDZJ& window = FormZDZJ::instance();
+        window.ShowSJGS();
+        window.show();
+        window.raise();
+        window.activateWindow();
+        close();
     });
 }
 

@@ -5,6 +5,7 @@
 #include "browse/Formmain.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/KnowledgePoints.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/bank/MdlTiMu.h"
 #include "core/bank/TimuColumns.h"
@@ -19,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <functional>
@@ -34,16 +34,6 @@ const QString kEdit = QStringLiteral("EDIT");
 constexpr int kListMinWidth = 2000; // twips
 constexpr int kReadChunk = 500;     // ids per read-back statement
 constexpr int kParkedLeft = -1000000; // twips: editors wait out of sight
-
-// Knowledge points are joined with a full-width comma; cells written otherwise (by hand, by
-// entry from Word) are still split at the usual punctuation and at "+".
-const QString kPointJoin = QStringLiteral("，");
-
-QStringList pointParts(const QString& text)
-{
-    static const QRegularExpression separators(QStringLiteral("[，,；;、+\\s]+"));
-    return text.split(separators, Qt::SkipEmptyParts);
-}
 
 // Columns edited by picking from a list (知识点 takes the text box and the list together).
 bool isListColumn(int col)
@@ -163,7 +153,7 @@ void Formmain::OpenCellEditor()
                         });
                         if (col == colPoints) {
                             s.step([&] {
-                                const QStringList parts = pointParts(MSFlexGrid1->textMatrix(row, col));
+                                const QStringList parts = KnowledgePointParts(MSFlexGrid1->textMatrix(row, col));
                                 for (int i = 0; i < List1->count(); ++i)
                                     if (parts.contains(List1->item(i)->text()))
                                         List1->item(i)->setSelected(true);

@@ -21,6 +21,8 @@ struct PaperCentreLink {
     // The grid half of the replacement, called only after the paper row was stored: columns 5 to 33
     // of grid row `row` take the 29 cells, then the panes show the row's question.
     std::function<void(int row, const QStringList& cells)> TiHuanTiMu;
+    // Shows the paper centre modeless (the automatic assembly window's "试卷中心").
+    std::function<void()> show;
 
     bool ready() const { return focus && CTJC && CurPaper && OldID && TiHuanTiMu; }
 };

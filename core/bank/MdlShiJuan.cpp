@@ -175,23 +175,29 @@ QStringList DuQuShiJuan(const QString& name, const StepRunner& step)
 
 void SaveShiJuanTiMu()
 {
-    const PaperItem& header = at(ZDZJPaper, 0);
+    SaveShiJuanTiMu(ZDZJPaper);
+}
+
+void SaveShiJuanTiMu(const Paper& paper)
+{
+    const PaperItem& header = at(paper, 0);
     const QString name = header.name;
     db::Transaction transaction(DBCn);
     DBCn.execute(QStringLiteral("delete from 组卷 where 库编号>0 and 试卷名=?"), {name});
     const QString insert = QStringLiteral(
-        "insert into 组卷 (试卷名, 大题号, 小题号, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) values ");
-    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        "insert into 组卷 (试卷名, 大题号, 小题号, 大题名称, 大题说明, 库编号, 题型, 教材版本, 章, 节, 知识点, "
+        "考试类型, 难度) values ");
+    const QString row = QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
     // Many rows per statement, in paper order.
     for (int first = 1; first <= header.bigNo; first += kRowsPerInsert) {
         const int last = std::min<int>(header.bigNo, first + kRowsPerInsert - 1);
         QStringList rows;
         QVariantList values;
         for (int i = first; i <= last; ++i) {
-            const PaperItem& item = at(ZDZJPaper, i);
+            const PaperItem& item = at(paper, i);
             const auto& v = item.values;
             rows << row;
-            values << name << item.bigNo << item.smallNo << v[0] << v[6] << v[1] << v[2] << v[3] << v[9] << v[14]
+            values << name << item.bigNo << item.smallNo << item.name << item.note << v[0] << v[6] << v[1] << v[2] << v[3] << v[9] << v[14]
                    << v[11];
         }
         DBCn.execute(insert + rows.join(u','), values);

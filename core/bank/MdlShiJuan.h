@@ -71,9 +71,11 @@ extern int ReplaceRow;
 // the window to show.
 QStringList DuQuShiJuan(const QString& name, const StepRunner& step = RunStep);
 inline const QString kDuQuShiJuanProc = QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan");
-// Replaces the question rows of the paper named by ZDZJPaper[0] with the rows of ZDZJPaper, all at
+// Replaces the question rows of the paper named by ZDZJPaper[0] with the rows of ZDZJPaper (大题名称
+// and 大题说明 from each element's name and note), all at
 // once: a failure throws and leaves the bank as it was.
 void SaveShiJuanTiMu();
+void SaveShiJuanTiMu(const Paper& paper); // the same for another paper array
 // Adds question id to big question `big` of the paper under manual assembly named paper, whose
 // name and note come from bq: right behind small number `behind` of that big question (its later
 // questions move one down) or, without it, after the big question's last question (1 in an empty

@@ -46,6 +46,8 @@ CREATE INDEX timu_知识点 ON timu (知识点);
 CREATE INDEX timu_题型 ON timu (题型);
 CREATE INDEX timu_试题来源 ON timu (试题来源, 题号);
 CREATE INDEX timu_升级包 ON timu (升级包);
+-- The columns of an automatic assembly slot's condition: its count reads this index alone.
+CREATE INDEX timu_条件 ON timu (题型, 教材版本, 章, 节, 难度, 考试类型, 最后引用, 知识点);
 
 -- Original papers: the same columns as timu, in the same order.
 CREATE TABLE sjk (

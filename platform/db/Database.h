@@ -13,6 +13,8 @@
 //                           its day serial counted from 1899-12-30); out of 32-bit range is an error
 //               val(x)      the leading number of a text (blanks skipped, 0 when none)
 //               contains_text(x, y)  1 when y occurs in x (ASCII letters without regard to case)
+//               has_part(x, v, seps) 1 when v is one of the parts of x split at seps and white
+//                                    space, without regard to case (TextParts.h)
 // Dates are stored as 'yyyy-MM-dd HH:mm:ss' text (see Jet.h), which sorts and compares as dates.
 // A statement starting "delete * from" is run as "DELETE FROM"; isnull(x) is the function, not the
 // engine's postfix ISNULL operator (x ISNULL still works).

@@ -1,6 +1,7 @@
 // Collations and SQL functions that the program's statements expect from its old engine.
 #include "platform/db/Internal.h"
 #include "platform/db/Jet.h"
+#include "platform/db/TextParts.h"
 
 #include <QChar>
 #include <sqlite3.h>
@@ -302,6 +303,30 @@ void fnContainsText(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, 0);
 }
 
+// A text argument that stays the same from row to row (the statement's own), decoded once and
+// kept with the statement.
+const QString& constantText(sqlite3_context* ctx, sqlite3_value** argv, int i, QString& local)
+{
+    if (const auto* kept = static_cast<const QString*>(sqlite3_get_auxdata(ctx, i)))
+        return *kept;
+    local = argText(argv[i]);
+    sqlite3_set_auxdata(ctx, i, new QString(local), [](void* p) { delete static_cast<QString*>(p); });
+    return local;
+}
+
+// has_part(text, value, separators): see TextParts.h.
+void fnHasPart(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[2]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_int(ctx, 0);
+    QString value, separators;
+    const QString& v = constantText(ctx, argv, 1, value);
+    const QString& seps = constantText(ctx, argv, 2, separators);
+    sqlite3_result_int(ctx, hasTextPart(argText(argv[0]), v, seps));
+}
+
 void check(sqlite3* db, int rc)
 {
     if (rc != SQLITE_OK)
@@ -337,6 +362,7 @@ void registerHabits(sqlite3* db)
     check(db, sqlite3_create_function_v2(db, "clng", 1, flags, nullptr, fnClng, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "val", 1, flags, nullptr, fnVal, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "contains_text", 2, flags, nullptr, fnContainsText, nullptr, nullptr, nullptr));
+    check(db, sqlite3_create_function_v2(db, "has_part", 3, flags, nullptr, fnHasPart, nullptr, nullptr, nullptr));
 }
 
 } // namespace quor::db

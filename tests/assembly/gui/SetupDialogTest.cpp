@@ -118,7 +118,7 @@ TEST_F(SetupDialog, ModesSetTheButtons)
     FormOpenShiJuan& d = open("ZDZJ");
     EXPECT_FALSE(d.Command4->isEnabled());
     EXPECT_TRUE(d.Command6->isEnabled());
-    EXPECT_FALSE(d.Command1->isEnabled()); // the automatic-assembly window does not exist yet
+    EXPECT_TRUE(d.Command1->isEnabled());
     EXPECT_FALSE(d.Option2->isEnabled());
     EXPECT_EQ(d.List1->item(0)->text(), QStringLiteral("不选"));
     EXPECT_EQ(d.List1->item(1)->text(), QStringLiteral("选择题"));

@@ -1,0 +1,84 @@
+#include "assembly/AutoSchemes.h"
+
+#include "core/bank/BankState.h"
+#include "platform/db/Database.h"
+#include "platform/os/Error.h"
+
+namespace quor {
+
+namespace {
+
+// An empty cell is kept as the empty text, never as Null.
+QString text(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+} // namespace
+
+QStringList SchemeListEntries()
+{
+    QStringList entries{kSchemePromptEntry};
+    const QVariantList names = DBCn.column(
+        QStringLiteral("select distinct szm from 自动组卷设置 where szm is not null order by szm collate zh"));
+    for (const QVariant& name : names)
+        entries << name.toString();
+    return entries;
+}
+
+bool SchemeExists(const QString& name)
+{
+    return DBCn.scalar(QStringLiteral("select count(*) from 自动组卷设置 where szm=?"), {name}).toInt() > 0;
+}
+
+std::vector<SlotCells> LoadScheme(const QString& name)
+{
+    std::vector<SlotCells> slotCells;
+    // The list's own entries are never names.
+    if (name == kSchemePromptEntry || name == kSchemeBoxText)
+        return slotCells;
+    const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select 题型, 出题范围, 考试类型, 难度, 知识点 "
+                                                              "from 自动组卷设置 where szm=? order by 序号, 编号"),
+                                               {name});
+    slotCells.reserve(size_t(rows.size()));
+    for (const QVariantList& r : rows)
+        slotCells.push_back({r[0].toString(), r[1].toString(), r[2].toString(), r[3].toString(), r[4].toString()});
+    return slotCells;
+}
+
+void SaveScheme(const QString& name, const std::vector<SlotCells>& slotCells)
+{
+    db::Transaction transaction(DBCn);
+    if (SchemeExists(name))
+        throw Error(kSchemeNameTaken);
+    int no = 0;
+    for (const SlotCells& s : slotCells)
+        DBCn.execute(QStringLiteral("insert into 自动组卷设置 (szm, 序号, 题型, 出题范围, 考试类型, 难度, 知识点) "
+                                    "values (?, ?, ?, ?, ?, ?, ?)"),
+                     {name, ++no, text(s.type), text(s.range), text(s.examType), text(s.difficulty), text(s.points)});
+    transaction.commit();
+}
+
+std::optional<QString> SaveSchemeByPrompt(const std::vector<SlotCells>& slotCells,
+                                          const std::function<std::optional<QString>()>& prompt,
+                                          const std::function<void(const QString&)>& taken)
+{
+    for (;;) {
+        const std::optional<QString> name = prompt();
+        if (!name)
+            return std::nullopt;
+        if (SchemeExists(*name)) {
+            taken(kSchemeNameTaken);
+            continue;
+        }
+        SaveScheme(*name, slotCells);
+        return name;
+    }
+}
+
+QString SchemeSavedText(const QString& name)
+{
+    return kSchemeSavedPrefix + QStringLiteral("\n\n") + name;
+}
+
+} // namespace quor

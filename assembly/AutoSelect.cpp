@@ -1,0 +1,95 @@
+#include "assembly/AutoSelect.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/MdlMakePaper.h"
+#include "core/bank/MdlTiMu.h"
+#include "platform/db/Database.h"
+#include "platform/os/Error.h"
+
+namespace quor {
+
+namespace {
+
+const QString kConditionIndex = QStringLiteral("timu_条件");
+
+} // namespace
+
+QString SelectionOutcome::warningText() const
+{
+    return kNoQuestionWarning + QStringLiteral("\n\n") + shortStatement;
+}
+
+SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slotCells, const UsageFilter& filter,
+                                 const QDate& today)
+{
+    if (paper.empty())
+        throw Error(QStringLiteral("试卷没有表头。"));
+    const int n = paper[0].bigNo;
+    ItemCount = n;
+    if (n < 0 || paper.size() < size_t(n) + 1 || slotCells.size() < size_t(n))
+        throw Error(QStringLiteral("试卷的小题数与表格的行数不符。"));
+
+    SelectionOutcome outcome;
+    QList<qint64> chosen;
+    for (int i = 1; i <= n; ++i) {
+        const SlotCondition condition = BuildSlotCondition(slotCells[size_t(i) - 1], filter, today);
+        const SlotStatement first = SlotFirstUnchosenStatement(condition, chosen);
+        const QList<QVariantList> rows = DBCn.rows(first.query.sql, first.query.values);
+        if (rows.isEmpty()) {
+            outcome.shortSlot = i;
+            outcome.shortStatement = SlotSelectStatement(condition).text;
+            return outcome;
+        }
+        const QVariantList& row = rows.front();
+        PaperItem& item = paper[size_t(i)];
+        for (int k = 0; k < TimuColumnCount && k < row.size(); ++k)
+            item.values[size_t(k)] = row[k];
+        chosen << row[0].toLongLong();
+        outcome.filled = i;
+    }
+
+    // The uses and the paper's rows stand or fall together.
+    db::Transaction transaction(DBCn);
+    for (int i = 1; i <= n; ++i)
+        UseRec(paper[size_t(i)].values[0].toLongLong());
+    SaveShiJuanTiMu(paper);
+    transaction.commit();
+    outcome.stored = true;
+    return outcome;
+}
+
+int CountSlotQuestions(const SlotCells& cells, const UsageFilter& filter, const QDate& today)
+{
+    const SlotStatement count = SlotCountStatement(BuildSlotCondition(cells, filter, today));
+    return DBCn.scalar(count.query.sql, count.query.values).toInt();
+}
+
+int SlotCounter::count(const SlotCells& cells, const UsageFilter& filter, const QDate& today)
+{
+    const SlotStatement statement = SlotCountStatement(BuildSlotCondition(cells, filter, today));
+    // The readable text holds every value, so equal texts are equal statements.
+    if (const auto it = m_counts.constFind(statement.text); it != m_counts.constEnd())
+        return *it;
+    const int n = DBCn.scalar(statement.query.sql, statement.query.values).toInt();
+    m_counts.insert(statement.text, n);
+    return n;
+}
+
+void EnsureConditionIndex()
+{
+    try {
+        if (DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?"),
+                        {kConditionIndex})
+                .toInt() > 0)
+            return;
+        db::Transaction t(DBCn);
+        DBCn.execute(QStringLiteral("CREATE INDEX timu_条件 ON timu (题型, 教材版本, 章, 节, 难度, 考试类型, 最后引用, 知识点)"));
+        // Statistics like the other indexes have, so the planner weighs it as it weighs them.
+        if (DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() > 0)
+            DBCn.execute(QStringLiteral("ANALYZE timu_条件"));
+        t.commit();
+    } catch (const db::DbError&) {
+    }
+}
+
+} // namespace quor

@@ -1,0 +1,473 @@
+// Automatic assembly on a generated bank (QUOR_BENCH_QUESTIONS questions, default 100,000; see
+// BenchBank.h), each figure beside its baseline. The paper: 100 slots in 4 big questions (40 选择题,
+// 20 填空题, 30 解答题, 10 计算题); half the slots with one chapter as range, a third with two
+// difficulties, a tenth with a knowledge point; filter "30天未使用过的题目".
+// - "开始选题" through the window to the completion message (queries, grid, uses, paper rows),
+//   beside the bare first-unchosen statements run through Database alone (the floor);
+// - "可用题数" for the 100 slots, beside the same count statements on the bank before the condition
+//   index existed, and the index's build;
+// - scheme save and load of the 100 slots; the window's load (range tree, lists, the schemes just
+//   saved), beside its plain reads;
+// - "生成试卷" of the selected paper, per question beside a 50-question paper of the same bank.
+// The generated bank is never written: the benchmark works on a copy of its database file, with the
+// document stores linked. The office figures need an X display: run under xvfb-run.
+#include "BenchBank.h"
+#include "ClosingMessage.h"
+#include "assembly/AutoCells.h"
+#include "assembly/AutoSchemes.h"
+#include "assembly/AutoSelect.h"
+#include "assembly/FormBCSZ.h"
+#include "assembly/FormZDZJ.h"
+#include "assembly/PaperSetup.h"
+#include "core/bank/MdlShiJuan.h"
+#include "core/bank/Module1.h"
+#include "core/windows/PaperInWindow.h"
+#include "platform/db/Database.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/office/WordDoc.h"
+#include "platform/ui/FlexGrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace quor;
+
+namespace {
+
+bool g_x11 = false;
+int g_run = 0;
+std::vector<SlotCells> g_cells; // the 100 slots' conditions
+const UsageFilter kFilter{UsageDays30, {}};
+Paper g_selected; // the last complete selection, for its generation
+double g_selectionMs = 0;     // median of 开始选题, for its ratio to the floor
+double g_countsBaselineMs = 0; // the counts on the bank without the condition index
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
+
+// The slots' conditions from what the bank holds.
+void makeConditions()
+{
+    const QList<QVariantList> chapters = DBCn.rows(
+        QStringLiteral("select 教材版本, 章 from 章节 group by 教材版本, 章 order by min(编号)"));
+    const QVariantList points = DBCn.column(QStringLiteral("select 知识点 from 知识点 order by rowid"));
+    const QStringList difficulties{QStringLiteral("容易+较难"), QStringLiteral("中等+困难"), QStringLiteral("较易+中等")};
+    g_cells.clear();
+    for (int i = 1; i <= 100; ++i) {
+        SlotCells c;
+        c.type = i <= 40 ? QStringLiteral("选择题")
+                 : i <= 60 ? QStringLiteral("填空题")
+                 : i <= 90 ? QStringLiteral("解答题")
+                           : QStringLiteral("计算题");
+        if (i % 2 == 1 && !chapters.isEmpty()) {
+            const QVariantList& ch = chapters[(i * 7) % chapters.size()];
+            c.range = ch[0].toString() + QLatin1Char('\\') + ch[1].toString();
+        }
+        if (i % 3 == 0)
+            c.difficulty = difficulties[(i / 3) % difficulties.size()];
+        if (i % 10 == 0 && !points.isEmpty())
+            c.points = points[(i / 10 * 13) % points.size()].toString();
+        g_cells.push_back(c);
+    }
+}
+
+// ZDZJPaper as the set-up dialog hands it over: 100 slots of 4 big questions, a new name.
+void handOverPaper()
+{
+    Paper p(101);
+    p[0] = DefaultPaperHeader();
+    p[0].name = QStringLiteral("bench-auto-%1").arg(++g_run);
+    p[0].bigNo = 100;
+    const int firstOf[] = {1, 41, 61, 91, 101};
+    const char* names[] = {"选择题", "填空题", "解答题", "计算题"};
+    for (int b = 0; b < 4; ++b)
+        for (int i = firstOf[b]; i < firstOf[b + 1]; ++i) {
+            PaperItem& s = p[size_t(i)];
+            s.bigNo = qint16(b + 1);
+            s.seqText = GetXuHao(b + 1, p[0]);
+            s.name = QString::fromUtf8(names[b]);
+            s.note = QStringLiteral("（每题%1分）").arg(b + 3);
+            s.extraText = s.name;
+            s.smallNo = qint16(i - firstOf[b] + 1);
+        }
+    ZDZJPaper = std::move(p);
+}
+
+// The window on the handed-over paper with the slots' conditions in its grid.
+FormZDZJ& windowWithConditions()
+{
+    handOverPaper();
+    FormZDZJ& w = FormZDZJ::instance();
+    w.ShowSJGS();
+    w.show();
+    for (int i = 1; i <= 100; ++i) {
+        const SlotCells& c = g_cells[size_t(i - 1)];
+        const QString cells[] = {c.type, c.range, c.examType, c.difficulty, c.points};
+        for (int j = 0; j < 5; ++j)
+            w.MSFlexGrid1->setTextMatrix(i, ZdzjType + j, cells[j]);
+    }
+    w.ComboFW->setCurrentIndex(UsageDays30);
+    w.ComboFW_Click();
+    QApplication::processEvents();
+    return w;
+}
+
+void closeWindow()
+{
+    if (FormZDZJ::exists())
+        FormZDZJ::instance().close();
+    QApplication::processEvents();
+}
+
+// --- Counts -------------------------------------------------------------------------------
+
+std::vector<db::Query> countStatements()
+{
+    std::vector<db::Query> out;
+    for (const SlotCells& c : g_cells)
+        out.push_back(SlotCountStatement(BuildSlotCondition(c, kFilter, AssemblyToday())).query);
+    return out;
+}
+
+// Baseline: the same count statements on the bank as it came, without the condition index.
+void BM_CountsBaselineWithoutIndex(benchmark::State& state)
+{
+    DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
+    const auto statements = countStatements();
+    std::vector<double> t;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const db::Query& q : statements)
+            benchmark::DoNotOptimize(DBCn.scalar(q.sql, q.values));
+        t.push_back(ms(timer));
+    }
+    g_countsBaselineMs = median(t);
+    state.counters["median_ms"] = median(t);
+}
+BENCHMARK(BM_CountsBaselineWithoutIndex)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_ConditionIndexBuild(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
+        state.ResumeTiming();
+        EnsureConditionIndex();
+    }
+    if (DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_条件'")).toInt() != 1)
+        state.SkipWithError("no index");
+}
+BENCHMARK(BM_ConditionIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AvailableCounts100Slots(benchmark::State& state)
+{
+    bench::ClosingMessage boxes;
+    FormZDZJ& w = windowWithConditions();
+    std::vector<double> t;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        w.Command7_Click();
+        QApplication::processEvents();
+        t.push_back(ms(timer));
+    }
+    if (!boxes.last.isEmpty())
+        state.SkipWithError(boxes.last.left(300).toUtf8().constData());
+    qint64 total = 0;
+    for (int r = 1; r <= 100; ++r)
+        total += w.MSFlexGrid1->textMatrix(r, ZdzjCount).toLongLong();
+    closeWindow();
+    state.counters["counted_total"] = double(total);
+    state.counters["median_ms"] = median(t);
+    state.counters["baseline_over_this"] = g_countsBaselineMs / median(t);
+    state.counters["target_ms"] = 500;
+}
+BENCHMARK(BM_AvailableCounts100Slots)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_CountsPlainStatementsWithIndex(benchmark::State& state)
+{
+    const auto statements = countStatements();
+    std::vector<double> t;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        for (const db::Query& q : statements)
+            benchmark::DoNotOptimize(DBCn.scalar(q.sql, q.values));
+        t.push_back(ms(timer));
+    }
+    state.counters["median_ms"] = median(t);
+}
+BENCHMARK(BM_CountsPlainStatementsWithIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// --- Selection ------------------------------------------------------------------------------
+
+void BM_StartSelection100Slots(benchmark::State& state)
+{
+    bench::ClosingMessage boxes;
+    std::vector<double> t;
+    for (auto _ : state) {
+        state.PauseTiming();
+        FormZDZJ& w = windowWithConditions();
+        boxes.last.clear();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        w.Command2_Click();
+        QApplication::processEvents(); // the grid painted
+        t.push_back(ms(timer));
+        if (boxes.last != kSelectionDone) {
+            state.SkipWithError(boxes.last.left(300).toUtf8().constData());
+            break;
+        }
+        state.PauseTiming();
+        g_selected = ZDZJPaper;
+        state.ResumeTiming();
+    }
+    g_selectionMs = median(t);
+    state.counters["questions"] = bench::questionCount();
+    state.counters["median_ms"] = median(t);
+    state.counters["target_ms"] = 500;
+}
+BENCHMARK(BM_StartSelection100Slots)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The floor: the slots' first-unchosen statements through Database alone, nothing else.
+void BM_SelectionFloorBareStatements(benchmark::State& state)
+{
+    std::vector<double> t;
+    const QDate today = AssemblyToday();
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QList<qint64> chosen;
+        for (const SlotCells& c : g_cells) {
+            const SlotStatement s = SlotFirstUnchosenStatement(BuildSlotCondition(c, kFilter, today), chosen);
+            const QList<QVariantList> rows = DBCn.rows(s.query.sql, s.query.values);
+            if (!rows.isEmpty())
+                chosen << rows.front().front().toLongLong();
+        }
+        t.push_back(ms(timer));
+        if (chosen.size() != 100)
+            state.SkipWithError("a slot found no question");
+    }
+    state.counters["median_ms"] = median(t);
+    state.counters["selection_over_floor"] = g_selectionMs / median(t);
+}
+BENCHMARK(BM_SelectionFloorBareStatements)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// --- The window's load, schemes -----------------------------------------------------------
+
+QString g_lastScheme;
+
+void BM_SchemeSave100Slots(benchmark::State& state)
+{
+    bench::ClosingMessage boxes;
+    FormZDZJ& w = windowWithConditions();
+    w.AskName = [](QWidget*, const QString&, const QString&) {
+        BCSZName = QStringLiteral("bench-scheme-%1").arg(++g_run);
+        return true;
+    };
+    std::vector<double> t;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        w.Command1_Click();
+        t.push_back(ms(timer));
+        if (!boxes.last.startsWith(kSchemeSavedPrefix)) {
+            state.SkipWithError(boxes.last.left(300).toUtf8().constData());
+            break;
+        }
+        g_lastScheme = BCSZName;
+    }
+    closeWindow();
+    state.counters["median_ms"] = median(t);
+    state.counters["target_ms"] = 100;
+}
+BENCHMARK(BM_SchemeSave100Slots)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SchemeLoad100Slots(benchmark::State& state)
+{
+    bench::ClosingMessage boxes;
+    FormZDZJ& w = windowWithConditions();
+    for (int r = 1; r <= 100; ++r)
+        w.MSFlexGrid1->setTextMatrix(r, ZdzjRange, QString());
+    std::vector<double> t;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        w.Combo1->setCurrentText(g_lastScheme);
+        w.Combo1_Click();
+        QApplication::processEvents();
+        t.push_back(ms(timer));
+    }
+    if (w.MSFlexGrid1->textMatrix(1, ZdzjRange) != g_cells[0].range)
+        state.SkipWithError("the scheme did not load");
+    closeWindow();
+    state.counters["median_ms"] = median(t);
+    state.counters["target_ms"] = 100;
+}
+BENCHMARK(BM_SchemeLoad100Slots)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WindowLoad(benchmark::State& state)
+{
+    bench::ClosingMessage boxes;
+    std::vector<double> t;
+    for (auto _ : state) {
+        state.PauseTiming();
+        closeWindow();
+        handOverPaper();
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        FormZDZJ& w = FormZDZJ::instance();
+        w.ShowSJGS();
+        w.show();
+        QApplication::processEvents();
+        t.push_back(ms(timer));
+    }
+    closeWindow();
+    if (!boxes.last.isEmpty())
+        state.SkipWithError(boxes.last.left(300).toUtf8().constData());
+    state.counters["chapter_rows"] = DBCn.scalar(QStringLiteral("select count(*) from 章节")).toDouble();
+    state.counters["schemes"] = DBCn.scalar(QStringLiteral("select count(distinct szm) from 自动组卷设置")).toDouble();
+    state.counters["median_ms"] = median(t);
+    state.counters["target_ms"] = 300;
+}
+BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// Baseline: the window's reads by plain SQL (the tree's rows, the scheme names).
+void BM_WindowLoadBaselinePlainReads(benchmark::State& state)
+{
+    std::vector<double> t;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")));
+        benchmark::DoNotOptimize(DBCn.column(QStringLiteral("select distinct szm from 自动组卷设置")));
+        t.push_back(ms(timer));
+    }
+    state.counters["median_ms"] = median(t);
+}
+BENCHMARK(BM_WindowLoadBaselinePlainReads)->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// --- Generation -------------------------------------------------------------------------------
+
+void generate(benchmark::State& state, Paper paper)
+{
+    if (!g_x11) {
+        state.SkipWithError("no X display: run under xvfb-run");
+        return;
+    }
+    if (paper.size() < 2) {
+        state.SkipWithError("no selected paper");
+        return;
+    }
+    const int n = int(paper.size()) - 1;
+    bench::ClosingMessage boxes;
+    std::vector<double> t;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        Paper p = paper;
+        office::WordDoc doc = MakePaperInWindow(p);
+        t.push_back(ms(timer));
+        if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))
+            state.SkipWithError(boxes.last.toUtf8().constData());
+        state.PauseTiming();
+        doc.close();
+        state.ResumeTiming();
+    }
+    state.counters["questions"] = n;
+    state.counters["median_ms"] = median(t);
+    state.counters["ms_per_question"] = median(t) / n;
+}
+
+void BM_MakePaperSelected100(benchmark::State& state) { generate(state, g_selected); }
+BENCHMARK(BM_MakePaperSelected100)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Baseline: the first 50 questions of the same paper (the size of bench_makepaper's paper).
+void BM_MakePaperBaseline50(benchmark::State& state)
+{
+    Paper p = g_selected;
+    if (p.size() > 51) {
+        p.resize(51);
+        p[0].bigNo = 50;
+    }
+    generate(state, p);
+}
+BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A copy of the generated bank's database in dir, beside links to its document stores.
+bool copyBank(const QTemporaryDir& dir, QString& copied)
+{
+    if (!bench::ensureBank())
+        return false;
+    const QFileInfo from(bench::bankPath());
+    copied = dir.filePath(from.fileName());
+    if (!QFile::copy(from.filePath(), copied))
+        return false;
+    for (const char* store : {"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"}) {
+        const QString name = QString::fromLatin1(store);
+        const QString source = from.dir().filePath(name);
+        if (!QFileInfo::exists(source))
+            continue;
+        // The paper store is small and may be written; the question store is only read.
+        const bool ok = name.startsWith(QLatin1String("sjk")) ? QFile::copy(source, dir.filePath(name))
+                                                              : QFile::link(source, dir.filePath(name));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    g_x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (!g_x11)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    bench::OwnProgramFolder home;
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir work;
+    QString copied;
+    if (!copyBank(work, copied)) {
+        std::fprintf(stderr, "no copy of the bank at %s\n", qPrintable(bench::bankPath()));
+        return 1;
+    }
+    bench::PrintedBoxes boxes;
+    DBPath = copied;
+    BankOpen = true;
+    if (!OpenBankInBoxes()) {
+        std::fprintf(stderr, "bank refused\n");
+        return 1;
+    }
+    std::printf("bank: %d questions, a copy of %s\n", bench::questionCount(), qPrintable(bench::bankPath()));
+    makeConditions();
+    if (g_x11)
+        office::OfficeApp::instance().ensureRunning();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    closeWindow();
+    CloseDB();
+    if (g_x11)
+        office::OfficeApp::instance().quit();
+    return 0;
+}
