@@ -60,10 +60,12 @@ void itemFromCells(PaperItem& item, const QStringList& cells)
         item.values[size_t(f)] = cells[kFirstTimuCol + f];
 }
 
+// Every load replaces the rows, so a row picked for the main window's replacement is gone.
 void showLoaded(ui::FlexGrid& grid, const LoadedPaper& loaded)
 {
     FillPaperGrid(grid, loaded);
     SJZXPaper = loaded.paper;
+    ReplaceRow = 0;
 }
 
 } // namespace

@@ -71,10 +71,11 @@ PaperRowId RowId(const ui::FlexGrid& grid, int row);
 void SetRowId(ui::FlexGrid& grid, int row, const PaperRowId& id);
 
 // Loads the assembled paper into the grid and SJZXPaper under the error box kShowShiJuanProc, then
-// warns of near-duplicate questions (a message box). False when nothing was loaded: no row of that
-// name, or a failure the user cancelled; grid and array then stay as they were.
+// warns of near-duplicate questions (a message box). A load sets ReplaceRow to 0: the row the main
+// window's replacement aimed at is gone. False when nothing was loaded: no row of that name, or a
+// failure the user cancelled; grid, array and ReplaceRow then stay as they were.
 bool ShowShiJuan(ui::FlexGrid& grid, const QString& name);
-// Loads the whole paper into the grid and SJZXPaper (no duplicate check). False as above.
+// Loads the whole paper into the grid and SJZXPaper (no duplicate check), ReplaceRow 0. False as above.
 bool ShowRS(ui::FlexGrid& grid, const QString& source, WholePaperOrder order);
 
 // Renumbers column 0 (1 to N) and column 4 (from 1 within each run of equal numerals in column 1).

@@ -93,10 +93,12 @@ TEST_F(Load, HeaderWithoutQuestionsAndNoPaperAtAll)
     EXPECT_EQ(SJZXPaper[0].bigNo, 0);
     EXPECT_EQ(SJZXPaper[0].bigStyle, 2);
 
-    // A name without any row loads nothing: grid and array stay.
+    // A name without any row loads nothing: grid, array and the row picked for replacement stay.
     ASSERT_TRUE(ShowShiJuan(grid, QStringLiteral("乙")));
+    ReplaceRow = 1;
     EXPECT_FALSE(ReadShiJuan(QStringLiteral("无此卷")));
     EXPECT_FALSE(ShowShiJuan(grid, QStringLiteral("无此卷")));
+    EXPECT_EQ(ReplaceRow, 1);
     EXPECT_EQ(grid.rows(), 2);
     EXPECT_EQ(SJZXPaper[0].name, QStringLiteral("乙"));
     // Names are data: a quote or a pattern character finds only its own paper.
@@ -164,6 +166,23 @@ TEST_F(Load, NearDuplicatesAreReportedInOneBox)
     exec(QStringLiteral("update timu set 试题来源=?"), {QStringLiteral("整")});
     EXPECT_TRUE(ShowRS(grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
     EXPECT_EQ(boxes.shown().size(), 1);
+}
+
+// Every load forgets the row the main window's replacement aimed at.
+TEST_F(Load, EveryLoadForgetsTheReplacementRow)
+{
+    question(1, QStringLiteral("a"), QStringLiteral("选择题"), 1, QStringLiteral("整"));
+    header(QStringLiteral("甲"));
+    row(QStringLiteral("甲"), 1, 1, 1);
+    ReplaceRow = 1;
+    ASSERT_TRUE(ShowShiJuan(grid, QStringLiteral("甲")));
+    EXPECT_EQ(ReplaceRow, 0);
+    ReplaceRow = 1;
+    ASSERT_TRUE(ShowRS(grid, QStringLiteral("整"), WholePaperOrder::ByNumberThenId));
+    EXPECT_EQ(ReplaceRow, 0);
+    ReplaceRow = 1;
+    ASSERT_TRUE(ShowRS(grid, QStringLiteral("无题"), WholePaperOrder::ByNumber));
+    EXPECT_EQ(ReplaceRow, 0);
 }
 
 TEST_F(Load, WholePaperIsOneBigQuestionInEitherOrder)

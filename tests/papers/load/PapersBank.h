@@ -24,12 +24,14 @@ protected:
         OpenDB();
         ASSERT_TRUE(DBCn.isOpen());
         SJZXPaper.clear();
+        ReplaceRow = 0;
         grid.setCols(papers::kPaperGridCols);
         grid.setRows(1);
     }
     void TearDown() override
     {
         SJZXPaper.clear();
+        ReplaceRow = 0;
         closeBank();
     }
 
