@@ -132,6 +132,41 @@ TEST_F(Trees, PickedRowsAreDeletedByTheirKeys)
     EXPECT_EQ(DeletePaperRows({}), 0);
 }
 
+// Rows picked in the grid, dragged either way, reach their own 组卷 rows: a question that stands
+// twice loses only the picked row, a "已删除" row goes by its key, and the header stays.
+TEST_F(Trees, PickedGridRowsInEitherDirection)
+{
+    question(5, QStringLiteral("五"));
+    question(6, QStringLiteral("六"));
+    struct Case {
+        int a, b;
+        QList<qint64> left; // 库编号 of the question rows left, in paper order
+    };
+    const Case cases[] = {{2, 3, {5, 6}}, {3, 2, {5, 6}}, {3, 3, {5, 5, 6}}, {1, 9, {}}, {0, 1, {5, 57, 6}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << ".." << c.b);
+        exec(QStringLiteral("delete from 组卷"));
+        const qint64 h = header(QStringLiteral("甲"));
+        row(QStringLiteral("甲"), 5, 1, 1);
+        row(QStringLiteral("甲"), 5, 1, 2);
+        row(QStringLiteral("甲"), 57, 1, 3);
+        row(QStringLiteral("甲"), 6, 1, 4);
+        ASSERT_TRUE(ShowShiJuan(grid, QStringLiteral("甲")));
+        EXPECT_EQ(RowQuestionId(grid, 3), 0); // "已删除": nothing to fetch
+        EXPECT_EQ(RowQuestionId(grid, 4), 6);
+        EXPECT_EQ(RowQuestionId(grid, 5), 0);
+        DeletePaperRows(PickedRowKeys(grid, c.a, c.b));
+        ASSERT_TRUE(ShowShiJuan(grid, QStringLiteral("甲")));
+        EXPECT_EQ(storedIds(), c.left);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from 组卷 where 编号=? and 库编号=0"), {h}), 1);
+    }
+    // A whole paper's rows have no 组卷 row to delete.
+    question(7, QStringLiteral("七"), QStringLiteral("选择题"), 1, QStringLiteral("整"));
+    ASSERT_TRUE(ShowRS(grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
+    EXPECT_TRUE(PickedRowKeys(grid, 1, 1).isEmpty());
+    EXPECT_EQ(RowQuestionId(grid, 1), 7);
+}
+
 TEST_F(Trees, WholePaperGoesWithItsQuestionsOrNotAtAll)
 {
     question(1, QStringLiteral("一"), QStringLiteral("选择题"), 1, QStringLiteral("整'卷"));
