@@ -966,7 +966,16 @@ quint64 WordDoc::documentId() const
 
 quint64 WordDoc::changeCount() const
 {
-    return uno::guarded(QStringLiteral("读取文档状态失败"), [&] { return uno::docState(d->doc())->changes.load(); });
+    return uno::guarded(QStringLiteral("读取文档状态失败"), [&] {
+        const Reference<css::text::XTextDocument> m = d->doc();
+        const std::shared_ptr<uno::DocState> state = uno::docState(m);
+        // The office reports its own formatting of pages not yet laid out (a document just shown) as
+        // changes too: it finishes that first, so that the count then moves for edits only.
+        const Reference<css::beans::XPropertySet> view(m->getCurrentController(), UNO_QUERY);
+        if (view.is())
+            view->getPropertyValue("PageCount");
+        return state->changes.load();
+    });
 }
 
 } // namespace quor::office

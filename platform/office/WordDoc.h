@@ -124,7 +124,8 @@ public:
     // document or it no longer answers.
     quint64 documentId() const;
     // Counts every change of the document, the program's and the user's (the office's modify events);
-    // saving leaves it as it is. While it stands still, the paragraphs read before are used again.
+    // saving leaves it as it is, and so does the office's layout of pages (it is finished before the
+    // count is read). While it stands still, the paragraphs read before are used again.
     quint64 changeCount() const;
 
     struct Impl;
