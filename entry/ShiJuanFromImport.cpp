@@ -83,6 +83,8 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
         });
         if (out.paper.isNull() || out.answers.isNull())
             return;
+        // The import document on screen would scroll to every item copied out of it.
+        const WordDoc::FrozenViews frozen(source);
         Target paper(out.paper), answers(out.answers);
         const int n = list.TiMuFXCount();
         // Every paragraph the copies start or end at, fetched in one walk of the source.

@@ -927,6 +927,27 @@ void WordDoc::fetchParagraphs(const QList<int>& paragraphs) const
     });
 }
 
+WordDoc::FrozenViews::FrozenViews(const WordDoc& doc) : m_d(doc.d)
+{
+    try {
+        Reference<css::frame::XModel>(m_d->doc(), UNO_QUERY_THROW)->lockControllers();
+        m_locked = true;
+    } catch (...) {
+        // No document: the calls made while it lives fail on their own.
+    }
+}
+
+WordDoc::FrozenViews::~FrozenViews()
+{
+    if (!m_locked)
+        return;
+    try {
+        Reference<css::frame::XModel>(m_d->doc(), UNO_QUERY_THROW)->unlockControllers();
+    } catch (...) {
+        // Closed or gone meanwhile: nothing is left to catch up.
+    }
+}
+
 void WordDoc::saveAsWord97(const QString& path) { saveAs(path, QStringLiteral("MS Word 97")); }
 
 void WordDoc::saveAs(const QString& path, const QString& filterName)

@@ -130,6 +130,20 @@ public:
 
     struct Impl;
 
+    // While one lives, the document's windows are neither redrawn nor scrolled (a series of copies out
+    // of a document on screen selects each piece in turn); they catch up when it ends.
+    class FrozenViews {
+    public:
+        explicit FrozenViews(const WordDoc& doc);
+        ~FrozenViews();
+        FrozenViews(const FrozenViews&) = delete;
+        FrozenViews& operator=(const FrozenViews&) = delete;
+
+    private:
+        std::shared_ptr<Impl> m_d;
+        bool m_locked = false;
+    };
+
 private:
     friend struct WordDocAccess; // WordDoc_p.h: handles on documents of panes
     explicit WordDoc(std::shared_ptr<Impl> d);

@@ -372,14 +372,20 @@ TEST_F(WordDocTest, ParagraphsCopiedToTheEndLoseTheirLeadAndGainANumber)
     src.setBold(2, true);
     src.fetchParagraphs({1, 2, 3, 4});
 
-    // Behind a paragraph: found again from the one in front.
+    // Behind a paragraph: found again from the one in front. The source's views may stand still meanwhile.
     WordDoc dst = WordDoc::createHidden();
     dst.setText(QStringLiteral("head\r"));
-    src.copyParagraphsToEnd(2, 3, dst, 2, QStringLiteral("7."));
-    EXPECT_EQ(dst.text(), wordText({"head", "7.p2", "p3", ""}));
-    dst.addParagraph();
-    src.copyParagraphsToEnd(1, 1, dst, 100, QStringLiteral("8.")); // a cut never passes the paragraph's end
+    {
+        const WordDoc::FrozenViews frozen(src);
+        src.copyParagraphsToEnd(2, 3, dst, 2, QStringLiteral("7."));
+        EXPECT_EQ(dst.text(), wordText({"head", "7.p2", "p3", ""}));
+        dst.addParagraph();
+        src.copyParagraphsToEnd(1, 1, dst, 100, QStringLiteral("8.")); // a cut never passes the paragraph's end
+    }
     EXPECT_EQ(dst.text(), wordText({"head", "7.p2", "p3", "", "8.", ""}));
+    {
+        const WordDoc::FrozenViews none{WordDoc()}; // no document: nothing to freeze, nothing thrown
+    }
     EXPECT_EQ(src.text(), wordText({"1．p1", "2、p2", "p3", "p4"}));
     const QByteArray html = saveAsHtml(dst, QStringLiteral("end.html"));
     EXPECT_TRUE(html.contains("<b>7.p2</b>")) << html.constData();
