@@ -116,7 +116,7 @@ private:
 
 struct OpenFigures {
     double totalMs = 0, insertMs = 0, textMs = 0, engineMs = 0, gridMs = 0, textAloneMs = 0, analyseMs = 0,
-           shiJuanMs = 0;
+           shiJuanMs = 0, wholeCopyMs = 0;
     int items = 0, paragraphs = 0;
 } g_fig;
 
@@ -255,42 +255,57 @@ void BM_AnalyseAgain(benchmark::State& state)
 }
 BENCHMARK(BM_AnalyseAgain)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// "生成试卷": the paper and its answers built hidden from the analysed list.
+// "生成试卷": the paper and its answers built hidden from the analysed list. Each run starts from a
+// freshly opened and analysed paper, as the first click after "打开文档" does. Baseline: the same paper
+// copied whole, in one piece, into a new document: the office's own cost of moving its content.
 void BM_ShiJuan(benchmark::State& state)
 {
     if (!g_office) {
         state.SkipWithError("no office");
         return;
     }
+    const bool baseline = state.range(0) == 1;
     entry::FormDRSJ& w = importWindow();
     Boxes boxes;
-    if (!entry::analyseImport(w.pane(), entry::TiMuFX(), *w.MSFlexGrid1, &w, options())) {
-        state.SkipWithError("the analysis stopped");
-        return;
-    }
-    const office::WordDoc source = w.pane().document();
     qint64 total = 0;
     for (auto _ : state) {
+        state.PauseTiming();
+        office::WordDoc fresh = office::WordDoc::createHidden();
+        fresh.insertFile(samplePaper());
+        w.pane().setDocument(fresh);
+        if (!entry::analyseImport(w.pane(), entry::TiMuFX(), *w.MSFlexGrid1, &w, options())) {
+            state.SkipWithError("the analysis stopped");
+            return;
+        }
+        const office::WordDoc source = w.pane().document();
+        state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        entry::ShiJuanDocs docs = entry::buildShiJuan(source, entry::TiMuFX(), nullptr);
+        entry::ShiJuanDocs docs;
+        if (baseline) {
+            docs.paper = office::WordDoc::createHidden();
+            source.copyParagraphs(1, source.paragraphCount(), docs.paper, 1);
+        } else {
+            docs = entry::buildShiJuan(source, entry::TiMuFX(), nullptr);
+        }
         total += t.nsecsElapsed();
-        if (docs.paper.isNull() || docs.answers.isNull() || !docs.notCopied.isEmpty() || !boxes.shown.isEmpty()) {
+        if (docs.paper.isNull() || (!baseline && docs.answers.isNull()) || !docs.notCopied.isEmpty() ||
+            !boxes.shown.isEmpty()) {
             state.SkipWithError(("生成试卷 failed: " + boxes.shown.join(QLatin1Char('|'))).toUtf8().constData());
             return;
         }
         state.PauseTiming();
-        if (!docs.paper.isNull())
-            docs.paper.close();
-        if (!docs.answers.isNull())
-            docs.answers.close();
+        docs.paper.close();
+        docs.answers.close();
         state.ResumeTiming();
     }
-    g_fig.shiJuanMs = double(total) / double(state.iterations()) / 1e6;
+    (baseline ? g_fig.wholeCopyMs : g_fig.shiJuanMs) = double(total) / double(state.iterations()) / 1e6;
+    state.SetLabel(baseline ? "baseline: the whole paper copied in one piece" : "paper and answers");
     state.counters["items"] = entry::TiMuFX().TiMuFXCount();
-    state.counters["ms_per_item"] = g_fig.shiJuanMs / entry::TiMuFX().TiMuFXCount();
+    if (!baseline)
+        state.counters["ms_per_item"] = g_fig.shiJuanMs / entry::TiMuFX().TiMuFXCount();
 }
-BENCHMARK(BM_ShiJuan)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ShiJuan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -328,8 +343,10 @@ int main(int argc, char** argv)
     if (g_fig.analyseMs > 0)
         std::printf("分析文档 again, %d questions: %.1f ms (target < 300 ms)\n", kPaperQuestions, g_fig.analyseMs);
     if (g_fig.shiJuanMs > 0)
-        std::printf("生成试卷, %d questions in %d items: %.0f ms (target < 6000 ms), %.1f ms per item\n",
-                    kPaperQuestions, kPaperItems, g_fig.shiJuanMs, g_fig.shiJuanMs / kPaperItems);
+        std::printf("生成试卷, %d questions in %d items: %.0f ms (target < 6000 ms), %.1f ms per item"
+                    "   |   the whole paper copied in one piece: %.0f ms; 生成试卷 / whole copy: %.1f\n",
+                    kPaperQuestions, kPaperItems, g_fig.shiJuanMs, g_fig.shiJuanMs / kPaperItems, g_fig.wholeCopyMs,
+                    g_fig.wholeCopyMs > 0 ? g_fig.shiJuanMs / g_fig.wholeCopyMs : 0.0);
     if (g_office)
         office::OfficeApp::instance().quit();
     return 0;

@@ -1,77 +1,40 @@
 #include "entry/ShiJuanFromImport.h"
 #include "entry/split/FenXiDOC.h"
-#include "platform/os/PrivateTemp.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
-#include <QFile>
+#include <utility>
 
 namespace quor::entry {
 
-using office::DocRange;
 using office::WordDoc;
 using split::SplitItem;
 
 namespace {
 
 const QString kForm = QStringLiteral("FormDRSJ");
-// Items gathered in a small document before they go into their target: a lookup by paragraph number
-// reads the whole document it works on, and the targets grow with every item.
-const int kPieceItems = 8;
 
-// The paragraphs bound for the end of a target, gathered in a small hidden document.
-class Piece {
+// Items go straight to the end of their target: no paragraph of the growing target is looked up, so
+// each item costs the same however long the paper already is.
+class Target {
 public:
-    explicit Piece(WordDoc& target) : m_target(target) {}
-    ~Piece() { m_doc.close(); }
-    Piece(const Piece&) = delete;
-    Piece& operator=(const Piece&) = delete;
+    explicit Target(WordDoc& doc) : m_doc(doc) {}
 
     // Copies paragraphs from..to of source to the end, cuts `lead` leading characters (then at most two
     // separators) from the first of them, puts "i." in front.
     void add(const WordDoc& source, int from, int to, int lead, int i)
     {
-        if (m_doc.isNull())
-            m_doc = WordDoc::createHidden();
-        // The paste goes over an empty last paragraph; one empty paragraph follows each item.
+        // The copy goes in front of an empty last paragraph; one empty paragraph follows each item.
         if (m_items > 0)
             m_doc.addParagraph();
-        const int k = m_doc.paragraphCount();
         ++m_items;
-        source.copyParagraphs(from, to, m_doc, k);
-        const DocRange first = m_doc.paragraphRange(k);
-        QString text = m_doc.paragraphText(k);
+        QString text = source.paragraphText(from);
         text.chop(text.endsWith(QStringLiteral("\r\x07")) ? 2 : 1);
-        const int cut = split::leadCut(text, lead);
-        if (cut > 0)
-            m_doc.remove(DocRange{first.start, first.start + cut});
-        m_doc.insertBefore(DocRange{first.start, first.start}, QString::number(i) + QLatin1Char('.'));
-    }
-
-    bool full() const { return m_items >= kPieceItems; }
-
-    // The piece takes the place of the target's last (empty) paragraph; the piece starts anew.
-    void flush()
-    {
-        if (m_items == 0)
-            return;
-        const QString file = os::tempFilePath(QStringLiteral("doc"));
-        m_doc.saveAsWord97(file);
-        m_doc.close();
-        m_doc = WordDoc();
-        m_items = 0;
-        try {
-            m_target.insertFile(file, m_target.paragraphCount(), office::Place::Replace);
-        } catch (...) {
-            QFile::remove(file);
-            throw;
-        }
-        QFile::remove(file);
+        source.copyParagraphsToEnd(from, to, m_doc, split::leadCut(text, lead), QString::number(i) + QLatin1Char('.'));
     }
 
 private:
-    WordDoc& m_target;
-    WordDoc m_doc;
+    WordDoc& m_doc;
     int m_items = 0;
 };
 
@@ -120,8 +83,29 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
         });
         if (out.paper.isNull() || out.answers.isNull())
             return;
-        Piece paper(out.paper), answers(out.answers);
+        // The import document on screen would scroll to every item copied out of it.
+        const WordDoc::FrozenViews frozen(source);
+        Target paper(out.paper), answers(out.answers);
         const int n = list.TiMuFXCount();
+        // Every paragraph the copies start or end at, fetched in one walk of the source.
+        s.step([&] {
+            QList<int> ends;
+            const int last = source.paragraphCount();
+            for (int i = 1; i <= n; ++i) {
+                const SplitItem& r = list.item(i);
+                for (const auto& [a, b] : {std::pair{split::TiMuDuanQi, split::TiMuDuanZhi},
+                                          std::pair{split::DaAnDuanQi, split::DaAnDuanZhi}}) {
+                    if (!hasRange(r, a, b))
+                        continue;
+                    // A copy that ends with a table row runs on to the paragraph after it.
+                    for (const int p : {int(r.num(a)), int(r.num(b)), int(r.num(b)) + 1}) {
+                        if (p <= last) // a wrong number fails its own item, not the fetch
+                            ends << p;
+                    }
+                }
+            }
+            source.fetchParagraphs(ends);
+        });
         for (int i = 1; i <= n; ++i) {
             const SplitItem& r = list.item(i);
             // FenLiTiMu: one item; its Cancel ends this item only.
@@ -151,10 +135,6 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
                 if (!whole)
                     out.notCopied << i;
             });
-            if (paper.full() || i == n)
-                s.step([&] { paper.flush(); });
-            if (answers.full() || i == n)
-                s.step([&] { answers.flush(); });
             if (progress)
                 progress->setProgress(i * 100 / n, QStringLiteral("生成试卷  ") + QString::number(i * 100 / n) +
                                                        QStringLiteral("%"));

@@ -1,6 +1,8 @@
 #include "entry/import/ImportDocWindow.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace quor::entry {
@@ -14,6 +16,9 @@ ImportDocWindow::ImportDocWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_pane = new office::DocPane(this);
     m_pane->setBars(true);
     layout->addWidget(m_pane);
+    // Shown maximised; without a window manager nothing maximises it, and it would stay at a point's
+    // size: its normal size fills the screen as well.
+    setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
 }
 
 office::WordDoc ImportDocWindow::document()

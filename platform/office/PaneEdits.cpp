@@ -9,6 +9,7 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XRelativeTextContentInsert.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
@@ -177,27 +178,36 @@ bool DocPane::replaceSelectedTable(const QString& text)
         }
         if (!table.is())
             return false;
-        // An empty paragraph takes the table's place: insert in front, then the table goes.
+        // An empty paragraph takes the table's place: made in front, then the table goes.
         const Reference<css::text::XTextContent> content(table, UNO_QUERY_THROW);
         // The body holds the table (a table in a cell or a frame is not for the converters).
         const Reference<css::text::XText> around =
             Reference<css::text::XTextDocument>(d->document, UNO_QUERY_THROW)->getText();
-        const Reference<css::text::XTextContent> para(
-            Reference<css::lang::XMultiServiceFactory>(d->document, UNO_QUERY_THROW)
-                ->createInstance(OUString("com.sun.star.text.Paragraph")),
-            UNO_QUERY_THROW);
-        // The office's one way to put a paragraph in front of a table that opens its text.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        Reference<css::text::XRelativeTextContentInsert>(around, UNO_QUERY_THROW)->insertTextContentBefore(para, content);
-#pragma GCC diagnostic pop
         // The view cursor crosses from the table's first cell into the paragraph in front of it.
         const Reference<css::text::XTextViewCursor> vc = viewCursor(controller);
         const Reference<css::text::XText> firstCell(
             Reference<css::table::XCellRange>(table, UNO_QUERY_THROW)->getCellByPosition(0, 0), UNO_QUERY_THROW);
         vc->gotoRange(firstCell->getStart(), false);
-        vc->goLeft(1, false);
-        const Reference<css::text::XTextCursor> place = around->createTextCursorByRange(vc->getStart());
+        Reference<css::text::XTextCursor> place;
+        if (vc->goLeft(1, false) && vc->getText() == around &&
+            !Reference<css::beans::XPropertySet>(vc, UNO_QUERY_THROW)->getPropertyValue(OUString("TextTable")).hasValue()) {
+            // A break at the end of that paragraph: the new one takes its formatting.
+            place = around->createTextCursorByRange(vc->getStart());
+            around->insertControlCharacter(place.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        } else {
+            // The table opens the text: the office's one way to put a paragraph in front of it. The
+            // paragraph object is no proper one (it reads as empty once text is put in) and a walk meets
+            // it while the office has not heard that we let it go; that is why it serves here only.
+            const Reference<css::text::XTextContent> para(
+                Reference<css::lang::XMultiServiceFactory>(d->document, UNO_QUERY_THROW)
+                    ->createInstance(OUString("com.sun.star.text.Paragraph")),
+                UNO_QUERY_THROW);
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+            Reference<css::text::XRelativeTextContentInsert>(around, UNO_QUERY_THROW)->insertTextContentBefore(para, content);
+#pragma GCC diagnostic pop
+            place = around->createTextCursorByRange(around->getStart());
+        }
         Reference<css::lang::XComponent>(table, UNO_QUERY_THROW)->dispose();
         // Text beside the table goes too, and the new text stands where the selection began.
         Reference<css::text::XTextCursor> target = place;

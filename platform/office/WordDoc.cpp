@@ -804,36 +804,63 @@ int WordDoc::replaceAll(const QString& find, const QString& replacement)
     });
 }
 
+namespace {
+
+// The office's copy of paragraphs from..to of a document, taken through its view's selection (the
+// selection is put back); no system clipboard.
+Reference<css::datatransfer::XTransferable> copyOf(WordDoc::Impl& d, int from, int to)
+{
+    if (to < from)
+        throw Error(QStringLiteral("末段在首段之前"));
+    WordLayout& src = d.layout();
+    src.resolve({from - 1, to - 1});
+    const WordParagraph& a = src.resolved(from);
+    Reference<css::text::XTextCursor> sel = WordLayout::cursorIn(a, 0, 0);
+    if (src.at(to).rowEnd && to < src.count()) {
+        // A range ending with a table's last row takes the whole table: up to the next paragraph.
+        sel->gotoRange(WordLayout::cursorIn(src.resolved(to + 1), 0, 0)->getStart(), true);
+    } else {
+        const WordParagraph& b = src.resolved(to);
+        sel->gotoRange(WordLayout::cursorIn(b, int(b.text.size()), int(b.text.size()))->getStart(), true);
+    }
+
+    Reference<css::view::XSelectionSupplier> srcSel(d.controller(), UNO_QUERY_THROW);
+    const Any previous = srcSel->getSelection();
+    srcSel->select(Any(sel));
+    Reference<css::datatransfer::XTransferableSupplier> srcTs(srcSel, UNO_QUERY_THROW);
+    Reference<css::datatransfer::XTransferable> data = srcTs->getTransferable();
+    try {
+        srcSel->select(previous);
+    } catch (const css::uno::Exception&) {
+        // The old selection is gone with the copy's reading; the copy itself is done.
+    }
+    return data;
+}
+
+// Pastes data at a collapsed cursor standing in an empty paragraph of its own: the last pasted paragraph
+// takes its mark.
+void pasteAt(WordDoc::Impl& d, const Reference<css::text::XTextCursor>& at,
+             const Reference<css::datatransfer::XTransferable>& data)
+{
+    Reference<css::view::XSelectionSupplier> sel(d.controller(), UNO_QUERY_THROW);
+    sel->select(Any(at));
+    Reference<css::datatransfer::XTransferableSupplier>(sel, UNO_QUERY_THROW)->insertTransferable(data);
+}
+
+bool inTable(const Reference<css::text::XTextCursor>& c)
+{
+    Reference<css::beans::XPropertySet> props(c, UNO_QUERY);
+    return props.is() && props->getPropertyValue("TextTable").hasValue();
+}
+
+} // namespace
+
 void WordDoc::copyParagraphs(int from, int to, WordDoc& target, int before) const
 {
     uno::guarded(QStringLiteral("复制第%1段至第%2段失败").arg(from).arg(to), [&] {
         if (target.isNull())
             throw Error(QStringLiteral("没有目标文档"));
-        if (to < from)
-            throw Error(QStringLiteral("末段在首段之前"));
-        WordLayout& src = d->layout();
-        src.resolve({from - 1, to - 1});
-        const WordParagraph& a = src.resolved(from);
-        Reference<css::text::XTextCursor> sel = WordLayout::cursorIn(a, 0, 0);
-        if (src.at(to).rowEnd && to < src.count()) {
-            // A range ending with a table's last row takes the whole table: up to the next paragraph.
-            sel->gotoRange(WordLayout::cursorIn(src.resolved(to + 1), 0, 0)->getStart(), true);
-        } else {
-            const WordParagraph& b = src.resolved(to);
-            sel->gotoRange(WordLayout::cursorIn(b, int(b.text.size()), int(b.text.size()))->getStart(), true);
-        }
-
-        Reference<css::view::XSelectionSupplier> srcSel(d->controller(), UNO_QUERY_THROW);
-        const Any previous = srcSel->getSelection();
-        srcSel->select(Any(sel));
-        Reference<css::datatransfer::XTransferableSupplier> srcTs(srcSel, UNO_QUERY_THROW);
-        Reference<css::datatransfer::XTransferable> data = srcTs->getTransferable();
-        try {
-            srcSel->select(previous);
-        } catch (const css::uno::Exception&) {
-            // The old selection is gone with the copy's reading; the copy itself is done.
-        }
-
+        const Reference<css::datatransfer::XTransferable> data = copyOf(*d, from, to);
         // Paste into an empty paragraph of its own in front of `before`: the last copied paragraph takes its mark.
         WordDoc::Impl::Change change{*target.d};
         WordLayout& dstLayout = target.d->layout();
@@ -841,11 +868,84 @@ void WordDoc::copyParagraphs(int from, int to, WordDoc& target, int before) cons
         Reference<css::text::XTextCursor> at = WordLayout::cursorIn(t, 0, 0);
         at->getText()->insertControlCharacter(at.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
         at->goLeft(1, false);
-        Reference<css::view::XSelectionSupplier> dstSel(target.d->controller(), UNO_QUERY_THROW);
-        dstSel->select(Any(at));
-        Reference<css::datatransfer::XTransferableSupplier> dstTs(dstSel, UNO_QUERY_THROW);
-        dstTs->insertTransferable(data);
+        pasteAt(*target.d, at, data);
     });
+}
+
+void WordDoc::copyParagraphsToEnd(int from, int to, WordDoc& target, int cut, const QString& lead) const
+{
+    uno::guarded(QStringLiteral("复制第%1段至第%2段失败").arg(from).arg(to), [&] {
+        if (target.isNull())
+            throw Error(QStringLiteral("没有目标文档"));
+        const Reference<css::datatransfer::XTransferable> data = copyOf(*d, from, to);
+        const WordParagraph& first = d->layout().at(from);
+        const bool firstInBody = first.story == 0;
+        cut = std::clamp(cut, 0, int(first.text.size()));
+
+        WordDoc::Impl::Change change{*target.d};
+        const Reference<css::text::XText> body = target.d->body();
+        const Reference<css::text::XParagraphCursor> at(body->createTextCursorByRange(body->getEnd()), UNO_QUERY_THROW);
+        at->gotoStartOfParagraph(false);
+        // The paste fills a new paragraph in front of the last one and leaves the paragraph before it as
+        // it is: a cursor at that one's end finds the first pasted paragraph afterwards. With none there,
+        // or a table, or a copy that starts in a cell, the target's paragraphs are counted instead.
+        const Reference<css::text::XParagraphCursor> anchor(body->createTextCursorByRange(at->getStart()),
+                                                            UNO_QUERY_THROW);
+        const bool anchored = firstInBody && anchor->goLeft(1, false) && !inTable(anchor.get());
+        const int counted = anchored ? 0 : target.d->layout().count(); // the new paragraph's number
+        body->insertControlCharacter(at.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
+        at->goLeft(1, false);
+        pasteAt(*target.d, at.get(), data);
+        Reference<css::text::XTextCursor> head;
+        if (anchored) {
+            if (!anchor->gotoNextParagraph(false))
+                throw Error(QStringLiteral("粘贴后找不到复制的首段"));
+            head = anchor.get();
+        } else {
+            target.d->cached.reset();
+            uno::dropLayout(target.d->model);
+            WordLayout& l = target.d->layout();
+            head = WordLayout::cursorIn(l.resolved(counted), 0, 0);
+        }
+        if (cut > 0) {
+            head->goRight(sal_Int16(cut), true);
+            head->setString(OUString());
+            head->collapseToStart();
+        }
+        if (!lead.isEmpty())
+            uno::insertWithBreaks(head, lead);
+    });
+}
+
+void WordDoc::fetchParagraphs(const QList<int>& paragraphs) const
+{
+    uno::guarded(QStringLiteral("读取段落失败"), [&] {
+        std::vector<int> indices;
+        for (int p : paragraphs)
+            indices.push_back(p - 1);
+        d->layout().resolve(indices);
+    });
+}
+
+WordDoc::FrozenViews::FrozenViews(const WordDoc& doc) : m_d(doc.d)
+{
+    try {
+        Reference<css::frame::XModel>(m_d->doc(), UNO_QUERY_THROW)->lockControllers();
+        m_locked = true;
+    } catch (...) {
+        // No document: the calls made while it lives fail on their own.
+    }
+}
+
+WordDoc::FrozenViews::~FrozenViews()
+{
+    if (!m_locked)
+        return;
+    try {
+        Reference<css::frame::XModel>(m_d->doc(), UNO_QUERY_THROW)->unlockControllers();
+    } catch (...) {
+        // Closed or gone meanwhile: nothing is left to catch up.
+    }
 }
 
 void WordDoc::saveAsWord97(const QString& path) { saveAs(path, QStringLiteral("MS Word 97")); }
@@ -887,7 +987,16 @@ quint64 WordDoc::documentId() const
 
 quint64 WordDoc::changeCount() const
 {
-    return uno::guarded(QStringLiteral("读取文档状态失败"), [&] { return uno::docState(d->doc())->changes.load(); });
+    return uno::guarded(QStringLiteral("读取文档状态失败"), [&] {
+        const Reference<css::text::XTextDocument> m = d->doc();
+        const std::shared_ptr<uno::DocState> state = uno::docState(m);
+        // The office reports its own formatting of pages not yet laid out (a document just shown) as
+        // changes too: it finishes that first, so that the count then moves for edits only.
+        const Reference<css::beans::XPropertySet> view(m->getCurrentController(), UNO_QUERY);
+        if (view.is())
+            view->getPropertyValue("PageCount");
+        return state->changes.load();
+    });
 }
 
 } // namespace quor::office

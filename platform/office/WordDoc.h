@@ -4,6 +4,7 @@
 // cell ends in "\r\x07" and every row ends with an extra paragraph "\r\x07"; a manual line break is "\x0b";
 // list numbers are not text; fields give their result. Character offsets count in that text.
 // A WordDoc is a handle: copies refer to the same document. Every failure throws quor::Error.
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -104,6 +105,13 @@ public:
     // Copies paragraphs from..to with their formatting in front of paragraph `before` of target,
     // without the system clipboard.
     void copyParagraphs(int from, int to, WordDoc& target, int before) const;
+    // The same in front of target's last paragraph, then the first `cut` characters of the first copied
+    // paragraph go and lead goes in front of it. Nothing of target is walked: the cost stays the same
+    // however long target grows.
+    void copyParagraphsToEnd(int from, int to, WordDoc& target, int cut, const QString& lead) const;
+    // Fetches the office's objects of these paragraphs in one walk: later copies and selections of them
+    // need no walk of their own while the document stays unchanged.
+    void fetchParagraphs(const QList<int>& paragraphs) const;
 
     void saveAsWord97(const QString& path);
     void saveAs(const QString& path, const QString& filterName);
@@ -116,10 +124,25 @@ public:
     // document or it no longer answers.
     quint64 documentId() const;
     // Counts every change of the document, the program's and the user's (the office's modify events);
-    // saving leaves it as it is. While it stands still, the paragraphs read before are used again.
+    // saving leaves it as it is, and so does the office's layout of pages (it is finished before the
+    // count is read). While it stands still, the paragraphs read before are used again.
     quint64 changeCount() const;
 
     struct Impl;
+
+    // While one lives, the document's windows are neither redrawn nor scrolled (a series of copies out
+    // of a document on screen selects each piece in turn); they catch up when it ends.
+    class FrozenViews {
+    public:
+        explicit FrozenViews(const WordDoc& doc);
+        ~FrozenViews();
+        FrozenViews(const FrozenViews&) = delete;
+        FrozenViews& operator=(const FrozenViews&) = delete;
+
+    private:
+        std::shared_ptr<Impl> m_d;
+        bool m_locked = false;
+    };
 
 private:
     friend struct WordDocAccess; // WordDoc_p.h: handles on documents of panes

@@ -154,6 +154,20 @@ TEST_F(ImportWindowTest, ARowClickSelectsTheItemUntilTheDocumentChanges)
     EXPECT_EQ(window->pane().selectionText(), "");
 }
 
+TEST_F(ImportWindowTest, PagesLaidOutAfterTheAnalysisAreNoChange)
+{
+    // The office lays out a long paper's pages after it is shown; a click right after opening selects.
+    QByteArray body;
+    for (int i = 1; i <= 150; ++i)
+        body += QStringLiteral("<p>%1．第%1题</p><p>A．甲　B．乙</p><p>答案：A</p>").arg(i).toUtf8();
+    open(paper("long", body));
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 150);
+    ui::ScriptedMessageBoxes none;
+    clickCell(1, 4);
+    EXPECT_TRUE(none.shown().isEmpty());
+    EXPECT_EQ(window->pane().selectionText(), QStringLiteral("1．第1题\rA．甲　B．乙\r"));
+}
+
 TEST_F(ImportWindowTest, AMissingRangeSelectsNothing)
 {
     // Question 2 has no answer: its answer cell shows "×".

@@ -365,6 +365,57 @@ TEST_F(WordDocTest, CopiedParagraphsKeepTheirFormatting)
     }
 }
 
+TEST_F(WordDocTest, ParagraphsCopiedToTheEndLoseTheirLeadAndGainANumber)
+{
+    WordDoc src = WordDoc::createHidden();
+    src.setText(QStringLiteral("1．p1\r2、p2\rp3\rp4"));
+    src.setBold(2, true);
+    src.fetchParagraphs({1, 2, 3, 4});
+
+    // Behind a paragraph: found again from the one in front. The source's views may stand still meanwhile.
+    WordDoc dst = WordDoc::createHidden();
+    dst.setText(QStringLiteral("head\r"));
+    {
+        const WordDoc::FrozenViews frozen(src);
+        src.copyParagraphsToEnd(2, 3, dst, 2, QStringLiteral("7."));
+        EXPECT_EQ(dst.text(), wordText({"head", "7.p2", "p3", ""}));
+        dst.addParagraph();
+        src.copyParagraphsToEnd(1, 1, dst, 100, QStringLiteral("8.")); // a cut never passes the paragraph's end
+    }
+    EXPECT_EQ(dst.text(), wordText({"head", "7.p2", "p3", "", "8.", ""}));
+    {
+        const WordDoc::FrozenViews none{WordDoc()}; // no document: nothing to freeze, nothing thrown
+    }
+    EXPECT_EQ(src.text(), wordText({"1．p1", "2、p2", "p3", "p4"}));
+    const QByteArray html = saveAsHtml(dst, QStringLiteral("end.html"));
+    EXPECT_TRUE(html.contains("<b>7.p2</b>")) << html.constData();
+
+    // With no paragraph in front, or a table there, or a copy starting in a cell, the paragraphs are counted.
+    WordDoc empty = WordDoc::createHidden();
+    src.copyParagraphsToEnd(1, 2, empty, 1, QStringLiteral("1."));
+    EXPECT_EQ(empty.text(), wordText({"1.．p1", "2、p2", ""}));
+
+    const QString tables = path(QStringLiteral("tables.html"));
+    QFile f(tables);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><head><meta charset=\"utf-8\"></head><body><p>t0</p><table><tr><td>3．c1</td><td>c2</td></tr>"
+            "</table><p>t1</p></body></html>");
+    f.close();
+    WordDoc withTable = WordDoc::open(tables);
+    ASSERT_EQ(withTable.text(), QStringLiteral("t0\r3．c1\r\x07" "c2\r\x07\r\x07t1\r"));
+    src.copyParagraphsToEnd(3, 3, withTable, 1, QStringLiteral("5.")); // the last paragraph follows the table
+    EXPECT_EQ(withTable.text(), QStringLiteral("t0\r3．c1\r\x07" "c2\r\x07\r\x07" "5.3\rt1\r"));
+    WordDoc fromCell = WordDoc::createHidden();
+    fromCell.setText(QStringLiteral("h\r"));
+    withTable.copyParagraphsToEnd(2, 2, fromCell, 2, QStringLiteral("6."));
+    EXPECT_EQ(fromCell.text(), QStringLiteral("h\r6.c1\r\r"));
+
+    // Paragraphs that do not exist are refused and nothing is copied.
+    EXPECT_THROW(src.copyParagraphsToEnd(4, 5, dst, 0, QString()), quor::Error);
+    EXPECT_THROW(src.fetchParagraphs({0}), quor::Error);
+    EXPECT_EQ(dst.text(), wordText({"head", "7.p2", "p3", "", "8.", ""}));
+}
+
 TEST_F(WordDocTest, FormattingReachesTheSavedFile)
 {
     WordDoc d = WordDoc::createHidden();
