@@ -3,7 +3,8 @@
 // 20 填空题, 30 解答题, 10 计算题); half the slots with one chapter as range, a third with two
 // difficulties, a tenth with a knowledge point; filter "30天未使用过的题目".
 // - "开始选题" through the window to the completion message (queries, grid, uses, paper rows),
-//   beside the bare first-unchosen statements run through Database alone (the floor);
+//   beside the bare first-unchosen statements run through Database alone (the floor); every run
+//   starts from the same bank: the uses it recorded are put back and its paper rows dropped;
 // - "可用题数" for the 100 slots, beside the same count statements on the bank before the condition
 //   index existed, and the index's build;
 // - scheme save and load of the 100 slots; the window's load (range tree, lists, the schemes just
@@ -21,6 +22,7 @@
 #include "assembly/PaperSetup.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
+#include "core/bank/TimuColumns.h"
 #include "core/windows/PaperInWindow.h"
 #include "platform/db/Database.h"
 #include "platform/office/OfficeApp.h"
@@ -35,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -191,10 +194,14 @@ void BM_AvailableCounts100Slots(benchmark::State& state)
     if (!boxes.last.isEmpty())
         state.SkipWithError(boxes.last.left(300).toUtf8().constData());
     qint64 total = 0;
-    for (int r = 1; r <= 100; ++r)
+    int zero = 0;
+    for (int r = 1; r <= 100; ++r) {
         total += w.MSFlexGrid1->textMatrix(r, ZdzjCount).toLongLong();
+        zero += w.MSFlexGrid1->textMatrix(r, ZdzjCount) == QLatin1String("0");
+    }
     closeWindow();
     state.counters["counted_total"] = double(total);
+    state.counters["slots_counting_0"] = zero;
     state.counters["median_ms"] = median(t);
     state.counters["baseline_over_this"] = g_countsBaselineMs / median(t);
     state.counters["target_ms"] = 500;
@@ -218,6 +225,17 @@ BENCHMARK(BM_CountsPlainStatementsWithIndex)->Unit(benchmark::kMillisecond)->Ite
 
 // --- Selection ------------------------------------------------------------------------------
 
+// Puts back the uses a complete selection recorded and drops the paper rows it wrote.
+void undoSelection(const Paper& paper)
+{
+    db::Transaction t(DBCn);
+    for (size_t i = 1; i < paper.size(); ++i)
+        DBCn.execute(QStringLiteral("update timu set 最后引用=?, 引用次数=? where 库编号=?"),
+                     {paper[i].values[colLastUse], paper[i].values[colUseCount], paper[i].values[colId]});
+    DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 库编号>0"), {paper[0].name});
+    t.commit();
+}
+
 void BM_StartSelection100Slots(benchmark::State& state)
 {
     bench::ClosingMessage boxes;
@@ -238,6 +256,7 @@ void BM_StartSelection100Slots(benchmark::State& state)
         }
         state.PauseTiming();
         g_selected = ZDZJPaper;
+        undoSelection(ZDZJPaper);
         state.ResumeTiming();
     }
     g_selectionMs = median(t);
@@ -461,6 +480,10 @@ int main(int argc, char** argv)
     }
     std::printf("bank: %d questions, a copy of %s\n", bench::questionCount(), qPrintable(bench::bankPath()));
     makeConditions();
+    int narrowest = INT_MAX;
+    for (const SlotCells& c : g_cells)
+        narrowest = std::min(narrowest, CountSlotQuestions(c, kFilter, AssemblyToday()));
+    std::printf("slots: %d, the narrowest admits %d questions\n", int(g_cells.size()), narrowest);
     if (g_x11)
         office::OfficeApp::instance().ensureRunning();
     benchmark::RunSpecifiedBenchmarks();
