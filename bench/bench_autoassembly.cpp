@@ -13,6 +13,7 @@
 // The generated bank is never written: the benchmark works on a copy of its database file, with the
 // document stores linked. The office figures need an X display: run under xvfb-run.
 #include "BenchBank.h"
+#include "BenchProgram.h"
 #include "ClosingMessage.h"
 #include "assembly/AutoCells.h"
 #include "assembly/AutoSchemes.h"
@@ -32,8 +33,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,22 +44,15 @@ using namespace quor;
 
 namespace {
 
-bool g_x11 = false;
+using bench::median;
+
+bool g_office = false;
 int g_run = 0;
 std::vector<SlotCells> g_cells; // the 100 slots' conditions
 const UsageFilter kFilter{UsageDays30, {}};
 Paper g_selected; // the last complete selection, for its generation
 double g_selectionMs = 0;     // median of 开始选题, for its ratio to the floor
 double g_countsBaselineMs = 0; // the counts on the bank without the condition index
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -389,8 +381,8 @@ BENCHMARK(BM_WindowLoadBaselinePlainReads)->Unit(benchmark::kMillisecond)->Itera
 
 void generate(benchmark::State& state, Paper paper)
 {
-    if (!g_x11) {
-        state.SkipWithError("no X display: run under xvfb-run");
+    if (!g_office) {
+        state.SkipWithError("no office (it needs an X display: run under xvfb-run)");
         return;
     }
     if (paper.size() < 2) {
@@ -432,65 +424,22 @@ void BM_MakePaperBaseline50(benchmark::State& state)
 }
 BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// A copy of the generated bank's database in dir, beside links to its document stores.
-bool copyBank(const QTemporaryDir& dir, QString& copied)
-{
-    if (!bench::ensureBank())
-        return false;
-    const QFileInfo from(bench::bankPath());
-    copied = dir.filePath(from.fileName());
-    if (!QFile::copy(from.filePath(), copied))
-        return false;
-    for (const char* store : {"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"}) {
-        const QString name = QString::fromLatin1(store);
-        const QString source = from.dir().filePath(name);
-        if (!QFileInfo::exists(source))
-            continue;
-        // The paper store is small and may be written; the question store is only read.
-        const bool ok = name.startsWith(QLatin1String("sjk")) ? QFile::copy(source, dir.filePath(name))
-                                                              : QFile::link(source, dir.filePath(name));
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    g_x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (!g_x11)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::OwnProgramFolder home;
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir work;
-    QString copied;
-    if (!copyBank(work, copied)) {
-        std::fprintf(stderr, "no copy of the bank at %s\n", qPrintable(bench::bankPath()));
-        return 1;
-    }
+    bench::Program program(argc, argv, {bench::ProgramNeeds::Office::WithDisplay});
+    g_office = program.office();
     bench::PrintedBoxes boxes;
-    DBPath = copied;
-    BankOpen = true;
-    if (!OpenBankInBoxes()) {
-        std::fprintf(stderr, "bank refused\n");
+    if (bench::openBankCopy(program.dir().path()).isEmpty())
         return 1;
-    }
-    std::printf("bank: %d questions, a copy of %s\n", bench::questionCount(), qPrintable(bench::bankPath()));
     makeConditions();
     int narrowest = INT_MAX;
     for (const SlotCells& c : g_cells)
         narrowest = std::min(narrowest, CountSlotQuestions(c, kFilter, AssemblyToday()));
     std::printf("slots: %d, the narrowest admits %d questions\n", int(g_cells.size()), narrowest);
-    if (g_x11)
-        office::OfficeApp::instance().ensureRunning();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    program.run();
     closeWindow();
     CloseDB();
-    if (g_x11)
-        office::OfficeApp::instance().quit();
     return 0;
 }

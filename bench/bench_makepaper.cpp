@@ -3,6 +3,7 @@
 // appending the same files to one document; and a paper of one question, the wait until the user
 // sees a first question.
 // Run by hand under X: xvfb-run -a bench_makepaper --benchmark_counters_tabular=true
+#include "BenchProgram.h"
 #include "ClosingMessage.h"
 #include "MakePaperBank.h"
 #include "core/bank/BankState.h"
@@ -29,7 +30,7 @@ using office::WordDoc;
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
+const QTemporaryDir* g_dir = nullptr;
 
 bench::MakePaperBank& paperBank()
 {
@@ -125,15 +126,9 @@ BENCHMARK(BM_MakePaperFirstQuestion)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    g_dir = &dir;
-    qputenv("QUOR_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-    QApplication app(argc, argv);
-    InitProgramPaths();
-    office::OfficeApp::instance().ensureRunning();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    office::OfficeApp::instance().quit();
-    return 0;
+    bench::Program program(argc, argv, {bench::ProgramNeeds::Office::Yes});
+    if (!program.office())
+        return 1;
+    g_dir = &program.dir();
+    return program.run();
 }

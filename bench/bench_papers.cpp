@@ -5,6 +5,7 @@
 // figure beside its baseline of the same run.
 // Run by hand under X: QUOR_BENCH_BANKS=<folder> xvfb-run -a -s "-screen 0 1600x1000x24" bench_papers
 #include "BenchBank.h"
+#include "BenchProgram.h"
 #include "ClosingMessage.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlMakePaper.h"
@@ -38,14 +39,7 @@ const QString kPaperName = QStringLiteral("基准试卷（100题）");
 // Milliseconds of every run of a figure; medians are taken at the end.
 std::map<std::string, std::vector<double>> g_samples;
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::median;
 
 double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -253,8 +247,9 @@ void printFigures()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    bench::OwnProgramFolder folder;
+    bench::Program program(argc, argv, {bench::ProgramNeeds::Office::Yes});
+    if (!program.office())
+        return 1;
     bench::PrintedBoxes boxes;
     if (!bench::openBank())
         return 1;
@@ -262,11 +257,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the bank has no 100-question paper: make it anew with this makebank\n");
         return 1;
     }
-    office::OfficeApp::instance().ensureRunning();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    program.run();
     printFigures();
-    office::OfficeApp::instance().quit();
     return boxes.shown ? 1 : 0;
 }
