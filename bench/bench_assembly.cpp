@@ -10,7 +10,6 @@
 //   its two longest lists.
 // The generated bank is never written: the benchmark works on a copy of its database file, with
 // the document stores linked. The office figures need an X display: run under xvfb-run.
-#include "ClosingMessage.h"
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "MakePaperBank.h"
@@ -22,20 +21,14 @@
 #include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
 #include "core/bank/Module1.h"
-#include "core/bank/MdlMakePaper.h"
-#include "core/windows/PaperInWindow.h"
 #include "core/bank/MdlShiJuan.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
-#include "platform/office/OfficeApp.h"
-#include "platform/office/WordDoc.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -216,43 +209,11 @@ void BM_DirectAssemblyBaselinePlainLists(benchmark::State& state)
 }
 BENCHMARK(BM_DirectAssemblyBaselinePlainLists)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-using bench::ClosingMessage;
-
-void generate(benchmark::State& state, Paper paper)
-{
-    if (!g_office) {
-        state.SkipWithError("no office (it needs an X display: run under xvfb-run)");
-        return;
-    }
-    if (paper.size() < 2) {
-        state.SkipWithError("no direct paper");
-        return;
-    }
-    const int n = int(paper.size()) - 1;
-    ClosingMessage boxes;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        Paper p = paper;
-        office::WordDoc doc = MakePaperInWindow(p);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-        if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))
-            state.SkipWithError(boxes.last.toUtf8().constData());
-        state.PauseTiming();
-        doc.close();
-        state.ResumeTiming();
-    }
-    state.counters["questions"] = n;
-    state.counters["median_ms"] = median(ms);
-    state.counters["ms_per_question"] = median(ms) / n;
-}
-
 double g_direct100PerQuestion = 0; // ms per question of the direct paper, for the baseline's row
 
 void BM_MakePaperDirect100(benchmark::State& state)
 {
-    generate(state, g_directPaper);
+    bench::benchMakePaper(state, g_directPaper, g_office);
     g_direct100PerQuestion = state.counters["ms_per_question"];
 }
 BENCHMARK(BM_MakePaperDirect100)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -264,27 +225,7 @@ QString g_copiedBank; // the bank copy the run works on
 // shows the direct paper's time per question against this paper's.
 void BM_MakePaperBaseline50(benchmark::State& state)
 {
-    if (!g_office) {
-        state.SkipWithError("no office (it needs an X display: run under xvfb-run)");
-        return;
-    }
-    {
-        QTemporaryDir files;
-        bench::MakePaperBank bank(files.path());
-        generate(state, bench::makePaperOf(50));
-    } // closes that bank
-    DBPath = g_copiedBank;
-    BankOpen = true;
-    if (!OpenBankInBoxes()) {
-        state.SkipWithError("the generated bank does not open again");
-        return;
-    }
-    const double baseline = state.counters["ms_per_question"];
-    if (baseline > 0 && g_direct100PerQuestion > 0) {
-        state.counters["direct100_ms_per_question"] = g_direct100PerQuestion;
-        state.counters["direct_over_baseline"] = g_direct100PerQuestion / baseline;
-        state.counters["target_ratio"] = 1.10;
-    }
+    bench::benchMakePaperBaseline50(state, g_office, g_copiedBank, "direct100", g_direct100PerQuestion);
 }
 BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(3);
 

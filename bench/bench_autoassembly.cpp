@@ -9,12 +9,14 @@
 //   index existed, and the index's build;
 // - scheme save and load of the 100 slots; the window's load (range tree, lists, the schemes just
 //   saved), beside its plain reads;
-// - "生成试卷" of the selected paper, per question beside a 50-question paper of the same bank.
+// - "生成试卷" of the selected paper, per question beside bench_makepaper's own 50-question paper
+//   generated in the same run.
 // The generated bank is never written: the benchmark works on a copy of its database file, with the
 // document stores linked. The office figures need an X display: run under xvfb-run.
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "ClosingMessage.h"
+#include "MakePaperBank.h"
 #include "assembly/AutoCells.h"
 #include "assembly/AutoSchemes.h"
 #include "assembly/AutoSelect.h"
@@ -24,10 +26,7 @@
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
 #include "core/bank/TimuColumns.h"
-#include "core/windows/PaperInWindow.h"
 #include "platform/db/Database.h"
-#include "platform/office/OfficeApp.h"
-#include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QApplication>
@@ -47,12 +46,14 @@ namespace {
 using bench::median;
 
 bool g_office = false;
+QString g_bank; // the copy the run works on
 int g_run = 0;
 std::vector<SlotCells> g_cells; // the 100 slots' conditions
 const UsageFilter kFilter{UsageDays30, {}};
 Paper g_selected; // the last complete selection, for its generation
 double g_selectionMs = 0;     // median of 开始选题, for its ratio to the floor
 double g_countsBaselineMs = 0; // the counts on the bank without the condition index
+double g_selectedPerQuestion = 0; // ms per question of the selected paper's generation
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -379,48 +380,16 @@ BENCHMARK(BM_WindowLoadBaselinePlainReads)->Unit(benchmark::kMillisecond)->Itera
 
 // --- Generation -------------------------------------------------------------------------------
 
-void generate(benchmark::State& state, Paper paper)
+void BM_MakePaperSelected100(benchmark::State& state)
 {
-    if (!g_office) {
-        state.SkipWithError("no office (it needs an X display: run under xvfb-run)");
-        return;
-    }
-    if (paper.size() < 2) {
-        state.SkipWithError("no selected paper");
-        return;
-    }
-    const int n = int(paper.size()) - 1;
-    bench::ClosingMessage boxes;
-    std::vector<double> t;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        Paper p = paper;
-        office::WordDoc doc = MakePaperInWindow(p);
-        t.push_back(ms(timer));
-        if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))
-            state.SkipWithError(boxes.last.toUtf8().constData());
-        state.PauseTiming();
-        doc.close();
-        state.ResumeTiming();
-    }
-    state.counters["questions"] = n;
-    state.counters["median_ms"] = median(t);
-    state.counters["ms_per_question"] = median(t) / n;
+    bench::benchMakePaper(state, g_selected, g_office);
+    g_selectedPerQuestion = state.counters["ms_per_question"];
 }
-
-void BM_MakePaperSelected100(benchmark::State& state) { generate(state, g_selected); }
 BENCHMARK(BM_MakePaperSelected100)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Baseline: the first 50 questions of the same paper (the size of bench_makepaper's paper).
 void BM_MakePaperBaseline50(benchmark::State& state)
 {
-    Paper p = g_selected;
-    if (p.size() > 51) {
-        p.resize(51);
-        p[0].bigNo = 50;
-    }
-    generate(state, p);
+    bench::benchMakePaperBaseline50(state, g_office, g_bank, "selected100", g_selectedPerQuestion);
 }
 BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -431,7 +400,8 @@ int main(int argc, char** argv)
     bench::Program program(argc, argv, {bench::ProgramNeeds::Office::WithDisplay});
     g_office = program.office();
     bench::PrintedBoxes boxes;
-    if (bench::openBankCopy(program.dir().path()).isEmpty())
+    g_bank = bench::openBankCopy(program.dir().path());
+    if (g_bank.isEmpty())
         return 1;
     makeConditions();
     int narrowest = INT_MAX;
