@@ -11,9 +11,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -32,21 +32,6 @@ inline QString bankPath()
                                                                          : qEnvironmentVariable("QUOR_BENCH_BANKS");
     return QDir(root).filePath(QStringLiteral("quor-bench-browse-%1/bench.TDB").arg(questionCount()));
 }
-
-// A program folder of the benchmark's own (settings, the recent-bank list), never the current
-// folder or the user's: made before the first window and removed at the end.
-class OwnProgramFolder {
-public:
-    OwnProgramFolder()
-    {
-        qputenv("QUOR_HOME", m_dir.path().toUtf8());
-        InitProgramPaths();
-        QDir().mkpath(SysDir);
-    }
-
-private:
-    QTemporaryDir m_dir;
-};
 
 // Any box is a failure of the run: it is printed and answered with its first button. Installed
 // for the object's lifetime.
@@ -96,6 +81,42 @@ inline bool openBank()
     }
     std::printf("bank: %d questions, %s\n", questionCount(), qPrintable(bankPath()));
     return true;
+}
+
+// Makes the bank when needed and opens a copy of its database, made in folder, as the program's
+// bank, so that the run never writes the kept bank. The question store beside the copy is a link to
+// the bank's (it is only read); the paper store is small and may be written, so it is copied. Returns
+// the copy's path, or an empty one with the reason printed.
+inline QString openBankCopy(const QString& folder)
+{
+    if (!ensureBank()) {
+        std::fprintf(stderr, "no bank at %s\n", qPrintable(bankPath()));
+        return {};
+    }
+    const QFileInfo from(bankPath());
+    const QDir to(folder);
+    const QString copied = to.filePath(from.fileName());
+    bool ok = QFile::copy(from.filePath(), copied);
+    for (const char* store : {"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"}) {
+        const QString name = QString::fromLatin1(store);
+        const QString source = from.dir().filePath(name);
+        if (!ok || !QFileInfo::exists(source))
+            continue;
+        ok = name.startsWith(QLatin1String("sjk")) ? QFile::copy(source, to.filePath(name))
+                                                   : QFile::link(source, to.filePath(name));
+    }
+    if (!ok) {
+        std::fprintf(stderr, "no copy of the bank at %s\n", qPrintable(bankPath()));
+        return {};
+    }
+    DBPath = copied;
+    BankOpen = true;
+    if (!OpenBankInBoxes()) {
+        std::fprintf(stderr, "bank refused\n");
+        return {};
+    }
+    std::printf("bank: %d questions, a copy of %s\n", questionCount(), qPrintable(bankPath()));
+    return copied;
 }
 
 } // namespace quor::bench

@@ -1,20 +1,32 @@
 #pragma once
 // The paper that bench_makepaper generates, shared with the benchmarks that compare against it: a bank
 // of 400 choice questions whose documents are real Word files (8 different ones), and a paper of n of
-// them in big questions of ten. Making the bank needs the office running.
+// them in big questions of ten; and the timing of "生成试卷" that they all use. Making the bank needs
+// the office running.
+#include "BenchProgram.h"
+#include "ClosingMessage.h"
+#include "core/bank/BankState.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/ProgramState.h"
+#include "core/windows/BankBoxes.h"
+#include "core/windows/PaperInWindow.h"
 #include "platform/db/Database.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "support/FixtureStore.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QList>
 #include <QStringList>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace quor::bench {
 
@@ -103,6 +115,96 @@ inline Paper makePaperOf(int n)
         p.push_back(e);
     }
     return p;
+}
+
+// One "生成试卷" of p as the windows run it: the milliseconds up to the closing message and the
+// office messages on the way; the document is closed outside the benchmark's timing.
+struct PaperRun {
+    double ms = 0;
+    quint64 messages = 0;
+    QString message; // the closing message
+    bool done() const { return message.startsWith(QStringLiteral("导出完毕!")); }
+};
+
+inline PaperRun makePaperTimed(benchmark::State& state, Paper p)
+{
+    ClosingMessage boxes;
+    PaperRun r;
+    const quint64 before = office::OfficeApp::messagesSent();
+    QElapsedTimer t;
+    t.start();
+    office::WordDoc doc = MakePaperInWindow(p);
+    r.ms = double(t.nsecsElapsed()) / 1e6;
+    r.messages = office::OfficeApp::messagesSent() - before;
+    r.message = boxes.last;
+    state.PauseTiming();
+    doc.close();
+    state.ResumeTiming();
+    return r;
+}
+
+// paper generated once an iteration; counters: questions, median_ms, ms_per_question (of the median).
+inline void benchMakePaper(benchmark::State& state, const Paper& paper, bool office)
+{
+    if (!office) {
+        state.SkipWithError("no office (it needs an X display: run under xvfb-run)");
+        return;
+    }
+    if (paper.size() < 2) {
+        state.SkipWithError("no paper to generate");
+        return;
+    }
+    const int n = int(paper.size()) - 1;
+    std::vector<double> ms;
+    for (auto _ : state) {
+        const PaperRun r = makePaperTimed(state, paper);
+        ms.push_back(r.ms);
+        if (!r.done()) {
+            state.SkipWithError(r.message.toUtf8().constData());
+            break;
+        }
+    }
+    state.counters["questions"] = n;
+    state.counters["median_ms"] = median(ms);
+    state.counters["ms_per_question"] = median(ms) / n;
+}
+
+// Runs f with bench_makepaper's bank as the program's bank, for a benchmark that works on another
+// bank: the bank at reopen is closed for the while and opened again after. False when it does not
+// open again.
+template <class F>
+bool withMakePaperBank(const QString& reopen, F f)
+{
+    {
+        QTemporaryDir files;
+        MakePaperBank bank(files.path());
+        f();
+    } // closes that bank
+    DBPath = reopen;
+    BankOpen = true;
+    return OpenBankInBoxes();
+}
+
+// The baseline row of a paper measured earlier in the run: bench_makepaper's own 50-question paper
+// on its own bank, generated in this run, beside the per question time of that paper (`name`, 0 when
+// it was not measured) and its ratio to this one's.
+inline void benchMakePaperBaseline50(benchmark::State& state, bool office, const QString& reopen,
+                                     const std::string& name, double perQuestion)
+{
+    if (!office) {
+        state.SkipWithError("no office (it needs an X display: run under xvfb-run)");
+        return;
+    }
+    if (!withMakePaperBank(reopen, [&] { benchMakePaper(state, makePaperOf(50), office); })) {
+        state.SkipWithError("the benchmark's bank does not open again");
+        return;
+    }
+    const double baseline = state.counters["ms_per_question"];
+    if (baseline > 0 && perQuestion > 0) {
+        state.counters[name + "_ms_per_question"] = perQuestion;
+        state.counters[name + "_over_baseline"] = perQuestion / baseline;
+        state.counters["target_ratio"] = 1.10;
+    }
 }
 
 } // namespace quor::bench

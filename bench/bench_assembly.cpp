@@ -10,8 +10,8 @@
 //   its two longest lists.
 // The generated bank is never written: the benchmark works on a copy of its database file, with
 // the document stores linked. The office figures need an X display: run under xvfb-run.
-#include "ClosingMessage.h"
 #include "BenchBank.h"
+#include "BenchProgram.h"
 #include "MakePaperBank.h"
 #include "assembly/AssemblyDraws.h"
 #include "assembly/AssemblyEntry.h"
@@ -21,21 +21,14 @@
 #include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
 #include "core/bank/Module1.h"
-#include "core/bank/MdlMakePaper.h"
-#include "core/windows/PaperInWindow.h"
 #include "core/bank/MdlShiJuan.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
-#include "platform/office/OfficeApp.h"
-#include "platform/office/WordDoc.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -70,17 +63,10 @@ private:
 RunBoxes* g_boxes = nullptr;
 
 Formmain* g_window = nullptr;
-bool g_x11 = false;
+bool g_office = false;
 int g_run = 0; // makes every paper name of the run new
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
+using bench::median;
 
 QString newPaperName(const char* what) { return QStringLiteral("bench-%1-%2").arg(QLatin1String(what)).arg(++g_run); }
 
@@ -223,43 +209,11 @@ void BM_DirectAssemblyBaselinePlainLists(benchmark::State& state)
 }
 BENCHMARK(BM_DirectAssemblyBaselinePlainLists)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-using bench::ClosingMessage;
-
-void generate(benchmark::State& state, Paper paper)
-{
-    if (!g_x11) {
-        state.SkipWithError("no X display: run under xvfb-run");
-        return;
-    }
-    if (paper.size() < 2) {
-        state.SkipWithError("no direct paper");
-        return;
-    }
-    const int n = int(paper.size()) - 1;
-    ClosingMessage boxes;
-    std::vector<double> ms;
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        Paper p = paper;
-        office::WordDoc doc = MakePaperInWindow(p);
-        ms.push_back(t.nsecsElapsed() / 1e6);
-        if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))
-            state.SkipWithError(boxes.last.toUtf8().constData());
-        state.PauseTiming();
-        doc.close();
-        state.ResumeTiming();
-    }
-    state.counters["questions"] = n;
-    state.counters["median_ms"] = median(ms);
-    state.counters["ms_per_question"] = median(ms) / n;
-}
-
 double g_direct100PerQuestion = 0; // ms per question of the direct paper, for the baseline's row
 
 void BM_MakePaperDirect100(benchmark::State& state)
 {
-    generate(state, g_directPaper);
+    bench::benchMakePaper(state, g_directPaper, g_office);
     g_direct100PerQuestion = state.counters["ms_per_question"];
 }
 BENCHMARK(BM_MakePaperDirect100)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -271,27 +225,7 @@ QString g_copiedBank; // the bank copy the run works on
 // shows the direct paper's time per question against this paper's.
 void BM_MakePaperBaseline50(benchmark::State& state)
 {
-    if (!g_x11) {
-        state.SkipWithError("no X display: run under xvfb-run");
-        return;
-    }
-    {
-        QTemporaryDir files;
-        bench::MakePaperBank bank(files.path());
-        generate(state, bench::makePaperOf(50));
-    } // closes that bank
-    DBPath = g_copiedBank;
-    BankOpen = true;
-    if (!OpenBankInBoxes()) {
-        state.SkipWithError("the generated bank does not open again");
-        return;
-    }
-    const double baseline = state.counters["ms_per_question"];
-    if (baseline > 0 && g_direct100PerQuestion > 0) {
-        state.counters["direct100_ms_per_question"] = g_direct100PerQuestion;
-        state.counters["direct_over_baseline"] = g_direct100PerQuestion / baseline;
-        state.counters["target_ratio"] = 1.10;
-    }
+    bench::benchMakePaperBaseline50(state, g_office, g_copiedBank, "direct100", g_direct100PerQuestion);
 }
 BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -348,59 +282,18 @@ void BM_SetupDialogBaselinePlainLists(benchmark::State& state)
 }
 BENCHMARK(BM_SetupDialogBaselinePlainLists)->Unit(benchmark::kMillisecond)->Iterations(7);
 
-// A copy of the generated bank's database in dir, beside links to its document stores; false when
-// there is no bank or the copy fails.
-bool copyBank(const QTemporaryDir& dir, QString& copied)
-{
-    if (!bench::ensureBank())
-        return false;
-    const QFileInfo from(bench::bankPath());
-    copied = dir.filePath(from.fileName());
-    if (!QFile::copy(from.filePath(), copied))
-        return false;
-    for (const char* store : {"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"}) {
-        const QString name = QString::fromLatin1(store);
-        const QString source = from.dir().filePath(name);
-        if (!QFileInfo::exists(source))
-            continue;
-        // The paper store is small and may be written; the question store is only read.
-        const bool ok = name.startsWith(QLatin1String("sjk")) ? QFile::copy(source, dir.filePath(name))
-                                                              : QFile::link(source, dir.filePath(name));
-        if (!ok)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    g_x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (!g_x11)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::OwnProgramFolder home;
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir work;
-    QString copied;
-    if (!copyBank(work, copied)) {
-        std::fprintf(stderr, "no copy of the bank at %s\n", qPrintable(bench::bankPath()));
-        return 1;
-    }
+    bench::Program program(argc, argv, {bench::ProgramNeeds::Office::WithDisplay});
+    g_office = program.office();
     RunBoxes boxes;
     g_boxes = &boxes;
-    g_copiedBank = copied;
-    DBPath = copied;
-    BankOpen = true;
-    if (!OpenBankInBoxes()) {
-        std::fprintf(stderr, "bank refused\n");
+    g_copiedBank = bench::openBankCopy(program.dir().path());
+    if (g_copiedBank.isEmpty())
         return 1;
-    }
-    std::printf("bank: %d questions, a copy of %s\n", bench::questionCount(), qPrintable(bench::bankPath()));
     storeDialogRows();
-    if (g_x11)
-        office::OfficeApp::instance().ensureRunning();
     {
         AssemblyLinks& links = assemblyLinks();
         links.ShowManualAssembly = [] { OpenPaperSetup(QStringLiteral("手动组卷")); };
@@ -412,15 +305,12 @@ int main(int argc, char** argv)
         g_window = w.get();
         w->show();
         w->GUIinit();
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        program.run();
         g_window = nullptr;
     }
     if (boxes.others > 0)
         std::printf("unexpected boxes during the run: %d (printed above)\n", boxes.others);
     CloseDB(); // the bank and its lock, before the copy's folder goes
     g_boxes = nullptr;
-    if (g_x11)
-        office::OfficeApp::instance().quit();
     return 0;
 }

@@ -3,16 +3,20 @@
 // 20 填空题, 30 解答题, 10 计算题); half the slots with one chapter as range, a third with two
 // difficulties, a tenth with a knowledge point; filter "30天未使用过的题目".
 // - "开始选题" through the window to the completion message (queries, grid, uses, paper rows),
-//   beside the bare first-unchosen statements run through Database alone (the floor);
+//   beside the bare first-unchosen statements run through Database alone (the floor); every run
+//   starts from the same bank: the uses it recorded are put back and its paper rows dropped;
 // - "可用题数" for the 100 slots, beside the same count statements on the bank before the condition
 //   index existed, and the index's build;
 // - scheme save and load of the 100 slots; the window's load (range tree, lists, the schemes just
 //   saved), beside its plain reads;
-// - "生成试卷" of the selected paper, per question beside a 50-question paper of the same bank.
+// - "生成试卷" of the selected paper, per question beside bench_makepaper's own 50-question paper
+//   generated in the same run.
 // The generated bank is never written: the benchmark works on a copy of its database file, with the
 // document stores linked. The office figures need an X display: run under xvfb-run.
 #include "BenchBank.h"
+#include "BenchProgram.h"
 #include "ClosingMessage.h"
+#include "MakePaperBank.h"
 #include "assembly/AutoCells.h"
 #include "assembly/AutoSchemes.h"
 #include "assembly/AutoSelect.h"
@@ -21,20 +25,17 @@
 #include "assembly/PaperSetup.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
-#include "core/windows/PaperInWindow.h"
+#include "core/bank/TimuColumns.h"
 #include "platform/db/Database.h"
-#include "platform/office/OfficeApp.h"
-#include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <vector>
 
@@ -42,22 +43,17 @@ using namespace quor;
 
 namespace {
 
-bool g_x11 = false;
+using bench::median;
+
+bool g_office = false;
+QString g_bank; // the copy the run works on
 int g_run = 0;
 std::vector<SlotCells> g_cells; // the 100 slots' conditions
 const UsageFilter kFilter{UsageDays30, {}};
 Paper g_selected; // the last complete selection, for its generation
 double g_selectionMs = 0;     // median of 开始选题, for its ratio to the floor
 double g_countsBaselineMs = 0; // the counts on the bank without the condition index
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
+double g_selectedPerQuestion = 0; // ms per question of the selected paper's generation
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 
@@ -191,10 +187,14 @@ void BM_AvailableCounts100Slots(benchmark::State& state)
     if (!boxes.last.isEmpty())
         state.SkipWithError(boxes.last.left(300).toUtf8().constData());
     qint64 total = 0;
-    for (int r = 1; r <= 100; ++r)
+    int zero = 0;
+    for (int r = 1; r <= 100; ++r) {
         total += w.MSFlexGrid1->textMatrix(r, ZdzjCount).toLongLong();
+        zero += w.MSFlexGrid1->textMatrix(r, ZdzjCount) == QLatin1String("0");
+    }
     closeWindow();
     state.counters["counted_total"] = double(total);
+    state.counters["slots_counting_0"] = zero;
     state.counters["median_ms"] = median(t);
     state.counters["baseline_over_this"] = g_countsBaselineMs / median(t);
     state.counters["target_ms"] = 500;
@@ -218,6 +218,17 @@ BENCHMARK(BM_CountsPlainStatementsWithIndex)->Unit(benchmark::kMillisecond)->Ite
 
 // --- Selection ------------------------------------------------------------------------------
 
+// Puts back the uses a complete selection recorded and drops the paper rows it wrote.
+void undoSelection(const Paper& paper)
+{
+    db::Transaction t(DBCn);
+    for (size_t i = 1; i < paper.size(); ++i)
+        DBCn.execute(QStringLiteral("update timu set 最后引用=?, 引用次数=? where 库编号=?"),
+                     {paper[i].values[colLastUse], paper[i].values[colUseCount], paper[i].values[colId]});
+    DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 库编号>0"), {paper[0].name});
+    t.commit();
+}
+
 void BM_StartSelection100Slots(benchmark::State& state)
 {
     bench::ClosingMessage boxes;
@@ -238,6 +249,7 @@ void BM_StartSelection100Slots(benchmark::State& state)
         }
         state.PauseTiming();
         g_selected = ZDZJPaper;
+        undoSelection(ZDZJPaper);
         state.ResumeTiming();
     }
     g_selectionMs = median(t);
@@ -368,106 +380,36 @@ BENCHMARK(BM_WindowLoadBaselinePlainReads)->Unit(benchmark::kMillisecond)->Itera
 
 // --- Generation -------------------------------------------------------------------------------
 
-void generate(benchmark::State& state, Paper paper)
+void BM_MakePaperSelected100(benchmark::State& state)
 {
-    if (!g_x11) {
-        state.SkipWithError("no X display: run under xvfb-run");
-        return;
-    }
-    if (paper.size() < 2) {
-        state.SkipWithError("no selected paper");
-        return;
-    }
-    const int n = int(paper.size()) - 1;
-    bench::ClosingMessage boxes;
-    std::vector<double> t;
-    for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        Paper p = paper;
-        office::WordDoc doc = MakePaperInWindow(p);
-        t.push_back(ms(timer));
-        if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))
-            state.SkipWithError(boxes.last.toUtf8().constData());
-        state.PauseTiming();
-        doc.close();
-        state.ResumeTiming();
-    }
-    state.counters["questions"] = n;
-    state.counters["median_ms"] = median(t);
-    state.counters["ms_per_question"] = median(t) / n;
+    bench::benchMakePaper(state, g_selected, g_office);
+    g_selectedPerQuestion = state.counters["ms_per_question"];
 }
-
-void BM_MakePaperSelected100(benchmark::State& state) { generate(state, g_selected); }
 BENCHMARK(BM_MakePaperSelected100)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Baseline: the first 50 questions of the same paper (the size of bench_makepaper's paper).
 void BM_MakePaperBaseline50(benchmark::State& state)
 {
-    Paper p = g_selected;
-    if (p.size() > 51) {
-        p.resize(51);
-        p[0].bigNo = 50;
-    }
-    generate(state, p);
+    bench::benchMakePaperBaseline50(state, g_office, g_bank, "selected100", g_selectedPerQuestion);
 }
 BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// A copy of the generated bank's database in dir, beside links to its document stores.
-bool copyBank(const QTemporaryDir& dir, QString& copied)
-{
-    if (!bench::ensureBank())
-        return false;
-    const QFileInfo from(bench::bankPath());
-    copied = dir.filePath(from.fileName());
-    if (!QFile::copy(from.filePath(), copied))
-        return false;
-    for (const char* store : {"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"}) {
-        const QString name = QString::fromLatin1(store);
-        const QString source = from.dir().filePath(name);
-        if (!QFileInfo::exists(source))
-            continue;
-        // The paper store is small and may be written; the question store is only read.
-        const bool ok = name.startsWith(QLatin1String("sjk")) ? QFile::copy(source, dir.filePath(name))
-                                                              : QFile::link(source, dir.filePath(name));
-        if (!ok)
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    g_x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (!g_x11)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::OwnProgramFolder home;
-    benchmark::Initialize(&argc, argv);
-    QTemporaryDir work;
-    QString copied;
-    if (!copyBank(work, copied)) {
-        std::fprintf(stderr, "no copy of the bank at %s\n", qPrintable(bench::bankPath()));
-        return 1;
-    }
+    bench::Program program(argc, argv, {bench::ProgramNeeds::Office::WithDisplay});
+    g_office = program.office();
     bench::PrintedBoxes boxes;
-    DBPath = copied;
-    BankOpen = true;
-    if (!OpenBankInBoxes()) {
-        std::fprintf(stderr, "bank refused\n");
+    g_bank = bench::openBankCopy(program.dir().path());
+    if (g_bank.isEmpty())
         return 1;
-    }
-    std::printf("bank: %d questions, a copy of %s\n", bench::questionCount(), qPrintable(bench::bankPath()));
     makeConditions();
-    if (g_x11)
-        office::OfficeApp::instance().ensureRunning();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    int narrowest = INT_MAX;
+    for (const SlotCells& c : g_cells)
+        narrowest = std::min(narrowest, CountSlotQuestions(c, kFilter, AssemblyToday()));
+    std::printf("slots: %d, the narrowest admits %d questions\n", int(g_cells.size()), narrowest);
+    program.run();
     closeWindow();
     CloseDB();
-    if (g_x11)
-        office::OfficeApp::instance().quit();
     return 0;
 }

@@ -6,6 +6,7 @@
 // grid is painted).
 // The preview figures need an X display (run under xvfb-run); without one the preview is the fetch.
 #include "BenchBank.h"
+#include "BenchProgram.h"
 #include "browse/Formmain.h"
 #include "core/bank/Module1.h"
 #include "core/bank/SettingsStore.h"
@@ -17,7 +18,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -322,12 +322,8 @@ BENCHMARK(BM_RowChangeToPreview)->Iterations(30)->Unit(benchmark::kMillisecond)-
 
 int main(int argc, char** argv)
 {
-    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-    if (!x11)
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::OwnProgramFolder home;
-    benchmark::Initialize(&argc, argv);
+    bench::Program program(argc, argv, {bench::ProgramNeeds::Office::WithDisplay});
+    const bool x11 = program.office();
     PrintedBoxes boxes;
     // The first opening of a bank also builds the list's sort index once (printed with the index).
     QElapsedTimer firstOpen;
@@ -335,10 +331,6 @@ int main(int argc, char** argv)
     if (!bench::openBank())
         return 1;
     std::printf("first open (check only, with any one-time index): %.1f ms\n", firstOpen.nsecsElapsed() / 1e6);
-    if (x11) {
-        office::OfficeApp::instance().setHeadless(false);
-        office::OfficeApp::instance().ensureRunning();
-    }
     {
         auto w = std::make_unique<Formmain>(x11);
         g_window = w.get();
@@ -354,12 +346,9 @@ int main(int argc, char** argv)
         PaintClock paint(w->MSFlexGrid1);
         g_paint = &paint;
         std::printf("page size: %g questions\n", SettingNumber(DFTSet[cMeiYeTiShu].value1));
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        program.run();
         g_window = nullptr;
         g_paint = nullptr;
     }
-    if (x11)
-        office::OfficeApp::instance().quit();
     return 0;
 }

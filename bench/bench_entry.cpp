@@ -2,6 +2,7 @@
 // bank, every item cut from the import document and stored with its answer; beside it the same Word
 // files through StoreItemDocs alone, and the ratio of the two.
 // Run by hand under X: xvfb-run -a -s "-screen 0 1600x1000x24" bench_entry --benchmark_counters_tabular=true
+#include "BenchProgram.h"
 #include "bench/SamplePapers.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ProgramState.h"
@@ -38,7 +39,7 @@ namespace {
 using namespace quor;
 
 constexpr int kPaperQuestions = 60;
-QTemporaryDir* g_dir = nullptr;
+const QTemporaryDir* g_dir = nullptr;
 bool g_office = false;
 
 // Any box means the run failed; each is answered at once.
@@ -322,20 +323,10 @@ BENCHMARK(BM_EntryCutAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Ite
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    g_dir = &dir;
-    qputenv("QUOR_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-    QApplication app(argc, argv);
-    InitProgramPaths();
-    try {
-        office::OfficeApp::instance().ensureRunning();
-        g_office = true;
-    } catch (const std::exception& e) {
-        std::printf("office not available (%s): the office figures are skipped\n", e.what());
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::Program program(argc, argv, {bench::ProgramNeeds::Office::Yes});
+    g_dir = &program.dir();
+    g_office = program.office();
+    program.run();
     if (g_fig.batchMs > 0 && g_fig.storeAloneMs > 0) {
         std::printf("\n全部入库, %d questions in %d items: %.0f ms (target < 12000 ms), %.1f ms per question"
                     "   |   StoreItemDocs alone, the same %d Word files: %.1f ms   |   ratio %.1f\n",
@@ -348,7 +339,5 @@ int main(int argc, char** argv)
                     g_fig.rowChanges, g_fig.rowChangeMedianMs, g_fig.cutAloneMedianMs,
                     g_fig.rowChangeMedianMs / g_fig.cutAloneMedianMs);
     }
-    if (g_office)
-        office::OfficeApp::instance().quit();
     return 0;
 }

@@ -3,33 +3,24 @@
 // appending the same files to one document; and a paper of one question, the wait until the user
 // sees a first question.
 // Run by hand under X: xvfb-run -a bench_makepaper --benchmark_counters_tabular=true
-#include "ClosingMessage.h"
+#include "BenchProgram.h"
 #include "MakePaperBank.h"
-#include "core/bank/BankState.h"
-#include "core/windows/BankBoxes.h"
 #include "core/bank/ContentDocs.h"
-#include "core/windows/PaperInWindow.h"
-#include "core/bank/ProgramState.h"
-#include "platform/db/Database.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
-#include "platform/ui/MessageBoxes.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
 using namespace quor;
 using office::WordDoc;
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
+const QTemporaryDir* g_dir = nullptr;
 
 bench::MakePaperBank& paperBank()
 {
@@ -40,32 +31,23 @@ bench::MakePaperBank& paperBank()
 using bench::makePaperOf;
 constexpr int kQuestions = bench::kMakePaperQuestions;
 
-using bench::ClosingMessage;
-
 void runPaper(benchmark::State& state, int n)
 {
     const bench::MakePaperBank& bank = paperBank();
-    Paper p = makePaperOf(n);
-    ClosingMessage boxes;
-    qint64 ns = 0;
+    const Paper p = makePaperOf(n);
+    double ms = 0;
     quint64 messages = 0;
     for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        const quint64 before = office::OfficeApp::messagesSent();
-        WordDoc doc = MakePaperInWindow(p);
-        ns += t.nsecsElapsed();
-        messages += office::OfficeApp::messagesSent() - before;
-        if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))
-            state.SkipWithError(boxes.last.toUtf8().constData());
-        state.PauseTiming();
-        doc.close();
-        state.ResumeTiming();
+        const bench::PaperRun r = bench::makePaperTimed(state, p);
+        ms += r.ms;
+        messages += r.messages;
+        if (!r.done())
+            state.SkipWithError(r.message.toUtf8().constData());
     }
     state.counters["questions"] = n;
     state.counters["bank_questions"] = kQuestions;
     state.counters["ti_doc_bytes"] = double(bank.tiBytes);
-    state.counters["ms_per_question"] = double(ns) / 1e6 / double(state.iterations()) / n;
+    state.counters["ms_per_question"] = ms / double(state.iterations()) / n;
     state.counters["office_messages_per_question"] = double(messages) / double(state.iterations()) / n;
 }
 
@@ -125,15 +107,9 @@ BENCHMARK(BM_MakePaperFirstQuestion)->Unit(benchmark::kMillisecond)->Iterations(
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    g_dir = &dir;
-    qputenv("QUOR_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-    QApplication app(argc, argv);
-    InitProgramPaths();
-    office::OfficeApp::instance().ensureRunning();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    office::OfficeApp::instance().quit();
-    return 0;
+    bench::Program program(argc, argv, {bench::ProgramNeeds::Office::Yes});
+    if (!program.office())
+        return 1;
+    g_dir = &program.dir();
+    return program.run();
 }

@@ -3,11 +3,11 @@
 // with its answer shown in an editable pane (built as the main window's preview builds it, beside the
 // earlier way of building it through paragraph numbers), with the messages sent to the office.
 // Run by hand under X (xvfb-run) : bench_office --benchmark_counters_tabular=true
+#include "BenchProgram.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -16,7 +16,7 @@ using namespace quor::office;
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
+const QTemporaryDir* g_dir = nullptr;
 
 // About one printed page of a question: a stem, four choices and some explanation.
 QString onePageQuestion()
@@ -176,15 +176,10 @@ BENCHMARK(BM_PreviewAppended)->Iterations(30)->Unit(benchmark::kMillisecond)->Us
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QTemporaryDir home;
-    g_dir = &home;
-    qputenv("QUOR_HOME", home.path().toUtf8());
-    benchmark::Initialize(&argc, argv);
     // A first start makes the profile; the figures are for an office with a profile, as users have it.
-    OfficeApp::instance().ensureRunning();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    OfficeApp::instance().quit();
-    return 0;
+    quor::bench::Program program(argc, argv, {quor::bench::ProgramNeeds::Office::Yes});
+    if (!program.office())
+        return 1;
+    g_dir = &program.dir();
+    return program.run();
 }

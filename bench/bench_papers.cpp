@@ -1,31 +1,27 @@
 // The paper centre on a generated bank (100,000 questions by default) holding the 100-question
 // assembled paper of makebank: opening the paper to the grid and to both Word panes, a click on
-// another row, and generating the paper from the grid beside plain paper generation of 50 questions
-// of the same bank. Each figure is the median of its repetitions; the table at the end prints every
-// figure beside its baseline of the same run.
+// another row, and generating the paper from the grid beside bench_makepaper's own 50-question
+// paper generated in the same run. Each figure is the median of its repetitions; the table at the end
+// prints every figure beside its baseline of the same run.
 // Run by hand under X: QUOR_BENCH_BANKS=<folder> xvfb-run -a -s "-screen 0 1600x1000x24" bench_papers
 #include "BenchBank.h"
+#include "BenchProgram.h"
 #include "ClosingMessage.h"
+#include "MakePaperBank.h"
 #include "core/bank/ContentDocs.h"
-#include "core/bank/MdlMakePaper.h"
-#include "core/windows/PaperInWindow.h"
 #include "papers/PaperGenerate.h"
 #include "papers/PaperLoad.h"
 #include "platform/db/Database.h"
 #include "platform/office/DocPane.h"
-#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <map>
-#include <memory>
 
 using namespace quor;
 using office::DocPane;
@@ -38,14 +34,7 @@ const QString kPaperName = QStringLiteral("基准试卷（100题）");
 // Milliseconds of every run of a figure; medians are taken at the end.
 std::map<std::string, std::vector<double>> g_samples;
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using bench::median;
 
 double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
@@ -182,35 +171,23 @@ void BM_OtherRowToPanes(benchmark::State& state)
 BENCHMARK(BM_OtherRowToPanes)->Iterations(1)->Repetitions(15)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The baseline of generation: plain paper generation of the paper's first 50 questions, in big
-// questions of ten, as the assembly windows hand papers over.
+// The baseline of generation: bench_makepaper's own 50-question paper on its own bank, generated in
+// this run; the generated bank is opened again afterwards.
 void BM_MakePaper50Baseline(benchmark::State& state)
 {
-    Centre& c = centre();
-    bench::ClosingMessage boxes;
-    papers::ShowShiJuan(*c.grid, kPaperName);
-    const int n = 50;
-    Paper p{SJZXPaper[0]};
-    p[0].bigNo = qint16(n);
-    for (int i = 1; i <= n; ++i) {
-        PaperItem e;
-        e.seqText = ChineseNumerals[size_t((i - 1) / 10 + 1)];
-        e.name = QStringLiteral("选择题");
-        e.values[0] = c.grid->textMatrix(i, papers::kFirstTimuCol).toLongLong();
-        p.push_back(e);
-    }
-    for (auto _ : state) {
-        QElapsedTimer t;
-        t.start();
-        WordDoc doc = MakePaperInWindow(p);
-        g_samples["makepaper50_per_question"].push_back(msSince(t) / n);
-        if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))
-            state.SkipWithError(boxes.last.toUtf8().constData());
-        doc.close();
-    }
+    const bool reopened = bench::withMakePaperBank(bench::bankPath(), [&] {
+        const Paper p = bench::makePaperOf(50);
+        for (auto _ : state) {
+            const bench::PaperRun r = bench::makePaperTimed(state, p);
+            g_samples["makepaper50_per_question"].push_back(r.ms / 50);
+            if (!r.done())
+                state.SkipWithError(r.message.toUtf8().constData());
+        }
+    });
+    if (!reopened)
+        state.SkipWithError("the generated bank does not open again");
 }
-BENCHMARK(BM_MakePaper50Baseline)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MakePaper50Baseline)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // "生成试卷" on the loaded 100-question paper (its deleted question is listed as not gone in).
 void BM_GenerateFromGrid100(benchmark::State& state)
@@ -246,15 +223,16 @@ void printFigures()
     row("open paper: row 1 in both panes", m("open_to_panes"), load, "< 400 ms and < 2.5x one pane load");
     row("other row: both panes", m("other_row_to_panes"), load, "< 2.5x one pane load");
     row("generate 100 from the grid, per question", m("generate100_per_question"), base,
-        "< 1.1x MakePaper of 50, per question");
+        "< 1.1x bench_makepaper's 50, per question");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    bench::OwnProgramFolder folder;
+    bench::Program program(argc, argv, {bench::ProgramNeeds::Office::Yes});
+    if (!program.office())
+        return 1;
     bench::PrintedBoxes boxes;
     if (!bench::openBank())
         return 1;
@@ -262,11 +240,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the bank has no 100-question paper: make it anew with this makebank\n");
         return 1;
     }
-    office::OfficeApp::instance().ensureRunning();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    program.run();
     printFigures();
-    office::OfficeApp::instance().quit();
     return boxes.shown ? 1 : 0;
 }

@@ -4,6 +4,7 @@
 // The bank is the one bench_browse uses, made once by makebank (beside this program) in the
 // temporary folder and kept there. Runs without a display (offscreen).
 #include "BenchBank.h"
+#include "BenchProgram.h"
 #include "core/bank/Module1.h"
 #include "core/bank/SettingsStore.h"
 #include "query/QueryHooks.h"
@@ -13,7 +14,6 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -84,10 +84,7 @@ BENCHMARK(BM_RebuildStatement)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    bench::OwnProgramFolder home;
-    benchmark::Initialize(&argc, argv);
+    bench::Program program(argc, argv, {bench::ProgramNeeds::Office::No, true});
     PrintedBoxes boxes;
     g_boxes = &boxes;
     if (!bench::openBank())
@@ -97,8 +94,7 @@ int main(int argc, char** argv)
     {
         auto w = std::make_unique<frmquer>();
         g_window = w.get();
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        program.run();
         g_window = nullptr;
     }
     CloseRS(rsList);

@@ -1,9 +1,8 @@
 // Duplicate detection over a whole bank: normalise every question text, sort the rows by it and
 // score each row against the next, as the duplicate-detection window does.
+#include "BenchProgram.h"
 #include "core/bank/TextSimilarity.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -77,12 +76,6 @@ BENCHMARK(BM_DuplicateDetection)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir home;
-    qputenv("QUOR_HOME", home.path().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    quor::bench::Program program(argc, argv, {quor::bench::ProgramNeeds::Office::No, true});
+    return program.run();
 }
