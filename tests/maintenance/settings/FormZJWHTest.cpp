@@ -192,10 +192,13 @@ TEST_F(Settings, ListGridEditsInPlaceMovesAndSaves)
     form->SZRow[5] = 5;
     form->CommandDel_Click();
     exec(QStringLiteral("insert into timu (库编号, 难度) values (10, '困难'), (11, '较易')"));
+    exec(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('片', 10)"));
     {
         ui::ScriptedMessageBoxes boxes{Answer::Yes, Answer::Ok};
         form->CommandSave_Click();
         EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("修改提示"));
+        EXPECT_EQ(boxes.shown()[0].text,
+                  QStringLiteral("是否同时  删除   数据库的 题目 ？\n其中 1 道题目已用于试卷或投影片。"));
         EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("修改完毕！"));
     }
     EXPECT_EQ(texts(QStringLiteral("select 难度 from 难度 order by 编号")),
