@@ -192,7 +192,10 @@ void BM_BatchChange(benchmark::State& state)
         office::SheetDoc book = office::SheetDoc::open(run++ % 2 ? S->backBook : S->changeBook, false);
         const QList<QStringList> rows = ReadChapterRows(book, 6);
         book.close();
+        QElapsedTimer db;
+        db.start();
         BatchChangeChapters(rows);
+        record("batch_change_db", db.nsecsElapsed() / 1e6);
         record("batch_change", t.nsecsElapsed() / 1e6);
     }
 }
@@ -267,6 +270,7 @@ void printFigures()
     row("export 10,288 chapters .xls / bare write", median("export_xls"), median("bare_write_xls"), "< 3 s, < 1.5x");
     row("batch add 10,000 rows / bare read", median("batch_add"), median("bare_read3"), "< 3 s, < 1.5x");
     row("batch change 10,000 rows, 100k bank / bare read", median("batch_change"), median("bare_read6"), "< 5 s, < 1.5x");
+    row("  of which the database half (50,000 questions)", median("batch_change_db"), 0, "-");
     row("delete 10,000 questions / bare delete", median("delete"), median("bare_delete"), "< 1.5 s, < 1.3x");
     row("usage of 10,000 ids (20,000 + 5,000 rows)", median("usage"), 0, "< 100 ms");
 }
