@@ -94,6 +94,7 @@ Formmain::Formmain(bool withPreview, QWidget* parent) : QMainWindow(parent), m_w
     WireUpdate();
     WireQuery();
     WireAssembly();
+    WireSettings();
     InputBox = [this](const QString& title, const QString& prompt) {
         return QInputDialog::getText(this, title, prompt);
     };

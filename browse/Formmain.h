@@ -439,6 +439,9 @@ private:
     void msPanxu_Click();   // 试题 > 自定义排序
     void mSettings_Click(); // 显示设置
 
+    // --- Bank settings (FormmainSettings.cpp) ---
+    void fTKWH_Click(); // 题库 > 题库设置
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -456,6 +459,7 @@ private:
     void WireUpdate();
     void WireQuery();
     void WireAssembly();
+    void WireSettings();
     void BuildControls();
     void BuildMenus();
     void FillCombo1();

@@ -10,6 +10,7 @@
 #include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -222,6 +223,13 @@ int SheetDoc::addSheet(const QString& name)
             n = QStringLiteral("Sheet%1").arg(i);
         sheets->insertNewByName(uno::toOUString(n), count);
         return count + 1;
+    });
+}
+
+void SheetDoc::setSheetName(int sheet, const QString& name)
+{
+    uno::guarded(QStringLiteral("重命名工作表“%1”失败").arg(name), [&] {
+        Reference<css::container::XNamed>(need(d).sheet(sheet), UNO_QUERY_THROW)->setName(uno::toOUString(name));
     });
 }
 

@@ -33,6 +33,8 @@ public:
     int sheetIndex(const QString& name) const;
     // Appends a sheet (named "SheetN" when name is empty) and returns its index.
     int addSheet(const QString& name = QString());
+    // Renames a sheet.
+    void setSheetName(int sheet, const QString& name);
 
     // A cell's value: a double for numbers (and formulas giving numbers), a QString for text,
     // an invalid QVariant for an empty cell.

@@ -1,0 +1,28 @@
+// 题库 > 题库设置: the bank settings window, modal over the main window.
+#include "browse/Formmain.h"
+
+#include "core/bank/BankState.h"
+#include "maintenance/FormZJWH.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QAction>
+
+namespace quor {
+
+void Formmain::WireSettings()
+{
+    WireActions({{fTKWH, &Formmain::fTKWH_Click}});
+}
+
+void Formmain::fTKWH_Click()
+{
+    if (!DBCn.isOpen()) {
+        ui::MsgBox(QStringLiteral("请先打开题库！"));
+        return;
+    }
+    // The trees and the list stay as they are when it closes: they show the changes at their next refresh.
+    FormZJWH window(this);
+    window.exec();
+}
+
+} // namespace quor

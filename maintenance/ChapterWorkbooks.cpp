@@ -1,0 +1,123 @@
+#include "maintenance/ChapterWorkbooks.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/MdlSYS.h"
+#include "platform/db/Database.h"
+#include "platform/os/Error.h"
+#include "platform/os/FileBytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace quor {
+
+namespace {
+constexpr int kMaxRows = 80000;
+constexpr int kBlockRows = 2000;
+} // namespace
+
+QString ChapterCellText(const QVariant& cell)
+{
+    if (!cell.isValid() || cell.isNull())
+        return QString();
+    if (cell.typeId() == QMetaType::Double)
+        return NumText(cell.toDouble());
+    return cell.toString();
+}
+
+QList<QStringList> ReadChapterRows(const office::SheetDoc& book, int columns)
+{
+    QList<QStringList> rows;
+    for (int first = 1; first <= kMaxRows; first += kBlockRows) {
+        const int count = qMin(kBlockRows, kMaxRows - first + 1);
+        const QList<QVariantList> block = book.cells(1, first, 1, count, columns);
+        for (const QVariantList& cells : block) {
+            QStringList texts;
+            for (int c = 0; c < columns; ++c)
+                texts << ChapterCellText(cells.value(c));
+            if (texts.first().isEmpty())
+                return rows;
+            rows << texts;
+        }
+        if (block.size() < count)
+            break;
+    }
+    return rows;
+}
+
+int BatchChangeChapters(const QList<QStringList>& rows)
+{
+    static const QString sets = QStringLiteral(" set 教材版本=?,章=?,节=? where 教材版本=? and 章=? and 节=?");
+    db::Transaction transaction(DBCn);
+    for (const QStringList& r : rows) {
+        const QVariantList values = {r.value(3), r.value(4), r.value(5), r.value(0), r.value(1), r.value(2)};
+        DBCn.execute(QStringLiteral("update 章节") + sets, values);
+        DBCn.execute(QStringLiteral("update timu") + sets, values);
+    }
+    transaction.commit();
+    return int(rows.size());
+}
+
+int BatchAddChapters(const QList<QStringList>& rows)
+{
+    db::Transaction transaction(DBCn);
+    for (const QStringList& r : rows)
+        DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
+                     {r.value(0), r.value(1), r.value(2)});
+    transaction.commit();
+    return int(rows.size());
+}
+
+QList<QVariantList> ChapterExportRows()
+{
+    QList<QVariantList> rows = DBCn.rows(QStringLiteral(
+        "select ifnull(教材版本, ''), ifnull(章, ''), ifnull(节, '') from 章节 order by 节 collate zh, 编号"));
+    return rows;
+}
+
+QString ChapterExportPath(const QString& chosen)
+{
+    return QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".xlsx") : chosen;
+}
+
+void ExportChapters(const QString& path, const QList<QVariantList>& rows)
+{
+    const QFileInfo target(path);
+    const QString format = target.suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0
+                               ? QStringLiteral("xls")
+                               : QStringLiteral("xlsx");
+    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QLatin1Char('.')
+                         + QUuid::createUuid().toString(QUuid::Id128).left(8) + QLatin1Char('.') + format;
+    try {
+        office::SheetDoc book = office::SheetDoc::create(false);
+        try {
+            book.setSheetName(1, QStringLiteral("章节"));
+            book.setCells(1, 1, 1, rows);
+            book.saveAs(temp);
+        } catch (...) {
+            book.close();
+            throw;
+        }
+        book.close();
+        QFile file(temp);
+        if (!file.open(QIODevice::ReadWrite))
+            throw Error(QStringLiteral("打开文件“%1”失败").arg(temp));
+        SyncFile(file);
+        file.close();
+        if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+            != 0)
+            throw Error(QStringLiteral("保存文件“%1”失败：%2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        SyncDir(target.absolutePath());
+    } catch (...) {
+        QFile::remove(temp);
+        throw;
+    }
+}
+
+} // namespace quor

@@ -1,0 +1,34 @@
+#pragma once
+// Chapter exchange with workbooks: the export of 章节, the batch add of a workbook's rows and the batch
+// change of old places to new ones. Workbooks have no header row; the first sheet is read from row 1 to
+// the first row whose column A is empty (at most 80000 rows), in blocks of rows, one office call each.
+// The table changes of a batch run in one transaction: all rows or none.
+#include "platform/office/SheetDoc.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace quor {
+
+// A cell's text: a number through NumText (1 → "1"), an empty cell "".
+QString ChapterCellText(const QVariant& cell);
+
+// Rows of the first sheet, each `columns` texts wide.
+QList<QStringList> ReadChapterRows(const office::SheetDoc& book, int columns);
+
+// Rows of A..F (old edition, chapter, section; new ones), applied in order, so a later row sees the
+// earlier ones. Returns the number of rows read.
+int BatchChangeChapters(const QList<QStringList>& rows);
+// Rows of A..C appended to 章节 as they are, duplicates included.
+int BatchAddChapters(const QList<QStringList>& rows);
+
+// The chapter rows as the export writes them: ordered by 节, a null as "".
+QList<QVariantList> ChapterExportRows();
+// The file the export writes for a chosen path: ".xlsx" added when the name has no extension.
+QString ChapterExportPath(const QString& chosen);
+// Writes the rows into a new hidden workbook with one sheet "章节" at path (".xls" as Excel 97,
+// anything else as Excel 2007 XML), built under a temporary name beside it, synced and renamed over it.
+void ExportChapters(const QString& path, const QList<QVariantList>& rows);
+
+} // namespace quor

@@ -1,0 +1,120 @@
+#include "maintenance/ListSavePlan.h"
+
+#include "core/bank/BankState.h"
+#include "maintenance/QuestionRemoval.h"
+#include "platform/db/Database.h"
+#include "platform/os/Error.h"
+
+#include <QSet>
+
+namespace quor {
+
+const QStringList& AttributeListTables()
+{
+    static const QStringList tables = {QStringLiteral("题型"), QStringLiteral("考试类型"), QStringLiteral("年级"),
+                                       QStringLiteral("试题属性"), QStringLiteral("科类"), QStringLiteral("难度")};
+    return tables;
+}
+
+namespace {
+
+// The bank compares these texts without case; so does the plan.
+QString key(const QString& text)
+{
+    return text.toCaseFolded();
+}
+
+QString checkedList(const QString& table)
+{
+    if (!AttributeListTables().contains(table))
+        throw Error(QStringLiteral("“%1”不是题库的属性表").arg(table));
+    return DBCn.checkedTable(table);
+}
+
+} // namespace
+
+ListSavePlan PlanListSave(const QString& table, const QList<ListEntry>& grid)
+{
+    ListSavePlan plan;
+    plan.table = table;
+    for (int r = 0; r < grid.size(); ++r) {
+        if (grid.at(r).text.isEmpty()) {
+            plan.emptyRow = r + 1;
+            return plan;
+        }
+        plan.order << grid.at(r).text;
+    }
+    const QString t = checkedList(table);
+    const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select 编号, ") + DBCn.checkedColumn(table, table)
+                                               + QStringLiteral(" from ") + t + QStringLiteral(" order by 编号"));
+    QSet<QString> renamedFrom;
+    QSet<QString> held; // stored and final texts of the entries that stay
+    for (const ListEntry& e : grid)
+        held.insert(key(e.text));
+    for (const QVariantList& row : rows) {
+        const QString number = row.at(0).toString();
+        const QString stored = row.at(1).toString();
+        const ListEntry* match = nullptr;
+        for (const ListEntry& e : grid)
+            if (e.number == number) {
+                match = &e;
+                break;
+            }
+        if (!match) {
+            plan.removed << stored;
+            continue;
+        }
+        held.insert(key(stored));
+        // Two stored rows of one text can map only one way: the first in table order wins.
+        if (match->text != stored && !renamedFrom.contains(key(stored))) {
+            renamedFrom.insert(key(stored));
+            plan.renames.append({stored, match->text});
+        }
+    }
+    for (const QString& text : plan.removed)
+        if (!held.contains(key(text)) && !plan.removedUnheld.contains(text, Qt::CaseInsensitive))
+            plan.removedUnheld << text;
+    return plan;
+}
+
+QList<qint64> ApplyListSave(const ListSavePlan& plan, bool deleteQuestions)
+{
+    if (plan.emptyRow)
+        throw Error(QStringLiteral("第 %1 行内容为空，请输入内容！").arg(plan.emptyRow));
+    const QString t = checkedList(plan.table);
+    const QString column = DBCn.checkedColumn(QStringLiteral("timu"), plan.table);
+    db::Transaction transaction(DBCn);
+    if (deleteQuestions) {
+        for (const QString& text : plan.removedUnheld)
+            DeleteQuestionSet(db::Query(column + QStringLiteral("=?"), {text}));
+    }
+    if (!plan.renames.isEmpty()) {
+        // One statement: every question reads its old value once, so A→B, B→A swaps and chains do not merge.
+        QString cases;
+        QStringList in;
+        QVariantList caseValues;
+        QVariantList inValues;
+        for (const ListRename& r : plan.renames) {
+            cases += QStringLiteral(" when ? then ?");
+            caseValues << r.from << r.to;
+            in << QStringLiteral("?");
+            inValues << r.from;
+        }
+        DBCn.execute(QStringLiteral("update timu set ") + column + QStringLiteral(" = case ") + column + cases
+                         + QStringLiteral(" end where ") + column + QStringLiteral(" in (") + in.join(QLatin1Char(','))
+                         + QLatin1Char(')'),
+                     caseValues + inValues);
+    }
+    DBCn.execute(QStringLiteral("delete from ") + t);
+    QList<qint64> numbers;
+    const QString insert = QStringLiteral("insert into ") + t + QStringLiteral(" (") + DBCn.checkedColumn(plan.table, plan.table)
+                           + QStringLiteral(") values (?)");
+    for (const QString& text : plan.order) {
+        DBCn.execute(insert, {text});
+        numbers << DBCn.lastInsertId();
+    }
+    transaction.commit();
+    return numbers;
+}
+
+} // namespace quor

@@ -1,0 +1,46 @@
+#include "maintenance/QuestionRemoval.h"
+
+#include "core/bank/BankState.h"
+#include "platform/db/Database.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace quor {
+
+db::Query QuestionIdsCondition(const QList<qint64>& ids)
+{
+    QJsonArray list;
+    for (const qint64 id : ids)
+        list.append(id);
+    return db::Query(QStringLiteral("库编号 in (select value from json_each(?))"),
+                     {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+}
+
+qint64 QuestionsInUse(const db::Query& where)
+{
+    // The paper and slide rows are few next to the questions: their numbers are gathered once and
+    // each question of the set is looked up among them.
+    return DBCn
+        .scalar(QStringLiteral("select count(*) from timu where (") + where.sql
+                    + QStringLiteral(") and 库编号 in (select 库编号 from 组卷 union select 库编号 from 投影片)"),
+                where.values)
+        .toLongLong();
+}
+
+QString InUseLine(qint64 used)
+{
+    if (used <= 0)
+        return QString();
+    return QStringLiteral("其中 %1 道题目已用于试卷或投影片。").arg(used);
+}
+
+int DeleteQuestionSet(const db::Query& where)
+{
+    db::Transaction transaction(DBCn);
+    const int deleted = DBCn.execute(QStringLiteral("delete from timu where ") + where.sql, where.values);
+    transaction.commit();
+    return deleted;
+}
+
+} // namespace quor

@@ -1,0 +1,114 @@
+// Saving an attribute list: the plan from table and grid, then one transaction.
+#include "core/bankwrites/BankRows.h"
+
+#include "maintenance/ListSavePlan.h"
+
+namespace quor::test {
+namespace {
+
+class Lists : public BankRows {
+protected:
+    // 难度 holds A, B, C, D (编号 1..4); questions 1..5 hold A, B, C, D, E.
+    void fill()
+    {
+        exec(QStringLiteral("delete from 难度"));
+        exec(QStringLiteral("delete from timu"));
+        exec(QStringLiteral("delete from sqlite_sequence where name='难度'"));
+        for (const char* s : {"A", "B", "C", "D"})
+            exec(QStringLiteral("insert into 难度 (难度) values (?)"), {QString::fromUtf8(s)});
+        qint64 id = 0;
+        for (const char* s : {"A", "B", "C", "D", "E"})
+            exec(QStringLiteral("insert into timu (库编号, 难度) values (?, ?)"), {++id, QString::fromUtf8(s)});
+    }
+    static QStringList list() { return texts(QStringLiteral("select 难度 from 难度 order by 编号")); }
+    static QStringList questions() { return texts(QStringLiteral("select 库编号 || ':' || 难度 from timu order by 库编号")); }
+    // Grid rows from "n=text" items ("=text" is a new entry).
+    static QList<ListEntry> grid(const QStringList& items)
+    {
+        QList<ListEntry> out;
+        for (const QString& i : items)
+            out.append({i.section(u'=', 0, 0), i.section(u'=', 1)});
+        return out;
+    }
+};
+
+TEST_F(Lists, SavePlansKeepEveryEntrysQuestionsApart)
+{
+    struct Case {
+        const char* name;
+        QStringList grid;
+        bool yes;
+        bool asks;
+        QStringList list;
+        QStringList questions;
+    };
+    const QList<Case> cases = {
+        {"unchanged", {"1=A", "2=B", "3=C", "4=D"}, false, false, {"A", "B", "C", "D"},
+         {"1:A", "2:B", "3:C", "4:D", "5:E"}},
+        {"two removals, No", {"1=A", "4=D"}, false, true, {"A", "D"}, {"1:A", "2:B", "3:C", "4:D", "5:E"}},
+        {"two removals, Yes", {"1=A", "4=D"}, true, true, {"A", "D"}, {"1:A", "4:D", "5:E"}},
+        {"all removed, Yes", {}, true, true, {}, {"5:E"}},
+        {"a swap", {"1=B", "2=A", "3=C", "4=D"}, false, false, {"B", "A", "C", "D"},
+         {"1:B", "2:A", "3:C", "4:D", "5:E"}},
+        {"a chain A→B, B→C", {"1=B", "2=C", "3=X", "4=D"}, false, false, {"B", "C", "X", "D"},
+         {"1:B", "2:C", "3:X", "4:D", "5:E"}},
+        {"renamed onto a removed text, Yes", {"1=B", "3=C", "4=D"}, true, true, {"B", "C", "D"},
+         {"1:B", "2:B", "3:C", "4:D", "5:E"}},
+        {"a removed text another entry keeps, Yes", {"1=A", "3=C", "4=D", "=B"}, true, true, {"A", "C", "D", "B"},
+         {"1:A", "2:B", "3:C", "4:D", "5:E"}},
+        {"a move only", {"4=D", "1=A", "3=C", "2=B"}, false, false, {"D", "A", "C", "B"},
+         {"1:A", "2:B", "3:C", "4:D", "5:E"}},
+        {"a new entry with a quote", {"1=A", "2=B", "3=C", "4=D", "=O'K"}, false, false, {"A", "B", "C", "D", "O'K"},
+         {"1:A", "2:B", "3:C", "4:D", "5:E"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill();
+        const ListSavePlan plan = PlanListSave(QStringLiteral("难度"), grid(c.grid));
+        EXPECT_EQ(plan.emptyRow, 0);
+        EXPECT_EQ(plan.asksRemoval(), c.asks);
+        const QList<qint64> numbers = ApplyListSave(plan, c.yes);
+        EXPECT_EQ(list(), c.list);
+        EXPECT_EQ(questions(), c.questions);
+        // New numbers, in grid order, above every earlier one.
+        const QStringList stored = texts(QStringLiteral("select 编号 from 难度 order by 编号"));
+        ASSERT_EQ(numbers.size(), stored.size());
+        for (int i = 0; i < numbers.size(); ++i) {
+            EXPECT_EQ(QString::number(numbers[i]), stored[i]);
+            EXPECT_GT(numbers[i], 4);
+        }
+    }
+}
+
+TEST_F(Lists, RenamedTwiceCarriesOnlyStoredToFinal)
+{
+    fill();
+    // The grid holds only the final text; the plan pairs it with the stored one by 编号.
+    const ListSavePlan plan = PlanListSave(QStringLiteral("难度"), grid({"1=A2", "2=B", "3=C", "4=D"}));
+    EXPECT_EQ(plan.renames, (QList<ListRename>{{"A", "A2"}}));
+    ApplyListSave(plan, false);
+    EXPECT_EQ(questions(), (QStringList{"1:A2", "2:B", "3:C", "4:D", "5:E"}));
+}
+
+TEST_F(Lists, AnEmptyEntryStopsTheSaveBeforeAnythingIsWritten)
+{
+    fill();
+    const ListSavePlan plan = PlanListSave(QStringLiteral("难度"), grid({"1=A", "2=B", "=", "4=D"}));
+    EXPECT_EQ(plan.emptyRow, 3);
+    EXPECT_THROW(ApplyListSave(plan, true), Error);
+    EXPECT_EQ(list(), (QStringList{"A", "B", "C", "D"}));
+}
+
+TEST_F(Lists, AFailureAfterTheTableWasEmptiedKeepsTheList)
+{
+    fill();
+    exec(QStringLiteral("create trigger refuse before insert on 难度 when new.难度='Z' begin select raise(abort, 'refused'); end"));
+    const ListSavePlan plan = PlanListSave(QStringLiteral("难度"), grid({"1=B", "2=A", "=Z"}));
+    EXPECT_THROW(ApplyListSave(plan, true), Error);
+    EXPECT_EQ(list(), (QStringList{"A", "B", "C", "D"}));
+    EXPECT_EQ(questions(), (QStringList{"1:A", "2:B", "3:C", "4:D", "5:E"}));
+    EXPECT_THROW(PlanListSave(QStringLiteral("timu"), {}), Error);
+}
+
+} // namespace
+} // namespace quor::test
