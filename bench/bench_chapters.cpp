@@ -4,6 +4,7 @@
 // beside a bare delete of the same ids. Medians of the repetitions; the table at the end puts each
 // figure beside its baseline.
 #include "BenchBank.h"
+#include "BenchProgram.h"
 
 #include "maintenance/ChapterWorkbooks.h"
 #include "maintenance/QuestionRemoval.h"
@@ -11,7 +12,6 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/office/SheetDoc.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
@@ -280,15 +280,12 @@ void printFigures()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    quor::bench::OwnProgramFolder folder;
+    quor::bench::Program program(argc, argv);
     quor::office::OfficeApp::instance().setHeadless(true);
     quor::office::OfficeApp::instance().ensureRunning();
     if (!quor::prepare())
         return 1;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    program.run();
     quor::printFigures();
     quor::DBCn.close();
     quor::office::OfficeApp::instance().quit();
