@@ -314,15 +314,16 @@ void FormSJZX::XianShiTiSJ()
         quietly([&] { setPaneText(DocSJZXTi, kOpenQuestionFailed); });
         return;
     }
+    if (SJZXDocFetch.tiFile.isEmpty() || !QFile::exists(SJZXDocFetch.tiFile)) {
+        // Nothing to show is nothing to save: the pane's text must never become the question.
+        SJZXDocFetch.id = 0;
+        quietly([&] { setPaneText(DocSJZXTi, kOpenQuestionFailed); });
+        return;
+    }
     SJZXDocFetch.id = qint32(id);
     if (DocSJZXTi.isNull())
         return;
-    quietly([&] {
-        if (!SJZXDocFetch.tiFile.isEmpty() && QFile::exists(SJZXDocFetch.tiFile))
-            DocSJZXTi.insertFile(SJZXDocFetch.tiFile);
-        else
-            DocSJZXTi.setText(kOpenQuestionFailed);
-    });
+    quietly([&] { DocSJZXTi.insertFile(SJZXDocFetch.tiFile); });
     quietly([&] {
         if (!SJZXDocFetch.daText.isEmpty())
             DocSJZXDa.setText(SJZXDocFetch.daText);

@@ -7,6 +7,7 @@
 // FormSJZXLayout.cpp (layout and splitter), FormSJZXEdit.cpp (saves, moves, deletes, replacements,
 // the buttons), FormSJZXTrees.cpp (the three trees and the search box).
 #include "core/bank/ContentDocs.h"
+#include "platform/office/SheetDoc.h"
 #include "platform/office/WordDoc.h"
 
 #include <QRect>
@@ -160,7 +161,7 @@ public:
     // Commands.
     void Command4_Click(); // 保存题目
     void Command1_Click(); // 保存答案
-    void Command2_Click(); // 双向细目
+    office::SheetDoc Command2_Click(); // 双向细目: the workbook, left to the user
     void Command5_Click(); // Word排序
     void Command8_Click(); // 试卷格式
     void Command3_Click(); // 生成试卷

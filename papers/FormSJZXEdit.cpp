@@ -77,10 +77,10 @@ void FormSJZX::Command1_Click() { saveDoc(true); }
 
 // ---------------------------------------------------------------- buttons
 
-void FormSJZX::Command2_Click()
+office::SheetDoc FormSJZX::Command2_Click()
 {
     // A workbook that cannot be made or filled is passed over.
-    MFGToExcel(*MSFlexGrid1);
+    return MFGToExcel(*MSFlexGrid1);
 }
 
 void FormSJZX::Command5_Click()
