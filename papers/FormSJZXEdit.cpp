@@ -10,7 +10,6 @@
 #include "core/bank/PaperReplace.h"
 #include "core/bank/TimuColumns.h"
 #include "core/windows/MDLMsFlexGrid.h"
-#include "core/windows/PaperInWindow.h"
 #include "papers/PaperGenerate.h"
 #include "papers/PaperLoad.h"
 #include "papers/PaperTrees.h"
@@ -107,19 +106,7 @@ void FormSJZX::Command8_Click()
     FormSJGS::showModal(this, SJZXPaper);
 }
 
-void FormSJZX::Command3_Click()
-{
-    bool ready = false;
-    ui::ErrorScope::run(kGenerateProc, [&](ui::ErrorScope& s) {
-        s.step([&] {
-            ready = GridToPaper(*MSFlexGrid1, SJZXPaper);
-            if (!ready)
-                ui::MsgBox(kNoPaper);
-        });
-    });
-    if (ready)
-        MakePaperInWindow(SJZXPaper);
-}
+void FormSJZX::Command3_Click() { GenerateFromGrid(*MSFlexGrid1); }
 
 void FormSJZX::Command7_Click()
 {
@@ -188,12 +175,7 @@ void FormSJZX::mDelTiMu_Click()
     const int bottom = std::min(MSFlexGrid1->rows() - 1, std::max(SelTop, SelBottom));
     if (top > bottom)
         return;
-    QList<qint64> keys;
-    for (int r = top; r <= bottom; ++r) {
-        const PaperRowId id = RowId(*MSFlexGrid1, r);
-        if (id.key > 0)
-            keys << id.key;
-    }
+    const QList<qint64> keys = PickedRowKeys(*MSFlexGrid1, top, bottom);
     const int n = bottom - top + 1;
     if (ui::MsgBox(QStringLiteral("确定要从试卷中删除选中的 %1 道题目吗？").arg(n), ui::Buttons::OkCancel,
                    ui::Icon::Question)
