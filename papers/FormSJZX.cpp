@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -39,9 +40,10 @@ namespace {
 
 const QString kForm = QStringLiteral("/FormSJZX");
 
-std::unique_ptr<FormSJZX>& theWindow()
+// Never deleted by a static's destructor: that would run after the application has gone.
+QPointer<FormSJZX>& theWindow()
 {
-    static std::unique_ptr<FormSJZX> w;
+    static QPointer<FormSJZX> w;
     return w;
 }
 
@@ -86,11 +88,11 @@ FormSJZX::~FormSJZX()
 FormSJZX& FormSJZX::instance()
 {
     if (!theWindow())
-        theWindow() = std::make_unique<FormSJZX>();
+        theWindow() = new FormSJZX;
     return *theWindow();
 }
 
-FormSJZX* FormSJZX::existing() { return theWindow().get(); }
+FormSJZX* FormSJZX::existing() { return theWindow().data(); }
 
 void FormSJZX::showWindow()
 {
