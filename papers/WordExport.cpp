@@ -4,11 +4,10 @@
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
 #include "platform/os/Error.h"
-#include "platform/os/PrivateTemp.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
-#include <QFile>
+
 
 namespace quor::papers {
 
@@ -151,17 +150,13 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
         context = kExportAnswersTitle;
         step([&] { questions.appendParagraph(kExportAnswersTitle, false, -1); });
         if (!answers.isNull()) {
-            // As a file: the user's clipboard is never touched.
+            // Copied document to document: the user's clipboard is never touched, and the answer
+            // document stays the user's own unsaved document.
             step([&] {
-                const QString file = os::tempFilePath(QStringLiteral("doc"));
-                try {
-                    answers.saveAsWord97(file);
-                    questions.appendFile(file);
-                } catch (...) {
-                    QFile::remove(file);
-                    throw;
-                }
-                QFile::remove(file);
+                questions.addParagraph();
+                const int last = questions.paragraphCount();
+                const int count = answers.paragraphCount();
+                answers.copyParagraphs(1, count, questions, last);
             });
         }
     }
