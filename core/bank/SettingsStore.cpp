@@ -66,8 +66,10 @@ std::array<SettingPair, SettingCount> readSettings(const QString& path)
         const bool keepNumbers = p == cSouSuoPaiXu;
         if (!(keepNumbers && readsAsNumber(parts[1])))
             entry.value1 = storedValue(parts[1]);
-        if (!(keepNumbers && readsAsNumber(parts[2])))
-            entry.value2 = storedValue(parts[2]);
+        // value2 is the rest of the line: a fallback text may hold "/" itself.
+        const QString rest = parts.mid(2).join(u'/');
+        if (!(keepNumbers && readsAsNumber(rest)))
+            entry.value2 = storedValue(rest);
     }
     return set;
 }

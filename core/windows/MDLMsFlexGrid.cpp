@@ -194,7 +194,9 @@ void MoveMFGData(FlexGrid& grid, int& first, int& last, int offset)
 
         const int cols = grid.cols();
         std::vector<QStringList> texts(hi - lo + 1);
+        std::vector<QVariant> data(hi - lo + 1);
         for (int r = lo; r <= hi; ++r) {
+            data[r - lo] = grid.rowData(r);
             QStringList& row = texts[r - lo];
             row.reserve(cols);
             for (int c = 0; c < cols; ++c)
@@ -206,6 +208,7 @@ void MoveMFGData(FlexGrid& grid, int& first, int& last, int offset)
             const int target = inBlock ? r - offset : (offset > 0 ? r + size : r - size);
             for (int c = 0; c < cols; ++c)
                 grid.setTextMatrix(target, c, texts[r - lo][c]);
+            grid.setRowData(target, data[r - lo]);
         }
 
         first -= offset;

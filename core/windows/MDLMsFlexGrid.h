@@ -57,7 +57,7 @@ void SelRowS(ui::FlexGrid& grid, int firstRow, int& lastRow);
 // offset; the rows passed over take the freed places. first and last hand back the block's new
 // rows, which are selected from column 1 to the last column. Nothing moves when the block already
 // starts at row 1 (up) or ends on the last row (down). A block or move leaving the data rows is an
-// error and changes nothing. Only texts move: row heights and cell formatting stay.
+// error and changes nothing. Texts and each row's rowData move: row heights and cell formatting stay.
 void MoveMFGData(ui::FlexGrid& grid, int& first, int& last, int offset);
 
 // Copies every cell of the grid, header included, into the first sheet of a new visible workbook:

@@ -283,6 +283,7 @@ void FlexGrid::setRows(int n)
             m_model->endRemoveRows();
     }
     clampCurrent();
+    mergeChanged();
 }
 
 void FlexGrid::setCols(int n)
@@ -392,6 +393,78 @@ void FlexGrid::setTextMatrix(int row, int col, const QString& text)
     checkCell(row, col);
     m_cells[row].text[col] = text;
     cellsChanged(row);
+    if (!m_mergeCols.empty() && mergeCol(col))
+        mergeChanged();
+}
+
+QVariant FlexGrid::rowData(int row) const
+{
+    checkRow(row);
+    return m_cells[row].data;
+}
+
+void FlexGrid::setRowData(int row, const QVariant& value)
+{
+    checkRow(row);
+    m_cells[row].data = value;
+}
+
+bool FlexGrid::mergeCol(int col) const
+{
+    return std::find(m_mergeCols.begin(), m_mergeCols.end(), col) != m_mergeCols.end();
+}
+
+void FlexGrid::setMergeCol(int col, bool on)
+{
+    checkCol(col);
+    if (on == mergeCol(col))
+        return;
+    if (on)
+        m_mergeCols.push_back(col);
+    else
+        m_mergeCols.erase(std::find(m_mergeCols.begin(), m_mergeCols.end(), col));
+    // Spans of a column switched off go too.
+    m_view->clearSpans();
+    mergeChanged();
+}
+
+std::pair<int, int> FlexGrid::mergedRows(int row, int col) const
+{
+    checkCell(row, col);
+    int first = row, last = row;
+    const QString& t = m_cells[row].text[col];
+    if (row < m_fixedRows || !mergeCol(col) || t.isEmpty())
+        return {first, last};
+    while (first - 1 >= m_fixedRows && m_cells[first - 1].text[col] == t)
+        --first;
+    while (last + 1 < rows() && m_cells[last + 1].text[col] == t)
+        ++last;
+    return {first, last};
+}
+
+// Spans are laid once after a batch of changes (a load sets thousands of cells).
+void FlexGrid::mergeChanged()
+{
+    if (m_mergeCols.empty() || m_spansPending)
+        return;
+    m_spansPending = true;
+    QMetaObject::invokeMethod(this, [this] { updateSpans(); }, Qt::QueuedConnection);
+}
+
+void FlexGrid::updateSpans()
+{
+    m_spansPending = false;
+    m_view->clearSpans();
+    for (int col : m_mergeCols) {
+        if (col >= m_cols)
+            continue;
+        for (int r = m_fixedRows; r < rows();) {
+            const int last = mergedRows(r, col).second;
+            if (last > r)
+                m_view->setSpan(r - m_fixedRows, col, last - r + 1, 1);
+            r = last + 1;
+        }
+    }
 }
 
 void FlexGrid::cellsChanged(int row)
@@ -412,6 +485,7 @@ void FlexGrid::clear()
     }
     cellsChanged(0);
     cellsChanged(m_fixedRows);
+    mergeChanged();
 }
 
 void FlexGrid::removeItem(int row)
@@ -424,6 +498,7 @@ void FlexGrid::removeItem(int row)
     m_rowTwips.erase(m_rowTwips.begin() + row);
     m_model->endRemoveRows();
     clampCurrent();
+    mergeChanged();
 }
 
 FlexGrid::Format& FlexGrid::formatOf(int row, int col)
@@ -648,6 +723,7 @@ void FlexGrid::setColAlignment(int col, int alignment)
     m_colAlign[col] = alignment;
     cellsChanged(0);
     cellsChanged(m_fixedRows);
+    mergeChanged();
 }
 
 int FlexGrid::cellAlignment() const
@@ -838,6 +914,7 @@ void FlexGrid::sort(SortKind kind)
         sorted.push_back(std::move(m_cells[first + i]));
     std::move(sorted.begin(), sorted.end(), m_cells.begin() + first);
     cellsChanged(m_fixedRows);
+    mergeChanged();
 }
 
 // ---- mouse and keyboard ---------------------------------------------------------------------------

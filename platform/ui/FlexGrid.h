@@ -23,6 +23,8 @@
 #include <QFrame>
 #include <QPixmap>
 #include <QString>
+#include <QVariant>
+#include <utility>
 #include <vector>
 
 class QTableView;
@@ -82,6 +84,17 @@ public:
     void clear();
     // Removes one row; the rows below move up.
     void removeItem(int row);
+    // A value kept with a data row beside its cells (the row's identity for the window). It moves
+    // with the row in sort() and removeItem(); clear() keeps it; a row made anew has none.
+    QVariant rowData(int row) const;
+    void setRowData(int row, const QVariant& value);
+
+    // Merged column: neighbouring data rows with the same non-empty text in it are drawn as one cell.
+    bool mergeCol(int col) const;
+    void setMergeCol(int col, bool on);
+    // The run of rows drawn as one cell with (row, col): first and last row (both row when the
+    // column is not merged or the text differs from its neighbours').
+    std::pair<int, int> mergedRows(int row, int col) const;
 
     // Sizes in twips. A size set and not changed by the user reads back exactly as set.
     int colWidth(int col) const;
@@ -170,6 +183,7 @@ private:
     struct Row {
         std::vector<QString> text;
         std::vector<Format> format; // empty, or one per column
+        QVariant data;
     };
 
     void checkCell(int row, int col) const;
@@ -182,6 +196,8 @@ private:
     void clampCurrent();
     void cellsChanged(int row);
     void layoutHeader();
+    void mergeChanged();
+    void updateSpans();
     int defaultRowPx() const;
 
     // Mouse and keyboard from the view (positions in grid coordinates).
@@ -205,6 +221,8 @@ private:
     bool m_dragging = false; // that press began on a cell: moves extend the selection
     bool m_wordWrap = false;
     bool m_redraw = true;
+    std::vector<int> m_mergeCols;
+    bool m_spansPending = false;
     SelectionMode m_selectionMode = SelectionFree;
     QString m_toolTip;
     FlexGridView* m_view = nullptr;

@@ -1,0 +1,141 @@
+#include "papers/PaperTrees.h"
+
+#include "core/bank/BankState.h"
+#include "platform/db/Database.h"
+#include "platform/db/Like.h"
+
+#include <QFont>
+#include <QTreeWidget>
+
+namespace quor::papers {
+
+namespace {
+
+QStringList texts(const QVariantList& column)
+{
+    QStringList out;
+    out.reserve(column.size());
+    for (const QVariant& v : column)
+        out << v.toString();
+    return out;
+}
+
+// "(col like ? escape ? or col like ? escape ? ...)", one test per word, every word literal.
+db::Query anyWord(const QString& column, const QStringList& words)
+{
+    db::Query q(QStringLiteral("("));
+    for (int i = 0; i < words.size(); ++i) {
+        const db::Query like = db::likeContains(column, words[i]);
+        q.append(i ? QStringLiteral(" or ") + like.sql : like.sql, like.values);
+    }
+    q.append(QStringLiteral(")"));
+    return q;
+}
+
+} // namespace
+
+QStringList PaperHeaders()
+{
+    return texts(DBCn.column(QStringLiteral("select 试卷名 from 组卷 where 库编号=0 order by 出卷时间 desc, 编号")));
+}
+
+std::vector<TreeGroup> WholePaperGroups()
+{
+    std::vector<TreeGroup> groups;
+    const QList<QVariantList> types = DBCn.rows(QStringLiteral("select * from 考试类型 order by 编号"));
+    for (const QVariantList& t : types) {
+        TreeGroup g;
+        g.text = t.value(1).toString();
+        g.expanded = groups.empty();
+        g.children = texts(DBCn.column(
+            QStringLiteral("select 试题来源 from 整卷 where 考试类型=? order by 考试时间 desc, 编号"), {t.value(1)}));
+        groups.push_back(std::move(g));
+    }
+    // Whatever no group above takes: a type outside the list, an empty text, Null.
+    const QStringList others = texts(DBCn.column(QStringLiteral(
+        "select 试题来源 from 整卷 where 考试类型 is null "
+        "or 考试类型 not in (select 考试类型 from 考试类型 where 考试类型 is not null) order by 编号")));
+    if (!others.isEmpty())
+        groups.push_back({kOtherGroup, false, false, others});
+    return groups;
+}
+
+std::vector<TreeGroup> FindPapers(const QString& text)
+{
+    const QStringList words = text.split(u' ');
+    const db::Query mine = db::Query(QStringLiteral("select distinct 试卷名 from 组卷 where "))
+                               .append(anyWord(QStringLiteral("试卷名"), words).sql,
+                                       anyWord(QStringLiteral("试卷名"), words).values)
+                               .append(QStringLiteral(" order by 试卷名 collate zh"));
+    const db::Query whole = db::Query(QStringLiteral("select 试题来源 from 整卷 where "))
+                                .append(anyWord(QStringLiteral("试题来源"), words).sql,
+                                        anyWord(QStringLiteral("试题来源"), words).values)
+                                .append(QStringLiteral(" order by 考试时间 desc, 编号"));
+    return {{kMyPapers, true, true, texts(DBCn.column(mine.sql, mine.values))},
+            {kWholePapers, true, true, texts(DBCn.column(whole.sql, whole.values))}};
+}
+
+void FillTree(QTreeWidget* tree, const std::vector<TreeGroup>& groups)
+{
+    tree->clear();
+    for (const TreeGroup& g : groups) {
+        auto* node = new QTreeWidgetItem(tree, QStringList{g.text});
+        if (g.bold) {
+            QFont f = node->font(0);
+            f.setBold(true);
+            node->setFont(0, f);
+        }
+        for (const QString& child : g.children)
+            new QTreeWidgetItem(node, QStringList{child});
+        node->setExpanded(g.expanded);
+    }
+    if (tree->topLevelItemCount() > 0)
+        tree->scrollToItem(tree->topLevelItem(0));
+}
+
+void ShowTreeWD(QTreeWidget* tree)
+{
+    std::vector<TreeGroup> nodes;
+    for (const QString& name : PaperHeaders())
+        nodes.push_back({name, false, false, {}});
+    FillTree(tree, nodes);
+}
+
+void ShowTreeTJ(QTreeWidget* tree)
+{
+    FillTree(tree, WholePaperGroups());
+}
+
+void FindSJ(QTreeWidget* tree, const QString& text)
+{
+    FillTree(tree, FindPapers(text));
+}
+
+int DeleteAssembledPaper(const QString& name)
+{
+    db::Transaction t(DBCn);
+    const int n = DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=?"), {name});
+    t.commit();
+    return n;
+}
+
+int DeleteWholePaper(const QString& source)
+{
+    db::Transaction t(DBCn);
+    const int n = DBCn.execute(QStringLiteral("delete from timu where 试题来源=?"), {source});
+    DBCn.execute(QStringLiteral("delete from 整卷 where 试题来源=?"), {source});
+    t.commit();
+    return n;
+}
+
+int DeletePaperRows(const QList<qint64>& keys)
+{
+    db::Transaction t(DBCn);
+    int n = 0;
+    for (qint64 key : keys)
+        n += DBCn.execute(QStringLiteral("delete from 组卷 where 编号=? and 库编号>0"), {key});
+    t.commit();
+    return n;
+}
+
+} // namespace quor::papers
