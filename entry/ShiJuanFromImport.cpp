@@ -1,10 +1,9 @@
 #include "entry/ShiJuanFromImport.h"
 #include "entry/split/FenXiDOC.h"
+#include "core/bank/WordPiece.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
-
-#include <QFile>
 
 namespace quor::entry {
 
@@ -19,61 +18,25 @@ const QString kForm = QStringLiteral("FormDRSJ");
 // reads the whole document it works on, and the targets grow with every item.
 const int kPieceItems = 8;
 
-// The paragraphs bound for the end of a target, gathered in a small hidden document.
-class Piece {
-public:
-    explicit Piece(WordDoc& target) : m_target(target) {}
-    ~Piece() { m_doc.close(); }
-    Piece(const Piece&) = delete;
-    Piece& operator=(const Piece&) = delete;
-
-    // Copies paragraphs from..to of source to the end, cuts `lead` leading characters (then at most two
-    // separators) from the first of them, puts "i." in front.
-    void add(const WordDoc& source, int from, int to, int lead, int i)
-    {
-        if (m_doc.isNull())
-            m_doc = WordDoc::createHidden();
-        // The paste goes over an empty last paragraph; one empty paragraph follows each item.
-        if (m_items > 0)
-            m_doc.addParagraph();
-        const int k = m_doc.paragraphCount();
-        ++m_items;
-        source.copyParagraphs(from, to, m_doc, k);
-        const DocRange first = m_doc.paragraphRange(k);
-        QString text = m_doc.paragraphText(k);
-        text.chop(text.endsWith(QStringLiteral("\r\x07")) ? 2 : 1);
-        const int cut = split::leadCut(text, lead);
-        if (cut > 0)
-            m_doc.remove(DocRange{first.start, first.start + cut});
-        m_doc.insertBefore(DocRange{first.start, first.start}, QString::number(i) + QLatin1Char('.'));
-    }
-
-    bool full() const { return m_items >= kPieceItems; }
-
-    // The piece takes the place of the target's last (empty) paragraph; the piece starts anew.
-    void flush()
-    {
-        if (m_items == 0)
-            return;
-        const QString file = os::tempFilePath(QStringLiteral("doc"));
-        m_doc.saveAsWord97(file);
-        m_doc.close();
-        m_doc = WordDoc();
-        m_items = 0;
-        try {
-            m_target.insertFile(file, m_target.paragraphCount(), office::Place::Replace);
-        } catch (...) {
-            QFile::remove(file);
-            throw;
-        }
-        QFile::remove(file);
-    }
-
-private:
-    WordDoc& m_target;
-    WordDoc m_doc;
-    int m_items = 0;
-};
+// Copies paragraphs from..to of source to the end of the piece, cuts `lead` leading characters (then at
+// most two separators) from the first of them, puts "i." in front.
+void addCopy(Piece& piece, const WordDoc& source, int from, int to, int lead, int i)
+{
+    WordDoc& doc = piece.doc();
+    // The paste goes over an empty last paragraph; one empty paragraph follows each item.
+    if (piece.items() > 0)
+        doc.addParagraph();
+    const int k = doc.paragraphCount();
+    piece.itemDone();
+    source.copyParagraphs(from, to, doc, k);
+    const DocRange first = doc.paragraphRange(k);
+    QString text = doc.paragraphText(k);
+    text.chop(text.endsWith(QStringLiteral("\r\x07")) ? 2 : 1);
+    const int cut = split::leadCut(text, lead);
+    if (cut > 0)
+        doc.remove(DocRange{first.start, first.start + cut});
+    doc.insertBefore(DocRange{first.start, first.start}, QString::number(i) + QLatin1Char('.'));
+}
 
 int leadOf(const SplitItem& r, int slot)
 {
@@ -120,7 +83,8 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
         });
         if (out.paper.isNull() || out.answers.isNull())
             return;
-        Piece paper(out.paper), answers(out.answers);
+        Piece paper(out.paper, Piece::Join::ReplaceLast, kPieceItems);
+        Piece answers(out.answers, Piece::Join::ReplaceLast, kPieceItems);
         const int n = list.TiMuFXCount();
         for (int i = 1; i <= n; ++i) {
             const SplitItem& r = list.item(i);
@@ -133,7 +97,7 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
                             ui::MsgBox(r.text(split::TiMuWenBen) + QStringLiteral("没有找到题号！\n\n"));
                         // An item of several questions keeps its own numbers.
                         const int lead = r.num(split::TiShu) < 2 ? leadOf(r, split::TiHaoChang) : 0;
-                        paper.add(source, int(r.num(split::TiMuDuanQi)), int(r.num(split::TiMuDuanZhi)), lead, i);
+                        addCopy(paper, source, int(r.num(split::TiMuDuanQi)), int(r.num(split::TiMuDuanZhi)), lead, i);
                     });
                 } else {
                     whole = false;
@@ -142,7 +106,7 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
                     f.step([&] {
                         if (!r.isEmpty(split::DaAnBiaoChang) && int(r.num(split::DaAnBiaoChang)) == split::NoNumber)
                             ui::MsgBox(r.text(split::TiMuWenBen) + QStringLiteral("没有找到答案号！\n\n"));
-                        answers.add(source, int(r.num(split::DaAnDuanQi)), int(r.num(split::DaAnDuanZhi)),
+                        addCopy(answers, source, int(r.num(split::DaAnDuanQi)), int(r.num(split::DaAnDuanZhi)),
                                     leadOf(r, split::DaAnBiaoChang), i);
                     });
                 } else {

@@ -1,0 +1,234 @@
+#include "papers/WordExport.h"
+
+#include "core/bank/BankState.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Recordset.h"
+#include "platform/os/Error.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+
+
+
+namespace quor::papers {
+
+namespace {
+
+using office::WordDoc;
+const int kRed = 255;
+
+QString fieldAt(const QStringList& fields, int i)
+{
+    return i < fields.size() ? fields.at(i) : QString();
+}
+
+QString valueText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)))
+            return QString::number(qint64(d));
+    }
+    return v.toString();
+}
+
+} // namespace
+
+QString ExportCapQuestion(int n)
+{
+    return QStringLiteral("当前选出的题目共 %1 道，一次最多导出 %2 道。\n\n将导出前 %2 道题目，是否继续？")
+        .arg(n)
+        .arg(kExportCap);
+}
+
+QString ExportIncompleteMessage(const QStringList& failures)
+{
+    return QStringLiteral("下列内容未能导出：\n\n") + failures.join(QLatin1Char('\n')) +
+           QStringLiteral("\n\n文件尚未保存，请保存文件！");
+}
+
+// Everything goes to the end of its document in one office call each (appendFile, appendParagraph),
+// so a question costs the same at the start and at the end of a long export.
+void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& c, WordExportResult& out,
+                     const StepRunner& run, const DocFetcher& fetch, const std::function<void(int, int)>& progress)
+{
+    out = {};
+    const bool separate = c.layout == 2;
+    QStringList& failures = out.failures;
+    auto failed = [&](const QString& what) {
+        if (!failures.contains(what))
+            failures << what;
+    };
+    QString context;
+    auto step = [&](auto&& f) {
+        const bool ok = run(f);
+        if (!ok)
+            failed(context);
+        return ok;
+    };
+    WordDoc& questions = out.questions;
+    WordDoc& answers = out.answers;
+    const int n = int(rows.size());
+
+    context = QStringLiteral("题目文档");
+    if (!step([&] { questions = WordDoc::createHidden(); }))
+        return;
+    if (separate) {
+        context = QStringLiteral("答案文档");
+        step([&] { answers = WordDoc::createHidden(); });
+    }
+
+    QString chapter;
+    if (c.chapters && n > 0) {
+        chapter = fieldAt(rows[0], 2);
+        context = QStringLiteral("章信息 ") + chapter;
+        step([&] {
+            questions.setParagraphText(1, u'[' + chapter + u']');
+            questions.setBold(1, true);
+            questions.setColor(1, kRed);
+        });
+    }
+
+    DocFetch rec;
+    for (int i = 1; i <= n; ++i) {
+        const QStringList& fields = rows[size_t(i - 1)];
+        if (progress)
+            progress(i, n);
+        if (c.chapters && fieldAt(fields, 2) != chapter) {
+            chapter = fieldAt(fields, 2);
+            context = QStringLiteral("章信息 ") + chapter;
+            step([&] { questions.appendParagraph(u'[' + chapter + u']', true, kRed); });
+        }
+        const QString label = EntryLabel(c, fields, i);
+        const double idValue = db::val(fieldAt(fields, 0));
+        const qint64 id = idValue >= 1 ? qint64(idValue) : 0;
+        context = QStringLiteral("第%1题（库编号%2）").arg(i).arg(fieldAt(fields, 0));
+
+        // Every question fetched anew, its failure its own: one failed fetch spoils no other question.
+        rec.id = 0;
+        rec.msg.clear();
+        if (id <= 0 || !fetch(rec, id, QStringLiteral("tmp"))) {
+            const QString why = rec.msg.isEmpty() ? QStringLiteral("打开文件出错！") : rec.msg;
+            failed(context + QStringLiteral("：") + why);
+            step([&] { questions.appendParagraph(label + kExportFetchFailed, false, -1); });
+            continue;
+        }
+        if (!step([&] {
+                if (rec.tiFile.isEmpty())
+                    throw Error(QStringLiteral("没有题目文件"));
+                questions.appendFile(rec.tiFile, label, -1);
+            }))
+            continue; // an answer without its question would stand under no number
+
+        context += QStringLiteral("的答案");
+        if (!rec.daFault.isEmpty())
+            failed(context + QStringLiteral("：") + rec.daFault);
+        if (rec.daText.isEmpty() && rec.daFile.isEmpty())
+            continue; // no answer at all: nothing to write, and no failure
+        if (!separate) {
+            step([&] {
+                if (!rec.daText.isEmpty())
+                    questions.appendParagraph(kExportAnswerLead + rec.daText, false, -1);
+                else
+                    questions.appendFile(rec.daFile, kExportAnswerLead, -1);
+            });
+        } else if (!answers.isNull()) {
+            const QString lead = EntryNumber(c, fields, i) + QStringLiteral("、");
+            step([&] {
+                if (!rec.daText.isEmpty())
+                    answers.appendParagraph(lead + rec.daText, false, -1);
+                else
+                    answers.appendFile(rec.daFile, lead, -1);
+            });
+        } else {
+            failed(context);
+        }
+    }
+
+    if (separate) {
+        context = kExportAnswersTitle;
+        step([&] { questions.appendParagraph(kExportAnswersTitle, false, -1); });
+        if (!answers.isNull()) {
+            // Copied document to document: the user's clipboard is never touched, and the answer
+            // document stays the user's own unsaved document.
+            step([&] {
+                questions.addParagraph();
+                const int last = questions.paragraphCount();
+                const int count = answers.paragraphCount();
+                answers.copyParagraphs(1, count, questions, last);
+            });
+        }
+    }
+    context = QStringLiteral("显示文档");
+    step([&] { questions.show(); });
+    if (!answers.isNull())
+        step([&] { answers.show(); });
+    UserDocUnsaved = true;
+}
+
+std::vector<QStringList> QuestionListRows(int count)
+{
+    std::vector<QStringList> rows;
+    if (!rsList.isOpen() || count <= 0)
+        return rows;
+    rsList.moveFirst();
+    const int fields = qMin(rsList.fieldCount(), TimuColumnCount);
+    for (int i = 0; i < count && !rsList.eof(); ++i) {
+        QStringList r;
+        for (int f = 0; f < TimuColumnCount; ++f)
+            r << (f < fields ? valueText(rsList.value(f)) : QString());
+        rows.push_back(r);
+        rsList.moveNext();
+    }
+    return rows;
+}
+
+WordExportResult ExportCommand(const ExportChoices& c, const std::vector<QStringList>& pageRows,
+                               const std::function<void(int, int)>& caption, const DocFetcher& fetch)
+{
+    WordExportResult r;
+    std::vector<QStringList> rows;
+    if (c.range == 1) {
+        rows = pageRows;
+    } else {
+        int count = 0;
+        if (!ui::ErrorScope::run(kExportProc, [&] { count = rsList.isOpen() ? rsList.recordCount() : 0; }))
+            return r;
+        if (count > kExportCap) {
+            if (ui::MsgBox(ExportCapQuestion(count), ui::Buttons::OkCancel) != ui::Answer::Ok)
+                return r;
+            count = kExportCap;
+        }
+        if (count > 0 && !ui::ErrorScope::run(kExportProc, [&] { rows = QuestionListRows(count); }))
+            return r;
+    }
+    if (rows.empty()) {
+        ui::MsgBox(kExportNothing);
+        return r;
+    }
+
+    const bool finished = ui::ErrorScope::run(kExportProc, [&](ui::ErrorScope& s) {
+        BuildWordExport(rows, c, r, [&s](const std::function<void()>& f) { return s.step(f); }, fetch, caption);
+    });
+    if (!finished) {
+        // Cancelled: what was made is the user's, not left hidden.
+        for (WordDoc* d : {&r.questions, &r.answers}) {
+            if (d->isNull())
+                continue;
+            try {
+                d->show();
+                UserDocUnsaved = true;
+            } catch (const std::exception&) {
+                // The office is gone with the document.
+            }
+        }
+        return r;
+    }
+    if (r.questions.isNull())
+        return r;
+    ui::MsgBox(r.failures.isEmpty() ? kExportDone : ExportIncompleteMessage(r.failures));
+    return r;
+}
+
+} // namespace quor::papers
