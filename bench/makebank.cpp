@@ -227,6 +227,97 @@ void insertQuestions(const std::vector<Row>& rows)
     insertRows(QStringLiteral("timu"), columns, rows);
 }
 
+// One big question of an assembled paper: its heading and its questions in order.
+struct BigPart {
+    QString name, note;
+    QList<qint64> ids;
+};
+
+// An assembled paper as the paper set-up and the assembly store it: the header row (库编号 0) and
+// one row per question with the attribute copies of its timu row. An id without a timu row stands
+// for a question deleted from the bank after the paper was made: its copies stay empty.
+void insertAssembledPaper(const QString& name, const QString& note, const QString& format, const QDateTime& time,
+                          const std::vector<BigPart>& parts)
+{
+    QString names, notes;
+    for (const BigPart& b : parts) {
+        names += QLatin1Char('\'') + b.name;
+        notes += QLatin1Char('\'') + b.note;
+    }
+    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
+                                "大题名和大题说明, 库编号) values (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                 {name, note, QStringLiteral("示例教师"), QStringLiteral("单元测试"), db::dateTimeText(time), format,
+                  int(parts.size()), names + QChar(3) + notes});
+    for (int big = 1; big <= int(parts.size()); ++big) {
+        const BigPart& b = parts[size_t(big - 1)];
+        for (int small = 1; small <= b.ids.size(); ++small) {
+            const qint64 id = b.ids[small - 1];
+            const QVariantList kept = DBCn.rows(QStringLiteral("select 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 "
+                                                               "from timu where 库编号=?"),
+                                                {id})
+                                          .value(0, QVariantList(7));
+            QVariantList values{name, id, big, small, b.name, b.note};
+            values += kept;
+            DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称, 大题说明, 题型, 教材版本, "
+                                        "章, 节, 知识点, 考试类型, 难度) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         values);
+        }
+    }
+}
+
+QList<qint64> ids(const QString& sql, const QVariantList& values)
+{
+    QList<qint64> out;
+    for (const QVariant& v : DBCn.column(sql, values))
+        out << v.toLongLong();
+    return out;
+}
+
+// The demo's two small papers: maths in two big questions, physics numbered Ⅰ, Ⅱ.
+void makeDemoPapers()
+{
+    const QString pick = QStringLiteral("select 库编号 from timu where 教材版本=? and 题型=? order by 库编号 limit ?");
+    const QString maths = QString::fromUtf8(demo::kMaths), physics = QString::fromUtf8(demo::kPhysics);
+    const QDateTime now = QDateTime::currentDateTime();
+    insertAssembledPaper(QStringLiteral("示例试卷：数学小测验"), QStringLiteral("八年级数学"), QStringLiteral("12112"),
+                         now.addDays(-1),
+                         {{QStringLiteral("选择题"), QStringLiteral("每题3分"), ids(pick, {maths, QStringLiteral("选择题"), 3})},
+                          {QStringLiteral("解答题"), QStringLiteral("每题10分"), ids(pick, {maths, QStringLiteral("解答题"), 2})}});
+    insertAssembledPaper(QStringLiteral("示例试卷：物理练习"), QStringLiteral("八年级物理"), QStringLiteral("22322"), now,
+                         {{QStringLiteral("填空题"), QStringLiteral("每空2分"), ids(pick, {physics, QStringLiteral("填空题"), 2})},
+                          {QStringLiteral("选择题"), QString(), ids(pick, {physics, QStringLiteral("选择题"), 2})}});
+}
+
+// The benchmarks' paper: 100 questions in four big questions of the four commonest types, spread
+// over the bank. Its last question was deleted from the bank: the paper keeps the number, timu
+// has no such row, and the bank never gives that number again.
+void makeBenchPaper(int count)
+{
+    const QStringList types = [] {
+        QStringList t;
+        for (const QVariant& v : DBCn.column(QStringLiteral("select 题型 from timu group by 题型 order by count(*) desc, 题型 limit 4")))
+            t << v.toString();
+        return t;
+    }();
+    const int perPart = 25;
+    const int step = std::max(1, count / 1000);
+    std::vector<BigPart> parts;
+    for (int k = 0; k < types.size(); ++k) {
+        const int n = k == types.size() - 1 ? perPart - 1 : perPart;
+        parts.push_back({types[k], QStringLiteral("共%1题").arg(perPart),
+                         ids(QStringLiteral("select 库编号 from timu where 题型=? and 库编号 % ? = 0 order by 库编号 limit ?"),
+                             {types[k], step, n})});
+    }
+    if (parts.empty())
+        return;
+    const qint64 gone = count + 1;
+    parts.back().ids.append(gone);
+    if (DBCn.execute(QStringLiteral("update sqlite_sequence set seq=? where name=?"), {gone, QStringLiteral("timu")}) == 0)
+        DBCn.execute(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {QStringLiteral("timu"), gone});
+    insertAssembledPaper(QStringLiteral("基准试卷（100题）"), QStringLiteral("四个大题"), QStringLiteral("12112"),
+                         QDateTime::currentDateTime(), parts);
+}
+
 void makeDemo(std::mt19937& gen)
 {
     using namespace demo;
@@ -288,6 +379,7 @@ void makeDemo(std::mt19937& gen)
         stored.push_back({&docs[2 * i].bytes, &docs[2 * i + 1].bytes});
     }
     insertQuestions(rows);
+    makeDemoPapers();
     t.commit();
     storeDocs(1, stored, gen);
 }
@@ -382,6 +474,7 @@ void makeGenerated(int count, int distinctDocs, std::mt19937& gen)
         stored.push_back({&docs[2 * d].bytes, i % 10 == 9 ? nullptr : &docs[2 * d + 1].bytes});
     }
     insertQuestions(rows);
+    makeBenchPaper(count);
     t.commit();
     say(QStringLiteral("%1 rows written in %2 s").arg(count).arg(timer.elapsed() / 1000.0));
     timer.restart();

@@ -1,9 +1,12 @@
 #include "papers/PaperGenerate.h"
 
 #include "core/bank/TimuColumns.h"
+#include "core/windows/PaperInWindow.h"
 #include "papers/PaperLoad.h"
 #include "platform/db/Jet.h"
+#include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
 
 #include <cmath>
 #include <limits>
@@ -32,6 +35,19 @@ bool GridToPaper(const ui::FlexGrid& grid, Paper& paper)
     }
     paper = std::move(out);
     return true;
+}
+
+office::WordDoc GenerateFromGrid(const ui::FlexGrid& grid)
+{
+    if (grid.rows() < 2) {
+        ui::MsgBox(kNoPaper);
+        return {};
+    }
+    bool filled = false;
+    ui::ErrorScope::run(kGenerateProc, [&] { filled = GridToPaper(grid, SJZXPaper); });
+    if (!filled)
+        return {};
+    return MakePaperInWindow(SJZXPaper);
 }
 
 } // namespace quor::papers

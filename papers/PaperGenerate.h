@@ -3,6 +3,7 @@
 // the question elements of the paper array; element 0 (count from the grid, name, format) stays as
 // loading and the format dialog left it.
 #include "core/bank/MdlShiJuan.h"
+#include "platform/office/WordDoc.h"
 
 #include <QString>
 
@@ -20,5 +21,11 @@ inline const QString kGenerateProc = QStringLiteral("Private Sub Command3_Click/
 // element 0's count to N. False, with paper unchanged, when the grid has no question row or paper
 // has no header element. A numeral in column 1 beyond 32767 throws, paper unchanged.
 bool GridToPaper(const ui::FlexGrid& grid, Paper& paper);
+
+// The paper centre's "生成试卷": the grid into SJZXPaper (under the error box kGenerateProc), then
+// the paper and its answers in Word with the progress window and the closing message. A grid
+// without question rows says kNoPaper and makes nothing; so does a step that failed and was skipped
+// or cancelled. Returns the document left to the user (null when none was made).
+office::WordDoc GenerateFromGrid(const ui::FlexGrid& grid);
 
 } // namespace quor::papers

@@ -9,6 +9,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quor::papers {
@@ -60,10 +61,12 @@ void itemFromCells(PaperItem& item, const QStringList& cells)
         item.values[size_t(f)] = cells[kFirstTimuCol + f];
 }
 
+// Every load replaces the rows, so a row picked for the main window's replacement is gone.
 void showLoaded(ui::FlexGrid& grid, const LoadedPaper& loaded)
 {
     FillPaperGrid(grid, loaded);
     SJZXPaper = loaded.paper;
+    ReplaceRow = 0;
 }
 
 } // namespace
@@ -177,6 +180,24 @@ PaperRowId RowId(const ui::FlexGrid& grid, int row)
 void SetRowId(ui::FlexGrid& grid, int row, const PaperRowId& id)
 {
     grid.setRowData(row, QVariant::fromValue(id));
+}
+
+QList<qint64> PickedRowKeys(const ui::FlexGrid& grid, int a, int b)
+{
+    QList<qint64> keys;
+    const int first = std::max(1, std::min(a, b)), last = std::min(grid.rows() - 1, std::max(a, b));
+    for (int r = first; r <= last; ++r)
+        if (const qint64 key = RowId(grid, r).key; key > 0)
+            keys << key;
+    return keys;
+}
+
+qint64 RowQuestionId(const ui::FlexGrid& grid, int row)
+{
+    if (row < 1 || row >= grid.rows() || grid.cols() <= kFirstTimuCol)
+        return 0;
+    const double id = db::val(grid.textMatrix(row, kFirstTimuCol));
+    return id > 0 ? qint64(std::nearbyint(id)) : 0;
 }
 
 bool ShowShiJuan(ui::FlexGrid& grid, const QString& name)

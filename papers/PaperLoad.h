@@ -70,11 +70,19 @@ void FillPaperGrid(ui::FlexGrid& grid, const LoadedPaper& loaded);
 PaperRowId RowId(const ui::FlexGrid& grid, int row);
 void SetRowId(ui::FlexGrid& grid, int row, const PaperRowId& id);
 
+// Keys of the 组卷 rows of grid rows a to b (either order, clipped to the data rows), for deleting
+// picked rows; rows without a 组卷 row (a whole paper's) are left out.
+QList<qint64> PickedRowKeys(const ui::FlexGrid& grid, int a, int b);
+// The 库编号 whose documents grid row shows: 0 for a "已删除" row, a row outside the data rows, or a
+// cell without a number.
+qint64 RowQuestionId(const ui::FlexGrid& grid, int row);
+
 // Loads the assembled paper into the grid and SJZXPaper under the error box kShowShiJuanProc, then
-// warns of near-duplicate questions (a message box). False when nothing was loaded: no row of that
-// name, or a failure the user cancelled; grid and array then stay as they were.
+// warns of near-duplicate questions (a message box). A load sets ReplaceRow to 0: the row the main
+// window's replacement aimed at is gone. False when nothing was loaded: no row of that name, or a
+// failure the user cancelled; grid, array and ReplaceRow then stay as they were.
 bool ShowShiJuan(ui::FlexGrid& grid, const QString& name);
-// Loads the whole paper into the grid and SJZXPaper (no duplicate check). False as above.
+// Loads the whole paper into the grid and SJZXPaper (no duplicate check), ReplaceRow 0. False as above.
 bool ShowRS(ui::FlexGrid& grid, const QString& source, WholePaperOrder order);
 
 // Renumbers column 0 (1 to N) and column 4 (from 1 within each run of equal numerals in column 1).

@@ -189,6 +189,49 @@ TEST_F(MakeBank, DemoBankOpensWithItsQuestionsChaptersPointsAndPapers)
             EXPECT_TRUE(known.count(p)) << qPrintable(p);
 }
 
+// The assembled papers: a header row and question rows with their copies, big questions in order;
+// the demo's questions all in the bank, the benchmark paper's last one deleted from it for good.
+void expectAssembledPapers(int papers, int missing)
+{
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 库编号=0")).toInt(), papers);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(distinct 试卷名) from 组卷")).toInt(), papers);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from 组卷 z where 库编号>0 and 大题名称 is null")).toInt(), 0);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from 组卷 z where 库编号>0 and not exists "
+                                         "(select 1 from timu t where t.库编号=z.库编号)"))
+                  .toInt(),
+              missing);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from 组卷 z where 库编号>0 and exists (select 1 from timu t "
+                                         "where t.库编号=z.库编号 and t.题型 is not z.题型)"))
+                  .toInt(),
+              0);
+    // Every header names as many big questions as its rows use.
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from 组卷 h where 库编号=0 and 大题号 <> (select "
+                                         "count(distinct 大题号) from 组卷 q where q.试卷名=h.试卷名 and q.库编号>0)"))
+                  .toInt(),
+              0);
+    // A new question never takes a deleted question's number.
+    EXPECT_GE(DBCn.scalar(QStringLiteral("select seq from sqlite_sequence where name='timu'")).toLongLong(),
+              DBCn.scalar(QStringLiteral("select max(库编号) from 组卷")).toLongLong());
+}
+
+TEST_F(MakeBank, BanksHoldAssembledPapers)
+{
+    ASSERT_EQ(demoRun.exitCode, 0) << qPrintable(demoRun.stdErr);
+    ASSERT_TRUE(openBank(demoPath()));
+    {
+        SCOPED_TRACE("demo");
+        expectAssembledPapers(2, 0);
+        EXPECT_GE(DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 库编号>0")).toInt(), 6);
+    }
+    CloseDB();
+    ASSERT_EQ(generatedRun.exitCode, 0) << qPrintable(generatedRun.stdErr);
+    ASSERT_TRUE(openBank(generatedPath()));
+    SCOPED_TRACE("generated");
+    expectAssembledPapers(1, 1);
+    EXPECT_GE(DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 库编号>0")).toInt(), 2);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select max(库编号) from 组卷")).toInt(), kGeneratedCount + 1);
+}
+
 // Every question's question and answer document comes out of the store as a Word file with the
 // text of its markup, and the row holds the same plain texts.
 TEST_F(MakeBank, EveryDemoDocumentFetchesAndOpensWithItsText)

@@ -79,6 +79,19 @@ TEST_F(Rows, MoveCarriesTheBlockAndSelectsIt)
     }
 }
 
+// The value a window keeps per row moves with the row's texts.
+TEST_F(Rows, MoveCarriesEachRowsData)
+{
+    for (int r = 1; r < 6; ++r)
+        grid.setRowData(r, r * 10);
+    int first = 2, last = 3;
+    ScriptedMessageBoxes boxes;
+    MoveMFGData(grid, first, last, -1);
+    ASSERT_EQ(order(), (std::vector<int>{0, 1, 4, 2, 3, 5}));
+    for (int r = 1; r < 6; ++r)
+        EXPECT_EQ(grid.rowData(r).toInt(), order()[size_t(r)] * 10) << r;
+}
+
 TEST_F(Rows, MoveAtTheEdgeChangesNothing)
 {
     struct Case {

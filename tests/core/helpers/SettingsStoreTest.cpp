@@ -114,6 +114,23 @@ TEST_F(SettingsStoreTest, LinesLandOnTheEntryTheyName)
     EXPECT_EQ(SettingText(DFTSet[cSouSuoPaiXu].value2), QStringLiteral("1,-1,-1,-1"));
 }
 
+// A fallback text of the export settings may hold "," and "/": the second value is the rest of the
+// line, read back as written.
+TEST_F(SettingsStoreTest, SecondValueIsTheRestOfTheLine)
+{
+    test::writeFile(SettingsFilePath(), defaultFileWith({{38, "38/2/5,第/1,2/题"}, {40, "40/1//"}}));
+    ScriptedMessageBoxes none;
+    LoadSetFile();
+    EXPECT_EQ(DFTSet[cChaRuTiHaoDC].value2, QVariant(QStringLiteral("5,第/1,2/题")));
+    EXPECT_EQ(DFTSet[cChaRuTiMuXinXiDC].value2, QVariant(QStringLiteral("/")));
+
+    DFTSet[cChaRuTiHaoDC].value2 = QStringLiteral("1,a/b/c");
+    SaveSet();
+    DFTSet[cChaRuTiHaoDC].value2 = QVariant();
+    LoadSetFile();
+    EXPECT_EQ(DFTSet[cChaRuTiHaoDC].value2, QVariant(QStringLiteral("1,a/b/c")));
+}
+
 TEST_F(SettingsStoreTest, DamagedFileIsKeptAsideAndDefaultsUsed)
 {
     struct Case {

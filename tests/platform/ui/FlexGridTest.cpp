@@ -432,3 +432,56 @@ TEST_F(FlexGridTest, TextSortsAsTheBankSortsChinese)
         EXPECT_EQ(column(0), bank) << kind;
     }
 }
+
+TEST_F(FlexGridTest, RowDataTravelsWithItsRow)
+{
+    fill(5, 2);
+    setColumn(0, {"h", "3", "1", "2", "0"});
+    for (int r = 1; r < 5; ++r)
+        grid.setRowData(r, grid.textMatrix(r, 0));
+    grid.setRow(1);
+    grid.sort(FlexGrid::SortNumericAscending);
+    grid.removeItem(1); // the "0" row
+    grid.clear();       // texts go, the rows' data stays
+    ASSERT_EQ(grid.rows(), 4);
+    EXPECT_EQ(grid.rowData(1).toString(), QStringLiteral("1"));
+    EXPECT_EQ(grid.rowData(2).toString(), QStringLiteral("2"));
+    EXPECT_EQ(grid.rowData(3).toString(), QStringLiteral("3"));
+    grid.setRows(6);
+    EXPECT_FALSE(grid.rowData(5).isValid());
+    EXPECT_THROW(grid.rowData(6), quor::Error);
+}
+
+TEST_F(FlexGridTest, MergedColumnDrawsEqualNeighboursAsOneCell)
+{
+    fill(7, 3);
+    setColumn(1, {"h", "一", "一", "二", "", "", "一"});
+    setColumn(2, {"h", "x", "x", "x", "x", "x", "x"});
+    grid.setMergeCol(1, true);
+    QApplication::processEvents();
+    QTableView* v = grid.view();
+    EXPECT_EQ(grid.mergedRows(2, 1), std::make_pair(1, 2));
+    EXPECT_EQ(v->rowSpan(0, 1), 2);
+    EXPECT_EQ(v->rowSpan(2, 1), 1); // "二" alone
+    EXPECT_EQ(v->rowSpan(3, 1), 1); // empty cells stay apart
+    EXPECT_EQ(grid.mergedRows(4, 1), std::make_pair(4, 4));
+    EXPECT_EQ(v->rowSpan(0, 2), 1); // only the merged column
+
+    // A changed cell and a sort lay the spans again.
+    grid.setTextMatrix(4, 1, QStringLiteral("二"));
+    QApplication::processEvents();
+    EXPECT_EQ(v->rowSpan(2, 1), 2);
+    setColumn(1, {"h", "二", "一", "二", "一", "二", "一"});
+    grid.setRow(1);
+    grid.setCol(1);
+    grid.sort(FlexGrid::SortStringAscending);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.mergedRows(1, 1), std::make_pair(1, 3));
+    EXPECT_EQ(v->rowSpan(0, 1), 3);
+    EXPECT_EQ(v->rowSpan(3, 1), 3);
+
+    grid.setMergeCol(1, false);
+    QApplication::processEvents();
+    EXPECT_EQ(v->rowSpan(0, 1), 1);
+    EXPECT_EQ(grid.mergedRows(1, 1), std::make_pair(1, 1));
+}
