@@ -109,12 +109,6 @@ std::function<void(FormSJZX&)>& FormSJZX::wordOrderHook()
     return hook;
 }
 
-std::function<void(FormSJZX&)>& FormSJZX::electronicPaperHook()
-{
-    static std::function<void(FormSJZX&)> hook;
-    return hook;
-}
-
 std::function<void()>& FormSJZX::focusMainWindowHook()
 {
     static std::function<void()> hook;
@@ -379,7 +373,6 @@ void FormSJZX::updateCommands()
     mZJTH->setEnabled(assembled);
     mDelTiMu->setEnabled(assembled);
     Command5->setEnabled(assembled && bool(wordOrderHook()));
-    Command6->setEnabled(bool(electronicPaperHook()));
     if (!assembled)
         MLLTH->setEnabled(false);
 }

@@ -126,10 +126,9 @@ public:
     DocFetch SJZXDocFetch;
     bool ShowsWholePaper() const;
 
-    // Hooks of the commands that live in modules of their own: the reordering in Word (Word排序)
-    // and the electronic paper (电子试卷). An empty hook leaves its button disabled.
+    // The reordering in Word (Word排序: the reorder document, the monitor, applying the order); an
+    // empty hook leaves its button disabled.
     static std::function<void(FormSJZX&)>& wordOrderHook();
-    static std::function<void(FormSJZX&)>& electronicPaperHook();
     // The main window to the front ("浏览替换"); filled by the program.
     static std::function<void()>& focusMainWindowHook();
 

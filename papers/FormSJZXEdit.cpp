@@ -10,6 +10,7 @@
 #include "core/bank/PaperReplace.h"
 #include "core/bank/TimuColumns.h"
 #include "core/windows/MDLMsFlexGrid.h"
+#include "papers/ElectronicPaper.h"
 #include "papers/PaperGenerate.h"
 #include "papers/PaperLoad.h"
 #include "papers/PaperTrees.h"
@@ -91,8 +92,11 @@ void FormSJZX::Command5_Click()
 
 void FormSJZX::Command6_Click()
 {
-    if (electronicPaperHook())
-        electronicPaperHook()(*this);
+    if (MSFlexGrid1->rows() < 2) {
+        ui::MsgBox(kNoPaper);
+        return;
+    }
+    ElectronicPaperCommand(EPaperRowsFromGrid(*MSFlexGrid1));
 }
 
 void FormSJZX::Command8_Click()

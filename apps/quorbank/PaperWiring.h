@@ -1,9 +1,14 @@
 #pragma once
 // The hooks between the main window and the paper centre, which live in folders that do not see each
 // other: the menu items, the main window's replacement through paperCentreLink(), and "浏览替换".
+#include "browse/Formmain.h"
 #include "browse/PaperCentreLink.h"
 #include "browse/PaperLinks.h"
+#include "core/bank/TimuColumns.h"
 #include "papers/FormSJZX.h"
+#include "papers/FormTOWORD.h"
+#include "platform/ui/FlexGrid.h"
+#include "query/QueryHooks.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,9 +37,35 @@ inline void showPaperCentre()
     wirePaperCentreLink(papers::FormSJZX::instance());
 }
 
-// "浏览替换" brings the main window to the front.
-inline void wireMainWindow(QWidget* main)
+inline QPointer<Formmain>& mainWindowForPapers()
 {
+    static QPointer<Formmain> main;
+    return main;
+}
+
+// "导出到Word": the export window gets the main grid's header and the rows of its page.
+inline void showExportToWord()
+{
+    Formmain* main = mainWindowForPapers();
+    if (!main)
+        return;
+    papers::ExportSource source;
+    for (int c = 0; c <= 26; ++c)
+        source.header << (queryHooks().gridHeader ? queryHooks().gridHeader(c) : QString());
+    const ui::FlexGrid& grid = *main->MSFlexGrid1;
+    for (int r = 1; r < grid.rows(); ++r) {
+        QStringList row;
+        for (int c = 0; c < TimuColumnCount; ++c)
+            row << (c < grid.cols() ? grid.textMatrix(r, c) : QString());
+        source.pageRows.push_back(row);
+    }
+    papers::FormTOWORD::showModal(main, std::move(source));
+}
+
+// "浏览替换" brings the main window to the front; the export reads its grid.
+inline void wireMainWindow(Formmain* main)
+{
+    mainWindowForPapers() = main;
     papers::FormSJZX::focusMainWindowHook() = [w = QPointer<QWidget>(main)] {
         if (!w)
             return;
@@ -48,6 +79,7 @@ inline void wireMainWindow(QWidget* main)
 inline void wirePaperLinks()
 {
     paperLinks().ShowPaperCentre = &showPaperCentre;
+    paperLinks().ShowExportToWord = &showExportToWord;
 }
 
 } // namespace quor

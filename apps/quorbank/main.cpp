@@ -45,7 +45,6 @@ int main(int argc, char** argv)
     quor::entryLinks().ShowFormLuRuShiJuan = [] { quor::entry::FormLuRuShiJuan::showNew(); };
     quor::entryLinks().ShowFormLRTK = [] { quor::entry::FormLRTK::showWindow(); };
     quor::wirePaperLinks();
-    // "导出到Word" (paperLinks().ShowExportToWord) is wired once the export window is part of the program.
     {
         quor::AssemblyLinks& links = quor::assemblyLinks();
         links.ShowManualAssembly = [] { quor::OpenPaperSetup(QStringLiteral("手动组卷")); };

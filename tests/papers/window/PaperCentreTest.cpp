@@ -484,3 +484,30 @@ TEST_F(PaperCentre, GenerationRefusesAnEmptyGrid)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PaperMenuItems, AreLiveOnlyWithTheirHooks)
+{
+    test::resetProgramFolder();
+    int centre = 0, exported = 0;
+    paperLinks() = {};
+    paperLinks().ShowPaperCentre = [&] { ++centre; };
+    {
+        Formmain main{false};
+        EXPECT_TRUE(main.mzCenter->isEnabled());
+        EXPECT_FALSE(main.msToDoc->isEnabled());
+        main.mzCenter->trigger();
+        EXPECT_EQ(centre, 1);
+    }
+    paperLinks().ShowExportToWord = [&] { ++exported; };
+    {
+        Formmain main{false};
+        EXPECT_TRUE(main.msToDoc->isEnabled());
+        main.msToDoc->trigger();
+        EXPECT_EQ(exported, 1);
+    }
+    paperLinks() = {};
+}
+
+} // namespace
