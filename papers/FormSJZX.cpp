@@ -519,6 +519,11 @@ bool FormSJZX::eventFilter(QObject* o, QEvent* e)
         TextEdit_KeyUp(static_cast<QKeyEvent*>(e)->key());
         return false;
     }
+    // A click elsewhere closes the box; what was typed stays in the cell.
+    if (o == TextEdit && e->type() == QEvent::FocusOut && !m_editing) {
+        parkTextEdit();
+        return false;
+    }
     if (o == TextSS && e->type() == QEvent::KeyRelease) {
         TextSS_KeyUp(static_cast<QKeyEvent*>(e)->key());
         return false;
