@@ -20,6 +20,9 @@ inline void wirePaperCentreLink(papers::FormSJZX& w)
 {
     PaperCentreLink& link = paperCentreLink();
     link.focus = [&w] {
+        // A closed paper centre is only hidden: it comes back with the row still picked.
+        if (!w.isVisible())
+            w.show();
         w.raise();
         w.activateWindow();
     };
