@@ -450,6 +450,29 @@ void WordDoc::setParagraphText(int paragraph, const QString& text)
     });
 }
 
+int WordDoc::replaceParagraphTexts(const QList<std::pair<int, QString>>& texts, const QString& onlyIf)
+{
+    if (texts.isEmpty())
+        return 0;
+    return uno::guarded(QStringLiteral("设置段落文本失败"), [&] {
+        Impl::Change change{*d};
+        WordLayout& layout = d->layout();
+        // Cursors first, from one reading: a text range keeps its place while others change.
+        QList<std::pair<Reference<css::text::XTextCursor>, QString>> cursors;
+        for (const auto& [paragraph, text] : texts) {
+            const WordParagraph& p = layout.resolved(paragraph);
+            if (!onlyIf.isEmpty() && !p.text.contains(onlyIf))
+                continue;
+            if (!p.range.is())
+                continue; // a row's end holds no text
+            cursors.append({WordLayout::cursorIn(p, 0, int(p.text.size())), text});
+        }
+        for (const auto& [c, text] : cursors)
+            c->setString(uno::toOUString(text));
+        return int(cursors.size());
+    });
+}
+
 void WordDoc::addParagraph()
 {
     uno::guarded(QStringLiteral("添加段落失败"), [&] {

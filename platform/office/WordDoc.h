@@ -6,7 +6,9 @@
 // A WordDoc is a handle: copies refer to the same document. Every failure throws quor::Error.
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <memory>
+#include <utility>
 
 namespace quor::office {
 
@@ -72,6 +74,10 @@ public:
     void setText(const QString& text, int bgr, double points);
     // Replaces the paragraph with its mark by text; the document's (or a cell's) last mark stays.
     void setParagraphText(int paragraph, const QString& text);
+    // Several paragraphs (numbered as before the call) get new texts in one go, each keeping its mark
+    // and the formatting of its start; a paragraph whose text no longer contains onlyIf (when not
+    // empty) is left as it is. The document is read once, whatever the number. Returns how many changed.
+    int replaceParagraphTexts(const QList<std::pair<int, QString>>& texts, const QString& onlyIf = QString());
     // A new empty paragraph at the end of the document.
     void addParagraph();
     void insertParagraphAfter(int paragraph);
