@@ -103,12 +103,6 @@ void FormSJZX::showWindow()
     w.activateWindow();
 }
 
-std::function<void(FormSJZX&)>& FormSJZX::wordOrderHook()
-{
-    static std::function<void(FormSJZX&)> hook;
-    return hook;
-}
-
 std::function<void()>& FormSJZX::focusMainWindowHook()
 {
     static std::function<void()> hook;
@@ -372,7 +366,7 @@ void FormSJZX::updateCommands()
     const bool assembled = !CurPaper.isEmpty() && !ShowsWholePaper();
     mZJTH->setEnabled(assembled);
     mDelTiMu->setEnabled(assembled);
-    Command5->setEnabled(assembled && bool(wordOrderHook()));
+    Command5->setEnabled(assembled);
     if (!assembled)
         MLLTH->setEnabled(false);
 }

@@ -126,9 +126,6 @@ public:
     DocFetch SJZXDocFetch;
     bool ShowsWholePaper() const;
 
-    // The reordering in Word (Word排序: the reorder document, the monitor, applying the order); an
-    // empty hook leaves its button disabled.
-    static std::function<void(FormSJZX&)>& wordOrderHook();
     // The main window to the front ("浏览替换"); filled by the program.
     static std::function<void()>& focusMainWindowHook();
 

@@ -11,6 +11,7 @@
 #include "core/bank/TimuColumns.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "papers/ElectronicPaper.h"
+#include "papers/FormSJZX_TZSX.h"
 #include "papers/PaperGenerate.h"
 #include "papers/PaperLoad.h"
 #include "papers/PaperTrees.h"
@@ -85,9 +86,10 @@ office::SheetDoc FormSJZX::Command2_Click()
 
 void FormSJZX::Command5_Click()
 {
-    if (ShowsWholePaper() || CurPaper.isEmpty() || !wordOrderHook())
+    if (ShowsWholePaper() || CurPaper.isEmpty())
         return;
-    wordOrderHook()(*this);
+    // The monitor is modal; the order it applies comes back as the paper loaded again.
+    WordPaiXu(this, *MSFlexGrid1, CurPaper, [this](const QString& paper) { LoadAssembledPaper(paper); });
 }
 
 void FormSJZX::Command6_Click()

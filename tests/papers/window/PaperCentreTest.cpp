@@ -166,6 +166,8 @@ TEST_F(PaperCentre, LoadingFromTheTreeShowsThePaperAndResetsReplaceRow)
     EXPECT_EQ(cell(5, 5), papers::kDeletedMark);
     EXPECT_EQ(w->ClickRow, 1);
     EXPECT_EQ(w->SJZXDocFetch.id, b.q[0]);
+    EXPECT_TRUE(w->Command5->isEnabled());
+    EXPECT_TRUE(w->mDelTiMu->isEnabled());
 }
 
 TEST_F(PaperCentre, MovesStayInsideTheirBigQuestion)
