@@ -441,6 +441,29 @@ TEST_F(PaperCentre, AWholePaperGoesWithItsQuestionsOrNotAtAll)
     EXPECT_EQ(SJZXBank::paperRows().size(), 6);
 }
 
+TEST_F(PaperCentre, TheSearchOpensWhatItFindsAndAShowKeepsTheChosenNode)
+{
+    w->TextSS->setText(QStringLiteral("期中 甲"));
+    w->TextSS_KeyUp(Qt::Key_Return);
+    QTreeWidgetItem* mine = node(w->TreeView3, kPaperName);
+    QTreeWidgetItem* whole = node(w->TreeView3, kWholeName);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_EQ(mine->parent()->text(0), QStringLiteral("我的试卷"));
+    EXPECT_EQ(whole->parent()->text(0), QStringLiteral("套卷"));
+    w->TreeView3_MouseUp(1, whole);
+    EXPECT_EQ(w->CurPaper, kWholeName);
+    EXPECT_EQ(ids(), (QList<qint64>{b.whole[0], b.whole[1]}));
+    w->TreeView3_MouseUp(1, mine);
+    EXPECT_EQ(w->CurPaper, kPaperName);
+    EXPECT_EQ(w->MSFlexGrid1->rows(), 6);
+    // Shown again: the trees are refilled and the paper's node is the chosen one.
+    w->hide();
+    w->show();
+    ASSERT_NE(w->TreeView1->currentItem(), nullptr);
+    EXPECT_EQ(w->TreeView1->currentItem()->text(0), kPaperName);
+}
+
 TEST_F(PaperCentre, TheInCellBoxWritesBigAndSmallNumbers)
 {
     ASSERT_TRUE(w->LoadAssembledPaper(kPaperName));
@@ -460,6 +483,10 @@ TEST_F(PaperCentre, AnotherBankLeavesNothingToSave)
 {
     ASSERT_TRUE(w->LoadAssembledPaper(kPaperName));
     ASSERT_GT(w->SJZXDocFetch.id, 0);
+    // The same bank opened again keeps the paper.
+    ASSERT_TRUE(b.bank.open());
+    EXPECT_EQ(w->CurPaper, kPaperName);
+    EXPECT_EQ(w->MSFlexGrid1->rows(), 6);
     ReplaceRow = 2;
     test::FixtureStoreBank second(test::StoreFilesShape{});
     ASSERT_TRUE(second.open());
