@@ -12,8 +12,9 @@ WordDoc DocSJZX;
 
 namespace {
 
-// Questions per piece: each piece joins the document as one file.
-const int kPieceQuestions = 8;
+// Questions per piece: each piece joins the document as one file (saved, then inserted), so a
+// few large pieces cost less than many small ones; the pieces stay far smaller than the document.
+const int kPieceQuestions = 25;
 
 QString describe(const std::exception& e)
 {

@@ -38,6 +38,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace quor::office {
@@ -456,20 +457,22 @@ int WordDoc::replaceParagraphTexts(const QList<std::pair<int, QString>>& texts, 
         return 0;
     return uno::guarded(QStringLiteral("设置段落文本失败"), [&] {
         Impl::Change change{*d};
-        WordLayout& layout = d->layout();
-        // Cursors first, from one reading: a text range keeps its place while others change.
-        QList<std::pair<Reference<css::text::XTextCursor>, QString>> cursors;
-        for (const auto& [paragraph, text] : texts) {
-            const WordParagraph& p = layout.resolved(paragraph);
-            if (!onlyIf.isEmpty() && !p.text.contains(onlyIf))
-                continue;
-            if (!p.range.is())
-                continue; // a row's end holds no text
-            cursors.append({WordLayout::cursorIn(p, 0, int(p.text.size())), text});
+        // Numbers checked against the document as read; the texts go in inside the office, in one call
+        // that finds the paragraphs and replaces each one's text (its mark kept).
+        QList<std::pair<int, QString>> sorted = texts;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const WordLayout& layout = d->layout();
+        std::vector<int> wanted;
+        QStringList values;
+        for (const auto& [paragraph, text] : sorted) {
+            const WordParagraph& p = layout.at(paragraph);
+            if (p.rowEnd || (!wanted.empty() && wanted.back() == paragraph))
+                continue; // a row's end holds no text; a paragraph named twice takes the first text
+            wanted.push_back(paragraph);
+            values << text;
         }
-        for (const auto& [c, text] : cursors)
-            c->setString(uno::toOUString(text));
-        return int(cursors.size());
+        return uno::setParagraphTexts(d->doc(), wanted, values, onlyIf);
     });
 }
 

@@ -217,3 +217,57 @@ TEST_F(MonitorTest, CancelKeepsThePaperAndAClosedDocumentEndsTheMonitor)
 }
 
 } // namespace
+
+namespace {
+
+// Closes the modal monitor once its first pass has run.
+void closeMonitorWhenShown()
+{
+    QTimer::singleShot(100, [] {
+        auto* m = qobject_cast<FormSJZX_TZSX*>(QApplication::activeModalWidget());
+        if (m && m->passed())
+            m->close();
+        else
+            closeMonitorWhenShown();
+    });
+}
+
+TEST_F(MonitorTest, WordPaiXuBuildsWatchesAppliesAndReloads)
+{
+    DocSJZX = doc; // a document left from an earlier reordering is used again
+    QStringList reloaded;
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    closeMonitorWhenShown();
+    WordPaiXu(nullptr, grid, kPaper, [&](const QString& name) { reloaded << name; });
+    EXPECT_EQ(reloaded, QStringList({kPaper}));
+    EXPECT_EQ(boxes.pending(), 0);
+    EXPECT_EQ(DocSJZX.text(), doc.text());
+    EXPECT_EQ(OrderLines(doc.text()).filter(kInfoTag).size(), 3);
+    // The document's order was the paper's: 小题号 becomes the position in the document.
+    EXPECT_EQ(DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
+                                       "order by 小题号"),
+                        {kPaper}),
+              (QList<QVariantList>{{a, 1, 1}, {b, 1, 2}, {c, 2, 3}}));
+    DocSJZX = WordDoc();
+}
+
+TEST_F(MonitorTest, WordPaiXuRefusesAWholePaper)
+{
+    DBCn.execute(QStringLiteral("update timu set 试题来源='整卷甲'"));
+    {
+        ScriptedMessageBoxes none;
+        ASSERT_TRUE(ShowRS(grid, QStringLiteral("整卷甲"), WholePaperOrder::ByNumber));
+    }
+    const QString built = doc.text();
+    DocSJZX = doc;
+    ScriptedMessageBoxes boxes{Answer::Cancel};
+    bool reloaded = false;
+    WordPaiXu(nullptr, grid, QStringLiteral("整卷甲"), [&](const QString&) { reloaded = true; });
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("试卷的题目没有组卷记录")));
+    EXPECT_FALSE(reloaded);
+    EXPECT_EQ(doc.text(), built);
+    DocSJZX = WordDoc();
+}
+
+} // namespace
