@@ -1,11 +1,14 @@
 #include "papers/WordExport.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/WordPiece.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
+
+#include <optional>
 
 
 
@@ -15,6 +18,9 @@ namespace {
 
 using office::WordDoc;
 const int kRed = 255;
+// Questions gathered before a piece joins its document: the join's own cost (a save and one insert)
+// spread thin, and the piece still small.
+const int kQuestionsPerPiece = 25;
 
 QString fieldAt(const QStringList& fields, int i)
 {
@@ -90,6 +96,32 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
         });
     }
 
+    // Each document grows through a small piece document that joins it every few questions: every
+    // office call works on a handful of questions, whatever the export's size.
+    struct Building {
+        explicit Building(WordDoc& target) : piece(target, Piece::Join::Append, kQuestionsPerPiece) {}
+        Piece piece;
+        QStringList pending; // what the piece holds, lost with it when it cannot join
+    };
+    Building q(questions);
+    std::optional<Building> a;
+    if (!answers.isNull())
+        a.emplace(answers);
+    auto done = [&](Building& b, const QString& what) {
+        b.pending << what;
+        b.piece.itemDone();
+        if (!b.piece.full())
+            return;
+        const QString was = context;
+        context = QStringLiteral("合并文档");
+        if (!step([&] { b.piece.flush(); })) {
+            for (const QString& p : b.pending)
+                failed(p);
+        }
+        b.pending.clear();
+        context = was;
+    };
+
     DocFetch rec;
     for (int i = 1; i <= n; ++i) {
         const QStringList& fields = rows[size_t(i - 1)];
@@ -98,7 +130,7 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
         if (c.chapters && fieldAt(fields, 2) != chapter) {
             chapter = fieldAt(fields, 2);
             context = QStringLiteral("章信息 ") + chapter;
-            step([&] { questions.appendParagraph(u'[' + chapter + u']', true, kRed); });
+            step([&] { q.piece.doc().appendParagraph(u'[' + chapter + u']', true, kRed); });
         }
         const QString label = EntryLabel(c, fields, i);
         const double idValue = db::val(fieldAt(fields, 0));
@@ -111,39 +143,54 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
         if (id <= 0 || !fetch(rec, id, QStringLiteral("tmp"))) {
             const QString why = rec.msg.isEmpty() ? QStringLiteral("打开文件出错！") : rec.msg;
             failed(context + QStringLiteral("：") + why);
-            step([&] { questions.appendParagraph(label + kExportFetchFailed, false, -1); });
+            step([&] { q.piece.doc().appendParagraph(label + kExportFetchFailed, false, -1); });
+            done(q, context);
             continue;
         }
-        if (!step([&] {
-                if (rec.tiFile.isEmpty())
-                    throw Error(QStringLiteral("没有题目文件"));
-                questions.appendFile(rec.tiFile, label, -1);
-            }))
-            continue; // an answer without its question would stand under no number
-
-        context += QStringLiteral("的答案");
-        if (!rec.daFault.isEmpty())
-            failed(context + QStringLiteral("：") + rec.daFault);
-        if (rec.daText.isEmpty() && rec.daFile.isEmpty())
-            continue; // no answer at all: nothing to write, and no failure
-        if (!separate) {
-            step([&] {
-                if (!rec.daText.isEmpty())
-                    questions.appendParagraph(kExportAnswerLead + rec.daText, false, -1);
-                else
-                    questions.appendFile(rec.daFile, kExportAnswerLead, -1);
-            });
-        } else if (!answers.isNull()) {
-            const QString lead = EntryNumber(c, fields, i) + QStringLiteral("、");
-            step([&] {
-                if (!rec.daText.isEmpty())
-                    answers.appendParagraph(lead + rec.daText, false, -1);
-                else
-                    answers.appendFile(rec.daFile, lead, -1);
-            });
-        } else {
-            failed(context);
+        const bool in = step([&] {
+            if (rec.tiFile.isEmpty())
+                throw Error(QStringLiteral("没有题目文件"));
+            q.piece.doc().appendFile(rec.tiFile, label, -1);
+        });
+        const QString question = context;
+        if (in) {
+            // An answer without its question would stand under no number.
+            context += QStringLiteral("的答案");
+            if (!rec.daFault.isEmpty())
+                failed(context + QStringLiteral("：") + rec.daFault);
+            const bool hasAnswer = !rec.daText.isEmpty() || !rec.daFile.isEmpty();
+            if (hasAnswer && !separate) {
+                step([&] {
+                    if (!rec.daText.isEmpty())
+                        q.piece.doc().appendParagraph(kExportAnswerLead + rec.daText, false, -1);
+                    else
+                        q.piece.doc().appendFile(rec.daFile, kExportAnswerLead, -1);
+                });
+            } else if (hasAnswer && a) {
+                const QString lead = EntryNumber(c, fields, i) + QStringLiteral("、");
+                step([&] {
+                    if (!rec.daText.isEmpty())
+                        a->piece.doc().appendParagraph(lead + rec.daText, false, -1);
+                    else
+                        a->piece.doc().appendFile(rec.daFile, lead, -1);
+                });
+                done(*a, context);
+            } else if (hasAnswer) {
+                failed(context);
+            }
         }
+        done(q, question);
+    }
+    // The last pieces join, full or not.
+    for (Building* b : {&q, a ? &*a : nullptr}) {
+        if (!b)
+            continue;
+        context = QStringLiteral("合并文档");
+        if (!step([&] { b->piece.flush(); })) {
+            for (const QString& p : b->pending)
+                failed(p);
+        }
+        b->pending.clear();
     }
 
     if (separate) {
