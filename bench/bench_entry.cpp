@@ -5,6 +5,9 @@
 #include "bench/SamplePapers.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ProgramState.h"
+#include "core/bank/BankState.h"
+#include "entry/FormDRSJ.h"
+#include "entry/FormLRTK.h"
 #include "entry/LRTKStore.h"
 #include "entry/import/ImportAnalysis.h"
 #include "entry/split/FenXiDOC.h"
@@ -12,14 +15,19 @@
 #include "platform/office/WordDoc.h"
 #include "platform/os/FileBytes.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/db/Database.h"
+#include "support/FixtureBank.h"
 #include "support/FixtureStore.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -52,6 +60,8 @@ private:
 struct Figures {
     double batchMs = 0, storeAloneMs = 0;
     int items = 0, files = 0;
+    double rowChangeMedianMs = 0, cutAloneMedianMs = 0;
+    int rowChanges = 0;
 } g_fig;
 
 // The stored documents of the batch, read back: what StoreItemDocs alone then stores again.
@@ -202,6 +212,112 @@ void BM_StoreItemDocsAlone(benchmark::State& state)
 }
 BENCHMARK(BM_StoreItemDocsAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// ---------------------------------------------------------------- row change in the entry window
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// The rows a run clicks in turn: the first ten, so each is in view and none is the one shown.
+int rowToClick(int i) { return 1 + i % 10; }
+
+// A click on a grid row of the entry window, as the user makes it; returns when the panes hold the row.
+void clickRow(entry::FormLRTK& w, int row, int col)
+{
+    QTableView* view = w.MSFlexGrid1->view();
+    QWidget* vp = view->viewport();
+    const QPoint p = view->visualRect(view->model()->index(row - 1, col)).center();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(type, p, vp->mapToGlobal(p), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(vp, &e);
+    }
+}
+
+// Click until both embedded panes show the cut row: the window's whole row change.
+void BM_EntryRowChange(benchmark::State& state)
+{
+    if (!g_office) {
+        state.SkipWithError("no office");
+        return;
+    }
+    std::unique_ptr<Import> im = openPaper();
+    {
+        // The window names its columns after the bank's fields.
+        test::FixtureBank bank;
+        db::Database db;
+        db.open(bank.path());
+        FieldNames = db.columns(QStringLiteral("timu"));
+    }
+    entry::TiMuFX() = im->list;
+    entry::FormLRTK& w = entry::FormLRTK::instance();
+    w.show();
+    Boxes boxes;
+    w.ShowTMXX(im->doc);
+    QApplication::processEvents();
+    std::vector<double> times;
+    int i = 0;
+    for (auto _ : state) {
+        const int row = rowToClick(i++);
+        QElapsedTimer t;
+        t.start();
+        clickRow(w, row, 12);
+        const double ns = double(t.nsecsElapsed());
+        state.SetIterationTime(ns / 1e9);
+        times.push_back(ns / 1e6);
+        if (w.shownRow() != row || !boxes.shown.isEmpty()) {
+            state.SkipWithError("the panes did not take the row");
+            break;
+        }
+        QApplication::processEvents(); // the panes paint between clicks, as they would for the user
+    }
+    g_fig.rowChanges = int(times.size());
+    g_fig.rowChangeMedianMs = median(times);
+    state.counters["median_ms"] = g_fig.rowChangeMedianMs;
+    w.hide();
+}
+BENCHMARK(BM_EntryRowChange)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
+// Baseline: the same rows cut into two hidden documents, no window.
+void BM_EntryCutAlone(benchmark::State& state)
+{
+    if (!g_office) {
+        state.SkipWithError("no office");
+        return;
+    }
+    std::unique_ptr<Import> im = openPaper();
+    ui::FlexGrid grid;
+    fillGrid(grid, im->list);
+    entry::EntryPanes panes{office::WordDoc::createHidden(), office::WordDoc::createHidden()};
+    const entry::CutSource source{im->doc, &im->list};
+    Boxes boxes;
+    std::vector<double> times;
+    int i = 0;
+    for (auto _ : state) {
+        const int row = rowToClick(i++);
+        QElapsedTimer t;
+        t.start();
+        const entry::CutOutcome r = entry::cutRow(panes, grid, row, source);
+        const double ns = double(t.nsecsElapsed());
+        state.SetIterationTime(ns / 1e9);
+        times.push_back(ns / 1e6);
+        if (r != entry::CutOutcome::Cut || !boxes.shown.isEmpty()) {
+            state.SkipWithError("the cut failed");
+            break;
+        }
+    }
+    g_fig.cutAloneMedianMs = median(times);
+    state.counters["median_ms"] = g_fig.cutAloneMedianMs;
+    panes.ti.close();
+    panes.da.close();
+    im->doc.close();
+}
+BENCHMARK(BM_EntryCutAlone)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(40);
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -225,6 +341,12 @@ int main(int argc, char** argv)
                     "   |   StoreItemDocs alone, the same %d Word files: %.1f ms   |   ratio %.1f\n",
                     kPaperQuestions, g_fig.items, g_fig.batchMs, g_fig.batchMs / kPaperQuestions, g_fig.files,
                     g_fig.storeAloneMs, g_fig.batchMs / g_fig.storeAloneMs);
+    }
+    if (g_fig.rowChangeMedianMs > 0 && g_fig.cutAloneMedianMs > 0) {
+        std::printf("Row change in the entry window, %d clicks: median %.1f ms (target < 300 ms)"
+                    "   |   the same cut into hidden documents: median %.1f ms   |   ratio %.1f\n",
+                    g_fig.rowChanges, g_fig.rowChangeMedianMs, g_fig.cutAloneMedianMs,
+                    g_fig.rowChangeMedianMs / g_fig.cutAloneMedianMs);
     }
     if (g_office)
         office::OfficeApp::instance().quit();

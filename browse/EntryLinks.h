@@ -10,6 +10,8 @@ struct EntryLinks {
     std::function<void()> ShowFormDRSJ;
     // "★录入原始试卷★": shows the paper-folder import window, modeless.
     std::function<void()> ShowFormLuRuShiJuan;
+    // "手动录入新题": shows the question entry window with the rows it holds, modeless.
+    std::function<void()> ShowFormLRTK;
 };
 
 inline EntryLinks& entryLinks()

@@ -1,4 +1,5 @@
 #include "browse/EntryLinks.h"
+#include "browse/PaperLinks.h"
 #include "browse/Formmain.h"
 
 #include "core/windows/BankBoxes.h"
@@ -349,6 +350,21 @@ void Formmain::BuildMenus()
     if (entryLinks().ShowFormLuRuShiJuan) {
         mzLuRuShiJuanKu->setEnabled(true);
         connect(mzLuRuShiJuanKu, &QAction::triggered, this, [] { entryLinks().ShowFormLuRuShiJuan(); });
+    }
+    if (paperLinks().ShowPaperCentre) {
+        mzCenter->setEnabled(true);
+        connect(mzCenter, &QAction::triggered, this, [] { paperLinks().ShowPaperCentre(); });
+    }
+    if (paperLinks().ShowExportToWord) {
+        msToDoc->setEnabled(true);
+        connect(msToDoc, &QAction::triggered, this, [] { paperLinks().ShowExportToWord(); });
+    }
+    if (entryLinks().ShowFormLRTK) {
+        msSDLRXT->setEnabled(true);
+        connect(msSDLRXT, &QAction::triggered, this, [this] {
+            showMinimized();
+            entryLinks().ShowFormLRTK();
+        });
     }
 }
 

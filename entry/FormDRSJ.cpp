@@ -2,6 +2,7 @@
 #include "core/windows/FileChooser.h"
 #include "core/windows/FormJDT.h"
 #include "entry/FormDRSJ_SZ_GG_XX.h"
+#include "entry/FormLRTK.h"
 #include "entry/ShiJuanFromImport.h"
 #include "entry/import/AnswerCommands.h"
 #include "entry/import/FormTS.h"
@@ -51,8 +52,6 @@ FormDRSJ::FormDRSJ(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     mFX = menuBar->addAction(QStringLiteral("分析文档"));
     mSZXX = menuBar->addAction(QStringLiteral("设置信息"));
     mKsLr = menuBar->addAction(QStringLiteral("录入题目"));
-    // The entry window and the presets come with the question entry window.
-    mKsLr->setEnabled(false);
     mZH = menuBar->addMenu(QStringLiteral("答案转换"));
     zBiaoGeShangXia = mZH->addAction(QStringLiteral("选择题 表格上行题号下行答案"));
     zBiaoGeZuoYou = mZH->addAction(QStringLiteral("选择题 表格左列题号右列答案"));
@@ -77,6 +76,7 @@ FormDRSJ::FormDRSJ(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
 
     connect(mOpen, &QAction::triggered, this, &FormDRSJ::mOpen_Click);
     connect(mFX, &QAction::triggered, this, &FormDRSJ::mFX_Click);
+    connect(mKsLr, &QAction::triggered, this, &FormDRSJ::mKsLr_Click);
     connect(mTishi, &QAction::triggered, this, &FormDRSJ::mTishi_Click);
     connect(makeShiJuan, &QAction::triggered, this, &FormDRSJ::makeShiJuan_Click);
     connect(mSZXX, &QAction::triggered, this, [this] {
@@ -176,6 +176,20 @@ bool FormDRSJ::mFX_Click()
         done = analyseImport(pane(), TiMuFX(), *MSFlexGrid1, this, o);
     });
     return done;
+}
+
+void FormDRSJ::mKsLr_Click()
+{
+    ui::ErrorScope::run(QStringLiteral("Private Sub mKsLr_Click/") + kForm, [&] {
+        // Rows the entry window has not stored would be replaced.
+        if (FormLRTK* lrtk = FormLRTK::existing(); lrtk && lrtk->NotLROK()
+            && ui::MsgBox(kNotStoredQuestion, ui::Buttons::OkCancel, ui::Icon::None, kNotStoredTitle) != ui::Answer::Ok)
+            return;
+        showMinimized();
+        FormLRTK& lrtk = FormLRTK::instance();
+        lrtk.ShowTMXX(pane().document());
+        FormLRTK::showWindow();
+    });
 }
 
 void FormDRSJ::mTishi_Click() { FormTS::instance().showAbove(this); }

@@ -61,6 +61,8 @@ public:
     void mOpen_Click();
     // True when the analysis ran to its end.
     bool mFX_Click();
+    // "录入题目": the found items to the question entry window.
+    void mKsLr_Click();
     void mTishi_Click();
     void makeShiJuan_Click();
     void MSFlexGrid1_MouseUp();

@@ -4,6 +4,7 @@
 #include "platform/office/FrameBars_p.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/OfficeDocs_p.h"
+#include "platform/office/TextSelection_p.h"
 #include "platform/office/WordDoc_p.h"
 #include "platform/office/WordLayout_p.h"
 
@@ -30,6 +31,7 @@
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
@@ -311,6 +313,43 @@ void WordDoc::setTitle(const QString& title)
         // The model's own title names every window of it, in place of "Untitled 1".
         Reference<css::frame::XTitle>(d->doc(), UNO_QUERY_THROW)->setTitle(t);
     });
+}
+
+void WordDoc::toFront()
+{
+    if (DocPane::Impl::showing(d->model))
+        return;
+    uno::guarded(QStringLiteral("显示文档窗口失败"), [&] {
+        Reference<css::frame::XFrame> frame = d->controller()->getFrame();
+        Reference<css::awt::XWindow2> w(frame->getContainerWindow(), UNO_QUERY_THROW);
+        if (!w->isVisible())
+            return;
+        Reference<css::awt::XTopWindow> top(w, UNO_QUERY);
+        if (top.is())
+            top->toFront();
+        frame->activate();
+        w->setFocus();
+    });
+}
+
+void WordDoc::selectParagraph(int paragraph)
+{
+    uno::guarded(QStringLiteral("选定第%1段失败").arg(paragraph), [&] {
+        WordLayout& layout = d->layout();
+        const WordParagraph& p = layout.resolved(paragraph);
+        if (!p.range.is())
+            throw Error(QStringLiteral("段落不能选定"));
+        Reference<css::text::XTextCursor> c = WordLayout::cursorIn(p, 0, int(p.text.size()));
+        Reference<css::text::XTextViewCursor> vc =
+            Reference<css::text::XTextViewCursorSupplier>(d->controller(), UNO_QUERY_THROW)->getViewCursor();
+        vc->gotoRange(c->getStart(), false);
+        vc->gotoRange(c->getEnd(), true);
+    });
+}
+
+QString WordDoc::selectionText() const
+{
+    return uno::guarded(QStringLiteral("读取选定内容失败"), [&] { return uno::selectionText(d->controller()); });
 }
 
 QString WordDoc::windowTitle() const

@@ -46,6 +46,13 @@ public:
     QStringList visibleBars() const;
     // The document's title (its Title property) and the caption of its windows.
     void setTitle(const QString& title);
+    // Raises the top-level frame the document shows in above the other windows and gives it the focus;
+    // nothing for a document in a pane or one that is not on screen.
+    void toFront();
+    // Selects the paragraph's text (its mark left out) in the document's view, which scrolls to it.
+    void selectParagraph(int paragraph);
+    // What the document's view has selected, by the same text rules as text().
+    QString selectionText() const;
     // The caption of the window the document shows in, as the office writes it.
     QString windowTitle() const;
     // Closes without saving; the handle (and its copies) no longer answer. Nothing happens on a dead document.

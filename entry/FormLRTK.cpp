@@ -1,0 +1,342 @@
+#include "entry/FormLRTK.h"
+#include "core/bank/BankState.h"
+#include "core/bank/MDLWord.h"
+#include "core/bank/ProgramState.h"
+#include "core/windows/BankBoxes.h"
+#include "core/windows/FormMFGset.h"
+#include "core/windows/MDLMsFlexGrid.h"
+#include "entry/FormDRSJ.h"
+#include "entry/FormLRTKGrid.h"
+#include "entry/FormLRTKLayout.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Twips.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+
+namespace quor::entry {
+
+namespace {
+
+const QString kForm = QStringLiteral("FormLRTK");
+const QString kCaption = QStringLiteral("录入题目");
+const QString kHideBars = QStringLiteral("隐藏菜单");
+const QString kShowBars = QStringLiteral("显示菜单");
+constexpr int kGridHeight = 4755;
+constexpr int kPicture3Top = 4785;
+constexpr int kPicture3Height = 435;
+constexpr int kParkedLeft = -1000000; // twips: editors wait far off the window
+
+QPointer<FormLRTK>& theWindow()
+{
+    static QPointer<FormLRTK> w;
+    return w;
+}
+
+int px(int twips) { return ui::twipsToPx(twips); }
+
+QString proc(const char* name) { return QStringLiteral("Private Sub ") + QLatin1String(name) + QLatin1Char('/') + kForm; }
+
+} // namespace
+
+FormLRTK& FormLRTK::instance()
+{
+    if (!theWindow())
+        theWindow() = new FormLRTK;
+    return *theWindow();
+}
+
+FormLRTK* FormLRTK::existing() { return theWindow().data(); }
+
+void FormLRTK::showWindow()
+{
+    FormLRTK& w = instance();
+    writeLRTKHeader(*w.MSFlexGrid1, FieldNames);
+    w.showNormal();
+    w.raise();
+    w.activateWindow();
+}
+
+FormLRTK::FormLRTK(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(kForm);
+    setWindowTitle(kCaption);
+
+    MSFlexGrid1 = new ui::FlexGrid(this);
+    QFont font(QStringLiteral("宋体"));
+    font.setPointSizeF(10.5);
+    MSFlexGrid1->setFont(font);
+    Picture3 = new QWidget(this);
+    auto button = [&](const QString& caption, int index) {
+        auto* b = new QPushButton(caption, Picture3);
+        b->setGeometry(px(30 + index * (1200 + 15)), px(30), px(1200), px(350));
+        return b;
+    };
+    Command4 = button(QStringLiteral("全部入库"), 0);
+    Command2 = button(QStringLiteral("下一个"), 1);
+    Command1 = button(QStringLiteral("录入题库"), 2);
+    Command7 = button(QStringLiteral("录入新题"), 3);
+    Command3 = button(kHideBars, 4);
+    Frame1 = new QGroupBox(QStringLiteral("题目"), this);
+    Picture1 = new QWidget(Frame1);
+    Frame2 = new QGroupBox(QStringLiteral("答案"), this);
+    Picture2 = new QWidget(Frame2);
+    List1 = new QListWidget(this);
+    List1->resize(px(2000), px(2400));
+    Text1 = new QLineEdit(this);
+    park(List1);
+    park(Text1);
+    mt = new QMenu(QStringLiteral("mt"), this);
+    mSetWideth = mt->addAction(QStringLiteral("设置表格宽度"));
+    resize(px(13500), px(9300));
+
+    connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    connect(mSetWideth, &QAction::triggered, this, [this] { mSetWideth_Click(); });
+    connect(MSFlexGrid1, &ui::FlexGrid::mouseDown, this, [this] { MSFlexGrid1_MouseDown(); });
+    connect(MSFlexGrid1, &ui::FlexGrid::mouseUp, this, [this](int b) { MSFlexGrid1_MouseUp(b); });
+    connect(MSFlexGrid1, &ui::FlexGrid::scroll, this, [this] { MSFlexGrid1_Scroll(); });
+    connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* i) { List1_Click(i); });
+    Text1->installEventFilter(this);
+
+    m_st.grid = MSFlexGrid1;
+    m_st.source.list = &TiMuFX();
+    m_st.markRow = [this](int row) {
+        CurTiMuRow = row;
+        SetMFGPic(row);
+    };
+    m_st.progress = [this](int i, int n) {
+        setWindowTitle(QStringLiteral("录入题目  录入进度，共 %1 题，当前为第 %2 题").arg(n).arg(i));
+    };
+    Form_Load();
+}
+
+void FormLRTK::Form_Load()
+{
+    ui::ErrorScope::run(proc("Form_Load"), [&](ui::ErrorScope& s) {
+        s.step([&] { ensurePanes(); });
+        s.step([&] {
+            setupLRTKGrid(*MSFlexGrid1, FieldNames, MSFlexGrid1->font().pointSizeF());
+            MFGReadSet(cfgPath(), *MSFlexGrid1);
+        });
+        // ShowInfo: a clean grid under its header, rows sized, the layout applied.
+        s.step([&] {
+            MSFlexGrid1->clear();
+            writeLRTKHeader(*MSFlexGrid1, FieldNames);
+            ShowGrid(*MSFlexGrid1);
+            Form_Resize();
+        });
+        CurTiMuRow = 1;
+        MarkRow = 0;
+        SetMFGPic(CurTiMuRow);
+        SingleEntry = 0;
+        // The empty row is the one the panes show: what is typed into them belongs to it.
+        m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
+    });
+}
+
+void FormLRTK::ensurePanes()
+{
+    const auto makePane = [](office::DocPane*& pane, QWidget* pic) {
+        if (pane && pane->hasDocument())
+            return;
+        StartWord();
+        office::WordDoc doc = office::WordDoc::createHidden();
+        MakeDocInPic(doc, pane, pic);
+        if (!pane)
+            return;
+        pane->setBars(true);
+        pane->setZoom(100);
+        pane->setPageBoundaries(false);
+        pane->setOverhang(QMargins());
+    };
+    makePane(hwndLRTi, Picture1);
+    makePane(hwndLRDa, Picture2);
+    m_st.panes.ti = hwndLRTi ? hwndLRTi->document() : office::WordDoc();
+    m_st.panes.da = hwndLRDa ? hwndLRDa->document() : office::WordDoc();
+    if (Command3->text() == kShowBars) {
+        SetWordBars(hwndLRTi, false);
+        SetWordBars(hwndLRDa, false);
+    }
+    Form_Resize();
+}
+
+QString FormLRTK::cfgPath() const { return SysDir + QStringLiteral("LRtK.CFG"); }
+
+void FormLRTK::park(QWidget* w) { w->move(px(kParkedLeft), w->y()); }
+
+bool FormLRTK::panesEdited() const { return m_st.shown.row > 0 && m_st.shown.edited(m_st.panes); }
+
+bool FormLRTK::NotLROK() const { return entry::NotLROK(*MSFlexGrid1, m_st.shown.row, panesEdited()); }
+
+void FormLRTK::SetMFGPic(int row) { entry::SetMFGPic(*MSFlexGrid1, MarkRow, row); }
+
+void FormLRTK::meShowDoc(int row)
+{
+    ensurePanes();
+    if (!entry::meShowDoc(m_st.panes, *MSFlexGrid1, row, m_st.source, m_st.fetch))
+        return;
+    // Each pane opens at its beginning, wherever the view stood for the row before.
+    for (office::DocPane* pane : {hwndLRTi, hwndLRDa}) {
+        try {
+            if (pane)
+                pane->select(office::DocRange{0, 0});
+        } catch (const std::exception&) {
+        }
+    }
+    m_st.shown = PaneMark::of(m_st.panes, row);
+}
+
+void FormLRTK::ShowTMXX(const office::WordDoc& importDoc)
+{
+    ui::ErrorScope::run(QStringLiteral("Public Sub ShowTMXX/") + kForm, [&](ui::ErrorScope& s) {
+        writeLRTKHeader(*MSFlexGrid1, FieldNames); // the bank open now names the columns
+        m_st.source.doc = importDoc;
+        m_st.source.list = &TiMuFX();
+        park(List1);
+        park(Text1);
+        s.step([&] { fillLRTKGrid(*MSFlexGrid1, TiMuFX()); });
+        // The rows the marker named are gone.
+        MarkRow = 0;
+        CurTiMuRow = 1;
+        SetMFGPic(CurTiMuRow);
+        m_st.shown = PaneMark{};
+        meShowDoc(CurTiMuRow);
+    });
+}
+
+void FormLRTK::resetRows()
+{
+    park(List1);
+    park(Text1);
+    MSFlexGrid1->setRows(1);
+    MSFlexGrid1->setRows(2);
+    ShowGrid(*MSFlexGrid1);
+    MarkRow = 0;
+    CurTiMuRow = 1;
+    SetMFGPic(CurTiMuRow);
+    ui::ErrorScope::run(proc("Form_QueryUnload"), [&] {
+        ensurePanes();
+        clearPanes(m_st.panes);
+    });
+    m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
+}
+
+bool FormLRTK::Form_QueryUnload()
+{
+    if (NotLROK()
+        && ui::MsgBox(kNotStoredQuestion, ui::Buttons::OkCancel, ui::Icon::None, kNotStoredTitle) != ui::Answer::Ok)
+        return false;
+    hide();
+    resetRows();
+    return true;
+}
+
+void FormLRTK::closeEvent(QCloseEvent* e)
+{
+    // The window is never unloaded: closing hides it.
+    e->ignore();
+    Form_QueryUnload();
+}
+
+void FormLRTK::resizeEvent(QResizeEvent* e)
+{
+    QWidget::resizeEvent(e);
+    Form_Resize();
+}
+
+void FormLRTK::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && !isMinimized())
+        Form_Resize();
+}
+
+void FormLRTK::Form_Resize()
+{
+    if (isMinimized())
+        return;
+    const LRTKLayout l = layoutLRTK(ui::pxToTwips(width()), ui::pxToTwips(height()), kGridHeight, kPicture3Top,
+                                    kPicture3Height);
+    const auto place = [](QWidget* w, const QRect& t) {
+        w->setGeometry(px(t.x()), px(t.y()), px(t.width()), px(t.height()));
+    };
+    place(MSFlexGrid1, l.grid);
+    place(Picture3, l.picture3);
+    place(Frame1, l.frame1);
+    place(Frame2, l.frame2);
+    place(Picture1, l.picture1);
+    place(Picture2, l.picture2);
+    if (hwndLRTi)
+        hwndLRTi->setGeometry(paneRectPx(l.picture1));
+    if (hwndLRDa)
+        hwndLRDa->setGeometry(paneRectPx(l.picture2));
+}
+
+void FormLRTK::Command2_Click()
+{
+    ui::ErrorScope::run(proc("Command2_Click"), [&] {
+        if (CurTiMuRow >= MSFlexGrid1->rows() - 1)
+            return;
+        ++CurTiMuRow;
+        SetMFGPic(CurTiMuRow);
+        meShowDoc(CurTiMuRow);
+    });
+}
+
+void FormLRTK::Command1_Click()
+{
+    SingleEntry = 1;
+    if (LuRuTiMu(m_st, CurTiMuRow, true))
+        m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
+    SingleEntry = 0;
+}
+
+void FormLRTK::Command4_Click()
+{
+    ensurePanes();
+    const BatchResult r = storeAllRows(m_st, TiMuFX());
+    setWindowTitle(kCaption);
+    ui::MsgBox(batchEndText(r));
+}
+
+void FormLRTK::Command7_Click()
+{
+    ui::ErrorScope::run(proc("Command7_Click"), [&](ui::ErrorScope& s) {
+        MSFlexGrid1->setRows(MSFlexGrid1->rows() + 1);
+        CurTiMuRow = MSFlexGrid1->rows() - 1;
+        SetMFGPic(CurTiMuRow);
+        meShowDoc(CurTiMuRow);
+        s.step([&] {
+            ensurePanes();
+            clearPanes(m_st.panes);
+            m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
+        });
+        ShowGrid(*MSFlexGrid1);
+    });
+}
+
+void FormLRTK::Command3_Click()
+{
+    const bool hide = Command3->text() == kHideBars;
+    Command3->setText(hide ? kShowBars : kHideBars);
+    SetWordBars(hwndLRTi, !hide);
+    SetWordBars(hwndLRDa, !hide);
+}
+
+void FormLRTK::mSetWideth_Click()
+{
+    ui::ErrorScope::run(QStringLiteral("Private Sub mSetWideth_Click/") + kForm, [&] {
+        FormMFGset dlg(this);
+        dlg.SetMFGLieKuan(*MSFlexGrid1);
+        dlg.MyReadSet(SysDir + QStringLiteral("LRTK.CFG"), *MSFlexGrid1);
+        dlg.exec();
+        MFGReadSet(SysDir + QStringLiteral("LRTK.CFG"), *MSFlexGrid1);
+    });
+}
+
+} // namespace quor::entry

@@ -1,0 +1,109 @@
+#pragma once
+// "录入题目": the question entry window. A grid of questions (one per row, one field per column) above
+// two embedded Writer panes, the question on the left and its answer on the right. Rows come from the
+// paper import window (ShowTMXX) or are typed by hand ("录入新题"); "录入题库" and "全部入库" store them.
+// The window exists once; closing hides it and resets it to one empty row.
+#include "entry/LRTKStore.h"
+#include "platform/office/DocPane.h"
+#include "platform/ui/FlexGrid.h"
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QWidget>
+
+namespace quor::entry {
+
+class FormLRTK : public QWidget {
+    Q_OBJECT
+public:
+    // The one window, created (Form_Load) on first use.
+    static FormLRTK& instance();
+    // The window when it was created, else nullptr.
+    static FormLRTK* existing();
+    // "手动录入新题": shows the window with the rows it holds.
+    static void showWindow();
+
+    // Takes the imported-question list into the grid (one empty row for an empty list) and shows its
+    // first row; importDoc is the document the list was analysed from.
+    void ShowTMXX(const office::WordDoc& importDoc);
+    // True while a row is not stored: no 库编号 and something in it, or the shown row with its panes
+    // edited since they were filled.
+    bool NotLROK() const;
+
+    ui::FlexGrid* MSFlexGrid1;
+    QWidget* Picture3;
+    QPushButton* Command4; // 全部入库
+    QPushButton* Command2; // 下一个
+    QPushButton* Command1; // 录入题库
+    QPushButton* Command7; // 录入新题
+    QPushButton* Command3; // 隐藏菜单 / 显示菜单
+    QGroupBox* Frame1;
+    QWidget* Picture1;
+    QGroupBox* Frame2;
+    QWidget* Picture2;
+    QListWidget* List1;
+    QLineEdit* Text1;
+    QMenu* mt;
+    QAction* mSetWideth;
+    office::DocPane* hwndLRTi = nullptr; // the question pane
+    office::DocPane* hwndLRDa = nullptr; // the answer pane
+
+    int CurTiMuRow = 1;
+    int MarkRow = 0;
+    int EditRow = 0;
+    int EditCol = 0;
+    bool ListEditing = false;
+    int SingleEntry = 0;
+
+    // The row the panes show and whether they were edited since.
+    int shownRow() const { return m_st.shown.row; }
+    bool panesEdited() const;
+    EntryStore& store() { return m_st; }
+
+    void Form_Resize();
+    void Command4_Click();
+    void Command2_Click();
+    void Command1_Click();
+    void Command7_Click();
+    void Command3_Click();
+    void mSetWideth_Click();
+    void MSFlexGrid1_MouseDown();
+    void MSFlexGrid1_MouseUp(int button);
+    void MSFlexGrid1_Scroll();
+    void Text1_KeyUp(int key);
+    void List1_Click(QListWidgetItem* item);
+    // Asks before dropping unstored rows; false when the user kept the window.
+    bool Form_QueryUnload();
+
+    // Fills the panes for row and remembers them as shown.
+    void meShowDoc(int row);
+    void SetMFGPic(int row);
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    explicit FormLRTK(QWidget* parent = nullptr);
+    void Form_Load();
+    // The pane documents as they stand (a pane made anew when its office had ended).
+    void ensurePanes();
+    void park(QWidget* w);
+    // Back to one empty row with empty panes.
+    void resetRows();
+    QString cfgPath() const;
+
+    EntryStore m_st;
+};
+
+// The close question, also asked by the paper import window before a new hand-over.
+inline const QString kNotStoredQuestion =
+    QStringLiteral("原有题目尚未录入完毕，如果继续原有信息将丢失，是否继续？");
+inline const QString kNotStoredTitle = QStringLiteral("题目未录入");
+
+} // namespace quor::entry

@@ -1,0 +1,318 @@
+// The question entry window on a real X server with its two embedded panes: the hand-over from the
+// import window, the marker, the bars, pick lists, typing over a dragged range, a click on the shown
+// row and the close question.
+#include "core/bank/BankState.h"
+#include "core/bank/Module1.h"
+#include "core/windows/FileChooser.h"
+#include "entry/FormDRSJ.h"
+#include "entry/FormLRTK.h"
+#include "platform/office/WordDoc.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureBank.h"
+#include "support/FreshProgram.h"
+#include "support/OfficeTestEnv.h"
+#include "support/X11Windows.h"
+
+#include <QFile>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quor;
+using namespace quor::entry;
+using quor::test::waitFor;
+using ui::Answer;
+
+namespace {
+
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
+
+// Five questions, each with its answer behind it.
+const QByteArray kFive = "<p>1．甲题正文</p><p>答案：A</p>"
+                         "<p>2．乙题正文</p><p>答案：B</p>"
+                         "<p>3. 丙题正文</p><p>答案：C</p>"
+                         "<p>4、丁题正文</p><p>答案：D</p>"
+                         "<p>5．戊题正文</p><p>答案：A</p>";
+
+const QString kStar = QStringLiteral("★");
+
+void sendMouse(QWidget* w, QEvent::Type type, const QPoint& pos)
+{
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, pos, w->mapToGlobal(pos), button, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+class EntryWindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        // The window takes its headers from the bank open when it is first made.
+        bank = new test::FixtureBank;
+        InitProgramPaths();
+        DBPath = bank->path();
+        OpenDB();
+        ASSERT_TRUE(DBCn.isOpen());
+        FieldNames = DBCn.columns("timu"); // as the main window does when it loads a bank
+        DBCn.execute("delete from 知识点");
+        for (const char* k : {"电路", "力学"})
+            DBCn.execute("insert into 知识点 values (?)", {QString::fromUtf8(k)});
+    }
+    static void TearDownTestSuite()
+    {
+        test::closeBank();
+        delete bank;
+        bank = nullptr;
+    }
+
+    void SetUp() override
+    {
+        importWindow = new FormDRSJ;
+        importWindow->show();
+        ASSERT_TRUE(waitFor([&] { return importWindow->pane().hasDocument(); }));
+    }
+    void TearDown() override
+    {
+        // Leave the entry window empty and hidden for the next test.
+        if (FormLRTK* w = FormLRTK::existing()) {
+            ui::ScriptedMessageBoxes boxes{Answer::Ok};
+            w->close();
+        }
+        delete importWindow;
+        TiMuFX().clear();
+    }
+
+    // A paper analysed in the import window and handed over with "录入题目".
+    FormLRTK& handOver(const QByteArray& body)
+    {
+        const QString html = dir.filePath("p.html");
+        QFile f(html);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><head><meta charset=\"utf-8\"></head><body>" + body + "</body></html>");
+        f.close();
+        office::WordDoc d = office::WordDoc::open(html);
+        const QString path = dir.filePath("p.doc");
+        d.saveAsWord97(path);
+        d.close();
+        ScriptedFileChooser chooser{path};
+        importWindow->mOpen_Click();
+        importWindow->mKsLr_Click();
+        FormLRTK& w = FormLRTK::instance();
+        EXPECT_TRUE(waitFor([&] { return w.isVisible(); }));
+        return w;
+    }
+
+    static QString paneText(const office::DocPane* pane)
+    {
+        return pane->document().text().remove(QLatin1Char('\r'));
+    }
+
+    QPoint cellPoint(FormLRTK& w, int row, int col, QWidget** target)
+    {
+        ui::FlexGrid& g = *w.MSFlexGrid1;
+        *target = g.view()->viewport();
+        return g.view()->visualRect(g.view()->model()->index(row - g.fixedRows(), col)).center();
+    }
+
+    void clickCell(FormLRTK& w, int row, int col)
+    {
+        QWidget* vp = nullptr;
+        const QPoint p = cellPoint(w, row, col, &vp);
+        QTest::mousePress(vp, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(vp, Qt::LeftButton, {}, p);
+        QApplication::processEvents();
+    }
+
+    // A press on (from, col), dragged to (to, col), released there.
+    void dragCells(FormLRTK& w, int from, int to, int col)
+    {
+        QWidget* vp = nullptr;
+        const QPoint a = cellPoint(w, from, col, &vp);
+        const QPoint b = cellPoint(w, to, col, &vp);
+        sendMouse(vp, QEvent::MouseButtonPress, a);
+        sendMouse(vp, QEvent::MouseMove, b);
+        sendMouse(vp, QEvent::MouseButtonRelease, b);
+        QApplication::processEvents();
+    }
+
+    static test::FixtureBank* bank;
+    QTemporaryDir dir;
+    FormDRSJ* importWindow = nullptr;
+};
+
+test::FixtureBank* EntryWindowTest::bank = nullptr;
+
+} // namespace
+
+TEST_F(EntryWindowTest, HandOverShowsTheRowsTheMarkerAndTheFirstQuestion)
+{
+    FormLRTK& w = handOver(kFive);
+    ui::FlexGrid& g = *w.MSFlexGrid1;
+    ASSERT_EQ(g.rows(), 6);
+    EXPECT_EQ(g.textMatrix(0, 9), QStringLiteral("知识点"));
+    EXPECT_EQ(g.textMatrix(1, 0), kStar);
+    for (int r = 2; r <= 5; ++r)
+        EXPECT_EQ(g.textMatrix(r, 0), "") << r;
+    EXPECT_EQ(g.textMatrix(3, 4), "3");
+    EXPECT_EQ(g.textMatrix(5, 19), "p"); // the file's title
+    EXPECT_EQ(w.CurTiMuRow, 1);
+    ASSERT_TRUE(w.hwndLRTi && w.hwndLRDa);
+    EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("甲题正文"));
+    EXPECT_EQ(paneText(w.hwndLRDa), "A");
+    EXPECT_TRUE(importWindow->isMinimized());
+
+    // "下一个" moves the marker and the panes; the question with "3. " loses its blank too.
+    w.Command2_Click();
+    w.Command2_Click();
+    EXPECT_EQ(g.textMatrix(1, 0), QStringLiteral("  "));
+    EXPECT_EQ(g.textMatrix(3, 0), kStar);
+    EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("丙题正文"));
+    EXPECT_EQ(paneText(w.hwndLRDa), "C");
+
+    // "隐藏菜单" switches both panes' bars, and back.
+    ASSERT_FALSE(w.hwndLRTi->visibleBars().isEmpty());
+    w.Command3_Click();
+    EXPECT_EQ(w.Command3->text(), QStringLiteral("显示菜单"));
+    EXPECT_TRUE(w.hwndLRTi->visibleBars().isEmpty());
+    EXPECT_TRUE(w.hwndLRDa->visibleBars().isEmpty());
+    w.Command3_Click();
+    EXPECT_EQ(w.Command3->text(), QStringLiteral("隐藏菜单"));
+    EXPECT_FALSE(w.hwndLRTi->visibleBars().isEmpty());
+    EXPECT_FALSE(w.hwndLRDa->visibleBars().isEmpty());
+
+    // "录入新题": a new last row, current, with empty panes.
+    w.Command7_Click();
+    ASSERT_EQ(g.rows(), 7);
+    EXPECT_EQ(w.CurTiMuRow, 6);
+    EXPECT_EQ(g.textMatrix(6, 0), kStar);
+    EXPECT_EQ(paneText(w.hwndLRTi), "");
+    EXPECT_EQ(paneText(w.hwndLRDa), "");
+    // "下一个" on the last row changes nothing.
+    w.Command2_Click();
+    EXPECT_EQ(w.CurTiMuRow, 6);
+    EXPECT_EQ(g.textMatrix(6, 0), kStar);
+}
+
+TEST_F(EntryWindowTest, PicksFillTheDraggedRangeAndKnowledgePointsAddUp)
+{
+    FormLRTK& w = handOver(kFive);
+    ui::FlexGrid& g = *w.MSFlexGrid1;
+    g.setTextMatrix(2, 9, QStringLiteral("电路"));
+    clickCell(w, 2, 9);
+    ASSERT_EQ(w.List1->count(), 2);
+    EXPECT_GE(w.List1->x(), 0); // laid over the grid
+    EXPECT_EQ(w.Text1->text(), QStringLiteral("电路"));
+    QListWidgetItem* item = w.List1->findItems(QStringLiteral("力学"), Qt::MatchExactly).value(0);
+    ASSERT_TRUE(item);
+    QTest::mouseClick(w.List1->viewport(), Qt::LeftButton, {}, w.List1->visualItemRect(item).center());
+    EXPECT_EQ(g.textMatrix(2, 9), QStringLiteral("电路，力学"));
+    EXPECT_LT(w.List1->x(), 0); // parked again
+
+    // In another column a pick replaces the text, over every row dragged.
+    DBCn.execute("delete from 难度");
+    DBCn.execute("insert into 难度 values (1, '中等')");
+    dragCells(w, 4, 2, 11);
+    ASSERT_EQ(w.List1->count(), 1);
+    item = w.List1->item(0);
+    QTest::mouseClick(w.List1->viewport(), Qt::LeftButton, {}, w.List1->visualItemRect(item).center());
+    for (int r : {2, 3, 4})
+        EXPECT_EQ(g.textMatrix(r, 11), QStringLiteral("中等")) << r;
+    EXPECT_EQ(g.textMatrix(1, 11), "");
+    EXPECT_EQ(g.textMatrix(5, 11), "");
+}
+
+TEST_F(EntryWindowTest, TypingReachesOnlyTheEditedColumnOfTheDraggedRows)
+{
+    FormLRTK& w = handOver(kFive);
+    ui::FlexGrid& g = *w.MSFlexGrid1;
+    const QString col28Before = g.textMatrix(3, 28);
+    ASSERT_FALSE(col28Before.isEmpty());
+    for (const auto& [from, to] : {std::pair{2, 4}, std::pair{5, 3}}) {
+        dragCells(w, from, to, 12);
+        ASSERT_GE(w.Text1->x(), 0) << from;
+        ASSERT_TRUE(waitFor([&] { return w.Text1->hasFocus(); }));
+        const QString text = QStringLiteral("ab%1").arg(from);
+        QTest::keyClicks(w.Text1, text);
+        for (int r = std::min(from, to); r <= std::max(from, to); ++r)
+            EXPECT_EQ(g.textMatrix(r, 12), text) << r;
+        EXPECT_EQ(g.textMatrix(3, 28), col28Before);
+        EXPECT_EQ(g.textMatrix(3, 13), "");
+        // Each text typed joins the list.
+        EXPECT_FALSE(w.List1->findItems(text, Qt::MatchExactly).isEmpty());
+        QTest::keyClick(w.Text1, Qt::Key_Return);
+        EXPECT_LT(w.Text1->x(), 0);
+    }
+    EXPECT_EQ(g.textMatrix(1, 12), "");
+}
+
+TEST_F(EntryWindowTest, AClickOnTheShownRowKeepsThePaneEdits)
+{
+    FormLRTK& w = handOver(kFive);
+    clickCell(w, 2, 4);
+    ASSERT_EQ(paneText(w.hwndLRTi), QStringLiteral("乙题正文"));
+    EXPECT_FALSE(w.panesEdited());
+    office::WordDoc ti = w.hwndLRTi->document();
+    ti.insertBefore(office::DocRange{0, 0}, QStringLiteral("改"));
+    EXPECT_TRUE(w.panesEdited());
+    clickCell(w, 2, 12);
+    EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("改乙题正文"));
+    EXPECT_EQ(w.shownRow(), 2);
+    // Another row is cut as before.
+    clickCell(w, 4, 4);
+    EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("丁题正文"));
+    EXPECT_EQ(paneText(w.hwndLRDa), "D");
+}
+
+TEST_F(EntryWindowTest, ClosingWithUnstoredRowsAsks)
+{
+    FormLRTK& w = handOver(kFive);
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        w.close();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, kNotStoredQuestion);
+        EXPECT_EQ(boxes.shown()[0].title, kNotStoredTitle);
+        EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::OkCancel);
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.MSFlexGrid1->rows(), 6);
+    EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("甲题正文"));
+
+    // A new hand-over asks the same; Cancel keeps the rows.
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        importWindow->mKsLr_Click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, kNotStoredQuestion);
+    }
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 0), kStar);
+
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        w.close();
+        EXPECT_EQ(boxes.shown().size(), 1);
+    }
+    EXPECT_FALSE(w.isVisible());
+    ASSERT_EQ(w.MSFlexGrid1->rows(), 2);
+    EXPECT_FALSE(w.NotLROK());
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 0), kStar);
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 7), "");
+    EXPECT_EQ(paneText(w.hwndLRTi), "");
+    EXPECT_EQ(paneText(w.hwndLRDa), "");
+
+    // Shown again from the main menu: one empty row; with nothing unstored the close asks nothing.
+    FormLRTK::showWindow();
+    ASSERT_TRUE(waitFor([&] { return w.isVisible(); }));
+    ui::ScriptedMessageBoxes none;
+    w.close();
+    EXPECT_TRUE(none.shown().isEmpty());
+    EXPECT_FALSE(w.isVisible());
+    // Text typed into the empty row's panes is unstored work.
+    office::WordDoc ti = w.hwndLRTi->document();
+    ti.insertBefore(office::DocRange{0, 0}, QStringLiteral("手打"));
+    EXPECT_TRUE(w.NotLROK());
+}
