@@ -193,6 +193,15 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
         b->pending.clear();
     }
 
+    // A new document starts with an empty paragraph, which would stand above the first question.
+    context = QStringLiteral("合并文档");
+    for (WordDoc* d : {&questions, &answers}) {
+        if (!d->isNull())
+            step([&] {
+                if (d->paragraphCount() > 1 && d->paragraphText(1) == QStringLiteral("\r"))
+                    d->remove(office::DocRange{0, 1});
+            });
+    }
     if (separate) {
         context = kExportAnswersTitle;
         step([&] { questions.appendParagraph(kExportAnswersTitle, false, -1); });
