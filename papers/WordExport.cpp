@@ -19,8 +19,9 @@ namespace {
 using office::WordDoc;
 const int kRed = 255;
 // Questions gathered before a piece joins its document: the join's own cost (a save and one insert)
-// spread thin, and the piece still small.
-const int kQuestionsPerPiece = 25;
+// spread thin, and the piece still small. Answers are short: their pieces join half as often.
+const int kQuestionsPerPiece = 50;
+const int kAnswersPerPiece = 100;
 
 QString fieldAt(const QStringList& fields, int i)
 {
@@ -99,14 +100,14 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
     // Each document grows through a small piece document that joins it every few questions: every
     // office call works on a handful of questions, whatever the export's size.
     struct Building {
-        explicit Building(WordDoc& target) : piece(target, Piece::Join::Append, kQuestionsPerPiece) {}
+        Building(WordDoc& target, int perPiece) : piece(target, Piece::Join::Append, perPiece) {}
         Piece piece;
         QStringList pending; // what the piece holds, lost with it when it cannot join
     };
-    Building q(questions);
+    Building q(questions, kQuestionsPerPiece);
     std::optional<Building> a;
     if (!answers.isNull())
-        a.emplace(answers);
+        a.emplace(answers, kAnswersPerPiece);
     auto done = [&](Building& b, const QString& what) {
         b.pending << what;
         b.piece.itemDone();
