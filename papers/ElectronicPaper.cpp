@@ -82,6 +82,10 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
         {
             db::Database file;
             file.open(part);
+            // A file under construction: it becomes durable once, as a whole, before it is renamed
+            // into place, so the engine's own journal and syncs would only repeat that.
+            file.execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+            file.execute(QStringLiteral("PRAGMA synchronous=OFF"));
             db::Transaction t(file);
             DocFetch rec;
             for (size_t i = 0; i < rows.size(); ++i) {

@@ -1,11 +1,17 @@
 #include "papers/WordExport.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/WordPiece.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
 #include "platform/os/Error.h"
+#include "platform/os/PrivateTemp.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
+
+#include <QFile>
+
+#include <optional>
 
 
 
@@ -15,6 +21,64 @@ namespace {
 
 using office::WordDoc;
 const int kRed = 255;
+// Questions gathered before a piece joins its document: the join's own cost (a save and one insert)
+// spread thin, and the piece still small. Answers are short: their pieces join half as often.
+const int kQuestionsPerPiece = 50;
+const int kAnswersPerPiece = 100;
+
+// The answers' pieces join the answer document as files that are kept, so that the same files
+// join the question document under 参考答案 at the end: nothing copies the whole answer document.
+struct AnswerPieces {
+    AnswerPieces(WordDoc& t, int n) : target(t), perPiece(n) {}
+    ~AnswerPieces()
+    {
+        try {
+            doc.close();
+        } catch (const std::exception&) {
+            // The office is gone with the piece.
+        }
+        for (const QString& f : files)
+            QFile::remove(f);
+    }
+    AnswerPieces(const AnswerPieces&) = delete;
+    AnswerPieces& operator=(const AnswerPieces&) = delete;
+
+    WordDoc& current()
+    {
+        if (doc.isNull())
+            doc = WordDoc::createHidden();
+        return doc;
+    }
+    void flush()
+    {
+        if (items == 0)
+            return;
+        WordDoc piece = doc;
+        doc = WordDoc();
+        items = 0;
+        const QString file = os::tempFilePath(QStringLiteral("doc"));
+        try {
+            // The empty paragraph a new document starts with would stand between two pieces.
+            if (piece.paragraphCount() > 1 && piece.paragraphText(1) == QStringLiteral("\r"))
+                piece.remove(office::DocRange{0, 1});
+            piece.saveAsWord97(file);
+            piece.close();
+            target.appendFile(file);
+        } catch (...) {
+            piece.close();
+            QFile::remove(file);
+            throw;
+        }
+        files << file;
+    }
+
+    WordDoc& target;
+    const int perPiece;
+    WordDoc doc;
+    int items = 0;
+    QStringList pending; // what the piece holds, lost with it when it cannot join
+    QStringList files;   // the joined pieces, in order
+};
 
 QString fieldAt(const QStringList& fields, int i)
 {
@@ -90,6 +154,42 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
         });
     }
 
+    // Each document grows through a small piece document that joins it every few questions: every
+    // office call works on a handful of questions, whatever the export's size.
+    struct Building {
+        Building(WordDoc& target, int perPiece) : piece(target, Piece::Join::Append, perPiece) {}
+        Piece piece;
+        QStringList pending; // what the piece holds, lost with it when it cannot join
+    };
+    Building q(questions, kQuestionsPerPiece);
+    std::optional<AnswerPieces> a;
+    if (!answers.isNull())
+        a.emplace(answers, kAnswersPerPiece);
+    auto flushAnswers = [&] {
+        const QString was = context;
+        context = QStringLiteral("合并文档");
+        if (!step([&] { a->flush(); })) {
+            for (const QString& p : a->pending)
+                failed(p);
+        }
+        a->pending.clear();
+        context = was;
+    };
+    auto done = [&](Building& b, const QString& what) {
+        b.pending << what;
+        b.piece.itemDone();
+        if (!b.piece.full())
+            return;
+        const QString was = context;
+        context = QStringLiteral("合并文档");
+        if (!step([&] { b.piece.flush(); })) {
+            for (const QString& p : b.pending)
+                failed(p);
+        }
+        b.pending.clear();
+        context = was;
+    };
+
     DocFetch rec;
     for (int i = 1; i <= n; ++i) {
         const QStringList& fields = rows[size_t(i - 1)];
@@ -98,7 +198,7 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
         if (c.chapters && fieldAt(fields, 2) != chapter) {
             chapter = fieldAt(fields, 2);
             context = QStringLiteral("章信息 ") + chapter;
-            step([&] { questions.appendParagraph(u'[' + chapter + u']', true, kRed); });
+            step([&] { q.piece.doc().appendParagraph(u'[' + chapter + u']', true, kRed); });
         }
         const QString label = EntryLabel(c, fields, i);
         const double idValue = db::val(fieldAt(fields, 0));
@@ -111,53 +211,73 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
         if (id <= 0 || !fetch(rec, id, QStringLiteral("tmp"))) {
             const QString why = rec.msg.isEmpty() ? QStringLiteral("打开文件出错！") : rec.msg;
             failed(context + QStringLiteral("：") + why);
-            step([&] { questions.appendParagraph(label + kExportFetchFailed, false, -1); });
+            step([&] { q.piece.doc().appendParagraph(label + kExportFetchFailed, false, -1); });
+            done(q, context);
             continue;
         }
-        if (!step([&] {
-                if (rec.tiFile.isEmpty())
-                    throw Error(QStringLiteral("没有题目文件"));
-                questions.appendFile(rec.tiFile, label, -1);
-            }))
-            continue; // an answer without its question would stand under no number
-
-        context += QStringLiteral("的答案");
-        if (!rec.daFault.isEmpty())
-            failed(context + QStringLiteral("：") + rec.daFault);
-        if (rec.daText.isEmpty() && rec.daFile.isEmpty())
-            continue; // no answer at all: nothing to write, and no failure
-        if (!separate) {
-            step([&] {
-                if (!rec.daText.isEmpty())
-                    questions.appendParagraph(kExportAnswerLead + rec.daText, false, -1);
-                else
-                    questions.appendFile(rec.daFile, kExportAnswerLead, -1);
-            });
-        } else if (!answers.isNull()) {
-            const QString lead = EntryNumber(c, fields, i) + QStringLiteral("、");
-            step([&] {
-                if (!rec.daText.isEmpty())
-                    answers.appendParagraph(lead + rec.daText, false, -1);
-                else
-                    answers.appendFile(rec.daFile, lead, -1);
-            });
-        } else {
-            failed(context);
+        const bool in = step([&] {
+            if (rec.tiFile.isEmpty())
+                throw Error(QStringLiteral("没有题目文件"));
+            q.piece.doc().appendFile(rec.tiFile, label, -1);
+        });
+        const QString question = context;
+        if (in) {
+            // An answer without its question would stand under no number.
+            context += QStringLiteral("的答案");
+            if (!rec.daFault.isEmpty())
+                failed(context + QStringLiteral("：") + rec.daFault);
+            const bool hasAnswer = !rec.daText.isEmpty() || !rec.daFile.isEmpty();
+            if (hasAnswer && !separate) {
+                step([&] {
+                    if (!rec.daText.isEmpty())
+                        q.piece.doc().appendParagraph(kExportAnswerLead + rec.daText, false, -1);
+                    else
+                        q.piece.doc().appendFile(rec.daFile, kExportAnswerLead, -1);
+                });
+            } else if (hasAnswer && a) {
+                const QString lead = EntryNumber(c, fields, i) + QStringLiteral("、");
+                step([&] {
+                    if (!rec.daText.isEmpty())
+                        a->current().appendParagraph(lead + rec.daText, false, -1);
+                    else
+                        a->current().appendFile(rec.daFile, lead, -1);
+                });
+                a->pending << context;
+                if (++a->items >= a->perPiece)
+                    flushAnswers();
+            } else if (hasAnswer) {
+                failed(context);
+            }
         }
+        done(q, question);
     }
+    // The last pieces join, full or not.
+    context = QStringLiteral("合并文档");
+    if (!step([&] { q.piece.flush(); })) {
+        for (const QString& p : q.pending)
+            failed(p);
+    }
+    q.pending.clear();
+    if (a)
+        flushAnswers();
 
+    // A new document starts with an empty paragraph, which would stand above the first question.
+    context = QStringLiteral("合并文档");
+    for (WordDoc* d : {&questions, &answers}) {
+        if (!d->isNull())
+            step([&] {
+                if (d->paragraphCount() > 1 && d->paragraphText(1) == QStringLiteral("\r"))
+                    d->remove(office::DocRange{0, 1});
+            });
+    }
     if (separate) {
         context = kExportAnswersTitle;
         step([&] { questions.appendParagraph(kExportAnswersTitle, false, -1); });
-        if (!answers.isNull()) {
-            // Copied document to document: the user's clipboard is never touched, and the answer
-            // document stays the user's own unsaved document.
-            step([&] {
-                questions.addParagraph();
-                const int last = questions.paragraphCount();
-                const int count = answers.paragraphCount();
-                answers.copyParagraphs(1, count, questions, last);
-            });
+        if (a) {
+            // The answer document's own pieces, as files: the clipboard is never touched, and the
+            // answer document stays the user's own unsaved document.
+            for (const QString& file : a->files)
+                step([&] { questions.appendFile(file); });
         }
     }
     context = QStringLiteral("显示文档");

@@ -116,6 +116,7 @@ TEST_F(WordExport, LabelsFollowTheNumberingAndInformationChoices)
         BuildWordExport(rows, k.choices, out);
         EXPECT_TRUE(out.answers.isNull()) << "the mixed layout made an answer document";
         EXPECT_EQ(lines(out.questions), k.expected);
+        EXPECT_EQ(out.questions.paragraphText(1), k.expected.first() + u'\r') << "an empty paragraph opens the export";
         EXPECT_TRUE(out.failures.isEmpty());
         out.questions.close();
     }
