@@ -1,4 +1,5 @@
 #include "browse/EntryLinks.h"
+#include "browse/PaperLinks.h"
 #include "browse/Formmain.h"
 
 #include "core/windows/BankBoxes.h"
@@ -350,6 +351,14 @@ void Formmain::BuildMenus()
     if (entryLinks().ShowFormLuRuShiJuan) {
         mzLuRuShiJuanKu->setEnabled(true);
         connect(mzLuRuShiJuanKu, &QAction::triggered, this, [] { entryLinks().ShowFormLuRuShiJuan(); });
+    }
+    if (paperLinks().ShowPaperCentre) {
+        mzCenter->setEnabled(true);
+        connect(mzCenter, &QAction::triggered, this, [] { paperLinks().ShowPaperCentre(); });
+    }
+    if (paperLinks().ShowExportToWord) {
+        msToDoc->setEnabled(true);
+        connect(msToDoc, &QAction::triggered, this, [] { paperLinks().ShowExportToWord(); });
     }
     if (entryLinks().ShowFormLRTK) {
         msSDLRXT->setEnabled(true);

@@ -1,4 +1,5 @@
 // quorbank: the question bank. The splash prepares the program and hands over to the main window.
+#include "apps/quorbank/PaperWiring.h"
 #include "assembly/AssemblyEntry.h"
 #include "browse/AssemblyLinks.h"
 #include "browse/EntryLinks.h"
@@ -21,6 +22,7 @@ namespace {
 QWidget* showMainWindow()
 {
     auto* window = new quor::Formmain;
+    quor::wireMainWindow(window);
     window->show();
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
@@ -42,6 +44,7 @@ int main(int argc, char** argv)
     quor::entryLinks().ShowFormDRSJ = [] { quor::entry::FormDRSJ::showNew(); };
     quor::entryLinks().ShowFormLuRuShiJuan = [] { quor::entry::FormLuRuShiJuan::showNew(); };
     quor::entryLinks().ShowFormLRTK = [] { quor::entry::FormLRTK::showWindow(); };
+    quor::wirePaperLinks();
     {
         quor::AssemblyLinks& links = quor::assemblyLinks();
         links.ShowManualAssembly = [] { quor::OpenPaperSetup(QStringLiteral("手动组卷")); };

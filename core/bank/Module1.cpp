@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace quor {
 
@@ -24,6 +26,7 @@ namespace {
 // The lock of the open bank and the lock file it holds.
 std::unique_ptr<QLockFile> g_lock;
 QString g_lockPath;
+std::vector<std::pair<int, std::function<void()>>> g_bankChanged;
 
 // Tables every bank has; a file without them is no bank.
 const char* const kBankTables[] = {"tkbz", "timu", "sjk", "组卷", "投影片", "组卷设置", "自动组卷设置", "章节",
@@ -165,8 +168,24 @@ BankOpenResult OpenDB(const StepRunner& step)
     if (lock) {
         g_lock = std::move(lock); // the previous bank's lock goes back here
         g_lockPath = lockPath;
+        // A new lock means another bank than before (the same bank keeps its lock).
+        const auto callbacks = g_bankChanged; // a callback may remove itself
+        for (const auto& [handle, callback] : callbacks)
+            callback();
     }
     return {true, QString()};
+}
+
+int AddBankChangedCallback(std::function<void()> callback)
+{
+    static int next = 0;
+    g_bankChanged.emplace_back(++next, std::move(callback));
+    return next;
+}
+
+void RemoveBankChangedCallback(int handle)
+{
+    std::erase_if(g_bankChanged, [handle](const auto& c) { return c.first == handle; });
 }
 
 void CloseDB()

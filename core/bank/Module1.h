@@ -46,6 +46,12 @@ extern QString OpenDBRefusal;
 // Closes DBCn and gives the bank's lock back.
 void CloseDB();
 
+// Callbacks run after OpenDB has opened another bank than the one open before (not when the same
+// bank is opened again): windows that keep rows or documents of the old bank forget them, so nothing
+// of one bank is written into the other. Returns a handle for RemoveBankChangedCallback.
+int AddBankChangedCallback(std::function<void()> callback);
+void RemoveBankChangedCallback(int handle);
+
 // The lock file beside a bank; one program at a time holds it while the bank is open (OpenDB, and
 // whoever else rewrites a bank's files).
 QString BankLockPath(const QString& bankPath);

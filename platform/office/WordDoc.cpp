@@ -4,6 +4,7 @@
 #include "platform/office/FrameBars_p.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/OfficeDocs_p.h"
+#include "platform/office/TextSelection_p.h"
 #include "platform/office/WordDoc_p.h"
 #include "platform/office/WordLayout_p.h"
 
@@ -30,12 +31,14 @@
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 
 namespace quor::office {
@@ -313,6 +316,43 @@ void WordDoc::setTitle(const QString& title)
     });
 }
 
+void WordDoc::toFront()
+{
+    if (DocPane::Impl::showing(d->model))
+        return;
+    uno::guarded(QStringLiteral("显示文档窗口失败"), [&] {
+        Reference<css::frame::XFrame> frame = d->controller()->getFrame();
+        Reference<css::awt::XWindow2> w(frame->getContainerWindow(), UNO_QUERY_THROW);
+        if (!w->isVisible())
+            return;
+        Reference<css::awt::XTopWindow> top(w, UNO_QUERY);
+        if (top.is())
+            top->toFront();
+        frame->activate();
+        w->setFocus();
+    });
+}
+
+void WordDoc::selectParagraph(int paragraph)
+{
+    uno::guarded(QStringLiteral("选定第%1段失败").arg(paragraph), [&] {
+        WordLayout& layout = d->layout();
+        const WordParagraph& p = layout.resolved(paragraph);
+        if (!p.range.is())
+            throw Error(QStringLiteral("段落不能选定"));
+        Reference<css::text::XTextCursor> c = WordLayout::cursorIn(p, 0, int(p.text.size()));
+        Reference<css::text::XTextViewCursor> vc =
+            Reference<css::text::XTextViewCursorSupplier>(d->controller(), UNO_QUERY_THROW)->getViewCursor();
+        vc->gotoRange(c->getStart(), false);
+        vc->gotoRange(c->getEnd(), true);
+    });
+}
+
+QString WordDoc::selectionText() const
+{
+    return uno::guarded(QStringLiteral("读取选定内容失败"), [&] { return uno::selectionText(d->controller()); });
+}
+
 QString WordDoc::windowTitle() const
 {
     return uno::guarded(QStringLiteral("读取窗口标题失败"), [&] {
@@ -408,6 +448,31 @@ void WordDoc::setParagraphText(int paragraph, const QString& text)
             c->goRight(1, true);
         c->setString(OUString());
         uno::insertWithBreaks(c, t);
+    });
+}
+
+int WordDoc::replaceParagraphTexts(const QList<std::pair<int, QString>>& texts, const QString& onlyIf)
+{
+    if (texts.isEmpty())
+        return 0;
+    return uno::guarded(QStringLiteral("设置段落文本失败"), [&] {
+        Impl::Change change{*d};
+        // Numbers checked against the document as read; the texts go in inside the office, in one call
+        // that finds the paragraphs and replaces each one's text (its mark kept).
+        QList<std::pair<int, QString>> sorted = texts;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        const WordLayout& layout = d->layout();
+        std::vector<int> wanted;
+        QStringList values;
+        for (const auto& [paragraph, text] : sorted) {
+            const WordParagraph& p = layout.at(paragraph);
+            if (p.rowEnd || (!wanted.empty() && wanted.back() == paragraph))
+                continue; // a row's end holds no text; a paragraph named twice takes the first text
+            wanted.push_back(paragraph);
+            values << text;
+        }
+        return uno::setParagraphTexts(d->doc(), wanted, values, onlyIf);
     });
 }
 

@@ -7,7 +7,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QList>
 #include <memory>
+#include <utility>
 
 namespace quor::office {
 
@@ -47,6 +49,13 @@ public:
     QStringList visibleBars() const;
     // The document's title (its Title property) and the caption of its windows.
     void setTitle(const QString& title);
+    // Raises the top-level frame the document shows in above the other windows and gives it the focus;
+    // nothing for a document in a pane or one that is not on screen.
+    void toFront();
+    // Selects the paragraph's text (its mark left out) in the document's view, which scrolls to it.
+    void selectParagraph(int paragraph);
+    // What the document's view has selected, by the same text rules as text().
+    QString selectionText() const;
     // The caption of the window the document shows in, as the office writes it.
     QString windowTitle() const;
     // Closes without saving; the handle (and its copies) no longer answer. Nothing happens on a dead document.
@@ -66,6 +75,10 @@ public:
     void setText(const QString& text, int bgr, double points);
     // Replaces the paragraph with its mark by text; the document's (or a cell's) last mark stays.
     void setParagraphText(int paragraph, const QString& text);
+    // Several paragraphs (numbered as before the call) get new texts in one go, each keeping its mark
+    // and the formatting of its start; a paragraph whose text no longer contains onlyIf (when not
+    // empty) is left as it is. The document is read once, whatever the number. Returns how many changed.
+    int replaceParagraphTexts(const QList<std::pair<int, QString>>& texts, const QString& onlyIf = QString());
     // A new empty paragraph at the end of the document.
     void addParagraph();
     void insertParagraphAfter(int paragraph);

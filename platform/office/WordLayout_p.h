@@ -7,6 +7,8 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
+#include <QStringList>
+
 #include <vector>
 
 namespace quor::office::uno {
@@ -63,6 +65,10 @@ private:
 void readLayout(const Reference<css::text::XTextDocument>& doc, QString& text, QString& meta);
 std::vector<Reference<css::text::XTextRange>> readParagraphs(const Reference<css::text::XTextDocument>& doc,
                                                              const std::vector<int>& wanted);
+// Gives the wanted paragraphs (ascending, 1-based, row ends skipped) the texts in one call; a paragraph
+// whose text lacks onlyIf (when not empty) is left. Returns how many changed.
+int setParagraphTexts(const Reference<css::text::XTextDocument>& doc, const std::vector<int>& wanted,
+                      const QStringList& texts, const QString& onlyIf);
 
 // Inserts text at the cursor, "\r\n", "\r" and "\n" as paragraph breaks and "\x0b" as a manual line
 // break; the cursor ends after it.

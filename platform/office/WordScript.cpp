@@ -64,6 +64,35 @@ Failed:
     Paragraphs = Array(Error$)
 End Function
 
+Function SetTexts(oDoc As Object, aWanted As Variant, aTexts As Variant, sOnlyIf As String) As Variant
+    On Error GoTo Failed
+    Dim aPara As Variant, i As Long, n As Long
+    aPara = Paragraphs(oDoc, aWanted)
+    If UBound(aPara) - LBound(aPara) <> UBound(aWanted) - LBound(aWanted) Then
+        SetTexts = Array(-1, aPara(LBound(aPara)))
+        Exit Function
+    End If
+    n = 0
+    ' The views catch up once, after the last change, instead of after each one.
+    oDoc.lockControllers()
+    For i = LBound(aPara) To UBound(aPara)
+        If IsObject(aPara(i)) Then
+            If Not IsNull(aPara(i)) Then
+                If sOnlyIf = "" Or InStr(1, aPara(i).getString(), sOnlyIf, 0) > 0 Then
+                    aPara(i).setString(aTexts(i - LBound(aPara) + LBound(aTexts)))
+                    n = n + 1
+                End If
+            End If
+        End If
+    Next
+    oDoc.unlockControllers()
+    SetTexts = Array(n, "")
+    Exit Function
+Failed:
+    If oDoc.hasControllersLocked() Then oDoc.unlockControllers()
+    SetTexts = Array(-1, Error$)
+End Function
+
 Private Sub Found(oPara As Variant)
     nCount = nCount + 1
     If bCollect Then
@@ -148,6 +177,7 @@ struct Scripts {
     quint64 generation = 0;
     Reference<css::script::provider::XScript> layout;
     Reference<css::script::provider::XScript> paragraphs;
+    Reference<css::script::provider::XScript> setTexts;
 };
 
 Scripts& scripts()
@@ -183,6 +213,7 @@ Scripts& scripts()
     };
     s.layout = provider->getScript(uri("Layout"));
     s.paragraphs = provider->getScript(uri("Paragraphs"));
+    s.setTexts = provider->getScript(uri("SetTexts"));
     s.generation = app.generation();
     return s;
 }
@@ -267,6 +298,29 @@ std::vector<Reference<css::text::XTextRange>> readParagraphs(const Reference<css
     for (const Any& a : found)
         out.emplace_back(a, css::uno::UNO_QUERY);
     return out;
+}
+
+int setParagraphTexts(const Reference<css::text::XTextDocument>& doc, const std::vector<int>& wanted,
+                      const QStringList& texts, const QString& onlyIf)
+{
+    if (wanted.empty())
+        return 0;
+    Sequence<sal_Int32> w(sal_Int32(wanted.size()));
+    Sequence<OUString> t(sal_Int32(wanted.size()));
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        w.getArray()[i] = wanted[i];
+        t.getArray()[i] = toOUString(texts[qsizetype(i)]);
+    }
+    const Any args[] = {Any(doc), Any(w), Any(t), Any(toOUString(onlyIf))};
+    const Sequence<Any> r = elements(invoke(scripts().setTexts, Sequence<Any>(args, 4)));
+    sal_Int32 n = -1;
+    OUString failure;
+    if (r.getLength() < 2 || !(r[0] >>= n) || n < 0) {
+        if (r.getLength() > 1)
+            r[1] >>= failure;
+        throw Error(QStringLiteral("办公软件设置段落文本失败：") + toQString(failure));
+    }
+    return int(n);
 }
 
 } // namespace quor::office::uno

@@ -414,6 +414,50 @@ TEST_F(DocPaneTest, VisibleTopLevelDocumentAnswers)
     doc.close();
 }
 
+// The name of the X window holding the keyboard focus.
+QString focusedWindowName()
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {"getwindowfocus"});
+    p.waitForFinished(10000);
+    const QString id = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    // The office writes WM_NAME as compound text: xprop turns it into the locale's UTF-8.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("xprop"), {"-id", id, "WM_NAME"});
+    p.waitForFinished(10000);
+    const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    const qsizetype quote = line.indexOf(QLatin1Char('"'));
+    return quote < 0 ? line : line.mid(quote + 1).chopped(1);
+}
+
+// A frame of the user's: its caption, raised over a window of ours, a paragraph selected in it.
+TEST_F(DocPaneTest, AFrameIsTitledRaisedAndSelectsAParagraph)
+{
+    ASSERT_TRUE(test::programInstalled("xdotool"));
+    WordDoc doc = WordDoc::createVisible();
+    doc.setText("第一段\r第二段\r\r第四段");
+    doc.setTitle(QStringLiteral("调整题目顺序或删除题目"));
+    EXPECT_TRUE(doc.windowTitle().startsWith(QStringLiteral("调整题目顺序或删除题目")));
+
+    showWindow(QSize(300, 200));
+    window.activateWindow();
+    window.setWindowTitle(QStringLiteral("ours"));
+    doc.toFront();
+    EXPECT_TRUE(waitFor([] { return focusedWindowName().startsWith(QStringLiteral("调整题目顺序或删除题目")); }))
+        << focusedWindowName().toStdString();
+
+    doc.selectParagraph(2);
+    EXPECT_EQ(doc.selectionText(), QStringLiteral("第二段"));
+    doc.selectParagraph(3);
+    EXPECT_EQ(doc.selectionText(), QString());
+    doc.selectParagraph(4);
+    EXPECT_EQ(doc.selectionText(), QStringLiteral("第四段"));
+    EXPECT_THROW(doc.selectParagraph(5), Error);
+    doc.close();
+}
+
 // Workbooks handed to the user open in their own window of the same office.
 TEST_F(DocPaneTest, WorkbooksOpenVisibleOrHidden)
 {

@@ -1,0 +1,187 @@
+#include "papers/ElectronicPaper.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/MdlSYS.h"
+#include "core/bank/ProgramState.h"
+#include "core/windows/FileChooser.h"
+#include "platform/db/Database.h"
+#include "platform/db/Jet.h"
+#include "platform/os/Error.h"
+#include "platform/os/FileBytes.h"
+#include "platform/os/Launch.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <cstdio>
+
+namespace quor::papers {
+
+namespace {
+
+QString cell(const QStringList& cells, int col)
+{
+    return col < cells.size() ? cells.at(col) : QString();
+}
+
+// The bytes of a fetched temporary document; null when there is none.
+QVariant fileBlob(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return QVariant(QMetaType(QMetaType::QByteArray));
+    return ReadWholeFile(path);
+}
+
+} // namespace
+
+EPaperRow EPaperRowFromCells(const QStringList& cells)
+{
+    EPaperRow r;
+    const double id = db::val(cell(cells, 5));
+    r.id = id >= 1 ? qint64(id) : 0;
+    r.tmwb = cell(cells, 12);
+    r.dawb = cell(cells, 13);
+    r.z = cell(cells, 7);
+    r.j = cell(cells, 8);
+    r.zsd = cell(cells, 14);
+    return r;
+}
+
+std::vector<EPaperRow> EPaperRowsFromGrid(const ui::FlexGrid& grid)
+{
+    std::vector<EPaperRow> rows;
+    for (int r = 1; r < grid.rows(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grid.cols(); ++c)
+            cells << grid.textMatrix(r, c);
+        rows.push_back(EPaperRowFromCells(cells));
+    }
+    return rows;
+}
+
+QStringList WriteElectronicPaper(const QString& path, const QString& templateFile, const std::vector<EPaperRow>& rows,
+                                 const QString& bankName, const DocFetcher& fetch)
+{
+    const QFileInfo target(path);
+    const QString dir = target.absolutePath();
+    const QString part = dir + QStringLiteral("/.") + target.fileName() +
+                         QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    QStringList failures;
+    QFile::remove(part);
+    try {
+        if (!QFile::copy(templateFile, part))
+            throw Error(QStringLiteral("无法复制文件：%1 到 %2").arg(templateFile, part));
+        QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        {
+            db::Database file;
+            file.open(part);
+            // A file under construction: it becomes durable once, as a whole, before it is renamed
+            // into place, so the engine's own journal and syncs would only repeat that.
+            file.execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+            file.execute(QStringLiteral("PRAGMA synchronous=OFF"));
+            db::Transaction t(file);
+            DocFetch rec;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const EPaperRow& row = rows[i];
+                const int xh = int(i) + 1;
+                QVariant tmbin(QMetaType(QMetaType::QByteArray)), dabin(QMetaType(QMetaType::QByteArray));
+                if (row.id > 0) {
+                    // Each question fetched anew: a repeated one, too, and never another row's files.
+                    rec.id = 0;
+                    rec.msg.clear();
+                    rec.tiFile.clear();
+                    rec.daFile.clear();
+                    if (fetch(rec, row.id, QStringLiteral("tmp"))) {
+                        tmbin = fileBlob(rec.tiFile);
+                        dabin = fileBlob(rec.daFile);
+                        if (!rec.daFault.isEmpty())
+                            failures << QStringLiteral("第%1题（库编号%2）的答案：%3").arg(xh).arg(row.id).arg(rec.daFault);
+                    } else {
+                        const QString why = rec.msg.isEmpty() ? QStringLiteral("打开文件出错！") : rec.msg;
+                        failures << QStringLiteral("第%1题（库编号%2）：%3").arg(xh).arg(row.id).arg(why);
+                    }
+                }
+                file.execute(QStringLiteral("insert into tm (xh, tmbin, dabin, tmwb, dawb, z, j, zsd, km) "
+                                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                             {xh, tmbin, dabin, row.tmwb, row.dawb, row.z, row.j, row.zsd, bankName});
+            }
+            const QVariant first = file.scalar(QStringLiteral("select id from setbin order by id limit 1"));
+            if (first.isNull())
+                file.execute(QStringLiteral("insert into setbin (guid, exet) values (?, ?)"), {GetGUID(), kQvsjMarker});
+            else
+                file.execute(QStringLiteral("update setbin set guid=?, exet=? where id=?"),
+                             {GetGUID(), kQvsjMarker, first});
+            t.commit();
+            file.close();
+        }
+        QFile f(part);
+        OpenStoreFile(f, QIODevice::ReadWrite);
+        SyncFile(f);
+        f.close();
+        // rename(2) replaces the target in one step: it is either the old file or the new one whole.
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
+            throw Error(QStringLiteral("文件写入失败：") + path);
+        SyncDir(dir);
+    } catch (...) {
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral("-journal"));
+        throw;
+    }
+    return failures;
+}
+
+QString FindQuorpaper(const QString& programDir)
+{
+    const QString beside = QDir(programDir).filePath(QStringLiteral("quorpaper/quorpaper"));
+    const QFileInfo fi(beside);
+    if (fi.isFile() && fi.isExecutable())
+        return fi.absoluteFilePath();
+    return QStandardPaths::findExecutable(QStringLiteral("quorpaper"));
+}
+
+QString ElectronicPaperCommand(const std::vector<EPaperRow>& rows, const ElectronicPaperEnv& env)
+{
+    QString path = chooseFile({FileRequest::Save, QStringLiteral("保存文件"), kQvsjFilter, QString()});
+    if (path.isEmpty())
+        return {};
+    if (!path.endsWith(kQvsjExt, Qt::CaseInsensitive))
+        path += kQvsjExt;
+    if (QFileInfo::exists(path) &&
+        ui::MsgBox(kQvsjReplace, ui::Buttons::OkCancel, ui::Icon::None, kQvsjReplaceTitle) != ui::Answer::Ok)
+        return {};
+    const QString templateFile = os::findNoCase(AppDir, kQvsjTemplate);
+    if (templateFile.isEmpty()) {
+        ui::critical(kMakeResMissing + AppDir + kQvsjTemplate);
+        return {};
+    }
+
+    QStringList failures;
+    bool written = false;
+    ui::ErrorScope::run(kElectronicPaperProc, [&] {
+        failures = WriteElectronicPaper(path, templateFile, rows, BankName, env.fetch ? env.fetch : FetchDocQuietly);
+        written = true;
+    });
+    if (!written)
+        return {};
+    if (!failures.isEmpty())
+        ui::MsgBox(kQvsjNotFetched + QStringLiteral("\n\n") + failures.join(QLatin1Char('\n')));
+
+    if (ui::MsgBox(kQvsjOpenNow, ui::Buttons::OkCancel, ui::Icon::None, kQvsjOpenNowTitle) != ui::Answer::Ok)
+        return path;
+    const QString program =
+        FindQuorpaper(env.programDir.isEmpty() ? QCoreApplication::applicationDirPath() : env.programDir);
+    const bool started = !program.isEmpty() && (env.start ? env.start(program, {path})
+                                                          : os::startProgram(program, {path}));
+    if (!started)
+        ui::MsgBox(kQuorpaperMissing);
+    return path;
+}
+
+} // namespace quor::papers

@@ -1,0 +1,354 @@
+#include "papers/WordExport.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/WordPiece.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Recordset.h"
+#include "platform/os/Error.h"
+#include "platform/os/PrivateTemp.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QFile>
+
+#include <optional>
+
+
+
+namespace quor::papers {
+
+namespace {
+
+using office::WordDoc;
+const int kRed = 255;
+// Questions gathered before a piece joins its document: the join's own cost (a save and one insert)
+// spread thin, and the piece still small. Answers are short: their pieces join half as often.
+const int kQuestionsPerPiece = 50;
+const int kAnswersPerPiece = 100;
+
+// The answers' pieces join the answer document as files that are kept, so that the same files
+// join the question document under 参考答案 at the end: nothing copies the whole answer document.
+struct AnswerPieces {
+    AnswerPieces(WordDoc& t, int n) : target(t), perPiece(n) {}
+    ~AnswerPieces()
+    {
+        try {
+            doc.close();
+        } catch (const std::exception&) {
+            // The office is gone with the piece.
+        }
+        for (const QString& f : files)
+            QFile::remove(f);
+    }
+    AnswerPieces(const AnswerPieces&) = delete;
+    AnswerPieces& operator=(const AnswerPieces&) = delete;
+
+    WordDoc& current()
+    {
+        if (doc.isNull())
+            doc = WordDoc::createHidden();
+        return doc;
+    }
+    void flush()
+    {
+        if (items == 0)
+            return;
+        WordDoc piece = doc;
+        doc = WordDoc();
+        items = 0;
+        const QString file = os::tempFilePath(QStringLiteral("doc"));
+        try {
+            // The empty paragraph a new document starts with would stand between two pieces.
+            if (piece.paragraphCount() > 1 && piece.paragraphText(1) == QStringLiteral("\r"))
+                piece.remove(office::DocRange{0, 1});
+            piece.saveAsWord97(file);
+            piece.close();
+            target.appendFile(file);
+        } catch (...) {
+            piece.close();
+            QFile::remove(file);
+            throw;
+        }
+        files << file;
+    }
+
+    WordDoc& target;
+    const int perPiece;
+    WordDoc doc;
+    int items = 0;
+    QStringList pending; // what the piece holds, lost with it when it cannot join
+    QStringList files;   // the joined pieces, in order
+};
+
+QString fieldAt(const QStringList& fields, int i)
+{
+    return i < fields.size() ? fields.at(i) : QString();
+}
+
+QString valueText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::Double) {
+        const double d = v.toDouble();
+        if (d == double(qint64(d)))
+            return QString::number(qint64(d));
+    }
+    return v.toString();
+}
+
+} // namespace
+
+QString ExportCapQuestion(int n)
+{
+    return QStringLiteral("当前选出的题目共 %1 道，一次最多导出 %2 道。\n\n将导出前 %2 道题目，是否继续？")
+        .arg(n)
+        .arg(kExportCap);
+}
+
+QString ExportIncompleteMessage(const QStringList& failures)
+{
+    return QStringLiteral("下列内容未能导出：\n\n") + failures.join(QLatin1Char('\n')) +
+           QStringLiteral("\n\n文件尚未保存，请保存文件！");
+}
+
+// Everything goes to the end of its document in one office call each (appendFile, appendParagraph),
+// so a question costs the same at the start and at the end of a long export.
+void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& c, WordExportResult& out,
+                     const StepRunner& run, const DocFetcher& fetch, const std::function<void(int, int)>& progress)
+{
+    out = {};
+    const bool separate = c.layout == 2;
+    QStringList& failures = out.failures;
+    auto failed = [&](const QString& what) {
+        if (!failures.contains(what))
+            failures << what;
+    };
+    QString context;
+    auto step = [&](auto&& f) {
+        const bool ok = run(f);
+        if (!ok)
+            failed(context);
+        return ok;
+    };
+    WordDoc& questions = out.questions;
+    WordDoc& answers = out.answers;
+    const int n = int(rows.size());
+
+    context = QStringLiteral("题目文档");
+    if (!step([&] { questions = WordDoc::createHidden(); }))
+        return;
+    if (separate) {
+        context = QStringLiteral("答案文档");
+        step([&] { answers = WordDoc::createHidden(); });
+    }
+
+    QString chapter;
+    if (c.chapters && n > 0) {
+        chapter = fieldAt(rows[0], 2);
+        context = QStringLiteral("章信息 ") + chapter;
+        step([&] {
+            questions.setParagraphText(1, u'[' + chapter + u']');
+            questions.setBold(1, true);
+            questions.setColor(1, kRed);
+        });
+    }
+
+    // Each document grows through a small piece document that joins it every few questions: every
+    // office call works on a handful of questions, whatever the export's size.
+    struct Building {
+        Building(WordDoc& target, int perPiece) : piece(target, Piece::Join::Append, perPiece) {}
+        Piece piece;
+        QStringList pending; // what the piece holds, lost with it when it cannot join
+    };
+    Building q(questions, kQuestionsPerPiece);
+    std::optional<AnswerPieces> a;
+    if (!answers.isNull())
+        a.emplace(answers, kAnswersPerPiece);
+    auto flushAnswers = [&] {
+        const QString was = context;
+        context = QStringLiteral("合并文档");
+        if (!step([&] { a->flush(); })) {
+            for (const QString& p : a->pending)
+                failed(p);
+        }
+        a->pending.clear();
+        context = was;
+    };
+    auto done = [&](Building& b, const QString& what) {
+        b.pending << what;
+        b.piece.itemDone();
+        if (!b.piece.full())
+            return;
+        const QString was = context;
+        context = QStringLiteral("合并文档");
+        if (!step([&] { b.piece.flush(); })) {
+            for (const QString& p : b.pending)
+                failed(p);
+        }
+        b.pending.clear();
+        context = was;
+    };
+
+    DocFetch rec;
+    for (int i = 1; i <= n; ++i) {
+        const QStringList& fields = rows[size_t(i - 1)];
+        if (progress)
+            progress(i, n);
+        if (c.chapters && fieldAt(fields, 2) != chapter) {
+            chapter = fieldAt(fields, 2);
+            context = QStringLiteral("章信息 ") + chapter;
+            step([&] { q.piece.doc().appendParagraph(u'[' + chapter + u']', true, kRed); });
+        }
+        const QString label = EntryLabel(c, fields, i);
+        const double idValue = db::val(fieldAt(fields, 0));
+        const qint64 id = idValue >= 1 ? qint64(idValue) : 0;
+        context = QStringLiteral("第%1题（库编号%2）").arg(i).arg(fieldAt(fields, 0));
+
+        // Every question fetched anew, its failure its own: one failed fetch spoils no other question.
+        rec.id = 0;
+        rec.msg.clear();
+        if (id <= 0 || !fetch(rec, id, QStringLiteral("tmp"))) {
+            const QString why = rec.msg.isEmpty() ? QStringLiteral("打开文件出错！") : rec.msg;
+            failed(context + QStringLiteral("：") + why);
+            step([&] { q.piece.doc().appendParagraph(label + kExportFetchFailed, false, -1); });
+            done(q, context);
+            continue;
+        }
+        const bool in = step([&] {
+            if (rec.tiFile.isEmpty())
+                throw Error(QStringLiteral("没有题目文件"));
+            q.piece.doc().appendFile(rec.tiFile, label, -1);
+        });
+        const QString question = context;
+        if (in) {
+            // An answer without its question would stand under no number.
+            context += QStringLiteral("的答案");
+            if (!rec.daFault.isEmpty())
+                failed(context + QStringLiteral("：") + rec.daFault);
+            const bool hasAnswer = !rec.daText.isEmpty() || !rec.daFile.isEmpty();
+            if (hasAnswer && !separate) {
+                step([&] {
+                    if (!rec.daText.isEmpty())
+                        q.piece.doc().appendParagraph(kExportAnswerLead + rec.daText, false, -1);
+                    else
+                        q.piece.doc().appendFile(rec.daFile, kExportAnswerLead, -1);
+                });
+            } else if (hasAnswer && a) {
+                const QString lead = EntryNumber(c, fields, i) + QStringLiteral("、");
+                step([&] {
+                    if (!rec.daText.isEmpty())
+                        a->current().appendParagraph(lead + rec.daText, false, -1);
+                    else
+                        a->current().appendFile(rec.daFile, lead, -1);
+                });
+                a->pending << context;
+                if (++a->items >= a->perPiece)
+                    flushAnswers();
+            } else if (hasAnswer) {
+                failed(context);
+            }
+        }
+        done(q, question);
+    }
+    // The last pieces join, full or not.
+    context = QStringLiteral("合并文档");
+    if (!step([&] { q.piece.flush(); })) {
+        for (const QString& p : q.pending)
+            failed(p);
+    }
+    q.pending.clear();
+    if (a)
+        flushAnswers();
+
+    // A new document starts with an empty paragraph, which would stand above the first question.
+    context = QStringLiteral("合并文档");
+    for (WordDoc* d : {&questions, &answers}) {
+        if (!d->isNull())
+            step([&] {
+                if (d->paragraphCount() > 1 && d->paragraphText(1) == QStringLiteral("\r"))
+                    d->remove(office::DocRange{0, 1});
+            });
+    }
+    if (separate) {
+        context = kExportAnswersTitle;
+        step([&] { questions.appendParagraph(kExportAnswersTitle, false, -1); });
+        if (a) {
+            // The answer document's own pieces, as files: the clipboard is never touched, and the
+            // answer document stays the user's own unsaved document.
+            for (const QString& file : a->files)
+                step([&] { questions.appendFile(file); });
+        }
+    }
+    context = QStringLiteral("显示文档");
+    step([&] { questions.show(); });
+    if (!answers.isNull())
+        step([&] { answers.show(); });
+    UserDocUnsaved = true;
+}
+
+std::vector<QStringList> QuestionListRows(int count)
+{
+    std::vector<QStringList> rows;
+    if (!rsList.isOpen() || count <= 0)
+        return rows;
+    rsList.moveFirst();
+    const int fields = qMin(rsList.fieldCount(), TimuColumnCount);
+    for (int i = 0; i < count && !rsList.eof(); ++i) {
+        QStringList r;
+        for (int f = 0; f < TimuColumnCount; ++f)
+            r << (f < fields ? valueText(rsList.value(f)) : QString());
+        rows.push_back(r);
+        rsList.moveNext();
+    }
+    return rows;
+}
+
+WordExportResult ExportCommand(const ExportChoices& c, const std::vector<QStringList>& pageRows,
+                               const std::function<void(int, int)>& caption, const DocFetcher& fetch)
+{
+    WordExportResult r;
+    std::vector<QStringList> rows;
+    if (c.range == 1) {
+        rows = pageRows;
+    } else {
+        int count = 0;
+        if (!ui::ErrorScope::run(kExportProc, [&] { count = rsList.isOpen() ? rsList.recordCount() : 0; }))
+            return r;
+        if (count > kExportCap) {
+            if (ui::MsgBox(ExportCapQuestion(count), ui::Buttons::OkCancel) != ui::Answer::Ok)
+                return r;
+            count = kExportCap;
+        }
+        if (count > 0 && !ui::ErrorScope::run(kExportProc, [&] { rows = QuestionListRows(count); }))
+            return r;
+    }
+    if (rows.empty()) {
+        ui::MsgBox(kExportNothing);
+        return r;
+    }
+
+    const bool finished = ui::ErrorScope::run(kExportProc, [&](ui::ErrorScope& s) {
+        BuildWordExport(rows, c, r, [&s](const std::function<void()>& f) { return s.step(f); }, fetch, caption);
+    });
+    if (!finished) {
+        // Cancelled: what was made is the user's, not left hidden.
+        for (WordDoc* d : {&r.questions, &r.answers}) {
+            if (d->isNull())
+                continue;
+            try {
+                d->show();
+                UserDocUnsaved = true;
+            } catch (const std::exception&) {
+                // The office is gone with the document.
+            }
+        }
+        return r;
+    }
+    if (r.questions.isNull())
+        return r;
+    ui::MsgBox(r.failures.isEmpty() ? kExportDone : ExportIncompleteMessage(r.failures));
+    return r;
+}
+
+} // namespace quor::papers

@@ -1,0 +1,69 @@
+// Pieces: a long document built from small hidden documents joined every few items.
+#include "core/bank/WordPiece.h"
+#include "platform/office/WordDoc.h"
+#include "support/OfficeTestEnv.h"
+#include "support/PrintQt.h"
+
+#include <gtest/gtest.h>
+
+using namespace quor;
+using office::WordDoc;
+
+namespace {
+
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Headless);
+
+// Items 1..n, each a bold heading and a plain line, through pieces of three items.
+QString build(Piece::Join join, int n)
+{
+    WordDoc target = WordDoc::createHidden();
+    if (join == Piece::Join::ReplaceLast)
+        target.setText(QStringLiteral("头\r"));
+    {
+        Piece piece(target, join, 3);
+        for (int i = 1; i <= n; ++i) {
+            piece.doc().appendParagraph(QStringLiteral("题%1").arg(i), true, 255);
+            piece.doc().appendParagraph(QStringLiteral("行%1").arg(i), false, -1);
+            piece.itemDone();
+            if (piece.full() || i == n) {
+                // The next piece goes over the last paragraph, which is to stay empty.
+                if (join == Piece::Join::ReplaceLast)
+                    piece.doc().addParagraph();
+                piece.flush();
+            }
+        }
+        EXPECT_EQ(piece.items(), 0);
+    }
+    const QString text = target.text();
+    target.close();
+    return text;
+}
+
+TEST(WordPiece, JoinsEveryFewItemsInOrder)
+{
+    // Append keeps the target's own first paragraph and puts no empty paragraph between pieces.
+    EXPECT_EQ(build(Piece::Join::Append, 7),
+              QStringLiteral("\r题1\r行1\r题2\r行2\r题3\r行3\r题4\r行4\r题5\r行5\r题6\r行6\r题7\r行7\r"));
+    EXPECT_EQ(build(Piece::Join::Append, 0), QStringLiteral("\r"));
+    // ReplaceLast: each piece, its own first paragraph included, takes the place of the target's last.
+    EXPECT_EQ(build(Piece::Join::ReplaceLast, 4),
+              QStringLiteral("头\r\r题1\r行1\r题2\r行2\r题3\r行3\r\r题4\r行4\r\r"));
+}
+
+TEST(WordPiece, AnUnflushedPieceIsDropped)
+{
+    WordDoc target = WordDoc::createHidden();
+    WordDoc kept;
+    {
+        Piece piece(target, Piece::Join::Append);
+        piece.doc().appendParagraph(QStringLiteral("不要"), false, -1);
+        piece.itemDone();
+        kept = piece.doc();
+        EXPECT_FALSE(piece.full());
+    }
+    EXPECT_FALSE(kept.answers());
+    EXPECT_EQ(target.text(), QStringLiteral("\r"));
+    target.close();
+}
+
+} // namespace
