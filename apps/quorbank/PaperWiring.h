@@ -83,6 +83,8 @@ inline void wirePaperLinks()
 {
     paperLinks().ShowPaperCentre = &showPaperCentre;
     paperLinks().ShowExportToWord = &showExportToWord;
+    // The automatic assembly window's "试卷中心" button.
+    paperCentreLink().show = &showPaperCentre;
 }
 
 } // namespace quor
