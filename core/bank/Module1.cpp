@@ -1,5 +1,6 @@
 #include "core/bank/Module1.h"
 
+#include "core/bank/BankChange.h"
 #include "core/bank/BankState.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/TimuColumns.h"
@@ -166,6 +167,7 @@ BankOpenResult OpenDB(const StepRunner& step)
         g_lock = std::move(lock); // the previous bank's lock goes back here
         g_lockPath = lockPath;
     }
+    NotifyBankOpened();
     return {true, QString()};
 }
 
