@@ -1,4 +1,5 @@
 #include "browse/EntryLinks.h"
+#include "browse/PaperLibraryLink.h"
 #include "browse/Formmain.h"
 
 #include "core/windows/BankBoxes.h"
@@ -349,6 +350,10 @@ void Formmain::BuildMenus()
     if (entryLinks().ShowFormLuRuShiJuan) {
         mzLuRuShiJuanKu->setEnabled(true);
         connect(mzLuRuShiJuanKu, &QAction::triggered, this, [] { entryLinks().ShowFormLuRuShiJuan(); });
+    }
+    if (paperLibraryLink().show) {
+        mzSJK->setEnabled(true);
+        connect(mzSJK, &QAction::triggered, this, [] { paperLibraryLink().show(); });
     }
     if (entryLinks().ShowFormLRTK) {
         msSDLRXT->setEnabled(true);
