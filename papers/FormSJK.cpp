@@ -70,16 +70,18 @@ FormSJK& FormSJK::instance()
     if (!window) {
         window = new FormSJK;
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->Form_Load();
     }
     return *window;
 }
 
 void FormSJK::showLibrary()
 {
-    if (!m_loaded)
-        Form_Load();
+    // Shown first: the office view is made inside a window that is on the screen.
     show();
+    if (!m_loaded) {
+        Form_Load();
+        Form_Resize();
+    }
     raise();
     activateWindow();
 }

@@ -69,7 +69,7 @@ public:
     // runs all the same.
     explicit FormSJK(QWidget* parent = nullptr, bool withView = true);
     ~FormSJK() override;
-    // The program's one library window, created and loaded at its first use.
+    // The program's one library window, created at its first use and loaded at its first show.
     static FormSJK& instance();
     // Shows the window modeless and gives it the focus (the main window's menu item).
     void showLibrary();

@@ -166,6 +166,7 @@ void FormSJK::mtSCSJ_Click()
 {
     if (ClickRow <= 0 || ClickRow >= MSFlexGrid1->rows() || !RowVisible(ClickRow))
         return;
+    CloseEditors(true); // never left open over a row that goes
     const QString idText = MSFlexGrid1->textMatrix(ClickRow, 0);
     if (ui::MsgBox(QStringLiteral("当前要删除的试卷库编号为： ") + idText + QStringLiteral("\r\n\r\n确实要删除吗？  删除后不可恢复！！！"),
                    ui::Buttons::OkCancel, ui::Icon::None, QStringLiteral("删除试卷"))
