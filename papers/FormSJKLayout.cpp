@@ -109,7 +109,11 @@ void FormSJK::SetDocRec()
 {
     if (!DocSJK)
         return;
-    DocSJK->setOverhang(QMargins(3, 0, 3, 3));
+    // The pane covers PictureDoc; its overhang puts the office window at DocRect.
+    const int w = PictureDoc->width();
+    const int h = PictureDoc->height();
+    const QRect r = DocRect(ui::pxToTwips(w), ui::pxToTwips(h));
+    DocSJK->setOverhang(QMargins(-r.left(), -r.top(), r.right() + 1 - w, r.bottom() + 1 - h));
     DocSJK->setGeometry(PictureDoc->rect());
     DocSJK->raise();
 }

@@ -12,10 +12,13 @@
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/StoreDoc.h"
+#include "support/X11Windows.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -187,6 +190,37 @@ TEST_F(SjkView, DeletingThePaperInViewEmptiesIt)
     ASSERT_EQ(boxes.shown().size(), 3);
     EXPECT_EQ(boxes.shown()[2].text, QStringLiteral("当前没有打开的试卷，不能保存！"));
     EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 3);
+}
+
+// The office window of a 3000 x 1500 twip pane sits at (-3, 0), 206 x 103 pixels; keys typed into
+// the view go into the document that a save stores.
+TEST_F(SjkView, PaneGeometryAndTypedTextSaved)
+{
+    ASSERT_TRUE(test::programInstalled("xwininfo"));
+    ASSERT_TRUE(test::programInstalled("xdotool"));
+    w.PictureDoc->resize(200, 100);
+    w.SetDocRec();
+    EXPECT_TRUE(test::waitFor([&] { return test::xDescendants(w.DocSJK->winId()).contains(QRect(-3, 0, 206, 103)); }));
+    w.Form_Resize();
+    QApplication::processEvents();
+
+    ASSERT_EQ(w.SjkDocFetch.id, a);
+    const QPoint at = w.DocSJK->mapToGlobal(QPoint(w.DocSJK->width() / 2, 40));
+    auto xdo = [](const QStringList& args) {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"), args);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        test::waitFor([] { return false; }, 300);
+    };
+    xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    QTest::qWait(400);
+    xdo({"key", "ctrl+Home"});
+    xdo({"type", "--delay", "30", "typed"});
+    ASSERT_TRUE(test::waitFor([&] { return w.DocSJK->documentText().contains(QStringLiteral("typed")); }))
+        << w.DocSJK->documentText().toStdString();
+    ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+    w.Command15_Click();
+    EXPECT_EQ(storedPaperText(a, QStringLiteral("ti")), QStringLiteral("typed甲卷题目"));
 }
 
 } // namespace
