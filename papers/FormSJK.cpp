@@ -139,7 +139,7 @@ void FormSJK::BuildControls()
     List1 = new QListWidget(this);
     List1->resize(ui::twipsToPx(2800), 160);
     Text1->installEventFilter(this);
-    connect(Text1, &QLineEdit::textEdited, this, [this](const QString& t) { FollowEditor(t); });
+    connect(Text1, &QLineEdit::textEdited, this, [this] { Text1_Edited(); });
     connect(List1, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { List1_Click(List1->row(item)); });
 
     mt = new QMenu(this);
