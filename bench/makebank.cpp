@@ -1,7 +1,7 @@
-// makebank [--count N] [--docs D] [--demo] OUT.TDB
+// makebank [--count N] [--docs D] [--papers P] [--demo] OUT.TDB
 // Makes a bank for trying the programs (--demo: the hand-written demo questions) or for the
 // benchmarks (N generated questions whose Word documents repeat D distinct question and answer
-// documents). The Word documents are made by the office, which the tool starts and quits.
+// documents), with P original papers (table sjk) and their documents. The Word documents are made by the office, which the tool starts and quits.
 // The bank appears at OUT only when it is complete; an existing bank is never overwritten.
 #include "bench/DemoQuestions.h"
 #include "bench/MakeBankDocs.h"
@@ -45,6 +45,8 @@ constexpr qsizetype kAppendChunk = 4 << 20;
 // Questions per source paper, as in a real paper; seven in ten questions come from one.
 constexpr int kQuestionsPerPaper = 25;
 constexpr int kGeneratorSeed = 20071;
+// Original papers of the demo bank.
+constexpr int kDemoOriginalPapers = 6;
 
 void say(const QString& text)
 {
@@ -153,19 +155,19 @@ struct QuestionDocs {
 // Appends the documents of questions firstId, firstId+1, ... to the question data files and writes
 // their index records in one go. Both documents of a question go into one append, so they always
 // share a data file, also across a roll-over.
-void storeDocs(qint64 firstId, const std::vector<QuestionDocs>& docs, std::mt19937& gen)
+void storeDocs(StoreKind kind, qint64 firstId, const std::vector<QuestionDocs>& docs, std::mt19937& gen)
 {
-    const double shift = PosShift(StoreKind::Dat);
+    const double shift = PosShift(kind);
     std::vector<DocIndexRecord> recs(docs.size());
     QByteArray chunk;
     size_t chunkFirst = 0;
     auto flush = [&](size_t end) {
         if (chunk.isEmpty())
             return;
-        const double base = double(AppendToBin(StoreKind::Dat, chunk, true)) - 1 + shift;
+        const double base = double(AppendToBin(kind, chunk, true)) - 1 + shift;
         for (size_t k = chunkFirst; k < end; ++k) {
             DocIndexRecord& r = recs[k];
-            r.binNo = qint16(CurBinNo(StoreKind::Dat));
+            r.binNo = qint16(CurBinNo(kind));
             r.tiPos += base;
             if (r.daPos > 0)
                 r.daPos += base;
@@ -196,9 +198,9 @@ void storeDocs(qint64 firstId, const std::vector<QuestionDocs>& docs, std::mt199
     index.reserve(qsizetype(recs.size()) * DocIndexRecord::Size);
     for (const DocIndexRecord& r : recs)
         index += r.toBytes();
-    QFile cdx(CdxPath(StoreKind::Dat));
+    QFile cdx(CdxPath(kind));
     OpenStoreFile(cdx, QIODevice::ReadWrite);
-    WriteAt(cdx, IdxRecPos(StoreKind::Dat, firstId) - 1, index);
+    WriteAt(cdx, IdxRecPos(kind, firstId) - 1, index);
     cdx.close();
 }
 
@@ -381,7 +383,7 @@ void makeDemo(std::mt19937& gen)
     insertQuestions(rows);
     makeDemoPapers();
     t.commit();
-    storeDocs(1, stored, gen);
+    storeDocs(StoreKind::Dat, 1, stored, gen);
 }
 
 void makeGenerated(int count, int distinctDocs, std::mt19937& gen)
@@ -478,8 +480,76 @@ void makeGenerated(int count, int distinctDocs, std::mt19937& gen)
     t.commit();
     say(QStringLiteral("%1 rows written in %2 s").arg(count).arg(timer.elapsed() / 1000.0));
     timer.restart();
-    storeDocs(1, stored, gen);
+    storeDocs(StoreKind::Dat, 1, stored, gen);
     say(QStringLiteral("%1 questions' documents stored in %2 s").arg(count).arg(timer.elapsed() / 1000.0));
+}
+
+// ---------------------------------------------------------------- original papers
+
+// Distinct whole papers for table sjk: several pages of questions with a table, and their answers.
+constexpr int kDistinctOriginalPapers = 4;
+
+// n original papers whose documents repeat a few distinct ones round-robin. Their attributes vary:
+// both namings of the junior grades with terms, several exam types and years, some empty or Null.
+// Every tenth paper has no answer document: its answer is the row's text.
+void makeOriginalPapers(int n, std::mt19937& gen)
+{
+    using namespace makebank;
+    if (n <= 0)
+        return;
+    const std::vector<Edition> editions = Editions();
+    QStringList markups;
+    for (int d = 0; d < kDistinctOriginalPapers; ++d) {
+        QString question = QStringLiteral("原始试卷%1\n（满分100分，考试时间90分钟）").arg(d + 1);
+        QString answer = QStringLiteral("原始试卷%1 参考答案").arg(d + 1);
+        const Chapter& c = editions[0].chapters[size_t(d) % editions[0].chapters.size()];
+        for (int k = 1; k <= 40; ++k) {
+            const GeneratedQuestion q = GenerateQuestion(c, k % int(c.sections.size()), gen);
+            question += QStringLiteral("\n%1．").arg(k) + q.question;
+            answer += QStringLiteral("\n%1．").arg(k) + q.answer;
+            if (k == 20)
+                question += QStringLiteral("\n|题号|一|二|三|总分|\n|得分| | | | |");
+        }
+        markups << question << answer;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const QList<makebank::MadeDoc> docs = MakeWordDocs(markups);
+    office::OfficeApp::instance().quit();
+    say(QStringLiteral("%1 paper documents made in %2 s").arg(docs.size()).arg(timer.elapsed() / 1000.0));
+
+    const QStringList grades = {QStringLiteral("初一第一学期"), QStringLiteral("七年级第二学期"), QStringLiteral("初二第一学期"),
+                                QStringLiteral("八年级第二学期"), QStringLiteral("初三第一学期"), QStringLiteral("九年级第二学期"),
+                                QStringLiteral("初二"), QStringLiteral("八年级")};
+    const QStringList types = listValues(QStringLiteral("考试类型"));
+    std::vector<Row> rows;
+    std::vector<QuestionDocs> stored;
+    const qint64 first = DBCn.scalar(QStringLiteral("select coalesce(max(库编号), 0) + 1 from sjk")).toLongLong();
+    for (int i = 0; i < n; ++i) {
+        const int d = i % kDistinctOriginalPapers;
+        Row r = emptyRow(first + i);
+        const int g = i % 11;
+        r[15] = g < grades.size() ? QVariant(grades[g]) : g == 8 ? QVariant(QString()) : QVariant();
+        const int t = i % (types.size() + 2);
+        r[14] = t < types.size() ? QVariant(types[t]) : t == types.size() ? QVariant(QString()) : QVariant();
+        const int y = i % 9;
+        r[12] = y < 7 ? QVariant(QString::number(2019 + y)) : y == 7 ? QVariant(QString()) : QVariant();
+        r[13] = QStringLiteral("示例地区");
+        r[16] = QStringLiteral("不分科");
+        r[19] = QStringLiteral("原始试卷%1").arg(i + 1);
+        r[7] = docs[2 * d].text;
+        r[8] = docs[2 * d + 1].text;
+        r[22] = r[23] = db::dateTimeText(randomDate(gen, 2019, 2026));
+        rows.push_back(r);
+        stored.push_back({&docs[2 * d].bytes, i % 10 == 9 ? nullptr : &docs[2 * d + 1].bytes});
+    }
+    {
+        db::Transaction t(DBCn);
+        insertRows(QStringLiteral("sjk"), DBCn.columns(QStringLiteral("sjk")), rows);
+        t.commit();
+    }
+    storeDocs(StoreKind::Sjk, first, stored, gen);
+    say(QStringLiteral("%1 original papers stored").arg(n));
 }
 
 // ---------------------------------------------------------------- files
@@ -504,7 +574,7 @@ void moveIntoPlace(const QString& staging, const QString& dir, const QString& fi
     }
 }
 
-void makeBank(const QString& out, bool demoBank, int count, int distinctDocs)
+void makeBank(const QString& out, bool demoBank, int count, int distinctDocs, int paperCount)
 {
     const QFileInfo info(out);
     const QString dir = info.absolutePath();
@@ -543,6 +613,7 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs)
         makeDemo(gen);
     else
         makeGenerated(count, distinctDocs, gen);
+    makeOriginalPapers(demoBank ? kDemoOriginalPapers : paperCount, gen);
     // A filled bank starts with the planner's statistics: a chapter and type filter then reads by
     // the index that narrows it most.
     DBCn.analyze();
@@ -567,17 +638,23 @@ int main(int argc, char** argv)
     const QCommandLineOption docsOpt(QStringLiteral("docs"),
                                      QStringLiteral("Distinct question documents, each with its answer (default 20)."),
                                      QStringLiteral("D"), QStringLiteral("20"));
+    const QCommandLineOption papersOpt(QStringLiteral("papers"),
+                                       QStringLiteral("Original papers with documents (default 0; the demo has 6)."),
+                                       QStringLiteral("P"), QStringLiteral("0"));
     const QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("The hand-written demo bank."));
     parser.addOption(countOpt);
     parser.addOption(docsOpt);
     parser.addOption(demoOpt);
+    parser.addOption(papersOpt);
     parser.addPositionalArgument(QStringLiteral("OUT.TDB"), QStringLiteral("The bank file to make."));
     parser.process(app);
 
-    bool okCount = false, okDocs = false;
+    bool okCount = false, okDocs = false, okPapers = false;
+    const int paperCount = parser.value(papersOpt).toInt(&okPapers);
     const int count = parser.value(countOpt).toInt(&okCount);
     const int docs = parser.value(docsOpt).toInt(&okDocs);
-    if (parser.positionalArguments().size() != 1 || !okCount || count < 1 || !okDocs || docs < 1) {
+    if (parser.positionalArguments().size() != 1 || !okCount || count < 1 || !okDocs || docs < 1 || !okPapers
+        || paperCount < 0) {
         std::fputs(qPrintable(parser.helpText()), stderr);
         return 2;
     }
@@ -590,7 +667,7 @@ int main(int argc, char** argv)
         try {
             QElapsedTimer timer;
             timer.start();
-            makeBank(parser.positionalArguments().first(), parser.isSet(demoOpt), count, docs);
+            makeBank(parser.positionalArguments().first(), parser.isSet(demoOpt), count, docs, paperCount);
             say(QStringLiteral("bank made in %1 s").arg(timer.elapsed() / 1000.0));
         } catch (const std::exception& e) {
             const Error* err = dynamic_cast<const Error*>(&e);

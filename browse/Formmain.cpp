@@ -1,5 +1,6 @@
 #include "browse/EntryLinks.h"
 #include "browse/PaperLinks.h"
+#include "browse/PaperLibraryLink.h"
 #include "browse/Formmain.h"
 
 #include "core/windows/BankBoxes.h"
@@ -359,6 +360,10 @@ void Formmain::BuildMenus()
     if (paperLinks().ShowExportToWord) {
         msToDoc->setEnabled(true);
         connect(msToDoc, &QAction::triggered, this, [] { paperLinks().ShowExportToWord(); });
+    }
+    if (paperLibraryLink().show) {
+        mzSJK->setEnabled(true);
+        connect(mzSJK, &QAction::triggered, this, [] { paperLibraryLink().show(); });
     }
     if (entryLinks().ShowFormLRTK) {
         msSDLRXT->setEnabled(true);

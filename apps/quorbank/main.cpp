@@ -4,10 +4,12 @@
 #include "browse/AssemblyLinks.h"
 #include "browse/EntryLinks.h"
 #include "browse/Formmain.h"
+#include "browse/PaperLibraryLink.h"
 #include "entry/FormDRSJ.h"
 #include "entry/FormLuRuShiJuan.h"
 #include "entry/FormLRTK.h"
 #include "core/windows/AFormLOGO.h"
+#include "papers/FormSJK.h"
 #include "core/bank/ProgramState.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/QuitSignals.h"
@@ -45,6 +47,7 @@ int main(int argc, char** argv)
     quor::entryLinks().ShowFormLuRuShiJuan = [] { quor::entry::FormLuRuShiJuan::showNew(); };
     quor::entryLinks().ShowFormLRTK = [] { quor::entry::FormLRTK::showWindow(); };
     quor::wirePaperLinks();
+    quor::paperLibraryLink().show = [] { quor::FormSJK::instance().showLibrary(); };
     {
         quor::AssemblyLinks& links = quor::assemblyLinks();
         links.ShowManualAssembly = [] { quor::OpenPaperSetup(QStringLiteral("手动组卷")); };

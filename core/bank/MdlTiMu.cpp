@@ -42,10 +42,13 @@ bool TestRepeat(qint64 id, const QString& kind, const QString& name)
     return found;
 }
 
-bool SaveEditCell(qint64 id, int col, const QString& text)
+bool SaveEditCell(qint64 id, int col, const QString& text, const QString& table)
 {
     CloseRS(rsWork3);
-    rsWork3.open(DBCn, selectQuestion, {id});
+    if (table.compare(QLatin1String("timu"), Qt::CaseInsensitive) == 0)
+        rsWork3.open(DBCn, selectQuestion, {id});
+    else
+        rsWork3.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(DBCn.checkedTable(table)), {id});
     if (col < 1 || col >= TimuColumnCount)
         throw Error(QStringLiteral("列号不正确：") + QString::number(col));
     bool stored = true;

@@ -23,7 +23,8 @@ inline const QString kTestRepeatProc = QStringLiteral("Public Function TestRepea
 // Stores the text of an edited grid cell into timu column col (1 to 28) of question id:
 // number columns take the text's leading number, date columns a valid date (else false: nothing
 // is stored and the caller shows kBadDate), the others the text unchanged. Uses rsWork3.
-bool SaveEditCell(qint64 id, int col, const QString& text);
+// table names another table of timu's columns (sjk, the original papers) keyed by 库编号.
+bool SaveEditCell(qint64 id, int col, const QString& text, const QString& table = QStringLiteral("timu"));
 inline const QString kSaveEditCellProc = QStringLiteral("Public Sub SaveEditCell/MdlTiMu");
 inline const QString kBadDate = QStringLiteral("日期格式不正确！");
 

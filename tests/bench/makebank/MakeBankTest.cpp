@@ -27,6 +27,7 @@ using office::WordDoc;
 namespace {
 
 constexpr int kGeneratedCount = 30;
+constexpr int kGeneratedPapers = 12;
 constexpr int kGeneratedDocs = 3;
 
 struct ToolRun {
@@ -90,7 +91,8 @@ protected:
         demoRun = runMakebank({QStringLiteral("--demo"), demoPath()});
         officeLeft = processesNaming(QDir(qEnvironmentVariable("QUOR_HOME")).absolutePath());
         generatedRun = runMakebank({QStringLiteral("--count"), QString::number(kGeneratedCount), QStringLiteral("--docs"),
-                                    QString::number(kGeneratedDocs), generatedPath()});
+                                    QString::number(kGeneratedDocs), QStringLiteral("--papers"),
+                                    QString::number(kGeneratedPapers), generatedPath()});
         test::startTestOffice(test::OfficeView::Headless);
     }
     static void TearDownTestSuite()
@@ -333,5 +335,35 @@ TEST_F(MakeBank, GeneratedBankHasRowsAndRoundRobinDocuments)
         ASSERT_TRUE(GetDoc(rec, k + 1, QStringLiteral("test")));
         EXPECT_GT(textOf(rec.tiFile).size(), 10);
         EXPECT_GT(textOf(rec.daFile).size(), 1);
+    }
+}
+
+TEST_F(MakeBank, OriginalPapersFetchWithTheirDocuments)
+{
+    for (const auto& [path, papers] : {std::pair{demoPath(), 6}, std::pair{generatedPath(), kGeneratedPapers}}) {
+        SCOPED_TRACE(path.toStdString());
+        ASSERT_TRUE(openBank(path));
+        EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), papers);
+        EXPECT_GT(DBCn.scalar(QStringLiteral("select count(*) from sjk where 年级 like '初%'")).toInt(), 0);
+        EXPECT_GT(DBCn.scalar(QStringLiteral("select count(*) from sjk where 年级 like '%年级%'")).toInt(), 0);
+        EXPECT_GT(DBCn.scalar(QStringLiteral("select count(distinct 考试类型) from sjk")).toInt(), 1);
+        EXPECT_GT(DBCn.scalar(QStringLiteral("select count(distinct 时间) from sjk")).toInt(), 1);
+        DocFetch rec;
+        std::set<QByteArray> distinct;
+        for (qint64 id = 1; id <= papers; ++id) {
+            SCOPED_TRACE(id);
+            ASSERT_TRUE(GetDocSJ(rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
+            ASSERT_FALSE(rec.tiFile.isEmpty());
+            distinct.insert(test::fileBytes(rec.tiFile));
+            EXPECT_EQ(rec.daFile.isEmpty(), id % 10 == 0);
+            if (id == 1) {
+                const QString text = textOf(rec.tiFile);
+                EXPECT_TRUE(text.contains(QStringLiteral("\r\x07"))) << "a table";
+                EXPECT_GT(text.size(), 1500);
+            }
+        }
+        EXPECT_EQ(int(distinct.size()), std::min(papers, 4));
+        DBCn.close();
+        BankOpen = false;
     }
 }

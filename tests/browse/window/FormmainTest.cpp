@@ -1,4 +1,5 @@
 #include "browse/Formmain.h"
+#include "browse/PaperLibraryLink.h"
 
 #include "core/bank/BankState.h"
 #include "core/bank/Module1.h"
@@ -605,6 +606,24 @@ TEST_F(FormmainTest, ClosingKeepsChangedWidthsOfShownColumnsAndExitClosesTheWind
     EXPECT_EQ(SettingNumber(DFTSet[4].value2), 1500);
     EXPECT_EQ(SettingNumber(DFTSet[5].value2), 700);
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormmainTest, OriginalPaperLibraryItemFollowsItsHook)
+{
+    paperLibraryLink().show = nullptr;
+    EXPECT_FALSE(newWindow().mzSJK->isEnabled());
+    window.reset();
+    int shown = 0;
+    paperLibraryLink().show = [&] { ++shown; };
+    Formmain& w = newWindow();
+    EXPECT_TRUE(w.mzSJK->isEnabled());
+    w.mzSJK->trigger();
+    EXPECT_EQ(shown, 1);
+    paperLibraryLink().show = nullptr;
 }
 
 } // namespace

@@ -1,0 +1,19 @@
+#pragma once
+// How the main window reaches the original-paper library ("★浏览原始试卷★"). apps/quorbank fills the
+// hook; while it is empty the menu item stays disabled.
+#include <functional>
+
+namespace quor {
+
+struct PaperLibraryLink {
+    // Shows the library window modeless and gives it the focus.
+    std::function<void()> show;
+};
+
+inline PaperLibraryLink& paperLibraryLink()
+{
+    static PaperLibraryLink link;
+    return link;
+}
+
+} // namespace quor
