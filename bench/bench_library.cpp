@@ -4,6 +4,7 @@
 // over the whole listing. Medians; the table at the end prints each figure beside its baseline.
 // Run by hand under X: QUOR_BENCH_BANKS=<folder> xvfb-run -a -s "-screen 0 1600x1000x24" bench_library
 #include "BenchBank.h"
+#include "BenchProgram.h"
 #include "core/bank/ContentDocs.h"
 #include "papers/FormSJK.h"
 #include "papers/SjkLibrary.h"
@@ -12,7 +13,6 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/ui/FlexGrid.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -243,8 +243,7 @@ void printFigures()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    bench::OwnProgramFolder folder;
+    bench::Program program(argc, argv, {bench::ProgramNeeds::Office::Yes});
     bench::PrintedBoxes boxes;
     if (!openLibraryBank()) {
         std::fprintf(stderr, "no library bank at %s\n", qPrintable(libraryBank()));
@@ -255,13 +254,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the bank does not hold %d original papers: make it anew with this makebank\n", kPapers);
         return 1;
     }
-    office::OfficeApp::instance().ensureRunning();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    if (!program.office())
+        return 1;
+    program.run();
     const int shown = boxes.shown;
     printFigures();
     std::printf("message boxes answered: %d (the deletes' questions and counts)\n", shown);
-    office::OfficeApp::instance().quit();
     return 0;
 }

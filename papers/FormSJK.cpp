@@ -2,7 +2,6 @@
 // closing, and forgetting a bank when another one is opened.
 #include "papers/FormSJK.h"
 
-#include "core/bank/BankChange.h"
 #include "core/bank/BankState.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/Module1.h"
@@ -55,12 +54,12 @@ FormSJK::FormSJK(QWidget* parent, bool withView) : QWidget(parent, Qt::Window), 
     WireGrid();
     popupMenu = [this](const QPoint& at) { mt->popup(at); };
     queryHooks().showPaperList = [this] { ShowRS(); };
-    m_bankCallback = AddBankOpenedCallback([this] { BankChanged(); });
+    m_bankCallback = AddBankChangedCallback([this] { BankChanged(); });
 }
 
 FormSJK::~FormSJK()
 {
-    RemoveBankOpenedCallback(m_bankCallback);
+    RemoveBankChangedCallback(m_bankCallback);
     queryHooks().showPaperList = nullptr;
 }
 

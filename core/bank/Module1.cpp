@@ -1,6 +1,5 @@
 #include "core/bank/Module1.h"
 
-#include "core/bank/BankChange.h"
 #include "core/bank/BankState.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/TimuColumns.h"
@@ -174,7 +173,6 @@ BankOpenResult OpenDB(const StepRunner& step)
         for (const auto& [handle, callback] : callbacks)
             callback();
     }
-    NotifyBankOpened();
     return {true, QString()};
 }
 
