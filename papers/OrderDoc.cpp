@@ -94,11 +94,24 @@ QStringList BuildOrderDoc(WordDoc& doc, const std::vector<OrderRow>& rows, DocFe
 
 OrderPass PassOverDoc(WordDoc& doc, const std::vector<OrderRow>& rows)
 {
-    OrderPass pass = ReadOrderPass(OrderLines(doc.text()), rows);
+    const QStringList lines = OrderLines(doc.text());
+    OrderPass pass = ReadOrderPass(lines, rows);
+    if (pass.rewrites.empty())
+        return pass;
+    // Marker paragraphs are named by their place among the lines holding the common tag: the office
+    // finds them by search, without walking the document.
+    const QString tag = QStringLiteral("[题目标志：");
     QList<std::pair<int, QString>> texts;
-    for (const OrderRewrite& r : pass.rewrites)
-        texts.append({r.paragraph, r.text});
-    doc.replaceParagraphTexts(texts, QStringLiteral("[题目标志："));
+    int k = 0;
+    size_t next = 0;
+    for (int i = 0; i < lines.size() && next < pass.rewrites.size(); ++i) {
+        if (!lines[i].contains(tag))
+            continue;
+        ++k;
+        if (pass.rewrites[next].paragraph == i + 1)
+            texts.append({k, pass.rewrites[next++].text});
+    }
+    doc.replaceTaggedParagraphTexts(tag, texts);
     return pass;
 }
 

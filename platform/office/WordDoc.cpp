@@ -476,6 +476,27 @@ int WordDoc::replaceParagraphTexts(const QList<std::pair<int, QString>>& texts, 
     });
 }
 
+int WordDoc::replaceTaggedParagraphTexts(const QString& tag, const QList<std::pair<int, QString>>& texts)
+{
+    if (texts.isEmpty() || tag.isEmpty())
+        return 0;
+    return uno::guarded(QStringLiteral("设置段落文本失败"), [&] {
+        Impl::Change change{*d};
+        QList<std::pair<int, QString>> sorted = texts;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        std::vector<int> wanted;
+        QStringList values;
+        for (const auto& [k, text] : sorted) {
+            if (k < 1 || (!wanted.empty() && wanted.back() == k))
+                continue;
+            wanted.push_back(k);
+            values << text;
+        }
+        return uno::setTaggedParagraphTexts(d->doc(), tag, wanted, values);
+    });
+}
+
 void WordDoc::addParagraph()
 {
     uno::guarded(QStringLiteral("添加段落失败"), [&] {

@@ -79,6 +79,9 @@ public:
     // and the formatting of its start; a paragraph whose text no longer contains onlyIf (when not
     // empty) is left as it is. The document is read once, whatever the number. Returns how many changed.
     int replaceParagraphTexts(const QList<std::pair<int, QString>>& texts, const QString& onlyIf = QString());
+    // The same for paragraphs holding tag, each named by its place among them (from 1, in the order of
+    // text()): the office's search finds them, so the document is not walked. Returns how many changed.
+    int replaceTaggedParagraphTexts(const QString& tag, const QList<std::pair<int, QString>>& texts);
     // A new empty paragraph at the end of the document.
     void addParagraph();
     void insertParagraphAfter(int paragraph);

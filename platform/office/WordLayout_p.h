@@ -69,6 +69,10 @@ std::vector<Reference<css::text::XTextRange>> readParagraphs(const Reference<css
 // whose text lacks onlyIf (when not empty) is left. Returns how many changed.
 int setParagraphTexts(const Reference<css::text::XTextDocument>& doc, const std::vector<int>& wanted,
                       const QStringList& texts, const QString& onlyIf);
+// The same for the wanted (ascending, 1-based) paragraphs among those holding tag, found by the
+// office's search: no walk over the document.
+int setTaggedParagraphTexts(const Reference<css::text::XTextDocument>& doc, const QString& tag,
+                            const std::vector<int>& wanted, const QStringList& texts);
 
 // Inserts text at the cursor, "\r\n", "\r" and "\n" as paragraph breaks and "\x0b" as a manual line
 // break; the cursor ends after it.

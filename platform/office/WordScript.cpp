@@ -93,6 +93,55 @@ Failed:
     SetTexts = Array(-1, Error$)
 End Function
 
+Function SetTagged(oDoc As Object, sTag As String, aWanted As Variant, aTexts As Variant) As Variant
+    On Error GoTo Failed
+    Dim oDesc As Object, oFound As Object, oRange As Object, oCur As Object, oPrev As Object
+    Dim i As Long, k As Long, n As Long, w As Long, bSame As Boolean
+    Dim aCur() As Object, aText() As String
+    oDesc = oDoc.createSearchDescriptor()
+    oDesc.setSearchString(sTag)
+    oDesc.SearchRegularExpression = False
+    oDesc.SearchCaseSensitive = True
+    oFound = oDoc.findAll(oDesc)
+    ' The paragraphs first, all found before any changes: a change drops the finds inside it.
+    ReDim aCur(UBound(aWanted) - LBound(aWanted))
+    ReDim aText(UBound(aWanted) - LBound(aWanted))
+    k = 0 : n = 0 : w = LBound(aWanted)
+    For i = 0 To oFound.getCount() - 1
+        If w > UBound(aWanted) Then Exit For
+        oRange = oFound.getByIndex(i)
+        oCur = oRange.getText().createTextCursorByRange(oRange.getStart())
+        oCur.gotoStartOfParagraph(False)
+        bSame = False
+        If Not IsNull(oPrev) Then
+            If EqualUnoObjects(oPrev.getText(), oCur.getText()) Then
+                bSame = (oCur.getText().compareRegionStarts(oPrev, oCur) = 0)
+            End If
+        End If
+        If Not bSame Then
+            k = k + 1
+            oPrev = oCur
+            If aWanted(w) = k Then
+                aCur(n) = oCur.getText().createTextCursorByRange(oCur.getStart())
+                aText(n) = aTexts(w - LBound(aWanted) + LBound(aTexts))
+                n = n + 1
+                w = w + 1
+            End If
+        End If
+    Next
+    oDoc.lockControllers()
+    For i = 0 To n - 1
+        aCur(i).gotoEndOfParagraph(True)
+        aCur(i).setString(aText(i))
+    Next
+    oDoc.unlockControllers()
+    SetTagged = Array(n, "")
+    Exit Function
+Failed:
+    If oDoc.hasControllersLocked() Then oDoc.unlockControllers()
+    SetTagged = Array(-1, Error$)
+End Function
+
 Private Sub Found(oPara As Variant)
     nCount = nCount + 1
     If bCollect Then
@@ -178,6 +227,7 @@ struct Scripts {
     Reference<css::script::provider::XScript> layout;
     Reference<css::script::provider::XScript> paragraphs;
     Reference<css::script::provider::XScript> setTexts;
+    Reference<css::script::provider::XScript> setTagged;
 };
 
 Scripts& scripts()
@@ -214,6 +264,7 @@ Scripts& scripts()
     s.layout = provider->getScript(uri("Layout"));
     s.paragraphs = provider->getScript(uri("Paragraphs"));
     s.setTexts = provider->getScript(uri("SetTexts"));
+    s.setTagged = provider->getScript(uri("SetTagged"));
     s.generation = app.generation();
     return s;
 }
@@ -313,6 +364,29 @@ int setParagraphTexts(const Reference<css::text::XTextDocument>& doc, const std:
     }
     const Any args[] = {Any(doc), Any(w), Any(t), Any(toOUString(onlyIf))};
     const Sequence<Any> r = elements(invoke(scripts().setTexts, Sequence<Any>(args, 4)));
+    sal_Int32 n = -1;
+    OUString failure;
+    if (r.getLength() < 2 || !(r[0] >>= n) || n < 0) {
+        if (r.getLength() > 1)
+            r[1] >>= failure;
+        throw Error(QStringLiteral("办公软件设置段落文本失败：") + toQString(failure));
+    }
+    return int(n);
+}
+
+int setTaggedParagraphTexts(const Reference<css::text::XTextDocument>& doc, const QString& tag,
+                            const std::vector<int>& wanted, const QStringList& texts)
+{
+    if (wanted.empty())
+        return 0;
+    Sequence<sal_Int32> w(sal_Int32(wanted.size()));
+    Sequence<OUString> t(sal_Int32(wanted.size()));
+    for (size_t i = 0; i < wanted.size(); ++i) {
+        w.getArray()[i] = wanted[i];
+        t.getArray()[i] = toOUString(texts[qsizetype(i)]);
+    }
+    const Any args[] = {Any(doc), Any(toOUString(tag)), Any(w), Any(t)};
+    const Sequence<Any> r = elements(invoke(scripts().setTagged, Sequence<Any>(args, 4)));
     sal_Int32 n = -1;
     OUString failure;
     if (r.getLength() < 2 || !(r[0] >>= n) || n < 0) {

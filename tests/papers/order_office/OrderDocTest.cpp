@@ -177,13 +177,14 @@ TEST_F(OrderDocTest, APassRewritesTheMarkerParagraphsBehindATable)
     const QString built = doc.text();
     ASSERT_TRUE(built.contains(QStringLiteral("表1\r\x07表2\r\x07\r\x07")));
 
-    // The user edits the second marker and swaps the numbers of the two last information lines.
+    // The user edits the second marker (the tag twice in it) and swaps the numbers of the two last
+    // information lines.
     const QStringList lines = OrderLines(built);
     const int marker2 = int(lines.indexOf(BigMarker(2))) + 1;
     const int info2 = int(lines.indexOf(WordPaiXuInfo(2, kXZ, jia))) + 1;
     const int info3 = int(lines.indexOf(WordPaiXuInfo(3, kTK, bing))) + 1;
     ASSERT_GT(marker2, 0);
-    doc.replaceParagraphTexts({{marker2, QStringLiteral("[题目标志：第二大题]")},
+    doc.replaceParagraphTexts({{marker2, QStringLiteral("[题目标志：第二大题][题目标志：第二大题]")},
                                {info2, WordPaiXuInfo(7, kXZ, jia)},
                                {info3, WordPaiXuInfo(2, kTK, bing)}});
     EXPECT_NE(doc.text(), built);
