@@ -44,7 +44,7 @@ QStringList BuildOrderDoc(WordDoc& doc, const std::vector<OrderRow>& rows, DocFe
     if (!attempt([&] { doc.setText(QString()); }))
         return failures;
 
-    Piece piece(doc, Piece::Join::Append, kPieceQuestions);
+    Piece piece(doc, kPieceQuestions);
     int markers = 0;
     for (int i = 1; i <= int(rows.size()); ++i) {
         const OrderRow& row = rows[size_t(i - 1)];

@@ -157,7 +157,7 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
     // Each document grows through a small piece document that joins it every few questions: every
     // office call works on a handful of questions, whatever the export's size.
     struct Building {
-        Building(WordDoc& target, int perPiece) : piece(target, Piece::Join::Append, perPiece) {}
+        Building(WordDoc& target, int perPiece) : piece(target, perPiece) {}
         Piece piece;
         QStringList pending; // what the piece holds, lost with it when it cannot join
     };

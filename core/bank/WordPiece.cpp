@@ -8,8 +8,8 @@ namespace quor {
 
 using office::WordDoc;
 
-Piece::Piece(WordDoc& target, Join join, int itemsPerPiece)
-    : m_target(target), m_join(join), m_perPiece(qMax(1, itemsPerPiece))
+Piece::Piece(WordDoc& target, int itemsPerPiece)
+    : m_target(target), m_perPiece(qMax(1, itemsPerPiece))
 {
 }
 
@@ -39,14 +39,11 @@ void Piece::flush()
     const QString file = os::tempFilePath(QStringLiteral("doc"));
     try {
         // The empty paragraph a new document starts with would stand between two pieces.
-        if (m_join == Join::Append && piece.paragraphCount() > 1 && piece.paragraphText(1) == QStringLiteral("\r"))
+        if (piece.paragraphCount() > 1 && piece.paragraphText(1) == QStringLiteral("\r"))
             piece.remove(office::DocRange{0, 1});
         piece.saveAsWord97(file);
         piece.close();
-        if (m_join == Join::Append)
-            m_target.appendFile(file);
-        else
-            m_target.insertFile(file, m_target.paragraphCount(), office::Place::Replace);
+        m_target.appendFile(file);
     } catch (...) {
         piece.close();
         QFile::remove(file);

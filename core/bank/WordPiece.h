@@ -8,20 +8,15 @@ namespace quor {
 
 class Piece {
 public:
-    // How a full piece joins its target.
-    enum class Join {
-        ReplaceLast, // the piece takes the place of the target's last (empty) paragraph
-        Append,      // the piece follows the target's last paragraph
-    };
-
-    explicit Piece(office::WordDoc& target, Join join = Join::ReplaceLast, int itemsPerPiece = 8);
+    // A full piece follows the target's last paragraph.
+    explicit Piece(office::WordDoc& target, int itemsPerPiece = 8);
     // What was not flushed is dropped with the hidden piece.
     ~Piece();
     Piece(const Piece&) = delete;
     Piece& operator=(const Piece&) = delete;
 
-    // The piece's document, made hidden on first use; with Join::Append its first paragraph is
-    // dropped at the flush, so content goes in with appendParagraph/appendFile.
+    // The piece's document, made hidden on first use; its first paragraph is dropped at the flush,
+    // so content goes in with appendParagraph/appendFile.
     office::WordDoc& doc();
     // One more item went into doc().
     void itemDone() { ++m_items; }
@@ -35,7 +30,6 @@ public:
 private:
     office::WordDoc& m_target;
     office::WordDoc m_doc;
-    Join m_join;
     int m_perPiece;
     int m_items = 0;
 };

@@ -14,23 +14,17 @@ namespace {
 const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Headless);
 
 // Items 1..n, each a bold heading and a plain line, through pieces of three items.
-QString build(Piece::Join join, int n)
+QString build(int n)
 {
     WordDoc target = WordDoc::createHidden();
-    if (join == Piece::Join::ReplaceLast)
-        target.setText(QStringLiteral("头\r"));
     {
-        Piece piece(target, join, 3);
+        Piece piece(target, 3);
         for (int i = 1; i <= n; ++i) {
             piece.doc().appendParagraph(QStringLiteral("题%1").arg(i), true, 255);
             piece.doc().appendParagraph(QStringLiteral("行%1").arg(i), false, -1);
             piece.itemDone();
-            if (piece.full() || i == n) {
-                // The next piece goes over the last paragraph, which is to stay empty.
-                if (join == Piece::Join::ReplaceLast)
-                    piece.doc().addParagraph();
+            if (piece.full() || i == n)
                 piece.flush();
-            }
         }
         EXPECT_EQ(piece.items(), 0);
     }
@@ -41,13 +35,10 @@ QString build(Piece::Join join, int n)
 
 TEST(WordPiece, JoinsEveryFewItemsInOrder)
 {
-    // Append keeps the target's own first paragraph and puts no empty paragraph between pieces.
-    EXPECT_EQ(build(Piece::Join::Append, 7),
+    // The target keeps its own first paragraph and no empty paragraph stands between pieces.
+    EXPECT_EQ(build(7),
               QStringLiteral("\r题1\r行1\r题2\r行2\r题3\r行3\r题4\r行4\r题5\r行5\r题6\r行6\r题7\r行7\r"));
-    EXPECT_EQ(build(Piece::Join::Append, 0), QStringLiteral("\r"));
-    // ReplaceLast: each piece, its own first paragraph included, takes the place of the target's last.
-    EXPECT_EQ(build(Piece::Join::ReplaceLast, 4),
-              QStringLiteral("头\r\r题1\r行1\r题2\r行2\r题3\r行3\r\r题4\r行4\r\r"));
+    EXPECT_EQ(build(0), QStringLiteral("\r"));
 }
 
 TEST(WordPiece, AnUnflushedPieceIsDropped)
@@ -55,7 +46,7 @@ TEST(WordPiece, AnUnflushedPieceIsDropped)
     WordDoc target = WordDoc::createHidden();
     WordDoc kept;
     {
-        Piece piece(target, Piece::Join::Append);
+        Piece piece(target);
         piece.doc().appendParagraph(QStringLiteral("不要"), false, -1);
         piece.itemDone();
         kept = piece.doc();
