@@ -24,6 +24,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
+#include "maintenance/MaintenanceHooks.h"
 #include "query/QueryHooks.h"
 
 #include <QCloseEvent>
@@ -94,6 +95,7 @@ Formmain::Formmain(bool withPreview, QWidget* parent) : QMainWindow(parent), m_w
     WireUpdate();
     WireQuery();
     WireAssembly();
+    WireMaintenance();
     InputBox = [this](const QString& title, const QString& prompt) {
         return QInputDialog::getText(this, title, prompt);
     };
@@ -106,6 +108,7 @@ Formmain::~Formmain()
         s_instance = nullptr;
     // The hooks call into this window.
     queryHooks() = {};
+    maintenanceHooks() = {};
 }
 
 Formmain* Formmain::instance() { return s_instance; }
