@@ -107,12 +107,12 @@ BankWorkbook ReadBankWorkbook(const QString& path)
         const QStringList names = book.sheetNames();
         for (int s = 1; s <= std::min(3, int(names.size())); ++s) {
             const QString& name = names[s - 1];
-            if (name == QLatin1String("章节")) {
+            if (name == QStringLiteral("章节")) {
                 out.chapters = readRows(book, s, 1, 3);
-            } else if (name == QLatin1String("知识点")) {
+            } else if (name == QStringLiteral("知识点")) {
                 for (const QStringList& r : readRows(book, s, 1, 1))
                     out.points << r.first();
-            } else if (name == QLatin1String("其它")) {
+            } else if (name == QStringLiteral("其它")) {
                 const QVariantList heads = book.cells(s, 1, 1, 1, 255).value(0);
                 for (int c = 1; c <= 255; ++c) {
                     const QString table = cellText(heads.value(c - 1));
