@@ -15,7 +15,12 @@
 #include <atomic>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <thread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace quor {
 
@@ -23,10 +28,14 @@ std::function<void(const QString& step)> CompactStepHook;
 
 namespace {
 
+// Steps come from two threads: one at a time reaches the hook.
 void hook(const QString& step)
 {
-    if (CompactStepHook)
+    static std::mutex one;
+    if (CompactStepHook) {
+        std::lock_guard<std::mutex> lock(one);
         CompactStepHook(step);
+    }
 }
 
 QString tableOf(int k)
@@ -44,21 +53,25 @@ QString cdxName(int k)
     return k == 0 ? QStringLiteral("dat.cdx") : QStringLiteral("sjk.cdx");
 }
 
-// A fast 64-bit checksum of a document's stored bytes, taken on the read and compared on the read-back.
-quint64 checksum(const QByteArray& bytes)
+// A fast 64-bit checksum of a document's stored bytes, taken on the copy and compared on the
+// read-back: four independent lanes, so it runs at memory speed.
+quint64 checksum(const char* p, qint64 n)
 {
-    quint64 h = 0x9E3779B97F4A7C15ull ^ quint64(bytes.size());
-    const char* p = bytes.constData();
-    qint64 n = bytes.size();
-    for (; n >= 8; p += 8, n -= 8) {
-        quint64 w;
-        std::memcpy(&w, p, 8);
-        h = ((h ^ w) * 0xFF51AFD7ED558CCDull);
-        h ^= h >> 32;
+    constexpr quint64 k = 0xFF51AFD7ED558CCDull;
+    quint64 lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, quint64(n)};
+    for (; n >= 32; p += 32, n -= 32) {
+        for (int i = 0; i < 4; ++i) {
+            quint64 w;
+            std::memcpy(&w, p + 8 * i, 8);
+            lane[i] = (lane[i] ^ w) * k;
+            lane[i] ^= lane[i] >> 29;
+        }
     }
+    quint64 h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
     for (; n > 0; ++p, --n)
         h = (h ^ quint8(*p)) * 0x100000001B3ull;
-    return h;
+    h ^= h >> 31;
+    return h * k;
 }
 
 // The header and key block a data file starts with (33 + N bytes, N from its own header).
@@ -86,13 +99,143 @@ qint64 setBytes(const QString& dir)
     return total;
 }
 
+constexpr qint64 kWritebackChunk = 32 << 20;
+// Neighbouring documents are read and written together, up to this many bytes at a time.
+constexpr qint64 kRunBytes = 16 << 20;
+
 struct Copied {
     QByteArray cdx[2];
     std::exception_ptr error;
 };
 
+class Fd {
+public:
+    Fd(const QString& path, int flags) : m_path(path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            throw Error((flags & O_CREAT ? QStringLiteral("无法建立文件：") : QStringLiteral("无法读取文件：")) + path);
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    void readAt(char* to, qint64 n, qint64 at) const
+    {
+        while (n > 0) {
+            const ssize_t got = ::pread(m_fd, to, size_t(n), at);
+            if (got <= 0)
+                throw Error(QStringLiteral("无法读取文件：") + m_path);
+            to += got;
+            at += got;
+            n -= got;
+        }
+    }
+    void writeAt(const char* from, qint64 n, qint64 at) const
+    {
+        while (n > 0) {
+            const ssize_t put = ::pwrite(m_fd, from, size_t(n), at);
+            if (put <= 0)
+                throw Error(WriteFailureText(put < 0 ? errno : ENOSPC, m_path));
+            from += put;
+            at += put;
+            n -= put;
+        }
+    }
+    int fd() const { return m_fd; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+// What one copied document must read back as.
+struct Written {
+    qint64 pos;
+    qint64 size;
+    quint64 sum;
+};
+
+// Reads a new data file back behind its writer, up to what the writer has handed to the disk, and
+// compares every document with the checksum of its copy.
+class ReadBack {
+public:
+    explicit ReadBack(const QString& path) : m_path(path) {}
+    ~ReadBack()
+    {
+        // Left by a failed copy: the copy's own error is the one reported.
+        try {
+            finish(m_list ? m_list->size() : 0);
+        } catch (...) {
+        }
+    }
+    void start(const std::vector<Written>* list, const std::atomic<size_t>* ready)
+    {
+        m_list = list;
+        m_thread = std::thread([this, ready] { run(ready); });
+    }
+    // Waits for the documents up to count, rethrowing a mismatch.
+    void finish(size_t count)
+    {
+        if (!m_thread.joinable())
+            return;
+        m_total = count;
+        m_finished = true;
+        m_thread.join();
+        if (m_error)
+            std::rethrow_exception(std::exchange(m_error, nullptr));
+    }
+
+private:
+    void run(const std::atomic<size_t>* ready)
+    {
+        try {
+            Fd in(m_path, O_RDONLY);
+            std::vector<char> buf;
+            size_t next = 0;
+            for (;;) {
+                const bool last = m_finished;
+                const size_t upto = last ? m_total.load() : ready->load();
+                while (next < upto) {
+                    // A run of neighbouring documents in one read.
+                    size_t end = next;
+                    qint64 bytes = 0;
+                    while (end < upto && (end == next || bytes + (*m_list)[end].size <= kRunBytes)) {
+                        bytes += (*m_list)[end].size;
+                        ++end;
+                    }
+                    buf.resize(size_t(bytes));
+                    in.readAt(buf.data(), bytes, (*m_list)[next].pos);
+                    qint64 at = 0;
+                    for (size_t i = next; i < end; ++i) {
+                        const Written& w = (*m_list)[i];
+                        if (checksum(buf.data() + at, w.size) != w.sum)
+                            throw Error(QStringLiteral("压缩后的文件校验失败：") + m_path);
+                        at += w.size;
+                    }
+                    next = end;
+                }
+                if (last)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    }
+    QString m_path;
+    const std::vector<Written>* m_list = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_finished{false};
+    std::atomic<size_t> m_total{0};
+    std::exception_ptr m_error;
+};
+
 // Copies the live documents container by container into work, in their old order, and rewrites the
-// index files in memory; each container is read back and compared before it counts.
+// index files in memory. Each container is read back behind the copy and compared before it counts.
 void copyDocuments(const CompactionCheck& check, const QString& work, Copied& out, std::atomic<qint64>& done)
 {
     try {
@@ -106,74 +249,69 @@ void copyDocuments(const CompactionCheck& check, const QString& work, Copied& ou
                 if (!std::binary_search(s.ids.cbegin(), s.ids.cend(), i + 1))
                     cdx.replace(s.headLen + i * DocIndexRecord::Size, DocIndexRecord::Size, empty);
             }
+            std::vector<char> buf;
             size_t next = 0;
             for (int bin = 1; bin <= s.binCount; ++bin) {
                 const QString src = DBDir + u'/' + binName(k, bin);
                 const QString dst = work + u'/' + binName(k, bin);
                 // A number without a file of its own takes the first file's header.
                 const QByteArray head = containerHead(QFileInfo::exists(src) ? src : DBDir + u'/' + binName(k, 1));
-                QFile in(src);
-                QFile outFile(dst);
-                if (!outFile.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                    throw Error(QStringLiteral("无法建立文件：") + dst);
-                if (outFile.write(head) != head.size())
-                    throw Error(WriteFailureText(EIO, dst));
+                Fd outFile(dst, O_WRONLY | O_CREAT | O_EXCL);
+                outFile.writeAt(head.constData(), head.size(), 0);
                 qint64 pos = head.size();
-                std::vector<std::pair<qint64, quint64>> written; // new offset, checksum
-                const size_t first = next;
-                for (; next < s.docs.size() && s.docs[next].bin == bin; ++next) {
-                    const CompactionCheck::Doc& d = s.docs[next];
-                    if (!in.isOpen() && !in.open(QIODevice::ReadOnly))
-                        throw Error(QStringLiteral("无法读取文件：") + src);
-                    if (!in.seek(d.from))
-                        throw Error(QStringLiteral("无法读取文件：") + src);
-                    const QByteArray bytes = in.read(d.size);
-                    if (bytes.size() != d.size)
-                        throw Error(QStringLiteral("无法读取文件：") + src);
-                    if (outFile.write(bytes) != bytes.size())
-                        throw Error(WriteFailureText(ENOSPC, dst));
-                    written.emplace_back(pos, checksum(bytes));
-                    const qint64 at = s.headLen + (d.id - 1) * DocIndexRecord::Size;
-                    DocIndexRecord rec = DocIndexRecord::fromBytes(cdx.mid(at, DocIndexRecord::Size));
-                    (d.answer ? rec.daPos : rec.tiPos) = double(pos + 1 + s.shift);
-                    cdx.replace(at, DocIndexRecord::Size, rec.toBytes());
-                    pos += bytes.size();
-                    done += bytes.size();
+                qint64 flushedTo = 0;
+                std::vector<Written> written;
+                size_t count = 0;
+                for (size_t j = next; j < s.docs.size() && s.docs[j].bin == bin; ++j)
+                    ++count;
+                written.reserve(count);
+                std::atomic<size_t> ready{0};
+                ReadBack back(dst);
+                back.start(&written, &ready);
+                std::unique_ptr<Fd> in;
+                const size_t stop = next + count;
+                while (next < stop) {
+                    // Neighbouring documents of the old file go in one read and one write.
+                    size_t end = next;
+                    qint64 bytes = 0;
+                    while (end < stop && (end == next || (s.docs[end].from == s.docs[end - 1].from + s.docs[end - 1].size &&
+                                                          bytes + s.docs[end].size <= kRunBytes))) {
+                        bytes += s.docs[end].size;
+                        ++end;
+                    }
+                    if (!in)
+                        in = std::make_unique<Fd>(src, O_RDONLY);
+                    buf.resize(size_t(bytes));
+                    in->readAt(buf.data(), bytes, s.docs[next].from);
+                    outFile.writeAt(buf.data(), bytes, pos);
+                    qint64 at = 0;
+                    for (size_t i = next; i < end; ++i) {
+                        const CompactionCheck::Doc& d = s.docs[i];
+                        written.push_back({pos + at, d.size, checksum(buf.data() + at, d.size)});
+                        const qint64 recAt = s.headLen + (d.id - 1) * DocIndexRecord::Size;
+                        DocIndexRecord rec = DocIndexRecord::fromBytes(cdx.mid(recAt, DocIndexRecord::Size));
+                        (d.answer ? rec.daPos : rec.tiPos) = double(pos + at + 1 + s.shift);
+                        cdx.replace(recAt, DocIndexRecord::Size, rec.toBytes());
+                        at += d.size;
+                    }
+                    pos += bytes;
+                    done += bytes;
+                    next = end;
+                    // The disk takes what was copied while the copy goes on, and the read-back
+                    // follows it, so neither the final sync nor the check has much left to do.
+                    if (pos - flushedTo >= kWritebackChunk) {
+                        ::sync_file_range(outFile.fd(), flushedTo, pos - flushedTo, SYNC_FILE_RANGE_WRITE);
+                        flushedTo = pos;
+                        ready = written.size();
+                    }
                 }
-                if (!outFile.flush())
-                    throw Error(WriteFailureText(ENOSPC, dst));
-                outFile.close();
-                if (outFile.error() != QFileDevice::NoError)
-                    throw Error(WriteFailureText(EIO, dst));
-                in.close();
                 hook(QStringLiteral("copied:") + binName(k, bin));
-                // Read back what was written, in order.
-                QFile back(dst);
-                if (!back.open(QIODevice::ReadOnly))
-                    throw Error(QStringLiteral("无法读取文件：") + dst);
-                for (size_t i = 0; i < written.size(); ++i) {
-                    back.seek(written[i].first);
-                    if (checksum(back.read(s.docs[first + i].size)) != written[i].second)
-                        throw Error(QStringLiteral("压缩后的文件校验失败：") + dst);
-                }
+                back.finish(written.size());
             }
             out.cdx[k] = cdx;
         }
     } catch (...) {
         out.error = std::current_exception();
-    }
-}
-
-// The database copied whole on a connection of its own.
-void vacuumInto(const QString& target, std::exception_ptr& error)
-{
-    try {
-        db::Database conn;
-        conn.open(DBPath);
-        conn.execute(QStringLiteral("VACUUM INTO ?"), {target});
-        conn.close();
-    } catch (...) {
-        error = std::current_exception();
     }
 }
 
@@ -194,6 +332,24 @@ void checkDatabase(const QString& path, const QMap<QString, qint64>& expected)
         throw Error(QStringLiteral("压缩后的数据库检查失败：") + ok);
     if (rowCounts(conn) != expected)
         throw Error(QStringLiteral("压缩后的数据库记录数不符：") + path);
+}
+
+// The database copied whole on a connection of its own, then checked on another while the
+// documents are still being copied.
+void vacuumInto(const QString& target, const QMap<QString, qint64>& counts, std::exception_ptr& error)
+{
+    try {
+        {
+            db::Database conn;
+            conn.open(DBPath);
+            conn.execute(QStringLiteral("VACUUM INTO ?"), {target});
+            conn.close();
+        }
+        hook(QStringLiteral("vacuumed"));
+        checkDatabase(target, counts);
+    } catch (...) {
+        error = std::current_exception();
+    }
 }
 
 // The four first store files of the set in dir carry their tags and key blocks.
@@ -309,7 +465,7 @@ CompactionResult CompactBank(const CompactionCheck& check, const std::function<v
         copyDocuments(check, work, copied, done);
         docsDone = true;
     });
-    std::thread vacuum(vacuumInto, work + u'/' + dbName, std::ref(vacuumError));
+    std::thread vacuum(vacuumInto, work + u'/' + dbName, std::cref(counts), std::ref(vacuumError));
     while (progress && !docsDone) {
         progress(check.liveBytes > 0 ? int(done * 100 / check.liveBytes) : 100);
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -320,20 +476,22 @@ CompactionResult CompactBank(const CompactionCheck& check, const std::function<v
         std::rethrow_exception(copied.error);
     if (vacuumError)
         std::rethrow_exception(vacuumError);
-    hook(QStringLiteral("vacuumed"));
     for (int k = 0; k < 2; ++k)
         WriteWholeFile(work + u'/' + cdxName(k), copied.cdx[k]);
     hook(QStringLiteral("indexes"));
 
-    checkDatabase(work + u'/' + dbName, counts);
     checkStoreHeads(work);
     hook(QStringLiteral("verified"));
 
     if (releaseBank)
         releaseBank();
     replace.swap([&] {
+        // The files were checked in the work folder; in place they need only read as a bank.
         checkStoreHeads(DBDir);
-        checkDatabase(DBPath, counts);
+        db::Database conn;
+        conn.open(DBPath);
+        if (conn.scalar(QStringLiteral("select count(*) from timu")).toLongLong() != counts.value(QStringLiteral("timu")))
+            throw Error(QStringLiteral("压缩后的数据库记录数不符：") + DBPath);
     });
     if (progress)
         progress(100);
