@@ -43,9 +43,10 @@ void Formmain::WireMaintenance()
     hooks.mainGrid = [this] { return MSFlexGrid1; };
     hooks.setJCCTBusy = [this](bool on) { JCCTBusy = on; };
     hooks.markPixmap = [this] { return PictureX; };
+    // The lock stays: no other program may take the bank while its files are replaced.
     hooks.releaseBank = [] {
         ErrorScope::run(kCloseRSProc, [] { CloseRS(rsList); });
-        CloseDB();
+        CloseDB(true);
     };
     hooks.reopenBank = [this](const QString& path) {
         m_loadedPath.clear();

@@ -78,7 +78,7 @@ bool FormPKG::Command1_Click()
             maintenanceHooks().releaseBank();
         } else {
             CloseRS(rsList);
-            CloseDB();
+            CloseDB(true);
         }
     };
     bool done = false;

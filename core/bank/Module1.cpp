@@ -169,9 +169,11 @@ BankOpenResult OpenDB(const StepRunner& step)
     return {true, QString()};
 }
 
-void CloseDB()
+void CloseDB(bool keepLock)
 {
     DBCn.close();
+    if (keepLock)
+        return;
     g_lock.reset();
     g_lockPath.clear();
 }

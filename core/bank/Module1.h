@@ -43,8 +43,9 @@ inline const QString kBadBinNo = QStringLiteral("题库的数据文件编号无�
 // caller does not add a second box; emptied by every OpenDB that gets that far.
 extern QString OpenDBRefusal;
 
-// Closes DBCn and gives the bank's lock back.
-void CloseDB();
+// Closes DBCn and gives the bank's lock back; with keepLock the lock stays held (the bank's files are
+// being replaced, and the next OpenDB of the same bank carries it over).
+void CloseDB(bool keepLock = false);
 
 // The lock file beside a bank; one program at a time holds it while the bank is open (OpenDB, and
 // whoever else rewrites a bank's files).
