@@ -359,6 +359,16 @@ void RecoverBankFolder(const QString& dir)
         hook(QStringLiteral("recover:") + j.phase);
         recover(dir, j);
     }
+    // A journal cut off while it was written, before its rename.
+    const QStringList halfWritten = QDir(dir).entryList({QStringLiteral(".*") + kJournalSuffix + QStringLiteral(".tmp")},
+                                                        QDir::Files | QDir::Hidden);
+    for (const QString& name : halfWritten) {
+        const QString dbName = name.mid(1, name.size() - 1 - kJournalSuffix.size() - 4);
+        bool inUse = false;
+        const auto lock = takeLock(dir + u'/' + dbName, inUse);
+        if (!inUse)
+            removeFile(dir + u'/' + name);
+    }
 }
 
 } // namespace quor

@@ -15,7 +15,12 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include <QElapsedTimer>
+
+#include <chrono>
 #include <csignal>
+#include <random>
+#include <thread>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -67,10 +72,11 @@ QStringList leftovers(const QString& dir, const QString& dbName)
     return out;
 }
 
+// As the main window lets go of its bank for the swap: the lock stays held.
 void release()
 {
     CloseRS(rsList);
-    CloseDB();
+    CloseDB(true);
 }
 
 CompactionResult compact()
@@ -198,7 +204,7 @@ TEST(Compaction, RefusedWhileAnotherProgramHoldsTheBank)
     ui::ScriptedMessageBoxes noBoxes;
     Sample s;
     const CompactionCheck check = CheckCompaction();
-    release();
+    CloseDB();
     // A child takes the lock and waits.
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -259,7 +265,7 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
     for (int i = 0; i < steps.size(); ++i) {
         const std::string where = "killed at " + steps[i].toStdString();
         Sample s;
-        release();
+        CloseDB();
         const pid_t child = fork();
         if (child == 0) {
             int seen = 0;
@@ -306,5 +312,73 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
             break;
         EXPECT_TRUE(threw) << "fault " << n;
         expectWhole(s, "fault " + std::to_string(n));
+    }
+}
+
+// A larger bank killed by the parent at random moments of its compaction.
+TEST(Compaction, KilledAtRandomMomentsOnAThousandsOfQuestionsBank)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    test::FixtureStoreBank bank;
+    ASSERT_TRUE(bank.open());
+    const QString dbName = QFileInfo(bank.path()).fileName();
+    {
+        StoreBatch batch;
+        db::Transaction t(DBCn);
+        for (int i = 0; i < 3000; ++i) {
+            const qint64 id = bank.addRow(QStringLiteral("timu"));
+            StoreItemDocs(StoreKind::Dat, id, docBytes(1500 + i % 700, char(i)), docBytes(200, char(i + 1)), 1);
+        }
+        batch.commit();
+        t.commit();
+    }
+    DBCn.execute(QStringLiteral("delete from timu where 库编号 % 7 = 0"));
+    const Contents reference = contents();
+    const QMap<QString, qint64> oldSet = fileSet(bank.dir(), dbName);
+    CloseDB();
+
+    // How long one run takes, to spread the kills over it; the clock starts when the child has
+    // opened the bank.
+    qint64 runNs = 0;
+    for (int round = 0; round < 10; ++round) {
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!bank.open())
+                _exit(3);
+            (void)!write(started[1], "s", 1);
+            try {
+                compact();
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(read(started[0], &c, 1), 1);
+        close(started[0]);
+        close(started[1]);
+        QElapsedTimer clock;
+        clock.start();
+        if (round == 0) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            runNs = clock.nsecsElapsed();
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        } else {
+            std::mt19937 gen(round);
+            const qint64 at = qint64(gen() % quint64(runNs + 1));
+            std::this_thread::sleep_for(std::chrono::nanoseconds(at));
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        const std::string where = "round " + std::to_string(round);
+        ASSERT_TRUE(bank.open()) << where;
+        EXPECT_EQ(contents(), reference) << where;
+        EXPECT_EQ(leftovers(bank.dir(), dbName).join(u' ').toStdString(), "") << where;
+        const QMap<QString, qint64> now = fileSet(bank.dir(), dbName);
+        EXPECT_TRUE(now == oldSet || now.value(QStringLiteral("dat1.bin")) < oldSet.value(QStringLiteral("dat1.bin"))) << where;
+        CloseDB();
     }
 }
