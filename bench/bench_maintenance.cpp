@@ -2,7 +2,8 @@
 // of the same files, its check pass, deleting 10,000 scattered questions beside a bare delete, the
 // usage count of 10,000 ids, and duplicate detection to the first page of a grid. Everything runs on
 // copies in a work folder (QUOR_BENCH_WORK, default the temporary folder); the kept bank is only read.
-// Run by hand: QUOR_BENCH_BANKS=<folder> QT_QPA_PLATFORM=offscreen bench_maintenance
+// Run by hand: QUOR_BENCH_BANKS=<folder> QT_QPA_PLATFORM=offscreen bench_maintenance; with QUOR_BENCH_OFFICE=1
+// (under X) also a new bank from a large workbook through the office.
 #include "BenchBank.h"
 #include "core/bank/BankState.h"
 #include "core/bank/ContentDocs.h"
@@ -10,9 +11,12 @@
 #include "core/bank/BankReplace.h"
 #include "maintenance/Compaction.h"
 #include "maintenance/MaintenanceHooks.h"
+#include "maintenance/NewBank.h"
 #include "maintenance/QuestionRemoval.h"
 #include "maintenance/frmJCCT.h"
 #include "platform/db/Database.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/office/SheetDoc.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
 #include "platform/ui/FlexGrid.h"
@@ -305,6 +309,68 @@ void dupRounds()
     maintenanceHooks() = {};
 }
 
+// A new bank from a workbook of 10,000 chapters, 10,000 knowledge points and six lists, beside
+// opening the same workbook and reading the same cells in bare blocks. Needs the office (under X).
+void newBankRounds()
+{
+    QTemporaryDir dir(workRoot() + QStringLiteral("/quor-maint-XXXXXX"));
+    const QString book = dir.filePath(QStringLiteral("info.xlsx"));
+    {
+        office::SheetDoc d = office::SheetDoc::create(false);
+        while (d.sheetCount() < 3)
+            d.addSheet();
+        QList<QVariantList> chapters{{QStringLiteral("教材版本"), QStringLiteral("章"), QStringLiteral("节")}};
+        QList<QVariantList> points{{QStringLiteral("知识点")}};
+        for (int i = 0; i < 10000; ++i) {
+            chapters.append({QStringLiteral("版本%1").arg(i / 2000), QStringLiteral("第%1章").arg(i / 100),
+                             QStringLiteral("第%1节").arg(i)});
+            points.append({QStringLiteral("知识点%1").arg(i)});
+        }
+        QList<QVariantList> lists;
+        QVariantList head;
+        for (const QString& t : LookupTables())
+            head << t;
+        lists << head;
+        for (int r = 0; r < 20; ++r) {
+            QVariantList row;
+            for (int c = 0; c < 6; ++c)
+                row << QStringLiteral("项%1-%2").arg(c).arg(r);
+            lists << row;
+        }
+        d.setSheetName(1, QStringLiteral("章节"));
+        d.setSheetName(2, QStringLiteral("知识点"));
+        d.setSheetName(3, QStringLiteral("其它"));
+        d.setCells(1, 1, 1, chapters);
+        d.setCells(2, 1, 1, points);
+        d.setCells(3, 1, 1, lists);
+        d.saveAs(book);
+        d.close();
+    }
+    const QString templatePath = QDir(AppDir).filePath(QStringLiteral("MYTK.dll"));
+    for (int round = 0; round < 3; ++round) {
+        {
+            QElapsedTimer t;
+            t.start();
+            office::SheetDoc d = office::SheetDoc::open(book, false);
+            d.cells(1, 2, 1, 10000, 3);
+            d.cells(2, 2, 1, 10000, 1);
+            d.cells(3, 1, 1, 21, 6);
+            d.close();
+            g_ms["newbank_bare"].push_back(msSince(t));
+        }
+        QElapsedTimer t;
+        t.start();
+        NewBankSpec spec;
+        spec.path = dir.filePath(QStringLiteral("bank%1/新题库.TDB").arg(round));
+        QDir().mkpath(QFileInfo(spec.path).path());
+        spec.name = QStringLiteral("基准");
+        spec.subjectId = 22;
+        spec.workbook = ReadBankWorkbook(book);
+        BuildNewBank(spec, templatePath, {});
+        g_ms["newbank"].push_back(msSince(t));
+    }
+}
+
 void printFigures()
 {
     const auto m = [](const char* key) { return median(g_ms[key]); };
@@ -331,6 +397,8 @@ void printFigures()
     row("delete 10,000 scattered questions (ms)", m("delete_routine"), m("delete_bare"), "< 1500 ms, < 1.3x bare");
     row("usage count of 10,000 ids (ms)", m("usage_count"), 0, "< 100 ms");
     row("duplicate detection to the first page (ms)", m("dup_first_page"), 0, "< 3000 ms");
+    if (!g_ms["newbank"].empty())
+        row("new bank from a 10,000 + 10,000 + lists workbook", m("newbank"), m("newbank_bare"), "< 3000 ms, < 1.5x bare read");
     std::printf("bank %.0f bytes; duplicates listed %.0f; used ids found %.0f\n", bytes, g_value["dup_listed"], g_value["usage_found"]);
 }
 
@@ -349,6 +417,15 @@ int main(int argc, char** argv)
         deleteRound(i);
     usageRounds();
     dupRounds();
+    if (qEnvironmentVariableIntValue("QUOR_BENCH_OFFICE") != 0) {
+        office::OfficeApp::instance().ensureRunning();
+        try {
+            newBankRounds();
+        } catch (const Error& e) {
+            std::fprintf(stderr, "new bank failed: %s\n", qPrintable(e.text()));
+        }
+        office::OfficeApp::instance().quit();
+    }
     for (int i = 0; i < rounds; ++i) {
         if (!compactionRound(i)) {
             std::fprintf(stderr, "compaction round %d failed\n", i);
