@@ -26,6 +26,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
+#include "maintenance/MaintenanceHooks.h"
 #include "query/QueryHooks.h"
 
 #include <QCloseEvent>
@@ -97,6 +98,7 @@ Formmain::Formmain(bool withPreview, QWidget* parent) : QMainWindow(parent), m_w
     WireQuery();
     WireAssembly();
     WireSettings();
+    WireMaintenance();
     InputBox = [this](const QString& title, const QString& prompt) {
         return QInputDialog::getText(this, title, prompt);
     };
@@ -109,6 +111,7 @@ Formmain::~Formmain()
         s_instance = nullptr;
     // The hooks call into this window.
     queryHooks() = {};
+    maintenanceHooks() = {};
 }
 
 Formmain* Formmain::instance() { return s_instance; }

@@ -11,6 +11,7 @@
 
 #include <QList>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QString>
 
 #include <functional>
@@ -299,6 +300,14 @@ public:
     DocFetch PreviewFetch;
     // True while duplicate detection fills the grid: row changes then leave the preview alone.
     bool JCCTBusy = false;
+    // The 16 by 16 mark that duplicate detection puts into a grid row's first cell.
+    QPixmap PictureX;
+    // 题库 > 新建题库 / 压缩题库, 试题 > 检测重题 (FormmainMaintenance.cpp).
+    void fNewDB_Click();
+    void fPackDB_Click();
+    void msJCCT_Click();
+    // No bank shown: empty trees, grid and preview, caption without a bank, BankOpen false.
+    void ShowNoBank();
     // Tab change of the tree tabs: SetTips. SetTips puts the current tab's tooltip on SSTab1.
     void SSTab1_Click();
     void SetTips();
@@ -460,6 +469,7 @@ private:
     void WireQuery();
     void WireAssembly();
     void WireSettings();
+    void WireMaintenance();
     void BuildControls();
     void BuildMenus();
     void FillCombo1();

@@ -1,5 +1,6 @@
 #include "core/bank/ContentStore.h"
 
+#include "core/bank/BankReplace.h"
 #include "core/bank/BankState.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
@@ -315,6 +316,9 @@ BankOpenResult TestTk()
 {
     if (!BankOpen)
         return {};
+    // A replacement of the bank's files that was cut off is finished or undone first.
+    if (!DBPath.isEmpty() && QFileInfo(DBPath).absoluteDir().exists())
+        RecoverBankFolder(QFileInfo(DBPath).absolutePath());
     // OpenDB refuses, each with its own message, a missing file, a bank in use, a file that is no
     // bank and bad data-file numbers; the bank open before stays as it was.
     BankOpenResult r = OpenDB();

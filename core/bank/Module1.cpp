@@ -188,9 +188,11 @@ void RemoveBankChangedCallback(int handle)
     std::erase_if(g_bankChanged, [handle](const auto& c) { return c.first == handle; });
 }
 
-void CloseDB()
+void CloseDB(bool keepLock)
 {
     DBCn.close();
+    if (keepLock)
+        return;
     g_lock.reset();
     g_lockPath.clear();
 }

@@ -43,8 +43,9 @@ inline const QString kBadBinNo = QStringLiteral("题库的数据文件编号无�
 // caller does not add a second box; emptied by every OpenDB that gets that far.
 extern QString OpenDBRefusal;
 
-// Closes DBCn and gives the bank's lock back.
-void CloseDB();
+// Closes DBCn and gives the bank's lock back; with keepLock the lock stays held (the bank's files are
+// being replaced, and the next OpenDB of the same bank carries it over).
+void CloseDB(bool keepLock = false);
 
 // Callbacks run after OpenDB has opened another bank than the one open before (not when the same
 // bank is opened again): windows that keep rows or documents of the old bank forget them, so nothing

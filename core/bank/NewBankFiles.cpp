@@ -15,12 +15,13 @@ namespace quor {
 namespace {
 
 // Long enough for the check block (16 bytes) and the shift byte (27); varied per file.
-constexpr int kMinKeyLen = 64;
-constexpr int kMaxKeyLen = 127;
+constexpr int kMinKeyLen = 30;
+constexpr int kMaxKeyLen = 600;
 
+// Key-block bytes and position shifts are never 0.
 quint8 randomByte()
 {
-    return quint8(RandomEngine()() & 0xff);
+    return quint8(1 + RandomEngine()() % 255);
 }
 
 // A header and key block; the shift is stored XORed with key byte 27, as TestTk undoes it.

@@ -1,8 +1,12 @@
 #include "core/windows/BankBoxes.h"
 
+#include "core/bank/BankReplace.h"
 #include "core/bank/BankState.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace quor {
 
@@ -39,6 +43,16 @@ bool OpenDBInBoxes()
 bool OpenBankInBoxes()
 {
     if (!BankOpen)
+        return false;
+    // A replacement of the bank's files that was cut off is finished or undone first; a bank it
+    // could not bring to one whole state is not opened.
+    bool recovered = false;
+    ErrorScope::run(kTestTkProc, [&] {
+        if (!DBPath.isEmpty() && QFileInfo(DBPath).absoluteDir().exists())
+            RecoverBankFolder(QFileInfo(DBPath).absolutePath());
+        recovered = true;
+    });
+    if (!recovered)
         return false;
     BankOpenResult r = openDB();
     if (r.opened) {

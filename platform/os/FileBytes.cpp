@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -99,6 +100,31 @@ void SyncDir(const QString& dir)
     }
     if (err)
         throw Error(WriteFailureText(err, dir));
+}
+
+void SyncPath(const QString& path)
+{
+    int err = injected(FileOp::Sync, path);
+    if (!err) {
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            err = errno;
+        else if (::fsync(fd) != 0)
+            err = errno;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (err)
+        throw Error(WriteFailureText(err, path));
+}
+
+void RenamePath(const QString& from, const QString& to)
+{
+    int err = injected(FileOp::Write, to);
+    if (!err && ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        err = errno;
+    if (err)
+        throw Error(WriteFailureText(err, to));
 }
 
 QString WriteFailureText(int err, const QString& path)

@@ -21,6 +21,10 @@ void WriteAt(QFile& file, qint64 offset, const QByteArray& bytes);
 void SyncFile(QFile& file);
 // Makes the folder's entries (a file just created in it) durable.
 void SyncDir(const QString& dir);
+// Makes the file at path durable, data and size (fsync), without writing to it.
+void SyncPath(const QString& path);
+// Renames from to to in one step, replacing a file at to (rename(2)); a failure throws and changes nothing.
+void RenamePath(const QString& from, const QString& to);
 // All bytes of the file at path; a file that cannot be opened or read whole throws.
 QByteArray ReadWholeFile(const QString& path);
 // Writes bytes as the whole content of the file at path (replaced when it exists), synced. A

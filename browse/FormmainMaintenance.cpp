@@ -1,0 +1,103 @@
+#include "browse/Formmain.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/Module1.h"
+#include "core/bank/ProgramState.h"
+#include "maintenance/FormPKG.h"
+#include "maintenance/MaintenanceHooks.h"
+#include "maintenance/frmJCCT.h"
+#include "maintenance/frmXinJianTiKu.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QPointer>
+#include <QTreeWidget>
+
+namespace quor {
+
+using ui::ErrorScope;
+
+namespace {
+
+// A red tick on white: the mark of a duplicate row.
+QPixmap duplicateMark()
+{
+    QPixmap p(16, 16);
+    p.fill(Qt::white);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setPen(QPen(Qt::red, 2.5));
+    g.drawLine(QPointF(3, 8), QPointF(7, 12));
+    g.drawLine(QPointF(7, 12), QPointF(13, 3));
+    return p;
+}
+
+} // namespace
+
+void Formmain::WireMaintenance()
+{
+    PictureX = duplicateMark();
+    MaintenanceHooks& hooks = maintenanceHooks();
+    hooks.mainGrid = [this] { return MSFlexGrid1; };
+    hooks.setJCCTBusy = [this](bool on) { JCCTBusy = on; };
+    hooks.markPixmap = [this] { return PictureX; };
+    // The lock stays: no other program may take the bank while its files are replaced.
+    hooks.releaseBank = [] {
+        ErrorScope::run(kCloseRSProc, [] { CloseRS(rsList); });
+        CloseDB(true);
+    };
+    hooks.reopenBank = [this](const QString& path) {
+        m_loadedPath.clear();
+        if (!OpenBank(path, true))
+            ShowNoBank();
+    };
+    hooks.showNoBank = [this] { ShowNoBank(); };
+    hooks.showQuestionList = [this] { ShowRS(1, true); };
+    WireActions({
+        {fNewDB, &Formmain::fNewDB_Click},
+        {fPackDB, &Formmain::fPackDB_Click},
+        {msJCCT, &Formmain::msJCCT_Click},
+    });
+}
+
+void Formmain::ShowNoBank()
+{
+    ErrorScope::run(kCloseRSProc, [] { CloseRS(rsList); });
+    CloseDB();
+    BankOpen = false;
+    m_loadedPath.clear();
+    for (QTreeWidget* tree : {TreeView1, TreeView2, TreeView3, TreeView4})
+        tree->clear();
+    {
+        const bool busy = std::exchange(JCCTBusy, true);
+        MSFlexGrid1->setRows(1);
+        JCCTBusy = busy;
+    }
+    ClearPreview();
+    setWindowTitle(AppTitle);
+}
+
+void Formmain::fNewDB_Click()
+{
+    frmXinJianTiKu dialog(this);
+    dialog.exec();
+}
+
+void Formmain::fPackDB_Click()
+{
+    FormPKG dialog(this);
+    dialog.exec();
+}
+
+void Formmain::msJCCT_Click()
+{
+    static QPointer<frmJCCT> window;
+    if (!window)
+        window = new frmJCCT(this);
+    window->show();
+    window->raise();
+}
+
+} // namespace quor

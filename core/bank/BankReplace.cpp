@@ -1,0 +1,374 @@
+#include "core/bank/BankReplace.h"
+
+#include "core/bank/MdlSYS.h"
+#include "core/bank/Module1.h"
+#include "platform/os/Error.h"
+#include "platform/os/FileBytes.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QRegularExpression>
+
+namespace quor {
+
+std::function<void(const QString& step)> ReplaceStepHook;
+
+namespace {
+
+const QString kJournalSuffix = QStringLiteral(".replace");
+
+void hook(const QString& step)
+{
+    if (ReplaceStepHook)
+        ReplaceStepHook(step);
+}
+
+struct Journal {
+    QString phase; // building, swapping, undoing, cleaning
+    QString dbName;
+    QString work;   // folder names inside the bank's folder
+    QString backup;
+    bool keepBackup = false;
+    QStringList oldFiles;
+    QStringList newFiles;
+};
+
+QString journalPath(const QString& dir, const QString& dbName)
+{
+    return dir + QStringLiteral("/.") + dbName + kJournalSuffix;
+}
+
+QStringList toList(const QJsonValue& v)
+{
+    QStringList out;
+    for (const QJsonValue& x : v.toArray())
+        out << x.toString();
+    return out;
+}
+
+Journal readJournal(const QString& path)
+{
+    const QJsonObject o = QJsonDocument::fromJson(ReadWholeFile(path)).object();
+    Journal j;
+    j.phase = o.value(QLatin1String("phase")).toString();
+    j.dbName = o.value(QLatin1String("db")).toString();
+    j.work = o.value(QLatin1String("work")).toString();
+    j.backup = o.value(QLatin1String("backup")).toString();
+    j.keepBackup = o.value(QLatin1String("keepBackup")).toBool();
+    j.oldFiles = toList(o.value(QLatin1String("old")));
+    j.newFiles = toList(o.value(QLatin1String("new")));
+    // A name that leads out of the folder is no journal of ours.
+    auto plain = [](const QString& n) { return !n.isEmpty() && !n.contains(u'/') && n != u'.' && n != QLatin1String(".."); };
+    bool ok = plain(j.dbName) && plain(j.work) && plain(j.backup);
+    for (const QString& n : j.oldFiles + j.newFiles)
+        ok = ok && plain(n);
+    if (!ok || (j.phase != QLatin1String("building") && j.phase != QLatin1String("swapping") &&
+                j.phase != QLatin1String("undoing") && j.phase != QLatin1String("cleaning")))
+        throw Error(QStringLiteral("题库替换日志已损坏：") + path);
+    return j;
+}
+
+// Written whole under a temporary name, synced, renamed over, and the folder synced.
+void writeJournal(const QString& dir, const Journal& j)
+{
+    QJsonObject o;
+    o.insert(QLatin1String("phase"), j.phase);
+    o.insert(QLatin1String("db"), j.dbName);
+    o.insert(QLatin1String("work"), j.work);
+    o.insert(QLatin1String("backup"), j.backup);
+    o.insert(QLatin1String("keepBackup"), j.keepBackup);
+    o.insert(QLatin1String("old"), QJsonArray::fromStringList(j.oldFiles));
+    o.insert(QLatin1String("new"), QJsonArray::fromStringList(j.newFiles));
+    const QString path = journalPath(dir, j.dbName);
+    const QString tmp = path + QStringLiteral(".tmp");
+    try {
+        WriteWholeFile(tmp, QJsonDocument(o).toJson());
+        RenamePath(tmp, path);
+        SyncDir(dir);
+    } catch (...) {
+        QFile::remove(tmp);
+        throw;
+    }
+    hook(QStringLiteral("journal:") + j.phase);
+}
+
+bool exists(const QString& path)
+{
+    return QFileInfo(path).exists();
+}
+
+void removeFile(const QString& path)
+{
+    if (exists(path) && !QFile::remove(path))
+        throw Error(QStringLiteral("无法删除文件：") + path);
+}
+
+void removeTree(const QString& path)
+{
+    if (exists(path) && !QDir(path).removeRecursively())
+        throw Error(QStringLiteral("无法删除文件夹：") + path);
+}
+
+void runSwap(const QString& dir, const Journal& j)
+{
+    const QString w = dir + u'/' + j.work;
+    const QString k = dir + u'/' + j.backup;
+    // Every old file goes to K before any new one comes: a name in K means its move is done.
+    for (const QString& n : j.oldFiles) {
+        if (!exists(k + u'/' + n) && exists(dir + u'/' + n)) {
+            hook(QStringLiteral("old:") + n);
+            RenamePath(dir + u'/' + n, k + u'/' + n);
+        }
+    }
+    SyncDir(k);
+    SyncDir(dir);
+    for (const QString& n : j.newFiles) {
+        if (exists(w + u'/' + n)) {
+            hook(QStringLiteral("new:") + n);
+            RenamePath(w + u'/' + n, dir + u'/' + n);
+        }
+    }
+    SyncDir(dir);
+    SyncDir(w);
+}
+
+void runUndo(const QString& dir, const Journal& j)
+{
+    const QString k = dir + u'/' + j.backup;
+    // A new file in place goes while its old one still waits in K (or has none).
+    for (const QString& n : j.newFiles) {
+        if (!j.oldFiles.contains(n) || exists(k + u'/' + n))
+            removeFile(dir + u'/' + n);
+    }
+    SyncDir(dir);
+    for (const QString& n : j.oldFiles) {
+        if (exists(k + u'/' + n)) {
+            hook(QStringLiteral("back:") + n);
+            RenamePath(k + u'/' + n, dir + u'/' + n);
+        }
+    }
+    SyncDir(dir);
+}
+
+void runClean(const QString& dir, const Journal& j)
+{
+    const QString k = dir + u'/' + j.backup;
+    if (j.keepBackup && exists(k + u'/' + j.dbName)) {
+        hook(QStringLiteral("bak"));
+        RenamePath(k + u'/' + j.dbName, dir + u'/' + j.dbName + QStringLiteral(".bak"));
+        SyncDir(dir);
+    }
+    hook(QStringLiteral("clean"));
+    removeTree(k);
+    removeTree(dir + u'/' + j.work);
+    removeFile(journalPath(dir, j.dbName));
+    SyncDir(dir);
+}
+
+// Brings an interrupted operation to its end, in the order the phases came.
+void recover(const QString& dir, Journal j)
+{
+    if (j.phase == QLatin1String("building")) {
+        removeTree(dir + u'/' + j.work);
+        removeTree(dir + u'/' + j.backup);
+        removeFile(journalPath(dir, j.dbName));
+        SyncDir(dir);
+        return;
+    }
+    if (j.phase == QLatin1String("swapping")) {
+        runSwap(dir, j);
+        j.phase = QStringLiteral("cleaning");
+        writeJournal(dir, j);
+    } else if (j.phase == QLatin1String("undoing")) {
+        runUndo(dir, j);
+        j.phase = QStringLiteral("cleaning");
+        j.keepBackup = false;
+        writeJournal(dir, j);
+    }
+    runClean(dir, j);
+}
+
+// The lock of the bank, taken unless this program holds it already; null when another program has it.
+std::unique_ptr<QLockFile> takeLock(const QString& bankPath, bool& inUse)
+{
+    inUse = false;
+    if (HoldsBankLock(bankPath))
+        return nullptr;
+    auto lock = std::make_unique<QLockFile>(BankLockPath(bankPath));
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() == QLockFile::LockFailedError) {
+        inUse = true;
+        return nullptr;
+    }
+    throw Error(QStringLiteral("无法建立题库锁定文件：") + BankLockPath(bankPath));
+}
+
+} // namespace
+
+QStringList BankSetFiles(const QString& dir, const QString& dbName)
+{
+    static const QRegularExpression store(QStringLiteral("^(dat\\.cdx|sjk\\.cdx|dat[0-9]+\\.bin|sjk[0-9]+\\.bin)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& n : names) {
+        if (n != dbName && store.match(n).hasMatch())
+            out << n;
+    }
+    if (names.contains(dbName))
+        out << dbName;
+    return out;
+}
+
+BankReplace::BankReplace(const QString& bankPath, bool keepBackup)
+    : m_bank(QFileInfo(bankPath).absoluteFilePath()), m_keepBackup(keepBackup)
+{
+    m_dir = QFileInfo(m_bank).absolutePath();
+    // Recovery first: it takes each bank's lock for itself.
+    RecoverBankFolder(m_dir);
+    bool inUse = false;
+    m_lock = takeLock(m_bank, inUse);
+    if (inUse)
+        throw Error(kBankInUse);
+    m_work = TempFolder(m_dir);
+    m_backup = m_work + QStringLiteral("k");
+    while (exists(m_backup))
+        m_backup = TempFolder(m_dir);
+    Journal j;
+    j.phase = QStringLiteral("building");
+    j.dbName = QFileInfo(m_bank).fileName();
+    j.work = QFileInfo(m_work).fileName();
+    j.backup = QFileInfo(m_backup).fileName();
+    j.keepBackup = m_keepBackup;
+    writeJournal(m_dir, j);
+    try {
+        if (!QDir().mkdir(m_work) || !QDir().mkdir(m_backup))
+            throw Error(QStringLiteral("无法建立文件夹：") + m_work);
+        SyncDir(m_dir);
+    } catch (...) {
+        discard();
+        throw;
+    }
+    hook(QStringLiteral("work"));
+}
+
+BankReplace::~BankReplace()
+{
+    if (!m_done)
+        discard();
+}
+
+void BankReplace::discard() noexcept
+{
+    try {
+        removeTree(m_work);
+        removeTree(m_backup);
+        removeFile(journalPath(m_dir, QFileInfo(m_bank).fileName()));
+        SyncDir(m_dir);
+    } catch (...) {
+        // The journal (building) stays when it cannot go: the next open discards the rest.
+    }
+    m_done = true;
+}
+
+void BankReplace::swap(const std::function<void()>& check)
+{
+    const QString dbName = QFileInfo(m_bank).fileName();
+    Journal j;
+    j.dbName = dbName;
+    j.work = QFileInfo(m_work).fileName();
+    j.backup = QFileInfo(m_backup).fileName();
+    j.keepBackup = m_keepBackup;
+    j.newFiles = BankSetFiles(m_work, dbName);
+    if (!j.newFiles.contains(dbName))
+        throw Error(QStringLiteral("新题库文件不完整：") + m_work);
+    for (const QString& n : j.newFiles)
+        SyncPath(m_work + u'/' + n);
+    SyncDir(m_work);
+    hook(QStringLiteral("synced"));
+    // The old database must be at rest: a rollback journal beside it would be applied to the new file.
+    for (const char* side : {"-journal", "-wal"}) {
+        if (exists(m_bank + QLatin1String(side)))
+            throw Error(QStringLiteral("题库正在被使用，无法替换：") + m_bank + QLatin1String(side));
+    }
+    bool inUse = false;
+    if (!m_lock) {
+        m_lock = takeLock(m_bank, inUse);
+        if (inUse)
+            throw Error(kBankInUse);
+    }
+    j.oldFiles = BankSetFiles(m_dir, dbName);
+    j.phase = QStringLiteral("swapping");
+    writeJournal(m_dir, j);
+    // From here on the journal, not this object, knows what to do: a failed step leaves it for
+    // recovery, which is tried once at once and otherwise by the next open of the bank.
+    m_done = true;
+    auto orRecover = [&](const std::function<void()>& steps) {
+        try {
+            steps();
+        } catch (...) {
+            try {
+                recover(m_dir, readJournal(journalPath(m_dir, dbName)));
+            } catch (...) {
+            }
+            throw;
+        }
+    };
+    orRecover([&] { runSwap(m_dir, j); });
+    try {
+        hook(QStringLiteral("check"));
+        check();
+    } catch (...) {
+        orRecover([&] {
+            j.phase = QStringLiteral("undoing");
+            writeJournal(m_dir, j);
+            runUndo(m_dir, j);
+            j.phase = QStringLiteral("cleaning");
+            j.keepBackup = false;
+            writeJournal(m_dir, j);
+            runClean(m_dir, j);
+        });
+        throw;
+    }
+    orRecover([&] {
+        j.phase = QStringLiteral("cleaning");
+        writeJournal(m_dir, j);
+        runClean(m_dir, j);
+    });
+}
+
+void RecoverBankFolder(const QString& dir)
+{
+    const QStringList journals =
+        QDir(dir).entryList({QStringLiteral(".*") + kJournalSuffix}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString& name : journals) {
+        const Journal j = readJournal(dir + u'/' + name);
+        if (journalPath(dir, j.dbName) != dir + u'/' + name)
+            throw Error(QStringLiteral("题库替换日志已损坏：") + dir + u'/' + name);
+        // Another program's operation in progress is its own to finish.
+        bool inUse = false;
+        const auto lock = takeLock(dir + u'/' + j.dbName, inUse);
+        if (inUse)
+            continue;
+        hook(QStringLiteral("recover:") + j.phase);
+        recover(dir, j);
+    }
+    // A journal cut off while it was written, before its rename.
+    const QStringList halfWritten = QDir(dir).entryList({QStringLiteral(".*") + kJournalSuffix + QStringLiteral(".tmp")},
+                                                        QDir::Files | QDir::Hidden);
+    for (const QString& name : halfWritten) {
+        const QString dbName = name.mid(1, name.size() - 1 - kJournalSuffix.size() - 4);
+        bool inUse = false;
+        const auto lock = takeLock(dir + u'/' + dbName, inUse);
+        if (!inUse)
+            removeFile(dir + u'/' + name);
+    }
+}
+
+} // namespace quor

@@ -1,0 +1,62 @@
+#pragma once
+// Replacing a bank's files (its database file, dat.cdx, sjk.cdx and every dat<N>.bin / sjk<N>.bin) by a
+// set built beside them, so that a crash at any moment leaves the old set or the new one whole.
+//
+// A journal in the bank's folder names the work folder W (the new set), the backup folder K (the old
+// set while it is being replaced) and the files; it is rewritten through a synced temporary file and
+// a rename. Its phase says what recovery does: building discards W; swapping finishes the moves;
+// undoing finishes moving the old files back; cleaning finishes removing K, W and the journal.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLockFile;
+
+namespace quor {
+
+// Names of the files of a bank set found in dir: dbName, dat.cdx, sjk.cdx, dat<N>.bin, sjk<N>.bin,
+// the database file last.
+QStringList BankSetFiles(const QString& dir, const QString& dbName);
+
+// Test hook: called with a step's name before each step of a replacement and of its recovery.
+extern std::function<void(const QString& step)> ReplaceStepHook;
+
+class BankReplace {
+public:
+    // Starts replacing the files of the bank at bankPath (which need not exist yet): completes an
+    // interrupted operation in its folder, writes the journal (building) and makes W and K. Refuses
+    // with kBankInUse while another program holds the bank's lock. Throws quor::Error.
+    BankReplace(const QString& bankPath, bool keepBackup);
+    // Discards an operation that did not swap: W, K and the journal go.
+    ~BankReplace();
+    BankReplace(const BankReplace&) = delete;
+    BankReplace& operator=(const BankReplace&) = delete;
+
+    // Where the caller builds the new set, under the files' final names.
+    QString workDir() const { return m_work; }
+
+    // Call after the new set in W was verified, with no connection left on the bank: syncs W's files
+    // and W, moves the journal to swapping, moves the old files to K and W's into place (database
+    // last), runs check on the new set; when check throws, the old files come back and it rethrows.
+    // Then with keepBackup the old database file becomes bankPath + ".bak"; K, W and the journal go.
+    void swap(const std::function<void()>& check);
+
+private:
+    void discard() noexcept;
+    QString m_bank;
+    QString m_dir;
+    QString m_work;
+    QString m_backup;
+    bool m_keepBackup;
+    bool m_done = false;
+    std::unique_ptr<QLockFile> m_lock;
+};
+
+// Completes or undoes an operation that was interrupted on a bank in folder dir (every journal
+// there), without asking; nothing when there is none, or while another program holds that bank's
+// lock. Throws quor::Error when a step fails.
+void RecoverBankFolder(const QString& dir);
+
+} // namespace quor

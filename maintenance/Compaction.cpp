@@ -1,0 +1,502 @@
+#include "maintenance/Compaction.h"
+
+#include "core/bank/BankReplace.h"
+#include "core/bank/BankState.h"
+#include "platform/db/Database.h"
+#include "platform/os/Error.h"
+#include "platform/os/FileBytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quor {
+
+std::function<void(const QString& step)> CompactStepHook;
+
+namespace {
+
+// Steps come from two threads: one at a time reaches the hook.
+void hook(const QString& step)
+{
+    static std::mutex one;
+    if (CompactStepHook) {
+        std::lock_guard<std::mutex> lock(one);
+        CompactStepHook(step);
+    }
+}
+
+QString tableOf(int k)
+{
+    return k == 0 ? QStringLiteral("timu") : QStringLiteral("sjk");
+}
+
+QString binName(int k, int no)
+{
+    return (k == 0 ? QStringLiteral("dat") : QStringLiteral("sjk")) + QString::number(no) + QStringLiteral(".bin");
+}
+
+QString cdxName(int k)
+{
+    return k == 0 ? QStringLiteral("dat.cdx") : QStringLiteral("sjk.cdx");
+}
+
+// A fast 64-bit checksum of a document's stored bytes, taken on the copy and compared on the
+// read-back: four independent lanes, so it runs at memory speed.
+quint64 checksum(const char* p, qint64 n)
+{
+    constexpr quint64 k = 0xFF51AFD7ED558CCDull;
+    quint64 lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, quint64(n)};
+    for (; n >= 32; p += 32, n -= 32) {
+        for (int i = 0; i < 4; ++i) {
+            quint64 w;
+            std::memcpy(&w, p + 8 * i, 8);
+            lane[i] = (lane[i] ^ w) * k;
+            lane[i] ^= lane[i] >> 29;
+        }
+    }
+    quint64 h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
+    for (; n > 0; ++p, --n)
+        h = (h ^ quint8(*p)) * 0x100000001B3ull;
+    h ^= h >> 31;
+    return h * k;
+}
+
+// The header and key block a data file starts with (33 + N bytes, N from its own header).
+QByteArray containerHead(const QString& path)
+{
+    QFile f(path);
+    OpenStoreFile(f, QIODevice::ReadOnly);
+    const QByteArray head = ReadAt(f, 0, ContainerHeader::Size);
+    const qint16 n = ContainerHeader::fromBytes(head).keyLen;
+    if (n < 0 || f.size() < ContainerHeader::Size + n)
+        throw Error(QStringLiteral("题库文件已损坏：") + path);
+    return ReadAt(f, 0, ContainerHeader::Size + n);
+}
+
+qint64 fileSize(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
+qint64 setBytes(const QString& dir)
+{
+    qint64 total = 0;
+    for (const QString& n : BankSetFiles(dir, QFileInfo(DBPath).fileName()))
+        total += fileSize(dir + u'/' + n);
+    return total;
+}
+
+constexpr qint64 kWritebackChunk = 32 << 20;
+// Neighbouring documents are read and written together, up to this many bytes at a time.
+constexpr qint64 kRunBytes = 16 << 20;
+
+struct Copied {
+    QByteArray cdx[2];
+    std::exception_ptr error;
+};
+
+class Fd {
+public:
+    Fd(const QString& path, int flags) : m_path(path)
+    {
+        m_fd = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0644);
+        if (m_fd < 0)
+            throw Error((flags & O_CREAT ? QStringLiteral("无法建立文件：") : QStringLiteral("无法读取文件：")) + path);
+    }
+    ~Fd()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    void readAt(char* to, qint64 n, qint64 at) const
+    {
+        while (n > 0) {
+            const ssize_t got = ::pread(m_fd, to, size_t(n), at);
+            if (got <= 0)
+                throw Error(QStringLiteral("无法读取文件：") + m_path);
+            to += got;
+            at += got;
+            n -= got;
+        }
+    }
+    void writeAt(const char* from, qint64 n, qint64 at) const
+    {
+        while (n > 0) {
+            const ssize_t put = ::pwrite(m_fd, from, size_t(n), at);
+            if (put <= 0)
+                throw Error(WriteFailureText(put < 0 ? errno : ENOSPC, m_path));
+            from += put;
+            at += put;
+            n -= put;
+        }
+    }
+    int fd() const { return m_fd; }
+
+private:
+    QString m_path;
+    int m_fd = -1;
+};
+
+// What one copied document must read back as.
+struct Written {
+    qint64 pos;
+    qint64 size;
+    quint64 sum;
+};
+
+// Reads a new data file back behind its writer, up to what the writer has handed to the disk, and
+// compares every document with the checksum of its copy.
+class ReadBack {
+public:
+    explicit ReadBack(const QString& path) : m_path(path) {}
+    ~ReadBack()
+    {
+        // Left by a failed copy: the copy's own error is the one reported.
+        try {
+            finish(m_list ? m_list->size() : 0);
+        } catch (...) {
+        }
+    }
+    void start(const std::vector<Written>* list, const std::atomic<size_t>* ready)
+    {
+        m_list = list;
+        m_thread = std::thread([this, ready] { run(ready); });
+    }
+    // Waits for the documents up to count, rethrowing a mismatch.
+    void finish(size_t count)
+    {
+        if (!m_thread.joinable())
+            return;
+        m_total = count;
+        m_finished = true;
+        m_thread.join();
+        if (m_error)
+            std::rethrow_exception(std::exchange(m_error, nullptr));
+    }
+
+private:
+    void run(const std::atomic<size_t>* ready)
+    {
+        try {
+            Fd in(m_path, O_RDONLY);
+            std::vector<char> buf;
+            size_t next = 0;
+            for (;;) {
+                const bool last = m_finished;
+                const size_t upto = last ? m_total.load() : ready->load();
+                while (next < upto) {
+                    // A run of neighbouring documents in one read.
+                    size_t end = next;
+                    qint64 bytes = 0;
+                    while (end < upto && (end == next || bytes + (*m_list)[end].size <= kRunBytes)) {
+                        bytes += (*m_list)[end].size;
+                        ++end;
+                    }
+                    buf.resize(size_t(bytes));
+                    in.readAt(buf.data(), bytes, (*m_list)[next].pos);
+                    qint64 at = 0;
+                    for (size_t i = next; i < end; ++i) {
+                        const Written& w = (*m_list)[i];
+                        if (checksum(buf.data() + at, w.size) != w.sum)
+                            throw Error(QStringLiteral("压缩后的文件校验失败：") + m_path);
+                        at += w.size;
+                    }
+                    next = end;
+                }
+                if (last)
+                    return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    }
+    QString m_path;
+    const std::vector<Written>* m_list = nullptr;
+    std::thread m_thread;
+    std::atomic<bool> m_finished{false};
+    std::atomic<size_t> m_total{0};
+    std::exception_ptr m_error;
+};
+
+// Copies the live documents container by container into work, in their old order, and rewrites the
+// index files in memory. Each container is read back behind the copy and compared before it counts.
+void copyDocuments(const CompactionCheck& check, const QString& work, Copied& out, std::atomic<qint64>& done)
+{
+    try {
+        for (int k = 0; k < 2; ++k) {
+            const CompactionCheck::Side& s = check.side[k];
+            // Rows keep their records; every other record is emptied.
+            QByteArray cdx = s.cdx;
+            const QByteArray empty = DocIndexRecord().toBytes();
+            const qint64 records = (cdx.size() - s.headLen) / DocIndexRecord::Size;
+            for (qint64 i = 0; i < records; ++i) {
+                if (!std::binary_search(s.ids.cbegin(), s.ids.cend(), i + 1))
+                    cdx.replace(s.headLen + i * DocIndexRecord::Size, DocIndexRecord::Size, empty);
+            }
+            std::vector<char> buf;
+            size_t next = 0;
+            for (int bin = 1; bin <= s.binCount; ++bin) {
+                const QString src = DBDir + u'/' + binName(k, bin);
+                const QString dst = work + u'/' + binName(k, bin);
+                // A number without a file of its own takes the first file's header.
+                const QByteArray head = containerHead(QFileInfo::exists(src) ? src : DBDir + u'/' + binName(k, 1));
+                Fd outFile(dst, O_WRONLY | O_CREAT | O_EXCL);
+                outFile.writeAt(head.constData(), head.size(), 0);
+                qint64 pos = head.size();
+                qint64 flushedTo = 0;
+                std::vector<Written> written;
+                size_t count = 0;
+                for (size_t j = next; j < s.docs.size() && s.docs[j].bin == bin; ++j)
+                    ++count;
+                written.reserve(count);
+                std::atomic<size_t> ready{0};
+                ReadBack back(dst);
+                back.start(&written, &ready);
+                std::unique_ptr<Fd> in;
+                const size_t stop = next + count;
+                while (next < stop) {
+                    // Neighbouring documents of the old file go in one read and one write.
+                    size_t end = next;
+                    qint64 bytes = 0;
+                    while (end < stop && (end == next || (s.docs[end].from == s.docs[end - 1].from + s.docs[end - 1].size &&
+                                                          bytes + s.docs[end].size <= kRunBytes))) {
+                        bytes += s.docs[end].size;
+                        ++end;
+                    }
+                    if (!in)
+                        in = std::make_unique<Fd>(src, O_RDONLY);
+                    buf.resize(size_t(bytes));
+                    in->readAt(buf.data(), bytes, s.docs[next].from);
+                    outFile.writeAt(buf.data(), bytes, pos);
+                    qint64 at = 0;
+                    for (size_t i = next; i < end; ++i) {
+                        const CompactionCheck::Doc& d = s.docs[i];
+                        written.push_back({pos + at, d.size, checksum(buf.data() + at, d.size)});
+                        const qint64 recAt = s.headLen + (d.id - 1) * DocIndexRecord::Size;
+                        DocIndexRecord rec = DocIndexRecord::fromBytes(cdx.mid(recAt, DocIndexRecord::Size));
+                        (d.answer ? rec.daPos : rec.tiPos) = double(pos + at + 1 + s.shift);
+                        cdx.replace(recAt, DocIndexRecord::Size, rec.toBytes());
+                        at += d.size;
+                    }
+                    pos += bytes;
+                    done += bytes;
+                    next = end;
+                    // The disk takes what was copied while the copy goes on, and the read-back
+                    // follows it, so neither the final sync nor the check has much left to do.
+                    if (pos - flushedTo >= kWritebackChunk) {
+                        ::sync_file_range(outFile.fd(), flushedTo, pos - flushedTo, SYNC_FILE_RANGE_WRITE);
+                        flushedTo = pos;
+                        ready = written.size();
+                    }
+                }
+                hook(QStringLiteral("copied:") + binName(k, bin));
+                back.finish(written.size());
+            }
+            out.cdx[k] = cdx;
+        }
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+}
+
+QMap<QString, qint64> rowCounts(db::Database& conn)
+{
+    QMap<QString, qint64> counts;
+    for (const QString& t : conn.tables())
+        counts.insert(t, conn.scalar(QStringLiteral("select count(*) from ") + db::Database::quoteIdentifier(t)).toLongLong());
+    return counts;
+}
+
+void checkDatabase(const QString& path, const QMap<QString, qint64>& expected)
+{
+    db::Database conn;
+    conn.open(path);
+    const QString ok = conn.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+    if (ok != QLatin1String("ok"))
+        throw Error(QStringLiteral("压缩后的数据库检查失败：") + ok);
+    if (rowCounts(conn) != expected)
+        throw Error(QStringLiteral("压缩后的数据库记录数不符：") + path);
+}
+
+// The database copied whole on a connection of its own, then checked on another while the
+// documents are still being copied.
+void vacuumInto(const QString& target, const QMap<QString, qint64>& counts, std::exception_ptr& error)
+{
+    try {
+        {
+            db::Database conn;
+            conn.open(DBPath);
+            conn.execute(QStringLiteral("VACUUM INTO ?"), {target});
+            conn.close();
+        }
+        hook(QStringLiteral("vacuumed"));
+        checkDatabase(target, counts);
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+
+// The four first store files of the set in dir carry their tags and key blocks.
+void checkStoreHeads(const QString& dir)
+{
+    for (const QString& name : {QStringLiteral("dat.cdx"), QStringLiteral("sjk.cdx"), QStringLiteral("dat1.bin"),
+                                QStringLiteral("sjk1.bin")}) {
+        const QByteArray head = containerHead(dir + u'/' + name);
+        const QByteArray tag = head.left(4);
+        if (tag != (name.endsWith(QLatin1String(".cdx")) ? QByteArray("CDX.") : QByteArray("BIN.")))
+            throw Error(QStringLiteral("题库文件已损坏：") + dir + u'/' + name);
+    }
+}
+
+} // namespace
+
+CompactionCheck CheckCompaction()
+{
+    CompactionCheck c;
+    db::Database conn;
+    conn.open(DBPath);
+    for (int k = 0; k < 2; ++k) {
+        const StoreKind kind = k == 0 ? StoreKind::Dat : StoreKind::Sjk;
+        CompactionCheck::Side& s = c.side[k];
+        for (const QVariant& v : conn.column(QStringLiteral("select 库编号 from ") + tableOf(k) + QStringLiteral(" order by 库编号")))
+            s.ids << v.toLongLong();
+        s.cdx = ReadWholeFile(DBDir + u'/' + cdxName(k));
+        s.headLen = IdxRecPos(kind, 1) - 1;
+        s.shift = PosShift(kind);
+        s.binCount = CurBinNo(kind);
+        if (s.cdx.size() < s.headLen)
+            throw Error(QStringLiteral("题库文件已损坏：") + DBDir + u'/' + cdxName(k));
+        QList<qint64> sizes(s.binCount + 1, -1);
+        for (int b = 1; b <= s.binCount; ++b) {
+            const QFileInfo bin(DBDir + u'/' + binName(k, b));
+            if (bin.exists())
+                sizes[b] = bin.size();
+        }
+        for (qint64 id : s.ids) {
+            const qint64 at = s.headLen + (id - 1) * DocIndexRecord::Size;
+            if (at + DocIndexRecord::Size > s.cdx.size())
+                continue; // no record: no documents
+            const DocIndexRecord rec = DocIndexRecord::fromBytes(s.cdx.mid(at, DocIndexRecord::Size));
+            bool bad = false;
+            for (bool answer : {false, true}) {
+                const double pos = answer ? rec.daPos : rec.tiPos;
+                const double len = answer ? rec.daLen : rec.tiLen;
+                if (!(len > 0) || !(pos > 0))
+                    continue;
+                const qint64 from = qint64(pos) - s.shift - 1;
+                if (!IsStoredLen(len) || pos != double(qint64(pos)) || rec.binNo < 1 || rec.binNo > s.binCount ||
+                    sizes[rec.binNo] < 0 || from < ContainerHeader::Size || from + qint64(len) + 1 > sizes[rec.binNo]) {
+                    bad = true;
+                    continue;
+                }
+                s.docs.push_back({id, rec.binNo, from, qint64(len) + 1, answer});
+                c.liveBytes += qint64(len) + 1;
+            }
+            if (bad)
+                c.damaged << id;
+        }
+        std::sort(s.docs.begin(), s.docs.end(), [](const CompactionCheck::Doc& a, const CompactionCheck::Doc& b) {
+            return a.bin != b.bin ? a.bin < b.bin : a.from < b.from;
+        });
+    }
+    conn.close();
+    c.dbBytes = fileSize(DBPath);
+    c.bankBytes = setBytes(DBDir);
+    return c;
+}
+
+QString CompactionRefusal(const CompactionCheck& check)
+{
+    if (!check.damaged.isEmpty()) {
+        QStringList ids;
+        for (qint64 id : check.damaged.mid(0, 20))
+            ids << QString::number(id);
+        return kCompactDamaged + QLatin1Char('\n') + ids.join(QStringLiteral("、"));
+    }
+    const qint64 need = check.liveBytes + check.dbBytes;
+    const qint64 avail = QStorageInfo(DBDir).bytesAvailable();
+    if (avail >= 0 && avail < need) {
+        auto mb = [](qint64 b) { return QString::number((b + (1 << 20) - 1) >> 20); };
+        return QStringLiteral("磁盘空间不足：需要 %1 MB，可用 %2 MB。").arg(mb(need), QString::number(avail >> 20));
+    }
+    return {};
+}
+
+CompactionResult CompactBank(const CompactionCheck& check, const std::function<void()>& releaseBank,
+                             const std::function<void(int percent)>& progress)
+{
+    if (!CompactionRefusal(check).isEmpty())
+        throw Error(CompactionRefusal(check));
+    CompactionResult result;
+    result.bytesBefore = check.bankBytes;
+    const QString dbName = QFileInfo(DBPath).fileName();
+    QMap<QString, qint64> counts;
+    {
+        db::Database conn;
+        conn.open(DBPath);
+        counts = rowCounts(conn);
+    }
+    BankReplace replace(DBPath, true);
+    const QString work = replace.workDir();
+    hook(QStringLiteral("work"));
+
+    // The documents and the database copy at once, each on its own thread and connection.
+    Copied copied;
+    std::exception_ptr vacuumError;
+    std::atomic<qint64> done{0};
+    std::atomic<bool> docsDone{false};
+    std::thread docs([&] {
+        copyDocuments(check, work, copied, done);
+        docsDone = true;
+    });
+    std::thread vacuum(vacuumInto, work + u'/' + dbName, std::cref(counts), std::ref(vacuumError));
+    while (progress && !docsDone) {
+        progress(check.liveBytes > 0 ? int(done * 100 / check.liveBytes) : 100);
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    docs.join();
+    vacuum.join();
+    if (copied.error)
+        std::rethrow_exception(copied.error);
+    if (vacuumError)
+        std::rethrow_exception(vacuumError);
+    for (int k = 0; k < 2; ++k)
+        WriteWholeFile(work + u'/' + cdxName(k), copied.cdx[k]);
+    hook(QStringLiteral("indexes"));
+
+    checkStoreHeads(work);
+    hook(QStringLiteral("verified"));
+
+    if (releaseBank)
+        releaseBank();
+    replace.swap([&] {
+        // The files were checked in the work folder; in place they need only read as a bank.
+        checkStoreHeads(DBDir);
+        db::Database conn;
+        conn.open(DBPath);
+        if (conn.scalar(QStringLiteral("select count(*) from timu")).toLongLong() != counts.value(QStringLiteral("timu")))
+            throw Error(QStringLiteral("压缩后的数据库记录数不符：") + DBPath);
+    });
+    if (progress)
+        progress(100);
+    result.bytesAfter = setBytes(DBDir);
+    return result;
+}
+
+} // namespace quor

@@ -1,0 +1,66 @@
+#pragma once
+// "检测重题": finds nearly equal questions (DupScan) and deletes all but the first of each group, at
+// once after one question, or page by page from the main window's grid, where the marked rows
+// carry the mark picture in their first cell. Modeless; the main grid is reached through
+// maintenanceHooks(). Closing removes the marks and leaves the grid's text.
+#include "maintenance/DupScan.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
+namespace quor {
+
+namespace ui {
+class FlexGrid;
+}
+
+class frmJCCT : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QLatin1StringView kUnit{"/frmJCCT"};
+    explicit frmJCCT(QWidget* parent = nullptr);
+
+    void Command1_Click(); // 检测重题
+    void Command2_Click(); // 删除重题
+    // With del: deletes the marked questions of the page shown (only rows still showing their
+    // question and mark; after the main window refilled its grid, nothing, and the page again);
+    // then shows the next page or ends the listing.
+    void ShowCT(bool del);
+    // Toggles the mark in a cell of the main grid.
+    void SetMFGPic(int row, int col);
+
+    QComboBox* Combo1 = nullptr;
+    QRadioButton* Option1 = nullptr;
+    QRadioButton* Option2 = nullptr;
+    QPushButton* Command1 = nullptr;
+    QPushButton* Command2 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* Label5 = nullptr;
+
+    int PageFirst = 1;
+    int PageLast = 0;
+    DupScanResult Dup;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    ui::FlexGrid* grid() const;
+    void setBusy(bool on) const;
+    // The marked state of a cell, read without leaving the cell current.
+    bool hasMark(ui::FlexGrid* g, int row, int col) const;
+    // Rows of the page on screen: list row index (0-based) per grid row from 1.
+    int m_shownFirst = 0;
+    std::vector<qint64> m_shownIds;
+};
+
+} // namespace quor

@@ -1,0 +1,96 @@
+// A batch change of 10,000 chapter rows killed at random moments: the bank keeps all of it or none.
+#include "maintenance/ChapterWorkbooks.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/Module1.h"
+#include "platform/db/Database.h"
+#include "support/FixtureBank.h"
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace quor;
+
+TEST(BatchChangeKilled, KeepsAllOrNone)
+{
+    test::FixtureBank bank;
+    DBPath = bank.path();
+    BankOpen = true;
+    ASSERT_TRUE(OpenDB().opened);
+    QList<QStringList> rows;
+    {
+        db::Transaction t(DBCn);
+        for (int i = 0; i < 10000; ++i) {
+            const QVariantList place{QStringLiteral("旧版"), QStringLiteral("章%1").arg(i / 100), QStringLiteral("节%1").arg(i)};
+            DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"), place);
+            DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 节) values (?, ?, ?)"), place);
+            rows.append({place[0].toString(), place[1].toString(), place[2].toString(), QStringLiteral("新版"),
+                         place[1].toString(), place[2].toString()});
+        }
+        t.commit();
+    }
+    CloseDB();
+    auto changed = [](const QString& table) {
+        return DBCn.scalar(QStringLiteral("select count(*) from %1 where 教材版本='新版'").arg(table)).toInt();
+    };
+
+    qint64 runNs = 0;
+    for (int round = 0; round < 8; ++round) {
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!OpenDB().opened)
+                _exit(3);
+            (void)!write(started[1], "s", 1);
+            try {
+                BatchChangeChapters(rows);
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(read(started[0], &c, 1), 1);
+        close(started[0]);
+        close(started[1]);
+        QElapsedTimer clock;
+        clock.start();
+        if (round == 0) {
+            // One run that goes through, timed, then undone for the kills.
+            int status = 0;
+            waitpid(child, &status, 0);
+            runNs = clock.nsecsElapsed();
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            ASSERT_TRUE(OpenDB().opened);
+            EXPECT_EQ(changed(QStringLiteral("章节")), 10000);
+            EXPECT_EQ(changed(QStringLiteral("timu")), 10000);
+            DBCn.execute(QStringLiteral("update 章节 set 教材版本='旧版'"));
+            DBCn.execute(QStringLiteral("update timu set 教材版本='旧版'"));
+            CloseDB();
+            continue;
+        }
+        std::mt19937 gen(round);
+        std::this_thread::sleep_for(std::chrono::nanoseconds(qint64(gen() % quint64(runNs + 1))));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        ASSERT_TRUE(OpenDB().opened) << round;
+        const int chapters = changed(QStringLiteral("章节"));
+        const int questions = changed(QStringLiteral("timu"));
+        EXPECT_TRUE((chapters == 0 && questions == 0) || (chapters == 10000 && questions == 10000))
+            << "round " << round << ": " << chapters << " chapters, " << questions << " questions";
+        if (chapters) {
+            DBCn.execute(QStringLiteral("update 章节 set 教材版本='旧版'"));
+            DBCn.execute(QStringLiteral("update timu set 教材版本='旧版'"));
+        }
+        CloseDB();
+    }
+    BankOpen = false;
+}

@@ -1,0 +1,384 @@
+// Compaction of a bank's content store and database, and the replacement of its files: the result,
+// the refusals, and a child killed (or a write failed) at every step leaving the old or the new bank.
+#include "maintenance/Compaction.h"
+
+#include "core/bank/BankReplace.h"
+#include "core/bank/BankState.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ContentStore.h"
+#include "core/bank/Module1.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace quor;
+using test::docBytes;
+using test::fileBytes;
+
+namespace {
+
+// What a bank holds, as the user sees it: every row's documents by kind and id.
+using Contents = QMap<QString, QByteArray>;
+
+Contents contents()
+{
+    Contents out;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        const QString table = kind == StoreKind::Dat ? QStringLiteral("timu") : QStringLiteral("sjk");
+        for (const QVariant& v : DBCn.column(QStringLiteral("select 库编号 from ") + table + QStringLiteral(" order by 库编号"))) {
+            const qint64 id = v.toLongLong();
+            DocFetch f;
+            const bool ok = kind == StoreKind::Dat ? GetDoc(f, id, QStringLiteral("test")) : GetDocSJ(f, id, QStringLiteral("test"));
+            const QString key = table + QString::number(id);
+            out.insert(key + QStringLiteral(".ti"), ok ? fileBytes(f.tiFile) : QByteArray("none"));
+            out.insert(key + QStringLiteral(".da"), ok && !f.daFile.isEmpty() ? fileBytes(f.daFile) : QByteArray());
+        }
+    }
+    return out;
+}
+
+// Names and sizes of the bank's file set.
+QMap<QString, qint64> fileSet(const QString& dir, const QString& dbName)
+{
+    QMap<QString, qint64> out;
+    for (const QString& n : BankSetFiles(dir, dbName))
+        out.insert(n, QFileInfo(dir + u'/' + n).size());
+    return out;
+}
+
+// Entries of the folder other than the set, the backup and the lock: a work folder or journal left over.
+QStringList leftovers(const QString& dir, const QString& dbName)
+{
+    QStringList out;
+    const QStringList set = BankSetFiles(dir, dbName);
+    for (const QString& n : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!set.contains(n) && n != dbName + QStringLiteral(".bak") && n != QStringLiteral(".") + dbName + QStringLiteral(".lock"))
+            out << n;
+    }
+    return out;
+}
+
+// As the main window lets go of its bank for the swap: the lock stays held.
+void release()
+{
+    CloseRS(rsList);
+    CloseDB(true);
+}
+
+CompactionResult compact()
+{
+    const CompactionCheck check = CheckCompaction();
+    EXPECT_EQ(CompactionRefusal(check), QString());
+    return CompactBank(check, release);
+}
+
+// A bank with what compaction must handle: re-saved questions, deleted ones, one without an answer,
+// documents in data file 2, a data file holding only deleted documents, papers.
+struct Sample {
+    test::FixtureStoreBank bank;
+    qint64 lastTimu = 0;
+    qint64 lastSjk = 0;
+
+    Sample()
+    {
+        EXPECT_TRUE(bank.open());
+        const qint64 a = bank.addRow(QStringLiteral("timu"));
+        for (char salt : {1, 2, 3})
+            StoreItemDocs(StoreKind::Dat, a, docBytes(50000, salt), docBytes(97, salt), 1);
+        const qint64 gone = bank.addRow(QStringLiteral("timu"));
+        StoreItemDocs(StoreKind::Dat, gone, docBytes(5000, 9), docBytes(96, 9), 1);
+        const qint64 noAnswer = bank.addRow(QStringLiteral("timu"));
+        StoreItemDocs(StoreKind::Dat, noAnswer, docBytes(96, 4), std::nullopt, 1);
+        // Data file 2 gets a live question and a deleted one; file 3 only a deleted one.
+        BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+        const qint64 second = bank.addRow(QStringLiteral("timu"));
+        StoreItemDocs(StoreKind::Dat, second, docBytes(3000, 5), docBytes(97, 5), 1);
+        const qint64 gone2 = bank.addRow(QStringLiteral("timu"));
+        StoreItemDocs(StoreKind::Dat, gone2, docBytes(2000, 6), docBytes(1, 6), 1);
+        BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 2)).size();
+        const qint64 gone3 = bank.addRow(QStringLiteral("timu"));
+        StoreItemDocs(StoreKind::Dat, gone3, docBytes(4000, 7), std::nullopt, 1);
+        BinRollOverAt = DefaultBinRollOverAt;
+        const qint64 paper = bank.addRow(QStringLiteral("sjk"));
+        StoreItemDocs(StoreKind::Sjk, paper, docBytes(8000, 8), docBytes(97, 8), 1);
+        StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(8100, 9));
+        const qint64 paperGone = bank.addRow(QStringLiteral("sjk"));
+        StoreItemDocs(StoreKind::Sjk, paperGone, docBytes(700, 1), std::nullopt, 1);
+        DBCn.execute(QStringLiteral("delete from timu where 库编号 in (?,?,?)"), {gone, gone2, gone3});
+        DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {paperGone});
+        lastTimu = gone3;
+        lastSjk = paperGone;
+    }
+    QString dbName() const { return QFileInfo(bank.path()).fileName(); }
+};
+
+} // namespace
+
+TEST(Compaction, KeepsEveryCurrentDocumentAndDropsTheRest)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    Sample s;
+    const Contents before = contents();
+    const qint64 bin1 = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    const qint64 dbBytes = QFileInfo(DBPath).size();
+    ASSERT_EQ(CurBinNo(StoreKind::Dat), 3);
+
+    const CompactionResult r = compact();
+    EXPECT_LT(r.bytesAfter, r.bytesBefore);
+    ASSERT_TRUE(s.bank.open());
+    EXPECT_EQ(contents(), before);
+
+    // Each data file holds its header and its live documents once.
+    const qint64 head = IdxRecPos(StoreKind::Dat, 1) - 1; // test files share one key length
+    EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 1)).size(), head + 50001 + 98 + 97);
+    EXPECT_LT(QFileInfo(BinPath(StoreKind::Dat, 1)).size(), bin1);
+    EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 2)).size(), head + 3001 + 98);
+    EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 3)).size(), head); // only deleted documents: header only
+    EXPECT_EQ(QFileInfo(BinPath(StoreKind::Sjk, 1)).size(), head + 8101 + 98);
+    // Records of deleted rows are empty; the kept ones point inside their files.
+    for (qint64 id : {qint64(2), qint64(5), qint64(6)})
+        EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id), DocIndexRecord()) << id;
+    EXPECT_EQ(ReadIdxRec(StoreKind::Sjk, s.lastSjk), DocIndexRecord());
+    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, 3).daLen, 0);
+
+    // The old database is the backup, nothing else is left, and numbering goes on above every old id.
+    EXPECT_EQ(QFileInfo(DBPath + QStringLiteral(".bak")).size(), dbBytes);
+    EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
+    EXPECT_GT(s.bank.addRow(QStringLiteral("timu")), s.lastTimu);
+    EXPECT_GT(s.bank.addRow(QStringLiteral("sjk")), s.lastSjk);
+}
+
+TEST(Compaction, TwiceGivesTheSameContent)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    Sample s;
+    compact();
+    ASSERT_TRUE(s.bank.open());
+    QMap<QString, QByteArray> once;
+    for (const QString& n : BankSetFiles(s.bank.dir(), s.dbName()))
+        if (n != s.dbName())
+            once.insert(n, fileBytes(s.bank.dir() + u'/' + n));
+    const QByteArray onceDb = fileBytes(DBPath);
+    compact();
+    ASSERT_TRUE(s.bank.open());
+    for (auto it = once.cbegin(); it != once.cend(); ++it)
+        EXPECT_EQ(fileBytes(s.bank.dir() + u'/' + it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(fileBytes(DBPath + QStringLiteral(".bak")), onceDb);
+    EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
+}
+
+TEST(Compaction, DamagedRecordChangesNothing)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    Sample s;
+    // Question 1's document said to lie past the end of its file.
+    DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, 1);
+    rec.tiPos += 1e6;
+    WriteIdxRec(StoreKind::Dat, 1, rec);
+    const QMap<QString, qint64> files = fileSet(s.bank.dir(), s.dbName());
+    const CompactionCheck check = CheckCompaction();
+    EXPECT_EQ(check.damaged, QList<qint64>{1});
+    EXPECT_EQ(CompactionRefusal(check), kCompactDamaged + QStringLiteral("\n1"));
+    EXPECT_THROW(CompactBank(check, release), Error);
+    EXPECT_TRUE(DBCn.isOpen());
+    EXPECT_EQ(fileSet(s.bank.dir(), s.dbName()), files);
+    EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
+}
+
+TEST(Compaction, RefusedWhileAnotherProgramHoldsTheBank)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    Sample s;
+    const CompactionCheck check = CheckCompaction();
+    CloseDB();
+    // A child takes the lock and waits.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        DBPath = s.bank.path();
+        BankOpen = true;
+        const bool opened = OpenDB().opened;
+        char c = opened ? 'y' : 'n';
+        (void)!write(ready[1], &c, 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    try {
+        CompactBank(check, [] {});
+        ADD_FAILURE() << "compacted a bank another program holds";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text(), kBankInUse);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
+}
+
+// Every step of the build and of the replacement, by the order the hooks see them.
+TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    // The step names and the two file sets, from one run that goes through.
+    QStringList steps;
+    QMap<QString, qint64> oldSet, newSet;
+    Contents reference;
+    {
+        Sample s;
+        reference = contents();
+        oldSet = fileSet(s.bank.dir(), s.dbName());
+        CompactStepHook = [&](const QString& step) { steps << QStringLiteral("c:") + step; };
+        ReplaceStepHook = [&](const QString& step) { steps << QStringLiteral("r:") + step; };
+        compact();
+        CompactStepHook = nullptr;
+        ReplaceStepHook = nullptr;
+        newSet = fileSet(s.bank.dir(), s.dbName());
+    }
+    ASSERT_GT(steps.size(), 15);
+    ASSERT_NE(oldSet, newSet);
+
+    auto expectWhole = [&](Sample& s, const std::string& where) {
+        ASSERT_TRUE(s.bank.open()) << where;
+        const QMap<QString, qint64> now = fileSet(s.bank.dir(), s.dbName());
+        EXPECT_TRUE(now == oldSet || now == newSet) << where;
+        EXPECT_EQ(contents(), reference) << where;
+        EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList()) << where;
+    };
+
+    for (int i = 0; i < steps.size(); ++i) {
+        const std::string where = "killed at " + steps[i].toStdString();
+        Sample s;
+        CloseDB();
+        const pid_t child = fork();
+        if (child == 0) {
+            int seen = 0;
+            auto at = [&](const QString&) {
+                if (seen++ == i)
+                    raise(SIGKILL);
+            };
+            CompactStepHook = at;
+            ReplaceStepHook = at;
+            if (!s.bank.open())
+                _exit(3);
+            try {
+                compact();
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where << " status " << status;
+        expectWhole(s, where);
+    }
+
+    // A write, sync or creation that fails, one after another: the command fails, nothing half-done stays.
+    for (int n = 0;; ++n) {
+        Sample s;
+        int seen = 0;
+        bool fired = false;
+        FileFault = [&](FileOp op, const QString&) {
+            if (op == FileOp::Marker || seen++ != n)
+                return 0;
+            fired = true;
+            return EIO;
+        };
+        bool threw = false;
+        try {
+            compact();
+        } catch (const Error&) {
+            threw = true;
+        }
+        FileFault = nullptr;
+        if (!fired)
+            break;
+        EXPECT_TRUE(threw) << "fault " << n;
+        expectWhole(s, "fault " + std::to_string(n));
+    }
+}
+
+// A larger bank killed by the parent at random moments of its compaction.
+TEST(Compaction, KilledAtRandomMomentsOnAThousandsOfQuestionsBank)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    test::FixtureStoreBank bank;
+    ASSERT_TRUE(bank.open());
+    const QString dbName = QFileInfo(bank.path()).fileName();
+    {
+        StoreBatch batch;
+        db::Transaction t(DBCn);
+        for (int i = 0; i < 3000; ++i) {
+            const qint64 id = bank.addRow(QStringLiteral("timu"));
+            StoreItemDocs(StoreKind::Dat, id, docBytes(1500 + i % 700, char(i)), docBytes(200, char(i + 1)), 1);
+        }
+        batch.commit();
+        t.commit();
+    }
+    DBCn.execute(QStringLiteral("delete from timu where 库编号 % 7 = 0"));
+    const Contents reference = contents();
+    const QMap<QString, qint64> oldSet = fileSet(bank.dir(), dbName);
+    CloseDB();
+
+    // How long one run takes, to spread the kills over it; the clock starts when the child has
+    // opened the bank.
+    qint64 runNs = 0;
+    for (int round = 0; round < 10; ++round) {
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (!bank.open())
+                _exit(3);
+            (void)!write(started[1], "s", 1);
+            try {
+                compact();
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(read(started[0], &c, 1), 1);
+        close(started[0]);
+        close(started[1]);
+        QElapsedTimer clock;
+        clock.start();
+        if (round == 0) {
+            int status = 0;
+            waitpid(child, &status, 0);
+            runNs = clock.nsecsElapsed();
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        } else {
+            std::mt19937 gen(round);
+            const qint64 at = qint64(gen() % quint64(runNs + 1));
+            std::this_thread::sleep_for(std::chrono::nanoseconds(at));
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+        const std::string where = "round " + std::to_string(round);
+        ASSERT_TRUE(bank.open()) << where;
+        EXPECT_EQ(contents(), reference) << where;
+        EXPECT_EQ(leftovers(bank.dir(), dbName).join(u' ').toStdString(), "") << where;
+        const QMap<QString, qint64> now = fileSet(bank.dir(), dbName);
+        EXPECT_TRUE(now == oldSet || now.value(QStringLiteral("dat1.bin")) < oldSet.value(QStringLiteral("dat1.bin"))) << where;
+        CloseDB();
+    }
+}

@@ -1,0 +1,116 @@
+// The duplicate scan over timu, the typed threshold, the usage count and the shared question delete.
+#include "maintenance/DupScan.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/Module1.h"
+#include "core/bank/TextSimilarity.h"
+#include "platform/db/Database.h"
+#include "support/FixtureBank.h"
+
+#include <gtest/gtest.h>
+
+using namespace quor;
+
+namespace {
+
+// The bank of the fixture on DBCn, with questions of the given texts (ids from 1 in order).
+struct Bank {
+    test::FixtureBank file;
+    explicit Bank(const QStringList& texts)
+    {
+        DBPath = file.path();
+        BankOpen = true;
+        EXPECT_TRUE(OpenDB().opened);
+        for (const QString& t : texts)
+            DBCn.execute(QStringLiteral("insert into timu (题目文本, 题号) values (?, 3)"), {t});
+    }
+    ~Bank()
+    {
+        CloseDB();
+        BankOpen = false;
+    }
+};
+
+struct Listed {
+    qint64 id;
+    int role;
+    bool operator==(const Listed&) const = default;
+};
+
+std::vector<Listed> listed(const DupScanResult& r)
+{
+    std::vector<Listed> out;
+    for (const DupListRow& row : r.list)
+        out.push_back({row.id(), row.role});
+    return out;
+}
+
+std::ostream& operator<<(std::ostream& os, const Listed& l)
+{
+    return os << "{" << l.id << "," << l.role << "}";
+}
+
+const QString kLong = QStringLiteral("已知二次函数的图像经过点一二和点三四求这个二次函数的解析式并写出它的顶点坐标与对称轴方程");
+// Shares no three characters in a row with kLong, and sorts before it.
+const QString kOther = QStringLiteral("在光合作用实验中植物叶片放置暗处一昼夜后再照光数小时滴加碘液观察颜色变化说明理由");
+
+} // namespace
+
+TEST(DupScan, GroupsNeighboursAboveTheThreshold)
+{
+    struct Case {
+        const char* what;
+        QStringList texts;
+        double threshold;
+        std::vector<Listed> expected;
+        int marked;
+    };
+    const QString nine = QStringLiteral("甲乙丙丁戊己庚辛壬");  // identical: 90
+    const QString eight = QStringLiteral("子丑寅卯辰巳午未");   // identical: 80
+    const QString eleven = QStringLiteral("一二三四五六七八九十百"); // identical: 110
+    const Case cases[] = {
+        // Texts equal once the marks are gone (comma, full stop, 的, blanks, case) chain into one group.
+        {"chain of three",
+         {kLong + QStringLiteral("ABC"), QStringLiteral("“") + kLong + QStringLiteral("”、abc"), kLong + QStringLiteral(" 的aBc")},
+         80,
+         {{1, 0}, {2, -1}, {3, -1}}, 2},
+        {"two pairs", {kLong, kOther, kLong + QStringLiteral("；"), kOther + QStringLiteral("。")}, 80,
+         {{2, 0}, {4, -1}, {1, 0}, {3, -1}}, 2},
+        {"80 needs 90", {nine, eight, nine, eight}, 80, {{1, 0}, {3, -1}}, 1},
+        {"100: only 11 to 30 characters", {kLong, eleven, kLong, eleven}, 100, {{2, 0}, {4, -1}}, 1},
+        // Equal texts keep the oldest question, however the rows come.
+        {"equal texts keep the lowest id", {QStringLiteral("x"), kLong, kLong, kLong}, 80, {{2, 0}, {3, -1}, {4, -1}}, 2},
+        {"nothing alike", {kLong, nine, eleven}, 80, {}, 0},
+        {"empty bank", {}, 80, {}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bank bank(c.texts);
+        const DupScanResult r = ScanDuplicates(DBCn, c.threshold);
+        EXPECT_EQ(listed(r), c.expected);
+        EXPECT_EQ(r.marked, c.marked);
+        EXPECT_EQ(DupRows.size(), size_t(c.texts.size()) + 1);
+        // The list carries the normalised text and the other columns as text.
+        for (const DupListRow& row : r.list) {
+            EXPECT_FALSE(row.values[7].contains(u'的'));
+            EXPECT_EQ(row.values[7], row.values[7].toLower());
+            EXPECT_EQ(row.values[4], QStringLiteral("3"));
+            EXPECT_EQ(row.values[1], QString());
+        }
+    }
+}
+
+TEST(DupScan, ThresholdIsTheLeadingNumber)
+{
+    const std::pair<const char*, double> cases[] = {
+        {"80", 80}, {"85abc", 85}, {" 70", 70}, {"abc", 0}, {"", 0}, {"-5", -5}, {"12.5%", 12.5}, {"120", 120},
+    };
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(DupThreshold(QString::fromUtf8(text)), value) << text;
+}
+
+TEST(DupScan, PageStatusLine)
+{
+    EXPECT_EQ(DupPageStatus(801, 801, 801, 400),
+              QStringLiteral("现在显示第 801 - 801 条数据，共 801 条数据，重题数为 400 道；第一列有重题标志的题目在点击 删除重题 后将被删除。"));
+}

@@ -1,0 +1,196 @@
+// The duplicate window on a main grid reached through the hooks: pages, per-page and direct deletes,
+// a grid refilled meanwhile, the marks on close, and no preview-triggering row change while filling.
+#include "maintenance/MaintenanceHooks.h"
+#include "maintenance/frmJCCT.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/Module1.h"
+#include "platform/db/Database.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureBank.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+using namespace quor;
+using ui::Answer;
+
+namespace {
+
+const QString kText = QStringLiteral("已知二次函数的图像经过点一二和点三四求这个二次函数的解析式并写出它的顶点坐标与对称轴方程");
+
+// A bank of n equal questions on DBCn and a main grid of 29 columns behind the hooks.
+class DupWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DBPath = bank.path();
+        BankOpen = true;
+        ASSERT_TRUE(OpenDB().opened);
+        grid.setCols(29);
+        grid.setRows(1);
+        mark = QPixmap(16, 16);
+        mark.fill(Qt::red);
+        MaintenanceHooks& h = maintenanceHooks();
+        h.mainGrid = [this] { return &grid; };
+        h.setJCCTBusy = [this](bool on) { busy = on; };
+        h.markPixmap = [this] { return mark; };
+        // A row change outside the busy flag would load the preview.
+        QObject::connect(&grid, &ui::FlexGrid::rowColChange, [this] {
+            if (!busy)
+                ++previewLoads;
+        });
+    }
+    void TearDown() override
+    {
+        maintenanceHooks() = {};
+        CloseDB();
+        BankOpen = false;
+    }
+    void addQuestions(int n, const QString& text = kText)
+    {
+        db::Transaction t(DBCn);
+        for (int i = 0; i < n; ++i)
+            DBCn.execute(QStringLiteral("insert into timu (题目文本) values (?)"), {text});
+        t.commit();
+    }
+    int questions() { return DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(); }
+    bool marked(int row)
+    {
+        // The test's own look at a cell is no preview.
+        const bool was = std::exchange(busy, true);
+        const int r0 = grid.row();
+        grid.setRow(row);
+        grid.setCol(0);
+        const bool m = !grid.cellPicture().isNull();
+        grid.setRow(r0);
+        busy = was;
+        return m;
+    }
+
+    test::FixtureBank bank;
+    ui::FlexGrid grid;
+    QPixmap mark;
+    bool busy = false;
+    int previewLoads = 0;
+};
+
+} // namespace
+
+TEST_F(DupWindow, PagesOf800AndPerPageDeletes)
+{
+    addQuestions(801);
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    auto* w = new frmJCCT;
+    EXPECT_EQ(w->Combo1->currentText(), QStringLiteral("80"));
+    EXPECT_TRUE(w->Option2->isChecked());
+    EXPECT_FALSE(w->Command2->isEnabled());
+    w->Command1_Click();
+    EXPECT_TRUE(w->Command2->isEnabled());
+    ASSERT_EQ(grid.rows(), 801);
+    EXPECT_EQ(w->Label5->text(),
+              QStringLiteral("现在显示第 1 - 800 条数据，共 801 条数据，重题数为 800 道；第一列有重题标志的题目在点击 删除重题 后将被删除。"));
+    EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("1"));
+    EXPECT_FALSE(marked(1));
+    EXPECT_TRUE(marked(2));
+    EXPECT_EQ(grid.rowHeight(5), 900);
+
+    w->Command2_Click(); // page 1's 799 marked rows go, page 2 shows row 801 alone
+    EXPECT_EQ(questions(), 2);
+    ASSERT_EQ(grid.rows(), 2);
+    EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("801"));
+    EXPECT_TRUE(marked(1));
+    EXPECT_TRUE(w->Label5->text().startsWith(QStringLiteral("现在显示第 801 - 801 条数据")));
+
+    w->Command2_Click();
+    EXPECT_EQ(questions(), 1);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 库编号 from timu")).toInt(), 1);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("重题删除完毕！"));
+    EXPECT_FALSE(w->Command2->isEnabled());
+    EXPECT_EQ(previewLoads, 0);
+    w->close();
+}
+
+TEST_F(DupWindow, RefilledGridDeletesNothingAndShowsThePageAgain)
+{
+    addQuestions(3);
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    auto* w = new frmJCCT;
+    w->Command1_Click();
+    ASSERT_EQ(grid.rows(), 4);
+    // The main window filled its grid meanwhile: another question sits under a mark.
+    grid.setTextMatrix(2, 0, QStringLiteral("77"));
+    w->Command2_Click();
+    EXPECT_EQ(questions(), 3);
+    EXPECT_EQ(grid.textMatrix(2, 0), QStringLiteral("2"));
+    EXPECT_TRUE(w->Label5->text().startsWith(QStringLiteral("现在显示第 1 - 3 条数据")));
+    // Unmarked by hand: only the rows still marked go.
+    w->SetMFGPic(3, 0);
+    EXPECT_FALSE(marked(3));
+    w->Command2_Click();
+    EXPECT_EQ(DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 3}));
+    w->close();
+}
+
+TEST_F(DupWindow, DirectModeAsksFirst)
+{
+    addQuestions(3);
+    addQuestions(1, QStringLiteral("别的题目"));
+    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('p', 3)"));
+    const QString asked = QStringLiteral("共检测到重题 2 道，确实要直接删除吗？删除后不可恢复！\n其中 1 道题目已用于试卷或投影片。");
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        auto* w = new frmJCCT;
+        w->Option1->setChecked(true);
+        w->Command1_Click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, asked);
+        EXPECT_EQ(questions(), 4);
+        w->close();
+    }
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
+        auto* w = new frmJCCT;
+        w->Option1->setChecked(true);
+        w->Command1_Click();
+        ASSERT_EQ(boxes.shown().size(), 2);
+        EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("共删除重题 2 道。"));
+        EXPECT_EQ(DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 4}));
+        EXPECT_EQ(grid.rows(), 1); // the grid is not touched
+        w->close();
+    }
+}
+
+TEST_F(DupWindow, CloseUnmarksAndKeepsTheText)
+{
+    addQuestions(3);
+    ui::ScriptedMessageBoxes boxes;
+    auto* w = new frmJCCT;
+    w->Command1_Click();
+    ASSERT_TRUE(marked(2));
+    w->close();
+    for (int r = 1; r < grid.rows(); ++r) {
+        EXPECT_FALSE(marked(r)) << r;
+        EXPECT_EQ(grid.textMatrix(r, 0), QString::number(r));
+    }
+    EXPECT_EQ(previewLoads, 0);
+}
+
+TEST_F(DupWindow, BadThresholdIsRefused)
+{
+    addQuestions(2);
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    auto* w = new frmJCCT;
+    w->Combo1->setEditText(QStringLiteral("-10"));
+    w->Command1_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("请设置正确的相似度值！"));
+    EXPECT_EQ(grid.rows(), 1);
+    w->close();
+}

@@ -1,0 +1,256 @@
+// A new bank: the subject id, the refusals, the bank built and put in place (also over an existing
+// bank, and killed at every step of that), and the main connection left alone for another target.
+#include "maintenance/NewBank.h"
+
+#include "core/bank/BankReplace.h"
+#include "core/bank/BankState.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ContentStore.h"
+#include "core/bank/Module1.h"
+#include "platform/os/Error.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace quor;
+
+namespace {
+
+bool openBank(const QString& path)
+{
+    DBPath = path;
+    BankOpen = true;
+    return TestTk().opened;
+}
+
+QStringList folderEntries(const QString& dir)
+{
+    QStringList out = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    out.removeIf([](const QString& n) { return n.endsWith(QLatin1String(".lock")); });
+    return out;
+}
+
+NewBankSpec spec(const QString& path, int subject = 22)
+{
+    NewBankSpec s;
+    s.path = path;
+    s.name = QStringLiteral("初中数学");
+    s.subjectId = subject;
+    BankWorkbook book;
+    book.chapters = {{QStringLiteral("人教版"), QStringLiteral("第一章"), QStringLiteral("第一节")},
+                     {QStringLiteral("人教版"), QStringLiteral("第一章"), QString()}};
+    book.points = {QStringLiteral("勾股定理"), QStringLiteral("函数′图像")};
+    book.lists = {{QStringLiteral("题型"), {QStringLiteral("选择题")}}, {QStringLiteral("难度"), {}}};
+    s.workbook = book;
+    return s;
+}
+
+struct Closer {
+    ~Closer()
+    {
+        CloseDB();
+        BankOpen = false;
+    }
+};
+
+} // namespace
+
+TEST(NewBank, SubjectIdOfStageAndSubject)
+{
+    struct Case {
+        int stage, subject;
+        bool old;
+        std::optional<int> id;
+    };
+    const Case cases[] = {
+        {2, 2, false, 22}, {2, 2, true, 52}, {-1, -1, false, 0}, {-1, -1, true, 30}, {3, -1, false, 3},
+        {0, 9, false, 9},  {1, 1, false, 11}, {3, 4, true, 64}, {0, 3, false, 3},   {2, 0, false, 20},
+        {-1, 5, false, std::nullopt}, // a subject without a stage
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NewBankSubjectId(c.stage, c.subject, c.old), c.id) << c.stage << "/" << c.subject << "/" << c.old;
+}
+
+TEST(NewBank, RefusesBeforeAnythingIsWritten)
+{
+    QTemporaryDir empty, other, same;
+    test::writeStoreFiles(other.path());
+    // The target's own folder with its content files is the replace case, not a refusal.
+    test::writeStoreFiles(same.path());
+    QFile(same.filePath(QStringLiteral("a.TDB"))).open(QIODevice::WriteOnly);
+    QTemporaryDir twoBanks;
+    QFile(twoBanks.filePath(QStringLiteral("x.MDB"))).open(QIODevice::WriteOnly);
+    const std::pair<QString, QString> cases[] = {
+        {QString(), kNoBankPath},
+        {QStringLiteral("  "), kNoBankPath},
+        {empty.filePath(QStringLiteral("a.TDB")), QString()},
+        {other.filePath(QStringLiteral("a.TDB")), kOtherBankFolder},
+        {same.filePath(QStringLiteral("a.TDB")), QString()},
+        {twoBanks.filePath(QStringLiteral("a.TDB")), kOtherBankFolder},
+    };
+    for (const auto& [path, refusal] : cases)
+        EXPECT_EQ(NewBankRefusal(path), refusal) << path.toStdString();
+    EXPECT_FALSE(NewBankReplaces(empty.filePath(QStringLiteral("a.TDB"))));
+    EXPECT_TRUE(NewBankReplaces(same.filePath(QStringLiteral("a.TDB"))));
+    EXPECT_TRUE(NewBankReplaces(other.filePath(QStringLiteral("a.TDB"))));
+}
+
+TEST(NewBank, BuildsABankThatOpens)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    Closer closer;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("新题库.TDB"));
+    BuildNewBank(spec(path), test::FixtureBank::templatePath(), [] { ADD_FAILURE() << "no bank to let go of"; });
+    EXPECT_EQ(folderEntries(dir.path()), (QStringList{QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
+                                                       QStringLiteral("sjk1.bin"), QStringLiteral("新题库.TDB")}));
+    ASSERT_TRUE(openBank(path));
+    for (const ContainerHeader& h : {DatCdxHead, DatBinHead, SjkCdxHead, SjkBinHead}) {
+        EXPECT_EQ(h.subjectId, 22);
+        EXPECT_GE(h.keyLen, 30);
+        EXPECT_LE(h.keyLen, 600);
+    }
+    EXPECT_GE(DatPosShift, 1);
+    EXPECT_GE(SjkPosShift, 1);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QStringLiteral("初中数学"));
+    const QString guid = DBCn.scalar(QStringLiteral("select id from tkbz where 编号=1")).toString();
+    EXPECT_EQ(guid.size(), 38);
+    EXPECT_TRUE(guid.startsWith(u'{'));
+    EXPECT_EQ(DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")),
+              (QList<QVariantList>{{QStringLiteral("人教版"), QStringLiteral("第一章"), QStringLiteral("第一节")},
+                                   {QStringLiteral("人教版"), QStringLiteral("第一章"), QString()}}));
+    EXPECT_EQ(DBCn.column(QStringLiteral("select 知识点 from 知识点")),
+              (QVariantList{QStringLiteral("勾股定理"), QStringLiteral("函数′图像")}));
+    EXPECT_TRUE(DBCn.column(QStringLiteral("select 题型 from 题型")).contains(QStringLiteral("选择题")));
+    // A document stores and reads back.
+    DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('q')"));
+    StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("ti"), test::docBytes(500));
+    DocFetch f;
+    ASSERT_TRUE(GetDoc(f, 1, QStringLiteral("test")));
+    EXPECT_EQ(test::fileBytes(f.tiFile), test::docBytes(500) + QByteArray(1, '\0'));
+}
+
+TEST(NewBank, ReplacesABankWithMoreDataFiles)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    Closer closer;
+    test::FixtureStoreBank old;
+    ASSERT_TRUE(old.open());
+    const qint64 id = old.addRow(QStringLiteral("timu"));
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(3000));
+    BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    StoreDocBytes(StoreKind::Dat, old.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(3000));
+    BinRollOverAt = DefaultBinRollOverAt;
+    ASSERT_TRUE(QFileInfo::exists(old.file(QStringLiteral("dat2.bin"))));
+
+    // The open bank is let go of for the swap, and nothing of the old one stays.
+    bool released = false;
+    BuildNewBank(spec(old.path()), test::FixtureBank::templatePath(), [&] {
+        released = true;
+        CloseRS(rsList);
+        CloseDB();
+    });
+    EXPECT_TRUE(released);
+    EXPECT_FALSE(QFileInfo::exists(old.file(QStringLiteral("dat2.bin"))));
+    EXPECT_EQ(folderEntries(old.dir()).size(), 5);
+    ASSERT_TRUE(openBank(old.path()));
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
+    EXPECT_EQ(DatBinNo, 1);
+    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id), DocIndexRecord());
+}
+
+TEST(NewBank, AnotherTargetLeavesTheOpenBankOpen)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    Closer closer;
+    test::FixtureStoreBank shown;
+    ASSERT_TRUE(shown.open());
+    QTemporaryDir dir;
+    BuildNewBank(spec(dir.filePath(QStringLiteral("b.TDB"))), test::FixtureBank::templatePath(),
+                 [] { ADD_FAILURE() << "let go of a bank that is not replaced"; });
+    EXPECT_TRUE(DBCn.isOpen());
+    EXPECT_EQ(DBCn.path(), shown.path());
+    EXPECT_TRUE(HoldsBankLock(shown.path()));
+}
+
+TEST(NewBank, FailedImportCreatesNothing)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    QTemporaryDir dir;
+    NewBankSpec s = spec(dir.filePath(QStringLiteral("c.TDB")));
+    s.workbook->lists.append({QStringLiteral("timu"), {QStringLiteral("x")}});
+    EXPECT_THROW(BuildNewBank(s, test::FixtureBank::templatePath(), {}), Error);
+    EXPECT_EQ(folderEntries(dir.path()), QStringList());
+    EXPECT_THROW(BuildNewBank(spec(dir.filePath(QStringLiteral("d.TDB"))), dir.filePath(QStringLiteral("none.dll")), {}), Error);
+    EXPECT_EQ(folderEntries(dir.path()), QStringList());
+}
+
+TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    // The steps, from one replacement that goes through.
+    QStringList steps;
+    {
+        Closer closer;
+        test::FixtureStoreBank b;
+        NewBankStepHook = [&](const QString& s) { steps << s; };
+        ReplaceStepHook = [&](const QString& s) { steps << s; };
+        BuildNewBank(spec(b.path()), test::FixtureBank::templatePath(), {});
+        NewBankStepHook = nullptr;
+        ReplaceStepHook = nullptr;
+    }
+    ASSERT_GT(steps.size(), 10);
+    for (int i = 0; i < steps.size(); ++i) {
+        const std::string where = "killed at " + steps[i].toStdString();
+        Closer closer;
+        test::FixtureStoreBank b;
+        ASSERT_TRUE(b.open());
+        const qint64 id = b.addRow(QStringLiteral("timu"));
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(4000));
+        BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+        StoreDocBytes(StoreKind::Dat, b.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(100));
+        BinRollOverAt = DefaultBinRollOverAt;
+        CloseDB();
+        const pid_t child = fork();
+        if (child == 0) {
+            int seen = 0;
+            auto at = [&](const QString&) {
+                if (seen++ == i)
+                    raise(SIGKILL);
+            };
+            NewBankStepHook = at;
+            ReplaceStepHook = at;
+            try {
+                BuildNewBank(spec(b.path()), test::FixtureBank::templatePath(), {});
+            } catch (...) {
+                _exit(2);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status)) << where;
+        ASSERT_TRUE(openBank(b.path())) << where;
+        const int rows = DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt();
+        const bool hasTwo = QFileInfo::exists(b.file(QStringLiteral("dat2.bin")));
+        if (rows == 2) { // the old bank, whole
+            EXPECT_TRUE(hasTwo) << where;
+            DocFetch f;
+            EXPECT_TRUE(GetDoc(f, id, QStringLiteral("test"))) << where;
+            EXPECT_EQ(test::fileBytes(f.tiFile), test::docBytes(4000) + QByteArray(1, '\0')) << where;
+        } else { // the new one, whole
+            EXPECT_EQ(rows, 0) << where;
+            EXPECT_FALSE(hasTwo) << where;
+            EXPECT_EQ(DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QStringLiteral("初中数学")) << where;
+        }
+        EXPECT_EQ(folderEntries(b.dir()).size(), rows == 2 ? 6 : 5) << where << " " << folderEntries(b.dir()).join(u' ').toStdString();
+    }
+}
