@@ -5,6 +5,7 @@
 // Run by hand: QUOR_BENCH_BANKS=<folder> QT_QPA_PLATFORM=offscreen bench_maintenance; with QUOR_BENCH_OFFICE=1
 // (under X) also a new bank from a large workbook through the office.
 #include "BenchBank.h"
+#include "BenchProgram.h"
 #include "core/bank/BankState.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/Module1.h"
@@ -21,7 +22,6 @@
 #include "platform/os/FileBytes.h"
 #include "platform/ui/FlexGrid.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -406,8 +406,7 @@ void printFigures()
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    bench::OwnProgramFolder folder;
+    bench::Program program(argc, argv);
     bench::PrintedBoxes boxes;
     if (!bench::ensureBank())
         return 1;
