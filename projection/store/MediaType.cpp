@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-namespace quor::show {
+namespace quor::qvty {
 
 namespace {
 
@@ -64,4 +64,4 @@ MediaKind mediaKind(const QString& stored)
     return MediaKind::Refused;
 }
 
-} // namespace quor::show
+} // namespace quor::qvty

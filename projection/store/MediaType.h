@@ -3,7 +3,7 @@
 // The type becomes part of a temporary file's name, so it is checked before any file is written.
 #include <QString>
 
-namespace quor::show {
+namespace quor::qvty {
 
 enum class MediaKind {
     None,        // nothing attached (empty type)
@@ -24,4 +24,4 @@ bool isValidMediaType(const QString& type);
 // is Refused.
 MediaKind mediaKind(const QString& stored);
 
-} // namespace quor::show
+} // namespace quor::qvty
