@@ -4,11 +4,11 @@
 #include "platform/os/FileBytes.h"
 #include "platform/os/Guid.h"
 #include "platform/os/PrivateTemp.h"
+#include "projection/store/MediaType.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
@@ -90,11 +90,8 @@ void collect(const QuestionFields& f, QStringList& columns, QVariantList& values
 
 QString mediaType(const QString& type)
 {
-    QString t = type.toLower();
-    if (t.startsWith(QLatin1Char('.')))
-        t.remove(0, 1);
-    static const QRegularExpression valid(QStringLiteral("^[a-z0-9]{1,10}$"));
-    return valid.match(t).hasMatch() ? t : QString();
+    const QString t = normalizedMediaType(type);
+    return isValidMediaType(t) ? t : QString();
 }
 
 // A name for a file being made beside target, removed again when the work fails.
