@@ -170,6 +170,25 @@ void Document::reopenWritable()
     d = std::move(fresh);
 }
 
+Document::Opening Document::openWithPasswords(const QString& path, const AskPassword& askOpen,
+                                              const AskPassword& askEdit, SettingsRecord* record)
+{
+    Document fresh;
+    fresh.openReadOnly(path);
+    const SettingsRecord r = fresh.readSettings();
+    // Both answers start refused: only a confirmed prompt (or no password) lets the opening on.
+    const bool openOk = !r.hasOpenPassword() || (askOpen && askOpen(r.openHash));
+    if (!openOk)
+        return Opening::OpenRefused;
+    const bool editOk = !r.hasEditPassword() || (askEdit && askEdit(r.editHash));
+    if (editOk)
+        fresh.reopenWritable();
+    d.swap(fresh.d);
+    if (record)
+        *record = r;
+    return editOk ? Opening::Opened : Opening::OpenedReadOnly;
+}
+
 void Document::close()
 {
     d->db.close();
