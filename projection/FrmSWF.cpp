@@ -20,6 +20,28 @@
 
 namespace quor::show {
 
+namespace {
+
+// A loudspeaker with sound waves, drawn at a size the style's icons do not come in.
+QPixmap speakerPixmap()
+{
+    QPixmap pixmap(128, 128);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(220, 220, 220));
+    const QPolygonF body{{14, 46}, {38, 46}, {66, 20}, {66, 108}, {38, 82}, {14, 82}};
+    p.drawPolygon(body);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(120, 170, 220), 7, Qt::SolidLine, Qt::RoundCap));
+    for (int r : {16, 30, 44})
+        p.drawArc(QRectF(64 - r, 64 - r, 2 * r, 2 * r).translated(14, 0), -50 * 16, 100 * 16);
+    return pixmap;
+}
+
+} // namespace
+
 PictureView::PictureView(QWidget* parent) : QWidget(parent)
 {
     setAutoFillBackground(true);
@@ -28,9 +50,10 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent)
     setPalette(p);
 }
 
-void PictureView::setPixmap(const QPixmap& pixmap)
+void PictureView::setPixmap(const QPixmap& pixmap, bool enlarge)
 {
     m_pixmap = pixmap;
+    m_enlarge = enlarge;
     update();
 }
 
@@ -38,7 +61,10 @@ QRect PictureView::pictureRect() const
 {
     if (m_pixmap.isNull())
         return {};
-    const QSize s = m_pixmap.size().scaled(size(), Qt::KeepAspectRatio);
+    const QSize natural = m_pixmap.deviceIndependentSize().toSize();
+    QSize s = natural.scaled(size(), Qt::KeepAspectRatio);
+    if (!m_enlarge && s.width() > natural.width())
+        s = natural;
     return QRect(QPoint((width() - s.width()) / 2, (height() - s.height()) / 2), s);
 }
 
@@ -106,17 +132,7 @@ FrmSWF::FrmSWF(QWidget* parent) : QWidget(parent, Qt::Window)
     });
     connect(m_position, &QSlider::sliderMoved, m_player, [this](int ms) { m_player->setPosition(ms); });
     connect(m_playPause, &QToolButton::clicked, this, &FrmSWF::onPlayPause);
-    // A sound has nothing to show: a large loudspeaker stands in for the picture.
-    connect(m_player, &QMediaPlayer::hasVideoChanged, this, [this](bool video) {
-        if (m_file.isEmpty() || m_showingPicture)
-            return;
-        if (video) {
-            m_stack->setCurrentWidget(m_video);
-        } else {
-            m_picture->setPixmap(style()->standardIcon(QStyle::SP_MediaVolume).pixmap(QSize(128, 128)));
-            m_stack->setCurrentWidget(m_picture);
-        }
-    });
+    connect(m_player, &QMediaPlayer::hasVideoChanged, this, &FrmSWF::showVideoOrSpeaker);
 
     // 8,565 by 6,300 twips of inner area, in the middle of the screen.
     resize(ui::twipsToPx(8565), ui::twipsToPx(6300));
@@ -209,9 +225,23 @@ void FrmSWF::onStatus(QMediaPlayer::MediaStatus status)
         || status == QMediaPlayer::BufferedMedia;
     if (ready && !m_loadedReported) {
         m_loadedReported = true;
+        showVideoOrSpeaker();
         emit loaded();
     } else if (status == QMediaPlayer::InvalidMedia) {
         emit failed(m_player->errorString());
+    }
+}
+
+void FrmSWF::showVideoOrSpeaker()
+{
+    if (m_file.isEmpty() || m_showingPicture)
+        return;
+    if (m_player->hasVideo()) {
+        m_stack->setCurrentWidget(m_video);
+    } else {
+        // A sound has nothing to show: a large loudspeaker stands in for the picture.
+        m_picture->setPixmap(speakerPixmap(), false);
+        m_stack->setCurrentWidget(m_picture);
     }
 }
 

@@ -20,7 +20,8 @@ class PictureView : public QWidget {
     Q_OBJECT
 public:
     explicit PictureView(QWidget* parent = nullptr);
-    void setPixmap(const QPixmap& pixmap);
+    // enlarge false: a small pixmap keeps its own size (it is only made smaller to fit).
+    void setPixmap(const QPixmap& pixmap, bool enlarge = true);
     const QPixmap& pixmap() const { return m_pixmap; }
     // Where the picture is drawn inside the view.
     QRect pictureRect() const;
@@ -30,6 +31,7 @@ protected:
 
 private:
     QPixmap m_pixmap;
+    bool m_enlarge = true;
 };
 
 class FrmSWF : public QWidget {
@@ -79,6 +81,7 @@ private:
     void releaseFile();
     void onStatus(QMediaPlayer::MediaStatus status);
     void onPlayPause();
+    void showVideoOrSpeaker();
 
     QStackedWidget* m_stack = nullptr;
     QVideoWidget* m_video = nullptr;

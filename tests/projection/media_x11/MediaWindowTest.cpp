@@ -132,6 +132,10 @@ TEST_F(MediaWindow, WavLoadsAndPlaysWithoutAudioDevice)
     QTest::qWait(500);
     EXPECT_EQ(w->playbackState(), QMediaPlayer::PlayingState);
     EXPECT_EQ(failed.count(), 0);
+    // A sound has no picture of its own: the loudspeaker shows, not the empty video area.
+    EXPECT_FALSE(w->showsPicture());
+    EXPECT_TRUE(w->pictureView()->isVisible());
+    EXPECT_FALSE(w->pictureView()->pixmap().isNull());
 
     // Closing stops playback and removes the file.
     const QString file = w->mediaFile();
