@@ -1,11 +1,11 @@
 // Joins bench_projection: PlayMedia of a 30 MB WAV until the media window reports it loaded (under X),
 // beside its floor in the same run: writing the same bytes to a synced temporary file. Its own table is
 // printed when the program ends.
-#include "platform/db/Database.h"
+#include "platform/os/Paths.h"
+#include "projection/store/Document.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/FrmSWF.h"
 #include "projection/MediaPlay.h"
-#include "core/bank/Module1.h"
 #include "platform/os/PrivateTemp.h"
 
 #include <QCoreApplication>
@@ -66,15 +66,19 @@ QByteArray makeWav(int bytes)
 struct MediaDoc {
     MediaDoc()
     {
-        db.open(dir.filePath(QStringLiteral("media.QVTY")), true);
-        db.execute(QStringLiteral("CREATE TABLE tm (id INTEGER PRIMARY KEY AUTOINCREMENT, xh INTEGER, "
-                                  "tmmtm TEXT, tmmtbin BLOB, damtm TEXT, damtbin BLOB)"));
+        const QString path = dir.filePath(QStringLiteral("media.QVTY"));
+        qvty::createDocument(path, {}, os::appDir() + qvty::kTemplateFile, [] { return true; });
+        doc.openReadOnly(path);
+        doc.reopenWritable();
         wav = makeWav(kWavBytes);
-        db.execute(QStringLiteral("INSERT INTO tm (xh, tmmtm, tmmtbin) VALUES (1, 'wav', ?)"), {wav});
-        db.execute(QStringLiteral("INSERT INTO tm (xh, tmmtm, tmmtbin) VALUES (2, 'wav', ?)"), {wav});
+        for (int i = 0; i < 2; ++i) {
+            qvty::QuestionFields f;
+            f.tmwb = QStringLiteral("第%1题").arg(i + 1);
+            doc.setMedia(doc.appendQuestion(f), qvty::Side::Question, QStringLiteral("wav"), wav);
+        }
     }
     QTemporaryDir dir;
-    db::Database db;
+    qvty::Document doc;
     QByteArray wav;
 };
 
@@ -101,7 +105,7 @@ void BM_PlayMediaWav30MB(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        show::PlayMedia(d.db, QStringLiteral("tm"), xh);
+        show::PlayMedia(d.doc, QStringLiteral("tm"), xh);
         show::FrmSWF* w = show::mediaWindow();
         bool loaded = w && w->isLoaded();
         if (w && !loaded) {
@@ -133,9 +137,8 @@ void BM_PlayMediaBaselineWriteFile(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const QVariant blob = d.db.scalar(QStringLiteral("SELECT tmmtbin FROM tm WHERE xh = 1"));
         const QString path = os::tempFilePath(QStringLiteral("wav"));
-        GetBin(blob, path);
+        d.doc.blobToFile(d.doc.idOfXh(1), qvty::Blob::QuestionMedia, path);
         samples()["write"].push_back(double(t.nsecsElapsed()) / 1e6);
         QFile::remove(path);
     }

@@ -1,13 +1,12 @@
 #include "projection/MediaPlay.h"
 
-#include "core/bank/Module1.h"
-#include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/Launch.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/FrmSWF.h"
+#include "projection/store/Document.h"
 #include "projection/store/MediaType.h"
 
 #include <QFile>
@@ -62,17 +61,15 @@ QString mediaCaption(const QString& prefix, int xh)
         + (answer ? QStringLiteral(" 题  答案中的媒体文件") : QStringLiteral(" 题  题目中的媒体文件"));
 }
 
-void PlayMedia(db::Database& doc, const QString& prefix, int xh)
+void PlayMedia(qvty::Document& doc, const QString& prefix, int xh)
 {
     ui::ErrorScope::run(kPlayMediaProc, [&] {
         const bool answer = prefix.compare(QLatin1String("da"), Qt::CaseInsensitive) == 0;
-        // Column names are fixed pieces: the prefix only chooses between them.
-        const QString sql = answer ? QStringLiteral("SELECT damtm, damtbin FROM tm WHERE xh = ?")
-                                   : QStringLiteral("SELECT tmmtm, tmmtbin FROM tm WHERE xh = ?");
-        const QList<QVariantList> rows = doc.rows(sql, {xh});
-        if (rows.isEmpty())
+        const qint64 id = doc.idOfXh(xh);
+        if (id == 0)
             return;
-        const QString stored = rows.first().value(0).toString();
+        const qvty::MediaInfo info = doc.media(id);
+        const QString stored = answer ? info.answerType : info.questionType;
         const MediaKind kind = qvty::mediaKind(stored);
         if (kind == MediaKind::None)
             return;
@@ -81,12 +78,10 @@ void PlayMedia(db::Database& doc, const QString& prefix, int xh)
             refuse(type);
             return;
         }
-        const QVariant blob = rows.first().value(1);
-        if (blob.isNull() || blob.toByteArray().isEmpty())
-            return;
-
         const QString path = os::tempFilePath(type);
-        GetBin(blob, path);
+        // No bytes stored: nothing to play.
+        if (!doc.blobToFile(id, answer ? qvty::Blob::AnswerMedia : qvty::Blob::QuestionMedia, path))
+            return;
         if (kind == MediaKind::Document) {
             // The viewer gets a copy it cannot change; the private folder goes at exit.
             QFile::setPermissions(path, QFile::ReadOwner);

@@ -2,8 +2,8 @@
 // Playing the media file attached to a question or to its answer, and the one media window.
 #include <QString>
 
-namespace quor::db {
-class Database;
+namespace quor::qvty {
+class Document;
 }
 
 namespace quor::show {
@@ -24,7 +24,7 @@ inline const QString kNoAssociatedProgram = QStringLiteral("没有相关联的�
 // answer's (either case). Sound, video and pictures go to the media window, documents read-only to the
 // desktop's viewer; any other type writes no file and shows kNoAssociatedProgram with the type. Nothing
 // attached, or no such question: nothing happens. Failures show the common error box.
-void PlayMedia(db::Database& doc, const QString& prefix, int xh);
+void PlayMedia(qvty::Document& doc, const QString& prefix, int xh);
 
 // Closes the media window when it shows the media of a question other than xh.
 void ClosePlayWindow(int xh);

@@ -1,9 +1,9 @@
 // The media window under X: sound and pictures play in it, one window is reused, other types write no file.
-#include "platform/db/Database.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/FrmSWF.h"
 #include "projection/MediaPlay.h"
+#include "projection/store/Document.h"
 
 #include <QBuffer>
 #include <QDesktopServices>
@@ -76,9 +76,11 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        doc.open(dir.filePath(QStringLiteral("doc.QVTY")), true);
-        doc.execute(QStringLiteral("CREATE TABLE tm (id INTEGER PRIMARY KEY AUTOINCREMENT, xh INTEGER, "
-                                   "tmmtm TEXT, tmmtbin BLOB, damtm TEXT, damtbin BLOB)"));
+        const QString path = dir.filePath(QStringLiteral("doc.QVTY"));
+        const QString tpl = QDir(qEnvironmentVariable("QUOR_DATA_DIR")).filePath(qvty::kTemplateFile);
+        ASSERT_TRUE(qvty::createDocument(path, {}, tpl));
+        doc.openReadOnly(path);
+        doc.reopenWritable();
     }
     void TearDown() override
     {
@@ -88,11 +90,13 @@ protected:
         EXPECT_FALSE(MediaWinOpen);
     }
 
+    // Rows are written as they are, so a test can store what a hostile file would hold.
     void addRow(int xh, const QVariant& tmType, const QVariant& tmBin, const QVariant& daType = {},
                 const QVariant& daBin = {})
     {
-        doc.execute(QStringLiteral("INSERT INTO tm (xh, tmmtm, tmmtbin, damtm, damtbin) VALUES (?, ?, ?, ?, ?)"),
-                    {xh, tmType, tmBin, daType, daBin});
+        doc.database().execute(
+            QStringLiteral("INSERT INTO tm (xh, tmmtm, tmmtbin, damtm, damtbin) VALUES (?, ?, ?, ?, ?)"),
+            {xh, tmType, tmBin, daType, daBin});
     }
 
     // Plays and waits until the window reports the file loaded.
@@ -111,7 +115,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    db::Database doc;
+    qvty::Document doc;
 };
 
 TEST_F(MediaWindow, WavLoadsAndPlaysWithoutAudioDevice)
