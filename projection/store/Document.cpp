@@ -382,6 +382,11 @@ void Document::saveAs(const QString& target) const
 {
     if (!isOpen())
         throw Error(kMissingText);
+    // Every change is in the file already; renaming a copy over the open file would leave this
+    // connection writing to a file that is gone.
+    const QFileInfo self(path()), other(target);
+    if (other.exists() && self.canonicalFilePath() == other.canonicalFilePath())
+        return;
     const QString tmp = siblingTempPath(target);
     try {
         d->db.execute(QStringLiteral("VACUUM INTO ?"), {tmp});

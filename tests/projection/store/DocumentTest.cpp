@@ -361,6 +361,14 @@ TEST_F(DocumentTest, SaveAsReplacesTargetWithACompleteCopy)
     EXPECT_EQ(texts(copy), texts(doc));
     EXPECT_TRUE(checkPassword(copy.readSettings().editHash, QStringLiteral("e")));
     EXPECT_EQ(entries(), (QStringList{"a.QVTY", "copy.QVTY"}));
+    // Onto the open file itself (under another spelling): the file stays, and writes still reach it.
+    doc.saveAs(dir.path() + QStringLiteral("/./a.QVTY"));
+    QuestionFields f;
+    f.tmwb = QStringLiteral("q4");
+    doc.appendQuestion(f);
+    doc.close();
+    doc.openReadOnly(path(QStringLiteral("a.QVTY")));
+    EXPECT_EQ(doc.questionCount(), 4);
     // A folder that does not exist: nothing is made, the failure is told.
     EXPECT_NE(errorOf([&] { doc.saveAs(path(QStringLiteral("no/such.QVTY"))); }), QStringLiteral("(no error)"));
 }
