@@ -262,7 +262,19 @@ bool Document::blobToFile(qint64 id, Blob which, const QString& path) const
     const QByteArray bytes = blob(id, which);
     if (bytes.isEmpty())
         return false;
-    WriteWholeFile(path, bytes);
+    // A working copy for the office or a player: no sync, but a failed write leaves no file.
+    QFile file(path);
+    try {
+        OpenStoreFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
+        WriteAt(file, 0, bytes);
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            throw Error(WriteFailureText(EIO, path));
+    } catch (...) {
+        file.close();
+        QFile::remove(path);
+        throw;
+    }
     return true;
 }
 
