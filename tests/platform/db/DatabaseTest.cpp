@@ -130,4 +130,28 @@ TEST_F(DatabaseTest, ChangeCountIsThatOfTheStatementItself)
     EXPECT_EQ(db.execute(QStringLiteral("DROP INDEX ix")), 0);
 }
 
+
+TEST_F(DatabaseTest, ReadOnlyOpeningReadsAndRefusesWrites)
+{
+    addQuestions(2);
+    EXPECT_FALSE(db.isReadOnly());
+    db.close();
+    const QByteArray before = [&] {
+        QFile f(path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    Database ro;
+    ro.openReadOnly(path);
+    EXPECT_TRUE(ro.isReadOnly());
+    EXPECT_EQ(ro.scalar(QStringLiteral("SELECT count(*) FROM timu")).toInt(), 2);
+    EXPECT_THROW(ro.execute(QStringLiteral("DELETE FROM timu")), DbError);
+    EXPECT_THROW(ro.execute(QStringLiteral("CREATE TABLE x (a)")), DbError);
+    ro.close();
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_THROW(ro.openReadOnly(dir.filePath(QStringLiteral("none.tdb"))), DbError);
+}
+
 } // namespace quor::db::test
