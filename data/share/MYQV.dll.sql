@@ -3,6 +3,7 @@
 -- names compare without regard to case ("SetBin" and "setbin" are one table). SetBin is left empty:
 -- each writer adds its one row.
 PRAGMA encoding = 'UTF-8';
+PRAGMA user_version = 1;
 BEGIN;
 
 CREATE TABLE tm (
@@ -16,14 +17,15 @@ CREATE TABLE tm (
   tmwb    TEXT COLLATE NOCASE,
   dabin   BLOB,
   dawb    TEXT COLLATE NOCASE,
+  das     INTEGER,
+  ksdaxh,
   tmmtm   TEXT COLLATE NOCASE,
   tmmtbin BLOB,
   damtm   TEXT COLLATE NOCASE,
   damtbin BLOB,
-  DTSJ    NUMERIC,
-  das     TEXT COLLATE NOCASE,
-  ksdaxh  TEXT COLLATE NOCASE
+  DTSJ    INTEGER DEFAULT 0
 );
+CREATE INDEX tm_xh ON tm (xh);
 
 CREATE TABLE SetBin (
   id     INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -106,11 +106,26 @@ DbError openFailure(int code, const QString& path, const QString& detail)
 
 void Database::open(const QString& path, bool create)
 {
+    openWith(path, create, false);
+}
+
+void Database::openReadOnly(const QString& path)
+{
+    openWith(path, false, true);
+}
+
+bool Database::isReadOnly() const
+{
+    return d->db && sqlite3_db_readonly(d->db, "main") == 1;
+}
+
+void Database::openWith(const QString& path, bool create, bool readOnly)
+{
     close();
     if (!create && !QFileInfo(path).isFile())
         throw DbError(QStringLiteral("数据库文件不存在：") + path);
     sqlite3* db = nullptr;
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
     if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
         const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
         DbError e = engineError(db);
@@ -123,8 +138,10 @@ void Database::open(const QString& path, bool create)
         // Files get copied around as single files: keep the rollback journal (no -wal beside it),
         // and flush fully at each commit so a stored question survives a power cut.
         sqlite3_busy_timeout(db, 5000);
-        d->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-        d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        if (!readOnly) {
+            d->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+            d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        }
         d->exec(QStringLiteral("PRAGMA cache_size=-16000"));
         // Reading through a memory map: opening a list scans the whole question table, and copying
         // every page through read() costs several times more. Writes still go through the journal.

@@ -46,6 +46,9 @@ public:
     // Opens an existing file (throws DbError when it is missing or no database); with create=true
     // a missing file is created. A database already open on this object is closed first.
     void open(const QString& path, bool create = false);
+    // Opens an existing file for reading only: every write through this connection fails.
+    void openReadOnly(const QString& path);
+    bool isReadOnly() const;
     // Closes every recordset still open on this connection, rolls back an unfinished transaction.
     void close();
     bool isOpen() const;
@@ -91,6 +94,7 @@ public:
     Impl* impl() const { return d.get(); } // for Recordset and the layer's own code
 
 private:
+    void openWith(const QString& path, bool create, bool readOnly);
     std::unique_ptr<Impl> d;
 };
 

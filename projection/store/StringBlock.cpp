@@ -20,7 +20,8 @@ qint16 element(const QByteArray& block, int string, int index)
     return qFromLittleEndian(v);
 }
 
-// One GBK code (one byte below 0x80, else lead and trail byte) as text; empty when it is none.
+// One GBK code (one byte below 0x80, else lead and trail byte) as text; false when it is none. The
+// user-defined areas (which decode to private-use characters) count as none.
 bool decodeCode(int code, QString& out)
 {
     QByteArray bytes;
@@ -35,7 +36,7 @@ bool decodeCode(int code, QString& out)
         bytes.append(char(trail));
     }
     const QString text = os::fromGbk(bytes);
-    if (text.size() < 1 || text.contains(QChar::ReplacementCharacter))
+    if (text.size() != 1 || text[0] == QChar::ReplacementCharacter || text[0].category() == QChar::Other_PrivateUse)
         return false;
     out += text;
     return true;

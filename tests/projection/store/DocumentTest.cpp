@@ -1,0 +1,366 @@
+// Opening projection documents and every write to them.
+#include "projection/store/Document.h"
+
+#include "platform/os/Error.h"
+#include "support/FileBytes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace quor;
+using namespace quor::qvty;
+
+namespace {
+
+QString errorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.text();
+    }
+    return QStringLiteral("(no error)");
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString tpl = QDir(qEnvironmentVariable("QUOR_DATA_DIR")).filePath(kTemplateFile);
+
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    QString makeDoc(const QString& name = QStringLiteral("a.QVTY"), const SettingsRecord& r = {})
+    {
+        EXPECT_TRUE(createDocument(path(name), r, tpl));
+        return path(name);
+    }
+
+    // A writable document with questions q1..qn.
+    void openWithQuestions(Document& doc, int n)
+    {
+        doc.openReadOnly(makeDoc());
+        doc.reopenWritable();
+        for (int i = 1; i <= n; ++i) {
+            QuestionFields f;
+            f.tmwb = QStringLiteral("q%1").arg(i);
+            f.z = QStringLiteral("章");
+            f.tmbin = QByteArray("doc") + QByteArray::number(i);
+            doc.appendQuestion(f);
+        }
+    }
+
+    static QStringList texts(const Document& doc)
+    {
+        QStringList out;
+        for (const ListRow& r : doc.list())
+            out << QStringLiteral("%1:%2").arg(r.xh).arg(r.tmwb);
+        return out;
+    }
+
+    QStringList entries() const { return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden); }
+};
+
+} // namespace
+
+TEST_F(DocumentTest, NewDocumentAfterStartUp)
+{
+    Document doc;
+    doc.openReadOnly(makeDoc(QStringLiteral("n.QVTY"), recordForNewDocument(SettingsRecord(), true)));
+    const QByteArray image = doc.settingsImage();
+    ASSERT_EQ(image.size(), 2215);
+    QByteArray expected(2215, '\0');
+    expected[2080] = expected[2081] = '\xff';
+    EXPECT_EQ(image, expected);
+    EXPECT_EQ(doc.guid().size(), 38);
+    EXPECT_TRUE(doc.guid().startsWith(QLatin1Char('{')));
+    EXPECT_EQ(doc.database().scalar(QStringLiteral("select exet from SetBin")).toString(), QStringLiteral("QVTY"));
+    EXPECT_EQ(doc.database().scalar(QStringLiteral("select count(*) from SetBin")).toInt(), 1);
+    EXPECT_EQ(doc.database().scalar(QStringLiteral("PRAGMA user_version")).toInt(), 1);
+    EXPECT_TRUE(doc.list().isEmpty());
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("n.QVTY")}); // no temporary file left
+}
+
+TEST_F(DocumentTest, NewDocumentsAfterProtectedAndReadOnlyOpenings)
+{
+    SettingsRecord prot;
+    prot.setOpenPassword(QStringLiteral("open"));
+    prot.setEditPassword(QStringLiteral("edit"));
+    Document doc;
+    doc.openReadOnly(makeDoc(QStringLiteral("p.QVTY"), prot));
+    const SettingsRecord read = doc.readSettings();
+
+    // Both passwords confirmed: the new document carries both.
+    doc.openReadOnly(makeDoc(QStringLiteral("b.QVTY"), recordForNewDocument(read, true)));
+    EXPECT_TRUE(checkPassword(doc.readSettings().openHash, QStringLiteral("open")));
+    EXPECT_TRUE(checkPassword(doc.readSettings().editHash, QStringLiteral("edit")));
+    // The edit password was refused (read-only opening): the new document has none.
+    doc.openReadOnly(makeDoc(QStringLiteral("r.QVTY"), recordForNewDocument(read, false)));
+    EXPECT_TRUE(checkPassword(doc.readSettings().openHash, QStringLiteral("open")));
+    EXPECT_FALSE(doc.readSettings().hasEditPassword());
+}
+
+TEST_F(DocumentTest, NewOverExistingFile)
+{
+    const QString target = path(QStringLiteral("old.QVTY"));
+    test::writeFile(target, "the old document");
+    int asked = 0;
+    EXPECT_FALSE(createDocument(target, {}, tpl, [&] { ++asked; return false; }));
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(test::fileBytes(target), QByteArray("the old document"));
+
+    // A template whose settings row cannot be written: the failure comes after the copy.
+    const QString badTpl = path(QStringLiteral("bad.dll"));
+    QFile::copy(tpl, badTpl);
+    {
+        db::Database t;
+        t.open(badTpl);
+        t.execute(QStringLiteral("CREATE TRIGGER no_row BEFORE INSERT ON SetBin BEGIN SELECT RAISE(ABORT, 'disk'); END"));
+    }
+    EXPECT_NE(errorOf([&] { createDocument(target, {}, badTpl, [] { return true; }); }), QStringLiteral("(no error)"));
+    EXPECT_EQ(test::fileBytes(target), QByteArray("the old document"));
+
+    EXPECT_EQ(errorOf([&] { createDocument(target, {}, path(QStringLiteral("none.dll")), [] { return true; }); }),
+              QStringLiteral("系统文件丢失，丢失文件为：") + path(QStringLiteral("none.dll")));
+    EXPECT_EQ(test::fileBytes(target), QByteArray("the old document"));
+    EXPECT_EQ(entries().size(), 2); // old.QVTY, bad.dll: nothing half-made left behind
+
+    EXPECT_TRUE(createDocument(target, {}, tpl, [] { return true; }));
+    Document doc;
+    doc.openReadOnly(target);
+    EXPECT_EQ(doc.settingsImage().size(), 2215);
+}
+
+TEST_F(DocumentTest, OpeningChecksFileAndSchema)
+{
+    Document doc;
+    const QString good = makeDoc();
+    doc.openReadOnly(good);
+
+    const QString missing = path(QStringLiteral("missing.QVTY"));
+    EXPECT_EQ(errorOf([&] { doc.openReadOnly(missing); }), QStringLiteral("题库文件不存在！\n") + missing);
+
+    const QString text = path(QStringLiteral("text.QVTY"));
+    test::writeFile(text, QByteArray(4096, 'x'));
+    EXPECT_EQ(errorOf([&] { doc.openReadOnly(text); }), QStringLiteral("文件不是quorshow文件，无法打开！\n") + text);
+
+    // A database without one of the columns (an older or foreign file).
+    const QString noColumn = path(QStringLiteral("nocol.QVTY"));
+    {
+        db::Database d;
+        d.open(noColumn, true);
+        d.execute(QStringLiteral("CREATE TABLE tm (id INTEGER PRIMARY KEY, xh, z, j, zsd, km, tmbin, tmwb, dabin, dawb, "
+                                 "das, ksdaxh, tmmtm, tmmtbin, damtm, DTSJ)"));
+        d.execute(QStringLiteral("CREATE TABLE SetBin (id INTEGER PRIMARY KEY, SETBin, moban, guid, exet)"));
+    }
+    EXPECT_EQ(errorOf([&] { doc.openReadOnly(noColumn); }), QStringLiteral("文件不是quorshow文件，无法打开！\n") + noColumn);
+
+    // Every refusal left the earlier document open.
+    EXPECT_EQ(doc.path(), good);
+    EXPECT_TRUE(doc.isOpen());
+}
+
+TEST_F(DocumentTest, ListSkipsRowsOutsideTheNumberingAndReadsNullAsEmpty)
+{
+    Document doc;
+    openWithQuestions(doc, 2);
+    auto& db = doc.database();
+    db.execute(QStringLiteral("INSERT INTO tm (xh, tmwb) VALUES (0, 'zero'), (-1, 'minus'), (NULL, 'null')"));
+    db.execute(QStringLiteral("INSERT INTO tm (xh) VALUES (3)"));
+    EXPECT_EQ(texts(doc), (QStringList{"1:q1", "2:q2", "3:"}));
+    const ListRow last = doc.list().last();
+    EXPECT_EQ(last.z, QString());
+    EXPECT_EQ(last.zsd, QString());
+    EXPECT_EQ(doc.questionCount(), 3);
+    // A new question follows the last one; the rows outside the numbering stay.
+    QuestionFields f;
+    f.tmwb = QStringLiteral("q4");
+    const qint64 id = doc.appendQuestion(f);
+    EXPECT_EQ(doc.idOfXh(4), id);
+    EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tm")).toInt(), 7);
+}
+
+TEST_F(DocumentTest, DeletionRenumbersInOldOrder)
+{
+    Document doc;
+    openWithQuestions(doc, 5);
+    doc.deleteQuestions({doc.idOfXh(2), doc.idOfXh(4)});
+    EXPECT_EQ(texts(doc), (QStringList{"1:q1", "2:q3", "3:q5"}));
+    EXPECT_EQ(doc.blob(doc.idOfXh(3), Blob::Question), QByteArray("doc5"));
+}
+
+TEST_F(DocumentTest, FailedDeletionChangesNothing)
+{
+    Document doc;
+    openWithQuestions(doc, 5);
+    doc.database().execute(QStringLiteral(
+        "CREATE TRIGGER fail BEFORE UPDATE OF xh ON tm WHEN NEW.xh = 3 BEGIN SELECT RAISE(ABORT, 'disk'); END"));
+    EXPECT_NE(errorOf([&] { doc.deleteQuestions({doc.idOfXh(2), doc.idOfXh(4)}); }), QStringLiteral("(no error)"));
+    EXPECT_EQ(texts(doc), (QStringList{"1:q1", "2:q2", "3:q3", "4:q4", "5:q5"}));
+}
+
+TEST_F(DocumentTest, DeletedContentDoesNotStayInTheFile)
+{
+    Document doc;
+    openWithQuestions(doc, 2);
+    const QByteArray secret = QByteArray("SECRET-MEDIA-").repeated(400);
+    doc.setMedia(doc.idOfXh(1), Side::Question, QStringLiteral("wav"), secret);
+    doc.deleteQuestions({doc.idOfXh(1)});
+    doc.close();
+    EXPECT_FALSE(test::fileBytes(path(QStringLiteral("a.QVTY"))).contains("SECRET-MEDIA-"));
+}
+
+TEST_F(DocumentTest, Order)
+{
+    Document doc;
+    openWithQuestions(doc, 3);
+    const qint64 a = doc.idOfXh(1), b = doc.idOfXh(2), c = doc.idOfXh(3);
+    doc.setOrder({c, a, b});
+    EXPECT_EQ(texts(doc), (QStringList{"1:q3", "2:q1", "3:q2"}));
+    for (const QList<qint64>& bad : {QList<qint64>{a, b}, QList<qint64>{a, b, b}, QList<qint64>{a, b, c, 999}})
+        EXPECT_NE(errorOf([&] { doc.setOrder(bad); }), QStringLiteral("(no error)"));
+    EXPECT_EQ(texts(doc), (QStringList{"1:q3", "2:q1", "3:q2"}));
+}
+
+TEST_F(DocumentTest, MediaAttachAndRemove)
+{
+    Document doc;
+    openWithQuestions(doc, 1);
+    const qint64 id = doc.idOfXh(1);
+    struct Case { QString given, stored; };
+    for (const Case& c : {Case{"SWF", "swf"}, Case{".Mp4", "mp4"}, Case{"exe", "exe"}, Case{"mp3", "mp3"}}) {
+        doc.setMedia(id, Side::Answer, c.given, "bytes");
+        EXPECT_EQ(doc.media(id).answerType, c.stored);
+    }
+    doc.setMedia(id, Side::Question, QStringLiteral("wav"), "RIFF....");
+    for (const QString& bad : {QStringLiteral("a.b.mp3"), QStringLiteral("../x"), QString(), QStringLiteral("abcdefghijk")})
+        EXPECT_NE(errorOf([&] { doc.setMedia(id, Side::Question, bad, "x"); }), QStringLiteral("(no error)")) << bad.toStdString();
+    EXPECT_EQ(doc.media(id).questionType, QStringLiteral("wav"));
+    EXPECT_EQ(doc.blob(id, Blob::QuestionMedia), QByteArray("RIFF...."));
+
+    const QString out = path(QStringLiteral("m.wav"));
+    EXPECT_TRUE(doc.blobToFile(id, Blob::QuestionMedia, out));
+    EXPECT_EQ(test::fileBytes(out), QByteArray("RIFF...."));
+    const QString none = path(QStringLiteral("none.doc"));
+    EXPECT_FALSE(doc.blobToFile(id, Blob::Answer, none)); // an empty column makes no file
+    EXPECT_FALSE(QFile::exists(none));
+
+    doc.removeMedia(id, Side::Question);
+    EXPECT_EQ(doc.database().scalar(QStringLiteral("select count(*) from tm where tmmtm is null and tmmtbin is null")).toInt(), 1);
+    EXPECT_EQ(doc.media(id).answerType, QStringLiteral("mp3"));
+    EXPECT_NE(errorOf([&] { doc.removeMedia(999, Side::Question); }), QStringLiteral("(no error)"));
+}
+
+TEST_F(DocumentTest, UpdateWritesOnlyTheGivenFields)
+{
+    Document doc;
+    openWithQuestions(doc, 1);
+    const qint64 id = doc.idOfXh(1);
+    QuestionFields f;
+    f.tmbin = QByteArray("new doc");
+    f.tmwb = QStringLiteral("new text");
+    doc.updateQuestion(id, f);
+    EXPECT_EQ(doc.blob(id, Blob::Question), QByteArray("new doc"));
+    EXPECT_EQ(doc.list().first().tmwb, QStringLiteral("new text"));
+    EXPECT_EQ(doc.list().first().z, QStringLiteral("章"));
+    EXPECT_NE(errorOf([&] { doc.updateQuestion(999, f); }), QStringLiteral("(no error)"));
+}
+
+TEST_F(DocumentTest, ReadOnlyOpeningRefusesEveryWrite)
+{
+    const QString file = makeDoc();
+    {
+        Document w;
+        w.openReadOnly(file);
+        w.reopenWritable();
+        QuestionFields f;
+        f.tmwb = QStringLiteral("q1");
+        w.appendQuestion(f);
+    }
+    const QByteArray before = test::fileBytes(file);
+    Document doc;
+    doc.openReadOnly(file);
+    ASSERT_TRUE(doc.isReadOnly());
+    const qint64 id = doc.idOfXh(1);
+    const QList<std::function<void()>> writes = {
+        [&] { doc.writeSettings({}, std::nullopt); },
+        [&] { doc.appendQuestion({}); },
+        [&] { QuestionFields f; f.tmwb = QStringLiteral("x"); doc.updateQuestion(id, f); },
+        [&] { doc.setMedia(id, Side::Question, QStringLiteral("wav"), "x"); },
+        [&] { doc.removeMedia(id, Side::Answer); },
+        [&] { doc.deleteQuestions({id}); },
+        [&] { doc.setOrder({id}); },
+    };
+    for (const auto& w : writes)
+        EXPECT_EQ(errorOf(w), QStringLiteral("文档以只读方式打开，不能修改！"));
+    // The connection itself is read-only too.
+    EXPECT_NE(errorOf([&] { doc.database().execute(QStringLiteral("DELETE FROM tm")); }), QStringLiteral("(no error)"));
+    doc.close();
+    EXPECT_EQ(test::fileBytes(file), before);
+}
+
+TEST_F(DocumentTest, SettingsRowsMissingEmptyOrShortReadCleared)
+{
+    Document doc;
+    doc.openReadOnly(makeDoc());
+    doc.reopenWritable();
+    auto& db = doc.database();
+    SettingsRecord set;
+    set.zoom = 90;
+    set.setOpenPassword(QStringLiteral("x"));
+    doc.writeSettings(set, std::nullopt);
+    EXPECT_EQ(doc.readSettings(), set);
+
+    for (const QVariant& bad : {QVariant(), QVariant(QByteArray("")), QVariant(set.encode().left(2214))}) {
+        db.execute(QStringLiteral("UPDATE SetBin SET SETBin=?"), {bad});
+        EXPECT_EQ(doc.readSettings(), SettingsRecord());
+    }
+    db.execute(QStringLiteral("DELETE FROM SetBin"));
+    EXPECT_EQ(doc.readSettings(), SettingsRecord());
+    EXPECT_EQ(doc.settingsImage(), QByteArray());
+}
+
+TEST_F(DocumentTest, WriteSettingsKeepsGuidAndSetsTemplate)
+{
+    Document doc;
+    doc.openReadOnly(makeDoc());
+    doc.reopenWritable();
+    const QString guid = doc.guid();
+    SettingsRecord r;
+    r.timingMode = CountUp;
+    doc.writeSettings(r, QByteArray("template doc"));
+    EXPECT_EQ(doc.guid(), guid);
+    EXPECT_EQ(doc.playTemplate(), QByteArray("template doc"));
+    EXPECT_EQ(doc.readSettings().timingMode, CountUp);
+    doc.writeSettings(r, std::nullopt);
+    EXPECT_TRUE(doc.database().scalar(QStringLiteral("select moban from SetBin")).isNull());
+
+    // A row without guid gets one; a table without a row gets its row.
+    doc.database().execute(QStringLiteral("UPDATE SetBin SET guid=NULL, exet=NULL"));
+    doc.writeSettings(r, std::nullopt);
+    EXPECT_EQ(doc.guid().size(), 38);
+    doc.database().execute(QStringLiteral("DELETE FROM SetBin"));
+    doc.writeSettings(r, std::nullopt);
+    EXPECT_EQ(doc.database().scalar(QStringLiteral("select count(*) from SetBin where exet='QVTY'")).toInt(), 1);
+}
+
+TEST_F(DocumentTest, SaveAsReplacesTargetWithACompleteCopy)
+{
+    Document doc;
+    openWithQuestions(doc, 3);
+    SettingsRecord r;
+    r.setEditPassword(QStringLiteral("e"));
+    doc.writeSettings(r, std::nullopt);
+    const QString target = path(QStringLiteral("copy.QVTY"));
+    test::writeFile(target, "an older file");
+    doc.saveAs(target);
+    Document copy;
+    copy.openReadOnly(target);
+    EXPECT_EQ(texts(copy), texts(doc));
+    EXPECT_TRUE(checkPassword(copy.readSettings().editHash, QStringLiteral("e")));
+    EXPECT_EQ(entries(), (QStringList{"a.QVTY", "copy.QVTY"}));
+    // A folder that does not exist: nothing is made, the failure is told.
+    EXPECT_NE(errorOf([&] { doc.saveAs(path(QStringLiteral("no/such.QVTY"))); }), QStringLiteral("(no error)"));
+}
