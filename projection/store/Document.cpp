@@ -4,11 +4,11 @@
 #include "platform/os/FileBytes.h"
 #include "platform/os/Guid.h"
 #include "platform/os/PrivateTemp.h"
+#include "projection/store/MediaType.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <cerrno>
 #include <cstdio>
@@ -90,11 +90,8 @@ void collect(const QuestionFields& f, QStringList& columns, QVariantList& values
 
 QString mediaType(const QString& type)
 {
-    QString t = type.toLower();
-    if (t.startsWith(QLatin1Char('.')))
-        t.remove(0, 1);
-    static const QRegularExpression valid(QStringLiteral("^[a-z0-9]{1,10}$"));
-    return valid.match(t).hasMatch() ? t : QString();
+    const QString t = normalizedMediaType(type);
+    return isValidMediaType(t) ? t : QString();
 }
 
 // A name for a file being made beside target, removed again when the work fails.
@@ -171,6 +168,25 @@ void Document::reopenWritable()
     // Deleted questions and media must not travel on in free pages.
     fresh->db.execute(QStringLiteral("PRAGMA secure_delete=ON"));
     d = std::move(fresh);
+}
+
+Document::Opening Document::openWithPasswords(const QString& path, const AskPassword& askOpen,
+                                              const AskPassword& askEdit, SettingsRecord* record)
+{
+    Document fresh;
+    fresh.openReadOnly(path);
+    const SettingsRecord r = fresh.readSettings();
+    // Both answers start refused: only a confirmed prompt (or no password) lets the opening on.
+    const bool openOk = !r.hasOpenPassword() || (askOpen && askOpen(r.openHash));
+    if (!openOk)
+        return Opening::OpenRefused;
+    const bool editOk = !r.hasEditPassword() || (askEdit && askEdit(r.editHash));
+    if (editOk)
+        fresh.reopenWritable();
+    d.swap(fresh.d);
+    if (record)
+        *record = r;
+    return editOk ? Opening::Opened : Opening::OpenedReadOnly;
 }
 
 void Document::close()

@@ -61,6 +61,17 @@ public:
     // Reopens the same file writable (after the edit password was accepted or not asked).
     void reopenWritable();
     void close();
+
+    // The one opening for editor and player: opens path read-only, reads its record, asks for the
+    // open password (askOpen gets the stored hash and returns whether it was confirmed) and then the
+    // edit password, each only when set, and reopens writable unless the edit password was refused.
+    // Only a successful opening replaces what this object had open; a missing or foreign file throws
+    // as openReadOnly does.
+    enum class Opening { Opened, OpenedReadOnly, OpenRefused };
+    using AskPassword = std::function<bool(const QByteArray& hash)>;
+    Opening openWithPasswords(const QString& path, const AskPassword& askOpen, const AskPassword& askEdit,
+                              SettingsRecord* record = nullptr);
+
     bool isOpen() const;
     bool isReadOnly() const;
     QString path() const;

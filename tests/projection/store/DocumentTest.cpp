@@ -364,3 +364,58 @@ TEST_F(DocumentTest, SaveAsReplacesTargetWithACompleteCopy)
     // A folder that does not exist: nothing is made, the failure is told.
     EXPECT_NE(errorOf([&] { doc.saveAs(path(QStringLiteral("no/such.QVTY"))); }), QStringLiteral("(no error)"));
 }
+
+TEST_F(DocumentTest, OpeningWithPasswords)
+{
+    SettingsRecord both;
+    both.setOpenPassword(QStringLiteral("开门"));
+    both.setEditPassword(QStringLiteral("Edit"));
+    SettingsRecord editOnly;
+    editOnly.setEditPassword(QStringLiteral("Edit"));
+    const QString plain = makeDoc(QStringLiteral("plain.QVTY"));
+    const QString prot = makeDoc(QStringLiteral("both.QVTY"), both);
+    const QString edit = makeDoc(QStringLiteral("edit.QVTY"), editOnly);
+
+    QStringList asked;
+    // A prompt that types text and reports whether it matched.
+    auto typing = [&](const QString& name, const QString& text) {
+        return [&asked, name, text](const QByteArray& hash) {
+            asked << name;
+            return checkPassword(hash, text);
+        };
+    };
+    auto refusing = [&](const QString& name) {
+        return [&asked, name](const QByteArray&) {
+            asked << name;
+            return false;
+        };
+    };
+    using O = Document::Opening;
+    Document doc;
+    SettingsRecord rec;
+    EXPECT_EQ(doc.openWithPasswords(plain, refusing("open"), refusing("edit"), &rec), O::Opened);
+    EXPECT_TRUE(asked.isEmpty()); // no password, no prompt
+    EXPECT_FALSE(doc.isReadOnly());
+
+    // A refused open password keeps the earlier document, writable, and its record.
+    EXPECT_EQ(doc.openWithPasswords(prot, typing("open", "开"), refusing("edit"), &rec), O::OpenRefused);
+    EXPECT_EQ(asked, QStringList{"open"});
+    EXPECT_EQ(doc.path(), plain);
+    EXPECT_FALSE(doc.isReadOnly());
+    EXPECT_FALSE(rec.hasOpenPassword());
+    // No prompt at all (a closed window) counts as refused.
+    EXPECT_EQ(doc.openWithPasswords(prot, {}, {}), O::OpenRefused);
+
+    asked.clear();
+    EXPECT_EQ(doc.openWithPasswords(prot, typing("open", "开门"), typing("edit", "edit"), &rec), O::OpenedReadOnly);
+    EXPECT_EQ(asked, (QStringList{"open", "edit"}));
+    EXPECT_EQ(doc.path(), prot);
+    EXPECT_TRUE(doc.isReadOnly());
+    EXPECT_TRUE(rec.hasEditPassword());
+
+    asked.clear();
+    EXPECT_EQ(doc.openWithPasswords(edit, refusing("open"), typing("edit", "Edit")), O::Opened);
+    EXPECT_EQ(asked, QStringList{"edit"}); // only the edit prompt
+    EXPECT_FALSE(doc.isReadOnly());
+    doc.appendQuestion({});
+}
