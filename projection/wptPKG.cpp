@@ -41,46 +41,34 @@ bool OpenDB(const QString& path)
 {
     if (path.isEmpty())
         return false;
-    auto doc = std::make_unique<qvty::Document>();
+    // The flags describe this document only, whatever an earlier one left.
+    PwdOpenOK = false;
+    PwdEditOK = false;
+    if (!DocCn)
+        DocCn = std::make_unique<qvty::Document>();
     qvty::SettingsRecord record;
+    qvty::Document::Opening opening;
     try {
-        doc->openReadOnly(path);
-        record = doc->readSettings();
+        opening = DocCn->openWithPasswords(
+            path, [&](const QByteArray& hash) { return PwdOpenOK = ask(PwdPrompt::Open, path, hash); },
+            [&](const QByteArray& hash) { return PwdEditOK = ask(PwdPrompt::Edit, path, hash); }, &record);
     } catch (const Error& e) {
         ui::MsgBox(e.text());
         return false;
     }
-    // The flags describe this document only, whatever an earlier one left.
-    PwdOpenOK = false;
-    PwdEditOK = false;
-    if (record.hasOpenPassword())
-        PwdOpenOK = ask(PwdPrompt::Open, path, record.openHash);
-    else
-        PwdOpenOK = true;
-    if (!PwdOpenOK) {
+    if (opening == qvty::Document::Opening::OpenRefused) {
         ui::MsgBox(kOpenPwdRefused);
         return false;
     }
-    if (record.hasEditPassword())
-        PwdEditOK = ask(PwdPrompt::Edit, path, record.editHash);
-    else
+    if (!record.hasOpenPassword())
+        PwdOpenOK = true;
+    if (!record.hasEditPassword())
         PwdEditOK = true;
-    bool readOnly = !PwdEditOK;
-    if (readOnly) {
+    DocReadOnly = opening == qvty::Document::Opening::OpenedReadOnly;
+    if (DocReadOnly)
         ui::MsgBox(kEditPwdRefused);
-    } else {
-        try {
-            doc->reopenWritable();
-        } catch (const Error& e) {
-            // A file the user may not write still opens, read-only.
-            ui::MsgBox(e.text());
-            readOnly = true;
-        }
-    }
-    DocCn = std::move(doc);
     DocPath = path;
     QVSet = record;
-    DocReadOnly = readOnly;
     return true;
 }
 
