@@ -3,6 +3,8 @@
 -- names compare without regard to case ("SetBin" and "setbin" are one table). SetBin is left empty:
 -- each writer adds its one row.
 PRAGMA encoding = 'UTF-8';
+-- Large pages: documents are mostly Word files and media, and copying or deleting them goes page by page.
+PRAGMA page_size = 65536;
 PRAGMA user_version = 1;
 BEGIN;
 

@@ -262,7 +262,19 @@ bool Document::blobToFile(qint64 id, Blob which, const QString& path) const
     const QByteArray bytes = blob(id, which);
     if (bytes.isEmpty())
         return false;
-    WriteWholeFile(path, bytes);
+    // A working copy for the office or a player: no sync, but a failed write leaves no file.
+    QFile file(path);
+    try {
+        OpenStoreFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
+        WriteAt(file, 0, bytes);
+        file.close();
+        if (file.error() != QFileDevice::NoError)
+            throw Error(WriteFailureText(EIO, path));
+    } catch (...) {
+        file.close();
+        QFile::remove(path);
+        throw;
+    }
     return true;
 }
 
@@ -382,6 +394,11 @@ void Document::saveAs(const QString& target) const
 {
     if (!isOpen())
         throw Error(kMissingText);
+    // Every change is in the file already; renaming a copy over the open file would leave this
+    // connection writing to a file that is gone.
+    const QFileInfo self(path()), other(target);
+    if (other.exists() && self.canonicalFilePath() == other.canonicalFilePath())
+        return;
     const QString tmp = siblingTempPath(target);
     try {
         d->db.execute(QStringLiteral("VACUUM INTO ?"), {tmp});

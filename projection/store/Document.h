@@ -107,7 +107,7 @@ public:
     void setOrder(const QList<qint64>& ids);
 
     // Copies this document to target as one piece (VACUUM INTO a temporary file in target's folder,
-    // synced, renamed over target).
+    // synced, renamed over target). Saving onto the open file itself changes nothing.
     void saveAs(const QString& target) const;
 
 private:

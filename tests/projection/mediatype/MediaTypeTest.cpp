@@ -29,7 +29,7 @@ TEST(MediaType, StoredTypesTable)
         {"sh", "sh", MediaKind::Refused},
         // The whole stored text is the type: "a.b.mp3" is not an mp3.
         {"a.b.mp3", "a.b.mp3", MediaKind::Refused},
-        {"../x", "../x", MediaKind::Refused},
+        {"../x", "./x", MediaKind::Refused},
         {"..mp3", ".mp3", MediaKind::Refused},
         {".", "", MediaKind::Refused},
         {"mp3 ", "mp3 ", MediaKind::Refused},

@@ -2,11 +2,13 @@
 #include "projection/store/Document.h"
 
 #include "platform/os/Error.h"
+#include "platform/os/FileBytes.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -361,6 +363,14 @@ TEST_F(DocumentTest, SaveAsReplacesTargetWithACompleteCopy)
     EXPECT_EQ(texts(copy), texts(doc));
     EXPECT_TRUE(checkPassword(copy.readSettings().editHash, QStringLiteral("e")));
     EXPECT_EQ(entries(), (QStringList{"a.QVTY", "copy.QVTY"}));
+    // Onto the open file itself (under another spelling): the file stays, and writes still reach it.
+    doc.saveAs(dir.path() + QStringLiteral("/./a.QVTY"));
+    QuestionFields f;
+    f.tmwb = QStringLiteral("q4");
+    doc.appendQuestion(f);
+    doc.close();
+    doc.openReadOnly(path(QStringLiteral("a.QVTY")));
+    EXPECT_EQ(doc.questionCount(), 4);
     // A folder that does not exist: nothing is made, the failure is told.
     EXPECT_NE(errorOf([&] { doc.saveAs(path(QStringLiteral("no/such.QVTY"))); }), QStringLiteral("(no error)"));
 }
@@ -418,4 +428,18 @@ TEST_F(DocumentTest, OpeningWithPasswords)
     EXPECT_EQ(asked, QStringList{"edit"}); // only the edit prompt
     EXPECT_FALSE(doc.isReadOnly());
     doc.appendQuestion({});
+}
+
+TEST_F(DocumentTest, FailedFetchLeavesNoFile)
+{
+    Document doc;
+    openWithQuestions(doc, 1);
+    const QString out = path(QStringLiteral("q.doc"));
+    FileFault = [](FileOp op, const QString&) { return op == FileOp::Write ? ENOSPC : 0; };
+    const QString error = errorOf([&] { doc.blobToFile(doc.idOfXh(1), Blob::Question, out); });
+    FileFault = nullptr;
+    EXPECT_TRUE(error.startsWith(kDiskFull)) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(out));
+    EXPECT_TRUE(doc.blobToFile(doc.idOfXh(1), Blob::Question, out));
+    EXPECT_EQ(test::fileBytes(out), QByteArray("doc1"));
 }

@@ -1,0 +1,116 @@
+#include "projection/MediaPlay.h"
+
+#include "platform/os/Error.h"
+#include "platform/os/Launch.h"
+#include "platform/os/PrivateTemp.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+#include "projection/FrmSWF.h"
+#include "projection/store/Document.h"
+#include "projection/store/MediaType.h"
+
+#include <QFile>
+#include <QPointer>
+
+namespace quor::show {
+
+using qvty::MediaKind;
+
+bool MediaWinOpen = false;
+
+namespace {
+
+QPointer<FrmSWF> g_window;
+
+FrmSWF& loadMediaWindow()
+{
+    if (!g_window) {
+        g_window = new FrmSWF;
+        g_window->setAttribute(Qt::WA_DeleteOnClose);
+        // A closed window deletes itself; it is gone for every caller at once.
+        QObject::connect(g_window.data(), &FrmSWF::closing, [] {
+            MediaWinOpen = false;
+            g_window.clear();
+        });
+    }
+    return *g_window;
+}
+
+void refuse(const QString& type)
+{
+    ui::MsgBox(kNoAssociatedProgram + QStringLiteral("\n\n") + type);
+}
+
+} // namespace
+
+void chooseMediaBackend()
+{
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+}
+
+FrmSWF* mediaWindow()
+{
+    return g_window.data();
+}
+
+QString mediaCaption(const QString& prefix, int xh)
+{
+    const bool answer = prefix.compare(QLatin1String("da"), Qt::CaseInsensitive) == 0;
+    return QStringLiteral("第 ") + QString::number(xh)
+        + (answer ? QStringLiteral(" 题  答案中的媒体文件") : QStringLiteral(" 题  题目中的媒体文件"));
+}
+
+void PlayMedia(qvty::Document& doc, const QString& prefix, int xh)
+{
+    ui::ErrorScope::run(kPlayMediaProc, [&] {
+        const bool answer = prefix.compare(QLatin1String("da"), Qt::CaseInsensitive) == 0;
+        const qint64 id = doc.idOfXh(xh);
+        if (id == 0)
+            return;
+        const qvty::MediaInfo info = doc.media(id);
+        const QString stored = answer ? info.answerType : info.questionType;
+        const MediaKind kind = qvty::mediaKind(stored);
+        if (kind == MediaKind::None)
+            return;
+        const QString type = qvty::normalizedMediaType(stored);
+        if (kind == MediaKind::Refused) {
+            refuse(type);
+            return;
+        }
+        const QString path = os::tempFilePath(type);
+        // No bytes stored: nothing to play.
+        if (!doc.blobToFile(id, answer ? qvty::Blob::AnswerMedia : qvty::Blob::QuestionMedia, path))
+            return;
+        if (kind == MediaKind::Document) {
+            // The viewer gets a copy it cannot change; the private folder goes at exit.
+            QFile::setPermissions(path, QFile::ReadOwner);
+            if (!os::openDocument(path)) {
+                QFile::remove(path);
+                refuse(type);
+            }
+            return;
+        }
+
+        FrmSWF& w = loadMediaWindow();
+        w.setWindowTitle(mediaCaption(prefix, xh));
+        w.setTag(QString::number(xh));
+        MediaWinOpen = true;
+        if (kind == MediaKind::Picture)
+            w.showPicture(path);
+        else
+            w.playMedia(path);
+        w.show();
+        w.raise();
+    });
+}
+
+void ClosePlayWindow(int xh)
+{
+    ui::ErrorScope::run(kClosePlayWindowProc, [&] {
+        if (MediaWinOpen && g_window && g_window->tag() != QString::number(xh))
+            g_window->close();
+    });
+}
+
+} // namespace quor::show
