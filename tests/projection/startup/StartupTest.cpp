@@ -10,6 +10,7 @@
 #include "platform/os/FileAssoc.h"
 #include "platform/os/Paths.h"
 #include "platform/os/PrivateTemp.h"
+#include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QApplication>
@@ -265,4 +266,45 @@ TEST(StartUp, StaleFoldersGoLiveOnesStay)
     EXPECT_TRUE(desktopText.contains(QStringLiteral("/opt/quor/bin/quorshow")));
     EXPECT_TRUE(desktopText.contains(QStringLiteral("QVTY.ico")));
     EXPECT_TRUE(desktopText.contains(kQVTYDescription) || mimeText.contains(kQVTYDescription));
+}
+
+TEST_F(Opening, EditorListAndSettingsStrings)
+{
+    const QString path = makeDocument(file(QStringLiteral("list.QVTY")));
+    ASSERT_TRUE(OpenDB(path));
+    ui::FlexGrid grid;
+    grid.setCols(6);
+    grid.setRows(5);
+    ReadDBEdit(grid);
+    EXPECT_EQ(TiMuCount, 0);
+    EXPECT_EQ(grid.rows(), 1);
+
+    qvty::QuestionFields a;
+    a.z = QStringLiteral("第一章");
+    a.tmwb = QStringLiteral("题一");
+    const qint64 idA = DocCn->appendQuestion(a);
+    qvty::QuestionFields b;
+    b.zsd = QStringLiteral("力");
+    const qint64 idB = DocCn->appendQuestion(b);
+    ReadDBEdit(grid);
+    EXPECT_EQ(TiMuCount, 2);
+    ASSERT_EQ(grid.rows(), 3);
+    const QStringList row1 = {QStringLiteral("1"), QStringLiteral("第一章"), {}, {}, QStringLiteral("题一"),
+                              QString::number(idA)};
+    const QStringList row2 = {QStringLiteral("2"), {}, {}, QStringLiteral("力"), {}, QString::number(idB)};
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(grid.textMatrix(1, c), row1.at(c)) << c;
+        EXPECT_EQ(grid.textMatrix(2, c), row2.at(c)) << c;
+    }
+
+    // This system's record read as strings: nothing asks for a user list, and nothing is shown.
+    DBSetStr = QStringList(20, QStringLiteral("earlier"));
+    ReadDBSet();
+    EXPECT_EQ(DBSetStr, QStringList(20));
+    EXPECT_TRUE(UserListTest());
+    // An empty SETBin reads the same, silently.
+    DocCn->database().execute(QStringLiteral("UPDATE SetBin SET SETBin = NULL"));
+    DBSetStr = QStringList(20, QStringLiteral("earlier"));
+    ReadDBSet();
+    EXPECT_EQ(DBSetStr, QStringList(20));
 }
