@@ -1052,6 +1052,19 @@ void WordDoc::saveAs(const QString& path, const QString& filterName)
     });
 }
 
+void WordDoc::storeCopyWord97(const QString& path)
+{
+    uno::guarded(QStringLiteral("保存文件“%1”失败").arg(path), [&] {
+        const std::shared_ptr<uno::DocState> state = uno::docState(d->doc());
+        ++state->saving;
+        struct Done {
+            uno::DocState& s;
+            ~Done() { --s.saving; }
+        } done{*state};
+        uno::storeTo(Reference<css::lang::XComponent>(d->doc(), UNO_QUERY_THROW), path, QStringLiteral("MS Word 97"));
+    });
+}
+
 void WordDoc::remove(const DocRange& range)
 {
     uno::guarded(QStringLiteral("删除文本失败"), [&] {

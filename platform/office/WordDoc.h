@@ -131,6 +131,9 @@ public:
 
     void saveAsWord97(const QString& path);
     void saveAs(const QString& path, const QString& filterName);
+    // Writes a Word 97 copy to path; the document stays on its own file (or none), so the office holds
+    // nothing open on path afterwards.
+    void storeCopyWord97(const QString& path);
 
     // Removes the text of range; the rest keeps its formatting. A paragraph mark inside the range goes too
     // (joining two paragraphs), except the last of the document or of a cell and one before a table.

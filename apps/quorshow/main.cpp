@@ -1,0 +1,33 @@
+// quorshow: projection documents. The start-up window prepares the program and hands over to the
+// editor or the player.
+#include "projection/Form0Logo.h"
+#include "projection/ShowState.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/os/QuitSignals.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Translations.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    // Qt 6.4's gstreamer backend lacks its plugins here and crashes; ffmpeg is the one that works.
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    QApplication app(argc, argv);
+    quor::ui::installQtTranslations(app);
+    QApplication::setApplicationName(quor::show::ShowTitle);
+    quor::ui::MessageBoxes::setDefaultTitle(quor::show::ShowTitle);
+    quor::os::quitOnSignals();
+
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    quor::show::Form0Logo logo(args.join(QLatin1Char(' ')));
+    logo.Form_Load();
+    logo.show();
+    const int sig = quor::os::quitSignal();
+    const int rc = sig ? 128 + sig : app.exec();
+    // The office belongs to this program's private profile: it must not outlive it.
+    quor::office::OfficeApp::instance().quit();
+    return rc;
+}
