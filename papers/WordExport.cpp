@@ -1,6 +1,7 @@
 #include "papers/WordExport.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/CellText.h"
 #include "core/bank/WordPiece.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
@@ -24,18 +25,6 @@ const int kAnswersPerPiece = 100;
 QString fieldAt(const QStringList& fields, int i)
 {
     return i < fields.size() ? fields.at(i) : QString();
-}
-
-QString valueText(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-    }
-    return v.toString();
 }
 
 } // namespace
@@ -232,7 +221,7 @@ std::vector<QStringList> QuestionListRows(int count)
     for (int i = 0; i < count && !rsList.eof(); ++i) {
         QStringList r;
         for (int f = 0; f < TimuColumnCount; ++f)
-            r << (f < fields ? valueText(rsList.value(f)) : QString());
+            r << (f < fields ? CellText(rsList.value(f)) : QString());
         rows.push_back(r);
         rsList.moveNext();
     }
