@@ -215,13 +215,7 @@ BENCHMARK(BM_StoreItemDocsAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---------------------------------------------------------------- row change in the entry window
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
+using bench::median;
 
 // The rows a run clicks in turn: the first ten, so each is in view and none is the one shown.
 int rowToClick(int i) { return 1 + i % 10; }

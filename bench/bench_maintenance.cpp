@@ -42,16 +42,8 @@ namespace {
 std::map<std::string, std::vector<double>> g_ms;
 std::map<std::string, double> g_value;
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+using bench::median;
+using bench::msSince;
 
 QString workRoot()
 {

@@ -35,10 +35,9 @@ const QString kPaperName = QStringLiteral("基准试卷（100题）");
 std::map<std::string, std::vector<double>> g_samples;
 
 using bench::median;
+using bench::msSince;
 
-double msSince(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// The paper centre's grid and its two panes, in a window of the Part's proportions.
+// The paper centre's grid and its two panes, in a window of the paper centre's own proportions.
 struct Centre {
     QWidget window;
     ui::FlexGrid* grid = nullptr;

@@ -4,13 +4,12 @@
 // Then the paper import window in the office, on a generated 60-question paper (about 20 pages):
 // "打开文档" until the grid is filled, "分析文档" again, and "生成试卷".
 // Run by hand under X: xvfb-run -a -s "-screen 0 1600x1000x24" bench_split --benchmark_counters_tabular=true
+#include "bench/BenchProgram.h"
 #include "bench/SamplePapers.h"
-#include "core/bank/ProgramState.h"
 #include "entry/FormDRSJ.h"
 #include "entry/ShiJuanFromImport.h"
 #include "entry/import/ImportAnalysis.h"
 #include "entry/split/FenXiDOC.h"
-#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -95,7 +94,7 @@ using namespace quor;
 
 constexpr int kPaperQuestions = 60;
 const int kPaperItems = bench::samplePaperItems(kPaperQuestions, bench::AnswerLayout::AnswerSection);
-QTemporaryDir* g_dir = nullptr;
+const QTemporaryDir* g_dir = nullptr;
 bool g_office = false;
 
 // Collects every message box: a benchmark never waits on a dialog, and any box means the run failed.
@@ -311,20 +310,10 @@ BENCHMARK(BM_ShiJuan)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    g_dir = &dir;
-    qputenv("QUOR_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-    QApplication app(argc, argv);
-    InitProgramPaths();
-    try {
-        office::OfficeApp::instance().ensureRunning();
-        g_office = true;
-    } catch (const std::exception& e) {
-        std::printf("office not available (%s): the office figures are skipped\n", e.what());
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    bench::Program program(argc, argv, {bench::ProgramNeeds::Office::Yes});
+    g_dir = &program.dir();
+    g_office = program.office();
+    program.run();
     if (meanNsPerParagraph.count(10000) && meanNsPerParagraph.count(100000)) {
         const double small = meanNsPerParagraph[10000], large = meanNsPerParagraph[100000];
         std::printf("\nFenXiDOC, mean run     10,000 paragraphs: %7.2f ms (%6.1f ns/paragraph)"
@@ -347,7 +336,5 @@ int main(int argc, char** argv)
                     "   |   the whole paper copied in one piece: %.0f ms; 生成试卷 / whole copy: %.1f\n",
                     kPaperQuestions, kPaperItems, g_fig.shiJuanMs, g_fig.shiJuanMs / kPaperItems, g_fig.wholeCopyMs,
                     g_fig.wholeCopyMs > 0 ? g_fig.shiJuanMs / g_fig.wholeCopyMs : 0.0);
-    if (g_office)
-        office::OfficeApp::instance().quit();
     return 0;
 }

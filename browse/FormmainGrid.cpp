@@ -3,6 +3,7 @@
 #include "browse/Formmain.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/CellText.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
@@ -33,18 +34,6 @@ namespace {
 
 const QString kUp = QStringLiteral("△");
 const QString kDown = QStringLiteral("▽");
-
-QString cellText(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-    }
-    return v.toString();
-}
 
 } // namespace
 
@@ -111,7 +100,7 @@ void Formmain::ShowRS(int page, bool recount)
             const int fields = std::min(28, rsList.fieldCount());
             for (int r = 1; r <= PageQuestionCount && !rsList.eof(); ++r) {
                 for (int c = 0; c < 28; ++c)
-                    MSFlexGrid1->setTextMatrix(r, c, c < fields ? cellText(rsList.value(c)) : QString());
+                    MSFlexGrid1->setTextMatrix(r, c, c < fields ? CellText(rsList.value(c)) : QString());
                 MSFlexGrid1->setTextMatrix(r, 28, QString());
                 rsList.moveNext();
             }

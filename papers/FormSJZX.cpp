@@ -371,17 +371,23 @@ void FormSJZX::updateCommands()
         MLLTH->setEnabled(false);
 }
 
-void FormSJZX::forgetPaper()
+void FormSJZX::clearShownPaper()
 {
     MSFlexGrid1->setRows(1);
-    parkTextEdit();
     clearPanes();
     SJZXDocFetch = DocFetch{};
     CurPaper.clear();
     SJKind.clear();
     SJZXPaper.clear();
     ReplaceRow = 0;
-    ClickRow = ClickCol = SelTop = SelBottom = 0;
+    ClickRow = SelTop = SelBottom = 0;
+}
+
+void FormSJZX::forgetPaper()
+{
+    clearShownPaper();
+    parkTextEdit();
+    ClickCol = 0;
     m_menuNode = nullptr;
     m_menuTree = nullptr;
     TreeView1->clear();

@@ -205,6 +205,9 @@ private:
     void placePanes();
     void writeHeadings();
     void clearPanes();
+    // Drops the paper shown: grid rows, panes, CurPaper, SJKind, SJZXPaper, the fetch record and the
+    // grid's click state; the caption and commands are the caller's.
+    void clearShownPaper();
     void afterLoad(bool loaded, const QString& name, const QString& kind);
     void parkTextEdit();
     void updateCommands();

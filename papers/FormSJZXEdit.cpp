@@ -231,14 +231,7 @@ void FormSJZX::mDelSJ_Click()
     const bool shown = name == CurPaper && (assembled ? !ShowsWholePaper() : ShowsWholePaper());
     if (shown) {
         // The paper shown is gone: nothing of it may stay to be saved or generated.
-        MSFlexGrid1->setRows(1);
-        clearPanes();
-        SJZXDocFetch = DocFetch{};
-        CurPaper.clear();
-        SJKind.clear();
-        SJZXPaper.clear();
-        ReplaceRow = 0;
-        ClickRow = SelTop = SelBottom = 0;
+        clearShownPaper();
         setWindowTitle(kSJZXCaption);
         updateCommands();
     }

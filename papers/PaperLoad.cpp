@@ -1,6 +1,7 @@
 #include "papers/PaperLoad.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/CellText.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/TextSimilarity.h"
 #include "core/bank/TimuColumns.h"
@@ -15,18 +16,6 @@
 namespace quor::papers {
 
 namespace {
-
-QString cellText(const QVariant& v)
-{
-    if (v.isNull() || !v.isValid())
-        return {};
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-    }
-    return v.toString();
-}
 
 // The paper row's copies of the question's attributes, by the grid column they fill when the
 // question is gone from timu.
@@ -91,7 +80,7 @@ std::optional<LoadedPaper> ReadShiJuan(const QString& name)
     PaperItem& head = out.paper[0];
     head.bigNo = qint16(n);
     head.name = name;
-    QString code = header.isEmpty() ? QString() : cellText(header[0][0]);
+    QString code = header.isEmpty() ? QString() : CellText(header[0][0]);
     if (code.isEmpty())
         code = DefaultPaperFormat;
     SJGSFromCode(code, head);
@@ -103,21 +92,21 @@ std::optional<LoadedPaper> ReadShiJuan(const QString& name)
         const QVariantList& r = rows[i];
         PaperRow row;
         row.cells = emptyCells();
-        row.id = {r[0].toLongLong(), qint64(std::nearbyint(db::val(cellText(r[1]))))};
+        row.id = {r[0].toLongLong(), qint64(std::nearbyint(db::val(CellText(r[1]))))};
         row.cells[0] = QString::number(i + 1);
         PaperItem& item = out.paper[size_t(i) + 1];
-        item.bigNo = qint16(std::nearbyint(db::val(cellText(r[2]))));
+        item.bigNo = qint16(std::nearbyint(db::val(CellText(r[2]))));
         row.cells[1] = GetXuHao(r[2], head);
-        row.cells[2] = cellText(r[4]);
-        row.cells[3] = cellText(r[5]);
-        row.cells[4] = cellText(r[3]);
+        row.cells[2] = CellText(r[4]);
+        row.cells[3] = CellText(r[5]);
+        row.cells[4] = CellText(r[3]);
         if (!r[timuAt].isNull()) {
             for (int f = 0; f < TimuColumnCount && timuAt + f < r.size(); ++f)
-                row.cells[kFirstTimuCol + f] = cellText(r[timuAt + f]);
+                row.cells[kFirstTimuCol + f] = CellText(r[timuAt + f]);
         } else {
             row.cells[kFirstTimuCol] = kDeletedMark;
             for (int k = 0; k < kept; ++k)
-                row.cells[kKeptCopies[k].gridCol] = cellText(r[6 + k]);
+                row.cells[kKeptCopies[k].gridCol] = CellText(r[6 + k]);
         }
         itemFromCells(item, row.cells);
         out.rows.push_back(std::move(row));
@@ -145,7 +134,7 @@ LoadedPaper ReadWholePaper(const QString& source, WholePaperOrder order)
         row.cells = emptyCells();
         const QVariantList& r = rows[i];
         for (int f = 0; f < TimuColumnCount && f < r.size(); ++f)
-            row.cells[kFirstTimuCol + f] = cellText(r[f]);
+            row.cells[kFirstTimuCol + f] = CellText(r[f]);
         row.cells[0] = QString::number(i + 1);
         row.cells[1] = numeral;
         row.cells[4] = QString::number(i + 1);

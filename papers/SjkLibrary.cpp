@@ -1,6 +1,7 @@
 #include "papers/SjkLibrary.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/CellText.h"
 #include "core/bank/MdlTiMu.h"
 #include "core/bank/Module1.h"
 #include "core/bank/TimuColumns.h"
@@ -28,7 +29,7 @@ QStringList texts(const QVariantList& column)
     out.reserve(column.size());
     for (const QVariant& v : column)
         if (!v.isNull())
-            out << SjkCellText(v);
+            out << CellText(v);
     return out;
 }
 
@@ -86,7 +87,7 @@ SjkNode SjkTreeRows(SjkTree tree)
     case SjkTree::Grade: {
         root.text = kGradeRoot;
         for (const QVariantList& r : DBCn.rows(QStringLiteral("select * from 年级 order by 编号"))) {
-            const QString grade = SjkCellText(r.value(1));
+            const QString grade = CellText(r.value(1));
             SjkNode g = node(grade, true, true);
             g.children.push_back(node(kFirstTerm, false, false, grade));
             g.children.push_back(node(kSecondTerm, false, false, grade));
@@ -98,14 +99,14 @@ SjkNode SjkTreeRows(SjkTree tree)
     case SjkTree::ExamType:
         root.text = kExamTypeRoot;
         for (const QVariantList& r : DBCn.rows(QStringLiteral("select * from 考试类型 order by 编号")))
-            root.children.push_back(node(SjkCellText(r.value(1))));
+            root.children.push_back(node(CellText(r.value(1))));
         root.children.push_back(node(kNotSet));
         break;
     case SjkTree::ExamTime:
         root.text = kExamTimeRoot;
         for (const QVariant& t : DBCn.column(QStringLiteral(
                  "select distinct 时间 from sjk where 时间 is not null and 时间<>'' order by 时间 desc")))
-            root.children.push_back(node(SjkCellText(t)));
+            root.children.push_back(node(CellText(t)));
         root.children.push_back(node(kNotSet));
         break;
     }
@@ -158,18 +159,6 @@ db::Query SjkNodeQuery(SjkTree tree, const QString& text, const QString& tag, bo
     return SjkAllQuery();
 }
 
-QString SjkCellText(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-    }
-    return v.toString();
-}
-
 std::vector<QStringList> SjkListingRows(db::Recordset& rs)
 {
     std::vector<QStringList> rows;
@@ -185,7 +174,7 @@ std::vector<QStringList> SjkListingRows(db::Recordset& rs)
         QStringList r;
         r.reserve(kSjkCols);
         for (int j = 0; j < kSjkCols; ++j)
-            r << (j < fields && j != colQuestionText && j != colAnswerText ? SjkCellText(rs.value(j)) : QString());
+            r << (j < fields && j != colQuestionText && j != colAnswerText ? CellText(rs.value(j)) : QString());
         rows.push_back(std::move(r));
         rs.moveNext();
     }
@@ -277,7 +266,7 @@ std::optional<QStringList> StoreSjkEdit(const QList<qint64>& ids, int col, const
     QStringList stored;
     stored.reserve(ids.size());
     for (const qint64 id : ids)
-        stored << SjkCellText(DBCn.scalar(QStringLiteral("select %1 from sjk where 库编号=?").arg(field), {id}));
+        stored << CellText(DBCn.scalar(QStringLiteral("select %1 from sjk where 库编号=?").arg(field), {id}));
     return stored;
 }
 

@@ -68,8 +68,6 @@ QString OtherGradeName(const QString& t1);
 // The rows of rs from its current record to its end, each of kSjkCols texts: field j in column j
 // (Null as empty text), columns 7, 8 and 28 empty.
 std::vector<QStringList> SjkListingRows(db::Recordset& rs);
-// A field's value as a cell shows it (whole numbers without a fraction).
-QString SjkCellText(const QVariant& value);
 
 // Deletes the sjk row of paper id; its documents stay in the store. Returns 1 when a row went, 0
 // when there was none.

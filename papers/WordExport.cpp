@@ -1,19 +1,15 @@
 #include "papers/WordExport.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/CellText.h"
 #include "core/bank/WordPiece.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
 #include "platform/os/Error.h"
-#include "platform/os/PrivateTemp.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
-#include <QFile>
-
 #include <optional>
-
-
 
 namespace quor::papers {
 
@@ -26,75 +22,9 @@ const int kRed = 255;
 const int kQuestionsPerPiece = 50;
 const int kAnswersPerPiece = 100;
 
-// The answers' pieces join the answer document as files that are kept, so that the same files
-// join the question document under 参考答案 at the end: nothing copies the whole answer document.
-struct AnswerPieces {
-    AnswerPieces(WordDoc& t, int n) : target(t), perPiece(n) {}
-    ~AnswerPieces()
-    {
-        try {
-            doc.close();
-        } catch (const std::exception&) {
-            // The office is gone with the piece.
-        }
-        for (const QString& f : files)
-            QFile::remove(f);
-    }
-    AnswerPieces(const AnswerPieces&) = delete;
-    AnswerPieces& operator=(const AnswerPieces&) = delete;
-
-    WordDoc& current()
-    {
-        if (doc.isNull())
-            doc = WordDoc::createHidden();
-        return doc;
-    }
-    void flush()
-    {
-        if (items == 0)
-            return;
-        WordDoc piece = doc;
-        doc = WordDoc();
-        items = 0;
-        const QString file = os::tempFilePath(QStringLiteral("doc"));
-        try {
-            // The empty paragraph a new document starts with would stand between two pieces.
-            if (piece.paragraphCount() > 1 && piece.paragraphText(1) == QStringLiteral("\r"))
-                piece.remove(office::DocRange{0, 1});
-            piece.saveAsWord97(file);
-            piece.close();
-            target.appendFile(file);
-        } catch (...) {
-            piece.close();
-            QFile::remove(file);
-            throw;
-        }
-        files << file;
-    }
-
-    WordDoc& target;
-    const int perPiece;
-    WordDoc doc;
-    int items = 0;
-    QStringList pending; // what the piece holds, lost with it when it cannot join
-    QStringList files;   // the joined pieces, in order
-};
-
 QString fieldAt(const QStringList& fields, int i)
 {
     return i < fields.size() ? fields.at(i) : QString();
-}
-
-QString valueText(const QVariant& v)
-{
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::Double) {
-        const double d = v.toDouble();
-        if (d == double(qint64(d)))
-            return QString::number(qint64(d));
-    }
-    return v.toString();
 }
 
 } // namespace
@@ -162,19 +92,13 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
         QStringList pending; // what the piece holds, lost with it when it cannot join
     };
     Building q(questions, kQuestionsPerPiece);
-    std::optional<AnswerPieces> a;
-    if (!answers.isNull())
+    std::optional<Building> a;
+    if (!answers.isNull()) {
         a.emplace(answers, kAnswersPerPiece);
-    auto flushAnswers = [&] {
-        const QString was = context;
-        context = QStringLiteral("合并文档");
-        if (!step([&] { a->flush(); })) {
-            for (const QString& p : a->pending)
-                failed(p);
-        }
-        a->pending.clear();
-        context = was;
-    };
+        // The answers' pieces are kept as files, so that the same files join the question document
+        // under 参考答案 at the end: nothing copies the whole answer document.
+        a->piece.keepJoined();
+    }
     auto done = [&](Building& b, const QString& what) {
         b.pending << what;
         b.piece.itemDone();
@@ -238,13 +162,11 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
                 const QString lead = EntryNumber(c, fields, i) + QStringLiteral("、");
                 step([&] {
                     if (!rec.daText.isEmpty())
-                        a->current().appendParagraph(lead + rec.daText, false, -1);
+                        a->piece.doc().appendParagraph(lead + rec.daText, false, -1);
                     else
-                        a->current().appendFile(rec.daFile, lead, -1);
+                        a->piece.doc().appendFile(rec.daFile, lead, -1);
                 });
-                a->pending << context;
-                if (++a->items >= a->perPiece)
-                    flushAnswers();
+                done(*a, context);
             } else if (hasAnswer) {
                 failed(context);
             }
@@ -253,13 +175,15 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
     }
     // The last pieces join, full or not.
     context = QStringLiteral("合并文档");
-    if (!step([&] { q.piece.flush(); })) {
-        for (const QString& p : q.pending)
-            failed(p);
+    for (Building* b : {&q, a ? &*a : nullptr}) {
+        if (!b)
+            continue;
+        if (!step([&] { b->piece.flush(); })) {
+            for (const QString& p : b->pending)
+                failed(p);
+        }
+        b->pending.clear();
     }
-    q.pending.clear();
-    if (a)
-        flushAnswers();
 
     // A new document starts with an empty paragraph, which would stand above the first question.
     context = QStringLiteral("合并文档");
@@ -276,7 +200,7 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
         if (a) {
             // The answer document's own pieces, as files: the clipboard is never touched, and the
             // answer document stays the user's own unsaved document.
-            for (const QString& file : a->files)
+            for (const QString& file : a->piece.joined())
                 step([&] { questions.appendFile(file); });
         }
     }
@@ -297,7 +221,7 @@ std::vector<QStringList> QuestionListRows(int count)
     for (int i = 0; i < count && !rsList.eof(); ++i) {
         QStringList r;
         for (int f = 0; f < TimuColumnCount; ++f)
-            r << (f < fields ? valueText(rsList.value(f)) : QString());
+            r << (f < fields ? CellText(rsList.value(f)) : QString());
         rows.push_back(r);
         rsList.moveNext();
     }

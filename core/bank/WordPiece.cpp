@@ -20,6 +20,8 @@ Piece::~Piece()
     } catch (const std::exception&) {
         // The office is gone with the piece.
     }
+    for (const QString& f : m_joined)
+        QFile::remove(f);
 }
 
 WordDoc& Piece::doc()
@@ -49,7 +51,10 @@ void Piece::flush()
         QFile::remove(file);
         throw;
     }
-    QFile::remove(file);
+    if (m_keep)
+        m_joined << file;
+    else
+        QFile::remove(file);
 }
 
 } // namespace quor

@@ -312,6 +312,37 @@ Sequence<Any> elements(const Any& r)
     throw Error(QStringLiteral("办公软件的脚本返回了意外的类型：") + toQString(r.getValueTypeName()));
 }
 
+// The paragraph numbers a script takes.
+Sequence<sal_Int32> indexSequence(const std::vector<int>& wanted)
+{
+    Sequence<sal_Int32> w(sal_Int32(wanted.size()));
+    for (size_t i = 0; i < wanted.size(); ++i)
+        w.getArray()[i] = wanted[i];
+    return w;
+}
+
+// The first n texts, one for each wanted paragraph.
+Sequence<OUString> textSequence(const QStringList& texts, size_t n)
+{
+    Sequence<OUString> t(static_cast<sal_Int32>(n));
+    for (size_t i = 0; i < n; ++i)
+        t.getArray()[i] = toOUString(texts[qsizetype(i)]);
+    return t;
+}
+
+// A setting script answers (count, failure): the count of paragraphs it set, negative when it failed.
+int setCount(const Sequence<Any>& r)
+{
+    sal_Int32 n = -1;
+    OUString failure;
+    if (r.getLength() < 2 || !(r[0] >>= n) || n < 0) {
+        if (r.getLength() > 1)
+            r[1] >>= failure;
+        throw Error(QStringLiteral("办公软件设置段落文本失败：") + toQString(failure));
+    }
+    return int(n);
+}
+
 } // namespace
 
 void readLayout(const Reference<css::text::XTextDocument>& doc, QString& text, QString& meta)
@@ -332,10 +363,7 @@ void readLayout(const Reference<css::text::XTextDocument>& doc, QString& text, Q
 std::vector<Reference<css::text::XTextRange>> readParagraphs(const Reference<css::text::XTextDocument>& doc,
                                                              const std::vector<int>& wanted)
 {
-    Sequence<sal_Int32> w(sal_Int32(wanted.size()));
-    for (size_t i = 0; i < wanted.size(); ++i)
-        w.getArray()[i] = wanted[i];
-    const Any args[] = {Any(doc), Any(w)};
+    const Any args[] = {Any(doc), Any(indexSequence(wanted))};
     const Any r = invoke(scripts().paragraphs, Sequence<Any>(args, 2));
     const Sequence<Any> found = elements(r);
     if (size_t(found.getLength()) != wanted.size()) {
@@ -356,22 +384,9 @@ int setParagraphTexts(const Reference<css::text::XTextDocument>& doc, const std:
 {
     if (wanted.empty())
         return 0;
-    Sequence<sal_Int32> w(sal_Int32(wanted.size()));
-    Sequence<OUString> t(sal_Int32(wanted.size()));
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        w.getArray()[i] = wanted[i];
-        t.getArray()[i] = toOUString(texts[qsizetype(i)]);
-    }
-    const Any args[] = {Any(doc), Any(w), Any(t), Any(toOUString(onlyIf))};
-    const Sequence<Any> r = elements(invoke(scripts().setTexts, Sequence<Any>(args, 4)));
-    sal_Int32 n = -1;
-    OUString failure;
-    if (r.getLength() < 2 || !(r[0] >>= n) || n < 0) {
-        if (r.getLength() > 1)
-            r[1] >>= failure;
-        throw Error(QStringLiteral("办公软件设置段落文本失败：") + toQString(failure));
-    }
-    return int(n);
+    const Any args[] = {Any(doc), Any(indexSequence(wanted)), Any(textSequence(texts, wanted.size())),
+                        Any(toOUString(onlyIf))};
+    return setCount(elements(invoke(scripts().setTexts, Sequence<Any>(args, 4))));
 }
 
 int setTaggedParagraphTexts(const Reference<css::text::XTextDocument>& doc, const QString& tag,
@@ -379,22 +394,9 @@ int setTaggedParagraphTexts(const Reference<css::text::XTextDocument>& doc, cons
 {
     if (wanted.empty())
         return 0;
-    Sequence<sal_Int32> w(sal_Int32(wanted.size()));
-    Sequence<OUString> t(sal_Int32(wanted.size()));
-    for (size_t i = 0; i < wanted.size(); ++i) {
-        w.getArray()[i] = wanted[i];
-        t.getArray()[i] = toOUString(texts[qsizetype(i)]);
-    }
-    const Any args[] = {Any(doc), Any(toOUString(tag)), Any(w), Any(t)};
-    const Sequence<Any> r = elements(invoke(scripts().setTagged, Sequence<Any>(args, 4)));
-    sal_Int32 n = -1;
-    OUString failure;
-    if (r.getLength() < 2 || !(r[0] >>= n) || n < 0) {
-        if (r.getLength() > 1)
-            r[1] >>= failure;
-        throw Error(QStringLiteral("办公软件设置段落文本失败：") + toQString(failure));
-    }
-    return int(n);
+    const Any args[] = {Any(doc), Any(toOUString(tag)), Any(indexSequence(wanted)),
+                        Any(textSequence(texts, wanted.size()))};
+    return setCount(elements(invoke(scripts().setTagged, Sequence<Any>(args, 4))));
 }
 
 } // namespace quor::office::uno

@@ -23,17 +23,21 @@ inline QByteArray wordFileBytes(const QString& text)
     return fileBytes(path);
 }
 
-// Stores a one-paragraph Word document as question id's question ("ti") or answer ("da") document.
-inline void storeDoc(qint64 id, const QString& kind, const QString& text)
+// Stores a one-paragraph Word document as question (or, with StoreKind::Sjk, paper) id's question
+// ("ti") or answer ("da") document.
+inline void storeDoc(qint64 id, const QString& kind, const QString& text, StoreKind store = StoreKind::Dat)
 {
-    StoreDocBytes(StoreKind::Dat, id, kind, wordFileBytes(text));
+    StoreDocBytes(store, id, kind, wordFileBytes(text));
 }
 
-// The stored question ("ti") or answer ("da") document of question id as text; empty when there is none.
-inline QString storedText(qint64 id, const QString& kind)
+// The stored question ("ti") or answer ("da") document of question (or paper) id as text; empty when
+// there is none.
+inline QString storedText(qint64 id, const QString& kind, StoreKind store = StoreKind::Dat)
 {
     DocFetch f;
-    if (!GetDoc(f, id, QStringLiteral("test")))
+    const bool found = store == StoreKind::Sjk ? GetDocSJ(f, id, QStringLiteral("test"))
+                                               : GetDoc(f, id, QStringLiteral("test"));
+    if (!found)
         return {};
     const QString file = kind == QStringLiteral("da") ? f.daFile : f.tiFile;
     if (file.isEmpty())

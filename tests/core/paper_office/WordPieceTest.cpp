@@ -4,6 +4,8 @@
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace quor;
@@ -55,6 +57,45 @@ TEST(WordPiece, AnUnflushedPieceIsDropped)
     EXPECT_FALSE(kept.answers());
     EXPECT_EQ(target.text(), QStringLiteral("\r"));
     target.close();
+}
+
+// Kept pieces join a second document in the same order, and go with the Piece; unkept ones never stay.
+TEST(WordPiece, KeptPiecesJoinAnotherDocumentAndGoWithThePiece)
+{
+    WordDoc target = WordDoc::createHidden();
+    WordDoc second = WordDoc::createHidden();
+    QStringList files;
+    {
+        Piece piece(target, 1);
+        piece.keepJoined();
+        for (const QString& t : {QStringLiteral("甲"), QStringLiteral("乙")}) {
+            piece.doc().appendParagraph(t, false, -1);
+            piece.itemDone();
+            piece.flush();
+        }
+        files = piece.joined();
+        ASSERT_EQ(files.size(), 2);
+        for (const QString& f : files)
+            EXPECT_TRUE(QFile::exists(f)) << f.toStdString();
+        for (const QString& f : files)
+            second.appendFile(f);
+    }
+    for (const QString& f : files)
+        EXPECT_FALSE(QFile::exists(f)) << f.toStdString();
+    EXPECT_EQ(target.text(), QStringLiteral("\r甲\r乙\r"));
+    EXPECT_EQ(second.text(), target.text());
+    target.close();
+    second.close();
+
+    WordDoc plain = WordDoc::createHidden();
+    {
+        Piece piece(plain, 1);
+        piece.doc().appendParagraph(QStringLiteral("丙"), false, -1);
+        piece.itemDone();
+        piece.flush();
+        EXPECT_TRUE(piece.joined().isEmpty());
+    }
+    plain.close();
 }
 
 } // namespace

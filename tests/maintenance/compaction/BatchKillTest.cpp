@@ -5,16 +5,11 @@
 #include "core/bank/Module1.h"
 #include "platform/db/Database.h"
 #include "support/FixtureBank.h"
+#include "support/KilledChild.h"
 
 #include <QElapsedTimer>
 
-#include <chrono>
-#include <csignal>
 #include <gtest/gtest.h>
-#include <random>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 
 using namespace quor;
 
@@ -43,30 +38,13 @@ TEST(BatchChangeKilled, KeepsAllOrNone)
 
     qint64 runNs = 0;
     for (int round = 0; round < 8; ++round) {
-        int started[2];
-        ASSERT_EQ(pipe(started), 0);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (!OpenDB().opened)
-                _exit(3);
-            (void)!write(started[1], "s", 1);
-            try {
-                BatchChangeChapters(rows);
-            } catch (...) {
-                _exit(2);
-            }
-            _exit(0);
-        }
-        char c = 0;
-        ASSERT_EQ(read(started[0], &c, 1), 1);
-        close(started[0]);
-        close(started[1]);
+        const pid_t child = test::ForkStartedCommand([] { return OpenDB().opened; }, [&] { BatchChangeChapters(rows); });
+        ASSERT_GT(child, 0);
         QElapsedTimer clock;
         clock.start();
         if (round == 0) {
             // One run that goes through, timed, then undone for the kills.
-            int status = 0;
-            waitpid(child, &status, 0);
+            const int status = test::WaitStatus(child);
             runNs = clock.nsecsElapsed();
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             ASSERT_TRUE(OpenDB().opened);
@@ -77,10 +55,7 @@ TEST(BatchChangeKilled, KeepsAllOrNone)
             CloseDB();
             continue;
         }
-        std::mt19937 gen(round);
-        std::this_thread::sleep_for(std::chrono::nanoseconds(qint64(gen() % quint64(runNs + 1))));
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
+        test::KillAtRandomMoment(child, runNs, round);
         ASSERT_TRUE(OpenDB().opened) << round;
         const int chapters = changed(QStringLiteral("章节"));
         const int questions = changed(QStringLiteral("timu"));

@@ -9,6 +9,7 @@
 #include "core/bank/Module1.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
+#include "support/KilledChild.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,10 +18,7 @@
 
 #include <QElapsedTimer>
 
-#include <chrono>
 #include <csignal>
-#include <random>
-#include <thread>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -266,26 +264,13 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
         const std::string where = "killed at " + steps[i].toStdString();
         Sample s;
         CloseDB();
-        const pid_t child = fork();
-        if (child == 0) {
-            int seen = 0;
-            auto at = [&](const QString&) {
-                if (seen++ == i)
-                    raise(SIGKILL);
-            };
-            CompactStepHook = at;
-            ReplaceStepHook = at;
-            if (!s.bank.open())
-                _exit(3);
-            try {
-                compact();
-            } catch (...) {
-                _exit(2);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
+        const pid_t child = test::ForkCommand(
+            [&] {
+                CompactStepHook = ReplaceStepHook = test::KillAtStep(i);
+                return s.bank.open();
+            },
+            [] { compact(); });
+        const int status = test::WaitStatus(child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where << " status " << status;
         expectWhole(s, where);
     }
@@ -341,37 +326,16 @@ TEST(Compaction, KilledAtRandomMomentsOnAThousandsOfQuestionsBank)
     // opened the bank.
     qint64 runNs = 0;
     for (int round = 0; round < 10; ++round) {
-        int started[2];
-        ASSERT_EQ(pipe(started), 0);
-        const pid_t child = fork();
-        if (child == 0) {
-            if (!bank.open())
-                _exit(3);
-            (void)!write(started[1], "s", 1);
-            try {
-                compact();
-            } catch (...) {
-                _exit(2);
-            }
-            _exit(0);
-        }
-        char c = 0;
-        ASSERT_EQ(read(started[0], &c, 1), 1);
-        close(started[0]);
-        close(started[1]);
+        const pid_t child = test::ForkStartedCommand([&] { return bank.open(); }, [] { compact(); });
+        ASSERT_GT(child, 0);
         QElapsedTimer clock;
         clock.start();
         if (round == 0) {
-            int status = 0;
-            waitpid(child, &status, 0);
+            const int status = test::WaitStatus(child);
             runNs = clock.nsecsElapsed();
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         } else {
-            std::mt19937 gen(round);
-            const qint64 at = qint64(gen() % quint64(runNs + 1));
-            std::this_thread::sleep_for(std::chrono::nanoseconds(at));
-            kill(child, SIGKILL);
-            waitpid(child, nullptr, 0);
+            test::KillAtRandomMoment(child, runNs, round);
         }
         const std::string where = "round " + std::to_string(round);
         ASSERT_TRUE(bank.open()) << where;

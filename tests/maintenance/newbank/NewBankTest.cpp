@@ -10,6 +10,7 @@
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
+#include "support/KilledChild.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -219,24 +220,13 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         StoreDocBytes(StoreKind::Dat, b.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(100));
         BinRollOverAt = DefaultBinRollOverAt;
         CloseDB();
-        const pid_t child = fork();
-        if (child == 0) {
-            int seen = 0;
-            auto at = [&](const QString&) {
-                if (seen++ == i)
-                    raise(SIGKILL);
-            };
-            NewBankStepHook = at;
-            ReplaceStepHook = at;
-            try {
-                BuildNewBank(spec(b.path()), test::FixtureBank::templatePath(), {});
-            } catch (...) {
-                _exit(2);
-            }
-            _exit(0);
-        }
-        int status = 0;
-        waitpid(child, &status, 0);
+        const pid_t child = test::ForkCommand(
+            [&] {
+                NewBankStepHook = ReplaceStepHook = test::KillAtStep(i);
+                return true;
+            },
+            [&] { BuildNewBank(spec(b.path()), test::FixtureBank::templatePath(), {}); });
+        const int status = test::WaitStatus(child);
         EXPECT_TRUE(WIFSIGNALED(status)) << where;
         ASSERT_TRUE(openBank(b.path())) << where;
         const int rows = DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt();

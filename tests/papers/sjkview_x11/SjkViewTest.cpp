@@ -30,22 +30,12 @@ const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
 
 void storePaperDoc(qint64 id, const QString& kind, const QString& text)
 {
-    StoreDocBytes(StoreKind::Sjk, id, kind, test::wordFileBytes(text));
+    test::storeDoc(id, kind, text, StoreKind::Sjk);
 }
 
-// The paper's stored document of kind as text; empty when there is none.
 QString storedPaperText(qint64 id, const QString& kind)
 {
-    DocFetch f;
-    if (!GetDocSJ(f, id, QStringLiteral("tmp")))
-        return {};
-    const QString file = kind == QStringLiteral("da") ? f.daFile : f.tiFile;
-    if (file.isEmpty())
-        return {};
-    office::WordDoc d = office::WordDoc::open(file);
-    const QString text = d.text().trimmed();
-    d.close();
-    return text;
+    return test::storedText(id, kind, StoreKind::Sjk);
 }
 
 class SjkView : public ::testing::Test {
