@@ -198,15 +198,7 @@ std::unique_ptr<QLockFile> takeLock(const QString& bankPath, bool& inUse)
     inUse = false;
     if (HoldsBankLock(bankPath))
         return nullptr;
-    auto lock = std::make_unique<QLockFile>(BankLockPath(bankPath));
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
-        return lock;
-    if (lock->error() == QLockFile::LockFailedError) {
-        inUse = true;
-        return nullptr;
-    }
-    throw Error(QStringLiteral("无法建立题库锁定文件：") + BankLockPath(bankPath));
+    return TakeBankLock(bankPath, inUse);
 }
 
 } // namespace

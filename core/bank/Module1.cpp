@@ -7,6 +7,7 @@
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -126,17 +127,7 @@ BankOpenResult OpenDB(const StepRunner& step)
     if (!HoldsBankLock(path)) {
         bool inUse = false;
         if (!step([&] {
-                lock = std::make_unique<QLockFile>(lockPath);
-                // Only the lock of a program that died is taken over, never one of a live
-                // program, however old.
-                lock->setStaleLockTime(0);
-                if (lock->tryLock(0))
-                    return;
-                if (lock->error() == QLockFile::LockFailedError) {
-                    inUse = true;
-                    return;
-                }
-                throw Error(QStringLiteral("无法建立题库锁定文件：") + lockPath);
+                lock = TakeBankLock(path, inUse);
             }))
             return {};
         if (inUse)
@@ -186,6 +177,33 @@ int AddBankChangedCallback(std::function<void()> callback)
 void RemoveBankChangedCallback(int handle)
 {
     std::erase_if(g_bankChanged, [handle](const auto& c) { return c.first == handle; });
+}
+
+std::unique_ptr<QLockFile> TakeBankLock(const QString& bankPath, bool& inUse)
+{
+    inUse = false;
+    const QString lockPath = BankLockPath(bankPath);
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // Only the lock of a program that died is taken over, never one of a live program, however old.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0))
+        return lock;
+    if (lock->error() == QLockFile::LockFailedError) {
+        // A program killed between creating the file and writing its process into it leaves a lock
+        // that names nobody; a live program fills it at once, so an old one is taken over.
+        qint64 pid = 0;
+        QString host, app;
+        const QFileInfo file(lockPath);
+        if (!lock->getLockInfo(&pid, &host, &app) && file.exists() && file.size() == 0 &&
+            file.lastModified().secsTo(QDateTime::currentDateTime()) > 10 && lock->removeStaleLockFile() &&
+            lock->tryLock(0))
+            return lock;
+        if (lock->error() == QLockFile::LockFailedError) {
+            inUse = true;
+            return nullptr;
+        }
+    }
+    throw Error(QStringLiteral("无法建立题库锁定文件：") + lockPath);
 }
 
 void CloseDB(bool keepLock)

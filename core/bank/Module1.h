@@ -6,6 +6,9 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
+
+class QLockFile;
 
 namespace quor {
 
@@ -58,6 +61,10 @@ void RemoveBankChangedCallback(int handle);
 QString BankLockPath(const QString& bankPath);
 // True when this program holds the lock of the bank at bankPath.
 bool HoldsBankLock(const QString& bankPath);
+// Takes the bank's lock for this program: null with inUse set when a live program holds it. The lock
+// of a program that died is taken over, never a live one's, however old. Throws when the lock file
+// cannot be made.
+std::unique_ptr<QLockFile> TakeBankLock(const QString& bankPath, bool& inUse);
 
 // Closes rs when it is open; does nothing otherwise. Throws when a row it was adding cannot be
 // rolled back; the window's error box names kCloseRSProc.
