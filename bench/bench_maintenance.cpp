@@ -352,13 +352,13 @@ void newBankRounds()
         }
         QElapsedTimer t;
         t.start();
-        NewBankSpec spec;
-        spec.path = dir.filePath(QStringLiteral("bank%1/新题库.TDB").arg(round));
-        QDir().mkpath(QFileInfo(spec.path).path());
-        spec.name = QStringLiteral("基准");
-        spec.subjectId = 22;
-        spec.workbook = ReadBankWorkbook(book);
-        BuildNewBank(spec, templatePath, {});
+        NewBankRequest request;
+        request.path = dir.filePath(QStringLiteral("bank%1/新题库.TDB").arg(round));
+        QDir().mkpath(QFileInfo(request.path).path());
+        request.name = QStringLiteral("基准");
+        request.subjectId = 22;
+        request.workbook = ReadBankWorkbook(book);
+        BuildNewBank(request, templatePath, {});
         g_ms["newbank"].push_back(msSince(t));
     }
 }

@@ -159,31 +159,31 @@ bool NewBankReplaces(const QString& path)
     return target.exists() || folderHasStoreFiles(target.absolutePath());
 }
 
-void BuildNewBank(const NewBankSpec& spec, const QString& templatePath, const std::function<void()>& releaseBank)
+void BuildNewBank(const NewBankRequest& request, const QString& templatePath, const std::function<void()>& releaseBank)
 {
     if (!QFileInfo(templatePath).isFile())
         throw Error(QStringLiteral("系统文件丢失，请重新下载完整版本！"));
-    const QString bank = QFileInfo(spec.path).absoluteFilePath();
+    const QString bank = QFileInfo(request.path).absoluteFilePath();
     const QString dbName = QFileInfo(bank).fileName();
     BankReplace replace(bank, false);
     const QString work = replace.workDir();
     WriteWholeFile(work + u'/' + dbName, ReadWholeFile(templatePath));
     hook(QStringLiteral("template"));
-    CreateStoreFiles(work, quint8(spec.subjectId));
+    CreateStoreFiles(work, quint8(request.subjectId));
     hook(QStringLiteral("store"));
     {
         db::Database conn;
         conn.open(work + u'/' + dbName);
         db::Transaction t(conn);
         conn.execute(QStringLiteral("update tkbz set id=? where 编号=1"), {os::newGuid()});
-        conn.execute(QStringLiteral("update tkbz set id=? where 编号=2"), {spec.name});
-        if (spec.workbook) {
-            for (const QStringList& r : spec.workbook->chapters)
+        conn.execute(QStringLiteral("update tkbz set id=? where 编号=2"), {request.name});
+        if (request.workbook) {
+            for (const QStringList& r : request.workbook->chapters)
                 conn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
                              {r.value(0), r.value(1), r.value(2)});
-            for (const QString& p : spec.workbook->points)
+            for (const QString& p : request.workbook->points)
                 conn.execute(QStringLiteral("insert into 知识点 (知识点) values (?)"), {p});
-            for (const auto& [table, entries] : spec.workbook->lists) {
+            for (const auto& [table, entries] : request.workbook->lists) {
                 // Only the six lookup tables; the name is checked against the schema as well.
                 if (!LookupTables().contains(table))
                     throw Error(BadListTableText(0, table));

@@ -44,7 +44,7 @@ QString NewBankRefusal(const QString& path);
 // True when the target or a content file exists: the replace question comes first.
 bool NewBankReplaces(const QString& path);
 
-struct NewBankSpec {
+struct NewBankRequest {
     QString path;      // the bank file
     QString name;      // tkbz row 2
     int subjectId = 0; // 0 to 255
@@ -57,6 +57,6 @@ extern std::function<void(const QString& step)> NewBankStepHook;
 // Builds the bank from the template file (MYTK.dll) and puts it in place. releaseBank is called
 // just before the swap when the target is the bank open in this program. Throws quor::Error; the
 // target folder is then as it was.
-void BuildNewBank(const NewBankSpec& spec, const QString& templatePath, const std::function<void()>& releaseBank);
+void BuildNewBank(const NewBankRequest& request, const QString& templatePath, const std::function<void()>& releaseBank);
 
 } // namespace quor

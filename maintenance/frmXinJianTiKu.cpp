@@ -123,19 +123,19 @@ bool frmXinJianTiKu::Command1_Click()
         ui::MsgBox(QStringLiteral("文件已存在，继续将替换原有文件。是否继续？"), ui::Buttons::OkCancel, ui::Icon::Question,
                    QStringLiteral("文件已存在")) != ui::Answer::Ok)
         return false;
-    NewBankSpec spec;
-    spec.path = QFileInfo(path).absoluteFilePath();
-    spec.name = Text1->text();
-    spec.subjectId = *subjectId;
+    NewBankRequest request;
+    request.path = QFileInfo(path).absoluteFilePath();
+    request.name = Text1->text();
+    request.subjectId = *subjectId;
     const QString book = Text4->text().trimmed();
     if (!book.isEmpty()) {
         if (!QFileInfo::exists(book)) {
             ui::MsgBox(QStringLiteral("文件不存在：") + book);
             return false;
         }
-        if (!ui::ErrorScope::run(proc, [&] { spec.workbook = ReadBankWorkbook(book); }))
+        if (!ui::ErrorScope::run(proc, [&] { request.workbook = ReadBankWorkbook(book); }))
             return false;
-        if (!spec.workbook)
+        if (!request.workbook)
             return false;
     }
     bool released = false;
@@ -147,7 +147,7 @@ bool frmXinJianTiKu::Command1_Click()
     };
     QString failure;
     try {
-        BuildNewBank(spec, templatePath, release);
+        BuildNewBank(request, templatePath, release);
     } catch (const Error& e) {
         failure = e.text();
     } catch (const std::exception& e) {

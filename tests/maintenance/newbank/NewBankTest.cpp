@@ -39,9 +39,9 @@ QStringList folderEntries(const QString& dir)
     return out;
 }
 
-NewBankSpec spec(const QString& path, int subject = 22)
+NewBankRequest request(const QString& path, int subject = 22)
 {
-    NewBankSpec s;
+    NewBankRequest s;
     s.path = path;
     s.name = QStringLiteral("初中数学");
     s.subjectId = subject;
@@ -110,7 +110,7 @@ TEST(NewBank, BuildsABankThatOpens)
     Closer closer;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("新题库.TDB"));
-    BuildNewBank(spec(path), test::FixtureBank::templatePath(), [] { ADD_FAILURE() << "no bank to let go of"; });
+    BuildNewBank(request(path), test::FixtureBank::templatePath(), [] { ADD_FAILURE() << "no bank to let go of"; });
     EXPECT_EQ(folderEntries(dir.path()), (QStringList{QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
                                                        QStringLiteral("sjk1.bin"), QStringLiteral("新题库.TDB")}));
     ASSERT_TRUE(openBank(path));
@@ -154,7 +154,7 @@ TEST(NewBank, ReplacesABankWithMoreDataFiles)
 
     // The open bank is let go of for the swap, and nothing of the old one stays.
     bool released = false;
-    BuildNewBank(spec(old.path()), test::FixtureBank::templatePath(), [&] {
+    BuildNewBank(request(old.path()), test::FixtureBank::templatePath(), [&] {
         released = true;
         CloseRS(rsList);
         CloseDB();
@@ -175,7 +175,7 @@ TEST(NewBank, AnotherTargetLeavesTheOpenBankOpen)
     test::FixtureStoreBank shown;
     ASSERT_TRUE(shown.open());
     QTemporaryDir dir;
-    BuildNewBank(spec(dir.filePath(QStringLiteral("b.TDB"))), test::FixtureBank::templatePath(),
+    BuildNewBank(request(dir.filePath(QStringLiteral("b.TDB"))), test::FixtureBank::templatePath(),
                  [] { ADD_FAILURE() << "let go of a bank that is not replaced"; });
     EXPECT_TRUE(DBCn.isOpen());
     EXPECT_EQ(DBCn.path(), shown.path());
@@ -186,11 +186,11 @@ TEST(NewBank, FailedImportCreatesNothing)
 {
     ui::ScriptedMessageBoxes noBoxes;
     QTemporaryDir dir;
-    NewBankSpec s = spec(dir.filePath(QStringLiteral("c.TDB")));
+    NewBankRequest s = request(dir.filePath(QStringLiteral("c.TDB")));
     s.workbook->lists.append({QStringLiteral("timu"), {QStringLiteral("x")}});
     EXPECT_THROW(BuildNewBank(s, test::FixtureBank::templatePath(), {}), Error);
     EXPECT_EQ(folderEntries(dir.path()), QStringList());
-    EXPECT_THROW(BuildNewBank(spec(dir.filePath(QStringLiteral("d.TDB"))), dir.filePath(QStringLiteral("none.dll")), {}), Error);
+    EXPECT_THROW(BuildNewBank(request(dir.filePath(QStringLiteral("d.TDB"))), dir.filePath(QStringLiteral("none.dll")), {}), Error);
     EXPECT_EQ(folderEntries(dir.path()), QStringList());
 }
 
@@ -204,7 +204,7 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         test::FixtureStoreBank b;
         NewBankStepHook = [&](const QString& s) { steps << s; };
         ReplaceStepHook = [&](const QString& s) { steps << s; };
-        BuildNewBank(spec(b.path()), test::FixtureBank::templatePath(), {});
+        BuildNewBank(request(b.path()), test::FixtureBank::templatePath(), {});
         NewBankStepHook = nullptr;
         ReplaceStepHook = nullptr;
     }
@@ -225,7 +225,7 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
                 NewBankStepHook = ReplaceStepHook = test::KillAtStep(i);
                 return true;
             },
-            [&] { BuildNewBank(spec(b.path()), test::FixtureBank::templatePath(), {}); });
+            [&] { BuildNewBank(request(b.path()), test::FixtureBank::templatePath(), {}); });
         const int status = test::WaitStatus(child);
         EXPECT_TRUE(WIFSIGNALED(status)) << where;
         ASSERT_TRUE(openBank(b.path())) << where;
