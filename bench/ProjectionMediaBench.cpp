@@ -1,6 +1,8 @@
 // Joins bench_projection: PlayMedia of a 30 MB WAV until the media window reports it loaded (under X),
 // beside its floor in the same run: writing the same bytes to a synced temporary file. Its own table is
 // printed when the program ends.
+#include "BenchProgram.h"
+#include "MakeQvty.h"
 #include "platform/os/Paths.h"
 #include "projection/store/Document.h"
 #include "platform/ui/MessageBoxes.h"
@@ -15,7 +17,6 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtEndian>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,34 +36,6 @@ std::map<std::string, std::vector<double>>& samples()
     return s;
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// 16-bit stereo PCM at 44.1 kHz of about bytes bytes: a few minutes of a quiet square wave.
-QByteArray makeWav(int bytes)
-{
-    const quint32 rate = 44100;
-    QByteArray data(bytes - 44, Qt::Uninitialized);
-    auto* p = reinterpret_cast<qint16*>(data.data());
-    for (int i = 0; i < data.size() / 2; ++i)
-        p[i] = qToLittleEndian<qint16>((i / 100) % 2 ? 600 : -600);
-    QByteArray out;
-    auto u32 = [&](quint32 v) { char b[4]; qToLittleEndian(v, b); out.append(b, 4); };
-    auto u16 = [&](quint16 v) { char b[2]; qToLittleEndian(v, b); out.append(b, 2); };
-    out.append("RIFF");
-    u32(36 + quint32(data.size()));
-    out.append("WAVEfmt ");
-    u32(16); u16(1); u16(2); u32(rate); u32(rate * 4); u16(4); u16(16);
-    out.append("data");
-    u32(quint32(data.size()));
-    return out + data;
-}
-
 struct MediaDoc {
     MediaDoc()
     {
@@ -70,7 +43,7 @@ struct MediaDoc {
         qvty::createDocument(path, {}, os::appDir() + qvty::kTemplateFile, [] { return true; });
         doc.openReadOnly(path);
         doc.reopenWritable();
-        wav = makeWav(kWavBytes);
+        wav = makeqvty::MakeWav(kWavBytes, 0);
         for (int i = 0; i < 2; ++i) {
             qvty::QuestionFields f;
             f.tmwb = QStringLiteral("第%1题").arg(i + 1);
@@ -154,8 +127,8 @@ struct Table {
             return;
         std::printf("\n%-44s %10s %12s %8s  %s\n", "media figures (medians, ms)", "value", "baseline", "ratio",
                     "limit");
-        const double v = median(samples()["play"]);
-        const double b = median(samples()["write"]);
+        const double v = bench::median(samples()["play"]);
+        const double b = bench::median(samples()["write"]);
         std::printf("%-44s %10.1f %12.1f %8.2f  %s\n", "PlayMedia of a 30 MB WAV until loaded", v, b,
                     b > 0 ? v / b : 0.0, "< 300 ms (baseline: the file written alone)");
         std::fflush(stdout);

@@ -2,6 +2,7 @@
 // opening to the filled list (beside the same document without media), the password check, fetching
 // one question's two documents, storing one question, deleting 50 of the 200, a new document, and
 // save-as beside `cp` plus fsync of the same file. Each figure carries the file's size.
+#include "bench/BenchProgram.h"
 #include "bench/MakeQvty.h"
 #include "core/password/Password.h"
 #include "platform/office/OfficeApp.h"
@@ -9,7 +10,6 @@
 #include "platform/os/PrivateTemp.h"
 #include "projection/store/Document.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +24,7 @@ using namespace quor;
 
 namespace {
 
-QTemporaryDir* g_dir = nullptr;
+const QTemporaryDir* g_dir = nullptr;
 bool g_office = false;
 std::map<std::string, double> g_ms; // figure -> mean ms
 
@@ -224,10 +224,8 @@ BENCHMARK(BM_SaveAsBaselineCpFsync)->Unit(benchmark::kMillisecond)->Iterations(5
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
-    g_dir = &dir;
-    qputenv("QUOR_HOME", dir.filePath(QStringLiteral("home")).toUtf8());
-    QApplication app(argc, argv);
+    bench::Program program(argc, argv);
+    g_dir = &program.dir();
     try {
         office::OfficeApp::instance().setHeadless(true);
         office::OfficeApp::instance().ensureRunning();
@@ -235,9 +233,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         std::printf("office not available (%s): the documents hold stand-in bytes\n", e.what());
     }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    program.run();
     auto fig = [](const char* k) { return g_ms.count(k) ? g_ms[k] : 0.0; };
     if (fig("open") > 0) {
         std::printf("\nfile %.1f MB (without media %.1f MB)\n", fileMB(files().full), fileMB(files().plain));
