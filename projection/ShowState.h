@@ -22,6 +22,13 @@ inline bool PwdEditOK = false;
 inline bool PlayAllowed = false;
 // Questions listed by ReadDBEdit.
 inline int TiMuCount = 0;
+// The editor's current question (its xh, 0 when none) and the id of the question shown last.
+inline int CurXH = 0;
+inline qint64 CurID = 0;
+// Set by the editor's play command, never cleared: the player's "end" returns to the editor.
+inline bool PlayFromEditor = false;
+// 222 once the player window has been made.
+inline int QVLoaded = 0;
 // The decoded settings strings of ReadDBSet (places 0 to 19).
 inline QStringList DBSetStr = QStringList(20);
 
