@@ -148,7 +148,8 @@ void FormWPT::showCentre()
             ShowTreeWPT();
         });
     }
-    show();
+    if (!isVisible())
+        showMaximized();
     raise();
     activateWindow();
 }
