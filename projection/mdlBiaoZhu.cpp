@@ -36,6 +36,23 @@ QPen strokePen(const HTElement& e)
     return pen;
 }
 
+// Points of a curve drawn or tested as one run when only part of it is repainted.
+constexpr int kRun = 12;
+
+QRect pointsBox(const QPoint* pts, int n, int width)
+{
+    int l = pts[0].x(), r = l, t = pts[0].y(), b = t;
+    for (int i = 1; i < n; ++i) {
+        l = std::min(l, pts[i].x());
+        r = std::max(r, pts[i].x());
+        t = std::min(t, pts[i].y());
+        b = std::max(b, pts[i].y());
+    }
+    // Half the pen each side plus the antialiasing fringe.
+    const int m = width / 2 + 2;
+    return QRect(QPoint(l, t), QPoint(r, b)).adjusted(-m, -m, m, m);
+}
+
 // Text keeps the label template's colour: the line colour does not apply to it.
 const QColor kTextColour = Qt::black;
 
@@ -47,16 +64,17 @@ QRect HTElement::bounds() const
         return textBox(*this);
     if (Points.isEmpty())
         return {};
-    int l = Points.first().x(), r = l, t = Points.first().y(), b = t;
-    for (const QPoint& p : Points) {
-        l = std::min(l, p.x());
-        r = std::max(r, p.x());
-        t = std::min(t, p.y());
-        b = std::max(b, p.y());
-    }
-    // Half the pen each side plus the antialiasing fringe.
-    const int m = Width / 2 + 2;
-    return QRect(QPoint(l, t), QPoint(r, b)).adjusted(-m, -m, m, m);
+    return pointsBox(Points.constData(), int(Points.size()), Width);
+}
+
+QRegion HTElement::footprint() const
+{
+    if (Kind != HTCurve || Points.size() <= kRun)
+        return QRegion(bounds());
+    QRegion out;
+    for (int i = 0; i + 1 < Points.size(); i += kRun)
+        out += pointsBox(Points.constData() + i, std::min(kRun + 1, int(Points.size()) - i), Width);
+    return out;
 }
 
 HTBoard::HTBoard(QSize size)
@@ -116,19 +134,36 @@ void HTBoard::paintElement(QPainter& p, const HTElement& e)
     p.restore();
 }
 
-void HTBoard::redraw(const QRect& r)
+void HTBoard::redraw(const QRegion& r)
 {
-    const QRect area = r & m_ink.rect();
+    const QRegion area = r & m_ink.rect();
     if (area.isEmpty())
         return;
+    const QRect box = area.boundingRect();
     QPainter p(&m_ink);
     p.setCompositionMode(QPainter::CompositionMode_Clear);
-    p.fillRect(area, Qt::transparent);
+    for (const QRect& part : area)
+        p.fillRect(part, Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    p.setClipRect(area);
-    for (const HTElement& e : m_list)
-        if (e.bounds().intersects(area))
+    p.setClipRegion(area);
+    for (const HTElement& e : m_list) {
+        const QRect b = e.bounds();
+        if (!b.intersects(box) || !area.intersects(b))
+            continue;
+        if (e.Kind != HTCurve || e.Points.size() <= kRun) {
             paintElement(p, e);
+            continue;
+        }
+        // Only the runs of a long curve that reach the area are drawn again.
+        HTElement run = e;
+        for (int i = 0; i + 1 < e.Points.size(); i += kRun) {
+            const int n = std::min(kRun + 1, int(e.Points.size()) - i);
+            if (!area.intersects(pointsBox(e.Points.constData() + i, n, e.Width)))
+                continue;
+            run.Points = QVector<QPoint>(e.Points.constBegin() + i, e.Points.constBegin() + i + n);
+            paintElement(p, run);
+        }
+    }
 }
 
 QRect HTBoard::HuiTuKS(QPoint p)
@@ -215,10 +250,10 @@ QRect HTBoard::CheXiao()
     if (m_list.isEmpty())
         return {};
     m_drawing = false;
-    const QRect r = m_list.last().bounds();
+    const QRegion area = m_list.last().footprint();
     m_list.removeLast();
-    redraw(r);
-    return r;
+    redraw(area);
+    return area.boundingRect();
 }
 
 QRect HTBoard::clear()
@@ -244,7 +279,7 @@ QRect HTBoard::editText(int i, const HTTextSpec& spec)
     const QRect before = m_list[i].bounds();
     m_list[i].Text = spec;
     const QRect r = before | m_list[i].bounds();
-    redraw(r);
+    redraw(QRegion(r));
     return r;
 }
 

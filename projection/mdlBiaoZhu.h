@@ -55,6 +55,9 @@ struct HTElement {
 
     // The pixels the element may touch (empty for a cancelled text).
     QRect bounds() const;
+    // The same as a few smaller rectangles: a curve's runs of points one by one, so that undoing a long
+    // curve repaints only the strip it covered.
+    QRegion footprint() const;
 };
 
 // The drawing of one opening of the tools, in pixels of the overlay.
@@ -91,8 +94,8 @@ public:
     // Paints the line, rectangle or ellipse being dragged (committed ink excluded).
     void paintCurrent(QPainter& p) const;
     static void paintElement(QPainter& p, const HTElement& e);
-    // Repaints the ink inside r from the list (what undo does; a full redraw with the whole rectangle).
-    void redraw(const QRect& r);
+    // Repaints the ink inside the area from the list (what undo does; a full redraw with the whole image).
+    void redraw(const QRegion& area);
 
 private:
     QImage m_ink;

@@ -160,23 +160,41 @@ TEST_F(DrawingModel, NoToolDrawsNothing)
     EXPECT_TRUE(allBlank());
 }
 
+// Curves given by their corners, walked with a mouse position every step pixels (long curves are undone
+// run by run).
+QVector<QPoint> walk(const QVector<QPoint>& corners, int step)
+{
+    QVector<QPoint> out{corners.first()};
+    for (int i = 1; i < corners.size(); ++i) {
+        const QPoint a = corners[i - 1], b = corners[i];
+        const int n = std::max(1, std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y())) / step);
+        for (int k = 1; k <= n; ++k)
+            out << a + (b - a) * k / n;
+    }
+    return out;
+}
+
 TEST_F(DrawingModel, UndoOfTheSecondOfTwoCrossingCurvesLeavesTheFirstWhole)
 {
-    HTLineColor = kRed;
-    stroke(HTCurve, {{20, 100}, {100, 100}, {180, 100}});
-    HTLineColor = kBlue;
-    stroke(HTCurve, {{100, 20}, {100, 100}, {100, 180}});
-    ASSERT_EQ(at(100, 100), QColor(Qt::blue));
+    for (int step : {80, 2}) {
+        SCOPED_TRACE(step);
+        board = HTBoard(QSize(400, 300));
+        HTLineColor = kRed;
+        stroke(HTCurve, walk({{20, 100}, {180, 100}, {180, 250}}, step));
+        HTLineColor = kBlue;
+        // A hook whose box holds the whole first curve; it crosses it once.
+        stroke(HTCurve, walk({{100, 20}, {100, 280}, {300, 280}, {300, 20}}, step));
+        ASSERT_EQ(at(100, 100), QColor(Qt::blue));
 
-    const QRect r = board.CheXiao();
-    EXPECT_EQ(board.HTCount(), 1);
-    EXPECT_TRUE(r.contains(QPoint(100, 20)) && r.contains(QPoint(100, 180)));
-    EXPECT_TRUE(blank(100, 40));
-    EXPECT_TRUE(blank(100, 160));
-    // The crossing, inside the undone rectangle, is the first curve's again.
-    EXPECT_EQ(at(100, 100), QColor(Qt::red));
-    EXPECT_EQ(at(60, 100), QColor(Qt::red));
-    EXPECT_EQ(at(160, 100), QColor(Qt::red));
+        const QRect r = board.CheXiao();
+        EXPECT_EQ(board.HTCount(), 1);
+        EXPECT_TRUE(r.contains(QPoint(100, 20)) && r.contains(QPoint(300, 280)));
+        for (const QPoint p : {QPoint(100, 40), QPoint(100, 160), QPoint(200, 280), QPoint(300, 150)})
+            EXPECT_TRUE(blank(p.x(), p.y())) << p.x() << "," << p.y();
+        // The crossing is the first curve's again, and the rest of it is untouched.
+        for (const QPoint p : {QPoint(100, 100), QPoint(60, 100), QPoint(160, 100), QPoint(180, 200)})
+            EXPECT_EQ(at(p.x(), p.y()), QColor(Qt::red)) << p.x() << "," << p.y();
+    }
 }
 
 TEST_F(DrawingModel, UndoRemovesTheNewestElementOfEachKind)
