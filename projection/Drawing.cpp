@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <malloc.h>
+
 namespace quor::show {
 
 namespace {
@@ -92,6 +94,8 @@ void CloseDrawingTools()
     if (FrmHT_HuaBu* c = g_canvas) {
         g_canvas = nullptr;
         c->hide();
+        // The overlay's screen-sized images go back to the system, not only to the heap.
+        QObject::connect(c, &QObject::destroyed, [] { malloc_trim(0); });
         c->deleteLater();
     }
 }

@@ -168,8 +168,12 @@ void HTBoard::redraw(const QRegion& r)
 
 QRect HTBoard::HuiTuKS(QPoint p)
 {
+    // A second button pressed during a stroke: the open stroke ends where it is.
+    QRect ended;
+    if (m_drawing)
+        ended = HuiTuJS(m_anchor);
     if (HTMode < HTLine || HTMode > HTText)
-        return {};
+        return ended;
     HTElement e;
     e.Color = HTLineColor;
     e.Kind = HTMode;
@@ -184,17 +188,17 @@ QRect HTBoard::HuiTuKS(QPoint p)
             e.Text = askText(p, HTTextSpec{});
         m_list.append(e);
         m_drawing = false;
-        QRect r = m_list.last().bounds();
+        const QRect r = m_list.last().bounds();
         if (!r.isEmpty()) {
             QPainter painter(&m_ink);
             paintElement(painter, m_list.last());
         }
-        return r;
+        return r | ended;
     }
     e.Points = e.Kind == HTCurve ? QVector<QPoint>{p} : QVector<QPoint>{p, p};
     m_list.append(e);
     m_drawing = true;
-    return {};
+    return ended;
 }
 
 QRect HTBoard::HUiTu(QPoint p)
@@ -218,6 +222,7 @@ QRect HTBoard::HUiTu(QPoint p)
     }
     const QRect before = e.bounds();
     e.Points[1] = p;
+    m_anchor = p;
     return before | e.bounds();
 }
 

@@ -150,6 +150,19 @@ TEST_F(DrawingModel, AClickWithoutMovingAddsNothingButACurveLeavesADot)
     EXPECT_TRUE(blank(56, 50));
 }
 
+TEST_F(DrawingModel, APressDuringAStrokeEndsItFirst)
+{
+    HTMode = HTRect;
+    board.HuiTuKS({20, 20});
+    board.HUiTu({120, 80});
+    board.HuiTuKS({200, 200}); // the other button, without a release between
+    board.HUiTu({300, 250});
+    board.HuiTuJS({300, 250});
+    ASSERT_EQ(board.HTCount(), 2);
+    EXPECT_EQ(at(70, 20), QColor(Qt::black)) << "the first rectangle is on the ink";
+    EXPECT_EQ(at(250, 200), QColor(Qt::black));
+}
+
 TEST_F(DrawingModel, NoToolDrawsNothing)
 {
     HTMode = HTNone;

@@ -136,6 +136,8 @@ TEST_F(Overlay, WithoutACompositorAStrokeShowsOverAStillScreenAndNoToolLetsClick
     dragOnScreen({50, 900}, {60, 980});
     ASSERT_TRUE(waitFor([&] { return c->board().HTCount() == 2; }));
     EXPECT_EQ(below.clicks, 0);
+    EXPECT_TRUE(waitFor([&] { return QApplication::activeWindow() == palette.data(); }))
+        << "the palette has the focus back after the stroke";
     settle();
 
     QImage after = screenImage();
