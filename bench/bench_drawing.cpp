@@ -4,6 +4,7 @@
 // program before opening, undo at the end by rectangle beside a full redraw of the same list.
 // QUOR_SHOTS=<folder> also saves screen grabs of the tools at work there.
 #include "bench/BenchProgram.h"
+#include "platform/ui/MessageBoxes.h"
 #include "projection/Drawing.h"
 #include "projection/FrmHT_HuaBu.h"
 #include "projection/FrmHT_Text.h"
@@ -150,13 +151,13 @@ std::vector<double> strokeLatencies(FrmHT_HuaBu* c, int strokes)
 
 void latencyFigures(const char* key, int strokes)
 {
+    HTMode = HTCurve;
     OpenDrawingTools(player());
     settle(200);
     std::vector<double> ms = strokeLatencies(DrawingCanvas(), strokes);
     std::sort(ms.begin(), ms.end());
     g_fig[std::string(key) + ".median"] = median(ms);
     g_fig[std::string(key) + ".p99"] = ms[size_t(double(ms.size()) * 0.99)];
-    g_fig[std::string(key) + ".composited"] = DrawingCanvas()->composited();
     CloseDrawingTools();
     settle(100);
 }
@@ -200,6 +201,7 @@ void BM_Lesson45Minutes(benchmark::State& state)
         QWidget* p = player();
         settle(200);
         const double before = rssMB();
+        HTMode = HTCurve;
         OpenDrawingTools(p);
         settle(200);
         FrmHT_HuaBu* c = DrawingCanvas();
@@ -273,7 +275,7 @@ void BM_Lesson45Minutes(benchmark::State& state)
 
         if (const QString shots = qEnvironmentVariable("QUOR_SHOTS"); !shots.isEmpty()) {
             QDir().mkpath(shots);
-            QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QStringLiteral("/lesson-45min-end.png"));
+            QGuiApplication::primaryScreen()->grabWindow(0).save(shots + QStringLiteral("/drawing-lesson-45min-end.png"));
         }
         QPointer<FrmHT_HuaBu> gone = c;
         CloseDrawingTools();
@@ -295,7 +297,9 @@ void saveShots(const QString& dir)
         QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QLatin1Char('/') + name);
     };
     auto stroke = [&](FrmHT_HuaBu* c, int tool, const QVector<QPoint>& pts) {
+        // As the palette's "mode" does.
         HTMode = tool;
+        ApplyDrawingMode();
         send(c, QEvent::MouseButtonPress, pts.first());
         for (int i = 1; i < pts.size(); ++i) {
             send(c, QEvent::MouseMove, pts[i]);
@@ -312,7 +316,7 @@ void saveShots(const QString& dir)
             for (int i = 0; i < 100 && !CompositorRunning(); ++i)
                 settle(20);
         }
-        const QString mode = composited ? QStringLiteral("xcompmgr") : QStringLiteral("snapshot");
+        const QString mode = composited ? QStringLiteral("drawing-xcompmgr") : QStringLiteral("drawing-snapshot");
         OpenDrawingTools(player());
         FrmHT_HuaBu* c = DrawingCanvas();
         c->textDialog = [](QPoint, const HTTextSpec& s) {
@@ -355,14 +359,28 @@ void saveShots(const QString& dir)
                     d->txtText->setText(QStringLiteral("例题讲解"));
                     d->Check1->setChecked(true);
                     QTimer::singleShot(300, [&, d] {
-                        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/text-dialog.png"));
+                        QGuiApplication::primaryScreen()->grabWindow(0).save(dir + QStringLiteral("/drawing-text-dialog.png"));
                         d->accept();
                     });
                 }
             });
             send(c, QEvent::MouseButtonPress, {300, 820});
             send(c, QEvent::MouseButtonRelease, {300, 820});
-            grab(QStringLiteral("snapshot-text-placed.png"));
+            grab(QStringLiteral("drawing-snapshot-text-placed.png"));
+            // No tool: a click on the label shows its text, then the dialog changes it in place.
+            HTMode = HTNone;
+            ApplyDrawingMode();
+            ui::ScriptedMessageBoxes boxes({ui::Answer::Ok});
+            c->textDialog = [](QPoint, const HTTextSpec& s) {
+                HTTextSpec t = s;
+                t.text = QStringLiteral("例题讲解（改）");
+                t.italic = true;
+                return std::optional<HTTextSpec>(t);
+            };
+            const QPoint label = c->board().HTList().last().bounds().center();
+            send(c, QEvent::MouseButtonPress, label);
+            send(c, QEvent::MouseButtonRelease, label);
+            grab(QStringLiteral("drawing-snapshot-text-edited.png"));
         }
         ClearDrawing();
         grab(mode + QStringLiteral("-cleared.png"));
@@ -390,18 +408,21 @@ int main(int argc, char** argv)
     const int rc = program.run();
     auto fig = [](const char* k) { return g_fig.count(k) ? g_fig[k] : -1.0; };
     std::printf("\nscreen %d x %d\n", screen.width(), screen.height());
-    std::printf("stroke latency, snapshot:    median %.3f ms (target < 2), p99 %.3f ms (target < 8)\n",
-                fig("snapshot.median"), fig("snapshot.p99"));
-    std::printf("stroke latency, translucent: median %.3f ms (target < 2), p99 %.3f ms (target < 8)%s\n",
-                fig("translucent.median"), fig("translucent.p99"),
-                fig("translucent.composited") > 0 ? "" : "   (no compositor: not measured)");
-    std::printf("45-minute lesson: %.0f elements kept, replayed in %.1f s\n", fig("lesson.elements"),
-                fig("lesson.replay_s"));
-    std::printf("  memory while open: +%.1f MB (target < 64)   |   after exit: %+.1f MB (target within 8)\n",
-                fig("lesson.open_mb"), fig("lesson.after_exit_mb"));
-    std::printf("  undo at the end: %.2f ms (target < 100)   |   full redraw of the list: %.1f ms; ratio %.3f\n",
-                fig("lesson.undo_ms"), fig("lesson.full_redraw_ms"),
-                fig("lesson.full_redraw_ms") > 0 ? fig("lesson.undo_ms") / fig("lesson.full_redraw_ms") : 0.0);
+    if (g_fig.count("snapshot.median"))
+        std::printf("stroke latency, snapshot:    median %.3f ms (target < 2), p99 %.3f ms (target < 8)\n",
+                    fig("snapshot.median"), fig("snapshot.p99"));
+    if (g_fig.count("translucent.median"))
+        std::printf("stroke latency, translucent: median %.3f ms (target < 2), p99 %.3f ms (target < 8)\n",
+                    fig("translucent.median"), fig("translucent.p99"));
+    if (g_fig.count("lesson.elements")) {
+        std::printf("45-minute lesson: %.0f elements kept, replayed in %.1f s\n", fig("lesson.elements"),
+                    fig("lesson.replay_s"));
+        std::printf("  memory while open: +%.1f MB (target < 64)   |   after exit: %+.1f MB (target within 8)\n",
+                    fig("lesson.open_mb"), fig("lesson.after_exit_mb"));
+        std::printf("  undo at the end: %.2f ms (target < 100)   |   full redraw of the list: %.1f ms; ratio %.3f\n",
+                    fig("lesson.undo_ms"), fig("lesson.full_redraw_ms"),
+                    fig("lesson.full_redraw_ms") > 0 ? fig("lesson.undo_ms") / fig("lesson.full_redraw_ms") : 0.0);
+    }
     if (const QString shots = qEnvironmentVariable("QUOR_SHOTS"); !shots.isEmpty())
         saveShots(shots);
     return rc;
