@@ -205,11 +205,11 @@ void BM_Lesson45Minutes(benchmark::State& state)
         OpenDrawingTools(p);
         settle(200);
         FrmHT_HuaBu* c = DrawingCanvas();
-        c->textDialog = [](QPoint, const HTTextSpec& s) {
-            HTTextSpec t = s;
+        c->textDialog = [](QPoint, const HTTextLabel& s) {
+            HTTextLabel t = s;
             t.text = QStringLiteral("注意这一步");
             t.size = 28;
-            return std::optional<HTTextSpec>(t);
+            return std::optional<HTTextLabel>(t);
         };
         QRandomGenerator rng(45);
         QVector<int> tools;
@@ -319,10 +319,10 @@ void saveShots(const QString& dir)
         const QString mode = composited ? QStringLiteral("drawing-xcompmgr") : QStringLiteral("drawing-snapshot");
         OpenDrawingTools(player());
         FrmHT_HuaBu* c = DrawingCanvas();
-        c->textDialog = [](QPoint, const HTTextSpec& s) {
-            HTTextSpec t = s;
+        c->textDialog = [](QPoint, const HTTextLabel& s) {
+            HTTextLabel t = s;
             t.text = t.text.isEmpty() ? QStringLiteral("关键：配方") : t.text + QStringLiteral("！");
-            return std::optional<HTTextSpec>(t);
+            return std::optional<HTTextLabel>(t);
         };
         HTLineColor = 0x0000FF;
         HTLineWidth = 4;
@@ -371,11 +371,11 @@ void saveShots(const QString& dir)
             HTMode = HTNone;
             ApplyDrawingMode();
             ui::ScriptedMessageBoxes boxes({ui::Answer::Ok});
-            c->textDialog = [](QPoint, const HTTextSpec& s) {
-                HTTextSpec t = s;
+            c->textDialog = [](QPoint, const HTTextLabel& s) {
+                HTTextLabel t = s;
                 t.text = QStringLiteral("例题讲解（改）");
                 t.italic = true;
-                return std::optional<HTTextSpec>(t);
+                return std::optional<HTTextLabel>(t);
             };
             const QPoint label = c->board().HTList().last().bounds().center();
             send(c, QEvent::MouseButtonPress, label);

@@ -63,7 +63,7 @@ FrmHT_HuaBu::FrmHT_HuaBu(QScreen* screen, std::optional<bool> composited)
     else
         setAttribute(Qt::WA_OpaquePaintEvent);
     setGeometry(screenOr(screen)->geometry());
-    m_board.askText = [this](QPoint at, const HTTextSpec& preset) {
+    m_board.askText = [this](QPoint at, const HTTextLabel& preset) {
         return textDialog ? textDialog(at, preset) : FrmHT_Text::ask(this, at, preset);
     };
 }
@@ -179,11 +179,11 @@ void FrmHT_HuaBu::mouseReleaseEvent(QMouseEvent* e)
 
 void FrmHT_HuaBu::editLabel(int i)
 {
-    const HTTextSpec old = *m_board.HTList()[i].Text;
+    const HTTextLabel old = *m_board.HTList()[i].Text;
     ui::MsgBox(old.text, ui::Buttons::Ok);
-    const auto spec = textDialog ? textDialog(QPoint(), old) : FrmHT_Text::ask(this, QPoint(), old);
-    if (spec)
-        changed(m_board.editText(i, *spec));
+    const auto label = textDialog ? textDialog(QPoint(), old) : FrmHT_Text::ask(this, QPoint(), old);
+    if (label)
+        changed(m_board.editText(i, *label));
 }
 
 } // namespace quor::show

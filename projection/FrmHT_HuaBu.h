@@ -41,7 +41,7 @@ public:
     // Called after every stroke so the palette gets the focus back.
     std::function<void()> afterStroke;
     // The text dialog: the point (invalid when editing), the preset; the text to place or nothing.
-    std::function<std::optional<HTTextSpec>(QPoint at, const HTTextSpec& preset)> textDialog;
+    std::function<std::optional<HTTextLabel>(QPoint at, const HTTextLabel& preset)> textDialog;
 
     // When the last paint ended (for the stroke-latency figure).
     qint64 lastPaintNs() const { return m_lastPaintNs; }

@@ -45,7 +45,7 @@ protected:
     void paintEvent(QPaintEvent* e) override
     {
         QFrame::paintEvent(e);
-        const HTTextSpec s = m_owner->spec();
+        const HTTextLabel s = m_owner->chosen();
         if (s.text.isEmpty())
             return;
         QPainter p(this);
@@ -136,23 +136,23 @@ FrmHT_Text::FrmHT_Text(QWidget* parent)
     setFocusProxy(txtText);
 }
 
-void FrmHT_Text::preset(const HTTextSpec& spec)
+void FrmHT_Text::preset(const HTTextLabel& label)
 {
-    int f = cboFont->findText(spec.family, Qt::MatchFixedString);
+    int f = cboFont->findText(label.family, Qt::MatchFixedString);
     if (f < 0) // a name fontconfig maps to an installed family (宋体 → a CJK font)
-        f = cboFont->findText(QFontInfo(QFont(spec.family)).family(), Qt::MatchFixedString);
+        f = cboFont->findText(QFontInfo(QFont(label.family)).family(), Qt::MatchFixedString);
     if (f >= 0)
         cboFont->setCurrentIndex(f);
-    if (const int s = cboSize->findText(QString::number(spec.size)); s >= 0)
+    if (const int s = cboSize->findText(QString::number(label.size)); s >= 0)
         cboSize->setCurrentIndex(s);
-    Check1->setChecked(spec.bold);
-    Check2->setChecked(spec.italic);
-    txtText->setText(spec.text);
+    Check1->setChecked(label.bold);
+    Check2->setChecked(label.italic);
+    txtText->setText(label.text);
 }
 
-HTTextSpec FrmHT_Text::spec() const
+HTTextLabel FrmHT_Text::chosen() const
 {
-    HTTextSpec s;
+    HTTextLabel s;
     s.text = txtText->text();
     s.family = cboFont->currentText();
     s.size = leadingNumber(cboSize->currentText());
@@ -166,7 +166,7 @@ void FrmHT_Text::ShowYL()
     pPreview->update();
 }
 
-std::optional<HTTextSpec> FrmHT_Text::ask(QWidget* parent, QPoint at, const HTTextSpec& preset)
+std::optional<HTTextLabel> FrmHT_Text::ask(QWidget* parent, QPoint at, const HTTextLabel& preset)
 {
     FrmHT_Text dlg(parent);
     dlg.X = at.x();
@@ -175,7 +175,7 @@ std::optional<HTTextSpec> FrmHT_Text::ask(QWidget* parent, QPoint at, const HTTe
     dlg.txtText->setFocus();
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
-    return dlg.spec();
+    return dlg.chosen();
 }
 
 } // namespace quor::show

@@ -23,14 +23,14 @@ public:
     int Y = 0;
 
     // Selects the items matching the preset (a family that is not listed: the one it resolves to).
-    void preset(const HTTextSpec& spec);
+    void preset(const HTTextLabel& label);
     // What the boxes hold now.
-    HTTextSpec spec() const;
+    HTTextLabel chosen() const;
     // Redraws the preview.
     void ShowYL();
 
     // Shows the dialog modally preset; the text on "确定" or Enter, nothing on "取消" or the close box.
-    static std::optional<HTTextSpec> ask(QWidget* parent, QPoint at, const HTTextSpec& preset);
+    static std::optional<HTTextLabel> ask(QWidget* parent, QPoint at, const HTTextLabel& preset);
 
     QLineEdit* txtText;
     QComboBox* cboFont;

@@ -11,7 +11,7 @@ QColor htQColor(HTColor c)
     return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
 }
 
-QFont HTTextSpec::font() const
+QFont HTTextLabel::font() const
 {
     QFont f(family);
     f.setPointSize(size > 0 ? size : 1);
@@ -185,7 +185,7 @@ QRect HTBoard::HuiTuKS(QPoint p)
         // The stroke ends when the dialog closes; a cancelled text keeps an empty record, as undo expects.
         e.Points = {p};
         if (askText)
-            e.Text = askText(p, HTTextSpec{});
+            e.Text = askText(p, HTTextLabel{});
         m_list.append(e);
         m_drawing = false;
         const QRect r = m_list.last().bounds();
@@ -277,12 +277,12 @@ int HTBoard::textAt(QPoint p) const
     return -1;
 }
 
-QRect HTBoard::editText(int i, const HTTextSpec& spec)
+QRect HTBoard::editText(int i, const HTTextLabel& label)
 {
     if (i < 0 || i >= m_list.size() || m_list[i].Kind != HTText)
         return {};
     const QRect before = m_list[i].bounds();
-    m_list[i].Text = spec;
+    m_list[i].Text = label;
     const QRect r = before | m_list[i].bounds();
     redraw(QRegion(r));
     return r;

@@ -33,7 +33,7 @@ inline std::optional<HTColor> HTFillColor;
 inline int HTLineWidth = 3;
 
 // Font, size and style of a text element, and its text: what the text dialog is preset with and returns.
-struct HTTextSpec {
+struct HTTextLabel {
     QString text;
     QString family = QStringLiteral("宋体");
     int size = 42;
@@ -51,7 +51,7 @@ struct HTElement {
     // Line, rectangle, ellipse: the two corners; curve: every mouse position; text: its top left.
     QVector<QPoint> Points;
     // Text elements only. A cancelled text keeps its record with no text and no font.
-    std::optional<HTTextSpec> Text;
+    std::optional<HTTextLabel> Text;
 
     // The pixels the element may touch (empty for a cancelled text).
     QRect bounds() const;
@@ -73,7 +73,7 @@ public:
     bool drawing() const { return m_drawing; }
 
     // Asked when a text stroke starts: the point and the template's font; the text to place, or nothing.
-    std::function<std::optional<HTTextSpec>(QPoint at, const HTTextSpec& preset)> askText;
+    std::function<std::optional<HTTextLabel>(QPoint at, const HTTextLabel& preset)> askText;
 
     // The stroke routines. Each returns the rectangle to repaint (empty when nothing changed).
     QRect HuiTuKS(QPoint p);
@@ -87,7 +87,7 @@ public:
     // The newest text element whose box holds p, -1 when none.
     int textAt(QPoint p) const;
     // Gives text element i a new text and font in place.
-    QRect editText(int i, const HTTextSpec& spec);
+    QRect editText(int i, const HTTextLabel& label);
     // The boxes of the text elements.
     QRegion textRegion() const;
 

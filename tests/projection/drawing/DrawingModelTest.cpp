@@ -248,11 +248,11 @@ TEST_F(DrawingModel, ClearRemovesEveryElementAndAFurtherUndoDoesNothing)
 TEST_F(DrawingModel, TextIsPlacedAtTheClickInTheDialogsFont)
 {
     QPoint asked;
-    HTTextSpec preset;
-    board.askText = [&](QPoint p, const HTTextSpec& s) -> std::optional<HTTextSpec> {
+    HTTextLabel preset;
+    board.askText = [&](QPoint p, const HTTextLabel& s) -> std::optional<HTTextLabel> {
         asked = p;
         preset = s;
-        HTTextSpec t = s;
+        HTTextLabel t = s;
         t.text = QStringLiteral("WWW");
         t.size = 20;
         return t;
@@ -282,7 +282,7 @@ TEST_F(DrawingModel, TextIsPlacedAtTheClickInTheDialogsFont)
     EXPECT_TRUE(inked);
 
     // Edited in place: the old, longer text leaves no pixels behind.
-    HTTextSpec shorter = *board.HTList()[0].Text;
+    HTTextLabel shorter = *board.HTList()[0].Text;
     shorter.text = QStringLiteral("i");
     board.editText(0, shorter);
     EXPECT_EQ(board.HTCount(), 1);
@@ -293,7 +293,7 @@ TEST_F(DrawingModel, TextIsPlacedAtTheClickInTheDialogsFont)
 
 TEST_F(DrawingModel, ACancelledTextKeepsARecordThatUndoRemovesWithoutAChange)
 {
-    board.askText = [](QPoint, const HTTextSpec&) { return std::optional<HTTextSpec>(); };
+    board.askText = [](QPoint, const HTTextLabel&) { return std::optional<HTTextLabel>(); };
     stroke(HTLine, {{10, 10}, {100, 10}});
     stroke(HTText, {{40, 60}});
     EXPECT_EQ(board.HTCount(), 2);
@@ -306,7 +306,7 @@ TEST_F(DrawingModel, ACancelledTextKeepsARecordThatUndoRemovesWithoutAChange)
 
 TEST_F(DrawingModel, AnEmptyTextIsAnElementThatShowsNothing)
 {
-    board.askText = [](QPoint, const HTTextSpec& s) { return std::optional<HTTextSpec>(s); };
+    board.askText = [](QPoint, const HTTextLabel& s) { return std::optional<HTTextLabel>(s); };
     stroke(HTText, {{40, 60}});
     ASSERT_EQ(board.HTCount(), 1);
     ASSERT_TRUE(board.HTList()[0].Text.has_value());

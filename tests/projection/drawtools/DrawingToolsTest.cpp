@@ -168,9 +168,9 @@ TEST_F(DrawingTools, ATextStrokeEndsWithItsDialogAndALabelIsEditedInPlace)
     OpenDrawingTools(&player);
     FrmHT_HuaBu* c = DrawingCanvas();
     QList<QPoint> asked;
-    QList<HTTextSpec> presets;
-    std::optional<HTTextSpec> reply;
-    c->textDialog = [&](QPoint at, const HTTextSpec& preset) {
+    QList<HTTextLabel> presets;
+    std::optional<HTTextLabel> reply;
+    c->textDialog = [&](QPoint at, const HTTextLabel& preset) {
         asked << at;
         presets << preset;
         return reply;
@@ -182,7 +182,7 @@ TEST_F(DrawingTools, ATextStrokeEndsWithItsDialogAndALabelIsEditedInPlace)
     EXPECT_EQ(c->board().HTCount(), 1);
     EXPECT_FALSE(c->board().drawing());
 
-    HTTextSpec t;
+    HTTextLabel t;
     t.text = QStringLiteral("提示");
     t.size = 30;
     reply = t;
@@ -199,7 +199,7 @@ TEST_F(DrawingTools, ATextStrokeEndsWithItsDialogAndALabelIsEditedInPlace)
     ui::ScriptedMessageBoxes boxes({ui::Answer::Ok});
     QTest::mouseClick(c, Qt::LeftButton, {}, box.bottomRight() + QPoint(40, 40));
     EXPECT_TRUE(boxes.shown().isEmpty());
-    HTTextSpec edited = t;
+    HTTextLabel edited = t;
     edited.text = QStringLiteral("新提示");
     edited.bold = true;
     reply = edited;

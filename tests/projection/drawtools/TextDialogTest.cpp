@@ -17,7 +17,7 @@ using namespace quor::show;
 namespace {
 
 // Runs act on the dialog once ask() shows it.
-std::optional<HTTextSpec> askWith(const HTTextSpec& preset, const std::function<void(FrmHT_Text&)>& act)
+std::optional<HTTextLabel> askWith(const HTTextLabel& preset, const std::function<void(FrmHT_Text&)>& act)
 {
     QTimer::singleShot(0, [act] {
         auto* dlg = qobject_cast<FrmHT_Text*>(QApplication::activeModalWidget());
@@ -63,7 +63,7 @@ TEST(TextDialog, ListsHoldEverySizeAndTheScreensFontsSorted)
 TEST(TextDialog, PresetSelectsTheLabelsFontEvenUnderAnotherName)
 {
     FrmHT_Text dlg;
-    HTTextSpec s;
+    HTTextLabel s;
     s.text = QStringLiteral("旧文字");
     s.size = 42;
     s.bold = true;
@@ -75,7 +75,7 @@ TEST(TextDialog, PresetSelectsTheLabelsFontEvenUnderAnotherName)
     EXPECT_TRUE(dlg.Check1->isChecked());
     EXPECT_TRUE(dlg.Check2->isChecked());
     EXPECT_EQ(dlg.txtText->text(), QStringLiteral("旧文字"));
-    const HTTextSpec back = dlg.spec();
+    const HTTextLabel back = dlg.chosen();
     EXPECT_EQ(back.size, 42);
     EXPECT_TRUE(back.bold && back.italic);
     EXPECT_EQ(back.family, dlg.cboFont->currentText());
@@ -96,7 +96,7 @@ TEST(TextDialog, OkAndEnterReturnTheTextCancelAndTheCloseBoxReturnNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto got = askWith(HTTextSpec{}, [&](FrmHT_Text& d) {
+        const auto got = askWith(HTTextLabel{}, [&](FrmHT_Text& d) {
             EXPECT_EQ(d.X, 30);
             EXPECT_EQ(d.Y, 40);
             EXPECT_TRUE(d.txtText->hasFocus() || QApplication::focusWidget() == nullptr);
@@ -117,7 +117,7 @@ TEST(TextDialog, OkAndEnterReturnTheTextCancelAndTheCloseBoxReturnNothing)
 
 TEST(TextDialog, AnEmptyTextIsStillPlaced)
 {
-    const auto got = askWith(HTTextSpec{}, [](FrmHT_Text& d) { d.cmdOK->click(); });
+    const auto got = askWith(HTTextLabel{}, [](FrmHT_Text& d) { d.cmdOK->click(); });
     ASSERT_TRUE(got.has_value());
     EXPECT_TRUE(got->text.isEmpty());
 }
@@ -131,7 +131,7 @@ TEST(TextDialog, PreviewIsCentredAndAWideTextIsCutOnBothSides)
     const QRect inner = frame->contentsRect();
     ASSERT_GT(inner.width(), 100);
 
-    HTTextSpec s;
+    HTTextLabel s;
     s.text = QStringLiteral("一二");
     s.size = 24;
     dlg.preset(s);

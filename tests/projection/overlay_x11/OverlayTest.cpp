@@ -184,11 +184,11 @@ TEST_F(Overlay, WithNoToolALabelTakesItsClick)
     FrmHT_HuaBu* c = DrawingCanvas();
     ASSERT_NE(c, nullptr);
     int asked = 0;
-    c->textDialog = [&](QPoint, const HTTextSpec& preset) {
+    c->textDialog = [&](QPoint, const HTTextLabel& preset) {
         ++asked;
-        HTTextSpec t = preset;
+        HTTextLabel t = preset;
         t.text = asked == 1 ? QStringLiteral("标注文字") : QStringLiteral("改后");
-        return std::optional<HTTextSpec>(t);
+        return std::optional<HTTextLabel>(t);
     };
     HTMode = HTText;
     ApplyDrawingMode();
