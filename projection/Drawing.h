@@ -1,0 +1,31 @@
+#pragma once
+// Opening and closing the screen drawing tools: the overlay with its drawing, and the palette.
+#include <QWidget>
+
+#include <functional>
+
+namespace quor::show {
+
+class FrmHT_HuaBu;
+
+// The palette window. apps/quorshow sets it: the palette's module makes the window, running its load steps,
+// on the first call, and returns the same window after that.
+inline std::function<QWidget*()> DrawingPalette;
+
+// The player's "tool": a new overlay with an empty drawing on the player's screen, the palette shown, the
+// surfaces switched on (tool, colours and width stay from the last opening).
+void OpenDrawingTools(QWidget* player);
+// The open overlay, nullptr while the tools are closed.
+FrmHT_HuaBu* DrawingCanvas();
+
+// The palette's drawing switch: on shows the overlay (input by HTMode) under the palette; off hides it.
+void SwitchDrawingSurfaces(bool on);
+// After every palette command: a tool (HTMode > -1) turns the overlay's input on, none turns it off.
+void ApplyDrawingMode();
+// Undo the newest element; clear every element ("qx", "cls"). Nothing while closed.
+void CheXiao();
+void ClearDrawing();
+// "exit": hides the palette and discards the overlay with its drawing; play goes on.
+void CloseDrawingTools();
+
+} // namespace quor::show
