@@ -69,6 +69,10 @@ void HTBoard::paintElement(QPainter& p, const HTElement& e)
 {
     p.setRenderHint(QPainter::Antialiasing, true);
     p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.save();
+    // Mouse positions are pixels: strokes run through the pixels' centres, so odd widths stay crisp.
+    if (e.Kind != HTText)
+        p.translate(0.5, 0.5);
     switch (e.Kind) {
     case HTLine:
         if (e.Points.size() >= 2) {
@@ -109,6 +113,7 @@ void HTBoard::paintElement(QPainter& p, const HTElement& e)
     default:
         break;
     }
+    p.restore();
 }
 
 void HTBoard::redraw(const QRect& r)
@@ -170,6 +175,7 @@ QRect HTBoard::HUiTu(QPoint p)
         seg.Points = {from, p};
         QPainter painter(&m_ink);
         painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.translate(0.5, 0.5);
         painter.setPen(strokePen(seg));
         painter.drawLine(from, p);
         m_anchor = p;

@@ -1,0 +1,99 @@
+#include "projection/Drawing.h"
+
+#include "projection/FrmHT_HuaBu.h"
+
+#include <QPointer>
+
+namespace quor::show {
+
+namespace {
+
+QPointer<FrmHT_HuaBu> g_canvas;
+
+QWidget* palette()
+{
+    return DrawingPalette ? DrawingPalette() : nullptr;
+}
+
+// The palette lies above the overlay and has the focus.
+void raisePalette()
+{
+    if (QWidget* p = palette()) {
+        p->show();
+        p->raise();
+        p->activateWindow();
+    }
+}
+
+} // namespace
+
+FrmHT_HuaBu* DrawingCanvas()
+{
+    return g_canvas;
+}
+
+void OpenDrawingTools(QWidget* player)
+{
+    if (g_canvas)
+        CloseDrawingTools();
+    // A new overlay starts an empty drawing; the tool settings stay from the last opening.
+    g_canvas = new FrmHT_HuaBu(player ? player->screen() : nullptr);
+    g_canvas->afterStroke = raisePalette;
+    // The palette's first showing runs its load steps (which may switch the surfaces on already).
+    raisePalette();
+    SwitchDrawingSurfaces(true);
+}
+
+void SwitchDrawingSurfaces(bool on)
+{
+    if (!g_canvas)
+        return;
+    if (!on) {
+        g_canvas->hide();
+        return;
+    }
+    // The snapshot, when one is needed, is read before the overlay covers the screen.
+    g_canvas->setInputMode(HTMode > HTNone);
+    g_canvas->show();
+    g_canvas->raise();
+    raisePalette();
+}
+
+void ApplyDrawingMode()
+{
+    if (!g_canvas)
+        return;
+    if (HTMode > HTNone) {
+        g_canvas->setInputMode(true);
+        g_canvas->show();
+        g_canvas->raise();
+    } else {
+        g_canvas->setInputMode(false);
+    }
+    raisePalette();
+}
+
+void CheXiao()
+{
+    if (g_canvas)
+        g_canvas->changed(g_canvas->board().CheXiao());
+}
+
+void ClearDrawing()
+{
+    if (g_canvas)
+        g_canvas->changed(g_canvas->board().clear());
+}
+
+void CloseDrawingTools()
+{
+    if (QWidget* p = DrawingPalette ? DrawingPalette() : nullptr)
+        p->hide();
+    if (FrmHT_HuaBu* c = g_canvas) {
+        g_canvas = nullptr;
+        c->hide();
+        c->deleteLater();
+    }
+}
+
+} // namespace quor::show

@@ -1,0 +1,56 @@
+#include "projection/OverlayX11.h"
+
+#include <QGuiApplication>
+#include <QVector>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+namespace quor::show::x11 {
+
+namespace {
+
+Display* display()
+{
+    if (!qGuiApp)
+        return nullptr;
+    auto* x = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x ? x->display() : nullptr;
+}
+
+} // namespace
+
+bool compositorRunning()
+{
+    Display* d = display();
+    if (!d)
+        return false;
+    const Atom sel = XInternAtom(d, "_NET_WM_CM_S0", False);
+    return XGetSelectionOwner(d, sel) != 0;
+}
+
+void setInputShape(WId window, const QRegion* region)
+{
+    Display* d = display();
+    if (!d || !window)
+        return;
+    if (!region) {
+        // No input shape of our own: X takes the bounding shape, the whole window unless masked.
+        XShapeCombineMask(d, Window(window), ShapeInput, 0, 0, 0, ShapeSet);
+    } else {
+        QVector<XRectangle> rects;
+        for (const QRect& r : *region)
+            rects.append(XRectangle{short(r.x()), short(r.y()), ushort(r.width()), ushort(r.height())});
+        XShapeCombineRectangles(d, Window(window), ShapeInput, 0, 0, rects.data(), int(rects.size()), ShapeSet,
+                                Unsorted);
+    }
+    XFlush(d);
+}
+
+void sync()
+{
+    if (Display* d = display())
+        XSync(d, False);
+}
+
+} // namespace quor::show::x11
