@@ -30,9 +30,14 @@ const QStringList kColourNames{QStringLiteral("白"), QStringLiteral("黑"), QSt
                                QStringLiteral("蓝"), QStringLiteral("绿"), QStringLiteral("紫")};
 const QString kNone = QStringLiteral("无");
 
+// A list of its own above the palette: the palette is too short to hold the colour lists below
+// their buttons, so a list reaches over its lower edge.
 QListWidget* popupList(QWidget* parent, const QStringList& items)
 {
     auto* list = new QListWidget(parent);
+    list->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    list->setUniformItemSizes(true);
+    list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QFont f(QStringLiteral("宋体"));
     f.setPointSizeF(12);
     list->setFont(f);
@@ -121,9 +126,8 @@ void FrmHT_Tool::showList(QListWidget* list, int movieTop)
 {
     const int rowHeight = list->sizeHintForRow(0) > 0 ? list->sizeHintForRow(0) : 18;
     const int top = height() * movieTop / BarUnit;
-    // The whole list when it fits below its button, else what fits.
-    const int want = rowHeight * list->count() + 2 * list->frameWidth();
-    list->setGeometry(ui::twipsToPx(kEdgeTwips), top, list->width(), std::min(want, height() - top));
+    list->setFixedHeight(rowHeight * list->count() + 2 * list->frameWidth());
+    list->move(mapToGlobal(QPoint(ui::twipsToPx(kEdgeTwips), top)));
     list->show();
     list->raise();
     list->setFocus();
@@ -188,8 +192,18 @@ void FrmHT_Tool::Check1_Click()
     ui::ErrorScope::run(kSwitchProc, [&] { SwitchDrawingSurfaces(Check1->isChecked()); });
 }
 
+void FrmHT_Tool::hideEvent(QHideEvent* event)
+{
+    // The lists are windows of their own: they go with the palette.
+    for (QListWidget* list : {combo1, combo2, combo3})
+        list->hide();
+    QWidget::hideEvent(event);
+}
+
 void FrmHT_Tool::drag()
 {
+    for (QListWidget* list : {combo1, combo2, combo3})
+        list->hide();
     // The window manager moves the window; without one that does, the window follows the mouse itself.
     if (windowHandle() && windowHandle()->startSystemMove())
         return;

@@ -143,9 +143,11 @@ TEST_F(Palette, WidthAndColourLists)
         SCOPED_TRACE(p.variable + p.shown.toStdString());
         click(p.button);
         ASSERT_TRUE(p.list->isVisible());
-        EXPECT_EQ(p.list->y(), tool->height() * p.movieTop / 258);
-        EXPECT_EQ(p.list->x(), ui::twipsToPx(30));
+        EXPECT_EQ(p.list->pos() - tool->pos(), QPoint(ui::twipsToPx(30), tool->height() * p.movieTop / 258));
         EXPECT_EQ(p.list->width(), tool->width() - ui::twipsToPx(60));
+        // Every row shows, also where the list reaches below the palette.
+        const QListWidgetItem* last = p.list->item(p.list->count() - 1);
+        EXPECT_TRUE(p.list->viewport()->rect().contains(p.list->visualItemRect(last)));
         clickRow(p.list, p.row);
         EXPECT_FALSE(p.list->isVisible());
         EXPECT_EQ(movie->GetVariable(QString::fromLatin1(p.variable)), p.shown);
