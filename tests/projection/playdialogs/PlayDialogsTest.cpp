@@ -200,6 +200,7 @@ TEST(ZoomDialog, TypedNumbersAndTheScrollBar)
              dlg.Text1->end(false);
              QTest::keyClicks(dlg.Text1, "0");
          }, 120, 120, "1200"},
+        {"typed 900: 90 on the way, then nothing", [&] { setText(dlg.Text1, "900"); }, 90, 90, "900"},
         {"typed 50 is", [&] { setText(dlg.Text1, "50"); }, 50, 50, "50"},
         {"arrow", [&] { dlg.HScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd); }, 51, 51, "51"},
         {"track", [&] { dlg.HScroll1->triggerAction(QAbstractSlider::SliderPageStepAdd); }, 61, 61, "61"},
@@ -218,7 +219,7 @@ TEST(ZoomDialog, TypedNumbersAndTheScrollBar)
         EXPECT_EQ(dlg.Text1->text(), s.text);
     }
     // Each change reached the play window once.
-    EXPECT_EQ(play.zooms, (QList<int>{120, 50, 51, 61, 333, 500}));
+    EXPECT_EQ(play.zooms, (QList<int>{120, 90, 50, 51, 61, 333, 500}));
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
