@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMediaDevices>
 #include <QPainter>
 #include <QScreen>
@@ -21,6 +22,12 @@
 namespace quor::show {
 
 namespace {
+
+QString minutesText(qint64 ms)
+{
+    const qint64 s = ms / 1000;
+    return QString::number(s / 60) + QLatin1Char(':') + QString::number(s % 60).rightJustified(2, QLatin1Char('0'));
+}
 
 // A loudspeaker with sound waves, drawn at a size the style's icons do not come in.
 QPixmap speakerPixmap()
@@ -98,6 +105,8 @@ FrmSWF::FrmSWF(QWidget* parent) : QWidget(parent, Qt::Window)
     m_position = new QSlider(Qt::Horizontal, m_bar);
     barLayout->addWidget(m_playPause);
     barLayout->addWidget(m_position, 1);
+    m_time = new QLabel(m_bar);
+    barLayout->addWidget(m_time);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -121,10 +130,14 @@ FrmSWF::FrmSWF(QWidget* parent) : QWidget(parent, Qt::Window)
                     emit failed(text);
             });
     connect(m_player, &QMediaPlayer::durationChanged, this,
-            [this](qint64 ms) { m_position->setRange(0, int(qMin<qint64>(ms, INT_MAX))); });
+            [this](qint64 ms) {
+                m_position->setRange(0, int(qMin<qint64>(ms, INT_MAX)));
+                showTime();
+            });
     connect(m_player, &QMediaPlayer::positionChanged, this, [this](qint64 ms) {
         if (!m_position->isSliderDown())
             m_position->setValue(int(qMin<qint64>(ms, INT_MAX)));
+        showTime();
     });
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState s) {
         m_playPause->setIcon(style()->standardIcon(s == QMediaPlayer::PlayingState ? QStyle::SP_MediaPause
@@ -170,6 +183,7 @@ void FrmSWF::playMedia(const QString& path)
     m_stack->setCurrentWidget(m_video);
     m_bar->show();
     m_position->setRange(0, 0);
+    showTime();
     m_player->setSource(QUrl::fromLocalFile(path));
     m_player->play();
 }
@@ -210,6 +224,21 @@ qint64 FrmSWF::position() const
 bool FrmSWF::showsPicture() const
 {
     return m_showingPicture && !m_picture->pixmap().isNull();
+}
+
+bool FrmSWF::hasVideo() const
+{
+    return !m_showingPicture && m_player->hasVideo();
+}
+
+QString FrmSWF::timeText() const
+{
+    return m_time->text();
+}
+
+void FrmSWF::showTime()
+{
+    m_time->setText(minutesText(m_player->position()) + QStringLiteral(" / ") + minutesText(m_player->duration()));
 }
 
 void FrmSWF::rsz()

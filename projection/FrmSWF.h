@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QAudioOutput;
+class QLabel;
 class QSlider;
 class QStackedWidget;
 class QToolButton;
@@ -58,6 +59,11 @@ public:
     qint64 position() const; // ms into the sound or video
     bool hasAudioOutput() const { return m_audio != nullptr; }
     bool showsPicture() const;
+    // The sound or video on show has pictures.
+    bool hasVideo() const;
+    QVideoWidget* videoWidget() const { return m_video; }
+    // Position and length of the sound or video, "m:ss / m:ss".
+    QString timeText() const;
     // loaded() was reported for the file on show.
     bool isLoaded() const { return m_loadedReported; }
     PictureView* pictureView() const { return m_picture; }
@@ -82,6 +88,7 @@ private:
     void onStatus(QMediaPlayer::MediaStatus status);
     void onPlayPause();
     void showVideoOrSpeaker();
+    void showTime();
 
     QStackedWidget* m_stack = nullptr;
     QVideoWidget* m_video = nullptr;
@@ -89,6 +96,7 @@ private:
     QWidget* m_bar = nullptr;
     QToolButton* m_playPause = nullptr;
     QSlider* m_position = nullptr;
+    QLabel* m_time = nullptr;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     QString m_file;

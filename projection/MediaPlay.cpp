@@ -32,6 +32,13 @@ FrmSWF& loadMediaWindow()
             MediaWinOpen = false;
             g_window.clear();
         });
+        // Deleted without a close (the program ends first): the window is gone all the same. A window
+        // deleted after its close may find a newer one open, which keeps the flag.
+        FrmSWF* made = g_window.data();
+        QObject::connect(made, &QObject::destroyed, [made] {
+            if (!g_window || g_window.data() == made)
+                MediaWinOpen = false;
+        });
     }
     return *g_window;
 }
