@@ -4,6 +4,7 @@
 // document (DocCn, QVSet) one question at a time in the play window.
 #include "projection/PlayClock.h"
 #include "projection/PlayPane.h"
+#include "projection/PlayViewLinks.h"
 
 #include <QList>
 #include <QPoint>
@@ -19,7 +20,6 @@ class QTimer;
 namespace quor::show {
 
 class BarMovie;
-struct PlayViewLinks;
 
 inline const QString kPlayTitle = QStringLiteral("播放投影");
 inline const QString kReadOnlySave = QStringLiteral("以只读方式打开，不能保存！");
@@ -90,6 +90,8 @@ private:
     void playMediaOf(const QString& prefix);
     void startDrag();
     void showHelp();
+    void showZoom();
+    void showSettings();
 
     std::unique_ptr<PlayPane> m_docPlay;
     PlayClock m_clock;
@@ -99,6 +101,7 @@ private:
     QString m_tmmtm, m_damtm;
     bool m_dragging = false;
     QPoint m_dragOffset;
+    QPoint m_pressAt;
 };
 
 } // namespace quor::show

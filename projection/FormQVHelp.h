@@ -1,0 +1,19 @@
+#pragma once
+// 帮助: a picture of the player's control bar with the name of each button under it, and how the keys
+// work once the bar has the focus.
+#include <QWidget>
+
+namespace quor::show {
+
+class BarMovie;
+
+inline const QString kBarKeysNote = QStringLiteral("单击控制条后，按 ↑、↓ 键浏览题目，按空格键显示答案。");
+
+class FormQVHelp : public QWidget {
+    Q_OBJECT
+public:
+    // Grabs bar as it looks now.
+    explicit FormQVHelp(BarMovie& bar, QWidget* parent = nullptr);
+};
+
+} // namespace quor::show
