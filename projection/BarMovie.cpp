@@ -319,6 +319,13 @@ void BarMovie::leaveEvent(QEvent*)
     update();
 }
 
+void BarMovie::clearHighlight()
+{
+    m_hover = -1;
+    m_pressed = -1;
+    repaint();
+}
+
 void BarMovie::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {

@@ -37,6 +37,8 @@ public:
     bool clipVisible(const QString& clip) const;
 
     const QList<Item>& items() const { return m_items; }
+    // No button drawn hovered or pressed (for a picture of the bar).
+    void clearHighlight();
     // The place Combo1 covers, in the bar's coordinates.
     QRect listRect() const;
     // The item reporting word; an empty rectangle when none.

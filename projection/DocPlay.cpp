@@ -7,6 +7,7 @@
 #include "projection/wptPKG.h"
 
 #include <QPointer>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace quor::show {
@@ -27,6 +28,8 @@ public:
         m_window = new DocPlay;
         m_window->setAttribute(Qt::WA_DeleteOnClose);
         // The pane's office frame needs its native window before a document goes in.
+        if (QScreen* s = m_window->screen())
+            m_window->setGeometry(s->availableGeometry());
         m_window->showMaximized();
         if (templateFile.isEmpty())
             pane().newDocument();
@@ -117,6 +120,10 @@ void DocPlay::setFullScreenView(bool on)
     m_fullScreen = on;
     // The full-screen state drops the frame; changing window flags would remake the native window
     // that holds the office's frame.
+    // The geometry is set as well: without a window manager the states alone leave the size alone.
+    if (QScreen* s = screen()) {
+        setGeometry(on ? s->geometry() : s->availableGeometry());
+    }
     if (on)
         showFullScreen();
     else

@@ -1,7 +1,5 @@
 #include "projection/FormQVHelp.h"
 
-#include "projection/BarMovie.h"
-
 #include <QLabel>
 
 namespace quor::show {
@@ -14,11 +12,10 @@ constexpr int kLabelRow = 22;  // height of one row of names under the picture
 
 } // namespace
 
-FormQVHelp::FormQVHelp(BarMovie& bar, QWidget* parent)
+FormQVHelp::FormQVHelp(const QPixmap& shot, const QList<BarMovie::Item>& items, QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
     setWindowTitle(QStringLiteral("帮助"));
-    const QPixmap shot = bar.grab();
     auto* picture = new QLabel(this);
     picture->setPixmap(shot.scaled(shot.size() * kScale, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     picture->setGeometry(kMargin, kMargin, shot.width() * kScale, shot.height() * kScale);
@@ -26,7 +23,7 @@ FormQVHelp::FormQVHelp(BarMovie& bar, QWidget* parent)
     // Names alternate between two rows so neighbours never overlap; a thin line leads up to the button.
     const int top = picture->geometry().bottom() + 8;
     int row = 0;
-    for (const BarMovie::Item& it : bar.items()) {
+    for (const BarMovie::Item& it : items) {
         const int centre = kMargin + it.rect.center().x() * kScale;
         auto* line = new QLabel(this);
         line->setStyleSheet(QStringLiteral("background:#7a8696"));

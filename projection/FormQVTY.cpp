@@ -68,7 +68,6 @@ void setIndicator(BarMovie& bar, const QString& icon, const QString& button, boo
 FormQVTY::FormQVTY(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
-    setWindowTitle(kPlayTitle);
     ShockwaveFlash1 = new BarMovie(this);
     ShockwaveFlash1->move(0, 0);
     ShockwaveFlash1->installEventFilter(this);
@@ -403,8 +402,11 @@ void FormQVTY::showSettings()
 
 void FormQVTY::showHelp()
 {
-    auto* help = new FormQVHelp(*ShockwaveFlash1);
+    ShockwaveFlash1->clearHighlight();
+    auto* help = new FormQVHelp(grab(), ShockwaveFlash1->items());
     help->setAttribute(Qt::WA_DeleteOnClose);
+    if (QScreen* s = screen())
+        help->move(s->availableGeometry().center() - help->rect().center());
     help->show();
 }
 
