@@ -2,6 +2,7 @@
 // keeps the document as text: the list, moving, answers, saving, the bar's words and keys, the clock's
 // wiring and the end of a play.
 #include "projection/BarMovie.h"
+#include "projection/Drawing.h"
 #include "projection/FormQVTY.h"
 #include "projection/FrmSWF.h"
 #include "projection/MediaPlay.h"
@@ -375,7 +376,8 @@ TEST_F(Player, DialogsHelpAndDragFromTheBar)
 
 TEST_F(Player, QuestionMediaPlaysAndAnotherQuestionsWindowCloses)
 {
-    makeDocument(3);
+    makeDocument(4);
+    DocCn->setMedia(DocCn->idOfXh(4), qvty::Side::Answer, QStringLiteral("png"), pngBytes());
     play();
     bar->ShockwaveFlash1_FSCommand(QStringLiteral("next"), QString());
     bar->ShockwaveFlash1_FSCommand(QStringLiteral("tmmt"), QString());
@@ -389,6 +391,29 @@ TEST_F(Player, QuestionMediaPlaysAndAnotherQuestionsWindowCloses)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(mediaWindow(), nullptr);
     EXPECT_FALSE(MediaWinOpen);
+
+    // "damt" plays the answer's media of the question on show.
+    bar->ShockwaveFlash1_FSCommand(QStringLiteral("next"), QString());
+    bar->ShockwaveFlash1_FSCommand(QStringLiteral("damt"), QString());
+    ASSERT_NE(mediaWindow(), nullptr);
+    EXPECT_TRUE(mediaWindow()->showsPicture());
+    EXPECT_EQ(mediaWindow()->tag(), QStringLiteral("4"));
+}
+
+TEST_F(Player, ToolOpensTheDrawingOverThePlay)
+{
+    makeDocument(2);
+    play();
+    QWidget palette;
+    DrawingPalette = [&] { return &palette; };
+    bar->ShockwaveFlash1_FSCommand(QStringLiteral("tool"), QString());
+    EXPECT_NE(DrawingCanvas(), nullptr);
+    EXPECT_TRUE(palette.isVisible());
+    CloseDrawingTools(); // play goes on
+    EXPECT_EQ(DrawingCanvas(), nullptr);
+    bar->ShockwaveFlash1_FSCommand(QStringLiteral("next"), QString());
+    EXPECT_EQ(pane.body, QStringLiteral("题目2"));
+    DrawingPalette = nullptr;
 }
 
 TEST_F(Player, EndReturnsToTheEditorOrQuits)
