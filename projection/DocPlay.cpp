@@ -2,6 +2,7 @@
 
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
+#include "platform/os/Error.h"
 #include "projection/FormQVTY.h"
 #include "projection/ModuleWord.h"
 #include "projection/wptPKG.h"
@@ -42,13 +43,13 @@ public:
     {
         if (!m_window)
             return;
-        if (pane().hasDocument())
-            pane().close();
+        if (m_window->pane().hasDocument())
+            m_window->pane().close();
         m_window->close();
         m_window = nullptr;
     }
 
-    bool isOpen() const override { return m_window && pane().hasDocument(); }
+    bool isOpen() const override { return m_window && m_window->pane().hasDocument(); }
 
     void showQuestion(const QString& file) override
     {
@@ -81,10 +82,10 @@ public:
         return SaveDoc(doc, text);
     }
 
-    void setFullScreen(bool on) override { m_window->setFullScreenView(on); }
+    void setFullScreen(bool on) override { window_().setFullScreenView(on); }
     bool fullScreen() const override { return m_window && m_window->fullScreenView(); }
     void setZoom(int percent) override { pane().setZoom(percent); }
-    int zoom() const override { return pane().zoom(); }
+    int zoom() const override { return m_window ? m_window->pane().zoom() : 100; }
 
     void activate() override
     {
@@ -98,7 +99,14 @@ public:
     QWidget* window() const override { return m_window; }
 
 private:
-    office::DocPane& pane() const { return m_window->pane(); }
+    // A failed opening leaves no window: commands then fail into the error box instead of crashing.
+    DocPlay& window_() const
+    {
+        if (!m_window)
+            throw Error(QStringLiteral("没有打开的播放文档"));
+        return *m_window;
+    }
+    office::DocPane& pane() const { return window_().pane(); }
 
     QPointer<DocPlay> m_window;
 };
