@@ -336,6 +336,8 @@ void FormQVTY::playMediaOf(const QString& prefix)
     if (!type.isEmpty() && DocCn)
         PlayMedia(*DocCn, prefix, CurXHQV);
     ClosePlayWindow(CurXHQV);
+    // The bar stays above every window, the media window just shown included.
+    raise();
 }
 
 void FormQVTY::endPlay()
