@@ -2,7 +2,9 @@
 // editor or the player.
 #include "projection/Drawing.h"
 #include "projection/Form0Logo.h"
+#include "projection/FormQVTY.h"
 #include "projection/FrmHT_Tool.h"
+#include "projection/ShowHooks.h"
 #include "projection/ShowState.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/QuitSignals.h"
@@ -23,6 +25,8 @@ int main(int argc, char** argv)
     quor::os::quitOnSignals();
     // The drawing tools' palette, made at their first opening.
     quor::show::DrawingPalette = [] { return quor::show::FrmHT_Tool::Default(); };
+    // The player: its bar window is made once and opens the document again at each later play.
+    quor::show::ShowPlayer = []() -> QWidget* { return quor::show::FormQVTY::Load(); };
 
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

@@ -291,6 +291,16 @@ qint64 Document::idOfXh(int xh) const
     return d->db.scalar(QStringLiteral("SELECT id FROM tm WHERE xh=? ORDER BY id LIMIT 1"), {xh}).toLongLong();
 }
 
+std::optional<PlayRow> Document::playRow(int xh) const
+{
+    const auto rows =
+        d->db.rows(QStringLiteral("SELECT id, DTSJ, dawb, tmmtm, damtm FROM tm WHERE xh=? ORDER BY id LIMIT 1"), {xh});
+    if (rows.isEmpty())
+        return std::nullopt;
+    const QVariantList& r = rows[0];
+    return PlayRow{r[0].toLongLong(), r[1], r[2].toString(), r[3].toString(), r[4].toString()};
+}
+
 qint64 Document::appendQuestion(const QuestionFields& fields)
 {
     requireWritable();

@@ -43,6 +43,13 @@ struct QuestionFields {
     std::optional<QVariant> das, ksdaxh;
 };
 
+// What the player reads of a question row besides its documents.
+struct PlayRow {
+    qint64 id = 0;
+    QVariant dtsj; // seconds allowed, as stored (Null when empty)
+    QString dawb, tmmtm, damtm; // Null reads as ""
+};
+
 struct MediaInfo {
     QString questionType, answerType; // "" when none
 };
@@ -93,6 +100,8 @@ public:
     bool blobToFile(qint64 id, Blob which, const QString& path) const;
     MediaInfo media(qint64 id) const;
     qint64 idOfXh(int xh) const; // 0 when none
+    // The first row with this xh; nullopt when none.
+    std::optional<PlayRow> playRow(int xh) const;
 
     // A new question after the last (xh = n + 1); returns its id.
     qint64 appendQuestion(const QuestionFields& fields);

@@ -1,0 +1,147 @@
+#include "projection/DocPlay.h"
+
+#include "platform/office/DocPane.h"
+#include "platform/office/WordDoc.h"
+#include "platform/os/Error.h"
+#include "projection/FormQVTY.h"
+#include "projection/ModuleWord.h"
+#include "projection/wptPKG.h"
+
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace quor::show {
+
+namespace {
+
+const QString kAnswerLead = QStringLiteral("【答案】");
+constexpr int kRed = 255;
+
+class OfficePlayPane : public PlayPane {
+public:
+    ~OfficePlayPane() override { close(); }
+
+    void open(const QString& templateFile) override
+    {
+        close();
+        CheckWord();
+        m_window = new DocPlay;
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+        // The pane's office frame needs its native window before a document goes in.
+        if (QScreen* s = m_window->screen())
+            m_window->setGeometry(s->availableGeometry());
+        m_window->showMaximized();
+        if (templateFile.isEmpty())
+            pane().newDocument();
+        else
+            pane().load(templateFile);
+        pane().setPageBoundaries(false);
+    }
+
+    void close() override
+    {
+        if (!m_window)
+            return;
+        if (m_window->pane().hasDocument())
+            m_window->pane().close();
+        m_window->close();
+        m_window = nullptr;
+    }
+
+    bool isOpen() const override { return m_window && m_window->pane().hasDocument(); }
+
+    void showQuestion(const QString& file) override
+    {
+        office::WordDoc doc = pane().document();
+        // The body only: the template's page header and footer stay.
+        if (file.isEmpty())
+            doc.setText(QString());
+        else
+            doc.insertFile(file);
+    }
+
+    void appendAnswer(const QString& file, const QString& text) override
+    {
+        office::WordDoc doc = pane().document();
+        doc.addParagraph();
+        const int first = doc.paragraphCount();
+        if (file.isEmpty()) {
+            doc.appendParagraph(kAnswerLead + text, false, kRed);
+            return;
+        }
+        doc.appendFile(file, kAnswerLead, kRed);
+        // appendFile colours the answer's first paragraph; the rest of it goes red here.
+        const int start = doc.paragraphRange(first + 1).start;
+        doc.setColor(office::DocRange{start, doc.contentRange().end}, kRed);
+    }
+
+    QByteArray save(QString& text) override
+    {
+        office::WordDoc doc = pane().document();
+        return SaveDoc(doc, text);
+    }
+
+    void setFullScreen(bool on) override { window_().setFullScreenView(on); }
+    bool fullScreen() const override { return m_window && m_window->fullScreenView(); }
+    void setZoom(int percent) override { pane().setZoom(percent); }
+    int zoom() const override { return m_window ? m_window->pane().zoom() : 100; }
+
+    void activate() override
+    {
+        if (!m_window)
+            return;
+        m_window->show();
+        m_window->raise();
+        m_window->activateWindow();
+    }
+
+    QWidget* window() const override { return m_window; }
+
+private:
+    // A failed opening leaves no window: commands then fail into the error box instead of crashing.
+    DocPlay& window_() const
+    {
+        if (!m_window)
+            throw Error(QStringLiteral("没有打开的播放文档"));
+        return *m_window;
+    }
+    office::DocPane& pane() const { return window_().pane(); }
+
+    QPointer<DocPlay> m_window;
+};
+
+} // namespace
+
+DocPlay::DocPlay(QWidget* parent)
+    : QWidget(parent)
+    , m_pane(new office::DocPane(this))
+{
+    setWindowTitle(kPlayTitle);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pane);
+}
+
+void DocPlay::setFullScreenView(bool on)
+{
+    m_fullScreen = on;
+    // The full-screen state drops the frame; changing window flags would remake the native window
+    // that holds the office's frame.
+    // The geometry is set as well: without a window manager the states alone leave the size alone.
+    if (QScreen* s = screen()) {
+        setGeometry(on ? s->geometry() : s->availableGeometry());
+    }
+    if (on)
+        showFullScreen();
+    else
+        showMaximized();
+    m_pane->setBars(!on);
+}
+
+std::unique_ptr<PlayPane> makeOfficePlayPane()
+{
+    return std::make_unique<OfficePlayPane>();
+}
+
+} // namespace quor::show

@@ -1,0 +1,50 @@
+#pragma once
+// The player's document: what the bar window needs of the play window. The office-backed play window
+// (DocPlay) is the program's; tests give the bar a pane that keeps its text in memory.
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace quor::show {
+
+class PlayPane {
+public:
+    virtual ~PlayPane() = default;
+
+    // A new document from templateFile (a Word file, any format the office reads), or new and empty when
+    // templateFile is empty; what was open before is discarded unsaved.
+    virtual void open(const QString& templateFile) = 0;
+    // Discards the document unsaved and hides the window.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // The body becomes the content of file (an empty page when file is empty); the template's page
+    // header and footer stay.
+    virtual void showQuestion(const QString& file) = 0;
+    // After a new empty paragraph at the end: "【答案】" and the content of file, or of text when file is
+    // empty, all in red. The question above stays whole.
+    virtual void appendAnswer(const QString& file, const QString& text) = 0;
+    // The whole document as Word 97 bytes and its plain text by Word's rules.
+    virtual QByteArray save(QString& text) = 0;
+
+    // Full screen: frameless, bars off; otherwise maximised, framed, titled "播放投影", bars on.
+    virtual void setFullScreen(bool on) = 0;
+    virtual bool fullScreen() const = 0;
+    virtual void setZoom(int percent) = 0;
+    virtual int zoom() const = 0;
+
+    // Raises the play window (the bar raises itself above it afterwards).
+    virtual void activate() = 0;
+    // The top-level play window; null while none exists.
+    virtual QWidget* window() const = 0;
+};
+
+// Makes the player's document; apps and tests may replace it. Default: the office play window.
+inline std::function<std::unique_ptr<PlayPane>()> MakePlayPane;
+std::unique_ptr<PlayPane> makeOfficePlayPane();
+
+} // namespace quor::show

@@ -1,0 +1,208 @@
+// The player with the office: real Word questions played in the play window, answers appended, a
+// question saved back, and the view taken from the settings record.
+#include "support/OfficeTestEnv.h"
+#include "projection/DocPlay.h"
+#include "projection/FormQVTY.h"
+#include "projection/ShowState.h"
+#include "projection/wptPKG.h"
+#include "projection/store/Document.h"
+#include "platform/office/DocPane.h"
+#include "platform/office/WordDoc.h"
+#include "platform/os/Paths.h"
+#include "platform/os/PrivateTemp.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QPointer>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace quor;
+using namespace quor::show;
+
+namespace {
+
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
+
+// A Word 97 file of the paragraphs, made by the office.
+QByteArray wordBytes(const QString& paragraphs)
+{
+    office::WordDoc doc = office::WordDoc::createHidden();
+    doc.setText(paragraphs);
+    QString text;
+    const QByteArray bytes = SaveDoc(doc, text);
+    doc.close();
+    return bytes;
+}
+
+// A template whose pages carry a header line.
+const QByteArray kTemplateRtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Noto Serif CJK SC;}}"
+                                "{\\header\\pard CLASS HEADER LINE\\par}\\pard\\par}";
+
+// The document's text and, paragraph by paragraph, whether it is red, read from an HTML copy of bytes.
+struct Rendered {
+    QString text;
+    QString html;
+};
+
+Rendered render(const QByteArray& wordFile)
+{
+    const QString doc = os::tempFilePath(QStringLiteral("doc"));
+    QFile f(doc);
+    f.open(QIODevice::WriteOnly);
+    f.write(wordFile);
+    f.close();
+    office::WordDoc w = office::WordDoc::open(doc);
+    Rendered r{w.text(), {}};
+    const QString html = os::tempFilePath(QStringLiteral("html"));
+    w.saveAs(html, QStringLiteral("HTML (StarWriter)"));
+    w.close();
+    QFile h(html);
+    h.open(QIODevice::ReadOnly);
+    r.html = QString::fromUtf8(h.readAll());
+    return r;
+}
+
+// The HTML of the paragraph holding text ("" when none); text must not mix scripts, which the office
+// writes in separate font runs.
+QString paragraphHtml(const QString& html, const QString& text)
+{
+    const int at = html.indexOf(text);
+    if (at < 0)
+        return {};
+    const int start = html.lastIndexOf(QStringLiteral("<p"), at);
+    const int end = html.indexOf(QStringLiteral("</p>"), at);
+    return html.mid(start, end - start);
+}
+
+bool isRed(const QString& paragraph)
+{
+    return paragraph.contains(QRegularExpression(QStringLiteral("color[:=]\\s*\"?#ff0000"),
+                                                 QRegularExpression::CaseInsensitiveOption));
+}
+
+class PlayerOffice : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        MakePlayPane = nullptr;
+        QuitPlayer = [this] { ++quits; };
+        PlayFromEditor = false;
+        DocReadOnly = false;
+        const QString path = dir.filePath(QStringLiteral("class.QVTY"));
+        qvty::SettingsRecord r;
+        r.fullScreen = -1;
+        r.zoom = 120;
+        ASSERT_TRUE(qvty::createDocument(path, r, os::appDir() + qvty::kTemplateFile));
+        DocCn = std::make_unique<qvty::Document>();
+        DocCn->openReadOnly(path);
+        DocCn->reopenWritable();
+        DocCn->writeSettings(r, kTemplateRtf);
+
+        qvty::QuestionFields q1;
+        q1.tmbin = wordBytes(QStringLiteral("一、计算 1+1\r（A）1  （B）2\r最后一段"));
+        q1.dabin = wordBytes(QStringLiteral("答案是B\r因为1+1=2"));
+        DocCn->appendQuestion(q1);
+        qvty::QuestionFields q2;
+        q2.tmbin = wordBytes(QStringLiteral("二、填空"));
+        q2.dawb = QStringLiteral("只有文字的答案");
+        DocCn->appendQuestion(q2);
+        qvty::QuestionFields q3; // no Word content at all
+        q3.tmwb = QStringLiteral("空");
+        DocCn->appendQuestion(q3);
+    }
+    void TearDown() override
+    {
+        delete bar;
+        DocCn.reset();
+        QuitPlayer = nullptr;
+        QVSet = {};
+    }
+
+    office::WordDoc playDoc() const
+    {
+        auto* w = qobject_cast<DocPlay*>(bar->DocPlay()->window());
+        return w ? w->pane().document() : office::WordDoc();
+    }
+    DocPlay* playWindow() const { return qobject_cast<DocPlay*>(bar->DocPlay()->window()); }
+    void command(const char* word) { bar->ShockwaveFlash1_FSCommand(QLatin1String(word), QString()); }
+
+    QTemporaryDir dir;
+    FormQVTY* bar = nullptr;
+    int quits = 0;
+};
+
+TEST_F(PlayerOffice, PlaysAnswersSavesAndEnds)
+{
+    ui::ScriptedMessageBoxes boxes; // no box is expected anywhere in the play
+    bar = new FormQVTY;
+    ASSERT_TRUE(bar->Form_Load());
+    bar->Timer1->stop();
+    bar->show();
+
+    DocPlay* window = playWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle(), kPlayTitle);
+    EXPECT_TRUE(window->isFullScreen());
+    EXPECT_TRUE(window->pane().visibleBars().isEmpty());
+    EXPECT_FALSE(window->pane().pageBoundaries());
+    EXPECT_EQ(window->pane().zoom(), 120);
+
+    const QString question = QStringLiteral("一、计算 1+1\r（A）1  （B）2\r最后一段\r");
+    EXPECT_EQ(playDoc().text(), question);
+
+    // Twice "key": each answer after a new empty paragraph, the question whole above.
+    command("key");
+    command("key");
+    const QString answer = QStringLiteral("【答案】答案是B\r因为1+1=2\r");
+    EXPECT_EQ(playDoc().text(), question + u'\r' + answer + u'\r' + answer);
+
+    // "save" stores what is on show: question and both answers, the text by Word's rules.
+    command("save");
+    const QByteArray stored = DocCn->blob(DocCn->idOfXh(1), qvty::Blob::Question);
+    const Rendered r = render(stored);
+    EXPECT_EQ(r.text, question + u'\r' + answer + u'\r' + answer);
+    EXPECT_EQ(DocCn->list().first().tmwb, r.text);
+    EXPECT_TRUE(r.html.contains(QStringLiteral("CLASS HEADER LINE"))) << "the template's header stays";
+    const struct {
+        const char* text;
+        bool red;
+    } colours[] = {{"计算", false}, {"最后一段", false}, {"答案是", true}, {"因为", true}};
+    for (const auto& c : colours) {
+        const QString p = paragraphHtml(r.html, QString::fromUtf8(c.text));
+        ASSERT_FALSE(p.isEmpty()) << c.text;
+        EXPECT_EQ(isRed(p), c.red) << p.toStdString();
+    }
+
+    // A text-only answer.
+    command("next");
+    command("key");
+    EXPECT_EQ(playDoc().text(), QStringLiteral("二、填空\r\r【答案】只有文字的答案\r"));
+
+    // No Word content: an empty page, no error box.
+    command("next");
+    EXPECT_EQ(bar->CurXHQV, 3);
+    EXPECT_EQ(playDoc().text(), QStringLiteral("\r"));
+
+    // The dialogs' view changes: full screen off gives the framed window with its bars.
+    bar->viewLinks().setFullScreen(false);
+    QTest::qWait(200);
+    EXPECT_FALSE(window->isFullScreen());
+    EXPECT_FALSE(window->pane().visibleBars().isEmpty());
+    bar->viewLinks().setZoom(80);
+    EXPECT_EQ(window->pane().zoom(), 80);
+
+    QPointer<DocPlay> gone(window);
+    command("end");
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_EQ(quits, 1);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+} // namespace
