@@ -1,4 +1,6 @@
+#include "browse/AssemblyLinks.h"
 #include "browse/EntryLinks.h"
+#include "browse/ExchangeLinks.h"
 #include "browse/PaperLinks.h"
 #include "browse/PaperLibraryLink.h"
 #include "browse/Formmain.h"
@@ -374,6 +376,19 @@ void Formmain::BuildMenus()
             showMinimized();
             entryLinks().ShowFormLRTK();
         });
+    }
+    // The slide-set and package windows, each live while its hook is filled.
+    if (assemblyLinks().ShowOpenWPT) {
+        MWNewWPT->setEnabled(true);
+        connect(MWNewWPT, &QAction::triggered, this, [] { assemblyLinks().ShowOpenWPT(); });
+    }
+    for (auto [action, hook] : {std::pair{mwCenter, &ExchangeLinks::ShowWPT},
+                                std::pair{fDaoChuZiYuan, &ExchangeLinks::ShowDaoChu},
+                                std::pair{fDaoRuZiYuan, &ExchangeLinks::ShowDaoRu}}) {
+        if (!(exchangeLinks().*hook))
+            continue;
+        action->setEnabled(true);
+        connect(action, &QAction::triggered, this, [hook] { (exchangeLinks().*hook)(); });
     }
 }
 

@@ -5,7 +5,10 @@
 #include "browse/EntryLinks.h"
 #include "browse/Formmain.h"
 #include "browse/PaperLibraryLink.h"
+#include "browse/ExchangeLinks.h"
 #include "entry/FormDRSJ.h"
+#include "exchange/FormOpenWPT.h"
+#include "exchange/FormWPT.h"
 #include "entry/FormLuRuShiJuan.h"
 #include "entry/FormLRTK.h"
 #include "core/windows/AFormLOGO.h"
@@ -55,7 +58,9 @@ int main(int argc, char** argv)
         links.SelDaTi = &quor::StructureSelDaTi;
         links.ShowSJXX = &quor::StructureShowSJXX;
         links.ShowStructureWindow = &quor::ShowStructureWindow;
+        links.ShowOpenWPT = [] { quor::exchange::FormOpenWPT::showModal(); };
     }
+    quor::exchangeLinks().ShowWPT = [] { quor::exchange::FormWPT::showWindow(); };
     quor::AFormLOGO splash;
     if (!splash.Form_Load())
         return 0;

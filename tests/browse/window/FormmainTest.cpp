@@ -1,4 +1,6 @@
 #include "browse/Formmain.h"
+#include "browse/AssemblyLinks.h"
+#include "browse/ExchangeLinks.h"
 #include "browse/PaperLibraryLink.h"
 
 #include "core/bank/BankState.h"
@@ -624,6 +626,37 @@ TEST_F(FormmainTest, OriginalPaperLibraryItemFollowsItsHook)
     w.mzSJK->trigger();
     EXPECT_EQ(shown, 1);
     paperLibraryLink().show = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormmainTest, SlideSetAndPackageItemsFollowTheirHooks)
+{
+    assemblyLinks().ShowOpenWPT = nullptr;
+    exchangeLinks() = {};
+    {
+        Formmain& w = newWindow();
+        for (QAction* a : {w.MWNewWPT, w.mwCenter, w.fDaoChuZiYuan, w.fDaoRuZiYuan})
+            EXPECT_FALSE(a->isEnabled()) << qPrintable(a->text());
+    }
+    window.reset();
+    QStringList shown;
+    assemblyLinks().ShowOpenWPT = [&] { shown << QStringLiteral("dialog"); };
+    exchangeLinks().ShowWPT = [&] { shown << QStringLiteral("centre"); };
+    exchangeLinks().ShowDaoRu = [&] { shown << QStringLiteral("import"); };
+    Formmain& w = newWindow();
+    EXPECT_TRUE(w.MWNewWPT->isEnabled());
+    EXPECT_TRUE(w.mwCenter->isEnabled());
+    EXPECT_TRUE(w.fDaoRuZiYuan->isEnabled());
+    EXPECT_FALSE(w.fDaoChuZiYuan->isEnabled()); // its hook is empty
+    w.MWNewWPT->trigger();
+    w.mwCenter->trigger();
+    w.fDaoRuZiYuan->trigger();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("dialog"), QStringLiteral("centre"), QStringLiteral("import")}));
+    assemblyLinks().ShowOpenWPT = nullptr;
+    exchangeLinks() = {};
 }
 
 } // namespace

@@ -1,0 +1,152 @@
+#include "exchange/SetExport.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/MdlSYS.h"
+#include "core/bank/ProgramState.h"
+#include "core/windows/FileChooser.h"
+#include "platform/db/Database.h"
+#include "platform/os/Error.h"
+#include "platform/os/FileBytes.h"
+#include "platform/os/Paths.h"
+#include "platform/os/PrivateTemp.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+#include "projection/store/Document.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace quor::exchange {
+
+namespace {
+
+// The bytes of a fetched temporary document; none when there is no file.
+std::optional<QByteArray> fileBytes(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return std::nullopt;
+    return ReadWholeFile(path);
+}
+
+} // namespace
+
+QList<SetRow> SetRowsFromGrid(const ui::FlexGrid& grid)
+{
+    QList<SetRow> rows;
+    for (int r = 1; r < grid.rows(); ++r) {
+        SetRow row;
+        const qint64 id = grid.rowData(r).toLongLong();
+        row.id = id > 0 ? id : 0;
+        row.tmwb = grid.textMatrix(r, 8);
+        row.dawb = grid.textMatrix(r, 9);
+        row.z = grid.textMatrix(r, 3);
+        row.j = grid.textMatrix(r, 4);
+        row.zsd = grid.textMatrix(r, 10);
+        rows << row;
+    }
+    return rows;
+}
+
+QStringList WriteSetDocument(const QString& path, const QString& templateFile, const QList<SetRow>& rows,
+                             const QString& bankName, const DocFetcher& fetch)
+{
+    if (!QFileInfo(templateFile).isFile())
+        throw Error(qvty::kTemplateMissingText + templateFile);
+    const QFileInfo target(path);
+    const QString dir = target.absolutePath();
+    const QString part = dir + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') + os::randomLetters(6) +
+                         QStringLiteral(".part");
+    QStringList failures;
+    try {
+        WriteWholeFile(part, ReadWholeFile(templateFile));
+        {
+            qvty::Document doc;
+            doc.openReadOnly(part); // the store's own check of the template's tables
+            doc.reopenWritable();
+            db::Database& file = doc.database();
+            // A file under construction becomes durable once, as a whole, before the rename.
+            file.execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+            file.execute(QStringLiteral("PRAGMA synchronous=OFF"));
+            db::Transaction t(file);
+            int xh = 0;
+            for (const SetRow& row : rows) {
+                if (row.id <= 0)
+                    continue;
+                ++xh;
+                qvty::QuestionFields f;
+                // Each question fetched anew: a repeated one too, and never another row's files.
+                DocFetch rec;
+                if (fetch(rec, row.id, QStringLiteral("tmp"))) {
+                    f.tmbin = fileBytes(rec.tiFile);
+                    f.dabin = fileBytes(rec.daFile);
+                    if (!rec.daFault.isEmpty())
+                        failures << QStringLiteral("第%1题（库编号%2）的答案：%3").arg(xh).arg(row.id).arg(rec.daFault);
+                } else {
+                    const QString why = rec.msg.isEmpty() ? QStringLiteral("打开文件出错！") : rec.msg;
+                    failures << QStringLiteral("第%1题（库编号%2）：%3").arg(xh).arg(row.id).arg(why);
+                }
+                f.tmwb = row.tmwb;
+                f.dawb = row.dawb;
+                f.z = row.z;
+                f.j = row.j;
+                f.zsd = row.zsd;
+                f.km = bankName;
+                doc.appendQuestion(f);
+            }
+            const QVariant first = file.scalar(QStringLiteral("select id from SetBin order by id limit 1"));
+            if (first.isNull())
+                file.execute(QStringLiteral("insert into SetBin (guid, exet) values (?, ?)"),
+                             {GetGUID(), qvty::kExet});
+            else
+                file.execute(QStringLiteral("update SetBin set guid=?, exet=? where id=?"),
+                             {GetGUID(), qvty::kExet, first});
+            t.commit();
+            doc.close();
+        }
+        QFile f(part);
+        OpenStoreFile(f, QIODevice::ReadWrite);
+        SyncFile(f);
+        f.close();
+        // rename(2) replaces the target in one step: it is either the old file or the new one whole.
+        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
+            throw Error(WriteFailureText(errno, path));
+        SyncDir(dir);
+    } catch (...) {
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral("-journal"));
+        throw;
+    }
+    return failures;
+}
+
+QString ExportSetCommand(const QList<SetRow>& rows, const DocFetcher& fetch)
+{
+    const QString path = chooseFile({FileRequest::Save, QStringLiteral("保存文件"), kSetFilter, QString()});
+    if (path.isEmpty())
+        return {};
+    if (QFileInfo::exists(path) &&
+        ui::MsgBox(kSetReplace, ui::Buttons::OkCancel, ui::Icon::None, kSetReplaceTitle) != ui::Answer::Ok)
+        return {};
+    const QString templateFile = os::findNoCase(AppDir, qvty::kTemplateFile);
+    if (templateFile.isEmpty()) {
+        ui::critical(kMakeResMissing + AppDir + qvty::kTemplateFile);
+        return {};
+    }
+    QStringList failures;
+    bool written = false;
+    ui::ErrorScope::run(kSetExportProc, [&] {
+        failures = WriteSetDocument(path, templateFile, rows, BankName, fetch ? fetch : FetchDocQuietly);
+        written = true;
+    });
+    if (!written)
+        return {};
+    if (!failures.isEmpty())
+        ui::MsgBox(kSetNotFetched + QStringLiteral("\n\n") + failures.join(QLatin1Char('\n')));
+    return path;
+}
+
+} // namespace quor::exchange

@@ -1,0 +1,194 @@
+// The projection centre's two embedded panes on a real X server: what a row shows, saves after a
+// move and after the bank changed, the bars, and an export after edits that were saved.
+#include "exchange/FormWPT.h"
+
+#include "centre/CentreFixture.h"
+#include "core/bank/ProgramState.h"
+#include "core/windows/FileChooser.h"
+#include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/office/WordDoc.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+#include "projection/store/Document.h"
+#include "support/FreshProgram.h"
+#include "support/OfficeTestEnv.h"
+#include "support/PrintQt.h"
+#include "support/StoreDoc.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quor;
+using namespace quor::exchange;
+using test::kSetOne;
+using test::storeDoc;
+using test::storedText;
+using ui::Answer;
+
+namespace {
+
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
+
+class CentrePanes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::resetProgramFolder();
+        ASSERT_TRUE(b.build());
+        storeDoc(b.q[0], QStringLiteral("ti"), QStringLiteral("集合题干"));
+        storeDoc(b.q[0], QStringLiteral("da"), QStringLiteral("集合解答"));
+        storeDoc(b.q[1], QStringLiteral("ti"), QStringLiteral("函数题干"));
+        storeDoc(b.q[2], QStringLiteral("ti"), QStringLiteral("三角题干"));
+        storeDoc(b.q[3], QStringLiteral("ti"), QStringLiteral("数列题干"));
+        w = std::make_unique<FormWPT>(FormWPT::Panes::Embedded);
+        w->resize(1100, 760);
+        w->showCentre();
+        QCoreApplication::processEvents();
+        ASSERT_NE(w->hWndTi, nullptr);
+        ASSERT_NE(w->hWndDa, nullptr);
+        QTreeWidgetItem* root = w->TreeView1->topLevelItem(0);
+        for (int i = 0; i < root->childCount(); ++i)
+            if (root->child(i)->text(0) == kSetOne)
+                w->TreeView1->setCurrentItem(root->child(i));
+        w->TreeView1_MouseUp(Qt::LeftButton);
+        ASSERT_EQ(w->MSFlexGrid1->rows(), 6);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        test::closeBank();
+    }
+
+    static QString text(const office::WordDoc& d) { return d.text().trimmed(); }
+    void click(int top, int bottom = 0)
+    {
+        w->MSFlexGrid1->setRow(top);
+        w->MSFlexGrid1->setRowSel(bottom ? bottom : top);
+        w->MSFlexGrid1_MouseUp();
+    }
+
+    test::CentreBank b;
+    std::unique_ptr<FormWPT> w;
+};
+
+TEST_F(CentrePanes, EachRowShowsItsQuestionAndAnswer)
+{
+    click(1);
+    EXPECT_EQ(text(w->DocWPTTi), QStringLiteral("集合题干"));
+    EXPECT_EQ(text(w->DocWPTDa), QStringLiteral("集合解答"));
+    // The same row again costs the office nothing.
+    const quint64 before = office::OfficeApp::messagesSent();
+    click(1);
+    EXPECT_EQ(office::OfficeApp::messagesSent(), before);
+
+    click(2); // the answer kept as text only
+    EXPECT_EQ(text(w->DocWPTTi), QStringLiteral("函数题干"));
+    EXPECT_EQ(text(w->DocWPTDa), QStringLiteral("答案：乙答"));
+
+    click(5); // gone from the bank: nothing fetched, nothing to save
+    EXPECT_EQ(text(w->DocWPTTi), QStringLiteral("题目已被删除！"));
+    EXPECT_EQ(text(w->DocWPTDa), QString());
+    ui::ScriptedMessageBoxes boxes({Answer::Ok});
+    w->Command4_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kNoQuestionToSave);
+}
+
+TEST_F(CentrePanes, SavesAfterAMoveStoreIntoTheShownQuestion)
+{
+    click(1); // panes: q[0]
+    click(1); // unchanged
+    w->Command10_Click(); // q[0] moves to row 2, q[1] is now the current row's question
+    ASSERT_EQ(w->MSFlexGrid1->textMatrix(1, 1).toLongLong(), b.q[1]);
+    w->DocWPTTi.setText(QStringLiteral("改过的集合题干"));
+    w->DocWPTDa.setText(QStringLiteral("改过的集合解答"));
+    {
+        ui::ScriptedMessageBoxes boxes({Answer::Ok, Answer::Ok});
+        w->Command4_Click();
+        w->Command1_Click();
+        ASSERT_EQ(boxes.shown().size(), 2);
+        EXPECT_EQ(boxes.shown()[0].text, SavedDocMessage(b.q[0], QStringLiteral("ti")));
+        EXPECT_EQ(boxes.shown()[1].text, SavedDocMessage(b.q[0], QStringLiteral("da")));
+    }
+    EXPECT_EQ(storedText(b.q[0], QStringLiteral("ti")), QStringLiteral("改过的集合题干"));
+    EXPECT_EQ(storedText(b.q[0], QStringLiteral("da")), QStringLiteral("改过的集合解答"));
+    EXPECT_EQ(storedText(b.q[1], QStringLiteral("ti")), QStringLiteral("函数题干"));
+    // The grid row holding the question takes the texts (Word's whole text, its last paragraph
+    // mark included), wherever it moved.
+    EXPECT_EQ(w->MSFlexGrid1->textMatrix(2, 8).trimmed(), QStringLiteral("改过的集合题干"));
+    EXPECT_EQ(w->MSFlexGrid1->textMatrix(2, 9).trimmed(), QStringLiteral("改过的集合解答"));
+    EXPECT_EQ(w->MSFlexGrid1->textMatrix(1, 8), QStringLiteral("乙题"));
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {b.q[0]}).toString().trimmed(),
+              QStringLiteral("改过的集合题干"));
+
+    // Exported after the move: the saved documents, in grid order.
+    const QString templateFile = QDir(QString::fromLocal8Bit(qgetenv("QUOR_DATA_DIR"))).filePath(qvty::kTemplateFile);
+    AppDir = QFileInfo(templateFile).absolutePath() + QLatin1Char('/');
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("课.QVTY"));
+    {
+        ScriptedFileChooser files({path});
+        ui::ScriptedMessageBoxes boxes;
+        w->Command3_Click();
+    }
+    qvty::Document doc;
+    doc.openReadOnly(path);
+    ASSERT_EQ(doc.questionCount(), 4);
+    QTemporaryDir tmp;
+    const QString file = tmp.filePath(QStringLiteral("2.doc"));
+    ASSERT_TRUE(doc.blobToFile(doc.idOfXh(2), qvty::Blob::Question, file));
+    office::WordDoc d = office::WordDoc::open(file);
+    EXPECT_EQ(d.text().trimmed(), QStringLiteral("改过的集合题干"));
+    d.close();
+}
+
+TEST_F(CentrePanes, NoSaveGoesIntoAnotherBank)
+{
+    click(1);
+    const QString firstBank = DBPath;
+    test::closeBank();
+    test::FixtureStoreBank other;
+    ASSERT_TRUE(other.open());
+    other.addRow(QStringLiteral("timu"));
+    w->DocWPTTi.setText(QStringLiteral("不该存的"));
+    ui::ScriptedMessageBoxes boxes({Answer::Ok});
+    w->Command4_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kOtherBank);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 题目文本 from timu")).toString(), QString());
+    ASSERT_NE(DBPath, firstBank);
+}
+
+TEST_F(CentrePanes, TheBarsOfBothPanesGoAndComeBack)
+{
+    ASSERT_FALSE(w->hWndTi->visibleBars().isEmpty());
+    w->Command7_Click();
+    EXPECT_EQ(w->Command7->text(), QStringLiteral("显示菜单"));
+    EXPECT_TRUE(w->hWndTi->visibleBars().isEmpty());
+    EXPECT_TRUE(w->hWndDa->visibleBars().isEmpty());
+    w->Command7_Click();
+    EXPECT_EQ(w->Command7->text(), QStringLiteral("隐藏菜单"));
+    EXPECT_FALSE(w->hWndTi->visibleBars().isEmpty());
+    EXPECT_FALSE(w->hWndDa->visibleBars().isEmpty());
+}
+
+TEST_F(CentrePanes, ClosingHidesAndKeepsTheContents)
+{
+    click(1);
+    w->close();
+    EXPECT_FALSE(w->isVisible());
+    w->showCentre();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->MSFlexGrid1->rows(), 6);
+    EXPECT_EQ(w->ShownId, b.q[0]);
+    EXPECT_EQ(text(w->DocWPTTi), QStringLiteral("集合题干"));
+}
+
+} // namespace
