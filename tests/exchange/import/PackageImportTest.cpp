@@ -510,3 +510,31 @@ TEST_F(ImportTest, ProgressCountsEveryRow)
 }
 
 } // namespace
+
+namespace {
+
+// The rows are committed but their index records cannot be written: no success, the update record
+// stays "正在导入", and the next import of the package replaces what came in.
+TEST_F(ImportTest, FailureAfterTheCommitIsReportedAndTheNextImportReplaces)
+{
+    TestPackage p(pkgPath());
+    const PkgItem a{.source = QStringLiteral("甲"), .ti = docBytes(200, 1), .da = docBytes(100, 2)};
+    p.add(QStringLiteral("timu"), a);
+    FileFault = [](FileOp op, const QString& path) { return op == FileOp::Write && path.endsWith(QLatin1String("dat.cdx")) ? ENOSPC : 0; };
+    const ImportOutcome bad = run(p);
+    FileFault = nullptr;
+    EXPECT_EQ(bad.status, ImportStatus::Failed);
+    EXPECT_FALSE(bad.bankUnchanged);
+    EXPECT_TRUE(bad.message.startsWith(kDiskFull)) << bad.message.toStdString();
+    EXPECT_EQ(column(QStringLiteral("select sjzt from 升级")), QStringList{kImporting});
+
+    int asked = 0;
+    const ImportOutcome again = run(p, PaperClash::Rename, true, kWid, &asked);
+    ASSERT_EQ(again.status, ImportStatus::Done) << again.message.toStdString();
+    EXPECT_EQ(asked, 1);
+    const auto ids = DBCn.column(QStringLiteral("select 库编号 from timu"));
+    ASSERT_EQ(ids.size(), 1);
+    EXPECT_EQ(test::fetched(StoreKind::Dat, ids[0].toLongLong()), test::asFetched(a.ti, a.da));
+}
+
+} // namespace
