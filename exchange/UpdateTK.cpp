@@ -3,9 +3,16 @@
 #include "core/windows/FormJDT.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <QElapsedTimer>
+
 #include <memory>
 
 namespace quor::exchange {
+
+namespace {
+// Milliseconds between two updates of the progress window.
+constexpr qint64 kProgressInterval = 100;
+} // namespace
 
 bool UpdateTK(Package& pkg, const UDBinfo& info, bool rename, bool showMessages)
 {
@@ -20,20 +27,19 @@ bool UpdateTK(Package& pkg, const UDBinfo& info, bool rename, bool showMessages)
                || ui::MsgBox(kReplaceQuestion, ui::Buttons::YesNo, ui::Icon::Question, kReplaceTitle) == ui::Answer::Yes;
     };
     std::unique_ptr<FormJDT> jdt;
-    int shown = -1;
-    req.progress = [&jdt, &shown](int done, int total) {
+    QElapsedTimer sinceShown;
+    req.progress = [&jdt, &sinceShown](int done, int total) {
         if (total <= kProgressFromRows)
             return;
         if (!jdt) {
             jdt = std::make_unique<FormJDT>();
             jdt->show();
+        } else if (sinceShown.elapsed() < kProgressInterval && done < total) {
+            // The rows are written on this thread: a repaint per row would cost as much as the rows.
+            return;
         }
-        // One repaint per percent: the rows are written on this thread.
-        const int percent = done * 100 / total;
-        if (percent != shown) {
-            shown = percent;
-            jdt->setProgress(percent, QStringLiteral("正在导入资源……"));
-        }
+        jdt->setProgress(done * 100 / total, QStringLiteral("正在导入资源……"));
+        sinceShown.start();
     };
     const ImportOutcome out = ImportPackage(req);
     jdt.reset();
