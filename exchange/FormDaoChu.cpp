@@ -110,6 +110,7 @@ FormDaoChu::FormDaoChu(QWidget* parent) : QWidget(parent, Qt::Window)
     buttons->addWidget(Command2);
     auto* all = new QVBoxLayout(this);
     all->addLayout(grid);
+    all->addStretch();
     all->addLayout(buttons);
     resize(480, 360);
 

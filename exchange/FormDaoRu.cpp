@@ -11,6 +11,7 @@
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -101,6 +102,7 @@ FormDaoRu::FormDaoRu(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* all = new QVBoxLayout(this);
     all->addLayout(grid);
     all->addLayout(options);
+    all->addStretch();
     all->addLayout(buttons);
     resize(480, 400);
 
@@ -125,6 +127,15 @@ FormDaoRu& FormDaoRu::instance()
 void FormDaoRu::Command2_Click()
 {
     close();
+}
+
+void FormDaoRu::closeEvent(QCloseEvent* e)
+{
+    // The package is not held open behind a closed window.
+    m_pkg.close();
+    clearBoxes();
+    updateImportButton();
+    QWidget::closeEvent(e);
 }
 
 void FormDaoRu::Command1_Click()

@@ -61,6 +61,9 @@ public:
     QPushButton* Command2 = nullptr;
     QPushButton* Command3 = nullptr;
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void clearBoxes();
     void updateImportButton();

@@ -279,6 +279,12 @@ TEST_F(PackageWindows, ImportButtonFollowsTheHeaderRead)
     show(form, package(QStringLiteral("open.udb"), header(24, QString())));
     EXPECT_FALSE(form.TextPWS->isEnabled());
     EXPECT_EQ(form.TextPWS->text(), kNoPassword);
+
+    // Closing the window lets the package go.
+    form.show();
+    form.close();
+    EXPECT_FALSE(form.package().isOpen());
+    EXPECT_FALSE(form.Command3->isEnabled());
 }
 
 TEST_F(PackageWindows, ImportChecksPasswordThenSubjectThenDamage)
