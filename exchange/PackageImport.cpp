@@ -407,7 +407,9 @@ ImportOutcome ImportPackage(const ImportRequest& req)
             }
             replaced = earlier.first().at(0).toString();
             out.packageName = replaced;
-        } else {
+        }
+        // A record without a name marks no rows: nothing to replace, a name of its own.
+        if (replaced.isEmpty()) {
             out.packageName = GetDBWeiYiName(bank, QStringLiteral("升级"), QStringLiteral("sjbmc"),
                                              packageFileName(req.packagePath));
         }

@@ -93,6 +93,22 @@ TEST_F(UpdateTKTest, ThroughTheWindowQuestionsAndPapersArriveWithTheirDocuments)
     EXPECT_EQ(DBCn.scalar(QStringLiteral("select sjbbz from 升级")).toString(), QString::fromLatin1(info.WeiYiBZ));
 }
 
+TEST_F(UpdateTKTest, WrongPasswordImportsNothing)
+{
+    const test::BankSnapshot before = test::BankSnapshot::take();
+    for (const QString& typed : {QStringLiteral("口令2"), QStringLiteral("口令1 "), QStringLiteral("口令"), QString()}) {
+        SCOPED_TRACE(typed.toStdString());
+        FormDaoRu form;
+        ASSERT_TRUE(form.ShowUDBinfo(packagePath));
+        form.TextPWS->setText(typed);
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        EXPECT_FALSE(form.Command3_Click());
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, kWrongPassword);
+        EXPECT_EQ(test::BankSnapshot::take(), before);
+    }
+}
+
 TEST_F(UpdateTKTest, RepeatedPackageIsAskedUnderItsTitleUnlessMessagesAreOff)
 {
     ASSERT_TRUE(importInto());
