@@ -1,5 +1,7 @@
 #include "exchange/FormDaoRu.h"
 
+#include "exchange/UpdateTK.h"
+
 #include "core/bank/BankState.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
@@ -40,7 +42,9 @@ QString subjectNameOf(int id)
 
 PackageImporter& packageImporter()
 {
-    static PackageImporter importer;
+    static PackageImporter importer = [](Package& pkg, const UDBinfo& info, bool rename) {
+        return UpdateTK(pkg, info, rename);
+    };
     return importer;
 }
 
@@ -225,6 +229,10 @@ bool FormDaoRu::Command3_Click()
     bool done = false;
     try {
         done = packageImporter()(m_pkg, info, OptionButton1->isChecked());
+    } catch (const ImportLeftUnfinished& e) {
+        // The rows are in: "nothing changed" would not be true.
+        ui::MsgBox(e.text(), ui::Buttons::Ok, ui::Icon::Critical);
+        return false;
     } catch (const Error& e) {
         ui::MsgBox(kImportFailed + QLatin1Char('\n') + e.text(), ui::Buttons::Ok, ui::Icon::Critical);
         return false;
