@@ -108,6 +108,7 @@ FormDaoRu::FormDaoRu(QWidget* parent) : QWidget(parent, Qt::Window)
 
     QString picture;
     LoadBjPic(picture, this);
+    clearBoxes();
     Command3->setEnabled(false);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });

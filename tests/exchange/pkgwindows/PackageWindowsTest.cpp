@@ -237,6 +237,7 @@ TEST_F(PackageWindows, ImportButtonFollowsTheHeaderRead)
 {
     FormDaoRu form;
     EXPECT_FALSE(form.Command3->isEnabled());
+    EXPECT_FALSE(form.TextPWS->isEnabled());
     {
         ScriptedFileChooser chooser{QString()};
         form.Command1_Click();
