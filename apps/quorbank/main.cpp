@@ -7,6 +7,8 @@
 #include "browse/PaperLibraryLink.h"
 #include "browse/ExchangeLinks.h"
 #include "entry/FormDRSJ.h"
+#include "exchange/FormDaoChu.h"
+#include "exchange/FormDaoRu.h"
 #include "exchange/FormOpenWPT.h"
 #include "exchange/FormWPT.h"
 #include "entry/FormLuRuShiJuan.h"
@@ -61,6 +63,8 @@ int main(int argc, char** argv)
         links.ShowOpenWPT = [] { quor::exchange::FormOpenWPT::showModal(); };
     }
     quor::exchangeLinks().ShowWPT = [] { quor::exchange::FormWPT::showWindow(); };
+    quor::exchangeLinks().ShowDaoChu = &quor::exchange::ShowDaoChu;
+    quor::exchangeLinks().ShowDaoRu = &quor::exchange::ShowDaoRu;
     quor::AFormLOGO splash;
     if (!splash.Form_Load())
         return 0;

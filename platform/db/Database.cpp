@@ -141,6 +141,13 @@ void Database::openWith(const QString& path, bool create, bool readOnly)
         if (!readOnly) {
             d->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
             d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        } else {
+            // A file opened for reading may come from anywhere (a package): nothing in its schema
+            // may call the program's functions, and no statement may write, whatever it is.
+            sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            d->exec(QStringLiteral("PRAGMA query_only=1"));
+            d->exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
+            d->exec(QStringLiteral("PRAGMA cell_size_check=ON"));
         }
         d->exec(QStringLiteral("PRAGMA cache_size=-16000"));
         // Reading through a memory map: opening a list scans the whole question table, and copying

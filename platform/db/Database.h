@@ -46,7 +46,9 @@ public:
     // Opens an existing file (throws DbError when it is missing or no database); with create=true
     // a missing file is created. A database already open on this object is closed first.
     void open(const QString& path, bool create = false);
-    // Opens an existing file for reading only: every write through this connection fails.
+    // Opens an existing file for reading only: every write through this connection fails
+    // (query_only), and the file's own schema (views, triggers, defaults) cannot call the program's
+    // functions (trusted_schema off): fit for a file from anywhere.
     void openReadOnly(const QString& path);
     bool isReadOnly() const;
     // Closes every recordset still open on this connection, rolls back an unfinished transaction.

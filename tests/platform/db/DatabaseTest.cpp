@@ -154,4 +154,17 @@ TEST_F(DatabaseTest, ReadOnlyOpeningReadsAndRefusesWrites)
     EXPECT_THROW(ro.openReadOnly(dir.filePath(QStringLiteral("none.tdb"))), DbError);
 }
 
+TEST_F(DatabaseTest, ReadOnlyOpeningKeepsTheFileSchemaAwayFromProgramFunctions)
+{
+    // A file from anywhere may hide calls in its schema; a view is the simplest carrier.
+    db.execute(QStringLiteral("CREATE VIEW v AS SELECT val('12abc') AS n"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT n FROM v")).toInt(), 12); // the program's own files
+    db.close();
+    Database ro;
+    ro.openReadOnly(path);
+    EXPECT_EQ(ro.scalar(QStringLiteral("SELECT val('7x')")).toInt(), 7); // the program's own statements
+    EXPECT_THROW(ro.scalar(QStringLiteral("SELECT n FROM v")), DbError);
+    EXPECT_EQ(ro.scalar(QStringLiteral("PRAGMA query_only")).toInt(), 1);
+}
+
 } // namespace quor::db::test

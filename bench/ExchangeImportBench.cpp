@@ -1,0 +1,215 @@
+// Package import on a bank made by makebank --count 1000 (QUOR_BENCH_IMPORT_QUESTIONS to change it):
+// its questions exported once as a package, then, five rounds on fresh copies of the bank's files,
+// the import of that package (check included) and its re-import (replace), each printed as a median
+// beside cp + fsync and tar cf of the same bank's files in the same run.
+#include "BenchProgram.h"
+#include "core/bank/BankState.h"
+#include "core/bank/BankReplace.h"
+#include "core/bank/ContentStore.h"
+#include "core/bank/Module1.h"
+#include "core/bank/ProgramState.h"
+#include "exchange/Package.h"
+#include "exchange/PackageExport.h"
+#include "exchange/UDBinfo.h"
+#include "exchange/UpdateTK.h"
+#include "platform/db/Recordset.h"
+#include "platform/os/Error.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+using namespace quor;
+
+namespace {
+
+using bench::median;
+using bench::msSince;
+
+int importQuestions()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("QUOR_BENCH_IMPORT_QUESTIONS", &ok);
+    return ok && n > 0 ? n : 1000;
+}
+
+bool run(const QString& program, const QStringList& args, const QString& dir = QString())
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (!dir.isEmpty())
+        p.setWorkingDirectory(dir);
+    p.start(program, args);
+    return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+QStringList bankFiles(const QString& dir)
+{
+    QStringList out;
+    for (const QString& n : QDir(dir).entryList(QDir::Files))
+        if (!n.startsWith(u'.') && !n.endsWith(QLatin1String(".bak")))
+            out << n;
+    return out;
+}
+
+qint64 bytesOf(const QString& dir)
+{
+    qint64 total = 0;
+    for (const QString& n : bankFiles(dir))
+        total += QFileInfo(dir + u'/' + n).size();
+    return total;
+}
+
+// cp of the bank's files into to, then fsync of the copies.
+bool copySynced(const QString& from, const QString& to)
+{
+    QDir().mkpath(to);
+    QStringList args, copies;
+    for (const QString& n : bankFiles(from)) {
+        args << from + u'/' + n;
+        copies << to + u'/' + n;
+    }
+    args << to + u'/';
+    return run(QStringLiteral("cp"), args) && run(QStringLiteral("sync"), copies);
+}
+
+bool openAt(const QString& path)
+{
+    DBPath = path;
+    BankOpen = true;
+    return TestTk().opened;
+}
+
+void release()
+{
+    CloseRS(rsList);
+    CloseRS(rsSjk);
+    CloseDB();
+    BankOpen = false;
+}
+
+// Makes the bank, opens it, exports its questions and papers as the package; false with the reason printed.
+bool makePackage(const QTemporaryDir& root, const QString& bank, const QString& package)
+{
+    if (!run(QCoreApplication::applicationDirPath() + QStringLiteral("/makebank"),
+             {QStringLiteral("--count"), QString::number(importQuestions()), bank})) {
+        std::fprintf(stderr, "makebank failed\n");
+        return false;
+    }
+    (void)root;
+    if (!openAt(bank)) {
+        std::fprintf(stderr, "bank refused\n");
+        return false;
+    }
+    try {
+        rsList.open(DBCn, QStringLiteral("select * from timu order by 库编号"));
+        rsSjk.open(DBCn, QStringLiteral("select * from sjk order by 库编号"));
+        exchange::UDBinfo info;
+        info.KMID = qint16(DatCdxHead.subjectId);
+        info.KMCode = exchange::kmCodeOf(QStringLiteral("GZWL"));
+        info.WeiYiBZ = exchange::newWeiYiBZ(info.KMCode);
+        const auto r = exchange::ExportPackage(package, QDir(AppDir).filePath(exchange::kPackageTemplate), info,
+                                               QStringLiteral("高中物理"), &rsList, &rsSjk);
+        std::printf("package: %d questions, %d papers, %.1f MB\n", r.questions, r.papers,
+                    QFileInfo(package).size() / 1e6);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "export failed: %s\n", qPrintable(e.text()));
+        release();
+        return false;
+    }
+    release();
+    return true;
+}
+
+std::vector<double> g_check; // the package check alone, inside each import's time
+
+// One import of the package into the bank at path; the time in ms, or a negative number on failure.
+double importOnce(const QString& path, const QString& package)
+{
+    if (!openAt(path))
+        return -1;
+    // What the user waits for after 导入资源: the open package checked, then imported.
+    exchange::Package pkg;
+    pkg.open(package);
+    QElapsedTimer t;
+    t.start();
+    const exchange::UDBinfo info = pkg.header();
+    bool done = false;
+    try {
+        if (!pkg.check(DBDir).isEmpty()) {
+            std::fprintf(stderr, "package refused\n");
+            return -1;
+        }
+        g_check.push_back(msSince(t));
+        done = exchange::UpdateTK(pkg, info, true, false);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "import failed: %s\n", qPrintable(e.text()));
+    }
+    const double ms = msSince(t);
+    pkg.close();
+    release();
+    return done ? ms : -1;
+}
+
+void BM_PackageImport(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QTemporaryDir root;
+        const QString source = root.filePath(QStringLiteral("a"));
+        QDir().mkpath(source);
+        const QString bankName = QStringLiteral("bench.TDB");
+        const QString package = root.filePath(QStringLiteral("资源.udb"));
+        if (!makePackage(root, source + u'/' + bankName, package)) {
+            state.SkipWithError("no package");
+            return;
+        }
+        std::vector<double> cp, tar, imp, reimp;
+        for (int round = 0; round < 5; ++round) {
+            const QString copy = root.filePath(QStringLiteral("b%1").arg(round));
+            QElapsedTimer t;
+            t.start();
+            if (!copySynced(source, copy)) {
+                state.SkipWithError("cp failed");
+                return;
+            }
+            cp.push_back(msSince(t));
+            t.restart();
+            QStringList files = bankFiles(source);
+            if (!run(QStringLiteral("tar"), QStringList{QStringLiteral("cf"), root.filePath(QStringLiteral("t.tar"))} + files, source)) {
+                state.SkipWithError("tar failed");
+                return;
+            }
+            tar.push_back(msSince(t));
+            const double first = importOnce(copy + u'/' + bankName, package);
+            const double again = importOnce(copy + u'/' + bankName, package);
+            if (first < 0 || again < 0) {
+                state.SkipWithError("import failed");
+                return;
+            }
+            imp.push_back(first);
+            reimp.push_back(again);
+            QDir(copy).removeRecursively();
+        }
+        const double cpMs = median(cp);
+        std::printf("bank files %.1f MB, package %.1f MB (medians of 5)\n", bytesOf(source) / 1e6,
+                    QFileInfo(package).size() / 1e6);
+        std::printf("  import     %8.1f ms   (%.1fx cp + fsync)\n", median(imp), median(imp) / cpMs);
+        std::printf("  re-import  %8.1f ms\n", median(reimp));
+        std::printf("  (check     %8.1f ms of each)\n", median(g_check));
+        std::printf("  cp + fsync %8.1f ms\n  tar cf     %8.1f ms\n", cpMs, median(tar));
+        state.counters["import_ms"] = median(imp);
+        state.counters["reimport_ms"] = median(reimp);
+        state.counters["cp_fsync_ms"] = cpMs;
+        state.counters["tar_ms"] = median(tar);
+        state.counters["x_cp"] = median(imp) / cpMs;
+    }
+}
+BENCHMARK(BM_PackageImport)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,242 @@
+#include "exchange/FormDaoChu.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/ContentStore.h"
+#include "core/bank/MdlSYS.h"
+#include "core/bank/ProgramState.h"
+#include "core/bank/SubjectCodes.h"
+#include "core/windows/FileChooser.h"
+#include "exchange/PackageExport.h"
+#include "platform/db/Jet.h"
+#include "platform/db/Recordset.h"
+#include "platform/os/Error.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace quor::exchange {
+
+namespace {
+
+// The numeric value of a count box as a 32-bit header field (text without leading digits is 0).
+qint32 countOf(const QLineEdit* box)
+{
+    const double v = std::trunc(db::val(box->text()));
+    if (!std::isfinite(v))
+        return 0;
+    return qint32(std::clamp(v, double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max())));
+}
+
+// Subject name and letter code of the open bank.
+void bankSubject(QString& name, QString& code)
+{
+    name.clear();
+    code.clear();
+    try {
+        (void)GetKMIDorPY(DatCdxHead.subjectId, name, code, 2);
+    } catch (const Error&) {
+        name.clear();
+        code.clear();
+    }
+}
+
+QLineEdit* box(QWidget* parent)
+{
+    auto* e = new QLineEdit(parent);
+    return e;
+}
+
+} // namespace
+
+FormDaoChu::FormDaoChu(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("FormDaoChu"));
+    setWindowTitle(QStringLiteral("导出资源"));
+    TextKM = box(this);
+    TextKM->setReadOnly(true);
+    TextTMXX = box(this);
+    TextTMS = box(this);
+    CheckTM = new QCheckBox(QStringLiteral("导出"), this);
+    CheckTM->setChecked(true);
+    TextSJXX = box(this);
+    TextSJS = box(this);
+    CheckSJ = new QCheckBox(QStringLiteral("导出"), this);
+    CheckSJ->setChecked(true);
+    TextZZR = box(this);
+    TextTime = box(this);
+    TextPWD1 = box(this);
+    TextPWD1->setEchoMode(QLineEdit::Password);
+    TextPWD2 = box(this);
+    TextPWD2->setEchoMode(QLineEdit::Password);
+    Command1 = new QPushButton(QStringLiteral("导出资源"), this);
+    Command3 = new QPushButton(QStringLiteral("刷新资源"), this);
+    Command2 = new QPushButton(QStringLiteral("退出"), this);
+
+    auto* grid = new QGridLayout;
+    int row = 0;
+    auto line = [&](const QString& label, QWidget* w, QWidget* extra = nullptr) {
+        grid->addWidget(new QLabel(label, this), row, 0);
+        grid->addWidget(w, row, 1, 1, extra ? 1 : 2);
+        if (extra)
+            grid->addWidget(extra, row, 2);
+        ++row;
+    };
+    line(QStringLiteral("学段科目"), TextKM);
+    line(QStringLiteral("题目信息"), TextTMXX);
+    line(QStringLiteral("题目数量"), TextTMS, CheckTM);
+    line(QStringLiteral("试卷信息"), TextSJXX);
+    line(QStringLiteral("试卷份数"), TextSJS, CheckSJ);
+    line(QStringLiteral("制作人"), TextZZR);
+    line(QStringLiteral("发布时间"), TextTime);
+    line(QStringLiteral("打开密码"), TextPWD1);
+    line(QStringLiteral("确认密码"), TextPWD2);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Command1);
+    buttons->addWidget(Command3);
+    buttons->addWidget(Command2);
+    auto* all = new QVBoxLayout(this);
+    all->addLayout(grid);
+    all->addStretch();
+    all->addLayout(buttons);
+    resize(480, 360);
+
+    QString picture;
+    LoadBjPic(picture, this);
+    const QDateTime now = QDateTime::currentDateTime();
+    TextTime->setText(now.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm:ss")));
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+}
+
+FormDaoChu& FormDaoChu::instance()
+{
+    static FormDaoChu* form = nullptr;
+    if (!form)
+        form = new FormDaoChu;
+    return *form;
+}
+
+void FormDaoChu::showEvent(QShowEvent* e)
+{
+    // The bank and its lists may have changed since the window was last shown.
+    QString name, code;
+    bankSubject(name, code);
+    TextKM->setText(name);
+    Command3_Click();
+    QWidget::showEvent(e);
+}
+
+void FormDaoChu::Command3_Click()
+{
+    TextTMS->setText(QStringLiteral("0"));
+    TextSJS->setText(QStringLiteral("0"));
+    if (rsList.isOpen())
+        TextTMS->setText(QString::number(rsList.recordCount()));
+    if (rsSjk.isOpen())
+        TextSJS->setText(QString::number(rsSjk.recordCount()));
+}
+
+void FormDaoChu::Command2_Click()
+{
+    close();
+}
+
+bool FormDaoChu::Command1_Click()
+{
+    if (!CheckTM->isChecked() && !CheckSJ->isChecked()) {
+        ui::MsgBox(kNothingToExport);
+        return false;
+    }
+    if (countOf(TextTMS) == 0 && countOf(TextSJS) == 0) {
+        ui::MsgBox(kNothingToExport);
+        return false;
+    }
+    if (TextPWD1->text() != TextPWD2->text()) {
+        ui::MsgBox(kPwdMismatch);
+        return false;
+    }
+    const QString proc = QStringLiteral("Private Sub Command1_Click()") + kUnit;
+    // A fresh record for every export: nothing of an earlier one, nor of another window, carries over.
+    UDBinfo info;
+    const QString pwd = TextPWD1->text();
+    if (int(pwd.toUcs4().size()) > kMaxPwdChars) {
+        ui::MsgBox(kPwdTooLong + QString::number(pwd.toUcs4().size()));
+        return false;
+    }
+    if (!ui::ErrorScope::run(proc, [&] { setPassword(info, pwd); }))
+        return false;
+    QString name, code;
+    bankSubject(name, code);
+    TextKM->setText(name);
+    info.KMID = qint16(DatCdxHead.subjectId);
+    info.KMCode = kmCodeOf(code);
+    info.TMXX = TextTMXX->text();
+    info.SJXX = TextSJXX->text();
+    info.ZZR = TextZZR->text();
+    info.FBTime = TextTime->text();
+    info.TMS = countOf(TextTMS);
+    info.SJS = countOf(TextSJS);
+    info.WeiYiBZ = newWeiYiBZ(info.KMCode);
+    m_info = info;
+
+    const QString target = chooseFile({FileRequest::Save, QStringLiteral("保存文件"), kPackageFilter, QString()});
+    if (target.isEmpty())
+        return false;
+    const QString templatePath = os::resolveNoCase(AppDir, kPackageTemplate);
+    if (!QFileInfo(templatePath).isFile()) {
+        ui::MsgBox(kTemplateLost);
+        return false;
+    }
+    // A kept file ends the export as quietly as a cancelled dialog.
+    if (QFileInfo::exists(target)
+        && ui::question(kMakeResReplace, kMakeResReplaceTitle, ui::Buttons::YesNo) != ui::Answer::Yes)
+        return false;
+
+    PackageExportResult result;
+    bool written = false;
+    ui::ErrorScope::run(proc, [&] {
+        result = ExportPackage(target, templatePath, info, name, CheckTM->isChecked() ? &rsList : nullptr,
+                               CheckSJ->isChecked() ? &rsSjk : nullptr);
+        written = true;
+    });
+    if (!written)
+        return false;
+    QString text = kExportDone + QStringLiteral("\n\n") + target;
+    auto listIds = [](const QList<qint64>& ids) {
+        QStringList parts;
+        for (qint64 id : ids)
+            parts << QString::number(id);
+        return parts.join(QStringLiteral("、"));
+    };
+    if (!result.leftOutQuestions.isEmpty())
+        text += QStringLiteral("\n\n以下题目的内容不完整，没有导出（库编号）：") + listIds(result.leftOutQuestions);
+    if (!result.leftOutPapers.isEmpty())
+        text += QStringLiteral("\n\n以下试卷的内容不完整，没有导出（库编号）：") + listIds(result.leftOutPapers);
+    ui::MsgBox(text);
+    return true;
+}
+
+void ShowDaoChu()
+{
+    FormDaoChu& form = FormDaoChu::instance();
+    form.show();
+    form.raise();
+    form.activateWindow();
+}
+
+} // namespace quor::exchange

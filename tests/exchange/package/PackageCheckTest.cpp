@@ -1,0 +1,159 @@
+// Opening a package as untrusted input: read-only, its header read once, the whole file checked.
+#include "PackageTestSupport.h"
+
+#include "exchange/Package.h"
+#include "platform/os/Error.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace quor;
+using namespace quor::exchange;
+using namespace quor::test;
+
+namespace {
+
+class PackageCheck : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bank.open());
+        addItem(bank, QStringLiteral("timu"), 900, 90, QStringLiteral("甲"));
+        addItem(bank, QStringLiteral("timu"), 700, std::nullopt);
+        addItem(bank, QStringLiteral("sjk"), 1000, 100);
+        rsList.open(DBCn, QStringLiteral("select * from timu"));
+        rsSjk.open(DBCn, QStringLiteral("select * from sjk"));
+        info.KMID = 24;
+        info.TMXX = QStringLiteral("说明");
+        info.WeiYiBZ = newWeiYiBZ("CZWL");
+        setPassword(info, QStringLiteral("pw"));
+        good = out.filePath(QStringLiteral("good.udb"));
+        ExportPackage(good, packageTemplate(), info, QStringLiteral("初中物理"), &rsList, &rsSjk);
+    }
+    void TearDown() override
+    {
+        rsList.close();
+        rsSjk.close();
+    }
+
+    // A copy of the good package changed by statements.
+    QString changed(const QString& name, const QStringList& statements)
+    {
+        const QString path = out.filePath(name);
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(good, path));
+        QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        db::Database db;
+        db.open(path);
+        for (const QString& s : statements)
+            db.execute(s);
+        return path;
+    }
+
+    FixtureStoreBank bank;
+    QTemporaryDir out;
+    UDBinfo info;
+    QString good;
+};
+
+} // namespace
+
+TEST_F(PackageCheck, GoodPackageOpensReadOnlyAndPasses)
+{
+    const QByteArray before = fileBytes(good);
+    Package pkg;
+    pkg.open(good);
+    EXPECT_EQ(pkg.path(), good);
+    EXPECT_EQ(pkg.header().toBytes(), info.toBytes());
+    EXPECT_EQ(pkg.subjectName(), QStringLiteral("初中物理"));
+    EXPECT_TRUE(pkg.check(bank.dir()).isEmpty());
+    EXPECT_EQ(pkg.blockBytes(), 901 + 91 + 701 + 1001 + 101);
+    EXPECT_THROW(pkg.db().execute(QStringLiteral("DELETE FROM timu")), Error);
+    pkg.close();
+    EXPECT_FALSE(pkg.isOpen());
+    EXPECT_EQ(fileBytes(good), before);
+}
+
+TEST_F(PackageCheck, FileThatIsNoPackageIsRefusedAtOpen)
+{
+    const QString text = out.filePath(QStringLiteral("text.udb"));
+    writeFile(text, QByteArray("这不是资源包\n").repeated(200));
+    const struct {
+        const char* what;
+        QString path;
+    } cases[] = {
+        {"text file", text},
+        {"no sjbbz", changed(QStringLiteral("a.udb"), {QStringLiteral("DROP TABLE sjbbz")})},
+        {"empty sjbbz", changed(QStringLiteral("b.udb"), {QStringLiteral("DELETE FROM sjbbz")})},
+        {"1,458-byte header",
+         changed(QStringLiteral("c.udb"), {QStringLiteral("UPDATE sjbbz SET info=substr(info, 1, 1458)")})},
+        {"header as text", changed(QStringLiteral("d.udb"), {QStringLiteral("UPDATE sjbbz SET info=hex(info)")})},
+        {"sjbbz as a view", changed(QStringLiteral("e.udb"), {QStringLiteral("ALTER TABLE sjbbz RENAME TO s2"),
+                                                              QStringLiteral("CREATE VIEW sjbbz AS SELECT * FROM s2")})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Package pkg;
+        pkg.open(good);
+        try {
+            pkg.open(c.path);
+            ADD_FAILURE() << "opened";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.text().startsWith(QStringLiteral("资源包已损坏，不能导入！\n") + c.path)) << e.text().toStdString();
+        }
+        EXPECT_FALSE(pkg.isOpen());
+        EXPECT_EQ(pkg.header().toBytes(), UDBinfo().toBytes()); // nothing of the earlier package stays
+    }
+}
+
+TEST_F(PackageCheck, DamagedRowsAndSchemaAreNamed)
+{
+    const struct {
+        const char* what;
+        QStringList statements;
+        QString reported;
+    } cases[] = {
+        {"view named timu",
+         {QStringLiteral("DROP TABLE timu"), QStringLiteral("CREATE VIEW timu AS SELECT * FROM sjk")},
+         QStringLiteral("没有表 timu")},
+        {"column missing", {QStringLiteral("ALTER TABLE sjk DROP COLUMN t3")}, QStringLiteral("表 sjk 的列不对")},
+        {"t2 one byte short", {QStringLiteral("UPDATE timu SET t2=substr(t2, 1, length(t2) - 1) WHERE m1=900")},
+         QStringLiteral("t2 应有 901 字节，实有 900 字节")},
+        {"t3 as text", {QStringLiteral("UPDATE sjk SET t3='x'")}, QStringLiteral("t3 应有 101 字节")},
+        {"m1 of 3e9", {QStringLiteral("UPDATE timu SET m1=3e9 WHERE m1=700")}, QStringLiteral("m1 不是有效的长度")},
+        {"m2 fraction", {QStringLiteral("UPDATE timu SET m2=90.5")}, QStringLiteral("m2 不是有效的长度")},
+        {"m2 null", {QStringLiteral("UPDATE sjk SET m2=NULL")}, QStringLiteral("m2 不是有效的长度")},
+        {"m0 of 256", {QStringLiteral("UPDATE sjk SET m0=256")}, QStringLiteral("m0 不在 0 到 255 之间")},
+        {"m0 negative", {QStringLiteral("UPDATE timu SET m0=-1")}, QStringLiteral("m0 不在 0 到 255 之间")},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Package pkg;
+        pkg.open(changed(QStringLiteral("p%1.udb").arg(++n), c.statements));
+        const QStringList problems = pkg.check(bank.dir());
+        EXPECT_TRUE(problems.join(QLatin1Char('\n')).contains(c.reported)) << problems.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST_F(PackageCheck, DamagedPagesAreFound)
+{
+    // Garbage over the middle of the file: refused when opened or by the check, never accepted.
+    const QString path = out.filePath(QStringLiteral("torn.udb"));
+    QByteArray bytes = fileBytes(good);
+    ASSERT_GT(bytes.size(), 3 * 65536);
+    for (int i = 65536; i < 65536 + 4096; ++i)
+        bytes[i] = char(i * 13);
+    writeFile(path, bytes);
+    Package pkg;
+    bool refused = false;
+    try {
+        pkg.open(path);
+        refused = !pkg.check(bank.dir()).isEmpty();
+    } catch (const Error&) {
+        refused = true;
+    }
+    EXPECT_TRUE(refused);
+}
