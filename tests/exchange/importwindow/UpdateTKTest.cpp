@@ -12,8 +12,10 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 using namespace quor;
 using namespace quor::exchange;
@@ -225,6 +227,46 @@ TEST_F(UpdateTKTest, DamagedPackagesChangeNothing)
         for (const ui::MessageBox& box : boxes.shown())
             EXPECT_NE(box.text, kImportDone);
         EXPECT_EQ(test::BankSnapshot::take(), before);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The progress window comes up for packages of more than 100 rows, and is gone afterwards.
+TEST(UpdateTKProgress, ShownForMoreThanAHundredRows)
+{
+    test::resetProgramFolder();
+    test::FixtureStoreBank bank;
+    ASSERT_TRUE(bank.open());
+    QTemporaryDir dir;
+    for (const int rows : {kProgressFromRows, kProgressFromRows + 1}) {
+        SCOPED_TRACE(rows);
+        const QString path = dir.filePath(QStringLiteral("p%1.udb").arg(rows));
+        {
+            test::TestPackage p(path);
+            db::Transaction tx(p.db());
+            for (int i = 0; i < rows; ++i)
+                p.add(QStringLiteral("timu"), {.source = QStringLiteral("卷"), .ti = docBytes(120, char(i))});
+            tx.commit();
+        }
+        UDBinfo info;
+        info.KMID = qint16(bank.shape.subjectId);
+        info.WeiYiBZ = QByteArray("GZWL20261214{00000000-0000-0000-0000-00000000000") + QByteArray::number(rows % 10) + '}';
+        Package pkg;
+        pkg.open(path);
+        // Runs inside the import, when the progress window lets events through.
+        bool seen = false;
+        QTimer::singleShot(0, [&seen] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                seen |= w->inherits("quor::FormJDT") && w->isVisible();
+        });
+        EXPECT_TRUE(UpdateTK(pkg, info, true));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(seen, rows > kProgressFromRows);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(w->inherits("quor::FormJDT"));
     }
 }
 
