@@ -237,10 +237,18 @@ struct Container {
         if (pos > BinRollOverAt) {
             if (dirty)
                 SyncFile(file);
-            const int before = CurBinNo(kind);
-            MakeNewBin(pos, StoreKindName(kind), file);
-            if (CurBinNo(kind) != before)
-                started << BinPath(kind, CurBinNo(kind));
+            // Named before the call: a roll-over that fails after making the file leaves it behind.
+            const QString next = BinPath(kind, NextBinNo(kind));
+            const bool nextExisted = QFileInfo::exists(next);
+            try {
+                MakeNewBin(pos, StoreKindName(kind), file);
+            } catch (...) {
+                if (!nextExisted && QFileInfo::exists(next))
+                    started << next;
+                throw;
+            }
+            if (BinPath(kind, CurBinNo(kind)) == next)
+                started << next;
             dirty = false;
         }
         const double shift = PosShift(kind);

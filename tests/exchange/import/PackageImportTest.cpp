@@ -426,6 +426,11 @@ TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
          [&] { FileFault = [](FileOp op, const QString& path) { return op == FileOp::Write && path.endsWith(QLatin1String("sjk1.bin")) ? EROFS : 0; }; }},
         {"the data sync fails",
          [&] { FileFault = [](FileOp op, const QString& path) { return op == FileOp::Sync && path.endsWith(QLatin1String(".bin")) ? 5 : 0; }; }},
+        {"the roll-over's new container is made but its mark cannot be set",
+         [&] {
+             BinRollOverAt = roll;
+             FileFault = [](FileOp op, const QString&) { return op == FileOp::Marker ? EIO : 0; };
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
