@@ -286,6 +286,17 @@ MediaInfo Document::media(qint64 id) const
     return {rows[0][0].toString(), rows[0][1].toString()};
 }
 
+int Document::xhOfId(qint64 id) const
+{
+    const QVariant xh = d->db.scalar(QStringLiteral("SELECT xh FROM tm WHERE id=? AND xh > 0"), {id});
+    return xh.isNull() ? 0 : xh.toInt();
+}
+
+QString Document::answerText(qint64 id) const
+{
+    return d->db.scalar(QStringLiteral("SELECT dawb FROM tm WHERE id=?"), {id}).toString();
+}
+
 qint64 Document::idOfXh(int xh) const
 {
     return d->db.scalar(QStringLiteral("SELECT id FROM tm WHERE xh=? ORDER BY id LIMIT 1"), {xh}).toLongLong();

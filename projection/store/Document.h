@@ -93,6 +93,8 @@ public:
     bool blobToFile(qint64 id, Blob which, const QString& path) const;
     MediaInfo media(qint64 id) const;
     qint64 idOfXh(int xh) const; // 0 when none
+    int xhOfId(qint64 id) const;  // 0 when no question has it
+    QString answerText(qint64 id) const; // dawb ("" when Null or no row)
 
     // A new question after the last (xh = n + 1); returns its id.
     qint64 appendQuestion(const QuestionFields& fields);
