@@ -3,10 +3,13 @@
 // right. Split by topic: the window, its menus and the document lifecycle (Form1ZhiZuoShiJuan.cpp), list
 // and preview (…List.cpp), entry and save (…Entry.cpp), media (…Media.cpp), layout (…Layout.cpp, the
 // arithmetic in EditorLayout). The open document is DocCn of wptPKG.
+#include "projection/EditorImport.h"
 #include "projection/EditorLayout.h"
 #include "projection/EditorMedia.h"
+#include "projection/EditorQuestion.h"
 
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -36,9 +39,6 @@ inline const QString kReplaceExisting = QStringLiteral("文件已存在，是否
 inline const QString kDeleteConfirm = QStringLiteral("确实要删除题目 ");
 inline const QString kDeleteTitle = QStringLiteral("确认删除");
 
-// Where the answer pane's content came from when the question was shown.
-enum class AnswerSource { Empty, Text, Document };
-
 class Form1ZhiZuoShiJuan : public QMainWindow {
     Q_OBJECT
 public:
@@ -54,6 +54,10 @@ public:
     std::function<bool(const QString& path)> openHelp;
     std::function<void(const QString& url)> openUrl;
     MediaFileChooser chooseMediaFile;
+    // Ends the program after the window closed (default: the office quits, then the application).
+    std::function<void()> endProgram;
+    // Opens the list's popup menu (default: at the pointer, without blocking).
+    std::function<void(QMenu*)> popupMenu;
     // Whether the office panes are made at load (false in tests without an office).
     bool withOffice = true;
 
@@ -65,7 +69,7 @@ public:
     void MfNew_Click();
     void MfOpen_Click();
     void mZJDK_Click(int index);
-    void mfSave_Click();
+    bool mfSave_Click();
     void mfSaveAs_Click();
     void mSet_Click();
     void mYL_Click();
@@ -88,6 +92,8 @@ public:
     void UpdateXuHao();
     // A left click on grid row `row` (the save question first).
     void SelectRow(int row);
+    // A release on the grid: the right button opens the popup (popupRow), any other chooses the row.
+    void gridMouseUp(Qt::MouseButton button, int row);
     void Command6_Click(); // up
     void Command7_Click(); // down
     // Deletes rows from the current row to the right-clicked one (`popupRow`).
@@ -119,9 +125,12 @@ public:
     // ---- layout
     void Form_Resize();
     void ShowFenGeXian();
+    // The inner size in twips.
+    QSize innerTwips() const;
     EditorGeometry geometryNow() const;
     void applyGeometry(const EditorGeometry& g);
 
+    bool documentOpen() const;
     // The grid row of the current question (0 when none) and the id in a row's column 5 (0 when none).
     int currentRow() const;
     qint64 rowId(int row) const;
@@ -191,10 +200,20 @@ private:
     void buildControls();
     void makePanes();
     void updateCommandStates();
-    void refreshRecent();
+    void refreshRecent(QString& path);
+    void newDocument(const QString& proposed);
     void showDocument();
+    void placeholderRow();
+    void afterImport(qint64 lastId);
     void clearPanes();
-    void markShown();
+    void markShown(AnswerSource from, const QString& text);
+    int storedRowCount() const;
+    void moveRows(int step);
+    // Reloads the list from the document; the list's own rows follow the stored ones, and the current
+    // question (currentId, or the list's own current row) stays current.
+    void reloadKeepingUnsaved(qint64 currentId);
+    void addMedia(qvty::Side side);
+    void removeMedia(qvty::Side side);
     void setMediaCaptions(int xh);
     void setCurrentRow(int row);
     MediaTarget mediaTarget();
@@ -202,11 +221,15 @@ private:
     void barMove(QWidget* bar, QPoint pos);
     void barRelease(QWidget* bar);
 
+    bool m_loaded = false;
     bool m_docOpen = false;
-    bool m_closing = false;
+    int m_curRow = 0;
+    qvty::MediaInfo m_media;
     EditorGeometry m_geom;
-    bool m_geomSet = false;
 };
+
+// The editor's "导入试卷" (ShowImportPaper), filled by apps/quorshow; the command is off while it is empty.
+inline std::function<void(QWidget* editor, const ImportHost& host)> ImportPaper;
 
 // The editor, made and shown modeless; the ShowEditor hook of apps/quorshow.
 QWidget* ShowEditorWindow();

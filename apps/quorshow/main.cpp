@@ -1,6 +1,8 @@
 // quorshow: projection documents. The start-up window prepares the program and hands over to the
 // editor or the player.
 #include "projection/Form0Logo.h"
+#include "projection/Form1ZhiZuoShiJuan.h"
+#include "projection/ShowHooks.h"
 #include "projection/ShowState.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/QuitSignals.h"
@@ -19,6 +21,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(quor::show::ShowTitle);
     quor::ui::MessageBoxes::setDefaultTitle(quor::show::ShowTitle);
     quor::os::quitOnSignals();
+
+    quor::show::ShowEditor = [] { return quor::show::ShowEditorWindow(); };
 
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
