@@ -304,21 +304,32 @@ qint64 Document::idOfXh(int xh) const
 
 qint64 Document::appendQuestion(const QuestionFields& fields)
 {
+    return appendQuestions({fields}).constFirst();
+}
+
+QList<qint64> Document::appendQuestions(const QList<QuestionFields>& rows)
+{
     requireWritable();
+    QList<qint64> ids;
+    if (rows.isEmpty())
+        return ids;
+    ids.reserve(rows.size());
     db::Transaction t(d->db);
-    const int next = d->db.scalar(QStringLiteral("SELECT coalesce(max(xh), 0) + 1 FROM tm WHERE xh > 0")).toInt();
-    QStringList columns{QStringLiteral("xh")};
-    QVariantList values{next};
-    collect(fields, columns, values);
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    d->db.execute(QStringLiteral("INSERT INTO tm (") + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                      + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                  values);
-    const qint64 id = d->db.lastInsertId();
+    int next = d->db.scalar(QStringLiteral("SELECT coalesce(max(xh), 0) + 1 FROM tm WHERE xh > 0")).toInt();
+    for (const QuestionFields& fields : rows) {
+        QStringList columns{QStringLiteral("xh")};
+        QVariantList values{next++};
+        collect(fields, columns, values);
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        d->db.execute(QStringLiteral("INSERT INTO tm (") + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                          + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                      values);
+        ids << d->db.lastInsertId();
+    }
     t.commit();
-    return id;
+    return ids;
 }
 
 void Document::updateQuestion(qint64 id, const QuestionFields& fields)

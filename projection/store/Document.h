@@ -98,6 +98,9 @@ public:
 
     // A new question after the last (xh = n + 1); returns its id.
     qint64 appendQuestion(const QuestionFields& fields);
+    // New questions after the last, in order (xh = n + 1, n + 2, …), all or none in one transaction;
+    // returns their ids.
+    QList<qint64> appendQuestions(const QList<QuestionFields>& rows);
     void updateQuestion(qint64 id, const QuestionFields& fields);
     // Attaches media of type (normalised: lower case, one leading "." dropped; it must be 1 to 10 of
     // a-z and 0-9) or, with removeMedia, sets both columns to Null.
