@@ -19,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 
 using namespace quor;
@@ -132,19 +131,22 @@ BENCHMARK(BM_JiaRuShiJuan)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-void printFigures()
-{
-    for (const auto& [mode, f] : figures()) {
-        if (f.totalMs <= 0 || f.stored == 0)
-            continue;
-        std::printf("\n加入试卷, mode %d, %d-question paper, %d items stored: %.0f ms (target < 8000 ms)\n"
-                    "  per question: copy %.1f ms + save %.1f ms + store %.2f ms   |   baseline, the whole paper "
-                    "copied and saved once: %.0f ms; 加入试卷 / baseline: %.1f\n",
-                    mode, kQuestions, f.stored, f.totalMs, f.copyMs / f.stored, f.saveMs / f.stored,
-                    f.storeMs / f.stored, f.baselineMs, f.baselineMs > 0 ? f.totalMs / f.baselineMs : 0.0);
+// Printed when the program ends; made before the figures, so it goes after them.
+struct Table {
+    Table() { figures(); }
+    ~Table()
+    {
+        for (const auto& [mode, f] : figures()) {
+            if (f.totalMs <= 0 || f.stored == 0)
+                continue;
+            std::printf("\n加入试卷, mode %d, %d-question paper, %d items stored: %.0f ms (target < 8000 ms)\n"
+                        "  per question: copy %.1f ms + save %.1f ms + store %.2f ms   |   baseline, the whole "
+                        "paper copied and saved once: %.0f ms; 加入试卷 / baseline: %.1f\n",
+                        mode, kQuestions, f.stored, f.totalMs, f.copyMs / f.stored, f.saveMs / f.stored,
+                        f.storeMs / f.stored, f.baselineMs, f.baselineMs > 0 ? f.totalMs / f.baselineMs : 0.0);
+        }
+        std::fflush(stdout);
     }
-}
-
-const int kAtExit = [] { return std::atexit(printFigures); }();
+} g_table;
 
 } // namespace
