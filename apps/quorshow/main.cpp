@@ -1,6 +1,7 @@
 // quorshow: projection documents. The start-up window prepares the program and hands over to the
 // editor or the player.
 #include "projection/Form0Logo.h"
+#include "projection/EditorImport.h"
 #include "projection/Form1ZhiZuoShiJuan.h"
 #include "projection/ShowHooks.h"
 #include "projection/ShowState.h"
@@ -23,6 +24,7 @@ int main(int argc, char** argv)
     quor::os::quitOnSignals();
 
     quor::show::ShowEditor = [] { return quor::show::ShowEditorWindow(); };
+    quor::show::ImportPaper = quor::show::ShowImportPaper;
 
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
