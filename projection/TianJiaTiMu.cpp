@@ -9,7 +9,6 @@
 
 namespace quor::show {
 
-using office::DocRange;
 using office::WordDoc;
 using split::SplitItem;
 
@@ -29,17 +28,13 @@ struct HiddenDoc {
     }
 };
 
-// target holds paragraphs from..to of source and nothing else.
+// target holds paragraphs from..to of source, then its own empty last paragraph. That paragraph stays:
+// joining the copy's last paragraph to it would spread the formatting at the copy's end (a superscript,
+// say) over that whole paragraph.
 void copyInto(const WordDoc& source, int from, int to, WordDoc& target)
 {
     target.setText(QString());
     source.copyParagraphs(from, to, target, 1);
-    // The copy lands in front of the document's one empty paragraph; that paragraph goes.
-    const int n = target.paragraphCount();
-    if (n > 1 && target.paragraphText(n) == QStringLiteral("\r")) {
-        const DocRange last = target.paragraphRange(n);
-        target.remove(DocRange{last.start - 1, last.start});
-    }
 }
 
 // The question number as the analysis read it: a whole number stays a number.

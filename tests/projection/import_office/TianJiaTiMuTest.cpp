@@ -10,6 +10,7 @@
 #include "projection/store/Document.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Headless);
 // Mode 2: each answer after its question; question 2 holds a table.
 const QByteArray kMode2 = "<p>1．甲题<br>第二行</p><p>答案：A</p>"
                           "<p>2．乙题</p><table border=1><tr><td>x</td><td>y</td></tr></table><p>答案：B</p>"
-                          "<p>3．丙题</p><p>答案：C</p>";
+                          "<p>3．丙题</p><p>D．值为x<sup>2</sup></p><p>答案：C</p>";
 
 // Mode 1: a fenced group 2-3, question 5 without an answer.
 const QByteArray kMode1 = "<p>1．甲题</p><p>\\\\\\</p><p>2．乙题</p><p>3．丙题</p><p>\\\\\\=2-3</p>"
@@ -100,6 +101,20 @@ protected:
         return t;
     }
 
+    // The stored document as the office's HTML.
+    QString storedHtml(qint64 id, qvty::Blob which)
+    {
+        const QString path = dir.filePath(QStringLiteral("back.doc")), html = dir.filePath(QStringLiteral("back.html"));
+        QFile::remove(path);
+        if (!doc.blobToFile(id, which, path))
+            return {};
+        WordDoc d = WordDoc::open(path);
+        d.saveAs(html, QStringLiteral("HTML (StarWriter)"));
+        d.close();
+        QFile f(html);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
     QStringList listed()
     {
         QStringList out;
@@ -154,8 +169,14 @@ TEST_F(TianJiaTiMuTest, Mode2PaperIntoANewDocumentThenAgainAfterIt)
         const QString q = storedText(id, qvty::Blob::Question);
         EXPECT_TRUE(q.contains(QString::fromUtf8(c.questionHas))) << q.toStdString();
         EXPECT_FALSE(q.contains(QStringLiteral("答案"))) << q.toStdString();
-        EXPECT_EQ(storedText(id, qvty::Blob::Answer), QStringLiteral("答案：") + QString::fromUtf8(c.answer) + "\r");
+        EXPECT_EQ(storedText(id, qvty::Blob::Answer), QStringLiteral("答案：") + QString::fromUtf8(c.answer) + "\r\r");
     }
+    // The superscript at the question's end stays on its character.
+    const QString html = storedHtml(doc.idOfXh(3), qvty::Blob::Question);
+    const qsizetype text = html.indexOf(QStringLiteral("值为"));
+    ASSERT_GE(text, 0) << html.toStdString();
+    EXPECT_EQ(html.lastIndexOf(QStringLiteral("<sup"), text), -1) << html.toStdString();
+    EXPECT_TRUE(html.contains(QRegularExpression(QStringLiteral("<sup>(<[^>]*>)*2<")))) << html.toStdString();
 
     // The same analysis again follows the stored questions.
     EXPECT_EQ(TianJiaTiMu(list, source, doc).added, 3);
