@@ -208,6 +208,9 @@ private:
     void clearPanes();
     void markShown(AnswerSource from, const QString& text);
     int storedRowCount() const;
+    // The row of stored question id, or (id 0) the list's own row that had unsavedBefore such rows above it,
+    // not counting the current row.
+    int findRow(qint64 id, int unsavedBefore) const;
     void moveRows(int step);
     // Reloads the list from the document; the list's own rows follow the stored ones, and the current
     // question (currentId, or the list's own current row) stays current.

@@ -150,13 +150,32 @@ void Form1ZhiZuoShiJuan::SelectRow(int row)
         SelRowS(*MSFlexGrid1, row, last);
         return;
     }
+    // Storing the current question may reorder the list: the chosen row is found again afterwards.
+    const qint64 targetId = rowId(row);
+    int unsavedBefore = 0;
+    for (int r = 1; r < row; ++r)
+        if (rowId(r) == 0 && r != m_curRow)
+            ++unsavedBefore;
     if (!AskSaveCurrent()) {
         // Stay on the question that was not left.
         int last = m_curRow;
         SelRowS(*MSFlexGrid1, m_curRow, last);
         return;
     }
-    setCurrentRow(row);
+    setCurrentRow(findRow(targetId, unsavedBefore));
+}
+
+int Form1ZhiZuoShiJuan::findRow(qint64 id, int unsavedBefore) const
+{
+    int unsaved = 0;
+    for (int r = 1; r < MSFlexGrid1->rows(); ++r) {
+        const qint64 rid = rowId(r);
+        if (id > 0 && rid == id)
+            return r;
+        if (id <= 0 && rid == 0 && r != m_curRow && unsaved++ == unsavedBefore)
+            return r;
+    }
+    return std::min(m_curRow, MSFlexGrid1->rows() - 1);
 }
 
 void Form1ZhiZuoShiJuan::gridMouseUp(Qt::MouseButton button, int row)

@@ -13,11 +13,13 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -577,6 +579,63 @@ TEST_F(Editor, ImportCommandHandsOverTheDocumentAndShowsTheLastImported)
     EXPECT_EQ(CurID, id);
     EXPECT_EQ(w->TickedLetters(), QStringLiteral("B"));
     EXPECT_TRUE(w->isMaximized());
+}
+
+} // namespace
+
+namespace {
+
+void dragBar(QWidget* bar, QPoint from, QPoint to)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, from, bar->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent move(QEvent::MouseMove, to, bar->mapToGlobal(to), Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(bar, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, to, bar->mapToGlobal(to), Qt::LeftButton, {}, {});
+    QApplication::sendEvent(bar, &release);
+}
+
+TEST_F(Editor, BarsMinimiseAndRestore)
+{
+    w->Form_Load();
+    w->resize(1000, 700);
+    w->show();
+    QApplication::processEvents();
+    const QSize inner = w->innerTwips();
+    EditorGeometry g = w->geometryNow();
+    EXPECT_EQ(g.da.left() + g.da.width(), inner.width());
+    EXPECT_EQ(g.da.top() + g.da.height(), inner.height());
+    EXPECT_EQ(w->PictureTi->geometry(), QRect(g.ti.left() / 15, 0, g.ti.width() / 15, g.ti.height() / 15));
+
+    // The vertical bar dragged far left stops at 2500 twips; the list's text column follows.
+    dragBar(w->PictureH, QPoint(2, 50), QPoint(-900, 50));
+    g = w->geometryNow();
+    EXPECT_EQ(g.barH.left(), 2500);
+    EXPECT_EQ(g.list.width(), 2440);
+    EXPECT_EQ(w->MSFlexGrid1->colWidth(4), 1940);
+    EXPECT_FALSE(w->DragH);
+    // The horizontal bar dragged below the window: the answer pane is 0 high.
+    dragBar(w->PictureW, QPoint(50, 2), QPoint(50, 2000));
+    EXPECT_EQ(w->geometryNow().da.height(), 0);
+    EXPECT_EQ(w->PictureDa->height(), 0);
+
+    // Minimised, nothing moves; restored, laid out again for the size it comes back with.
+    const EditorGeometry before = w->geometryNow();
+    w->setWindowState(Qt::WindowMinimized);
+    w->Form_Resize();
+    EXPECT_EQ(w->geometryNow().ti, before.ti);
+    EXPECT_EQ(w->geometryNow().list, before.list);
+    w->setWindowState(Qt::WindowNoState);
+    w->resize(1200, 800);
+    QApplication::processEvents();
+    g = w->geometryNow();
+    EXPECT_EQ(g.list.width(), 2440);
+    EXPECT_EQ(g.barH.left(), 2470);
+    EXPECT_EQ(g.ti.height(), before.ti.height());
+    EXPECT_EQ(g.ti.left() + g.ti.width(), w->innerTwips().width());
+    EXPECT_EQ(g.da.height(), std::max(0, w->innerTwips().height() - g.da.top()));
+    // The window keeps room for both stops.
+    EXPECT_GE(w->centralWidget()->minimumWidth() * 15, kBarHMinLeft + kBarHRightStop);
 }
 
 } // namespace

@@ -189,6 +189,31 @@ TEST_F(EditorPanes, TheSaveQuestionWithEachAnswer)
     EXPECT_EQ(stored(path).size(), 2);
 }
 
+TEST_F(EditorPanes, StoringOnTheWayKeepsTheChosenRow)
+{
+    const QString path = file(QStringLiteral("新.QVTY"));
+    {
+        ScriptedFileChooser chooser{path};
+        w->MfNew_Click();
+    }
+    // Row 2 is added and filled; choosing the placeholder row 1 stores row 2 as question 1 first.
+    w->Command5_Click();
+    w->DocTi->document().setText(QStringLiteral("第二行的题"));
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Yes};
+        w->SelectRow(1);
+    }
+    EXPECT_EQ(stored(path), QStringList({"第二行的题"}));
+    ui::FlexGrid& g = *w->MSFlexGrid1;
+    ASSERT_EQ(g.rows(), 3);
+    EXPECT_GT(w->rowId(1), 0);
+    // The chosen row is the placeholder, now after the stored question.
+    EXPECT_EQ(w->currentRow(), 2);
+    EXPECT_EQ(w->rowId(2), 0);
+    EXPECT_EQ(CurXH, 2);
+    EXPECT_EQ(shownQuestion(), QString());
+}
+
 TEST_F(EditorPanes, DeletingRowsTwoToFourOfFive)
 {
     const QString path = makeDocument(file(QStringLiteral("a.QVTY")), {"题1", "题2", "题3", "题4", "题5"});
