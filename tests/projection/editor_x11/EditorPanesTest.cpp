@@ -1,5 +1,7 @@
 // The editor with its two office panes on a real X server, driven through its handlers and WordDoc calls.
 #include "projection/Form1ZhiZuoShiJuan.h"
+#include "projection/FormPWD.h"
+#include "projection/TypeText.h"
 #include "projection/ShowHooks.h"
 #include "projection/ShowState.h"
 #include "projection/wptPKG.h"
@@ -22,7 +24,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace quor;
@@ -358,6 +362,38 @@ TEST_F(EditorPanes, PasswordsReadOnlyMakeAndSaveAs)
     EXPECT_EQ(stored(copy), QStringList({"副本里改的"}));
     EXPECT_EQ(stored(first), QStringList({"第一份"}));
     EXPECT_EQ(w->mZJDK[0]->data().toString(), copy);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorPanes, AWrongThenRightPasswordInThePrompt)
+{
+    const QString locked = makeDocument(file(QStringLiteral("locked.QVTY")), {"锁着的题"}, {}, QStringLiteral("开门"));
+    AskPassword = nullptr; // the real prompt
+    QStringList typed = {QStringLiteral("错的"), QStringLiteral("开门")};
+    int tries = 0;
+    QTimer driver;
+    driver.setInterval(100);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* prompt = qobject_cast<FormPWD*>(QApplication::activeModalWidget());
+        if (!prompt || typed.isEmpty())
+            return;
+        prompt->Text1->clear();
+        test::typeText(prompt->Text1, typed.takeFirst());
+        ++tries;
+        prompt->Command1_Click();
+    });
+    driver.start();
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ASSERT_TRUE(w->OpenFile(locked));
+    driver.stop();
+    EXPECT_EQ(tries, 2);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kPwdWrong);
+    EXPECT_EQ(shownQuestion(), QStringLiteral("锁着的题"));
+    EXPECT_FALSE(DocReadOnly);
 }
 
 } // namespace
