@@ -1,11 +1,11 @@
 #include "projection/EditorMedia.h"
 
+#include "platform/os/Error.h"
+#include "platform/os/FileBytes.h"
+#include "platform/ui/MessageBoxes.h"
 #include "projection/MediaPlay.h"
 #include "projection/store/MediaType.h"
-#include "platform/os/Error.h"
-#include "platform/ui/MessageBoxes.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace quor::show {
@@ -21,36 +21,32 @@ QString MediaTypeOfPath(const QString& path)
 bool AddMedia(qvty::Document& doc, const MediaTarget& target, qvty::Side side, const MediaFileChooser& choose,
               QWidget* parent)
 {
-    if (target.xh <= 0) {
+    if (target.xh == 0) {
         ui::MsgBox(kAddMediaNoQuestion);
         return false;
     }
     const QString path = choose ? choose(parent, kMediaFilter) : QString();
     if (path.isEmpty())
         return false;
+    // What the player could never open is refused here, with the player's own message.
     const QString type = MediaTypeOfPath(path);
-    // Only what the player could play is kept.
     const qvty::MediaKind kind = qvty::mediaKind(type);
-    if (kind == qvty::MediaKind::Refused || kind == qvty::MediaKind::None) {
+    if (kind == qvty::MediaKind::None || kind == qvty::MediaKind::Refused) {
         ui::MsgBox(kNoAssociatedProgram + QStringLiteral("\n\n") + (type.isEmpty() ? path : type));
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ui::MsgBox(QStringLiteral("无法读取文件：") + path);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    qint64 id = target.id;
-    if (id <= 0) {
-        id = target.storeFirst ? target.storeFirst() : 0;
-        if (id <= 0)
-            return false;
-    }
     try {
+        // Read before storing the question, so an unreadable file leaves no new row either.
+        const QByteArray bytes = ReadWholeFile(path);
+        qint64 id = target.id;
+        if (id == 0) {
+            id = target.storeFirst ? target.storeFirst() : 0;
+            if (id == 0)
+                return false;
+        }
         doc.setMedia(id, side, type, bytes);
     } catch (const Error& e) {
-        ui::MsgBox(e.text());
+        ui::MsgBox(e.text(), ui::Buttons::Ok, ui::Icon::Critical);
         return false;
     }
     return true;
@@ -58,16 +54,16 @@ bool AddMedia(qvty::Document& doc, const MediaTarget& target, qvty::Side side, c
 
 bool RemoveMedia(qvty::Document& doc, const MediaTarget& target, qvty::Side side, QWidget*)
 {
-    if (target.xh <= 0) {
+    if (target.xh == 0) {
         ui::MsgBox(kRemoveMediaNoQuestion);
         return false;
     }
-    if (target.id <= 0)
+    if (target.id == 0)
         return false;
     try {
         doc.removeMedia(target.id, side);
     } catch (const Error& e) {
-        ui::MsgBox(e.text());
+        ui::MsgBox(e.text(), ui::Buttons::Ok, ui::Icon::Critical);
         return false;
     }
     return true;
@@ -75,7 +71,9 @@ bool RemoveMedia(qvty::Document& doc, const MediaTarget& target, qvty::Side side
 
 qvty::MediaInfo MediaState(const qvty::Document& doc, qint64 id)
 {
-    return id > 0 ? doc.media(id) : qvty::MediaInfo{};
+    if (id == 0 || !doc.isOpen())
+        return {};
+    return doc.media(id);
 }
 
 } // namespace quor::show
