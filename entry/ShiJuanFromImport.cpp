@@ -50,16 +50,6 @@ bool hasRange(const SplitItem& r, int from, int to) { return r.num(from) > 0 && 
 
 } // namespace
 
-QString notCopiedText(const QList<int>& items)
-{
-    if (items.isEmpty())
-        return {};
-    QStringList numbers;
-    for (int i : items)
-        numbers << QString::number(i);
-    return QStringLiteral("下列题目的题目或答案未能复制：\r\n") + numbers.join(QStringLiteral("、"));
-}
-
 ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::ProgressWindow* progress)
 {
     ShiJuanDocs out;

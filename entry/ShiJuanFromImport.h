@@ -21,7 +21,4 @@ struct ShiJuanDocs {
 // per-item messages for missing numbers show as they come.
 ShiJuanDocs buildShiJuan(const office::WordDoc& source, const split::TiMuFX& list, ui::ProgressWindow* progress);
 
-// The closing message for items that could not be copied whole; empty when there are none.
-QString notCopiedText(const QList<int>& items);
-
 } // namespace quor::entry

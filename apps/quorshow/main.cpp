@@ -1,7 +1,9 @@
 // quorshow: projection documents. The start-up window prepares the program and hands over to the
 // editor or the player.
 #include "projection/Drawing.h"
+#include "projection/EditorImport.h"
 #include "projection/Form0Logo.h"
+#include "projection/Form1ZhiZuoShiJuan.h"
 #include "projection/FormQVTY.h"
 #include "projection/FrmHT_Tool.h"
 #include "projection/ShowHooks.h"
@@ -27,6 +29,8 @@ int main(int argc, char** argv)
     quor::show::DrawingPalette = [] { return quor::show::FrmHT_Tool::Default(); };
     // The player: its bar window is made once and opens the document again at each later play.
     quor::show::ShowPlayer = []() -> QWidget* { return quor::show::FormQVTY::Load(); };
+    quor::show::ShowEditor = [] { return quor::show::ShowEditorWindow(); };
+    quor::show::ImportPaper = quor::show::ShowImportPaper;
 
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

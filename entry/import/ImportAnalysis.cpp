@@ -94,6 +94,10 @@ bool analyseImport(office::DocPane& pane, split::TiMuFX& list, ui::FlexGrid& gri
     }
     t.restart();
     options.mode = mode;
+    // quorshow's report always opens with the layout it found.
+    if (options.variant == split::SplitVariant::Show)
+        options.reportFirstLine = mode == 1 ? QStringLiteral("文档格式：答案在所有题目后, ")
+                                            : QStringLiteral("文档格式：题目后答案, ");
     split::SplitResult result = split::FenXiDOC(split::paragraphTexts(text), options);
     if (times)
         times->engineNs = t.nsecsElapsed();
@@ -141,6 +145,16 @@ QString showItem(office::DocPane& pane, const split::TiMuFX& list, int row, int 
         return refused;
     pane.select(office::DocRange{doc.paragraphRange(from).start, doc.paragraphRange(to).end});
     return {};
+}
+
+QString notCopiedText(const QList<int>& items)
+{
+    if (items.isEmpty())
+        return {};
+    QStringList numbers;
+    for (int i : items)
+        numbers << QString::number(i);
+    return QStringLiteral("下列题目的题目或答案未能复制：\r\n") + numbers.join(QStringLiteral("、"));
 }
 
 } // namespace quor::entry

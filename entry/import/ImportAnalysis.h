@@ -19,7 +19,7 @@ void setupResultGrid(ui::FlexGrid& grid, int width);
 
 // One "分析文档" run on doc. Reads Word's text (line feeds removed, split at CR), picks the mode from the
 // "参考答案" markers and runs the engine with `options` (its mode is set here). The list gets the records
-// and the document's state, or is emptied when the run stops (a marker more than once, a fence error:
+// and the document's state (quorshow's variant: its report begins with the layout found), or is emptied when the run stops (a marker more than once, a fence error:
 // the message shows, and for a fence the paragraph is selected in pane). The grid is filled, window's
 // caption set, and a non-empty report goes to FormTS above window. True when the run did not stop.
 bool analyseImport(office::DocPane& pane, split::TiMuFX& list, ui::FlexGrid& grid, QWidget* window,
@@ -36,6 +36,9 @@ void updateGridTooltip(ui::FlexGrid& grid);
 // since the analysis refuses with split::SourceChangedText (returned; the caller shows it). Returns "" on
 // success or when there was nothing to do.
 QString showItem(office::DocPane& pane, const split::TiMuFX& list, int row, int col);
+
+// The closing message for items that could not be copied whole; empty when there are none.
+QString notCopiedText(const QList<int>& items);
 
 // The import document's present state, to compare with the list's.
 split::SourceStamp sourceNow(const office::WordDoc& doc);

@@ -366,6 +366,14 @@ bool DocPane::isModified() const
     });
 }
 
+void DocPane::setModified(bool modified)
+{
+    uno::guarded(QStringLiteral("写入文档失败"), [&] {
+        d->controller();
+        Reference<css::util::XModifiable>(d->document, UNO_QUERY_THROW)->setModified(modified ? sal_True : sal_False);
+    });
+}
+
 QString DocPane::selectionText() const
 {
     return uno::guarded(QStringLiteral("读取选定内容失败"), [&] { return uno::selectionText(d->controller()); });

@@ -47,6 +47,8 @@ public:
     // Whole text of the shown document as the office gives it (paragraphs separated by "\n").
     QString documentText() const;
     bool isModified() const;
+    // Marks the shown document as changed or unchanged (after the program filled it, or stored it).
+    void setModified(bool modified);
 
     // Text of the current selection, paragraphs ended by "\r" as Word gives them.
     QString selectionText() const;

@@ -286,6 +286,17 @@ MediaInfo Document::media(qint64 id) const
     return {rows[0][0].toString(), rows[0][1].toString()};
 }
 
+int Document::xhOfId(qint64 id) const
+{
+    const QVariant xh = d->db.scalar(QStringLiteral("SELECT xh FROM tm WHERE id=? AND xh > 0"), {id});
+    return xh.isNull() ? 0 : xh.toInt();
+}
+
+QString Document::answerText(qint64 id) const
+{
+    return d->db.scalar(QStringLiteral("SELECT dawb FROM tm WHERE id=?"), {id}).toString();
+}
+
 qint64 Document::idOfXh(int xh) const
 {
     return d->db.scalar(QStringLiteral("SELECT id FROM tm WHERE xh=? ORDER BY id LIMIT 1"), {xh}).toLongLong();
@@ -303,21 +314,32 @@ std::optional<PlayRow> Document::playRow(int xh) const
 
 qint64 Document::appendQuestion(const QuestionFields& fields)
 {
+    return appendQuestions({fields}).constFirst();
+}
+
+QList<qint64> Document::appendQuestions(const QList<QuestionFields>& rows)
+{
     requireWritable();
+    QList<qint64> ids;
+    if (rows.isEmpty())
+        return ids;
+    ids.reserve(rows.size());
     db::Transaction t(d->db);
-    const int next = d->db.scalar(QStringLiteral("SELECT coalesce(max(xh), 0) + 1 FROM tm WHERE xh > 0")).toInt();
-    QStringList columns{QStringLiteral("xh")};
-    QVariantList values{next};
-    collect(fields, columns, values);
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    d->db.execute(QStringLiteral("INSERT INTO tm (") + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                      + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-                  values);
-    const qint64 id = d->db.lastInsertId();
+    int next = d->db.scalar(QStringLiteral("SELECT coalesce(max(xh), 0) + 1 FROM tm WHERE xh > 0")).toInt();
+    for (const QuestionFields& fields : rows) {
+        QStringList columns{QStringLiteral("xh")};
+        QVariantList values{next++};
+        collect(fields, columns, values);
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        d->db.execute(QStringLiteral("INSERT INTO tm (") + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                          + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+                      values);
+        ids << d->db.lastInsertId();
+    }
     t.commit();
-    return id;
+    return ids;
 }
 
 void Document::updateQuestion(qint64 id, const QuestionFields& fields)

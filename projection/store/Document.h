@@ -102,9 +102,14 @@ public:
     qint64 idOfXh(int xh) const; // 0 when none
     // The first row with this xh; nullopt when none.
     std::optional<PlayRow> playRow(int xh) const;
+    int xhOfId(qint64 id) const;  // 0 when no question has it
+    QString answerText(qint64 id) const; // dawb ("" when Null or no row)
 
     // A new question after the last (xh = n + 1); returns its id.
     qint64 appendQuestion(const QuestionFields& fields);
+    // New questions after the last, in order (xh = n + 1, n + 2, …), all or none in one transaction;
+    // returns their ids.
+    QList<qint64> appendQuestions(const QList<QuestionFields>& rows);
     void updateQuestion(qint64 id, const QuestionFields& fields);
     // Attaches media of type (normalised: lower case, one leading "." dropped; it must be 1 to 10 of
     // a-z and 0-9) or, with removeMedia, sets both columns to Null.

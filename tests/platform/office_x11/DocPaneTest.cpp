@@ -139,6 +139,23 @@ TEST_F(DocPaneTest, TypedKeysChangeTheDocumentAndSaveKeepsThem)
     EXPECT_THROW(pane.selectionText(), Error);
 }
 
+TEST_F(DocPaneTest, TheModifiedMarkCanBeSetAndCleared)
+{
+    DocPane& pane = showPane(QRect(0, 0, 400, 300), QSize(400, 300));
+    pane.load(makeDoc("mark.rtf", "一段"));
+    EXPECT_FALSE(pane.isModified());
+    // A change made by the program counts like a typed one, until the program says otherwise.
+    pane.document().setText(QStringLiteral("程序写的"));
+    EXPECT_TRUE(pane.isModified());
+    pane.setModified(false);
+    EXPECT_FALSE(pane.isModified());
+    EXPECT_EQ(pane.documentText(), "程序写的");
+    pane.setModified(true);
+    EXPECT_TRUE(pane.isModified());
+    pane.close();
+    EXPECT_THROW(pane.setModified(false), Error);
+}
+
 TEST_F(DocPaneTest, FilesThePaneCannotShowAreRefused)
 {
     DocPane& pane = showPane(QRect(0, 0, 400, 300), QSize(400, 300));

@@ -184,6 +184,36 @@ TEST_F(DocumentTest, ListSkipsRowsOutsideTheNumberingAndReadsNullAsEmpty)
     EXPECT_EQ(db.scalar(QStringLiteral("select count(*) from tm")).toInt(), 7);
 }
 
+TEST_F(DocumentTest, BatchAppendNumbersAfterTheLastAndIsAllOrNothing)
+{
+    Document doc;
+    openWithQuestions(doc, 2);
+    // A row outside the numbering does not move where the batch starts.
+    doc.database().execute(QStringLiteral("INSERT INTO tm (xh, tmwb) VALUES (0, 'zero')"));
+    QList<QuestionFields> rows(3);
+    for (int i = 0; i < 3; ++i) {
+        rows[i].tmwb = QStringLiteral("n%1").arg(i + 1);
+        rows[i].das = 1;
+        rows[i].ksdaxh = i + 7;
+    }
+    rows[1].dabin = QByteArray("answer");
+    const QList<qint64> ids = doc.appendQuestions(rows);
+    ASSERT_EQ(ids.size(), 3);
+    EXPECT_EQ(texts(doc), (QStringList{"1:q1", "2:q2", "3:n1", "4:n2", "5:n3"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(doc.idOfXh(3 + i), ids[i]);
+    EXPECT_EQ(doc.blob(ids[1], Blob::Answer), QByteArray("answer"));
+    EXPECT_EQ(doc.database().scalar(QStringLiteral("select ksdaxh from tm where id=?"), {ids[2]}).toInt(), 9);
+    EXPECT_TRUE(doc.appendQuestions({}).isEmpty());
+
+    // The third row of a batch fails: none of it stays.
+    doc.database().execute(QStringLiteral(
+        "CREATE TRIGGER fail BEFORE INSERT ON tm WHEN NEW.tmwb = 'n3' BEGIN SELECT RAISE(ABORT, 'disk'); END"));
+    EXPECT_NE(errorOf([&] { doc.appendQuestions(rows); }), QStringLiteral("(no error)"));
+    EXPECT_EQ(texts(doc), (QStringList{"1:q1", "2:q2", "3:n1", "4:n2", "5:n3"}));
+    EXPECT_EQ(doc.database().scalar(QStringLiteral("select count(*) from tm")).toInt(), 6);
+}
+
 TEST_F(DocumentTest, DeletionRenumbersInOldOrder)
 {
     Document doc;
@@ -289,6 +319,7 @@ TEST_F(DocumentTest, ReadOnlyOpeningRefusesEveryWrite)
     const QList<std::function<void()>> writes = {
         [&] { doc.writeSettings({}, std::nullopt); },
         [&] { doc.appendQuestion({}); },
+        [&] { doc.appendQuestions({QuestionFields{}}); },
         [&] { QuestionFields f; f.tmwb = QStringLiteral("x"); doc.updateQuestion(id, f); },
         [&] { doc.setMedia(id, Side::Question, QStringLiteral("wav"), "x"); },
         [&] { doc.removeMedia(id, Side::Answer); },

@@ -1,0 +1,258 @@
+#include "projection/FormDRSJ.h"
+#include "core/windows/FileChooser.h"
+#include "core/windows/FormJDT.h"
+#include "entry/import/AnswerCommands.h"
+#include "entry/import/FormTS.h"
+#include "entry/import/ImportAnalysis.h"
+#include "platform/ui/ErrorScope.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Twips.h"
+#include "projection/ModuleWord.h"
+#include "projection/TianJiaTiMu.h"
+
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+
+namespace quor::show {
+
+namespace {
+
+const QString kForm = QStringLiteral("FormDRSJ");
+
+QPointer<FormDRSJ>& currentWindow()
+{
+    static QPointer<FormDRSJ> w;
+    return w;
+}
+
+int px(int twips) { return ui::twipsToPx(twips); }
+
+} // namespace
+
+split::TiMuFX& TiMuFX()
+{
+    static split::TiMuFX list;
+    return list;
+}
+
+FormDRSJ::FormDRSJ(ImportHost host, QWidget* editor)
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), m_host(std::move(host)), m_editor(editor)
+{
+    setObjectName(kForm);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("导入试卷"));
+
+    menuBar = new QMenuBar(this);
+    mOpen = menuBar->addAction(QStringLiteral("打开文档"));
+    mFX = menuBar->addAction(QStringLiteral("分析文档"));
+    mKsLr = menuBar->addAction(QStringLiteral("加入试卷"));
+    mZH = menuBar->addMenu(QStringLiteral("答案转换成单行"));
+    zBiaoGeShangXia = mZH->addAction(QStringLiteral("选择题 表格上行题号下行答案"));
+    zBiaoGeZuoYou = mZH->addAction(QStringLiteral("选择题 表格左列题号右列答案"));
+    z15ABBCD = mZH->addAction(QStringLiteral("选择题 1-5ABBCD"));
+    zHunhe = mZH->addAction(QStringLiteral("选择题 混合型(1.A2.B)"));
+    zKongGe = mZH->addAction(QStringLiteral("两空格分隔"));
+    mTishi = menuBar->addAction(QStringLiteral("分析结束信息"));
+
+    const int top = menuBar->sizeHint().height();
+    Label7 = new QLabel(QStringLiteral("题号格式："), this);
+    Label7->setGeometry(px(90), top + px(75), px(1080), px(240));
+    CheckAB = new QCheckBox(QStringLiteral("题号后含AB"), this);
+    CheckAB->setGeometry(px(1207), top + px(75), px(1410), px(240));
+    CheckKuoHao = new QCheckBox(QStringLiteral("题号在括号中"), this);
+    CheckKuoHao->setGeometry(px(2655), top + px(75), px(1575), px(240));
+
+    Frame1 = new QGroupBox(QStringLiteral("题目基本信息"), this);
+    Frame1->setGeometry(px(60), top + px(390), px(6480), px(1140));
+    auto label = [&](const QString& text, int x, int y) {
+        auto* l = new QLabel(text, Frame1);
+        l->setGeometry(px(x), px(y), px(600), px(300));
+    };
+    label(QStringLiteral("章"), 120, 300);
+    ComboZ = new QComboBox(Frame1);
+    ComboZ->setEditable(true);
+    ComboZ->setGeometry(px(480), px(270), px(2700), px(330));
+    label(QStringLiteral("节"), 3300, 300);
+    ComboJ = new QComboBox(Frame1);
+    ComboJ->setEditable(true);
+    ComboJ->setGeometry(px(3660), px(270), px(2700), px(330));
+    label(QStringLiteral("知识点"), 120, 720);
+    TextZSD = new QLineEdit(Frame1);
+    TextZSD->setGeometry(px(840), px(690), px(5520), px(330));
+
+    Frame3 = new QGroupBox(QStringLiteral("分析结果"), this);
+    Frame3->setGeometry(px(60), top + px(1620), px(6480), px(4020));
+    MSFlexGrid1 = new ui::FlexGrid(Frame3);
+    MSFlexGrid1->setGeometry(px(75), px(240), px(6315), px(3675));
+    setFixedSize(px(6615), top + px(5730));
+
+    connect(mOpen, &QAction::triggered, this, &FormDRSJ::mOpen_Click);
+    connect(mFX, &QAction::triggered, this, &FormDRSJ::mFX_Click);
+    connect(mKsLr, &QAction::triggered, this, &FormDRSJ::mKsLr_Click);
+    connect(mTishi, &QAction::triggered, this, &FormDRSJ::mTishi_Click);
+    connect(zBiaoGeShangXia, &QAction::triggered, this, [this] { entry::zBiaoGeShangXia_Click(pane(), kForm); });
+    connect(zBiaoGeZuoYou, &QAction::triggered, this, [this] { entry::zBiaoGeZuoYou_Click(pane(), kForm); });
+    connect(z15ABBCD, &QAction::triggered, this, [this] { entry::z15ABBCD_Click(pane(), kForm); });
+    connect(zHunhe, &QAction::triggered, this, [this] { entry::zHunhe_Click(pane(), kForm); });
+    connect(zKongGe, &QAction::triggered, this, [this] { entry::zKongGe_Click(pane(), kForm); });
+    connect(MSFlexGrid1, &ui::FlexGrid::mouseUp, this, [this] { MSFlexGrid1_MouseUp(); });
+    connect(MSFlexGrid1, &ui::FlexGrid::mouseMove, this, [this] { MSFlexGrid1_MouseMove(); });
+
+    // Form_Load: the program's office is checked, not started anew; the import document is new each time.
+    ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load/") + kForm, [&](ui::ErrorScope& s) {
+        CheckWord();
+        m_docWindow = new entry::ImportDocWindow;
+        s.step([&] {
+            m_docWindow->showMaximized();
+            m_docWindow->document().setTitle(QStringLiteral("导入试卷"));
+            pane().setBars(true);
+        });
+        const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+        move(screen.right() + 1 - frameGeometry().width(),
+             screen.top() + (screen.height() - frameGeometry().height()) / 2);
+        entry::setupResultGrid(*MSFlexGrid1, MSFlexGrid1->width() * 15);
+    });
+    if (!m_docWindow)
+        m_docWindow = new entry::ImportDocWindow;
+    // A list of an earlier window names paragraphs of a document this window does not show.
+    TiMuFX().clear();
+    currentWindow() = this;
+}
+
+FormDRSJ::~FormDRSJ()
+{
+    // The next window makes its own import document: this one goes with its window.
+    if (m_docWindow) {
+        m_docWindow->hide();
+        m_docWindow->deleteLater();
+    }
+}
+
+FormDRSJ* FormDRSJ::current() { return currentWindow().data(); }
+
+void FormDRSJ::mOpen_Click()
+{
+    FileRequest r;
+    r.kind = FileRequest::Open;
+    r.title = QStringLiteral("打开文件");
+    r.filter = QStringLiteral("Word文件(*.doc,*.docx;*.rtf)|*.doc;*.docx;*.rtf|");
+    const QString path = chooseFile(r);
+    if (path.isEmpty())
+        return;
+    // The file goes into a new document first: a file the office cannot read leaves everything as it was,
+    // and the analysis never runs on the old content as if it were the new file.
+    office::WordDoc doc;
+    try {
+        doc = office::WordDoc::createHidden();
+        doc.insertFile(path);
+        doc.setTitle(QStringLiteral("导入试卷"));
+        pane().setDocument(doc);
+    } catch (const std::exception&) {
+        try {
+            if (!doc.isNull() && !(pane().hasDocument() && pane().document().documentId() == doc.documentId()))
+                doc.close();
+        } catch (...) {
+        }
+        ui::MsgBox(QStringLiteral("打开文件出错！\r\n") + path);
+        return;
+    }
+    m_docWindow->activate();
+    raise();
+    mFX_Click();
+}
+
+bool FormDRSJ::mFX_Click()
+{
+    bool done = false;
+    ui::ErrorScope::run(QStringLiteral("Private Sub mFX_Click/") + kForm, [&] {
+        split::SplitOptions o;
+        o.checkAB = CheckAB->isChecked();
+        o.variant = split::SplitVariant::Show;
+        m_docWindow->document(); // a new one when the old one no longer answers
+        done = entry::analyseImport(pane(), TiMuFX(), *MSFlexGrid1, this, o);
+    });
+    return done;
+}
+
+void FormDRSJ::mKsLr_Click()
+{
+    split::TiMuFX& list = TiMuFX();
+    for (split::SplitItem& r : list.items()) {
+        r[2] = ComboZ->currentText();
+        r[3] = ComboJ->currentText();
+        r[9] = TextZSD->text();
+    }
+    // The editor's current question is settled before its list changes.
+    if (m_host.askSaveCurrent && !m_host.askSaveCurrent())
+        return;
+    qvty::Document* doc = m_host.document ? m_host.document() : nullptr;
+    if (m_editor) {
+        m_editor->show();
+        m_editor->activateWindow();
+    }
+    if (!doc || !doc->isOpen())
+        return;
+    TianJiaResult result;
+    bool stored = false;
+    ui::ErrorScope::run(QStringLiteral("Public Sub TianJiaTiMu/Form1ZhiZuoShiJuan"), [&] {
+        FormJDT jdt;
+        jdt.show();
+        jdt.refresh();
+        result = TianJiaTiMu(list, pane().document(), *doc, &jdt);
+        stored = result.refused.isEmpty();
+    });
+    if (!result.refused.isEmpty()) {
+        ui::MsgBox(result.refused);
+        return;
+    }
+    if (!stored)
+        return;
+    if (m_host.afterImport)
+        m_host.afterImport(result.lastId);
+    if (const QString text = entry::notCopiedText(result.notCopied); !text.isEmpty())
+        ui::MsgBox(text);
+}
+
+void FormDRSJ::mTishi_Click() { entry::FormTS::instance().showAbove(this); }
+
+void FormDRSJ::MSFlexGrid1_MouseMove() { entry::updateGridTooltip(*MSFlexGrid1); }
+
+void FormDRSJ::MSFlexGrid1_MouseUp()
+{
+    const int row = MSFlexGrid1->mouseRow(), col = MSFlexGrid1->mouseCol();
+    ui::ErrorScope::run(QStringLiteral("Private Sub MSFlexGrid1_MouseUp/") + kForm, [&] {
+        if (row < 1 || row > TiMuFX().TiMuFXCount())
+            return;
+        if (col == 5)
+            ui::MsgBox(MSFlexGrid1->textMatrix(row, 3));
+        const QString refused = entry::showItem(pane(), TiMuFX(), row, col);
+        if (!refused.isEmpty()) {
+            ui::MsgBox(refused);
+            return;
+        }
+        m_docWindow->activate();
+        raise();
+    });
+}
+
+void ShowImportPaper(QWidget* editor, const ImportHost& host)
+{
+    if (host.askSaveCurrent && !host.askSaveCurrent())
+        return;
+    ui::ErrorScope::run(QStringLiteral("Private Sub mfDaoRuShiJuan_Click/Form1ZhiZuoShiJuan"), [&](ui::ErrorScope& s) {
+        if (editor)
+            s.step([&] { editor->showMinimized(); });
+        FormDRSJ* w = FormDRSJ::current();
+        if (w)
+            w->setHost(host);
+        else
+            w = new FormDRSJ(host, editor);
+        w->show();
+        s.step([&] { w->docWindow().activate(); });
+        w->raise();
+        w->activateWindow();
+    });
+}
+
+} // namespace quor::show

@@ -1,0 +1,399 @@
+// The editor with its two office panes on a real X server, driven through its handlers and WordDoc calls.
+#include "projection/Form1ZhiZuoShiJuan.h"
+#include "projection/FormPWD.h"
+#include "projection/TypeText.h"
+#include "projection/ShowHooks.h"
+#include "projection/ShowState.h"
+#include "projection/wptPKG.h"
+#include "projection/store/Document.h"
+#include "core/windows/FileChooser.h"
+#include "platform/office/DocPane.h"
+#include "platform/office/WordDoc.h"
+#include "platform/os/Error.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/OfficeTestEnv.h"
+#include "support/X11Windows.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace quor;
+using namespace quor::show;
+using ui::Answer;
+
+namespace {
+
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
+
+QString plain(QString t) { return t.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).remove(QChar(0x07)); }
+
+QString makeDocument(const QString& path, const QStringList& questions, const QString& editPw = {},
+                     const QString& openPw = {})
+{
+    qvty::SettingsRecord r;
+    r.setEditPassword(editPw);
+    r.setOpenPassword(openPw);
+    EXPECT_TRUE(qvty::createDocument(path, r, os::appDir() + qvty::kTemplateFile));
+    qvty::Document d;
+    d.openReadOnly(path);
+    d.reopenWritable();
+    for (const QString& q : questions) {
+        office::WordDoc w = office::WordDoc::createHidden();
+        w.setText(q);
+        QString text;
+        qvty::QuestionFields f;
+        f.tmbin = SaveDoc(w, text);
+        f.tmwb = text;
+        w.close();
+        d.appendQuestion(f);
+    }
+    return path;
+}
+
+QStringList stored(const QString& path)
+{
+    qvty::Document d;
+    d.openReadOnly(path);
+    QStringList t;
+    for (const qvty::ListRow& r : d.list())
+        t << plain(r.tmwb);
+    return t;
+}
+
+class EditorPanes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        InitShowPaths();
+        QDir().mkpath(SetDir);
+        DocCn.reset();
+        DocPath.clear();
+        DocReadOnly = false;
+        AskPassword = [this](PwdPrompt, const QString&, const QByteArray&) {
+            return passwords.isEmpty() ? false : passwords.takeFirst();
+        };
+        w = std::make_unique<Form1ZhiZuoShiJuan>();
+        w->popupMenu = [](QMenu*) {};
+        w->endProgram = [] {};
+        w->resize(1000, 700);
+        w->show();
+        w->Form_Load();
+        ASSERT_TRUE(test::waitFor([&] { return w->isVisible(); }));
+        ASSERT_NE(w->DocTi, nullptr);
+        ASSERT_NE(w->DocDa, nullptr);
+    }
+    void TearDown() override
+    {
+        w.reset();
+        AskPassword = nullptr;
+        DocCn.reset();
+        DocPath.clear();
+    }
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QString shownQuestion() const { return plain(w->DocTi->documentText()); }
+    QString shownAnswer() const { return plain(w->DocDa->documentText()); }
+
+    ui::ScriptedMessageBoxes noBoxes;
+    ScriptedFileChooser noFiles;
+    QTemporaryDir dir;
+    std::unique_ptr<Form1ZhiZuoShiJuan> w;
+    QList<bool> passwords;
+};
+
+TEST_F(EditorPanes, NewAddFillTickSaveReopen)
+{
+    const QString path = file(QStringLiteral("新.QVTY"));
+    {
+        ScriptedFileChooser chooser{path};
+        w->MfNew_Click();
+    }
+    ASSERT_EQ(DocPath, path);
+    EXPECT_EQ(shownQuestion(), QString());
+    // The placeholder "1" takes the first question.
+    w->DocTi->document().setText(QStringLiteral("一加一等于几？"));
+    w->Check1[1]->setChecked(true);
+    EXPECT_TRUE(w->CurrentChanged());
+    w->mfSave_Click();
+    EXPECT_EQ(stored(path), QStringList({"一加一等于几？"}));
+    EXPECT_FALSE(w->CurrentChanged());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("quorshow - ") + path);
+
+    w->Command5_Click();
+    w->DocTi->document().setText(QStringLiteral("二加二等于几？"));
+    w->DocDa->document().setText(QStringLiteral("四"));
+    ASSERT_TRUE(w->Command15_Click());
+    EXPECT_EQ(stored(path), QStringList({"一加一等于几？", "二加二等于几？"}));
+    EXPECT_EQ(w->MSFlexGrid1->textMatrix(2, 0), QStringLiteral("2"));
+    EXPECT_EQ(w->rowId(2), CurID);
+
+    ASSERT_TRUE(w->OpenFile(path));
+    EXPECT_EQ(shownQuestion(), QStringLiteral("一加一等于几？"));
+    EXPECT_EQ(w->TickedLetters(), QStringLiteral("B"));
+    w->SelectRow(2);
+    EXPECT_EQ(shownQuestion(), QStringLiteral("二加二等于几？"));
+    EXPECT_EQ(shownAnswer(), QStringLiteral("四"));
+    EXPECT_EQ(w->TickedLetters(), QString());
+    EXPECT_FALSE(w->CurrentChanged());
+}
+
+TEST_F(EditorPanes, TheSaveQuestionWithEachAnswer)
+{
+    const QString path = makeDocument(file(QStringLiteral("a.QVTY")), {"题一", "题二"});
+    ASSERT_TRUE(w->OpenFile(path));
+    w->DocTi->document().setText(QStringLiteral("改过的题一"));
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        w->SelectRow(2);
+        EXPECT_EQ(boxes.shown().value(0).text, kSaveCurrentQuestion);
+        EXPECT_EQ(w->currentRow(), 1);
+        EXPECT_EQ(shownQuestion(), QStringLiteral("改过的题一"));
+    }
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::No};
+        w->SelectRow(2);
+        EXPECT_EQ(w->currentRow(), 2);
+        EXPECT_EQ(shownQuestion(), QStringLiteral("题二"));
+        EXPECT_EQ(stored(path), QStringList({"题一", "题二"}));
+    }
+    w->SelectRow(1);
+    w->DocTi->document().setText(QStringLiteral("改过的题一"));
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Yes};
+        w->Command5_Click();
+        EXPECT_EQ(stored(path), QStringList({"改过的题一", "题二"}));
+        EXPECT_EQ(w->currentRow(), 3);
+    }
+    // Ticking a box is a change too; closing the window asks.
+    w->Check1[0]->setChecked(true);
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        EXPECT_FALSE(w->close());
+        EXPECT_TRUE(w->isVisible());
+    }
+    int ended = 0;
+    w->endProgram = [&] { ++ended; };
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::No};
+        EXPECT_TRUE(w->close());
+        EXPECT_EQ(ended, 1);
+    }
+    EXPECT_EQ(stored(path).size(), 2);
+}
+
+TEST_F(EditorPanes, StoringOnTheWayKeepsTheChosenRow)
+{
+    const QString path = file(QStringLiteral("新.QVTY"));
+    {
+        ScriptedFileChooser chooser{path};
+        w->MfNew_Click();
+    }
+    // Row 2 is added and filled; choosing the placeholder row 1 stores row 2 as question 1 first.
+    w->Command5_Click();
+    w->DocTi->document().setText(QStringLiteral("第二行的题"));
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Yes};
+        w->SelectRow(1);
+    }
+    EXPECT_EQ(stored(path), QStringList({"第二行的题"}));
+    ui::FlexGrid& g = *w->MSFlexGrid1;
+    ASSERT_EQ(g.rows(), 3);
+    EXPECT_GT(w->rowId(1), 0);
+    // The chosen row is the placeholder, now after the stored question.
+    EXPECT_EQ(w->currentRow(), 2);
+    EXPECT_EQ(w->rowId(2), 0);
+    EXPECT_EQ(CurXH, 2);
+    EXPECT_EQ(shownQuestion(), QString());
+}
+
+TEST_F(EditorPanes, DeletingRowsTwoToFourOfFive)
+{
+    const QString path = makeDocument(file(QStringLiteral("a.QVTY")), {"题1", "题2", "题3", "题4", "题5"});
+    ASSERT_TRUE(w->OpenFile(path));
+    w->SelectRow(2);
+    w->gridMouseUp(Qt::RightButton, 4);
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    w->mtDelSel_Click();
+    EXPECT_EQ(stored(path), QStringList({"题1", "题5"}));
+    EXPECT_EQ(w->currentRow(), 2);
+    EXPECT_EQ(CurXH, 2);
+    EXPECT_EQ(shownQuestion(), QStringLiteral("题5"));
+    EXPECT_TRUE(w->windowTitle().endsWith(QStringLiteral("   第 2 题")));
+}
+
+TEST_F(EditorPanes, MediaFollowTheShownQuestionAfterAMove)
+{
+    const QString path = makeDocument(file(QStringLiteral("a.QVTY")), {"A", "B", "C"});
+    const QString wav = file(QStringLiteral("a.b.wav"));
+    const QString png = file(QStringLiteral("pic.PNG"));
+    const QString exe = file(QStringLiteral("run.exe"));
+    const QString bare = file(QStringLiteral("noext"));
+    for (const QString& f : {wav, png, exe, bare}) {
+        QFile out(f);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QFileInfo(f).fileName().toUtf8());
+    }
+    QStringList chosen;
+    w->chooseMediaFile = [&](QWidget*, const QString& filter) {
+        EXPECT_EQ(filter, kMediaFilter);
+        return chosen.isEmpty() ? QString() : chosen.takeFirst();
+    };
+    ASSERT_TRUE(w->OpenFile(path));
+    w->SelectRow(3);
+    w->Command6_Click();
+    ASSERT_EQ(shownQuestion(), QStringLiteral("C"));
+    chosen = {wav};
+    w->mfTimuMedia_Click();
+    EXPECT_TRUE(w->Mptm->isEnabled());
+    EXPECT_FALSE(w->MpDA->isEnabled());
+    EXPECT_TRUE(w->Label1->isVisible());
+    // Replace, then the answer's slot; a refused type and a name without a type change nothing.
+    chosen = {png};
+    w->mfTimuMedia_Click();
+    chosen = {wav};
+    w->mfDaAnMedia_Click();
+    EXPECT_TRUE(w->MpDA->isEnabled());
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
+        chosen = {exe, bare};
+        w->mfDaAnMedia_Click();
+        w->mfDaAnMedia_Click();
+        EXPECT_EQ(boxes.shown().size(), 2);
+    }
+    qint64 cId = 0;
+    {
+        qvty::Document d;
+        d.openReadOnly(path);
+        cId = d.idOfXh(2);
+        EXPECT_EQ(d.media(cId).questionType, QStringLiteral("png"));
+        EXPECT_EQ(d.media(cId).answerType, QStringLiteral("wav"));
+        EXPECT_EQ(d.blob(cId, qvty::Blob::QuestionMedia), QByteArray("pic.PNG"));
+        EXPECT_EQ(d.blob(cId, qvty::Blob::AnswerMedia), QByteArray("a.b.wav"));
+        EXPECT_EQ(d.media(d.idOfXh(3)).questionType, QString());
+    }
+    w->Msctmmt_Click();
+    EXPECT_FALSE(w->Mptm->isEnabled());
+    EXPECT_TRUE(w->Label1->isVisible());
+    w->Mscdamt_Click();
+    EXPECT_FALSE(w->Label1->isVisible());
+    EXPECT_FALSE(w->mplay->menuAction()->isEnabled());
+
+    // The order stays after reopening.
+    ASSERT_TRUE(w->OpenFile(path));
+    EXPECT_EQ(stored(path), QStringList({"A", "C", "B"}));
+    w->SelectRow(2);
+    EXPECT_EQ(shownQuestion(), QStringLiteral("C"));
+
+    // A question of the list only is stored before its media.
+    w->Command5_Click();
+    w->DocTi->document().setText(QStringLiteral("D"));
+    chosen = {wav};
+    w->mfTimuMedia_Click();
+    EXPECT_EQ(stored(path), QStringList({"A", "C", "B", "D"}));
+    qvty::Document d;
+    d.openReadOnly(path);
+    EXPECT_EQ(d.media(d.idOfXh(4)).questionType, QStringLiteral("wav"));
+}
+
+TEST_F(EditorPanes, PasswordsReadOnlyMakeAndSaveAs)
+{
+    const QString first = makeDocument(file(QStringLiteral("first.QVTY")), {"第一份"});
+    const QString locked = makeDocument(file(QStringLiteral("locked.QVTY")), {"锁着的"}, {}, QStringLiteral("o"));
+    const QString ro = makeDocument(file(QStringLiteral("ro.QVTY")), {"只读的"}, QStringLiteral("e"));
+
+    // "MAKE" with an existing path opens it.
+    DocPath = first;
+    w->StartWithMake();
+    EXPECT_EQ(shownQuestion(), QStringLiteral("第一份"));
+
+    // A refused open password leaves the document shown and usable.
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        passwords = {false};
+        EXPECT_FALSE(w->OpenFile(locked));
+        EXPECT_EQ(DocPath, first);
+        EXPECT_EQ(shownQuestion(), QStringLiteral("第一份"));
+        EXPECT_TRUE(w->Command15->isEnabled());
+    }
+    passwords = {true};
+    ASSERT_TRUE(w->OpenFile(locked));
+    EXPECT_EQ(shownQuestion(), QStringLiteral("锁着的"));
+
+    // Read-only: shown, commands off, and the store refuses a write all the same.
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        passwords = {false};
+        ASSERT_TRUE(w->OpenFile(ro));
+    }
+    EXPECT_EQ(shownQuestion(), QStringLiteral("只读的"));
+    EXPECT_FALSE(w->Command15->isEnabled());
+    EXPECT_FALSE(w->mfSave->isEnabled());
+    EXPECT_TRUE(w->mfSaveAs->isEnabled());
+    w->DocTi->document().setText(QStringLiteral("改"));
+    EXPECT_FALSE(w->Command15_Click());
+    qvty::QuestionFields f;
+    f.tmwb = QStringLiteral("x");
+    EXPECT_THROW(DocCn->updateQuestion(w->rowId(1), f), Error);
+    EXPECT_EQ(stored(ro), QStringList({"只读的"}));
+
+    // Save-as: the editor goes on with the copy.
+    ASSERT_TRUE(w->OpenFile(first));
+    const QString copy = file(QStringLiteral("copy.QVTY"));
+    {
+        ScriptedFileChooser chooser{copy};
+        w->mfSaveAs_Click();
+    }
+    EXPECT_EQ(DocPath, copy);
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("quorshow - ") + copy);
+    w->DocTi->document().setText(QStringLiteral("副本里改的"));
+    ASSERT_TRUE(w->Command15_Click());
+    EXPECT_EQ(stored(copy), QStringList({"副本里改的"}));
+    EXPECT_EQ(stored(first), QStringList({"第一份"}));
+    EXPECT_EQ(w->mZJDK[0]->data().toString(), copy);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditorPanes, AWrongThenRightPasswordInThePrompt)
+{
+    const QString locked = makeDocument(file(QStringLiteral("locked.QVTY")), {"锁着的题"}, {}, QStringLiteral("开门"));
+    AskPassword = nullptr; // the real prompt
+    QStringList typed = {QStringLiteral("错的"), QStringLiteral("开门")};
+    int tries = 0;
+    QTimer driver;
+    driver.setInterval(100);
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        auto* prompt = qobject_cast<FormPWD*>(QApplication::activeModalWidget());
+        if (!prompt || typed.isEmpty())
+            return;
+        prompt->Text1->clear();
+        test::typeText(prompt->Text1, typed.takeFirst());
+        ++tries;
+        prompt->Command1_Click();
+    });
+    driver.start();
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ASSERT_TRUE(w->OpenFile(locked));
+    driver.stop();
+    EXPECT_EQ(tries, 2);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kPwdWrong);
+    EXPECT_EQ(shownQuestion(), QStringLiteral("锁着的题"));
+    EXPECT_FALSE(DocReadOnly);
+}
+
+} // namespace
