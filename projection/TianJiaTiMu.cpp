@@ -54,14 +54,15 @@ TianJiaResult TianJiaTiMu(const split::TiMuFX& list, const WordDoc& source, qvty
                           ui::ProgressWindow* progress, TianJiaTimes* times)
 {
     TianJiaResult out;
+    // Nothing analysed: nothing to add, and no document to compare.
+    const int n = list.TiMuFXCount();
+    if (n == 0)
+        return out;
     // Paragraph numbers name what the analysis read, or nothing is copied.
     if (const QString refused = list.sourceCheck(entry::sourceNow(source)); !refused.isEmpty()) {
         out.refused = refused;
         return out;
     }
-    const int n = list.TiMuFXCount();
-    if (n == 0)
-        return out;
     if (doc.isReadOnly())
         throw Error(qvty::kReadOnlyText);
 

@@ -33,8 +33,9 @@ struct TianJiaResult {
 // Stores the records of list as questions of doc: z, j, zsd from slots 2, 3, 9, dawb from slot 8,
 // das from slot 5 (1 when 0), ksdaxh from slot 4, tmbin/tmwb from the question paragraphs and dabin from
 // the answer paragraphs, each copied out of source into a hidden document. A record without a question
-// range is skipped; one without an answer range gets no dabin. A list whose source changed since the
-// analysis is refused (result.refused). Any failure throws quor::Error and leaves doc as it was.
+// range is skipped; one without an answer range gets no dabin. An empty list adds nothing; a list whose
+// source changed since the analysis is refused (result.refused). Any failure throws quor::Error and
+// leaves doc as it was.
 TianJiaResult TianJiaTiMu(const split::TiMuFX& list, const office::WordDoc& source, qvty::Document& doc,
                           ui::ProgressWindow* progress = nullptr, TianJiaTimes* times = nullptr);
 

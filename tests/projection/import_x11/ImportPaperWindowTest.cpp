@@ -181,6 +181,16 @@ TEST_F(ImportPaperWindowTest, AddingToThePaper)
 {
     FormDRSJ* w = show();
     ASSERT_NE(w, nullptr);
+    // Nothing analysed yet: the editor comes back and nothing is added.
+    {
+        ui::ScriptedMessageBoxes none;
+        w->mKsLr_Click();
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
+    EXPECT_EQ(imported, (QList<qint64>{0}));
+    EXPECT_TRUE(doc.list().isEmpty());
+    imported.clear();
+
     open(w, paper("m1", kMode1));
     ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
     w->ComboZ->setEditText(QStringLiteral("第一章"));
