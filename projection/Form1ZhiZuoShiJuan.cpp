@@ -434,6 +434,16 @@ void Form1ZhiZuoShiJuan::mYL_Click()
     showMinimized();
 }
 
+void Form1ZhiZuoShiJuan::ReturnFromPlayer()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+    if (CurID != 0)
+        ShowQuestion(CurID);
+}
+
 void Form1ZhiZuoShiJuan::mfDaoRuShiJuan_Click()
 {
     if (!documentOpen() || DocReadOnly || !ImportPaper)

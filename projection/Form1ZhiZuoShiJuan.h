@@ -73,6 +73,8 @@ public:
     void mfSaveAs_Click();
     void mSet_Click();
     void mYL_Click();
+    // The player ended a play this window started.
+    void ReturnFromPlayer();
     void mfDaoRuShiJuan_Click();
     void Mhelp_Click();
     void mFindUp_Click();

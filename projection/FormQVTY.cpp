@@ -12,6 +12,7 @@
 #include "projection/FormZoom.h"
 #include "projection/MediaPlay.h"
 #include "projection/PlayViewLinks.h"
+#include "projection/ShowHooks.h"
 #include "projection/ShowState.h"
 #include "projection/wptPKG.h"
 
@@ -350,7 +351,11 @@ void FormQVTY::endPlay()
         m_docPlay.reset();
     }
     if (PlayFromEditor) {
+        // The overlay would otherwise stay over the editor.
+        CloseDrawingTools();
         hide();
+        if (ReturnToEditor)
+            ReturnToEditor();
         return;
     }
     if (QuitPlayer) {

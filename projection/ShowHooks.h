@@ -10,5 +10,8 @@ namespace quor::show {
 inline std::function<QWidget*()> ShowEditor;
 // The player, shown modeless on the document the start-up opened (DocPath, DocCn).
 inline std::function<QWidget*()> ShowPlayer;
+// Called by the player's "end" after a play the editor started: the editor comes back from its minimised
+// state and shows its current question again (the player may have saved it).
+inline std::function<void()> ReturnToEditor;
 
 } // namespace quor::show

@@ -30,6 +30,10 @@ int main(int argc, char** argv)
     // The player: its bar window is made once and opens the document again at each later play.
     quor::show::ShowPlayer = []() -> QWidget* { return quor::show::FormQVTY::Load(); };
     quor::show::ShowEditor = [] { return quor::show::ShowEditorWindow(); };
+    quor::show::ReturnToEditor = [] {
+        if (quor::show::Form1ZhiZuoShiJuan::hasInstance())
+            quor::show::Form1ZhiZuoShiJuan::instance().ReturnFromPlayer();
+    };
     quor::show::ImportPaper = quor::show::ShowImportPaper;
 
     QStringList args = QCoreApplication::arguments();

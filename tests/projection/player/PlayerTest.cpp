@@ -4,6 +4,7 @@
 #include "projection/BarMovie.h"
 #include "projection/Drawing.h"
 #include "projection/FormQVTY.h"
+#include "projection/ShowHooks.h"
 #include "projection/FrmSWF.h"
 #include "projection/MediaPlay.h"
 #include "projection/ShowState.h"
@@ -427,6 +428,8 @@ TEST_F(Player, EndReturnsToTheEditorOrQuits)
         }());
         PlayFromEditor = fromEditor;
         quits = 0;
+        int returns = 0;
+        ReturnToEditor = [&returns] { ++returns; };
         pane = {};
         play();
         bar->show();
@@ -436,6 +439,8 @@ TEST_F(Player, EndReturnsToTheEditorOrQuits)
         EXPECT_EQ(bar->DocPlay(), nullptr);
         EXPECT_FALSE(bar->Timer1->isActive());
         EXPECT_EQ(quits, fromEditor ? 0 : 1);
+        EXPECT_EQ(returns, fromEditor ? 1 : 0);
+        ReturnToEditor = nullptr;
         if (fromEditor) {
             EXPECT_FALSE(bar->isVisible());
             // The next play from the editor opens the document again on the same bar.
