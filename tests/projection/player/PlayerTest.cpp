@@ -430,7 +430,14 @@ TEST_F(Player, EndReturnsToTheEditorOrQuits)
         pane = {};
         play();
         bar->show();
+        QWidget palette;
+        DrawingPalette = [&] { return &palette; };
+        bar->ShockwaveFlash1_FSCommand(QStringLiteral("tool"), QString());
+        ASSERT_NE(DrawingCanvas(), nullptr);
         bar->ShockwaveFlash1_FSCommand(QStringLiteral("end"), QString());
+        DrawingPalette = nullptr;
+        EXPECT_EQ(DrawingCanvas(), nullptr); // the drawing tools go with the play
+        EXPECT_FALSE(palette.isVisible());
         EXPECT_FALSE(pane.open);
         EXPECT_FALSE(pane.full); // full screen is switched off before the document closes
         EXPECT_EQ(bar->DocPlay(), nullptr);
