@@ -9,6 +9,7 @@
 #include "browse/Formmain.h"
 #include "platform/office/DocPane.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/Twips.h"
 #include "projection/FormQVTY.h"
 #include "projection/ShowState.h"
 #include "projection/wptPKG.h"
@@ -41,12 +42,27 @@ const QTemporaryDir* g_dir = nullptr;
 QString g_doc;
 std::map<std::string, std::vector<double>> g_ms; // figure -> samples
 
+// The player's bar lies over the top right corner of the play window, and it changes (list item,
+// buttons) as soon as "next" is called: a grab that held it would time the bar, not the page. Grabs of
+// the play window keep left of the bar's column.
+QRect leftOfBar(QRect g, const QScreen* s)
+{
+    const int barLeft = s->geometry().right() + 1 - ui::twipsToPx(6315 + 30);
+    if (g.right() >= barLeft)
+        g.setRight(barLeft - 1);
+    return g;
+}
+
+bool g_avoidBar = false; // grabs by grabTop leave the bar's column out
+
 // The top of the screen where the first lines of a page show; a grab of it tells one question from
 // the next.
 QImage grabTop(QWidget* w)
 {
     QScreen* s = w ? w->screen() : QGuiApplication::primaryScreen();
-    const QRect g = w ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : s->geometry();
+    QRect g = w ? QRect(w->mapToGlobal(QPoint(0, 0)), w->size()) : s->geometry();
+    if (g_avoidBar)
+        g = leftOfBar(g, s);
     return s->grabWindow(0, g.x(), g.y(), g.width(), std::min(g.height(), 260)).toImage();
 }
 
@@ -139,7 +155,7 @@ void BM_QuorshowStartToFirstQuestion(benchmark::State& state)
         double ms = -1;
         // The splash comes first: only the play window's page counts.
         while (p.state() != QProcess::NotRunning) {
-            const QRect r = playWindowOnScreen();
+            const QRect r = leftOfBar(playWindowOnScreen(), QGuiApplication::primaryScreen());
             if (r.width() > 100) {
                 const QImage now = QGuiApplication::primaryScreen()
                                        ->grabWindow(0, r.x(), r.y(), r.width(), std::min(r.height(), 260))
@@ -166,6 +182,7 @@ void BM_QuorshowStartToFirstQuestion(benchmark::State& state)
 
 void BM_OpenQVToFirstQuestion(benchmark::State& state)
 {
+    g_avoidBar = true;
     for (auto _ : state) {
         state.PauseTiming();
         if (g_bar && g_bar->DocPlay())
@@ -197,6 +214,7 @@ void BM_PlayerNext(benchmark::State& state)
         return;
     }
     QWidget* pane = g_bar->DocPlay()->window();
+    g_avoidBar = true;
     for (auto _ : state) {
         if (g_bar->Combo1->currentIndex() + 1 >= g_bar->Combo1->count())
             g_bar->Combo1->setCurrentIndex(0);
@@ -217,6 +235,7 @@ void BM_RowChangeToPreview(benchmark::State& state)
             g_bar->ShockwaveFlash1_FSCommand(QStringLiteral("end"), QString());
         g_bar->hide();
     }
+    g_avoidBar = false; // the bar is gone: the preview is grabbed whole
     Formmain& w = *g_bank;
     w.show();
     w.raise();

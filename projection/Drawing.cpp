@@ -36,8 +36,12 @@ FrmHT_HuaBu* DrawingCanvas()
 
 void OpenDrawingTools(QWidget* player)
 {
-    if (g_canvas)
-        CloseDrawingTools();
+    // "tool" again while the tools are open: the drawing stays, the surfaces come back on.
+    if (g_canvas) {
+        raisePalette();
+        SwitchDrawingSurfaces(true);
+        return;
+    }
     // A new overlay starts an empty drawing; the tool settings stay from the last opening.
     g_canvas = new FrmHT_HuaBu(player ? player->screen() : nullptr);
     g_canvas->afterStroke = raisePalette;

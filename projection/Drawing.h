@@ -13,7 +13,8 @@ class FrmHT_HuaBu;
 inline std::function<QWidget*()> DrawingPalette;
 
 // The player's "tool": a new overlay with an empty drawing on the player's screen, the palette shown, the
-// surfaces switched on (tool, colours and width stay from the last opening).
+// surfaces switched on (tool, colours and width stay from the last opening). While the tools are open it
+// only shows them again, drawing and all.
 void OpenDrawingTools(QWidget* player);
 // The open overlay, nullptr while the tools are closed.
 FrmHT_HuaBu* DrawingCanvas();

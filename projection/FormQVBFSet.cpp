@@ -6,10 +6,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace quor::show {
@@ -95,6 +97,12 @@ FormQVBFSet::FormQVBFSet(PlayViewLinks links, qvty::SettingsRecord& settings, QW
         // Shortest form: "2", "1.5".
         TextMTSJ->setText(QString::number(m_settings.timePerQuestion, 'g', 15));
     });
+
+    // Centred on the screen, not over the bar that opens it.
+    ensurePolished();
+    adjustSize();
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void FormQVBFSet::Command2_Click()

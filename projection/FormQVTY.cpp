@@ -343,6 +343,8 @@ void FormQVTY::playMediaOf(const QString& prefix)
 
 void FormQVTY::endPlay()
 {
+    // The drawing belongs to the play: left open it would cover the editor with a picture of the play.
+    CloseDrawingTools();
     if (m_docPlay && m_docPlay->fullScreen())
         m_docPlay->setFullScreen(false);
     Timer1->stop();

@@ -3,8 +3,10 @@
 #include "platform/db/Jet.h"
 #include "platform/ui/ErrorScope.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -63,6 +65,12 @@ FormZoom::FormZoom(PlayViewLinks links, QWidget* parent) : QDialog(parent), m_li
     connect(Text1, &QLineEdit::textEdited, this, &FormZoom::Text1_KeyUp);
     // Every move of the bar by the user applies: thumb, arrows, track and keys alike.
     connect(HScroll1, &QScrollBar::valueChanged, this, &FormZoom::HScroll1_Change);
+
+    // Centred on the screen, not over the bar that opens it.
+    ensurePolished();
+    adjustSize();
+    if (QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 void FormZoom::Text1_Change()

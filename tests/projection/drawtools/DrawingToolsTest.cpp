@@ -149,6 +149,26 @@ TEST_F(DrawingTools, ExitDiscardsTheDrawingAndReopeningStartsAnEmptyListWithTheS
     EXPECT_EQ(DrawingCanvas()->board().HTList()[0].Width, 6);
 }
 
+TEST_F(DrawingTools, ToolAgainWhileOpenKeepsTheDrawing)
+{
+    OpenDrawingTools(&player);
+    QPointer<FrmHT_HuaBu> c = DrawingCanvas();
+    drag(c, {100, 100}, {200, 150});
+    // No tool, the surfaces switched off, the palette hidden: "tool" brings all of it back.
+    HTMode = HTNone;
+    ApplyDrawingMode();
+    SwitchDrawingSurfaces(false);
+    palette->hide();
+    OpenDrawingTools(&player);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(c.isNull());
+    EXPECT_EQ(DrawingCanvas(), c.data());
+    EXPECT_EQ(c->board().HTCount(), 1);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_FALSE(c->inputMode());
+    EXPECT_TRUE(palette->isVisible());
+}
+
 TEST_F(DrawingTools, UndoAndClearActOnTheOpenDrawing)
 {
     OpenDrawingTools(&player);

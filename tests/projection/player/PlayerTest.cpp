@@ -340,17 +340,21 @@ TEST_F(Player, DialogsHelpAndDragFromTheBar)
     makeDocument(2);
     play();
     bar->show();
-    // The modal dialogs open over the bar and act on the play pane's view.
+    // The modal dialogs open in the middle of the screen, not over the bar at its corner.
+    const QPoint middle = bar->screen()->availableGeometry().center();
     for (const char* word : {"zoomit", "set"}) {
         QString title;
+        QPoint centre;
         QTimer::singleShot(0, [&] {
             if (QWidget* w = QApplication::activeModalWidget()) {
                 title = w->windowTitle();
+                centre = w->geometry().center();
                 w->close();
             }
         });
         bar->ShockwaveFlash1_FSCommand(QLatin1String(word), QString());
         EXPECT_FALSE(title.isEmpty()) << word;
+        EXPECT_LE((centre - middle).manhattanLength(), 8) << word; // up to a frame's width off
     }
     EXPECT_EQ(pane.body, QStringLiteral("题目1"));
 
@@ -433,7 +437,14 @@ TEST_F(Player, EndReturnsToTheEditorOrQuits)
         pane = {};
         play();
         bar->show();
+        QWidget palette;
+        DrawingPalette = [&] { return &palette; };
+        bar->ShockwaveFlash1_FSCommand(QStringLiteral("tool"), QString());
+        ASSERT_NE(DrawingCanvas(), nullptr);
         bar->ShockwaveFlash1_FSCommand(QStringLiteral("end"), QString());
+        DrawingPalette = nullptr;
+        EXPECT_EQ(DrawingCanvas(), nullptr); // the drawing tools go with the play
+        EXPECT_FALSE(palette.isVisible());
         EXPECT_FALSE(pane.open);
         EXPECT_FALSE(pane.full); // full screen is switched off before the document closes
         EXPECT_EQ(bar->DocPlay(), nullptr);
