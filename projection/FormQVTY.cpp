@@ -353,8 +353,6 @@ void FormQVTY::endPlay()
         m_docPlay.reset();
     }
     if (PlayFromEditor) {
-        // The overlay would otherwise stay over the editor.
-        CloseDrawingTools();
         hide();
         if (ReturnToEditor)
             ReturnToEditor();
