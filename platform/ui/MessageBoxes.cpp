@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 
 namespace quor::ui {
 
@@ -13,7 +14,8 @@ class DialogBoxes : public MessageBoxes {
 public:
     Answer show(const MessageBox& box) override
     {
-        QMessageBox dlg(QApplication::activeWindow());
+        QWidget* parent = QApplication::activeWindow();
+        QMessageBox dlg(parent);
         dlg.setWindowTitle(box.title);
         dlg.setText(box.text);
         dlg.setTextFormat(Qt::PlainText);
@@ -40,6 +42,11 @@ public:
             if (!haveDefault)
                 dlg.setDefaultButton(b);
             haveDefault = true;
+        }
+        // Over a small tool window (quorshow's bar in a screen corner) the box goes to the screen's middle.
+        if (parent && (parent->windowFlags() & Qt::WindowType_Mask) == Qt::Tool && parent->screen()) {
+            dlg.adjustSize();
+            dlg.move(parent->screen()->availableGeometry().center() - dlg.rect().center());
         }
         dlg.exec();
         switch (dlg.standardButton(dlg.clickedButton())) {
