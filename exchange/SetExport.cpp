@@ -17,8 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
 
 namespace quor::exchange {
 
@@ -56,10 +54,7 @@ QStringList WriteSetDocument(const QString& path, const QString& templateFile, c
 {
     if (!QFileInfo(templateFile).isFile())
         throw Error(qvty::kTemplateMissingText + templateFile);
-    const QFileInfo target(path);
-    const QString dir = target.absolutePath();
-    const QString part = dir + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') + os::randomLetters(6) +
-                         QStringLiteral(".part");
+    const QString part = PartPathBeside(path);
     QStringList failures;
     try {
         WriteWholeFile(part, ReadWholeFile(templateFile));
@@ -107,14 +102,7 @@ QStringList WriteSetDocument(const QString& path, const QString& templateFile, c
             t.commit();
             doc.close();
         }
-        QFile f(part);
-        OpenStoreFile(f, QIODevice::ReadWrite);
-        SyncFile(f);
-        f.close();
-        // rename(2) replaces the target in one step: it is either the old file or the new one whole.
-        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
-            throw Error(WriteFailureText(errno, path));
-        SyncDir(dir);
+        CommitPartFile(part, path);
     } catch (...) {
         QFile::remove(part);
         QFile::remove(part + QStringLiteral("-journal"));

@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cstdio>
 
 namespace quor::papers {
 
@@ -121,14 +120,7 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
             t.commit();
             file.close();
         }
-        QFile f(part);
-        OpenStoreFile(f, QIODevice::ReadWrite);
-        SyncFile(f);
-        f.close();
-        // rename(2) replaces the target in one step: it is either the old file or the new one whole.
-        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
-            throw Error(QStringLiteral("文件写入失败：") + path);
-        SyncDir(dir);
+        CommitPartFile(part, path);
     } catch (...) {
         QFile::remove(part);
         QFile::remove(part + QStringLiteral("-journal"));
