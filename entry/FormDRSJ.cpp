@@ -58,16 +58,8 @@ FormDRSJ::FormDRSJ(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     makeShiJuan = menuBar->addAction(QStringLiteral("生成试卷"));
 
     const int top = menuBar->sizeHint().height();
-    Label7 = new QLabel(QStringLiteral("题号格式："), this);
-    Label7->setGeometry(px(90), top + px(75), px(1080), px(240));
-    CheckAB = new QCheckBox(QStringLiteral("题号后含AB"), this);
-    CheckAB->setGeometry(px(1207), top + px(75), px(1410), px(240));
-    CheckKuoHao = new QCheckBox(QStringLiteral("题号在括号中"), this);
-    CheckKuoHao->setGeometry(px(2655), top + px(75), px(1575), px(240));
-    Frame3 = new QGroupBox(QStringLiteral("分析结果"), this);
-    Frame3->setGeometry(px(60), top + px(360), px(6480), px(4020));
-    MSFlexGrid1 = new ui::FlexGrid(Frame3);
-    MSFlexGrid1->setGeometry(px(75), px(240), px(6315), px(3675));
+    addNumberFormatRow(this, top, Label7, CheckAB, CheckKuoHao);
+    addResultFrame(this, top, 360, Frame3, MSFlexGrid1);
     setFixedSize(px(6615), top + px(4470));
 
     connect(mOpen, &QAction::triggered, this, &FormDRSJ::mOpen_Click);

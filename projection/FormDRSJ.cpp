@@ -52,12 +52,7 @@ FormDRSJ::FormDRSJ(ImportHost host, QWidget* editor)
     mTishi = menuBar->addAction(QStringLiteral("分析结束信息"));
 
     const int top = menuBar->sizeHint().height();
-    Label7 = new QLabel(QStringLiteral("题号格式："), this);
-    Label7->setGeometry(px(90), top + px(75), px(1080), px(240));
-    CheckAB = new QCheckBox(QStringLiteral("题号后含AB"), this);
-    CheckAB->setGeometry(px(1207), top + px(75), px(1410), px(240));
-    CheckKuoHao = new QCheckBox(QStringLiteral("题号在括号中"), this);
-    CheckKuoHao->setGeometry(px(2655), top + px(75), px(1575), px(240));
+    entry::addNumberFormatRow(this, top, Label7, CheckAB, CheckKuoHao);
 
     Frame1 = new QGroupBox(QStringLiteral("题目基本信息"), this);
     Frame1->setGeometry(px(60), top + px(390), px(6480), px(1140));
@@ -77,10 +72,7 @@ FormDRSJ::FormDRSJ(ImportHost host, QWidget* editor)
     TextZSD = new QLineEdit(Frame1);
     TextZSD->setGeometry(px(840), px(690), px(5520), px(330));
 
-    Frame3 = new QGroupBox(QStringLiteral("分析结果"), this);
-    Frame3->setGeometry(px(60), top + px(1620), px(6480), px(4020));
-    MSFlexGrid1 = new ui::FlexGrid(Frame3);
-    MSFlexGrid1->setGeometry(px(75), px(240), px(6315), px(3675));
+    entry::addResultFrame(this, top, 1620, Frame3, MSFlexGrid1);
     setFixedSize(px(6615), top + px(5730));
 
     connect(mOpen, &QAction::triggered, this, &FormDRSJ::mOpen_Click);
