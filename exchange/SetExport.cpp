@@ -73,16 +73,10 @@ QStringList WriteSetDocument(const QString& path, const QString& templateFile, c
                     continue;
                 ++xh;
                 qvty::QuestionFields f;
-                // Each question fetched anew: a repeated one too, and never another row's files.
                 DocFetch rec;
-                if (fetch(rec, row.id, QStringLiteral("tmp"))) {
+                if (FetchCopyDocs(fetch, row.id, xh, rec, failures)) {
                     f.tmbin = fileBytes(rec.tiFile);
                     f.dabin = fileBytes(rec.daFile);
-                    if (!rec.daFault.isEmpty())
-                        failures << QStringLiteral("第%1题（库编号%2）的答案：%3").arg(xh).arg(row.id).arg(rec.daFault);
-                } else {
-                    const QString why = rec.msg.isEmpty() ? QStringLiteral("打开文件出错！") : rec.msg;
-                    failures << QStringLiteral("第%1题（库编号%2）：%3").arg(xh).arg(row.id).arg(why);
                 }
                 f.tmwb = row.tmwb;
                 f.dawb = row.dawb;

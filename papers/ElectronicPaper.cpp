@@ -92,19 +92,9 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
                 const int xh = int(i) + 1;
                 QVariant tmbin(QMetaType(QMetaType::QByteArray)), dabin(QMetaType(QMetaType::QByteArray));
                 if (row.id > 0) {
-                    // Each question fetched anew: a repeated one, too, and never another row's files.
-                    rec.id = 0;
-                    rec.msg.clear();
-                    rec.tiFile.clear();
-                    rec.daFile.clear();
-                    if (fetch(rec, row.id, QStringLiteral("tmp"))) {
+                    if (FetchCopyDocs(fetch, row.id, xh, rec, failures)) {
                         tmbin = fileBlob(rec.tiFile);
                         dabin = fileBlob(rec.daFile);
-                        if (!rec.daFault.isEmpty())
-                            failures << QStringLiteral("第%1题（库编号%2）的答案：%3").arg(xh).arg(row.id).arg(rec.daFault);
-                    } else {
-                        const QString why = rec.msg.isEmpty() ? QStringLiteral("打开文件出错！") : rec.msg;
-                        failures << QStringLiteral("第%1题（库编号%2）：%3").arg(xh).arg(row.id).arg(why);
                     }
                 }
                 file.execute(QStringLiteral("insert into tm (xh, tmbin, dabin, tmwb, dawb, z, j, zsd, km) "

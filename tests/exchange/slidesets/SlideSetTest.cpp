@@ -266,4 +266,36 @@ TEST_F(SetDocument, AMissingTemplateIsNamedAndNothingIsWritten)
     EXPECT_FALSE(QFile::exists(path));
 }
 
+// The fetch of one question for a copy: what it reports, and that nothing of an earlier fetch is left.
+TEST(CopyDocs, FailureLinesNameTheItemAndNothingStaysFromTheLastFetch)
+{
+    const struct {
+        bool ok;
+        QString msg, daFault;
+        QStringList lines;
+    } cases[] = {
+        {true, {}, {}, {}},
+        {true, {}, QStringLiteral("坏答案"), {QStringLiteral("第3题（库编号42）的答案：坏答案")}},
+        {false, QStringLiteral("坏题"), {}, {QStringLiteral("第3题（库编号42）：坏题")}},
+        {false, {}, {}, {QStringLiteral("第3题（库编号42）：打开文件出错！")}},
+    };
+    for (const auto& c : cases) {
+        DocFetch rec;
+        rec.tiFile = QStringLiteral("/old/ti.doc");
+        rec.msg = QStringLiteral("旧的");
+        bool clean = false;
+        const DocFetcher fetch = [&](DocFetch& r, qint64 id, const QString& folder) {
+            clean = r.tiFile.isEmpty() && r.msg.isEmpty() && id == 42 && folder == QStringLiteral("tmp");
+            if (!c.msg.isEmpty())
+                r.msg = c.msg;
+            r.daFault = c.daFault;
+            return c.ok;
+        };
+        QStringList failures;
+        EXPECT_EQ(FetchCopyDocs(fetch, 42, 3, rec, failures), c.ok) << c.msg.toStdString();
+        EXPECT_TRUE(clean) << c.msg.toStdString();
+        EXPECT_EQ(failures, c.lines);
+    }
+}
+
 } // namespace
