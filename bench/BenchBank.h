@@ -65,6 +65,14 @@ inline bool ensureBank()
     return p.waitForFinished(-1) && p.exitCode() == 0 && QFileInfo::exists(bankPath());
 }
 
+// Opens path as the program's bank through TestTk alone (no boxes); false when it is refused.
+inline bool openBankAt(const QString& path)
+{
+    DBPath = path;
+    BankOpen = true;
+    return TestTk().opened;
+}
+
 // Makes the bank when needed and opens it as the program's bank (TestTk); false, with the reason
 // printed, when there is none or it is refused. Boxes it raises go to the installed service.
 inline bool openBank()

@@ -2,6 +2,7 @@
 // its questions exported once as a package, then, five rounds on fresh copies of the bank's files,
 // the import of that package (check included) and its re-import (replace), each printed as a median
 // beside cp + fsync and tar cf of the same bank's files in the same run.
+#include "BenchBank.h"
 #include "BenchProgram.h"
 #include "core/bank/BankState.h"
 #include "core/bank/BankReplace.h"
@@ -79,13 +80,6 @@ bool copySynced(const QString& from, const QString& to)
     return run(QStringLiteral("cp"), args) && run(QStringLiteral("sync"), copies);
 }
 
-bool openAt(const QString& path)
-{
-    DBPath = path;
-    BankOpen = true;
-    return TestTk().opened;
-}
-
 void release()
 {
     CloseRS(rsList);
@@ -103,7 +97,7 @@ bool makePackage(const QTemporaryDir& root, const QString& bank, const QString& 
         return false;
     }
     (void)root;
-    if (!openAt(bank)) {
+    if (!bench::openBankAt(bank)) {
         std::fprintf(stderr, "bank refused\n");
         return false;
     }
@@ -132,7 +126,7 @@ std::vector<double> g_check; // the package check alone, inside each import's ti
 // One import of the package into the bank at path; the time in ms, or a negative number on failure.
 double importOnce(const QString& path, const QString& package)
 {
-    if (!openAt(path))
+    if (!bench::openBankAt(path))
         return -1;
     // What the user waits for after 导入资源: the open package checked, then imported.
     exchange::Package pkg;

@@ -7,6 +7,7 @@
 // The preview figures need an X display (run under xvfb-run); without one the preview is the fetch.
 #include "BenchBank.h"
 #include "BenchProgram.h"
+#include "WholeBankList.h"
 #include "browse/Formmain.h"
 #include "core/bank/Module1.h"
 #include "core/bank/SettingsStore.h"
@@ -234,10 +235,7 @@ void BM_PageChange(benchmark::State& state)
 {
     Formmain& w = *g_window;
     const int mode = int(state.range(0));
-    w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0));
-    w.Combo1->setCurrentIndex(w.Combo1->findText(QStringLiteral("所有题型")));
-    w.TreeView1_MouseUp(1, 0, 0, 0);
-    QApplication::processEvents();
+    bench::listWholeBank(w);
     const int pages = w.Combo2->count();
     if (pages < 2) {
         state.SkipWithError("one page only");
@@ -291,11 +289,7 @@ void BM_RowChangeToPreview(benchmark::State& state)
         state.SkipWithError("no X display: no preview pane");
         return;
     }
-    w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0));
-    w.Combo1->setCurrentIndex(w.Combo1->findText(QStringLiteral("所有题型")));
-    w.TreeView1_MouseUp(1, 0, 0, 0);
-    QApplication::processEvents();
-    const int rows = w.MSFlexGrid1->rows() - 1;
+    const int rows = bench::listWholeBank(w);
     int row = 1;
     for (auto _ : state) {
         row = row % rows + 1;

@@ -7,6 +7,7 @@
 // The pane figures need an X display and the office (run under xvfb-run).
 #include "BenchBank.h"
 #include "BenchProgram.h"
+#include "WholeBankList.h"
 #include "browse/Formmain.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
@@ -158,11 +159,7 @@ void BM_MainRowChangeToPreview(benchmark::State& state)
         state.SkipWithError("no X display or office: no preview pane");
         return;
     }
-    g_main->TreeView1->setCurrentItem(g_main->TreeView1->topLevelItem(0));
-    g_main->Combo1->setCurrentIndex(g_main->Combo1->findText(QStringLiteral("所有题型")));
-    g_main->TreeView1_MouseUp(1, 0, 0, 0);
-    QApplication::processEvents();
-    const int rows = g_main->MSFlexGrid1->rows() - 1;
+    const int rows = bench::listWholeBank(*g_main);
     int row = 1;
     for (auto _ : state) {
         row = row % rows + 1;

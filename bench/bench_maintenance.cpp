@@ -95,13 +95,6 @@ qint64 bytesOf(const QString& dir)
     return total;
 }
 
-bool openAt(const QString& path)
-{
-    DBPath = path;
-    BankOpen = true;
-    return TestTk().opened;
-}
-
 void release()
 {
     CloseRS(rsList);
@@ -136,7 +129,7 @@ bool compactionRound(int round)
         g_ms["cp_sync"].push_back(msSince(t));
         QDir(copyDir).removeRecursively();
     }
-    if (!openAt(bank))
+    if (!bench::openBankAt(bank))
         return false;
     QElapsedTimer t;
     t.start();
@@ -167,7 +160,7 @@ bool compactionRound(int round)
 
     // Once: the bank after re-saving 30% of its questions, compacted.
     if (round == 0 && qEnvironmentVariableIntValue("QUOR_BENCH_RESAVE") != 0) {
-        if (!openAt(bank))
+        if (!bench::openBankAt(bank))
             return false;
         const QVariantList ids = DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号"));
         for (int i = 0; i < ids.size(); i += 10) {

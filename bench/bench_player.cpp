@@ -6,6 +6,7 @@
 #include "bench/BenchBank.h"
 #include "bench/BenchProgram.h"
 #include "bench/MakeQvty.h"
+#include "bench/WholeBankList.h"
 #include "browse/Formmain.h"
 #include "platform/office/DocPane.h"
 #include "platform/ui/FlexGrid.h"
@@ -240,11 +241,7 @@ void BM_RowChangeToPreview(benchmark::State& state)
     w.show();
     w.raise();
     QApplication::processEvents();
-    w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0));
-    w.Combo1->setCurrentIndex(w.Combo1->findText(QStringLiteral("所有题型")));
-    w.TreeView1_MouseUp(1, 0, 0, 0);
-    QApplication::processEvents();
-    const int rows = w.MSFlexGrid1->rows() - 1;
+    const int rows = bench::listWholeBank(w);
     int row = 1;
     int sameLook = 0;
     for (auto _ : state) {

@@ -1,5 +1,4 @@
 #include "entry/FormDRSJ.h"
-#include "core/windows/FileChooser.h"
 #include "core/windows/FormJDT.h"
 #include "entry/FormDRSJ_SZ_GG_XX.h"
 #include "entry/FormLRTK.h"
@@ -53,25 +52,14 @@ FormDRSJ::FormDRSJ(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     mSZXX = menuBar->addAction(QStringLiteral("设置信息"));
     mKsLr = menuBar->addAction(QStringLiteral("录入题目"));
     mZH = menuBar->addMenu(QStringLiteral("答案转换"));
-    zBiaoGeShangXia = mZH->addAction(QStringLiteral("选择题 表格上行题号下行答案"));
-    zBiaoGeZuoYou = mZH->addAction(QStringLiteral("选择题 表格左列题号右列答案"));
-    z15ABBCD = mZH->addAction(QStringLiteral("选择题 1-5ABBCD"));
-    zHunhe = mZH->addAction(QStringLiteral("选择题 混合型(1.A2.B)"));
-    zKongGe = mZH->addAction(QStringLiteral("两空格分隔"));
+    addAnswerCommands(mZH, [this]() -> office::DocPane& { return pane(); }, kForm,
+                      {zBiaoGeShangXia, zBiaoGeZuoYou, z15ABBCD, zHunhe, zKongGe});
     mTishi = menuBar->addAction(QStringLiteral("分析结果"));
     makeShiJuan = menuBar->addAction(QStringLiteral("生成试卷"));
 
     const int top = menuBar->sizeHint().height();
-    Label7 = new QLabel(QStringLiteral("题号格式："), this);
-    Label7->setGeometry(px(90), top + px(75), px(1080), px(240));
-    CheckAB = new QCheckBox(QStringLiteral("题号后含AB"), this);
-    CheckAB->setGeometry(px(1207), top + px(75), px(1410), px(240));
-    CheckKuoHao = new QCheckBox(QStringLiteral("题号在括号中"), this);
-    CheckKuoHao->setGeometry(px(2655), top + px(75), px(1575), px(240));
-    Frame3 = new QGroupBox(QStringLiteral("分析结果"), this);
-    Frame3->setGeometry(px(60), top + px(360), px(6480), px(4020));
-    MSFlexGrid1 = new ui::FlexGrid(Frame3);
-    MSFlexGrid1->setGeometry(px(75), px(240), px(6315), px(3675));
+    addNumberFormatRow(this, top, Label7, CheckAB, CheckKuoHao);
+    addResultFrame(this, top, 360, Frame3, MSFlexGrid1);
     setFixedSize(px(6615), top + px(4470));
 
     connect(mOpen, &QAction::triggered, this, &FormDRSJ::mOpen_Click);
@@ -83,22 +71,13 @@ FormDRSJ::FormDRSJ(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
         FormDRSJ_SZ_GG_XX dlg(this);
         dlg.exec();
     });
-    connect(zBiaoGeShangXia, &QAction::triggered, this, [this] { zBiaoGeShangXia_Click(pane(), kForm); });
-    connect(zBiaoGeZuoYou, &QAction::triggered, this, [this] { zBiaoGeZuoYou_Click(pane(), kForm); });
-    connect(z15ABBCD, &QAction::triggered, this, [this] { z15ABBCD_Click(pane(), kForm); });
-    connect(zHunhe, &QAction::triggered, this, [this] { zHunhe_Click(pane(), kForm); });
-    connect(zKongGe, &QAction::triggered, this, [this] { zKongGe_Click(pane(), kForm); });
     connect(MSFlexGrid1, &ui::FlexGrid::mouseUp, this, [this] { MSFlexGrid1_MouseUp(); });
     connect(MSFlexGrid1, &ui::FlexGrid::mouseMove, this, [this] { MSFlexGrid1_MouseMove(); });
 
     // Form_Load.
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load/") + kForm, [&](ui::ErrorScope& s) {
         m_docWindow = new ImportDocWindow;
-        s.step([&] {
-            m_docWindow->showMaximized();
-            m_docWindow->document().setTitle(QStringLiteral("导入试卷"));
-            pane().setBars(true);
-        });
+        s.step([&] { m_docWindow->showForImport(); });
         setupResultGrid(*MSFlexGrid1, MSFlexGrid1->width() * 15);
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         move(screen.left() + (screen.width() - frameGeometry().width()) / 2,
@@ -136,31 +115,10 @@ void FormDRSJ::closeEvent(QCloseEvent* e)
 
 void FormDRSJ::mOpen_Click()
 {
-    FileRequest r;
-    r.kind = FileRequest::Open;
-    r.title = QStringLiteral("打开文件");
-    r.filter = QStringLiteral("Word文件(*.doc,*.docx;*.rtf)|*.doc;*.docx;*.rtf|");
-    const QString path = chooseFile(r);
+    const QString path = m_docWindow->openChosenFile();
     if (path.isEmpty())
         return;
-    // The file goes into a new document first: a file the office cannot read leaves everything as it was.
-    office::WordDoc doc;
-    try {
-        doc = office::WordDoc::createHidden();
-        doc.insertFile(path);
-        doc.setTitle(QStringLiteral("导入试卷"));
-        pane().setDocument(doc);
-    } catch (const std::exception&) {
-        try {
-            if (!doc.isNull() && !(pane().hasDocument() && pane().document().documentId() == doc.documentId()))
-                doc.close();
-        } catch (...) {
-        }
-        ui::MsgBox(QStringLiteral("打开文件出错！\r\n") + path);
-        return;
-    }
     ImportFileTitle = QFileInfo(path).completeBaseName();
-    m_docWindow->activate();
     raise();
     mFX_Click();
 }

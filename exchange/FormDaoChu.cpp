@@ -4,12 +4,10 @@
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
-#include "core/bank/SubjectCodes.h"
 #include "core/windows/FileChooser.h"
 #include "exchange/PackageExport.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
-#include "platform/os/Error.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -38,19 +36,6 @@ qint32 countOf(const QLineEdit* box)
     if (!std::isfinite(v))
         return 0;
     return qint32(std::clamp(v, double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max())));
-}
-
-// Subject name and letter code of the open bank.
-void bankSubject(QString& name, QString& code)
-{
-    name.clear();
-    code.clear();
-    try {
-        (void)GetKMIDorPY(DatCdxHead.subjectId, name, code, 2);
-    } catch (const Error&) {
-        name.clear();
-        code.clear();
-    }
 }
 
 QLineEdit* box(QWidget* parent)
@@ -134,9 +119,7 @@ FormDaoChu& FormDaoChu::instance()
 void FormDaoChu::showEvent(QShowEvent* e)
 {
     // The bank and its lists may have changed since the window was last shown.
-    QString name, code;
-    bankSubject(name, code);
-    TextKM->setText(name);
+    TextKM->setText(subjectTextsOf(DatCdxHead.subjectId).name);
     Command3_Click();
     QWidget::showEvent(e);
 }
@@ -180,11 +163,10 @@ bool FormDaoChu::Command1_Click()
     }
     if (!ui::ErrorScope::run(proc, [&] { setPassword(info, pwd); }))
         return false;
-    QString name, code;
-    bankSubject(name, code);
-    TextKM->setText(name);
+    const SubjectTexts subject = subjectTextsOf(DatCdxHead.subjectId);
+    TextKM->setText(subject.name);
     info.KMID = qint16(DatCdxHead.subjectId);
-    info.KMCode = kmCodeOf(code);
+    info.KMCode = kmCodeOf(subject.code);
     info.TMXX = TextTMXX->text();
     info.SJXX = TextSJXX->text();
     info.ZZR = TextZZR->text();
@@ -210,7 +192,7 @@ bool FormDaoChu::Command1_Click()
     PackageExportResult result;
     bool written = false;
     ui::ErrorScope::run(proc, [&] {
-        result = ExportPackage(target, templatePath, info, name, CheckTM->isChecked() ? &rsList : nullptr,
+        result = ExportPackage(target, templatePath, info, subject.name, CheckTM->isChecked() ? &rsList : nullptr,
                                CheckSJ->isChecked() ? &rsSjk : nullptr);
         written = true;
     });

@@ -5,7 +5,6 @@
 #include "core/bank/BankState.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
-#include "core/bank/SubjectCodes.h"
 #include "core/windows/FileChooser.h"
 #include "exchange/FormDaoChu.h"
 #include "platform/os/Error.h"
@@ -26,17 +25,6 @@ namespace quor::exchange {
 namespace {
 
 const QString kNoBank = QStringLiteral("请先打开题库！");
-
-QString subjectNameOf(int id)
-{
-    QString name, code;
-    try {
-        (void)GetKMIDorPY(id, name, code, 2);
-    } catch (const Error&) {
-        name.clear();
-    }
-    return name;
-}
 
 } // namespace
 
@@ -174,7 +162,7 @@ bool FormDaoRu::ShowUDBinfo(const QString& path)
         return false;
     }
     const UDBinfo& info = m_pkg.header();
-    TextKM->setText(subjectNameOf(info.KMID));
+    TextKM->setText(subjectTextsOf(info.KMID).name);
     TextTMXX->setText(info.TMXX);
     TextSJXX->setText(info.SJXX);
     TextZZR->setText(info.ZZR);

@@ -17,8 +17,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstdio>
 
 namespace quor::exchange {
 
@@ -56,10 +54,7 @@ QStringList WriteSetDocument(const QString& path, const QString& templateFile, c
 {
     if (!QFileInfo(templateFile).isFile())
         throw Error(qvty::kTemplateMissingText + templateFile);
-    const QFileInfo target(path);
-    const QString dir = target.absolutePath();
-    const QString part = dir + QStringLiteral("/.") + target.fileName() + QLatin1Char('.') + os::randomLetters(6) +
-                         QStringLiteral(".part");
+    const QString part = PartPathBeside(path);
     QStringList failures;
     try {
         WriteWholeFile(part, ReadWholeFile(templateFile));
@@ -78,16 +73,10 @@ QStringList WriteSetDocument(const QString& path, const QString& templateFile, c
                     continue;
                 ++xh;
                 qvty::QuestionFields f;
-                // Each question fetched anew: a repeated one too, and never another row's files.
                 DocFetch rec;
-                if (fetch(rec, row.id, QStringLiteral("tmp"))) {
+                if (FetchCopyDocs(fetch, row.id, xh, rec, failures)) {
                     f.tmbin = fileBytes(rec.tiFile);
                     f.dabin = fileBytes(rec.daFile);
-                    if (!rec.daFault.isEmpty())
-                        failures << QStringLiteral("第%1题（库编号%2）的答案：%3").arg(xh).arg(row.id).arg(rec.daFault);
-                } else {
-                    const QString why = rec.msg.isEmpty() ? QStringLiteral("打开文件出错！") : rec.msg;
-                    failures << QStringLiteral("第%1题（库编号%2）：%3").arg(xh).arg(row.id).arg(why);
                 }
                 f.tmwb = row.tmwb;
                 f.dawb = row.dawb;
@@ -107,14 +96,7 @@ QStringList WriteSetDocument(const QString& path, const QString& templateFile, c
             t.commit();
             doc.close();
         }
-        QFile f(part);
-        OpenStoreFile(f, QIODevice::ReadWrite);
-        SyncFile(f);
-        f.close();
-        // rename(2) replaces the target in one step: it is either the old file or the new one whole.
-        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
-            throw Error(WriteFailureText(errno, path));
-        SyncDir(dir);
+        CommitPartFile(part, path);
     } catch (...) {
         QFile::remove(part);
         QFile::remove(part + QStringLiteral("-journal"));

@@ -1,6 +1,7 @@
 #include "exchange/UDBinfo.h"
 
 #include "core/bank/MdlSYS.h"
+#include "core/bank/SubjectCodes.h"
 #include "core/password/Password.h"
 #include "platform/os/Error.h"
 #include "platform/os/Gbk.h"
@@ -159,6 +160,17 @@ bool headerIntact(const UDBinfo& info)
         return false;
     return std::all_of(kPwdCheckPositions.begin(), kPwdCheckPositions.end(),
                        [&](int pos) { return info.PwdB[pos] == info.PwdA[0]; });
+}
+
+SubjectTexts subjectTextsOf(int id)
+{
+    SubjectTexts t;
+    try {
+        (void)GetKMIDorPY(id, t.name, t.code, 2);
+    } catch (const Error&) {
+        return {}; // a stage beyond the table
+    }
+    return t;
 }
 
 } // namespace quor::exchange

@@ -48,6 +48,13 @@ QByteArray fitText(const QString& text, int width);
 // space-padded when shorter.
 QByteArray kmCodeOf(const QString& code);
 
+// The Chinese name and letter code of subject id (GetKMIDorPY); both empty where the id names none.
+struct SubjectTexts {
+    QString name;
+    QString code;
+};
+SubjectTexts subjectTextsOf(int id);
+
 // KMCode + date as yyyyMMdd + a new GUID text: always 50 characters.
 QByteArray newWeiYiBZ(const QByteArray& kmCode);
 

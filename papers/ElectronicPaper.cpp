@@ -20,7 +20,6 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include <cstdio>
 
 namespace quor::papers {
 
@@ -93,19 +92,9 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
                 const int xh = int(i) + 1;
                 QVariant tmbin(QMetaType(QMetaType::QByteArray)), dabin(QMetaType(QMetaType::QByteArray));
                 if (row.id > 0) {
-                    // Each question fetched anew: a repeated one, too, and never another row's files.
-                    rec.id = 0;
-                    rec.msg.clear();
-                    rec.tiFile.clear();
-                    rec.daFile.clear();
-                    if (fetch(rec, row.id, QStringLiteral("tmp"))) {
+                    if (FetchCopyDocs(fetch, row.id, xh, rec, failures)) {
                         tmbin = fileBlob(rec.tiFile);
                         dabin = fileBlob(rec.daFile);
-                        if (!rec.daFault.isEmpty())
-                            failures << QStringLiteral("第%1题（库编号%2）的答案：%3").arg(xh).arg(row.id).arg(rec.daFault);
-                    } else {
-                        const QString why = rec.msg.isEmpty() ? QStringLiteral("打开文件出错！") : rec.msg;
-                        failures << QStringLiteral("第%1题（库编号%2）：%3").arg(xh).arg(row.id).arg(why);
                     }
                 }
                 file.execute(QStringLiteral("insert into tm (xh, tmbin, dabin, tmwb, dawb, z, j, zsd, km) "
@@ -121,14 +110,7 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
             t.commit();
             file.close();
         }
-        QFile f(part);
-        OpenStoreFile(f, QIODevice::ReadWrite);
-        SyncFile(f);
-        f.close();
-        // rename(2) replaces the target in one step: it is either the old file or the new one whole.
-        if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(path).constData()) != 0)
-            throw Error(QStringLiteral("文件写入失败：") + path);
-        SyncDir(dir);
+        CommitPartFile(part, path);
     } catch (...) {
         QFile::remove(part);
         QFile::remove(part + QStringLiteral("-journal"));

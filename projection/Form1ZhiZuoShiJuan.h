@@ -217,6 +217,9 @@ private:
     // Reloads the list from the document; the list's own rows follow the stored ones, and the current
     // question (currentId, or the list's own current row) stays current.
     void reloadKeepingUnsaved(qint64 currentId);
+    // The list read anew with `unsaved` numbered rows behind it for the questions not stored yet;
+    // returns the number of stored rows.
+    int relistWithUnsaved(int unsaved);
     void addMedia(qvty::Side side);
     void removeMedia(qvty::Side side);
     void setMediaCaptions(int xh);

@@ -245,6 +245,17 @@ void Form1ZhiZuoShiJuan::moveRows(int step)
 void Form1ZhiZuoShiJuan::Command6_Click() { moveRows(+1); }
 void Form1ZhiZuoShiJuan::Command7_Click() { moveRows(-1); }
 
+int Form1ZhiZuoShiJuan::relistWithUnsaved(int unsaved)
+{
+    ShowTMXX();
+    const int stored = MSFlexGrid1->rows() - 1;
+    MSFlexGrid1->setRows(stored + 1 + unsaved);
+    for (int k = 1; k <= unsaved; ++k)
+        MSFlexGrid1->setTextMatrix(stored + k, 0, QString::number(stored + k));
+    ShowGrid();
+    return stored;
+}
+
 void Form1ZhiZuoShiJuan::reloadKeepingUnsaved(qint64 currentId)
 {
     // A current row just stored (currentId set, no id in the list yet) is no longer one of the list's own.
@@ -253,12 +264,7 @@ void Form1ZhiZuoShiJuan::reloadKeepingUnsaved(qint64 currentId)
         if (rowId(r) == 0 && !(r == m_curRow && currentId > 0))
             ++unsaved;
     const bool currentUnsaved = rowId(m_curRow) == 0;
-    ShowTMXX();
-    const int stored = MSFlexGrid1->rows() - 1;
-    MSFlexGrid1->setRows(stored + 1 + unsaved);
-    for (int k = 1; k <= unsaved; ++k)
-        MSFlexGrid1->setTextMatrix(stored + k, 0, QString::number(stored + k));
-    ShowGrid();
+    const int stored = relistWithUnsaved(unsaved);
     int row = 0;
     for (int r = 1; r <= stored; ++r)
         if (currentId > 0 && rowId(r) == currentId)
@@ -322,12 +328,7 @@ void Form1ZhiZuoShiJuan::mtDelSel_Click()
     for (int r = 1; r < MSFlexGrid1->rows(); ++r)
         if (rowId(r) == 0)
             ++unsaved;
-    ShowTMXX();
-    const int stored = MSFlexGrid1->rows() - 1;
-    MSFlexGrid1->setRows(stored + 1 + unsaved);
-    for (int k = 1; k <= unsaved; ++k)
-        MSFlexGrid1->setTextMatrix(stored + k, 0, QString::number(stored + k));
-    ShowGrid();
+    relistWithUnsaved(unsaved);
     const int rows = MSFlexGrid1->rows() - 1;
     if (rows < 1) {
         placeholderRow();

@@ -1,5 +1,4 @@
 #include "projection/FormDRSJ.h"
-#include "core/windows/FileChooser.h"
 #include "core/windows/FormJDT.h"
 #include "entry/import/AnswerCommands.h"
 #include "entry/import/FormTS.h"
@@ -48,20 +47,12 @@ FormDRSJ::FormDRSJ(ImportHost host, QWidget* editor)
     mFX = menuBar->addAction(QStringLiteral("分析文档"));
     mKsLr = menuBar->addAction(QStringLiteral("加入试卷"));
     mZH = menuBar->addMenu(QStringLiteral("答案转换成单行"));
-    zBiaoGeShangXia = mZH->addAction(QStringLiteral("选择题 表格上行题号下行答案"));
-    zBiaoGeZuoYou = mZH->addAction(QStringLiteral("选择题 表格左列题号右列答案"));
-    z15ABBCD = mZH->addAction(QStringLiteral("选择题 1-5ABBCD"));
-    zHunhe = mZH->addAction(QStringLiteral("选择题 混合型(1.A2.B)"));
-    zKongGe = mZH->addAction(QStringLiteral("两空格分隔"));
+    entry::addAnswerCommands(mZH, [this]() -> office::DocPane& { return pane(); }, kForm,
+                      {zBiaoGeShangXia, zBiaoGeZuoYou, z15ABBCD, zHunhe, zKongGe});
     mTishi = menuBar->addAction(QStringLiteral("分析结束信息"));
 
     const int top = menuBar->sizeHint().height();
-    Label7 = new QLabel(QStringLiteral("题号格式："), this);
-    Label7->setGeometry(px(90), top + px(75), px(1080), px(240));
-    CheckAB = new QCheckBox(QStringLiteral("题号后含AB"), this);
-    CheckAB->setGeometry(px(1207), top + px(75), px(1410), px(240));
-    CheckKuoHao = new QCheckBox(QStringLiteral("题号在括号中"), this);
-    CheckKuoHao->setGeometry(px(2655), top + px(75), px(1575), px(240));
+    entry::addNumberFormatRow(this, top, Label7, CheckAB, CheckKuoHao);
 
     Frame1 = new QGroupBox(QStringLiteral("题目基本信息"), this);
     Frame1->setGeometry(px(60), top + px(390), px(6480), px(1140));
@@ -81,21 +72,13 @@ FormDRSJ::FormDRSJ(ImportHost host, QWidget* editor)
     TextZSD = new QLineEdit(Frame1);
     TextZSD->setGeometry(px(840), px(690), px(5520), px(330));
 
-    Frame3 = new QGroupBox(QStringLiteral("分析结果"), this);
-    Frame3->setGeometry(px(60), top + px(1620), px(6480), px(4020));
-    MSFlexGrid1 = new ui::FlexGrid(Frame3);
-    MSFlexGrid1->setGeometry(px(75), px(240), px(6315), px(3675));
+    entry::addResultFrame(this, top, 1620, Frame3, MSFlexGrid1);
     setFixedSize(px(6615), top + px(5730));
 
     connect(mOpen, &QAction::triggered, this, &FormDRSJ::mOpen_Click);
     connect(mFX, &QAction::triggered, this, &FormDRSJ::mFX_Click);
     connect(mKsLr, &QAction::triggered, this, &FormDRSJ::mKsLr_Click);
     connect(mTishi, &QAction::triggered, this, &FormDRSJ::mTishi_Click);
-    connect(zBiaoGeShangXia, &QAction::triggered, this, [this] { entry::zBiaoGeShangXia_Click(pane(), kForm); });
-    connect(zBiaoGeZuoYou, &QAction::triggered, this, [this] { entry::zBiaoGeZuoYou_Click(pane(), kForm); });
-    connect(z15ABBCD, &QAction::triggered, this, [this] { entry::z15ABBCD_Click(pane(), kForm); });
-    connect(zHunhe, &QAction::triggered, this, [this] { entry::zHunhe_Click(pane(), kForm); });
-    connect(zKongGe, &QAction::triggered, this, [this] { entry::zKongGe_Click(pane(), kForm); });
     connect(MSFlexGrid1, &ui::FlexGrid::mouseUp, this, [this] { MSFlexGrid1_MouseUp(); });
     connect(MSFlexGrid1, &ui::FlexGrid::mouseMove, this, [this] { MSFlexGrid1_MouseMove(); });
 
@@ -103,11 +86,7 @@ FormDRSJ::FormDRSJ(ImportHost host, QWidget* editor)
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load/") + kForm, [&](ui::ErrorScope& s) {
         CheckWord();
         m_docWindow = new entry::ImportDocWindow;
-        s.step([&] {
-            m_docWindow->showMaximized();
-            m_docWindow->document().setTitle(QStringLiteral("导入试卷"));
-            pane().setBars(true);
-        });
+        s.step([&] { m_docWindow->showForImport(); });
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
         move(screen.right() + 1 - frameGeometry().width(),
              screen.top() + (screen.height() - frameGeometry().height()) / 2);
@@ -133,31 +112,10 @@ FormDRSJ* FormDRSJ::current() { return currentWindow().data(); }
 
 void FormDRSJ::mOpen_Click()
 {
-    FileRequest r;
-    r.kind = FileRequest::Open;
-    r.title = QStringLiteral("打开文件");
-    r.filter = QStringLiteral("Word文件(*.doc,*.docx;*.rtf)|*.doc;*.docx;*.rtf|");
-    const QString path = chooseFile(r);
-    if (path.isEmpty())
+    // A file that does not open leaves the pane as it was: the analysis never runs on the old content as
+    // if it were the new file.
+    if (m_docWindow->openChosenFile().isEmpty())
         return;
-    // The file goes into a new document first: a file the office cannot read leaves everything as it was,
-    // and the analysis never runs on the old content as if it were the new file.
-    office::WordDoc doc;
-    try {
-        doc = office::WordDoc::createHidden();
-        doc.insertFile(path);
-        doc.setTitle(QStringLiteral("导入试卷"));
-        pane().setDocument(doc);
-    } catch (const std::exception&) {
-        try {
-            if (!doc.isNull() && !(pane().hasDocument() && pane().document().documentId() == doc.documentId()))
-                doc.close();
-        } catch (...) {
-        }
-        ui::MsgBox(QStringLiteral("打开文件出错！\r\n") + path);
-        return;
-    }
-    m_docWindow->activate();
     raise();
     mFX_Click();
 }

@@ -14,17 +14,16 @@
 #include "projection/PlayViewLinks.h"
 #include "projection/ShowHooks.h"
 #include "projection/ShowState.h"
+#include "projection/WindowDrag.h"
 #include "projection/wptPKG.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
 namespace quor::show {
 
@@ -71,7 +70,7 @@ FormQVTY::FormQVTY(QWidget* parent)
 {
     ShockwaveFlash1 = new BarMovie(this);
     ShockwaveFlash1->move(0, 0);
-    ShockwaveFlash1->installEventFilter(this);
+    m_drag = new WindowDrag(this, ShockwaveFlash1);
     setFixedSize(ShockwaveFlash1->size());
 
     Combo1 = new QComboBox(this);
@@ -306,7 +305,7 @@ void FormQVTY::ShockwaveFlash1_FSCommand(const QString& command, const QString& 
 {
     Q_UNUSED(args);
     if (command == QLatin1String("tuodong"))
-        startDrag();
+        m_drag->start();
     else if (command == QLatin1String("end"))
         endPlay();
     else if (command == QLatin1String("tool"))
@@ -364,34 +363,6 @@ void FormQVTY::endPlay()
     }
     office::OfficeApp::instance().quit();
     QCoreApplication::quit();
-}
-
-void FormQVTY::startDrag()
-{
-    QWindow* w = windowHandle();
-    if (w && w->startSystemMove())
-        return;
-    // No window manager to move us (as under Xvfb): the bar follows the mouse until the button is up.
-    m_dragging = true;
-    m_dragOffset = m_pressAt - pos();
-}
-
-bool FormQVTY::eventFilter(QObject* watched, QEvent* event)
-{
-    // Where the button went down, before the bar reports "tuodong".
-    if (watched == ShockwaveFlash1 && event->type() == QEvent::MouseButtonPress)
-        m_pressAt = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-    if (watched == ShockwaveFlash1 && m_dragging) {
-        if (event->type() == QEvent::MouseMove) {
-            move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease) {
-            m_dragging = false;
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 void FormQVTY::showZoom()

@@ -7,7 +7,6 @@
 #include "projection/PlayViewLinks.h"
 
 #include <QList>
-#include <QPoint>
 #include <QString>
 #include <QWidget>
 
@@ -20,6 +19,7 @@ class QTimer;
 namespace quor::show {
 
 class BarMovie;
+class WindowDrag;
 
 inline const QString kPlayTitle = QStringLiteral("播放投影");
 inline const QString kReadOnlySave = QStringLiteral("以只读方式打开，不能保存！");
@@ -82,13 +82,11 @@ public:
 
 protected:
     bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void placeOnScreen();
     void endPlay();
     void playMediaOf(const QString& prefix);
-    void startDrag();
     void showHelp();
     void showZoom();
     void showSettings();
@@ -99,9 +97,7 @@ private:
     bool m_listClick = false;
     // The media names of the row on show ("tmmtm", "damtm"), read with it.
     QString m_tmmtm, m_damtm;
-    bool m_dragging = false;
-    QPoint m_dragOffset;
-    QPoint m_pressAt;
+    WindowDrag* m_drag = nullptr;
 };
 
 } // namespace quor::show

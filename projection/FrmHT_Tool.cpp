@@ -5,15 +5,14 @@
 #include "platform/ui/Twips.h"
 #include "projection/Drawing.h"
 #include "projection/PaletteMovie.h"
+#include "projection/WindowDrag.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QListWidget>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
-#include <QWindow>
 
 namespace quor::show {
 
@@ -75,7 +74,7 @@ FrmHT_Tool::FrmHT_Tool(QWidget* parent) : QWidget(parent)
     Shape1 = new QFrame(this);
     Shape1->setFrameShape(QFrame::Box);
     ShockwaveFlash1 = new PaletteMovie(this);
-    ShockwaveFlash1->installEventFilter(this);
+    m_drag = new WindowDrag(this, ShockwaveFlash1);
     combo1 = popupList(this, {"1", "2", "3", "4", "5", "6", "7", "8"});
     combo2 = popupList(this, kColourNames);
     combo3 = popupList(this, QStringList{kNone} + kColourNames);
@@ -204,28 +203,7 @@ void FrmHT_Tool::drag()
 {
     for (QListWidget* list : {combo1, combo2, combo3})
         list->hide();
-    // The window manager moves the window; without one that does, the window follows the mouse itself.
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    m_dragging = true;
-    m_dragOffset = m_pressGlobal - pos();
-}
-
-bool FrmHT_Tool::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ShockwaveFlash1 && event->type() == QEvent::MouseButtonPress)
-        m_pressGlobal = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-    if (watched == ShockwaveFlash1 && m_dragging) {
-        if (event->type() == QEvent::MouseMove) {
-            move(static_cast<QMouseEvent*>(event)->globalPosition().toPoint() - m_dragOffset);
-            return true;
-        }
-        if (event->type() == QEvent::MouseButtonRelease) {
-            m_dragging = false;
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    m_drag->start();
 }
 
 } // namespace quor::show

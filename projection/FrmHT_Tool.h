@@ -15,6 +15,7 @@ class QListWidget;
 namespace quor::show {
 
 class PaletteMovie;
+class WindowDrag;
 
 class FrmHT_Tool : public QWidget {
     Q_OBJECT
@@ -49,17 +50,13 @@ public:
     void Check1_Click();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void showList(QListWidget* list, int movieTop);
     void drag();
 
-    // Moving the window by hand where no window manager moves it.
-    bool m_dragging = false;
-    QPoint m_dragOffset;
-    QPoint m_pressGlobal;
+    WindowDrag* m_drag = nullptr;
 };
 
 } // namespace quor::show

@@ -67,6 +67,19 @@ bool FetchDocQuietly(DocFetch& rec, qint64 id, const QString& folder)
     });
 }
 
+bool FetchCopyDocs(const DocFetcher& fetch, qint64 id, int xh, DocFetch& rec, QStringList& failures)
+{
+    rec = DocFetch();
+    if (fetch(rec, id, QStringLiteral("tmp"))) {
+        if (!rec.daFault.isEmpty())
+            failures << QStringLiteral("第%1题（库编号%2）的答案：%3").arg(xh).arg(id).arg(rec.daFault);
+        return true;
+    }
+    const QString why = rec.msg.isEmpty() ? QStringLiteral("打开文件出错！") : rec.msg;
+    failures << QStringLiteral("第%1题（库编号%2）：%3").arg(xh).arg(id).arg(why);
+    return false;
+}
+
 // Every question, heading and answer goes straight to the end of its document, each in one office call
 // that walks no paragraphs (appendFile, appendParagraph): the cost of a question does not grow with the
 // paper. Answers collected for the end are written into a hidden document of their own, thinned out

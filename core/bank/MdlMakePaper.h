@@ -40,6 +40,11 @@ using DocFetcher = std::function<bool(DocFetch& rec, qint64 id, const QString& f
 // GetDoc in one go, its failure kept in rec.msg instead of thrown.
 bool FetchDocQuietly(DocFetch& rec, qint64 id, const QString& folder);
 
+// Question id's documents fetched anew into rec (never another row's files) for item xh of a file that
+// carries copies of them (slide sets, electronic papers), in folder "tmp". False when the question's
+// document did not come. A question or an answer that did not come adds its line to failures.
+bool FetchCopyDocs(const DocFetcher& fetch, qint64 id, int xh, DocFetch& rec, QStringList& failures);
+
 struct PaperResult {
     office::WordDoc doc;
     // What did not go in, in the order met, each once (empty: everything did).

@@ -3,6 +3,9 @@
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <QAction>
+#include <QMenu>
+
 namespace quor::entry {
 
 namespace {
@@ -74,6 +77,19 @@ void zKongGe_Click(office::DocPane& pane, const QString& form)
         pane.replaceInSelection(QStringLiteral("  "), QStringLiteral("^p"));
         pane.replaceInSelection(QString(QChar(0x3000)), QStringLiteral("^p"));
     });
+}
+
+void addAnswerCommands(QMenu* menu, std::function<office::DocPane&()> pane, const QString& form, AnswerActions out)
+{
+    const auto add = [&](QAction*& action, const QString& text, void (*command)(office::DocPane&, const QString&)) {
+        action = menu->addAction(text);
+        QObject::connect(action, &QAction::triggered, action, [pane, form, command] { command(pane(), form); });
+    };
+    add(out.zBiaoGeShangXia, QStringLiteral("选择题 表格上行题号下行答案"), zBiaoGeShangXia_Click);
+    add(out.zBiaoGeZuoYou, QStringLiteral("选择题 表格左列题号右列答案"), zBiaoGeZuoYou_Click);
+    add(out.z15ABBCD, QStringLiteral("选择题 1-5ABBCD"), z15ABBCD_Click);
+    add(out.zHunhe, QStringLiteral("选择题 混合型(1.A2.B)"), zHunhe_Click);
+    add(out.zKongGe, QStringLiteral("两空格分隔"), zKongGe_Click);
 }
 
 } // namespace quor::entry

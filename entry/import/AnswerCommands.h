@@ -5,6 +5,11 @@
 
 #include <QString>
 
+#include <functional>
+
+class QAction;
+class QMenu;
+
 namespace quor::entry {
 
 void zBiaoGeShangXia_Click(office::DocPane& pane, const QString& form);
@@ -12,5 +17,17 @@ void zBiaoGeZuoYou_Click(office::DocPane& pane, const QString& form);
 void z15ABBCD_Click(office::DocPane& pane, const QString& form);
 void zHunhe_Click(office::DocPane& pane, const QString& form);
 void zKongGe_Click(office::DocPane& pane, const QString& form);
+
+// The window's members that get the five commands' menu items.
+struct AnswerActions {
+    QAction*& zBiaoGeShangXia;
+    QAction*& zBiaoGeZuoYou;
+    QAction*& z15ABBCD;
+    QAction*& zHunhe;
+    QAction*& zKongGe;
+};
+
+// Adds the five commands to menu, in the menu's order, each run on pane() under form's name.
+void addAnswerCommands(QMenu* menu, std::function<office::DocPane&()> pane, const QString& form, AnswerActions out);
 
 } // namespace quor::entry

@@ -1,12 +1,37 @@
 #include "entry/import/ImportAnalysis.h"
 #include "entry/import/FormTS.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Twips.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
 
 #include <QElapsedTimer>
 
 namespace quor::entry {
 
 using split::SplitItem;
+
+void addNumberFormatRow(QWidget* form, int top, QLabel*& label, QCheckBox*& checkAB, QCheckBox*& checkKuoHao)
+{
+    const auto px = ui::twipsToPx;
+    label = new QLabel(QStringLiteral("题号格式："), form);
+    label->setGeometry(px(90), top + px(75), px(1080), px(240));
+    checkAB = new QCheckBox(QStringLiteral("题号后含AB"), form);
+    checkAB->setGeometry(px(1207), top + px(75), px(1410), px(240));
+    checkKuoHao = new QCheckBox(QStringLiteral("题号在括号中"), form);
+    checkKuoHao->setGeometry(px(2655), top + px(75), px(1575), px(240));
+}
+
+void addResultFrame(QWidget* form, int top, int y, QGroupBox*& frame, ui::FlexGrid*& grid)
+{
+    const auto px = ui::twipsToPx;
+    frame = new QGroupBox(QStringLiteral("分析结果"), form);
+    frame->setGeometry(px(60), top + px(y), px(6480), px(4020));
+    grid = new ui::FlexGrid(frame);
+    grid->setGeometry(px(75), px(240), px(6315), px(3675));
+}
 
 void setupResultGrid(ui::FlexGrid& grid, int width)
 {

@@ -7,12 +7,22 @@
 
 #include <QWidget>
 
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+
 namespace quor::entry {
 
 // Where the run's time went (for the benchmark): reading Word's text, the engine, the grid.
 struct AnalysisTimes {
     qint64 textNs = 0, engineNs = 0, gridNs = 0;
 };
+
+// The "题号格式：" row of an import window, top pixels below its menu bar.
+void addNumberFormatRow(QWidget* form, int top, QLabel*& label, QCheckBox*& checkAB, QCheckBox*& checkKuoHao);
+
+// The "分析结果" frame (y in twips below top) with its result grid.
+void addResultFrame(QWidget* form, int top, int y, QGroupBox*& frame, ui::FlexGrid*& grid);
 
 // The grid's six columns and headers; width: the grid's width in twips.
 void setupResultGrid(ui::FlexGrid& grid, int width);

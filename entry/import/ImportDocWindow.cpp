@@ -1,4 +1,6 @@
 #include "entry/import/ImportDocWindow.h"
+#include "core/windows/FileChooser.h"
+#include "platform/ui/MessageBoxes.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -34,6 +36,41 @@ void ImportDocWindow::activate()
         showMaximized();
     raise();
     activateWindow();
+}
+
+void ImportDocWindow::showForImport()
+{
+    showMaximized();
+    document().setTitle(QStringLiteral("导入试卷"));
+    m_pane->setBars(true);
+}
+
+QString ImportDocWindow::openChosenFile()
+{
+    FileRequest r;
+    r.kind = FileRequest::Open;
+    r.title = QStringLiteral("打开文件");
+    r.filter = QStringLiteral("Word文件(*.doc,*.docx;*.rtf)|*.doc;*.docx;*.rtf|");
+    const QString path = chooseFile(r);
+    if (path.isEmpty())
+        return {};
+    office::WordDoc doc;
+    try {
+        doc = office::WordDoc::createHidden();
+        doc.insertFile(path);
+        doc.setTitle(QStringLiteral("导入试卷"));
+        m_pane->setDocument(doc);
+    } catch (const std::exception&) {
+        try {
+            if (!doc.isNull() && !(m_pane->hasDocument() && m_pane->document().documentId() == doc.documentId()))
+                doc.close();
+        } catch (...) {
+        }
+        ui::MsgBox(QStringLiteral("打开文件出错！\r\n") + path);
+        return {};
+    }
+    activate();
+    return path;
 }
 
 void ImportDocWindow::closeEvent(QCloseEvent* e)

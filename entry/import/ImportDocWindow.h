@@ -17,6 +17,13 @@ public:
     office::WordDoc document();
     // Shows the window maximised and raises it ("activating the Word window").
     void activate();
+    // The window's first showing: maximised, its document captioned "导入试卷", Writer's bars on.
+    void showForImport();
+    // "打开文档": the user picks a Word file and it becomes the pane's document, then the window is
+    // activated. The file goes into a new document first: a file the office cannot read leaves the
+    // pane as it was (the error box names the file). Returns the file's path; empty when the user
+    // cancelled or the file did not open.
+    QString openChosenFile();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

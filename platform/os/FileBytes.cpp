@@ -1,6 +1,7 @@
 #include "platform/os/FileBytes.h"
 
 #include "platform/os/Error.h"
+#include "platform/os/PrivateTemp.h"
 
 #include <QFileInfo>
 
@@ -125,6 +126,25 @@ void RenamePath(const QString& from, const QString& to)
         err = errno;
     if (err)
         throw Error(WriteFailureText(err, to));
+}
+
+QString PartPathBeside(const QString& target)
+{
+    const QFileInfo fi(target);
+    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.') + os::randomLetters(6)
+        + QStringLiteral(".part");
+}
+
+void CommitPartFile(const QString& part, const QString& target)
+{
+    {
+        QFile f(part);
+        OpenStoreFile(f, QIODevice::ReadWrite);
+        SyncFile(f);
+    }
+    if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0)
+        throw Error(WriteFailureText(errno, target));
+    SyncDir(QFileInfo(target).absolutePath());
 }
 
 QString WriteFailureText(int err, const QString& path)

@@ -25,6 +25,11 @@ void SyncDir(const QString& dir);
 void SyncPath(const QString& path);
 // Renames from to to in one step, replacing a file at to (rename(2)); a failure throws and changes nothing.
 void RenamePath(const QString& from, const QString& to);
+// A name for a file being built beside target (hidden, random, ".part"): the caller removes it on failure.
+QString PartPathBeside(const QString& target);
+// Makes the file at part durable, puts it in target's place in one step (rename(2)) and makes the
+// folder's entry durable: target is either the old file or the new one whole. A failure throws.
+void CommitPartFile(const QString& part, const QString& target);
 // All bytes of the file at path; a file that cannot be opened or read whole throws.
 QByteArray ReadWholeFile(const QString& path);
 // Writes bytes as the whole content of the file at path (replaced when it exists), synced. A

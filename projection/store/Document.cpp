@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace quor::qvty {
@@ -92,27 +90,6 @@ QString mediaType(const QString& type)
 {
     const QString t = normalizedMediaType(type);
     return isValidMediaType(t) ? t : QString();
-}
-
-// A name for a file being made beside target, removed again when the work fails.
-QString siblingTempPath(const QString& target)
-{
-    const QFileInfo fi(target);
-    return fi.absolutePath() + QStringLiteral("/.") + fi.fileName() + QLatin1Char('.') + os::randomLetters(6)
-        + QStringLiteral(".part");
-}
-
-// Makes tmp durable and puts it in target's place in one step.
-void syncAndRename(const QString& tmp, const QString& target)
-{
-    {
-        QFile f(tmp);
-        OpenStoreFile(f, QIODevice::ReadWrite);
-        SyncFile(f);
-    }
-    if (std::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(target).constData()) != 0)
-        throw Error(WriteFailureText(errno, target));
-    SyncDir(QFileInfo(target).absolutePath());
 }
 
 void writeSettingsRow(db::Database& db, const SettingsRecord& record, const QVariant& moban, bool setMoban)
@@ -431,10 +408,10 @@ void Document::saveAs(const QString& target) const
     const QFileInfo self(path()), other(target);
     if (other.exists() && self.canonicalFilePath() == other.canonicalFilePath())
         return;
-    const QString tmp = siblingTempPath(target);
+    const QString tmp = PartPathBeside(target);
     try {
         d->db.execute(QStringLiteral("VACUUM INTO ?"), {tmp});
-        syncAndRename(tmp, target);
+        CommitPartFile(tmp, target);
     } catch (...) {
         QFile::remove(tmp);
         throw;
@@ -448,7 +425,7 @@ bool createDocument(const QString& target, const SettingsRecord& record, const Q
         throw Error(kTemplateMissingText + templatePath);
     if (QFileInfo::exists(target) && confirmReplace && !confirmReplace())
         return false;
-    const QString tmp = siblingTempPath(target);
+    const QString tmp = PartPathBeside(target);
     try {
         WriteWholeFile(tmp, ReadWholeFile(templatePath));
         {
@@ -463,7 +440,7 @@ bool createDocument(const QString& target, const SettingsRecord& record, const Q
             t.commit();
             db.close();
         }
-        syncAndRename(tmp, target);
+        CommitPartFile(tmp, target);
     } catch (...) {
         QFile::remove(tmp);
         throw;

@@ -14,6 +14,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/PrintQt.h"
+#include "support/TwoQuestions.h"
 
 #include <QDir>
 #include <QFile>
@@ -128,11 +129,9 @@ protected:
     void SetUp() override
     {
         SlideSets::SetUp();
-        withAnswer = bank.addRow(QStringLiteral("timu"));
-        StoreDocBytes(StoreKind::Dat, withAnswer, QStringLiteral("ti"), test::docBytes(300, 1));
-        StoreDocBytes(StoreKind::Dat, withAnswer, QStringLiteral("da"), test::docBytes(200, 2));
-        textAnswer = bank.addRow(QStringLiteral("timu"), QStringLiteral("答案B"));
-        StoreDocBytes(StoreKind::Dat, textAnswer, QStringLiteral("ti"), test::docBytes(250, 3));
+        const test::TwoQuestions two = test::addTwoQuestions(bank);
+        withAnswer = two.withAnswer;
+        textAnswer = two.textAnswer;
         templateFile = QDir(QString::fromLocal8Bit(qgetenv("QUOR_DATA_DIR"))).filePath(qvty::kTemplateFile);
         ASSERT_TRUE(QFile::exists(templateFile));
         AppDir = QFileInfo(templateFile).absolutePath() + QLatin1Char('/');
@@ -142,12 +141,6 @@ protected:
     {
         return {id, tag + QStringLiteral("题"), tag + QStringLiteral("答"), tag + QStringLiteral("章"),
                 tag + QStringLiteral("节"), tag + QStringLiteral("点")};
-    }
-    static std::pair<QByteArray, QByteArray> fetched(qint64 id)
-    {
-        DocFetch f;
-        EXPECT_TRUE(GetDoc(f, id, QStringLiteral("test")));
-        return {ReadWholeFile(f.tiFile), f.daFile.isEmpty() ? QByteArray() : ReadWholeFile(f.daFile)};
     }
     QStringList leftovers() const
     {
@@ -179,7 +172,7 @@ TEST_F(SetDocument, QuestionsGoInTheOrderGivenWithTheStoresDocumentsAndGoneOnesL
         EXPECT_EQ(list[i].z, tags[i] + QStringLiteral("章"));
         EXPECT_EQ(list[i].j, tags[i] + QStringLiteral("节"));
         EXPECT_EQ(list[i].zsd, tags[i] + QStringLiteral("点"));
-        const auto [ti, da] = fetched(ids[i]);
+        const auto [ti, da] = test::fetchedDocs(ids[i]);
         EXPECT_EQ(doc.blob(list[i].id, qvty::Blob::Question), ti);
         EXPECT_EQ(doc.blob(list[i].id, qvty::Blob::Answer), da);
     }
@@ -271,6 +264,38 @@ TEST_F(SetDocument, AMissingTemplateIsNamedAndNothingIsWritten)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("系统文件丢失，丢失文件为：") + AppDir + QStringLiteral("MYQV.dll"));
     EXPECT_FALSE(QFile::exists(path));
+}
+
+// The fetch of one question for a copy: what it reports, and that nothing of an earlier fetch is left.
+TEST(CopyDocs, FailureLinesNameTheItemAndNothingStaysFromTheLastFetch)
+{
+    const struct {
+        bool ok;
+        QString msg, daFault;
+        QStringList lines;
+    } cases[] = {
+        {true, {}, {}, {}},
+        {true, {}, QStringLiteral("坏答案"), {QStringLiteral("第3题（库编号42）的答案：坏答案")}},
+        {false, QStringLiteral("坏题"), {}, {QStringLiteral("第3题（库编号42）：坏题")}},
+        {false, {}, {}, {QStringLiteral("第3题（库编号42）：打开文件出错！")}},
+    };
+    for (const auto& c : cases) {
+        DocFetch rec;
+        rec.tiFile = QStringLiteral("/old/ti.doc");
+        rec.msg = QStringLiteral("旧的");
+        bool clean = false;
+        const DocFetcher fetch = [&](DocFetch& r, qint64 id, const QString& folder) {
+            clean = r.tiFile.isEmpty() && r.msg.isEmpty() && id == 42 && folder == QStringLiteral("tmp");
+            if (!c.msg.isEmpty())
+                r.msg = c.msg;
+            r.daFault = c.daFault;
+            return c.ok;
+        };
+        QStringList failures;
+        EXPECT_EQ(FetchCopyDocs(fetch, 42, 3, rec, failures), c.ok) << c.msg.toStdString();
+        EXPECT_TRUE(clean) << c.msg.toStdString();
+        EXPECT_EQ(failures, c.lines);
+    }
 }
 
 } // namespace

@@ -117,6 +117,23 @@ TEST(UDBinfoCodec, KMCodeIsTheFirstFourLetters)
         EXPECT_EQ(kmCodeOf(c.code), c.expected) << c.code.toStdString();
 }
 
+TEST(UDBinfoCodec, SubjectTextsAreEmptyWhereTheIdNamesNoSubject)
+{
+    const struct {
+        int id;
+        QString name, code;
+    } cases[] = {{34, QStringLiteral("高中物理"), QStringLiteral("GZWL")},
+                 {64, QStringLiteral("高中物理旧体系"), QStringLiteral("GZWLJ")},
+                 {5, {}, {}},    // below 10
+                 {30, {}, {}},   // subject 0: the lookup's complaint is not a name
+                 {994, {}, {}}}; // a stage beyond the table: the lookup throws
+    for (const auto& c : cases) {
+        const SubjectTexts t = subjectTextsOf(c.id);
+        EXPECT_EQ(t.name, c.name) << c.id;
+        EXPECT_EQ(t.code, c.code) << c.id;
+    }
+}
+
 TEST(UDBinfoCodec, WeiYiBZIsFiftyCharactersOfCodeDateAndGuid)
 {
     const QByteArray a = newWeiYiBZ(kmCodeOf(QStringLiteral("GZWLJ")));

@@ -12,6 +12,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/PrintQt.h"
+#include "support/TwoQuestions.h"
 
 #include <QDir>
 #include <QFile>
@@ -32,11 +33,9 @@ protected:
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
         BankName = QStringLiteral("物理题库");
-        withAnswer = bank.addRow(QStringLiteral("timu"));
-        StoreDocBytes(StoreKind::Dat, withAnswer, QStringLiteral("ti"), test::docBytes(300, 1));
-        StoreDocBytes(StoreKind::Dat, withAnswer, QStringLiteral("da"), test::docBytes(200, 2));
-        textAnswer = bank.addRow(QStringLiteral("timu"), QStringLiteral("答案B"));
-        StoreDocBytes(StoreKind::Dat, textAnswer, QStringLiteral("ti"), test::docBytes(250, 3));
+        const test::TwoQuestions two = test::addTwoQuestions(bank);
+        withAnswer = two.withAnswer;
+        textAnswer = two.textAnswer;
         templateFile = QDir(QString::fromLocal8Bit(qgetenv("QUOR_DATA_DIR"))).filePath(kQvsjTemplate);
         ASSERT_TRUE(QFile::exists(templateFile));
         AppDir = QFileInfo(templateFile).absolutePath() + QLatin1Char('/');
@@ -47,13 +46,6 @@ protected:
     {
         return {id, tag + QStringLiteral("题"), tag + QStringLiteral("答"), tag + QStringLiteral("章"),
                 tag + QStringLiteral("节"), tag + QStringLiteral("点")};
-    }
-    // The documents a fetch hands out for id.
-    static std::pair<QByteArray, QByteArray> fetched(qint64 id)
-    {
-        DocFetch f;
-        EXPECT_TRUE(GetDoc(f, id, QStringLiteral("test")));
-        return {ReadWholeFile(f.tiFile), f.daFile.isEmpty() ? QByteArray() : ReadWholeFile(f.daFile)};
     }
     static QList<QVariantList> tmRows(const QString& path)
     {
@@ -75,8 +67,8 @@ TEST_F(ElectronicPaper, RowsGoInGridOrderWithTheirOwnDocuments)
     const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
     EXPECT_EQ(WriteElectronicPaper(path, templateFile, rows, BankName), QStringList());
 
-    const auto [tiA, daA] = fetched(withAnswer);
-    const auto [tiB, daB] = fetched(textAnswer);
+    const auto [tiA, daA] = test::fetchedDocs(withAnswer);
+    const auto [tiB, daB] = test::fetchedDocs(textAnswer);
     ASSERT_FALSE(tiA.isEmpty());
     ASSERT_FALSE(daA.isEmpty());
     EXPECT_TRUE(daB.isEmpty());

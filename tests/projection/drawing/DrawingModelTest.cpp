@@ -1,5 +1,6 @@
 // The drawing's display list and ink image: strokes of each tool, undo by rectangle, clear, texts.
 #include "projection/mdlBiaoZhu.h"
+#include "projection/DrawingDefaults.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -16,10 +17,7 @@ class DrawingModel : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HTMode = HTLine;
-        HTLineColor = 0;
-        HTFillColor.reset();
-        HTLineWidth = 3;
+        quor::test::resetDrawingSettings();
     }
 
     // Mouse down at the first point, a move to each further point, up at the last.

@@ -1,5 +1,6 @@
 // Opening, switching and closing the drawing tools on the offscreen platform, with a stand-in palette.
 #include "platform/ui/MessageBoxes.h"
+#include "projection/DrawingDefaults.h"
 #include "projection/Drawing.h"
 #include "projection/FrmHT_HuaBu.h"
 
@@ -16,10 +17,7 @@ class DrawingTools : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        HTMode = HTLine;
-        HTLineColor = 0;
-        HTFillColor.reset();
-        HTLineWidth = 3;
+        test::resetDrawingSettings();
         palette = new QWidget;
         palette->resize(45, 430);
         DrawingPalette = [this] {

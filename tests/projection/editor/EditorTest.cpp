@@ -7,6 +7,7 @@
 #include "projection/wptPKG.h"
 #include "projection/store/Document.h"
 #include "projection/store/StringBlock.h"
+#include "projection/UserListDoc.h"
 #include "core/windows/FileChooser.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/FlexGrid.h"
@@ -542,14 +543,7 @@ TEST_F(Editor, PlayAsksForTheUserListFirst)
 
     // A document asking for a user list is not played: the store's message, no player.
     const QString listDoc = makeDocument(file(QStringLiteral("名单.QVTY")), 1);
-    {
-        qvty::Document d;
-        d.openReadOnly(listDoc);
-        d.reopenWritable();
-        QStringList strings(20);
-        strings[10] = QStringLiteral("使用用户名单A");
-        d.database().execute(QStringLiteral("UPDATE SetBin SET SETBin = ?"), {qvty::encodeStringBlock(strings)});
-    }
+    test::askForUserList(listDoc);
     ASSERT_TRUE(w->OpenFile(listDoc));
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
     w->mYL_Click();

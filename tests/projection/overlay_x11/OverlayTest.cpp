@@ -3,6 +3,7 @@
 #include "support/X11Windows.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/Drawing.h"
+#include "projection/DrawingDefaults.h"
 #include "projection/FrmHT_HuaBu.h"
 
 #include <QPainter>
@@ -78,10 +79,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(quor::test::programInstalled(QStringLiteral("xdotool")));
-        HTMode = HTLine;
-        HTLineColor = 0x0000FF; // red
-        HTFillColor.reset();
-        HTLineWidth = 5;
+        test::resetDrawingSettings(0x0000FF /* red */, 5);
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         below.setGeometry(0, 0, screen.width(), screen.height());
         below.show();

@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include "projection/FormPWD.h"
+#include "projection/UserListDoc.h"
 
 using namespace quor;
 using namespace quor::show;
@@ -185,14 +186,7 @@ TEST_F(Opening, StartUpDispatch)
 {
     const QString plain = makeDocument(file(QStringLiteral("a.QVTY")));
     const QString listDoc = makeDocument(file(QStringLiteral("名单.QVTY")));
-    {
-        qvty::Document d;
-        d.openReadOnly(listDoc);
-        d.reopenWritable();
-        QStringList strings(20);
-        strings[10] = QStringLiteral("使用用户名单A");
-        d.database().execute(QStringLiteral("UPDATE SetBin SET SETBin = ?"), {qvty::encodeStringBlock(strings)});
-    }
+    test::askForUserList(listDoc);
     const QString missing = file(QStringLiteral("无.QVTY"));
     struct Case {
         QString line;
