@@ -21,17 +21,22 @@ public:
     explicit Target(WordDoc& doc) : m_doc(doc) {}
 
     // Copies paragraphs from..to of source to the end, cuts `lead` leading characters (then at most two
-    // separators) from the first of them, puts "i." in front.
+    // separators) from the first of them unless lead is kKeep, puts "i." in front.
     void add(const WordDoc& source, int from, int to, int lead, int i)
     {
         // The copy goes in front of an empty last paragraph; one empty paragraph follows each item.
         if (m_items > 0)
             m_doc.addParagraph();
         ++m_items;
-        QString text = source.paragraphText(from);
-        text.chop(text.endsWith(QStringLiteral("\r\x07")) ? 2 : 1);
-        source.copyParagraphsToEnd(from, to, m_doc, split::leadCut(text, lead), QString::number(i) + QLatin1Char('.'));
+        int cut = 0;
+        if (lead != kKeep) {
+            QString text = source.paragraphText(from);
+            text.chop(text.endsWith(QStringLiteral("\r\x07")) ? 2 : 1);
+            cut = split::leadCut(text, lead);
+        }
+        source.copyParagraphsToEnd(from, to, m_doc, cut, QString::number(i) + QLatin1Char('.'));
     }
+    static constexpr int kKeep = -1; // the first paragraph keeps its beginning
 
 private:
     WordDoc& m_doc;
@@ -105,8 +110,8 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
                     f.step([&] {
                         if (int(r.num(split::TiHaoChang)) == split::NoNumber)
                             ui::MsgBox(r.text(split::TiMuWenBen) + QStringLiteral("没有找到题号！\n\n"));
-                        // An item of several questions keeps its own numbers.
-                        const int lead = r.num(split::TiShu) < 2 ? leadOf(r, split::TiHaoChang) : 0;
+                        // An item of several questions keeps its own numbers and its beginning.
+                        const int lead = r.num(split::TiShu) < 2 ? leadOf(r, split::TiHaoChang) : Target::kKeep;
                         paper.add(source, int(r.num(split::TiMuDuanQi)), int(r.num(split::TiMuDuanZhi)), lead, i);
                     });
                 } else {
