@@ -21,17 +21,22 @@ public:
     explicit Target(WordDoc& doc) : m_doc(doc) {}
 
     // Copies paragraphs from..to of source to the end, cuts `lead` leading characters (then at most two
-    // separators) from the first of them, puts "i." in front.
-    void add(const WordDoc& source, int from, int to, int lead, int i)
+    // separators) from the first of them unless lead is kKeep, puts prefix in front.
+    void add(const WordDoc& source, int from, int to, int lead, const QString& prefix)
     {
         // The copy goes in front of an empty last paragraph; one empty paragraph follows each item.
         if (m_items > 0)
             m_doc.addParagraph();
         ++m_items;
-        QString text = source.paragraphText(from);
-        text.chop(text.endsWith(QStringLiteral("\r\x07")) ? 2 : 1);
-        source.copyParagraphsToEnd(from, to, m_doc, split::leadCut(text, lead), QString::number(i) + QLatin1Char('.'));
+        int cut = 0;
+        if (lead != kKeep) {
+            QString text = source.paragraphText(from);
+            text.chop(text.endsWith(QStringLiteral("\r\x07")) ? 2 : 1);
+            cut = split::leadCut(text, lead);
+        }
+        source.copyParagraphsToEnd(from, to, m_doc, cut, prefix);
     }
+    static constexpr int kKeep = -1; // the first paragraph keeps its beginning
 
 private:
     WordDoc& m_doc;
@@ -83,7 +88,8 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
             const int last = source.paragraphCount();
             for (int i = 1; i <= n; ++i) {
                 const SplitItem& r = list.item(i);
-                for (const auto& [a, b] : {std::pair{split::TiMuDuanQi, split::TiMuDuanZhi},
+                for (const auto& [a, b] : {std::pair{split::DaTiDuanQi, split::DaTiDuanZhi},
+                                          std::pair{split::TiMuDuanQi, split::TiMuDuanZhi},
                                           std::pair{split::DaAnDuanQi, split::DaAnDuanZhi}}) {
                     if (!hasRange(r, a, b))
                         continue;
@@ -101,13 +107,21 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
             // FenLiTiMu: one item; its Cancel ends this item only.
             ui::ErrorScope::run(QStringLiteral("Private Sub FenLiTiMu(i As Integer)/") + kForm, [&](ui::ErrorScope& f) {
                 bool whole = true;
+                const QString number = QString::number(i) + QLatin1Char('.');
+                // A big-question heading before the item stands in the paper as it is.
+                if (hasRange(r, split::DaTiDuanQi, split::DaTiDuanZhi)) {
+                    f.step([&] {
+                        paper.add(source, int(r.num(split::DaTiDuanQi)), int(r.num(split::DaTiDuanZhi)), Target::kKeep,
+                                  QString());
+                    });
+                }
                 if (hasRange(r, split::TiMuDuanQi, split::TiMuDuanZhi)) {
                     f.step([&] {
                         if (int(r.num(split::TiHaoChang)) == split::NoNumber)
                             ui::MsgBox(r.text(split::TiMuWenBen) + QStringLiteral("没有找到题号！\n\n"));
-                        // An item of several questions keeps its own numbers.
-                        const int lead = r.num(split::TiShu) < 2 ? leadOf(r, split::TiHaoChang) : 0;
-                        paper.add(source, int(r.num(split::TiMuDuanQi)), int(r.num(split::TiMuDuanZhi)), lead, i);
+                        // An item of several questions keeps its own numbers and its beginning.
+                        const int lead = r.num(split::TiShu) < 2 ? leadOf(r, split::TiHaoChang) : Target::kKeep;
+                        paper.add(source, int(r.num(split::TiMuDuanQi)), int(r.num(split::TiMuDuanZhi)), lead, number);
                     });
                 } else {
                     whole = false;
@@ -117,7 +131,7 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
                         if (!r.isEmpty(split::DaAnBiaoChang) && int(r.num(split::DaAnBiaoChang)) == split::NoNumber)
                             ui::MsgBox(r.text(split::TiMuWenBen) + QStringLiteral("没有找到答案号！\n\n"));
                         answers.add(source, int(r.num(split::DaAnDuanQi)), int(r.num(split::DaAnDuanZhi)),
-                                    leadOf(r, split::DaAnBiaoChang), i);
+                                    leadOf(r, split::DaAnBiaoChang), number);
                     });
                 } else {
                     whole = false;

@@ -16,7 +16,8 @@ struct ShiJuanDocs {
 };
 
 // Builds both documents hidden from list (whose source the caller has checked against source): the
-// paper renumbered 1, 2, … under its heading, the answers under "参考答案", cleaned of answer labels and
+// paper renumbered 1, 2, … under its heading, with the big-question headings of the import between
+// the questions, the answers under "参考答案", cleaned of answer labels and
 // doubled paragraph marks. progress, when given, shows how far it got. Runs under the error convention;
 // per-item messages for missing numbers show as they come.
 ShiJuanDocs buildShiJuan(const office::WordDoc& source, const split::TiMuFX& list, ui::ProgressWindow* progress);

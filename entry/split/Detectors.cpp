@@ -168,4 +168,17 @@ bool isDa(QStringView text)
     return text.size() >= 3 && text[0] == u'答' && text[1] == u'案' && (text[2] == u'：' || text[2] == u':');
 }
 
+bool isHeading(QStringView text)
+{
+    static constexpr QStringView numerals = u"一二三四五六七八九十";
+    if (text.isEmpty() || text.back() == QChar(7))
+        return false;
+    qsizetype i = 0;
+    while (i < text.size() && numerals.contains(text[i]))
+        ++i;
+    if (i == 0 || i == text.size() || (text[i] != u'、' && text[i] != u'．'))
+        return false;
+    return text.contains(u'题') || text.contains(u'分');
+}
+
 } // namespace quor::split

@@ -31,5 +31,8 @@ double GetTiHao(QStringView text, int& position);
 double GetTiHaoAB(QStringView text, int& position, QString& letter);
 // The text begins with "答案：" or "答案:".
 bool isDa(QStringView text);
+// A big-question heading such as "二、填空题（每小题4分）": Chinese numerals, then "、" or "．", and "题" or
+// "分" somewhere in the (trimmed) text. Never a table cell.
+bool isHeading(QStringView text);
 
 } // namespace quor::split

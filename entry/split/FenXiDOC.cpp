@@ -63,6 +63,22 @@ private:
         return m_items.emplaceBack();
     }
     SplitItem* previous() { return m_items.size() > 1 ? &m_items[m_items.size() - 2] : nullptr; }
+    // A big-question heading ends the item before it only when a numbered paragraph that starts an
+    // item (or an answer) comes next; any other numbered paragraph or label in between keeps it inside.
+    static void noteHeading(int& heading, const Para& p, int n)
+    {
+        if (heading == 0 && !p.cell && isHeading(p.text))
+            heading = n;
+    }
+    // The heading, if one is pending, goes with the item just appended, which starts at paragraph first.
+    void takeHeading(int& heading, int first)
+    {
+        if (heading > 0) {
+            m_items.last()[DaTiDuanQi] = heading;
+            m_items.last()[DaTiDuanZhi] = first - 1;
+        }
+        heading = 0;
+    }
     bool fail(int paragraph, const QString& text)
     {
         m_fence = {paragraph, text};
@@ -86,6 +102,7 @@ private:
 
 void Walk::walkByQuestion()
 {
+    int heading = 0;
     for (int n = 1; n <= m_paraLast; ++n) {
         const Para p = para(n);
         m_letter.clear();
@@ -98,8 +115,16 @@ void Walk::walkByQuestion()
             r[TiHaoAB] = m_letter;
             r[TiMuDuanQi] = n;
             r[TiHaoChang] = position + p.lead;
+            const int end = (heading > 0 ? heading : n) - 1;
             if (SplitItem* prev = previous(); prev && prev->num(DaAnDuanQi) > 0)
-                (*prev)[DaAnDuanZhi] = n - 1;
+                (*prev)[DaAnDuanZhi] = end;
+            else if (prev && heading > 0 && prev->num(TiMuDuanQi) > 0)
+                (*prev)[TiMuDuanZhi] = end; // a question without label ends at the heading
+            takeHeading(heading, n);
+        } else if (isDa(p.text)) {
+            heading = 0; // a heading before a label lies inside its question
+        } else {
+            noteHeading(heading, p, n);
         }
         if (isDa(p.text) && !m_items.isEmpty()) {
             SplitItem& r = m_items.last();
@@ -125,10 +150,12 @@ bool Walk::walkAnswerSection()
     double accepted = 0;
     int fenceFirst = 0, fenceLast = 0;
     double metFirst = 0, metLast = 0;
+    int heading = 0;
     for (int n = 1; n <= m_paraLast; ++n) {
         const Para p = para(n);
         // Width folding cannot change these characters: an exact search finds the same.
-        if (p.text.contains(u"参考答案")) {
+        const bool marker = p.text.contains(u"参考答案");
+        if (marker) {
             if (fenceFirst != 0)
                 return fail(n, FenceNotClosedText);
             if (!m_items.isEmpty()) {
@@ -138,6 +165,7 @@ bool Walk::walkAnswerSection()
             }
             accepted = 0;
             section = true;
+            heading = 0;
         }
         int position = 0;
         const double number = detect(p, position);
@@ -151,7 +179,12 @@ bool Walk::walkAnswerSection()
                 a[DaAnDuanQi] = n;
                 a[TiHaoChang] = position + p.lead;
                 if (m_answers.size() > 1)
-                    m_answers[m_answers.size() - 2][DaAnDuanZhi] = n - 1;
+                    m_answers[m_answers.size() - 2][DaAnDuanZhi] = (heading > 0 ? heading : n) - 1;
+                heading = 0;
+            } else if (number > 0) {
+                heading = 0;
+            } else if (!marker) {
+                noteHeading(heading, p, n);
             }
             continue;
         }
@@ -186,8 +219,11 @@ bool Walk::walkAnswerSection()
             r[TiHaoAB] = m_letter;
             r[TiMuDuanQi] = fenceFirst;
             r[TiMuDuanZhi] = fenceLast;
+            // The paragraph before the start marker, or before a heading in front of it.
+            const int start = fenceFirst - 1;
             if (SplitItem* prev = previous(); prev && prev->num(TiMuDuanQi) > 0 && prev->num(TiMuDuanZhi) == 0)
-                (*prev)[TiMuDuanZhi] = fenceFirst - 2;
+                (*prev)[TiMuDuanZhi] = (heading > 0 ? heading : start) - 1;
+            takeHeading(heading, start);
             fenceFirst = fenceLast = 0;
             metFirst = metLast = 0;
         }
@@ -196,7 +232,9 @@ bool Walk::walkAnswerSection()
                 metFirst = number;
             metLast = number;
         }
-        if (number > 0 && number > accepted && fenceFirst == 0) {
+        if (fenceFirst != 0)
+            continue;
+        if (number > 0 && number > accepted) {
             accepted = number;
             SplitItem& r = append();
             r[TiMuWenBen] = p.text.toString();
@@ -206,7 +244,12 @@ bool Walk::walkAnswerSection()
             r[TiMuDuanQi] = n;
             r[TiHaoChang] = position + p.lead;
             if (SplitItem* prev = previous(); prev && prev->num(TiMuDuanQi) > 0 && prev->num(TiMuDuanZhi) == 0)
-                (*prev)[TiMuDuanZhi] = n - 1;
+                (*prev)[TiMuDuanZhi] = (heading > 0 ? heading : n) - 1;
+            takeHeading(heading, n);
+        } else if (number > 0) {
+            heading = 0; // part of the question before
+        } else if (end < 0) {
+            noteHeading(heading, p, n);
         }
     }
     if (fenceFirst != 0)

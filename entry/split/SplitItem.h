@@ -22,6 +22,10 @@ inline constexpr int TiMuDuanQi = 28;    // first / last question paragraph (fro
 inline constexpr int TiMuDuanZhi = 29;
 inline constexpr int DaAnDuanQi = 30;    // first / last answer paragraph
 inline constexpr int DaAnDuanZhi = 31;
+// A big-question heading before the item: its paragraph up to the one before the item. It belongs to
+// no item; a paper built from the list prints it.
+inline constexpr int DaTiDuanQi = 32;
+inline constexpr int DaTiDuanZhi = 33;
 inline constexpr int JieShuTiHao = 34;   // last number of a group
 inline constexpr int YiPeiDui = 34;      // answer records: 1 once paired
 inline constexpr int TiHaoChang = 35;    // characters the number and separator take (leading blanks included)

@@ -69,6 +69,26 @@ TEST(Detectors, AnswerLabels)
         EXPECT_EQ(isDa(QString::fromUtf16(text)), expected) << QString::fromUtf16(text).toStdString();
 }
 
+TEST(Detectors, BigQuestionHeadings)
+{
+    const std::pair<const char16_t*, bool> cases[] = {
+        {u"一、选择题", true},
+        {u"二、填空题（每小题4分，共12分）", true},
+        {u"十二．解答题", true},
+        {u"三、（共23分）", true},         // "分" alone names a part of the paper too
+        {u"四、阅读下面的短文", false},    // neither "题" nor "分"
+        {u"二.选择题", false},             // another separator
+        {u"二选择题", false},
+        {u"、选择题", false},
+        {u"第一部分 选择题", false},       // no numeral first
+        {u"1．选择题", false},
+        {u"一、选择题\u0007", false},      // a table cell
+        {u"", false},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(isHeading(QString::fromUtf16(text)), expected) << QString::fromUtf16(text).toStdString();
+}
+
 TEST(Detectors, WidthAndCaseInsensitiveSearch)
 {
     EXPECT_EQ(foldedIndexOf(u"甲＼＼＼＝1-5", u"\\\\\\="), 1);

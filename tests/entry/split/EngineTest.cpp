@@ -117,6 +117,64 @@ TEST(Engine, AnswerSection)
     });
 }
 
+// A record as summary() gives it, then "|DaTiDuanQi-DaTiDuanZhi" when a heading stands before it.
+QStringList withHeadings(const QList<SplitItem>& items)
+{
+    QStringList out;
+    for (const SplitItem& r : items)
+        out << summary(r) + (r.isEmpty(DaTiDuanQi) ? QString() : u'|' + r.text(DaTiDuanQi) + u'-' + r.text(DaTiDuanZhi));
+    return out;
+}
+
+// Big-question headings between numbered questions end the item before them and belong to none.
+TEST(Engine, HeadingsEndTheItemBeforeThem)
+{
+    const struct {
+        const char* name;
+        int mode;
+        std::vector<const char16_t*> paras;
+        QStringList records;
+    } cases[] = {
+        {"answers after each question", 2,
+         {u"一、选择题（每小题3分）", u"1．甲", u"答案：A", u"2．乙", u"答案：B", u"二、填空题（每小题4分，共12分）",
+          u"3．丙", u"答案：C", u" 三．解答题", u"说明：写出过程", u"4．丁", u"答案：D"},
+         {"1|||2-2|3-3|2|3|1-1", "2|||4-4|5-5|2|3", "3|||7-7|8-8|2|3|6-6", "4|||11-11|12-12|2|3|9-10"}},
+        {"a question without label ends at the heading", 2,
+         {u"1．甲", u"二、填空题", u"2．乙", u"答案：B"}, {"1|||1-1|-|2|", "2|||3-3|4-4|2|3|2-2"}},
+        {"one answer section", 1,
+         {u"一、选择题", u"1．甲", u"2．乙", u"二、填空题（每小题4分，共12分）", u"3．丙", u"三、解答题（共23分）", Start,
+          u"4．丁", u"5．戊", End, u"参考答案", u"一、选择题", u"1．A", u"2．B", u"二、填空题", u"3．C", u"三、解答题",
+          u"4．D", u"5．E"},
+         {"1|1||2-2|13-13|2|2|1-1", "2|1||3-3|14-14|2|2", "3|1||5-5|16-16|2|2|4-4", "4|2|5|8-9|18-19|||6-6"}},
+        {"a group before a heading", 1,
+         {Start, u"1．甲", u"2．乙", End, u"二、填空题", u"3．丙", u"参考答案", u"1．A", u"2．B", u"3．C"},
+         {"1|2|2|2-3|8-9||", "3|1||6-6|10-10|2|2|5-5"}},
+        // No heading ends an item: no "题" or "分", another separator, a label or a number that starts no
+        // question after it, no question after it.
+        {"other paragraphs stay where they were", 2,
+         {u"1．甲", u"答案：A", u"一、甲乙丙", u"二.选择题", u"2．乙", u"三、填空题", u"答案：B", u"3．丙", u"四、解答题"},
+         {"1|||1-1|2-4|2|3", "2|||5-6|7-7|2|3", "3|||8--1|-9|2|"}},
+        {"a smaller number keeps the heading inside", 1,
+         {u"1．甲", u"二、填空题", u"1．乙", u"2．丙", u"参考答案", u"1．A", u"二、填空题", u"1．x", u"2．B"},
+         {"1|1||1-3|6-8|2|2", "2|1||4-4|9-9|2|2"}},
+        {"a heading last before the answer section", 1,
+         {u"1．甲", u"二、附加题（10分）", u"参考答案", u"1．A", u"二、附加题"}, {"1|1||1-2|4-5|2|2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SplitOptions options;
+        options.mode = c.mode;
+        const SplitResult r = FenXiDOC(doc(c.paras), options);
+        EXPECT_EQ(withHeadings(r.items), c.records);
+    }
+    // quorshow's copy ends its items the same way.
+    SplitOptions show;
+    show.mode = 2;
+    show.variant = SplitVariant::Show;
+    EXPECT_EQ(withHeadings(FenXiDOC(doc({u"1．甲", u"答案：A", u"二、填空题", u"2．乙"}), show).items),
+              (QStringList{"1|||1-1|2-2|2|", "2|||4--1|-4|2||3-3"}));
+}
+
 TEST(Engine, TextsOfRecordsAndAnswers)
 {
     SplitOptions options;
