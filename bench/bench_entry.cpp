@@ -134,7 +134,7 @@ void BM_StoreAllRows(benchmark::State& state)
         st.panes.ti = office::WordDoc::createHidden();
         st.panes.da = office::WordDoc::createHidden();
         st.grid = &grid;
-        st.source = entry::CutSource{im->doc, &im->list};
+        st.source = entry::CutSource{im->doc, im->list.source()};
         Boxes boxes;
         state.ResumeTiming();
 
@@ -288,7 +288,7 @@ void BM_EntryCutAlone(benchmark::State& state)
     ui::FlexGrid grid;
     fillGrid(grid, im->list);
     entry::EntryPanes panes{office::WordDoc::createHidden(), office::WordDoc::createHidden()};
-    const entry::CutSource source{im->doc, &im->list};
+    const entry::CutSource source{im->doc, im->list.source()};
     Boxes boxes;
     std::vector<double> times;
     int i = 0;

@@ -190,6 +190,29 @@ TEST_F(Store, AFailedStoreLeavesNothingBehindAndIsListed)
     EXPECT_EQ(test::storedText(entry::GetMFGTiHao(grid, row), QStringLiteral("ti")), QStringLiteral("第一题"));
 }
 
+TEST_F(Store, AnEditedImportDocumentStopsTheBatchWithOneMessage)
+{
+    analyse(QStringLiteral("1．一\r答案：A\r2．二\r答案：B\r3．三\r答案：C\r4．四\r答案：D\r5．五\r答案：A\r6．六\r答案：B"));
+    ASSERT_EQ(grid.rows(), 7);
+    // Row 1 is stored before the teacher adds a heading line at the top.
+    ASSERT_TRUE(entry::LuRuTiMu(st, 1, false));
+    const qint64 stored = entry::GetMFGTiHao(grid, 1);
+    grid.setTextMatrix(1, colChapter, QStringLiteral("第二章"));
+    source.insertBefore(office::DocRange{0, 0}, QStringLiteral("一、选择题\r"));
+    const qint64 before = questionCount();
+
+    ScriptedMessageBoxes none;
+    const entry::BatchResult result = entry::storeAllRows(st, list);
+    EXPECT_TRUE(none.shown().isEmpty());
+    EXPECT_EQ(questionCount(), before);
+    // The stored row before the refusal was updated; the refused row and every later one are listed.
+    EXPECT_EQ(rowOf(stored)[colChapter].toString(), QStringLiteral("第二章"));
+    EXPECT_EQ(test::storedText(stored, QStringLiteral("ti")), QStringLiteral("一"));
+    EXPECT_EQ(entry::batchEndText(result),
+              split::SourceChangedText + QStringLiteral("\n") + entry::kNotStoredHead
+                  + QStringLiteral("\n第 2 行\n第 3 行\n第 4 行\n第 5 行\n第 6 行"));
+}
+
 TEST_F(Store, RowZeroStoresNothing)
 {
     grid.setTextMatrix(0, colEdition, QStringLiteral("教材版本"));
