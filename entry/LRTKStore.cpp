@@ -270,6 +270,8 @@ BatchResult storeAllRows(EntryStore& st, split::TiMuFX& list)
             } else {
                 fail(i, why);
             }
+        } else if (imported(i)) {
+            fail(i, kNoContentText);
         } else {
             ++result.skipped;
         }

@@ -58,7 +58,7 @@ struct BatchFailure {
 };
 struct BatchResult {
     int stored = 0;   // rows stored or updated
-    int skipped = 0;  // rows with neither a 库编号 nor a source range
+    int skipped = 0;  // rows with nothing to store (no 库编号, no import start)
     QList<BatchFailure> failed;
     QString stop;     // why the batch stopped before its end; empty when it ran through
 };
@@ -66,8 +66,9 @@ struct BatchResult {
 // "全部入库": first the row the panes show, from its panes, when they were edited since it was shown
 // or when the row has no source and the panes hold content; then every other row: one with a 库编号
 // gets its attributes and store time updated (its documents kept); one without but with a source
-// range is cut and stored; one with neither is skipped. Each row runs as LuRuTiMu does; a failed row
-// does not stop the batch, a cut refused because the import document changed since the rows' analysis does: that row
+// range is cut and stored; an imported row without a question range fails with kNoContentText; a
+// row with none of these is skipped. Each row runs as LuRuTiMu does; a failed row does not stop the
+// batch, a cut refused because the import document changed since the rows' analysis does: that row
 // and every later one to store are listed, with the refusal as stop, and no box is shown. list
 // (TiMuFX) is rebuilt from the grid with the rows' stamp, unless it holds another analysis than the
 // rows came from.
