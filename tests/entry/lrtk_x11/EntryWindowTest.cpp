@@ -373,3 +373,19 @@ TEST_F(EntryWindowTest, AnImportEditedAfterTheHandOverStopsTheBatchWithOneMessag
     EXPECT_EQ(questionCount(), before);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("录入题目"));
 }
+
+TEST_F(EntryWindowTest, AnEmptyAnalysisHandsNothingOver)
+{
+    FormLRTK& w = handOver(kFive);
+    importWindow->showNormal();
+    importWindow->pane().document().setText(QStringLiteral("没有题号"));
+    ASSERT_TRUE(importWindow->mFX_Click());
+    ASSERT_TRUE(TiMuFX().isEmpty());
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    importWindow->mKsLr_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("没有分析出题目，请先打开并分析文档！"));
+    EXPECT_FALSE(importWindow->isMinimized());
+    ASSERT_EQ(w.MSFlexGrid1->rows(), 6);
+    EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("甲题正文"));
+}
