@@ -1,6 +1,7 @@
 // Question entry in the office: "全部入库" of a generated 60-question paper (about 20 pages) into a new
-// bank, every item cut from the import document and stored with its answer; beside it the same Word
-// files through StoreItemDocs alone, and the ratio of the two.
+// bank, every item cut from the import document and stored with its answer; beside it the same cuts
+// and stores without the check of the import document's stamp, and the same Word files through
+// StoreItemDocs alone, with the ratios.
 // Run by hand under X: xvfb-run -a -s "-screen 0 1600x1000x24" bench_entry --benchmark_counters_tabular=true
 #include "BenchProgram.h"
 #include "bench/SamplePapers.h"
@@ -9,11 +10,13 @@
 #include "core/bank/BankState.h"
 #include "entry/FormDRSJ.h"
 #include "entry/FormLRTK.h"
+#include "entry/FormLRTKGrid.h"
 #include "entry/LRTKStore.h"
 #include "entry/import/ImportAnalysis.h"
 #include "entry/split/FenXiDOC.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
+#include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/db/Database.h"
@@ -38,6 +41,8 @@ namespace {
 
 using namespace quor;
 
+using bench::median;
+
 constexpr int kPaperQuestions = 60;
 const QTemporaryDir* g_dir = nullptr;
 bool g_office = false;
@@ -59,7 +64,7 @@ private:
 };
 
 struct Figures {
-    double batchMs = 0, storeAloneMs = 0;
+    double batchMs = 0, uncheckedMs = 0, storeAloneMs = 0;
     int items = 0, files = 0;
     double rowChangeMedianMs = 0, cutAloneMedianMs = 0;
     int rowChanges = 0;
@@ -98,11 +103,19 @@ std::unique_ptr<Import> openPaper()
 void fillGrid(ui::FlexGrid& grid, const split::TiMuFX& list)
 {
     grid.setCols(37);
-    grid.setRows(1);
-    grid.setRows(list.TiMuFXCount() + 1);
-    for (int i = 1; i <= list.TiMuFXCount(); ++i) {
-        for (int j = 1; j < split::SlotCount; ++j)
-            grid.setTextMatrix(i, j, list.item(i).text(j));
+    entry::fillLRTKGrid(grid, list);
+}
+
+// What the batch does for each row, without the stamp check: the cut, the store, the panes' marks.
+void storeRowsUnchecked(entry::EntryStore& st, const office::WordDoc& doc)
+{
+    ui::FlexGrid& grid = *st.grid;
+    for (int i = 1; i < grid.rows(); ++i) {
+        if (entry::cutRowFrom(st.panes, grid, i, doc) != entry::CutOutcome::Cut)
+            throw Error(QStringLiteral("row %1 was not cut").arg(i));
+        st.shown = entry::PaneMark::of(st.panes, i);
+        entry::storeRowFromPanes(st.panes, grid, i);
+        st.shown = entry::PaneMark::of(st.panes, i);
     }
 }
 
@@ -113,6 +126,58 @@ QByteArray withoutZero(const QString& file)
     return b;
 }
 
+// One pass into a new bank: 全部入库 (checked) or the same rows without the stamp check. Returns the
+// milliseconds of the stores; the stored documents go to g_files after a checked pass. Throws
+// quor::Error when a row was not stored or any box showed.
+double storePass(const Import& im, bool checked)
+{
+    test::FixtureStoreBank bank;
+    if (!bank.open())
+        throw Error(QStringLiteral("the bank did not open"));
+    ui::FlexGrid grid;
+    fillGrid(grid, im.list);
+    entry::EntryStore st;
+    st.panes.ti = office::WordDoc::createHidden();
+    st.panes.da = office::WordDoc::createHidden();
+    st.grid = &grid;
+    st.source = entry::CutSource{im.doc, im.list.source()};
+    Boxes boxes;
+    split::TiMuFX rebuilt = im.list;
+
+    QElapsedTimer t;
+    t.start();
+    entry::BatchResult r;
+    if (checked) {
+        r = entry::storeAllRows(st, rebuilt);
+    } else {
+        storeRowsUnchecked(st, im.doc);
+        r.stored = grid.rows() - 1;
+    }
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+
+    if (!r.failed.isEmpty() || !r.stop.isEmpty() || r.stored != grid.rows() - 1 || !boxes.shown.isEmpty())
+        throw Error(QStringLiteral("全部入库 failed: ") + entry::batchEndText(r) + boxes.shown.join(QLatin1Char('|')));
+    g_fig.items = r.stored;
+    if (checked) {
+        g_files.clear();
+        for (int i = 1; i < grid.rows(); ++i) {
+            DocFetch f;
+            if (!GetDoc(f, entry::GetMFGTiHao(grid, i), QStringLiteral("bench")))
+                throw Error(QStringLiteral("a stored question could not be fetched"));
+            ItemFiles files{withoutZero(f.tiFile), std::nullopt};
+            if (!f.daFile.isEmpty())
+                files.da = withoutZero(f.daFile);
+            g_files.push_back(std::move(files));
+        }
+    }
+    st.panes.ti.close();
+    st.panes.da.close();
+    return ms;
+}
+
+// Each iteration: 全部入库 and the same rows without the stamp check, in turns (which runs first
+// changes every iteration), after one pass that warms the office up and is not counted. The figures
+// are the medians: a loaded machine slows single passes by far more than the check costs.
 void BM_StoreAllRows(benchmark::State& state)
 {
     if (!g_office) {
@@ -120,62 +185,32 @@ void BM_StoreAllRows(benchmark::State& state)
         return;
     }
     std::unique_ptr<Import> im = openPaper();
-    double total = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto bank = std::make_unique<test::FixtureStoreBank>();
-        if (!bank->open()) {
-            state.SkipWithError("the bank did not open");
-            return;
-        }
-        ui::FlexGrid grid;
-        fillGrid(grid, im->list);
-        entry::EntryStore st;
-        st.panes.ti = office::WordDoc::createHidden();
-        st.panes.da = office::WordDoc::createHidden();
-        st.grid = &grid;
-        st.source = entry::CutSource{im->doc, &im->list};
-        Boxes boxes;
-        state.ResumeTiming();
-
-        QElapsedTimer t;
-        t.start();
-        const entry::BatchResult r = entry::storeAllRows(st, im->list);
-        total += double(t.nsecsElapsed());
-
-        state.PauseTiming();
-        if (!r.failed.isEmpty() || r.stored != grid.rows() - 1 || !boxes.shown.isEmpty()) {
-            state.SkipWithError(("全部入库 failed: " + entry::batchEndText(r) + boxes.shown.join(QLatin1Char('|')))
-                                    .toUtf8()
-                                    .constData());
-            return;
-        }
-        g_fig.items = r.stored;
-        g_files.clear();
-        for (int i = 1; i < grid.rows(); ++i) {
-            DocFetch f;
-            if (!GetDoc(f, entry::GetMFGTiHao(grid, i), QStringLiteral("bench"))) {
-                state.SkipWithError("a stored question could not be fetched");
-                return;
+    std::vector<double> checkedMs, uncheckedMs;
+    try {
+        storePass(*im, false);
+        int turn = 0;
+        for (auto _ : state) {
+            const bool first = turn++ % 2 == 0;
+            for (const bool checked : {first, !first}) {
+                const double ms = storePass(*im, checked);
+                (checked ? checkedMs : uncheckedMs).push_back(ms);
+                if (checked)
+                    state.SetIterationTime(ms / 1e3);
             }
-            ItemFiles files{withoutZero(f.tiFile), std::nullopt};
-            if (!f.daFile.isEmpty())
-                files.da = withoutZero(f.daFile);
-            g_files.push_back(std::move(files));
         }
-        st.panes.ti.close();
-        st.panes.da.close();
-        bank.reset();
-        // The rebuilt list keeps its source: the next run cuts from the same document.
-        fillGrid(grid, im->list);
-        state.ResumeTiming();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        im->doc.close();
+        return;
     }
     im->doc.close();
-    g_fig.batchMs = total / double(state.iterations()) / 1e6;
+    g_fig.batchMs = median(checkedMs);
+    g_fig.uncheckedMs = median(uncheckedMs);
     state.counters["items"] = g_fig.items;
-    state.counters["ms_per_item"] = g_fig.batchMs / g_fig.items;
+    state.counters["median_ms"] = g_fig.batchMs;
+    state.counters["unchecked_median_ms"] = g_fig.uncheckedMs;
 }
-BENCHMARK(BM_StoreAllRows)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_StoreAllRows)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(6);
 
 // The same files through StoreItemDocs alone, into a new bank.
 void BM_StoreItemDocsAlone(benchmark::State& state)
@@ -214,8 +249,6 @@ void BM_StoreItemDocsAlone(benchmark::State& state)
 BENCHMARK(BM_StoreItemDocsAlone)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // ---------------------------------------------------------------- row change in the entry window
-
-using bench::median;
 
 // The rows a run clicks in turn: the first ten, so each is in view and none is the one shown.
 int rowToClick(int i) { return 1 + i % 10; }
@@ -288,7 +321,7 @@ void BM_EntryCutAlone(benchmark::State& state)
     ui::FlexGrid grid;
     fillGrid(grid, im->list);
     entry::EntryPanes panes{office::WordDoc::createHidden(), office::WordDoc::createHidden()};
-    const entry::CutSource source{im->doc, &im->list};
+    const entry::CutSource source{im->doc, im->list.source()};
     Boxes boxes;
     std::vector<double> times;
     int i = 0;
@@ -321,11 +354,15 @@ int main(int argc, char** argv)
     g_dir = &program.dir();
     g_office = program.office();
     program.run();
+    if (g_fig.batchMs > 0 && g_fig.uncheckedMs > 0) {
+        std::printf("\n全部入库, %d questions in %d items: median %.0f ms (target < 12000 ms), %.1f ms per question"
+                    "   |   the same cuts and stores without the stamp check: median %.0f ms   |   ratio %.3f (target <= 1.05)\n",
+                    kPaperQuestions, g_fig.items, g_fig.batchMs, g_fig.batchMs / kPaperQuestions, g_fig.uncheckedMs,
+                    g_fig.batchMs / g_fig.uncheckedMs);
+    }
     if (g_fig.batchMs > 0 && g_fig.storeAloneMs > 0) {
-        std::printf("\n全部入库, %d questions in %d items: %.0f ms (target < 12000 ms), %.1f ms per question"
-                    "   |   StoreItemDocs alone, the same %d Word files: %.1f ms   |   ratio %.1f\n",
-                    kPaperQuestions, g_fig.items, g_fig.batchMs, g_fig.batchMs / kPaperQuestions, g_fig.files,
-                    g_fig.storeAloneMs, g_fig.batchMs / g_fig.storeAloneMs);
+        std::printf("全部入库: %.0f ms   |   StoreItemDocs alone, the same %d Word files: %.1f ms   |   ratio %.1f\n",
+                    g_fig.batchMs, g_fig.files, g_fig.storeAloneMs, g_fig.batchMs / g_fig.storeAloneMs);
     }
     if (g_fig.rowChangeMedianMs > 0 && g_fig.cutAloneMedianMs > 0) {
         std::printf("Row change in the entry window, %d clicks: median %.1f ms (target < 300 ms)"

@@ -138,6 +138,10 @@ bool FormDRSJ::mFX_Click()
 
 void FormDRSJ::mKsLr_Click()
 {
+    if (TiMuFX().isEmpty()) {
+        ui::MsgBox(kEmptyList);
+        return;
+    }
     ui::ErrorScope::run(QStringLiteral("Private Sub mKsLr_Click/") + kForm, [&] {
         // Rows the entry window has not stored would be replaced.
         if (FormLRTK* lrtk = FormLRTK::existing(); lrtk && lrtk->NotLROK()

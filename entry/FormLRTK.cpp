@@ -104,7 +104,6 @@ FormLRTK::FormLRTK(QWidget* parent) : QWidget(parent, Qt::Window)
     Text1->installEventFilter(this);
 
     m_st.grid = MSFlexGrid1;
-    m_st.source.list = &TiMuFX();
     m_st.markRow = [this](int row) {
         CurTiMuRow = row;
         SetMFGPic(row);
@@ -195,8 +194,8 @@ void FormLRTK::ShowTMXX(const office::WordDoc& importDoc)
 {
     ui::ErrorScope::run(QStringLiteral("Public Sub ShowTMXX/") + kForm, [&](ui::ErrorScope& s) {
         writeLRTKHeader(*MSFlexGrid1, FieldNames); // the bank open now names the columns
-        m_st.source.doc = importDoc;
-        m_st.source.list = &TiMuFX();
+        // The rows keep the stamp of this analysis, whatever analysis runs later.
+        m_st.source = CutSource{importDoc, TiMuFX().source()};
         park(List1);
         park(Text1);
         s.step([&] { fillLRTKGrid(*MSFlexGrid1, TiMuFX()); });
@@ -299,6 +298,10 @@ void FormLRTK::Command1_Click()
 void FormLRTK::Command4_Click()
 {
     ensurePanes();
+    // Rows of an earlier analysis are refused; the later one may replace them.
+    if (laterAnalysisOf(m_st, TiMuFX())
+        && ui::MsgBox(kRetakeQuestion, ui::Buttons::YesNo, ui::Icon::Question, kNotStoredTitle) == ui::Answer::Yes)
+        ShowTMXX(m_st.source.doc);
     const BatchResult r = storeAllRows(m_st, TiMuFX());
     setWindowTitle(kCaption);
     ui::MsgBox(batchEndText(r));

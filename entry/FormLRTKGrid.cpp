@@ -93,6 +93,15 @@ void fillLRTKGrid(ui::FlexGrid& grid, const split::TiMuFX& list)
         const split::SplitItem& item = list.item(i);
         for (int j = 1; j < std::min(grid.cols(), split::SlotCount); ++j)
             grid.setTextMatrix(i, j, item.text(j));
+        // A question without an answer label has no end: it reaches to the next item, the last one
+        // to the end of the text (where the analysis ends its answer range).
+        const int from = int(item.num(split::TiMuDuanQi));
+        if (from > 0 && item.num(split::TiMuDuanZhi) <= 0 && item.num(split::DaAnDuanQi) <= 0
+            && split::TiMuDuanZhi < grid.cols()) {
+            const int to = i < n ? int(list.item(i + 1).num(split::TiMuDuanQi)) - 1 : int(item.num(split::DaAnDuanZhi));
+            if (to >= from)
+                grid.setTextMatrix(i, split::TiMuDuanZhi, QString::number(to));
+        }
     }
     ShowGrid(grid);
     grid.setRedraw(redraw);

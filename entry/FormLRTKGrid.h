@@ -35,7 +35,9 @@ void SetMFGPic(ui::FlexGrid& grid, int& markRow, int row);
 bool NotLROK(const ui::FlexGrid& grid, int shownRow, bool panesEdited);
 
 // The list into the grid: one row per record (one empty row for an empty list), slots 1 to 36 as text in
-// columns 1 to 36, column 0 empty, all earlier rows and their formats gone, row heights set.
+// columns 1 to 36, column 0 empty, all earlier rows and their formats gone, row heights set. A question
+// the analysis left without an end (no answer label) ends before the next record's question, the last
+// record's at the end of its answer range (the end of the text).
 void fillLRTKGrid(ui::FlexGrid& grid, const split::TiMuFX& list);
 
 

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <optional>
 
 namespace quor::entry {
 
@@ -106,24 +107,37 @@ void clearPanes(EntryPanes& panes)
     panes.da.setText(QString());
 }
 
+bool rowHasSource(const ui::FlexGrid& grid, int row)
+{
+    return cellNumber(grid, row, split::TiMuDuanQi) > 0 && cellNumber(grid, row, split::TiMuDuanZhi) > 0;
+}
+
+QString CutSource::refusal() const
+{
+    return stamp.document != 0 && sourceNow(doc) == stamp ? QString() : split::SourceChangedText;
+}
+
 CutOutcome cutRow(EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSource& source)
 {
-    const int tiFrom = cellNumber(grid, row, split::TiMuDuanQi);
-    const int tiTo = cellNumber(grid, row, split::TiMuDuanZhi);
-    if (!(tiFrom > 0 && tiTo > 0)) {
+    if (rowHasSource(grid, row) && !source.refusal().isEmpty()) {
+        clearPanes(panes);
+        return CutOutcome::Refused;
+    }
+    return cutRowFrom(panes, grid, row, source.doc);
+}
+
+CutOutcome cutRowFrom(EntryPanes& panes, const ui::FlexGrid& grid, int row, const WordDoc& doc)
+{
+    if (!rowHasSource(grid, row)) {
         // A row typed by hand: never the previous row's content.
         clearPanes(panes);
         return CutOutcome::NoRange;
     }
-    const QString refusal = source.list ? source.list->sourceCheck(sourceNow(source.doc)) : split::SourceChangedText;
-    if (!refusal.isEmpty()) {
-        clearPanes(panes);
-        ui::MsgBox(refusal);
-        return CutOutcome::Refused;
-    }
+    const int tiFrom = cellNumber(grid, row, split::TiMuDuanQi);
+    const int tiTo = cellNumber(grid, row, split::TiMuDuanZhi);
     const bool single = db::val(grid.textMatrix(row, split::TiShu)) < 2;
 
-    copyInto(source.doc, tiFrom, tiTo, panes.ti);
+    copyInto(doc, tiFrom, tiTo, panes.ti);
     const int tiLead = cellNumber(grid, row, split::TiHaoChang);
     if (tiLead == split::NoNumber)
         missingNumberBox(grid, row, kNoNumberText);
@@ -137,7 +151,7 @@ CutOutcome cutRow(EntryPanes& panes, const ui::FlexGrid& grid, int row, const Cu
         panes.da.setText(QString());
         return CutOutcome::Cut;
     }
-    copyInto(source.doc, daFrom, daTo, panes.da);
+    copyInto(doc, daFrom, daTo, panes.da);
     const int daLead = cellNumber(grid, row, split::DaAnBiaoChang);
     if (daLead == split::NoNumber)
         missingNumberBox(grid, row, kNoAnswerNumberText);
@@ -146,13 +160,20 @@ CutOutcome cutRow(EntryPanes& panes, const ui::FlexGrid& grid, int row, const Cu
     return CutOutcome::Cut;
 }
 
-bool meShowDoc(EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSource& source, DocFetch& fetch)
+bool meShowDoc(EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSource& source, DocFetch& fetch,
+               bool* refused)
 {
     const qint64 id = GetMFGTiHao(grid, row);
     if (id == 0) {
-        bool shown = false;
-        ErrorScope::run(kCutProc, [&] { shown = cutRow(panes, grid, row, source) != CutOutcome::Refused; });
-        return shown;
+        std::optional<CutOutcome> outcome;
+        ErrorScope::run(kCutProc, [&] { outcome = cutRow(panes, grid, row, source); });
+        if (outcome != CutOutcome::Refused)
+            return outcome.has_value();
+        if (refused)
+            *refused = true;
+        else
+            ui::MsgBox(split::SourceChangedText);
+        return false;
     }
     fetch.id = 0;
     fetch.msg.clear();

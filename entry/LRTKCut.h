@@ -37,11 +37,18 @@ struct PaneMark {
 // number rounded half to even; 0 when there is none (or row is out of the grid).
 qint64 GetMFGTiHao(const ui::FlexGrid& grid, int row);
 
-// The import side of the cut: the import document and the list whose paragraph numbers refer to it.
+// The import side of the cut: the import document and the stamp of the analysis the rows came from
+// (their paragraph numbers name that analysis's paragraphs, whatever analysis ran since).
 struct CutSource {
-    office::WordDoc doc;               // DocDRSJ; null when there is none
-    const split::TiMuFX* list = nullptr; // its analysis (source stamp); nullptr: nothing to cut from
+    office::WordDoc doc;     // DocDRSJ; null when there is none
+    split::SourceStamp stamp; // document 0: the rows came from no analysis
+
+    // Empty while the document is as the analysis left it; else split::SourceChangedText.
+    QString refusal() const;
 };
+
+// True when the row has a question range (TiMuDuanQi and TiMuDuanZhi both above 0).
+bool rowHasSource(const ui::FlexGrid& grid, int row);
 
 // Separators that may follow a question number: ".、． ".
 inline const QString kCutSeparators = QStringLiteral(".、． ");
@@ -53,21 +60,26 @@ inline const QString kShowDocProc = QStringLiteral("Sub meShowDoc/FormLRTK");
 enum class CutOutcome {
     Cut,     // both panes hold the row's cut (an answer pane may be empty: no answer range)
     NoRange, // the row has no question range: both panes emptied
-    Refused, // the import document changed or closed since the analysis: message shown, panes emptied
+    Refused, // the import document changed or closed since the rows' analysis: panes emptied
 };
 
-// Cuts the row's question and answer out of the import document into the panes (GetTiMuFromLRDoc).
-// The question loses TiHaoChang characters and then at most two separators when TiShu < 2; the
-// answer loses DaAnBiaoChang characters when TiShu < 2. A count of 1000 shows the row's first
+// Cuts the row's question and answer out of the import document into the panes (GetTiMuFromLRDoc),
+// refusing (no message) when the document is not as the rows' analysis read it. The question loses
+// TiHaoChang characters and then at most two separators when TiShu < 2; the answer loses
+// DaAnBiaoChang characters when TiShu < 2. A count of 1000 shows the row's first
 // paragraph with kNoNumberText / kNoAnswerNumberText and keeps that beginning. Failures throw
 // quor::Error; the caller runs this in its error box (kCutProc).
 CutOutcome cutRow(EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSource& source);
+// The same cut from doc without the source check (the caller has made it).
+CutOutcome cutRowFrom(EntryPanes& panes, const ui::FlexGrid& grid, int row, const office::WordDoc& doc);
 
 // Fills the panes for the row (meShowDoc): a stored row from the content store through fetch
 // (LRFetch), "Ｂ" in an answer text becoming "B"; any other row through cutRow. A stored row never
 // reads the import document. Returns false when the row could not be shown (a failed fetch has shown
-// its own message; the panes keep what they held). Runs its steps in the error box kShowDocProc.
-bool meShowDoc(EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSource& source, DocFetch& fetch);
+// its own message; the panes keep what they held). A refused cut shows split::SourceChangedText, or,
+// when refused is given, sets *refused and shows nothing. Runs its steps in the error box kShowDocProc.
+bool meShowDoc(EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSource& source, DocFetch& fetch,
+               bool* refused = nullptr);
 
 // Empties both pane documents.
 void clearPanes(EntryPanes& panes);

@@ -5,6 +5,7 @@
 #include "core/bank/MdlSYS.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/WorkFolders.h"
+#include "entry/import/ImportAnalysis.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
@@ -100,11 +101,6 @@ bool rowHasContent(const ui::FlexGrid& grid, int row)
     return false;
 }
 
-bool rowHasSource(const ui::FlexGrid& grid, int row)
-{
-    return db::val(grid.textMatrix(row, split::TiMuDuanQi)) >= 1 && db::val(grid.textMatrix(row, split::TiMuDuanZhi)) >= 1;
-}
-
 StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row)
 {
     checkRow(grid, row);
@@ -188,7 +184,7 @@ bool runStore(const std::function<void()>& body, QString* failure)
 
 } // namespace
 
-bool LuRuTiMu(EntryStore& st, int row, bool singleEntry, QString* failure)
+bool LuRuTiMu(EntryStore& st, int row, bool singleEntry, QString* failure, bool* refused)
 {
     ui::FlexGrid& grid = *st.grid;
     if (row < 1 || row >= grid.rows()) {
@@ -199,10 +195,13 @@ bool LuRuTiMu(EntryStore& st, int row, bool singleEntry, QString* failure)
     }
     if (!singleEntry) {
         // The panes take the row's own content first: a cut, or its stored documents.
-        if (!meShowDoc(st.panes, grid, row, st.source, st.fetch)) {
+        bool wasRefused = false;
+        if (!meShowDoc(st.panes, grid, row, st.source, st.fetch, refused ? &wasRefused : nullptr)) {
             st.shown = PaneMark{};
+            if (refused)
+                *refused = wasRefused;
             if (failure)
-                *failure = QStringLiteral("没有取得题目内容");
+                *failure = wasRefused ? split::SourceChangedText : kNoContentText;
             return false;
         }
         st.shown = PaneMark::of(st.panes, row);
@@ -219,6 +218,8 @@ BatchResult storeAllRows(EntryStore& st, split::TiMuFX& list)
     BatchResult result;
     const int n = grid.rows() - 1;
     auto fail = [&](int row, const QString& why) { result.failed.append(BatchFailure{row, why}); };
+    // An imported row: the analysis found where its question starts.
+    auto imported = [&](int row) { return db::val(grid.textMatrix(row, split::TiMuDuanQi)) >= 1; };
 
     // The shown row first, from its panes, while they still hold what the user made of it.
     const int shown = st.shown.row;
@@ -255,29 +256,57 @@ BatchResult storeAllRows(EntryStore& st, split::TiMuFX& list)
         } else if (rowHasSource(grid, i)) {
             if (st.markRow)
                 st.markRow(i);
-            if (LuRuTiMu(st, i, false, &why))
+            bool refused = false;
+            if (LuRuTiMu(st, i, false, &why, &refused)) {
                 ++result.stored;
-            else
+            } else if (refused) {
+                // Every later row is cut from the same document: one message for all of them.
+                result.stop = why;
+                for (int j = i; j <= n; ++j) {
+                    if (!(j == shown && shownDone) && (GetMFGTiHao(grid, j) != 0 || imported(j)))
+                        fail(j, QString());
+                }
+                break;
+            } else {
                 fail(i, why);
+            }
+        } else if (imported(i)) {
+            fail(i, kNoContentText);
         } else {
             ++result.skipped;
         }
     }
-    listFromGrid(grid, list);
+    // A later analysis stays for the import window; the rows name their own.
+    if (list.source() == st.source.stamp || list.source().document == 0 || list.isEmpty())
+        listFromGrid(grid, list, st.source.stamp);
     return result;
 }
 
 QString batchEndText(const BatchResult& result)
 {
-    if (result.failed.isEmpty())
+    if (result.failed.isEmpty() && result.stop.isEmpty())
         return kAllStoredText;
-    QString text = kNotStoredHead;
-    for (const BatchFailure& f : result.failed)
-        text += QStringLiteral("\n第 %1 行：%2").arg(f.row).arg(f.reason);
+    QString text = result.stop.isEmpty() ? kNotStoredHead : result.stop + QLatin1Char('\n') + kNotStoredHead;
+    for (const BatchFailure& f : result.failed) {
+        text += QStringLiteral("\n第 %1 行").arg(f.row);
+        if (!f.reason.isEmpty())
+            text += QStringLiteral("：") + f.reason;
+    }
     return text;
 }
 
-void listFromGrid(const ui::FlexGrid& grid, split::TiMuFX& list)
+bool laterAnalysisOf(const EntryStore& st, const split::TiMuFX& list)
+{
+    const ui::FlexGrid& grid = *st.grid;
+    bool toCut = false;
+    for (int r = 1; r < grid.rows() && !toCut; ++r)
+        toCut = GetMFGTiHao(grid, r) == 0 && rowHasSource(grid, r);
+    // The list answers for the document as it is now; the rows do not.
+    return toCut && !list.isEmpty() && list.source().document == st.source.stamp.document
+        && !st.source.refusal().isEmpty() && list.sourceCheck(sourceNow(st.source.doc)).isEmpty();
+}
+
+void listFromGrid(const ui::FlexGrid& grid, split::TiMuFX& list, const split::SourceStamp& stamp)
 {
     QList<split::SplitItem> items;
     const int n = grid.rows() - 1;
@@ -291,7 +320,7 @@ void listFromGrid(const ui::FlexGrid& grid, split::TiMuFX& list)
         }
         items.append(std::move(item));
     }
-    list.assign(std::move(items), list.source());
+    list.assign(std::move(items), stamp);
 }
 
 } // namespace quor::entry

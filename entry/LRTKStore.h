@@ -43,43 +43,58 @@ struct EntryStore {
     std::function<void(int i, int n)> progress;
 };
 
+inline const QString kNoContentText = QStringLiteral("没有取得题目内容");
+
 // One store in the error box kLuRuTiMuProc (LuRuTiMu): unless singleEntry, the row is cut (or shown
 // from the store) again first. 是 retries the row; 否 and 取消 leave it. Row 0 shows
 // kPickRowFirstText and stores nothing. On success the panes' mark is the row. True when stored;
-// why not in *failure.
-bool LuRuTiMu(EntryStore& st, int row, bool singleEntry, QString* failure = nullptr);
+// why not in *failure. A cut refused because the import document changed shows
+// split::SourceChangedText, or, when refused is given, sets *refused and shows nothing.
+bool LuRuTiMu(EntryStore& st, int row, bool singleEntry, QString* failure = nullptr, bool* refused = nullptr);
 
 struct BatchFailure {
     int row = 0;
-    QString reason;
+    QString reason; // empty for the rows a stop left
 };
 struct BatchResult {
     int stored = 0;   // rows stored or updated
-    int skipped = 0;  // rows with neither a 库编号 nor a source range
+    int skipped = 0;  // rows with nothing to store (no 库编号, no import start)
     QList<BatchFailure> failed;
+    QString stop;     // why the batch stopped before its end; empty when it ran through
 };
 
 // "全部入库": first the row the panes show, from its panes, when they were edited since it was shown
 // or when the row has no source and the panes hold content; then every other row: one with a 库编号
 // gets its attributes and store time updated (its documents kept); one without but with a source
-// range is cut and stored; one with neither is skipped. Each row runs as LuRuTiMu does; a failed row
-// does not stop the batch. list (TiMuFX) is rebuilt from the grid at the end, keeping its source.
+// range is cut and stored; an imported row without a question range fails with kNoContentText; a
+// row with none of these is skipped. Each row runs as LuRuTiMu does; a failed row does not stop the
+// batch, a cut refused because the import document changed since the rows' analysis does: that row
+// and every later one to store are listed, with the refusal as stop, and no box is shown. list
+// (TiMuFX) is rebuilt from the grid with the rows' stamp, unless it holds another analysis than the
+// rows came from.
 BatchResult storeAllRows(EntryStore& st, split::TiMuFX& list);
 
-// The end message: kAllStoredText when no row failed, else kNotStoredHead and one line per row.
+// The end message: kAllStoredText when no row failed, else the stop (if any), kNotStoredHead and
+// one line per row.
 QString batchEndText(const BatchResult& result);
+
+// Asked by "全部入库" when laterAnalysisOf: Yes takes the rows again from the list.
+inline const QString kRetakeQuestion =
+    QStringLiteral("导入文档在分析后已被修改并重新分析，是否按新的分析结果重新取出题目？原有信息将丢失。");
+
+// True when a row still to be cut (no 库编号, a source range) would be refused while list is a later
+// analysis of the rows' document as it stands: the rows can be taken again from list.
+bool laterAnalysisOf(const EntryStore& st, const split::TiMuFX& list);
 
 // An existing question's attributes and store time from the row (fields as storeRowFromPanes, 7 and
 // 8 untouched), documents kept; one transaction. Throws quor::Error.
 void updateRowFields(ui::FlexGrid& grid, int row);
 
-// TiMuFX from the grid: one record per row below the header, slots 0-36 the cells' texts; the list
-// keeps its source stamp.
-void listFromGrid(const ui::FlexGrid& grid, split::TiMuFX& list);
+// TiMuFX from the grid: one record per row below the header, slots 0-36 the cells' texts, and the
+// stamp of the analysis the rows came from.
+void listFromGrid(const ui::FlexGrid& grid, split::TiMuFX& list, const split::SourceStamp& stamp);
 
 // True when the row holds something in columns 1-36 (a row typed by hand or imported).
 bool rowHasContent(const ui::FlexGrid& grid, int row);
-// True when the row has a question range (TiMuDuanQi and TiMuDuanZhi both above 0).
-bool rowHasSource(const ui::FlexGrid& grid, int row);
 
 } // namespace quor::entry

@@ -1,6 +1,6 @@
 // The question entry window on a real X server with its two embedded panes: the hand-over from the
 // import window, the marker, the bars, pick lists, typing over a dragged range, a click on the shown
-// row and the close question.
+// row, the close question, and "全部入库" after the import document changed.
 #include "core/bank/BankState.h"
 #include "core/bank/Module1.h"
 #include "core/windows/FileChooser.h"
@@ -8,9 +8,10 @@
 #include "entry/FormLRTK.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureBank.h"
+#include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
+#include "support/StoreDoc.h"
 #include "support/X11Windows.h"
 
 #include <QFile>
@@ -52,11 +53,9 @@ protected:
     static void SetUpTestSuite()
     {
         // The window takes its headers from the bank open when it is first made.
-        bank = new test::FixtureBank;
+        bank = new test::FixtureStoreBank;
         InitProgramPaths();
-        DBPath = bank->path();
-        OpenDB();
-        ASSERT_TRUE(DBCn.isOpen());
+        ASSERT_TRUE(bank->open());
         FieldNames = DBCn.columns("timu"); // as the main window does when it loads a bank
         DBCn.execute("delete from 知识点");
         for (const char* k : {"电路", "力学"})
@@ -139,12 +138,14 @@ protected:
         QApplication::processEvents();
     }
 
-    static test::FixtureBank* bank;
+    static qint64 questionCount() { return DBCn.scalar("select count(*) from timu").toLongLong(); }
+
+    static test::FixtureStoreBank* bank;
     QTemporaryDir dir;
     FormDRSJ* importWindow = nullptr;
 };
 
-test::FixtureBank* EntryWindowTest::bank = nullptr;
+test::FixtureStoreBank* EntryWindowTest::bank = nullptr;
 
 } // namespace
 
@@ -315,4 +316,76 @@ TEST_F(EntryWindowTest, ClosingWithUnstoredRowsAsks)
     office::WordDoc ti = w.hwndLRTi->document();
     ti.insertBefore(office::DocRange{0, 0}, QStringLiteral("手打"));
     EXPECT_TRUE(w.NotLROK());
+}
+
+TEST_F(EntryWindowTest, AnImportEditedAndAnalysedAgainIsRefusedOrTakenAgain)
+{
+    FormLRTK& w = handOver(kFive);
+    // The teacher adds a heading line at the top and analyses again: the rows still name the old paragraphs.
+    office::WordDoc doc = importWindow->pane().document();
+    doc.insertBefore(office::DocRange{0, 0}, QStringLiteral("一、选择题\r"));
+    ASSERT_TRUE(importWindow->mFX_Click());
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 5);
+    const qint64 before = questionCount();
+    {
+        // 否: refused, one message for the whole batch.
+        ui::ScriptedMessageBoxes boxes{Answer::No, Answer::Ok};
+        w.Command4_Click();
+        ASSERT_EQ(boxes.shown().size(), 2);
+        EXPECT_EQ(boxes.shown()[0].text, kRetakeQuestion);
+        EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::YesNo);
+        EXPECT_EQ(boxes.shown()[1].text, split::SourceChangedText + "\n" + kNotStoredHead
+                                             + QStringLiteral("\n第 1 行\n第 2 行\n第 3 行\n第 4 行\n第 5 行"));
+    }
+    EXPECT_EQ(questionCount(), before);
+    // The import window keeps its own analysis.
+    EXPECT_EQ(TiMuFX().item(1).text(split::TiMuDuanQi), "2");
+    {
+        // 是: the rows are taken again from the new analysis and stored.
+        ui::ScriptedMessageBoxes boxes{Answer::Yes, Answer::Ok};
+        w.Command4_Click();
+        ASSERT_EQ(boxes.shown().size(), 2);
+        EXPECT_EQ(boxes.shown()[0].text, kRetakeQuestion);
+        EXPECT_EQ(boxes.shown()[1].text, kAllStoredText);
+    }
+    ASSERT_EQ(questionCount(), before + 5);
+    const char* const ti[] = {"甲题正文", "乙题正文", "丙题正文", "丁题正文", "戊题正文"};
+    const char* const da[] = {"A", "B", "C", "D", "A"};
+    for (int r = 1; r <= 5; ++r) {
+        const qint64 id = GetMFGTiHao(*w.MSFlexGrid1, r);
+        ASSERT_GT(id, 0) << r;
+        EXPECT_EQ(test::storedText(id, "ti"), QString::fromUtf8(ti[r - 1])) << r;
+        EXPECT_EQ(test::storedText(id, "da"), QString::fromUtf8(da[r - 1])) << r;
+    }
+}
+
+TEST_F(EntryWindowTest, AnImportEditedAfterTheHandOverStopsTheBatchWithOneMessage)
+{
+    FormLRTK& w = handOver(kFive);
+    office::WordDoc doc = importWindow->pane().document();
+    doc.insertBefore(office::DocRange{0, 0}, QStringLiteral("一、选择题\r"));
+    const qint64 before = questionCount();
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    w.Command4_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, split::SourceChangedText + "\n" + kNotStoredHead
+                                         + QStringLiteral("\n第 1 行\n第 2 行\n第 3 行\n第 4 行\n第 5 行"));
+    EXPECT_EQ(questionCount(), before);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("录入题目"));
+}
+
+TEST_F(EntryWindowTest, AnEmptyAnalysisHandsNothingOver)
+{
+    FormLRTK& w = handOver(kFive);
+    importWindow->showNormal();
+    importWindow->pane().document().setText(QStringLiteral("没有题号"));
+    ASSERT_TRUE(importWindow->mFX_Click());
+    ASSERT_TRUE(TiMuFX().isEmpty());
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    importWindow->mKsLr_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("没有分析出题目，请先打开并分析文档！"));
+    EXPECT_FALSE(importWindow->isMinimized());
+    ASSERT_EQ(w.MSFlexGrid1->rows(), 6);
+    EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("甲题正文"));
 }

@@ -80,18 +80,29 @@ TEST_F(Cut, RowsWithoutARangeOrAnswerGiveEmptyPanes)
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
-TEST_F(Cut, AnImportDocumentEditedSinceTheAnalysisIsRefused)
+TEST_F(Cut, AnImportDocumentEditedSinceTheRowsAnalysisIsRefused)
 {
     makeSource(QStringLiteral("1．第一题\r答案：A"));
     const int row = addRow({1, 1, 2, 2, 2, 3});
     source.insertBefore(office::DocRange{0, 0}, QStringLiteral("新的一段\r"));
+    // A later analysis of the edited document does not make the rows' paragraph numbers right.
+    list.assign({}, entry::sourceNow(source));
     st.panes.ti.setText(QStringLiteral("上一题"));
+    {
+        ScriptedMessageBoxes none;
+        EXPECT_EQ(cut(row), CutOutcome::Refused);
+        EXPECT_EQ(textOf(st.panes.ti), QString());
+        EXPECT_EQ(textOf(st.panes.da), QString());
+        bool refused = false;
+        EXPECT_FALSE(entry::meShowDoc(st.panes, grid, row, st.source, st.fetch, &refused));
+        EXPECT_TRUE(refused);
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
+    // Shown to the user: the one message.
     ScriptedMessageBoxes boxes{ui::Answer::Ok};
-    EXPECT_EQ(cut(row), CutOutcome::Refused);
+    EXPECT_FALSE(entry::meShowDoc(st.panes, grid, row, st.source, st.fetch));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, split::SourceChangedText);
-    EXPECT_EQ(textOf(st.panes.ti), QString());
-    EXPECT_EQ(textOf(st.panes.da), QString());
 }
 
 TEST_F(Cut, AStoredRowComesFromTheStoreWithItsAnswerTextHalfWidth)

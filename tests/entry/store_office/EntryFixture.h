@@ -1,7 +1,9 @@
 #pragma once
 // An import document and its analysed list standing in for the entry window: two hidden documents as
 // the panes, the grid of 37 columns, and a bank with its content store.
+#include "entry/FormLRTKGrid.h"
 #include "entry/LRTKStore.h"
+#include "entry/split/FenXiDOC.h"
 #include "entry/import/ImportAnalysis.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
@@ -42,10 +44,23 @@ protected:
     // The import document with these paragraphs ("\r" between them) and an analysis of it.
     void makeSource(const QString& paragraphs)
     {
+        source.close();
         source = office::WordDoc::createHidden();
         source.setText(paragraphs);
         list.assign({}, entry::sourceNow(source));
-        st.source = entry::CutSource{source, &list};
+        st.source = entry::CutSource{source, list.source()};
+    }
+
+    // The import document with these paragraphs, analysed (answers after each question) and handed
+    // to the grid as the entry window takes it.
+    void analyse(const QString& paragraphs)
+    {
+        makeSource(paragraphs);
+        split::SplitOptions o;
+        o.mode = 2;
+        list.assign(split::FenXiDOC(split::paragraphTexts(source.text()), o).items, entry::sourceNow(source));
+        st.source = entry::CutSource{source, list.source()};
+        entry::fillLRTKGrid(grid, list);
     }
 
     // A new grid row with the slots and the question's first paragraph; returns its number.

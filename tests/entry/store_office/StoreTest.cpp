@@ -190,6 +190,69 @@ TEST_F(Store, AFailedStoreLeavesNothingBehindAndIsListed)
     EXPECT_EQ(test::storedText(entry::GetMFGTiHao(grid, row), QStringLiteral("ti")), QStringLiteral("第一题"));
 }
 
+TEST_F(Store, AQuestionWithoutAnswerLabelIsStoredWithAnEmptyAnswer)
+{
+    const struct {
+        const char* name;
+        QString paper;
+        QStringList ti, da;
+    } cases[] = {
+        {"last unlabelled", QStringLiteral("1．甲\r答案：A\r2．乙\r答案：B\r3．丙\r丙的图"),
+         {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙\r丙的图")}, {"A", "B", ""}},
+        {"middle unlabelled", QStringLiteral("1．甲\r答案：A\r2．乙\r乙的图\r3．丙\r答案：C"),
+         {QStringLiteral("甲"), QStringLiteral("乙\r乙的图"), QStringLiteral("丙")}, {"A", "", "C"}},
+        {"all labelled", QStringLiteral("1．甲\r答案：A\r2．乙\r答案：B\r3．丙\r答案：C"),
+         {QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}, {"A", "B", "C"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        analyse(c.paper);
+        ASSERT_EQ(grid.rows(), 4);
+        const qint64 before = questionCount();
+        ScriptedMessageBoxes none;
+        const entry::BatchResult result = entry::storeAllRows(st, list);
+        EXPECT_TRUE(none.shown().isEmpty());
+        EXPECT_EQ(entry::batchEndText(result), entry::kAllStoredText);
+        EXPECT_EQ(result.stored, 3);
+        EXPECT_EQ(questionCount(), before + 3);
+        for (int row = 1; row <= 3; ++row) {
+            const qint64 id = entry::GetMFGTiHao(grid, row);
+            ASSERT_GT(id, 0) << row;
+            EXPECT_EQ(test::storedText(id, QStringLiteral("ti")), c.ti[row - 1]) << row;
+            EXPECT_EQ(test::storedText(id, QStringLiteral("da")), c.da[row - 1]) << row;
+        }
+    }
+    // A row whose question start has no end is listed, never passed over.
+    const int open = addRow({2, 0, 0, 0, 2, 0});
+    ScriptedMessageBoxes none;
+    const entry::BatchResult result = entry::storeAllRows(st, list);
+    EXPECT_EQ(entry::batchEndText(result),
+              entry::kNotStoredHead + QStringLiteral("\n第 %1 行：").arg(open) + entry::kNoContentText);
+}
+
+TEST_F(Store, AnEditedImportDocumentStopsTheBatchWithOneMessage)
+{
+    analyse(QStringLiteral("1．一\r答案：A\r2．二\r答案：B\r3．三\r答案：C\r4．四\r答案：D\r5．五\r答案：A\r6．六\r答案：B"));
+    ASSERT_EQ(grid.rows(), 7);
+    // Row 1 is stored before the teacher adds a heading line at the top.
+    ASSERT_TRUE(entry::LuRuTiMu(st, 1, false));
+    const qint64 stored = entry::GetMFGTiHao(grid, 1);
+    grid.setTextMatrix(1, colChapter, QStringLiteral("第二章"));
+    source.insertBefore(office::DocRange{0, 0}, QStringLiteral("一、选择题\r"));
+    const qint64 before = questionCount();
+
+    ScriptedMessageBoxes none;
+    const entry::BatchResult result = entry::storeAllRows(st, list);
+    EXPECT_TRUE(none.shown().isEmpty());
+    EXPECT_EQ(questionCount(), before);
+    // The stored row before the refusal was updated; the refused row and every later one are listed.
+    EXPECT_EQ(rowOf(stored)[colChapter].toString(), QStringLiteral("第二章"));
+    EXPECT_EQ(test::storedText(stored, QStringLiteral("ti")), QStringLiteral("一"));
+    EXPECT_EQ(entry::batchEndText(result),
+              split::SourceChangedText + QStringLiteral("\n") + entry::kNotStoredHead
+                  + QStringLiteral("\n第 2 行\n第 3 行\n第 4 行\n第 5 行\n第 6 行"));
+}
+
 TEST_F(Store, RowZeroStoresNothing)
 {
     grid.setTextMatrix(0, colEdition, QStringLiteral("教材版本"));
