@@ -374,6 +374,8 @@ public:
     // The 库编号 shown in column 0 of grid row `row`; 0 when row is no question row of the grid
     // (the header, beyond the last row) or its cell holds no positive whole number.
     qint64 GridQuestionId(int row) const;
+    // Heads the list of what an insertion left out of the user's document (a damaged answer).
+    static inline const QString kNotInserted = QStringLiteral("下列内容未能插入到Word：");
 private:
 
     // --- In-cell editing and tree editing (FormmainEdit.cpp, FormmainTreeEdit.cpp) ---
