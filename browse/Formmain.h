@@ -376,6 +376,8 @@ public:
     qint64 GridQuestionId(int row) const;
     // Heads the list of what an insertion left out of the user's document (a damaged answer).
     static inline const QString kNotInserted = QStringLiteral("下列内容未能插入到Word：");
+    // Heads the rows an in-cell edit stored before 取消 ended it.
+    static inline const QString kEditPartlyStored = QStringLiteral("已取消。下列题目已保存（库编号）：\n");
 private:
 
     // --- In-cell editing and tree editing (FormmainEdit.cpp, FormmainTreeEdit.cpp) ---
@@ -408,7 +410,8 @@ private:
     bool EditTextOpen = false; // Text1 lies over the cell and its keys write the cells
     // Finds the rows of the edit cells again when the page was refilled or sorted (-1 = gone).
     void LocateEditCells();
-    // Writes text into the edit cells, stores every row and shows what the bank then holds.
+    // Writes text into the edit cells, stores every row and shows what the bank then holds. 取消 in a
+    // row's error box stores no further row; the rows before it are kept and named (kEditPartlyStored).
     void StoreEditCells(const QString& text);
     // Gives the edit cells back the bank's values and forgets them (an editor left without Enter).
     void RestoreEditCells();
