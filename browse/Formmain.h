@@ -123,10 +123,13 @@ public:
     void mtChaKanDaAn_Click(); // popup > 查看答案, and its twin 试题 > 查看答案
 
     // --- Closing ---
-    // Keeps the shown columns' widths, asks about an unsaved user document, closes the office
-    // documents and ends the program. False when the user answered 取消, cancelled the save dialog
-    // or the save failed: the window stays open and nothing was closed.
+    // Keeps the shown columns' widths, names every document on screen with unsaved changes in one
+    // question (保存 keeps each: in its own file, else as Word 97 where the teacher says; 不保存 lets
+    // them go with the office), closes the window's office documents and ends the program. False when
+    // the user answered 取消, cancelled a save dialog or a save failed: the window stays open and
+    // nothing was closed.
     bool ExitWord();
+    static inline const QString kUnsavedDocuments = QStringLiteral("下列文档尚未保存，是否保存？");
     // The name the exit's Save As writes: path with ".doc" added when typed without it.
     static QString WithDocSuffix(const QString& path);
 
