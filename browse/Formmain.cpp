@@ -8,6 +8,7 @@
 #include "core/windows/BankBoxes.h"
 #include "core/bank/BankState.h"
 #include "core/windows/CommonDialog.h"
+#include "core/windows/FileChooser.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/MdlSYS.h"
@@ -660,26 +661,45 @@ bool Formmain::ExitWord()
             if (changed)
                 SaveSetInBox();
         });
-        if (!s.step([&] {
-                if (!UserDocUnsaved || DocInsert.isNull() || !DocInsert.answers())
-                    return;
-                const ui::Answer a = MsgBox(QStringLiteral("插入Word中的题目尚未保存，是否保存？"),
-                                            ui::Buttons::OkCancel, ui::Icon::Question, QStringLiteral("文件未保存"));
-                // 取消 keeps the program and the teacher's document as they are; so does a
-                // cancelled Save As.
-                if (a != ui::Answer::Ok) {
-                    proceed = false;
-                    return;
+        // Everything the office would lose when it ends with the program, named in one question. False:
+        // the program stays (取消, or a save that was cancelled or failed).
+        const auto keepUnsaved = [&] {
+            QList<office::WordDoc> unsaved;
+            QStringList names;
+            s.step([&] {
+                const QList<office::WordDoc> docs = office::WordDoc::unsavedOnScreen();
+                const quint64 inserted = DocInsert.isNull() ? 0 : DocInsert.documentId();
+                QStringList titles;
+                for (const office::WordDoc& doc : docs) {
+                    const QString title = doc.title();
+                    titles << (inserted != 0 && doc.documentId() == inserted
+                                   ? QStringLiteral("插入Word中的题目（") + title + QStringLiteral("）")
+                                   : title);
                 }
-                const QString path = WithDocSuffix(ShowFileDialog(QStringLiteral("Word文档|*.doc"), 1));
-                if (path.isEmpty()) {
-                    proceed = false;
-                    return;
-                }
-                DocInsert.saveAsWord97(path);
-                UserDocUnsaved = false;
-            }))
-            proceed = false; // the save failed: the document is not closed unsaved
+                unsaved = docs;
+                names = titles;
+            });
+            if (unsaved.isEmpty())
+                return true;
+            const ui::Answer a = MsgBox(kUnsavedDocuments + QStringLiteral("\n\n") + names.join(QLatin1Char('\n')),
+                                        ui::Buttons::SaveDiscardCancel, ui::Icon::Question, QStringLiteral("文件未保存"));
+            if (a != ui::Answer::Yes)
+                return a == ui::Answer::No;
+            for (qsizetype i = 0; i < unsaved.size(); ++i) {
+                office::WordDoc& doc = unsaved[i];
+                QString path;
+                if (!s.step([&] { path = doc.ownFile(); }))
+                    return false;
+                // One never saved goes where the teacher says, as Word 97.
+                if (path.isEmpty())
+                    path = WithDocSuffix(chooseFile({FileRequest::Save, QStringLiteral("保存文件 - ") + names[i],
+                                                     QStringLiteral("Word文档|*.doc"), QString()}));
+                if (path.isEmpty() || !s.step([&] { doc.keepAs(path); }))
+                    return false;
+            }
+            return true;
+        };
+        proceed = keepUnsaved();
         if (!proceed)
             return;
         // The window's office documents go on every way out.

@@ -123,10 +123,13 @@ public:
     void mtChaKanDaAn_Click(); // popup > 查看答案, and its twin 试题 > 查看答案
 
     // --- Closing ---
-    // Keeps the shown columns' widths, asks about an unsaved user document, closes the office
-    // documents and ends the program. False when the user answered 取消, cancelled the save dialog
-    // or the save failed: the window stays open and nothing was closed.
+    // Keeps the shown columns' widths, names every document on screen with unsaved changes in one
+    // question (保存 keeps each: in its own file, else as Word 97 where the teacher says; 不保存 lets
+    // them go with the office), closes the window's office documents and ends the program. False when
+    // the user answered 取消, cancelled a save dialog or a save failed: the window stays open and
+    // nothing was closed.
     bool ExitWord();
+    static inline const QString kUnsavedDocuments = QStringLiteral("下列文档尚未保存，是否保存？");
     // The name the exit's Save As writes: path with ".doc" added when typed without it.
     static QString WithDocSuffix(const QString& path);
 
@@ -374,6 +377,10 @@ public:
     // The 库编号 shown in column 0 of grid row `row`; 0 when row is no question row of the grid
     // (the header, beyond the last row) or its cell holds no positive whole number.
     qint64 GridQuestionId(int row) const;
+    // Heads the list of what an insertion left out of the user's document (a damaged answer).
+    static inline const QString kNotInserted = QStringLiteral("下列内容未能插入到Word：");
+    // Heads the rows an in-cell edit stored before 取消 ended it.
+    static inline const QString kEditPartlyStored = QStringLiteral("已取消。下列题目已保存（库编号）：\n");
 private:
 
     // --- In-cell editing and tree editing (FormmainEdit.cpp, FormmainTreeEdit.cpp) ---
@@ -406,7 +413,8 @@ private:
     bool EditTextOpen = false; // Text1 lies over the cell and its keys write the cells
     // Finds the rows of the edit cells again when the page was refilled or sorted (-1 = gone).
     void LocateEditCells();
-    // Writes text into the edit cells, stores every row and shows what the bank then holds.
+    // Writes text into the edit cells, stores every row and shows what the bank then holds. 取消 in a
+    // row's error box stores no further row; the rows before it are kept and named (kEditPartlyStored).
     void StoreEditCells(const QString& text);
     // Gives the edit cells back the bank's values and forgets them (an editor left without Enter).
     void RestoreEditCells();

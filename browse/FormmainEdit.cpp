@@ -260,24 +260,52 @@ void Formmain::StoreEditCells(const QString& text)
 {
     LocateEditCells();
     const QString procedure = QStringLiteral("Private Sub StoreEditCells(text)") + kUnit;
-    QVariantList ids;
+    QVariantList ids;         // the rows written to, read back afterwards
+    QList<qsizetype> written; // the cells whose row took the text (not one skipped with 否, nor a bad date)
+    qsizetype cancelledAt = -1; // the cell whose error box was answered 取消
     // The rows go in under one commit, not one each.
-    ErrorScope::run(procedure, [&] {
+    const bool committed = ErrorScope::run(procedure, [&] {
         ids.clear();
+        written.clear();
+        cancelledAt = -1;
         db::Transaction transaction(DBCn);
-        for (EditCell& c : EditCells) {
+        for (qsizetype i = 0; i < EditCells.size(); ++i) {
+            const EditCell& c = EditCells[i];
             if (c.row < 0)
                 continue;
             MSFlexGrid1->setTextMatrix(c.row, EditCol, text);
-            ErrorScope::run(kSaveEditCellProc, [&] {
-                if (!SaveEditCell(c.id.toLongLong(), EditCol, text))
-                    ui::MsgBox(kBadDate);
-            });
-            c.stored = text;
+            bool done = false;
+            // 取消 ends the edit before the next row; the rows before it are kept.
+            if (!ErrorScope::run(kSaveEditCellProc, [&] {
+                    done = SaveEditCell(c.id.toLongLong(), EditCol, text);
+                    if (!done)
+                        ui::MsgBox(kBadDate);
+                })) {
+                cancelledAt = i;
+                break;
+            }
             ids << c.id.toLongLong();
+            if (done)
+                written << i;
         }
         transaction.commit();
     });
+    if (committed)
+        for (qsizetype i : std::as_const(written))
+            EditCells[i].stored = text;
+    if (cancelledAt >= 0) {
+        // The cells of the rows not stored show the bank's values again; the teacher learns which
+        // rows were stored.
+        for (qsizetype i = cancelledAt; i < EditCells.size(); ++i)
+            if (EditCells[i].row > 0)
+                MSFlexGrid1->setTextMatrix(EditCells[i].row, EditCol, EditCells[i].stored);
+        if (committed && !written.isEmpty()) {
+            QStringList stored;
+            for (qsizetype i : std::as_const(written))
+                stored << EditCells[i].id;
+            ui::MsgBox(kEditPartlyStored + stored.join(QStringLiteral("、")));
+        }
+    }
     if (ids.isEmpty())
         return;
     // What the bank now holds (a number read from the text, a date refused), in one read per chunk.

@@ -118,6 +118,7 @@ void Formmain::mtChaRuWord_Click()
     if (id == 0)
         return;
     bool inserted = false;
+    QString answerFault;
     ErrorScope::run(QStringLiteral("Private Sub mtChaRuWord_Click()") + kUnit, [&](ErrorScope& s) {
         const auto newDocument = [&] {
             StartWord();
@@ -165,15 +166,10 @@ void Formmain::mtChaRuWord_Click()
         const bool headingIn = s.step([&] { DocInsert.insertBefore(DocInsert.paragraphRange(p), heading); });
         inserted = questionIn && headingIn;
 
-        s.step([&] { DocInsert.insertParagraphAfter(DocInsert.paragraphCount()); });
-        int q = 0;
-        s.step([&] { q = DocInsert.paragraphCount(); });
-        if (!rec.daText.isEmpty()) {
-            s.step([&] { DocInsert.setParagraphText(q, QStringLiteral("答案：") + rec.daText); });
-        } else {
-            s.step([&] { DocInsert.insertFile(rec.daFile, q, office::Place::Replace); });
-            s.step([&] { DocInsert.insertBefore(DocInsert.paragraphRange(q), QStringLiteral("答案：")); });
-        }
+        // As in a generated paper: no answer, no label; a damaged one is said once the question stands.
+        if (HasAnswer(rec))
+            s.step([&] { AppendAnswer(DocInsert, rec, QStringLiteral("答案："), -1, -1); });
+        answerFault = rec.daFault;
 
         s.step([&] {
             int last = row;
@@ -183,9 +179,11 @@ void Formmain::mtChaRuWord_Click()
         s.step([&] { ErrorScope::run(kUseRecProc, [&] { UseRec(id); }); });
     });
     // Confirmed only once the question stands in the document.
-    if (inserted)
-        FormTiShi::instance().fit(QStringLiteral("题目   ") + QString::number(id) + QStringLiteral("    已插入到Word"),
-                                  this);
+    if (!inserted)
+        return;
+    FormTiShi::instance().fit(QStringLiteral("题目   ") + QString::number(id) + QStringLiteral("    已插入到Word"), this);
+    if (!answerFault.isEmpty())
+        MsgBox(kNotInserted + QStringLiteral("\n\n库编号为：%1 的试题的答案：%2").arg(id).arg(answerFault));
 }
 
 void Formmain::MT_THTM_Click()

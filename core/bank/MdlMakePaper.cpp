@@ -80,6 +80,16 @@ bool FetchCopyDocs(const DocFetcher& fetch, qint64 id, int xh, DocFetch& rec, QS
     return false;
 }
 
+bool HasAnswer(const DocFetch& rec) { return !rec.daText.isEmpty() || !rec.daFile.isEmpty(); }
+
+void AppendAnswer(WordDoc& doc, const DocFetch& rec, const QString& lead, int textBgr, int fileBgr)
+{
+    if (!rec.daText.isEmpty())
+        doc.appendParagraph(lead + rec.daText, false, textBgr);
+    else if (!rec.daFile.isEmpty())
+        doc.appendFile(rec.daFile, lead, fileBgr);
+}
+
 // Every question, heading and answer goes straight to the end of its document, each in one office call
 // that walks no paragraphs (appendFile, appendParagraph): the cost of a question does not grow with the
 // paper. Answers collected for the end are written into a hidden document of their own, thinned out
@@ -195,25 +205,12 @@ void MakePaper(Paper& items, PaperResult& out, const StepRunner& run, const DocF
             // A damaged answer of a sound question: the question is in the paper, the answer is listed.
             if (!PaperFetch.daFault.isEmpty())
                 failed(context + QStringLiteral("：") + PaperFetch.daFault);
-            // A question without any answer has nothing in the answers, and that is no failure.
-            const bool hasAnswer = !PaperFetch.daText.isEmpty() || !PaperFetch.daFile.isEmpty();
-            if (!hasAnswer) {
+            if (!HasAnswer(PaperFetch)) {
                 // nothing to write
             } else if (!atEnd) {
-                step([&] {
-                    if (!PaperFetch.daText.isEmpty())
-                        paper.appendParagraph(kAnswerLead + PaperFetch.daText, false, kBlack);
-                    else
-                        paper.appendFile(PaperFetch.daFile, kAnswerLead, -1);
-                });
+                step([&] { AppendAnswer(paper, PaperFetch, kAnswerLead, kBlack, -1); });
             } else if (!answers.isNull()) {
-                const bool ok = step([&] {
-                    if (!PaperFetch.daText.isEmpty())
-                        answers.appendParagraph(label + PaperFetch.daText, false, kRed);
-                    else
-                        answers.appendFile(PaperFetch.daFile, label, kRed);
-                });
-                if (ok)
+                if (step([&] { AppendAnswer(answers, PaperFetch, label, kRed, kRed); }))
                     collected << context;
             } else {
                 failed(context);

@@ -45,6 +45,14 @@ bool FetchDocQuietly(DocFetch& rec, qint64 id, const QString& folder);
 // document did not come. A question or an answer that did not come adds its line to failures.
 bool FetchCopyDocs(const DocFetcher& fetch, qint64 id, int xh, DocFetch& rec, QStringList& failures);
 
+// True when the fetched question has an answer to write: its text or its document. A question without
+// one has nothing to write, and that is no failure; a damaged one left rec.daFault instead.
+bool HasAnswer(const DocFetch& rec);
+// Appends the fetched answer as the new end of doc, lead in front: its text as a paragraph in the colour
+// textBgr, or its document with lead and its first paragraph in fileBgr (none when below 0). Nothing
+// when the question has none (HasAnswer).
+void AppendAnswer(office::WordDoc& doc, const DocFetch& rec, const QString& lead, int textBgr, int fileBgr);
+
 struct PaperResult {
     office::WordDoc doc;
     // What did not go in, in the order met, each once (empty: everything did).

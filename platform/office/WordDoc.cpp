@@ -7,6 +7,7 @@
 #include "platform/office/TextSelection_p.h"
 #include "platform/office/WordDoc_p.h"
 #include "platform/office/WordLayout_p.h"
+#include "platform/os/FileBytes.h"
 
 #include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/awt/XTopWindow.hpp>
@@ -17,6 +18,7 @@
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XMultiPropertyStates.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
@@ -32,11 +34,13 @@
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <algorithm>
 #include <optional>
@@ -1062,6 +1066,80 @@ void WordDoc::storeCopyWord97(const QString& path)
             ~Done() { --s.saving; }
         } done{*state};
         uno::storeTo(Reference<css::lang::XComponent>(d->doc(), UNO_QUERY_THROW), path, QStringLiteral("MS Word 97"));
+    });
+}
+
+QList<WordDoc> WordDoc::unsavedOnScreen()
+{
+    OfficeApp& app = OfficeApp::instance();
+    if (!app.answers())
+        return {};
+    return uno::guarded(QStringLiteral("读取打开的文档失败"), [&] {
+        QList<WordDoc> out;
+        const quint64 generation = app.generation();
+        const Reference<css::container::XEnumeration> e = uno::desktop()->getComponents()->createEnumeration();
+        while (e->hasMoreElements()) {
+            const Reference<css::text::XTextDocument> m(e->nextElement(), UNO_QUERY);
+            // A pane's document is its window's to ask about.
+            if (!m.is() || DocPane::Impl::showing(m))
+                continue;
+            WordDoc doc = WordDocAccess::wrap(m, generation);
+            if (doc.isVisible() && doc.isModified())
+                out << doc;
+        }
+        return out;
+    });
+}
+
+bool WordDoc::isModified() const
+{
+    return uno::guarded(QStringLiteral("读取文档状态失败"),
+                        [&] { return Reference<css::util::XModifiable>(d->doc(), UNO_QUERY_THROW)->isModified(); });
+}
+
+QString WordDoc::title() const
+{
+    return uno::guarded(QStringLiteral("读取文档标题失败"),
+                        [&] { return uno::toQString(Reference<css::frame::XTitle>(d->doc(), UNO_QUERY_THROW)->getTitle()); });
+}
+
+QString WordDoc::ownFile() const
+{
+    return uno::guarded(QStringLiteral("读取文档位置失败"), [&] {
+        const Reference<css::frame::XStorable> st(d->doc(), UNO_QUERY_THROW);
+        if (!st->hasLocation() || st->isReadonly())
+            return QString();
+        return QUrl(uno::toQString(st->getLocation())).toLocalFile();
+    });
+}
+
+void WordDoc::keepAs(const QString& path)
+{
+    uno::guarded(QStringLiteral("保存文件“%1”失败").arg(path), [&] {
+        const Reference<css::text::XTextDocument> m = d->doc();
+        QString filter = QStringLiteral("MS Word 97");
+        if (QFileInfo(path) == QFileInfo(ownFile())) {
+            for (const css::beans::PropertyValue& a : Reference<css::frame::XModel>(m, UNO_QUERY_THROW)->getArgs()) {
+                OUString name;
+                if (a.Name == "FilterName" && (a.Value >>= name) && !name.isEmpty())
+                    filter = uno::toQString(name);
+            }
+        }
+        const std::shared_ptr<uno::DocState> state = uno::docState(m);
+        ++state->saving;
+        struct Done {
+            uno::DocState& s;
+            ~Done() { --s.saving; }
+        } done{*state};
+        const QString part = PartPathBeside(path);
+        try {
+            uno::storeTo(Reference<css::lang::XComponent>(m, UNO_QUERY_THROW), part, filter);
+            CommitPartFile(part, path);
+        } catch (...) {
+            QFile::remove(part);
+            throw;
+        }
+        Reference<css::util::XModifiable>(m, UNO_QUERY_THROW)->setModified(false);
     });
 }
 

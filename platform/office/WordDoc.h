@@ -7,7 +7,6 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QList>
 #include <memory>
 #include <utility>
 
@@ -128,6 +127,21 @@ public:
     // Fetches the office's objects of these paragraphs in one walk: later copies and selections of them
     // need no walk of their own while the document stays unchanged.
     void fetchParagraphs(const QList<int>& paragraphs) const;
+
+    // The text documents of the program's office that show in a window of their own (not in a pane) and
+    // hold changes not saved: what would end unsaved with the office. None while no office runs (none is
+    // started for this).
+    static QList<WordDoc> unsavedOnScreen();
+    // True when the document holds changes not saved, the program's or the user's.
+    bool isModified() const;
+    // The document's name as its windows show it: the title it was given, its file's name, or the office's
+    // name for a new document.
+    QString title() const;
+    // The local file the document can be saved back to; empty when it has none or was opened read-only.
+    QString ownFile() const;
+    // Keeps the document at path, written beside it under a temporary name, synced and renamed over it: as
+    // Word 97, or in the format it has when path is its own file. It then counts as saved.
+    void keepAs(const QString& path);
 
     void saveAsWord97(const QString& path);
     void saveAs(const QString& path, const QString& filterName);

@@ -34,11 +34,16 @@ public:
             {QMessageBox::Cancel, "取消", Answer::Cancel},
         };
         bool haveDefault = false;
+        const bool saving = box.buttons == Buttons::SaveDiscardCancel;
         for (const Choice& c : all) {
             if (!offers(box.buttons, c.answer))
                 continue;
             QPushButton* b = dlg.addButton(c.button);
-            b->setText(QString::fromUtf8(c.caption));
+            const char* caption = !saving               ? c.caption
+                                  : c.answer == Answer::Yes ? "保存(&S)"
+                                  : c.answer == Answer::No  ? "不保存(&N)"
+                                                            : c.caption;
+            b->setText(QString::fromUtf8(caption));
             if (!haveDefault)
                 dlg.setDefaultButton(b);
             haveDefault = true;
@@ -84,7 +89,8 @@ bool offers(Buttons buttons, Answer answer)
     case Buttons::Ok: return answer == Answer::Ok;
     case Buttons::OkCancel: return answer == Answer::Ok || answer == Answer::Cancel;
     case Buttons::YesNo: return answer == Answer::Yes || answer == Answer::No;
-    case Buttons::YesNoCancel: return answer == Answer::Yes || answer == Answer::No || answer == Answer::Cancel;
+    case Buttons::YesNoCancel:
+    case Buttons::SaveDiscardCancel: return answer == Answer::Yes || answer == Answer::No || answer == Answer::Cancel;
     }
     return false;
 }

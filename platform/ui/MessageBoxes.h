@@ -9,7 +9,8 @@
 
 namespace quor::ui {
 
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+// SaveDiscardCancel shows 保存, 不保存 and 取消, answered Yes, No and Cancel.
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
 enum class Icon { None, Information, Warning, Critical, Question };
 enum class Answer { Ok, Cancel, Yes, No };
 

@@ -397,6 +397,51 @@ TEST_F(GridEdit, EnterStoresTheTypedValueIntoEverySelectedRow)
     EXPECT_EQ(boxes.pending(), 0);
 }
 
+// A row whose store fails: 否 skips it and the edit goes on; 取消 ends the edit before the next row, keeps
+// the rows stored before it and names them.
+TEST_F(GridEdit, CancelInARowsErrorBoxStoresNoFurtherRowAndNamesTheStoredOnes)
+{
+    struct Case {
+        const char* what;
+        int failing; // the row whose 题号 cannot be stored
+        Answer answer;
+        QStringList held; // 题号 of rows 2 to 5 afterwards, in the bank and in the cells
+        QString message;  // after the error box; empty: none
+    } cases[] = {
+        {"cancel in the third row", 4, Answer::Cancel, {"17", "17", "4", "5"}, "2、3"},
+        {"cancel in the first row", 2, Answer::Cancel, {"2", "3", "4", "5"}, ""},
+        {"skip the third row", 4, Answer::No, {"17", "17", "4", "17"}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load();
+        editMode();
+        DBCn.execute(QStringLiteral("create trigger 拒绝 before update of 题号 on timu when old.库编号=%1 "
+                                    "begin select raise(abort, '拒绝修改'); end")
+                         .arg(idAt(c.failing)));
+        boxes.answer(c.answer);
+        if (!c.message.isEmpty())
+            boxes.answer(Answer::Ok);
+        const qsizetype before = boxes.shown().size();
+        drag(2, 5, 4);
+        QTest::keyClicks(w->Text1, QStringLiteral("17"));
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+
+        EXPECT_EQ(bankValues("题号", 2, 5), c.held);
+        EXPECT_EQ(cells(4, 2, 5), c.held);
+        const QList<ui::MessageBox> shown = boxes.shown().mid(before);
+        ASSERT_EQ(shown.size(), c.message.isEmpty() ? 1 : 2);
+        EXPECT_EQ(shown[0].title, QStringLiteral("错误"));
+        if (!c.message.isEmpty()) {
+            QStringList ids;
+            for (const QString& row : c.message.split(QStringLiteral("、")))
+                ids << QString::number(idAt(row.toInt()));
+            EXPECT_EQ(shown[1].text, Formmain::kEditPartlyStored + ids.join(QStringLiteral("、")));
+        }
+    }
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
 TEST_F(GridEdit, AnEditorLeftWithoutEnterGivesTheCellsTheirStoredValuesBack)
 {
     load();

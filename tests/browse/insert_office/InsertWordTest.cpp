@@ -47,6 +47,15 @@ protected:
         yi = question(QVariant(), QStringLiteral("单元测验"), QStringLiteral("乙答案文本"));
         test::storeDoc(yi, QStringLiteral("ti"), QStringLiteral("乙题干"));
         bing = question(9, QString(), QStringLiteral("丙答案"));
+        // 丁: no answer at all; 戊: an answer document that went bad (it lies beyond its data file's end).
+        ding = question(QVariant(), QString());
+        test::storeDoc(ding, QStringLiteral("ti"), QStringLiteral("丁题干"));
+        wu = question(QVariant(), QString());
+        test::storeDoc(wu, QStringLiteral("ti"), QStringLiteral("戊题干"));
+        test::storeDoc(wu, QStringLiteral("da"), QStringLiteral("戊答案"));
+        DocIndexRecord damaged = ReadIdxRec(StoreKind::Dat, wu);
+        damaged.daPos += 1e6;
+        WriteIdxRec(StoreKind::Dat, wu, damaged);
         DBCn.close();
 
         UserDocUnsaved = false;
@@ -89,7 +98,7 @@ protected:
 
     test::FixtureStoreBank bank;
     std::unique_ptr<Formmain> w;
-    qint64 jia = 0, yi = 0, bing = 0;
+    qint64 jia = 0, yi = 0, bing = 0, ding = 0, wu = 0;
 };
 
 TEST_F(InsertWord, TheFirstInsertionMakesAVisibleDocumentAndConfirmsItAfterwards)
@@ -155,6 +164,27 @@ TEST_F(InsertWord, RunningNumbersGoOnAcrossInsertionsAndIntoNewDocumentsAfterThe
     insert(1);
     EXPECT_TRUE(w->DocInsert.isVisible());
     EXPECT_EQ(text(), QStringLiteral("\r8.甲题干\r答案：甲答案\r"));
+}
+
+// As in a generated paper: a question without an answer goes in alone, with no box and no empty label;
+// a damaged answer is left out too and named once, after the question stands in the document.
+TEST_F(InsertWord, AMissingOrDamagedAnswerLeavesNoLabelAndADamagedOneIsNamedOnce)
+{
+    insert(4);
+    const QString alone = QStringLiteral("\r%1.丁题干\r").arg(ding);
+    EXPECT_EQ(text(), alone);
+    EXPECT_EQ(notice(), QStringLiteral("题目   %1    已插入到Word").arg(ding));
+
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    w->SelGridRow = 5;
+    w->mtChaRuWord->trigger();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text,
+              Formmain::kNotInserted + QStringLiteral("\n\n库编号为：%1 的试题的答案：").arg(wu) + kDocEndOfFile);
+    EXPECT_EQ(text(), alone + QStringLiteral("%1.戊题干\r").arg(wu));
+    EXPECT_EQ(notice(), QStringLiteral("题目   %1    已插入到Word").arg(wu));
+    EXPECT_EQ(uses(ding), 1);
+    EXPECT_EQ(uses(wu), 1);
 }
 
 TEST_F(InsertWord, AQuestionWithoutItsDocumentIsReportedAndNotConfirmed)

@@ -130,21 +130,28 @@ TEST(ErrorScope, AnUnscriptedBoxInsideAStepIsNotTakenForAnError)
 
 TEST(MessageBoxes, RealDialogShowsChineseButtonsAndReturnsThePressedOne)
 {
-    QStringList captions;
-    QTimer::singleShot(0, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            ADD_FAILURE() << "no message box on screen";
-            if (modal)
-                modal->close();
-            return;
-        }
-        for (QAbstractButton* b : box->buttons())
-            captions << b->text();
-        box->button(QMessageBox::No)->click();
-    });
-    EXPECT_EQ(MsgBox(QStringLiteral("继续？"), Buttons::YesNoCancel, Icon::Question, QStringLiteral("提示")), Answer::No);
-    captions.sort();
-    EXPECT_EQ(captions, (QStringList{QStringLiteral("取消"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}));
+    const std::pair<Buttons, QStringList> cases[] = {
+        {Buttons::YesNoCancel, {QStringLiteral("取消"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}},
+        {Buttons::SaveDiscardCancel, {QStringLiteral("不保存(&N)"), QStringLiteral("保存(&S)"), QStringLiteral("取消")}},
+    };
+    for (const auto& [buttons, expected] : cases) {
+        SCOPED_TRACE(expected.join(' ').toStdString());
+        QStringList captions;
+        QTimer::singleShot(0, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                ADD_FAILURE() << "no message box on screen";
+                if (modal)
+                    modal->close();
+                return;
+            }
+            for (QAbstractButton* b : box->buttons())
+                captions << b->text();
+            box->button(QMessageBox::No)->click();
+        });
+        EXPECT_EQ(MsgBox(QStringLiteral("继续？"), buttons, Icon::Question, QStringLiteral("提示")), Answer::No);
+        captions.sort();
+        EXPECT_EQ(captions, expected);
+    }
 }
