@@ -16,7 +16,6 @@
 #include <QPushButton>
 
 #include <cmath>
-#include <type_traits>
 #include <exception>
 
 namespace quor {
@@ -195,22 +194,6 @@ int Formmain::PreviewAnswerBoundary() const
     return AnswerBoundary(paragraphs, PreviewQuestionParagraphs, PreviewAnswerParagraphs);
 }
 
-namespace {
-
-// A store's outcome, whether it reports one (bool) or only throws on failure (void).
-template <class F>
-bool storeSucceeded(F&& store)
-{
-    if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
-        store();
-        return true;
-    } else {
-        return static_cast<bool>(store());
-    }
-}
-
-} // namespace
-
 bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QString& text)
 {
     const qint64 id = PreviewFetch.id;
@@ -218,15 +201,13 @@ bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QStrin
     const bool ran = ui::ErrorScope::run(QStringLiteral("Private Sub Command15_Click()/Formmain"), [&](ui::ErrorScope& s) {
         QString stored;
         // 否 on a failed store skips nothing further: the command ends there.
-        if (s.step([&] {
-                ok = storeSucceeded([&] { return SaveDoc(doc, id, kind, stored, true, PreviewFetch); });
-                if (ok && id > 0)
-                    ui::MsgBox(SavedDocMessage(id, kind));
-            })
-            && ok)
+        ok = s.step([&] {
+            SaveDoc(doc, id, kind, stored, true, PreviewFetch);
+            if (id > 0)
+                ui::MsgBox(SavedDocMessage(id, kind));
+        });
+        if (ok)
             text = stored;
-        else
-            ok = false;
     });
     return ran && ok;
 }
