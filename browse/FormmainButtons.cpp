@@ -42,7 +42,7 @@ void Formmain::Command1_Click()
         s.step([&] { Command15->setText(kSaveQuestion); });
         // The question file belongs to the fetched question: the id stays the one it was fetched for.
         s.step([&] {
-            if (PreviewFetch.id == 0 || !DocPreview || !QFileInfo(PreviewFetch.tiFile).isFile())
+            if (!PreviewFromOpenBank() || !DocPreview || !QFileInfo(PreviewFetch.tiFile).isFile())
                 return;
             previewDocument(DocPreview).insertFile(PreviewFetch.tiFile);
             PreviewShows = PreviewContent::Question;
@@ -55,7 +55,7 @@ void Formmain::Command5_Click()
     Command15->setText(kSaveAnswer);
     // No error report here: a step that fails leaves the preview as it was.
     try {
-        if (PreviewFetch.id == 0 || !DocPreview)
+        if (!PreviewFromOpenBank() || !DocPreview)
             return;
         if (!PreviewFetch.daText.isEmpty()) {
             previewDocument(DocPreview).setText(PreviewFetch.daText);
@@ -76,8 +76,8 @@ void Formmain::Command15_Click()
         if (CurRow == MSFlexGrid1->rows())
             CurRow = 0;
         // Only a question (or answer) that the preview really shows may be stored: never an empty
-        // pane or the text of a failed fetch.
-        if (PreviewFetch.id == 0 || PreviewShows == PreviewContent::Nothing
+        // pane, the text of a failed fetch or a document fetched from another bank than the open one.
+        if (!PreviewFromOpenBank() || PreviewShows == PreviewContent::Nothing
             || PreviewShows == PreviewContent::Failure) {
             MsgBox(QStringLiteral("如果想录入新题，请点击 菜单 [试题]，选择 子菜单[手动录入] 或[自动录入] ，在打开的新窗口中录入 "
                                   "题目。\n\n当前没有打开的题目，不能保存修改！"));
@@ -140,7 +140,7 @@ void Formmain::mtChaKanDaAn_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub mtChaKanDaAn_Click()") + kUnit, [&](ErrorScope& s) {
         const qint64 id = PreviewFetch.id;
-        if (mtChaKanDaAn->data().toLongLong() == id)
+        if (mtChaKanDaAn->data().toLongLong() == id || !PreviewFromOpenBank())
             return;
         mtChaKanDaAn->setData(id);
         office::WordDoc doc;

@@ -2,6 +2,7 @@
 // followed by its answer when the settings ask for it.
 #include "browse/Formmain.h"
 
+#include "core/bank/BankState.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/SettingsStore.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
 
+#include <QAction>
 #include <QFile>
 #include <QStringList>
 #include <QPushButton>
@@ -86,10 +88,18 @@ office::WordDoc previewDocument(office::DocPane& pane)
 
 void Formmain::ClearPreview()
 {
+    ++PreviewGeneration;
     PreviewFetch.id = 0;
     PreviewShows = PreviewContent::Nothing;
+    // The answer appended last was of the question forgotten here.
+    mtChaKanDaAn->setData(QVariant());
     if (DocPreview)
         previewDocument(*DocPreview).setText(QString());
+}
+
+bool Formmain::PreviewFromOpenBank() const
+{
+    return PreviewFetch.id != 0 && PreviewLoad == BankLoads && DBCn.isOpen() && DBCn.path() == PreviewBank;
 }
 
 bool Formmain::ShowPreviewText(const QString& text)
@@ -110,8 +120,10 @@ void Formmain::XianShiTi()
     if (JCCTBusy)
         return;
     const qint64 id = GridQuestionId(SelGridRow);
-    if (id == 0 || id == PreviewFetch.id)
+    if (id == 0 || (id == PreviewFetch.id && PreviewFromOpenBank()))
         return;
+    // The same number in another bank is another question.
+    PreviewFetch.id = 0;
 
     PreviewSteps step;
     office::WordDoc doc;
@@ -119,7 +131,10 @@ void Formmain::XianShiTi()
         step([&] { doc = previewDocument(*DocPreview); });
     // A failure text left from an earlier fetch must not stand for this one.
     PreviewFetch.msg.clear();
-    if (!GetDocInBox(PreviewFetch, id, QStringLiteral("tmp"))) {
+    const bool fetched = GetDocInBox(PreviewFetch, id, QStringLiteral("tmp"));
+    PreviewLoad = BankLoads;
+    PreviewBank = DBCn.path();
+    if (!fetched) {
         PreviewShows = PreviewContent::Failure;
         // Shown once: in the pane, or in one box when the pane cannot take it. Without a text the pane
         // is emptied: the question shown before must not stand for this one.
