@@ -254,6 +254,9 @@ public:
     quint64 BankLoads = 0;
     // True while the preview holds a fetch of the bank loaded and open now.
     bool PreviewFromOpenBank() const;
+    // Says once per fetch that the shown question's answer could not be read (PreviewFetch.daFault).
+    void TellAnswerFault();
+    bool PreviewFaultTold = false;
 
     // Where the answer begins in a preview of the question with its answer: the paragraph counts
     // of the question part and of the answer part (from its "答案：" paragraph to the end) as shown.

@@ -143,6 +143,7 @@ void Formmain::mtChaKanDaAn_Click()
         if (mtChaKanDaAn->data().toLongLong() == id || !PreviewFromOpenBank())
             return;
         mtChaKanDaAn->setData(id);
+        TellAnswerFault();
         office::WordDoc doc;
         if (!s.step([&] { doc = previewDocument(DocPreview); }))
             return;

@@ -102,6 +102,14 @@ bool Formmain::PreviewFromOpenBank() const
     return PreviewFetch.id != 0 && PreviewLoad == BankLoads && DBCn.isOpen() && DBCn.path() == PreviewBank;
 }
 
+void Formmain::TellAnswerFault()
+{
+    if (PreviewFetch.daFault.isEmpty() || PreviewFaultTold)
+        return;
+    PreviewFaultTold = true;
+    ui::MsgBox(UnreadableDocMessage(PreviewFetch.id, QStringLiteral("da"), PreviewFetch.daFault));
+}
+
 bool Formmain::ShowPreviewText(const QString& text)
 {
     if (!DocPreview)
@@ -134,6 +142,7 @@ void Formmain::XianShiTi()
     const bool fetched = GetDocInBox(PreviewFetch, id, QStringLiteral("tmp"));
     PreviewLoad = BankLoads;
     PreviewBank = DBCn.path();
+    PreviewFaultTold = false;
     if (!fetched) {
         PreviewShows = PreviewContent::Failure;
         // Shown once: in the pane, or in one box when the pane cannot take it. Without a text the pane
@@ -174,6 +183,8 @@ void Formmain::XianShiTi()
         Command15->setText(QStringLiteral("保存修改"));
         if (!PreviewFetch.daText.isEmpty() || (!PreviewFetch.daFile.isEmpty() && QFile::exists(PreviewFetch.daFile)))
             PreviewShows = PreviewContent::QuestionAndAnswer;
+        // The question stands alone because its answer is damaged: not because it has none.
+        TellAnswerFault();
     }
 }
 
@@ -217,9 +228,17 @@ bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QStrin
         QString stored;
         // 否 on a failed store skips nothing further: the command ends there.
         ok = s.step([&] {
-            SaveDoc(doc, id, kind, stored, true, PreviewFetch);
-            if (id > 0)
-                ui::MsgBox(SavedDocMessage(id, kind));
+            // The teacher's edit is stored even when the item's other document cannot be read; that
+            // one stays as it was, and the confirmation says so.
+            const QString otherFault = SaveDoc(doc, id, kind, stored, true, PreviewFetch, UnreadableOther::Keep);
+            if (id <= 0)
+                return;
+            QString done = SavedDocMessage(id, kind);
+            if (!otherFault.isEmpty()) {
+                const QString other = kind == QStringLiteral("da") ? QStringLiteral("ti") : QStringLiteral("da");
+                done += QStringLiteral("\n\n") + UnreadableDocMessage(id, other, otherFault);
+            }
+            ui::MsgBox(done);
         });
         if (ok)
             text = stored;

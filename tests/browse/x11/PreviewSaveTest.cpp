@@ -134,6 +134,7 @@ TEST_F(PreviewSave, AQuestionWithItsAppendedAnswerIsNotStoredAsTheQuestion)
 }
 
 const QString kNoQuestion = QStringLiteral("当前没有打开的题目，不能保存修改！");
+const QString kAnswerCutOff = QStringLiteral("库编号为：  2 的试题的  [答案文件] 超出文件尾，打开文件失败！");
 
 // A second bank B, made while the window shows question 1 of its bank A: B's question 1 has no
 // answer at all, the answer document of its question 2 is cut off by the end of its data file. The
@@ -199,6 +200,30 @@ TEST_F(PreviewSource, APreviewOfAnotherBankIsNeitherSavedNorShownAgain)
     // The same number in the open bank is fetched afresh.
     select(1);
     EXPECT_EQ(preview(), QStringLiteral("乙库第一题"));
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
+TEST_F(PreviewSource, AnEditedQuestionIsStoredWhenItsAnswerIsDamaged)
+{
+    DFTSet[cXianShiDaAn].value1 = 1.0; // the question with its answer
+    SaveSet();
+    openB();
+    // The question stands alone: the preview says why, once.
+    boxes.answer(Answer::Ok);
+    select(2);
+    EXPECT_EQ(preview(), QStringLiteral("乙库第二题"));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().last().text, kAnswerCutOff);
+
+    w.DocPreview->document().setText(QStringLiteral("乙库第二题改过"));
+    w.InputBox = [](const QString&, const QString&) { return QStringLiteral("1"); };
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    // One box: stored, and the answer could not be read.
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown().last().text, SavedDocMessage(2, QStringLiteral("ti")) + QStringLiteral("\n\n") + kAnswerCutOff);
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(2, 7).trimmed(), QStringLiteral("乙库第二题改过"));
+    EXPECT_EQ(storedText(2, QStringLiteral("ti")), QStringLiteral("乙库第二题改过"));
     EXPECT_EQ(boxes.pending(), 0);
 }
 
