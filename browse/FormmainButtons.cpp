@@ -55,7 +55,8 @@ void Formmain::Command5_Click()
     Command15->setText(kSaveAnswer);
     // No error report here: a step that fails leaves the preview as it was.
     try {
-        if (!PreviewFromOpenBank() || !DocPreview)
+        // A question that could not be fetched has no answer to show or to give.
+        if (!PreviewFromOpenBank() || !DocPreview || PreviewShows == PreviewContent::Failure)
             return;
         if (!PreviewFetch.daText.isEmpty()) {
             previewDocument(DocPreview).setText(PreviewFetch.daText);
@@ -63,6 +64,12 @@ void Formmain::Command5_Click()
         } else if (QFileInfo(PreviewFetch.daFile).isFile()) {
             previewDocument(DocPreview).insertFile(PreviewFetch.daFile);
             PreviewShows = PreviewContent::Answer;
+        } else if (PreviewFetch.daFile.isEmpty()) {
+            // No answer came with the question (none stored, or one that cannot be read): an empty
+            // answer document to type into, which saving stores as the question's answer.
+            previewDocument(DocPreview).setText(QString());
+            PreviewShows = PreviewContent::Answer;
+            TellAnswerFault();
         }
     } catch (const ui::UnexpectedMessageBox&) {
         throw;

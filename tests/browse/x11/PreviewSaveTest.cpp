@@ -203,6 +203,27 @@ TEST_F(PreviewSource, APreviewOfAnotherBankIsNeitherSavedNorShownAgain)
     EXPECT_EQ(boxes.pending(), 0);
 }
 
+TEST_F(PreviewSource, AQuestionWithoutAnAnswerIsGivenOneFromTheAnswerButton)
+{
+    openB();
+    ASSERT_EQ(preview(), QStringLiteral("乙库第一题"));
+    w.Command5_Click();
+    EXPECT_EQ(w.Command15->text(), QStringLiteral("保存答案"));
+    EXPECT_EQ(preview(), QString());
+    w.DocPreview->document().setText(QStringLiteral("乙库第一题的新答案"));
+
+    w.CurRow = 1;
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    EXPECT_EQ(boxes.shown().last().text, SavedDocMessage(1, QStringLiteral("da")));
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 8).trimmed(), QStringLiteral("乙库第一题的新答案"));
+    w.Command1_Click();
+    EXPECT_EQ(preview(), QStringLiteral("乙库第一题"));
+    EXPECT_EQ(storedText(1, QStringLiteral("da")), QStringLiteral("乙库第一题的新答案"));
+    EXPECT_EQ(storedText(1, QStringLiteral("ti")), QStringLiteral("乙库第一题"));
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
 TEST_F(PreviewSource, AnEditedQuestionIsStoredWhenItsAnswerIsDamaged)
 {
     DFTSet[cXianShiDaAn].value1 = 1.0; // the question with its answer
@@ -224,6 +245,28 @@ TEST_F(PreviewSource, AnEditedQuestionIsStoredWhenItsAnswerIsDamaged)
     EXPECT_EQ(boxes.shown().last().text, SavedDocMessage(2, QStringLiteral("ti")) + QStringLiteral("\n\n") + kAnswerCutOff);
     EXPECT_EQ(w.MSFlexGrid1->textMatrix(2, 7).trimmed(), QStringLiteral("乙库第二题改过"));
     EXPECT_EQ(storedText(2, QStringLiteral("ti")), QStringLiteral("乙库第二题改过"));
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
+TEST_F(PreviewSource, ADamagedAnswerIsReplacedFromTheAnswerButton)
+{
+    openB();
+    select(2);
+    ASSERT_EQ(preview(), QStringLiteral("乙库第二题"));
+    EXPECT_TRUE(boxes.shown().isEmpty()); // the question alone was asked for
+    boxes.answer(Answer::Ok);
+    w.Command5_Click();
+    EXPECT_EQ(preview(), QString());
+    EXPECT_EQ(boxes.shown().last().text, kAnswerCutOff);
+    w.Command5_Click(); // said once
+    EXPECT_EQ(boxes.shown().size(), 1);
+
+    w.DocPreview->document().setText(QStringLiteral("乙库第二题的新解答"));
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    EXPECT_EQ(boxes.shown().last().text, SavedDocMessage(2, QStringLiteral("da")));
+    EXPECT_EQ(storedText(2, QStringLiteral("da")), QStringLiteral("乙库第二题的新解答"));
+    EXPECT_EQ(storedText(2, QStringLiteral("ti")), QStringLiteral("乙库第二题"));
     EXPECT_EQ(boxes.pending(), 0);
 }
 
