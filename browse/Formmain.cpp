@@ -506,6 +506,9 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
 void Formmain::GUIinit()
 {
     ErrorScope::run(QStringLiteral("Public Sub GUIinit()") + kUnit, [&](ErrorScope& s) {
+        // Nothing the preview shows or waits for belongs to the bank loaded now.
+        ++BankLoads;
+        s.step([&] { ClearPreview(); });
         s.step([] { LoadSetFileInBoxes(); });
         s.step([] { ClearTmpFiles(0); });
         s.step([&] { HideTS(); });

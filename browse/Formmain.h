@@ -248,6 +248,18 @@ public:
         Failure,           // the text of a failed fetch
     };
     PreviewContent PreviewShows = PreviewContent::Nothing;
+    // Where the preview came from: the bank load it was fetched under (BankLoads then) and that bank's
+    // file; with PreviewFetch.id (the question) and PreviewShows (which of its documents) the whole
+    // source. The buttons and saving act only while PreviewFromOpenBank().
+    quint64 PreviewLoad = 0;
+    QString PreviewBank;
+    // Counts the banks loaded into the window (GUIinit) and the times it was left without one.
+    quint64 BankLoads = 0;
+    // True while the preview holds a fetch of the bank loaded and open now.
+    bool PreviewFromOpenBank() const;
+    // Says once per fetch that the shown question's answer could not be read (PreviewFetch.daFault).
+    void TellAnswerFault();
+    bool PreviewFaultTold = false;
 
     // Where the answer begins in a preview of the question with its answer: the paragraph counts
     // of the question part and of the answer part (from its "答案：" paragraph to the end) as shown.
@@ -340,7 +352,8 @@ private:
     void ForgetTreeNode(const QTreeWidget* tree);
     // Writes a failure text into the preview (red, 22 points); false when the pane refused it.
     bool ShowPreviewText(const QString& text);
-    // Empties the preview and forgets its question, so the next XianShiTi fetches again.
+    // Empties the preview, forgets its question and drops a preview still waiting, so the next
+    // XianShiTi fetches again.
     void ClearPreview();
     // --- end trees and preview ---
 

@@ -42,7 +42,7 @@ void Formmain::Command1_Click()
         s.step([&] { Command15->setText(kSaveQuestion); });
         // The question file belongs to the fetched question: the id stays the one it was fetched for.
         s.step([&] {
-            if (PreviewFetch.id == 0 || !DocPreview || !QFileInfo(PreviewFetch.tiFile).isFile())
+            if (!PreviewFromOpenBank() || !DocPreview || !QFileInfo(PreviewFetch.tiFile).isFile())
                 return;
             previewDocument(DocPreview).insertFile(PreviewFetch.tiFile);
             PreviewShows = PreviewContent::Question;
@@ -55,7 +55,8 @@ void Formmain::Command5_Click()
     Command15->setText(kSaveAnswer);
     // No error report here: a step that fails leaves the preview as it was.
     try {
-        if (PreviewFetch.id == 0 || !DocPreview)
+        // A question that could not be fetched has no answer to show or to give.
+        if (!PreviewFromOpenBank() || !DocPreview || PreviewShows == PreviewContent::Failure)
             return;
         if (!PreviewFetch.daText.isEmpty()) {
             previewDocument(DocPreview).setText(PreviewFetch.daText);
@@ -63,6 +64,12 @@ void Formmain::Command5_Click()
         } else if (QFileInfo(PreviewFetch.daFile).isFile()) {
             previewDocument(DocPreview).insertFile(PreviewFetch.daFile);
             PreviewShows = PreviewContent::Answer;
+        } else if (PreviewFetch.daFile.isEmpty()) {
+            // No answer came with the question (none stored, or one that cannot be read): an empty
+            // answer document to type into, which saving stores as the question's answer.
+            previewDocument(DocPreview).setText(QString());
+            PreviewShows = PreviewContent::Answer;
+            TellAnswerFault();
         }
     } catch (const ui::UnexpectedMessageBox&) {
         throw;
@@ -76,8 +83,8 @@ void Formmain::Command15_Click()
         if (CurRow == MSFlexGrid1->rows())
             CurRow = 0;
         // Only a question (or answer) that the preview really shows may be stored: never an empty
-        // pane or the text of a failed fetch.
-        if (PreviewFetch.id == 0 || PreviewShows == PreviewContent::Nothing
+        // pane, the text of a failed fetch or a document fetched from another bank than the open one.
+        if (!PreviewFromOpenBank() || PreviewShows == PreviewContent::Nothing
             || PreviewShows == PreviewContent::Failure) {
             MsgBox(QStringLiteral("如果想录入新题，请点击 菜单 [试题]，选择 子菜单[手动录入] 或[自动录入] ，在打开的新窗口中录入 "
                                   "题目。\n\n当前没有打开的题目，不能保存修改！"));
@@ -140,9 +147,10 @@ void Formmain::mtChaKanDaAn_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub mtChaKanDaAn_Click()") + kUnit, [&](ErrorScope& s) {
         const qint64 id = PreviewFetch.id;
-        if (mtChaKanDaAn->data().toLongLong() == id)
+        if (mtChaKanDaAn->data().toLongLong() == id || !PreviewFromOpenBank())
             return;
         mtChaKanDaAn->setData(id);
+        TellAnswerFault();
         office::WordDoc doc;
         if (!s.step([&] { doc = previewDocument(DocPreview); }))
             return;

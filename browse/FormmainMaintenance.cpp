@@ -75,6 +75,7 @@ void Formmain::ShowNoBank()
         MSFlexGrid1->setRows(1);
         JCCTBusy = busy;
     }
+    ++BankLoads;
     ClearPreview();
     setWindowTitle(AppTitle);
 }

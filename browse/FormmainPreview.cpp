@@ -2,6 +2,7 @@
 // followed by its answer when the settings ask for it.
 #include "browse/Formmain.h"
 
+#include "core/bank/BankState.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/SettingsStore.h"
@@ -11,12 +12,12 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
 
+#include <QAction>
 #include <QFile>
 #include <QStringList>
 #include <QPushButton>
 
 #include <cmath>
-#include <type_traits>
 #include <exception>
 
 namespace quor {
@@ -87,10 +88,26 @@ office::WordDoc previewDocument(office::DocPane& pane)
 
 void Formmain::ClearPreview()
 {
+    ++PreviewGeneration;
     PreviewFetch.id = 0;
     PreviewShows = PreviewContent::Nothing;
+    // The answer appended last was of the question forgotten here.
+    mtChaKanDaAn->setData(QVariant());
     if (DocPreview)
         previewDocument(*DocPreview).setText(QString());
+}
+
+bool Formmain::PreviewFromOpenBank() const
+{
+    return PreviewFetch.id != 0 && PreviewLoad == BankLoads && DBCn.isOpen() && DBCn.path() == PreviewBank;
+}
+
+void Formmain::TellAnswerFault()
+{
+    if (PreviewFetch.daFault.isEmpty() || PreviewFaultTold)
+        return;
+    PreviewFaultTold = true;
+    ui::MsgBox(UnreadableDocMessage(PreviewFetch.id, QStringLiteral("da"), PreviewFetch.daFault));
 }
 
 bool Formmain::ShowPreviewText(const QString& text)
@@ -111,8 +128,10 @@ void Formmain::XianShiTi()
     if (JCCTBusy)
         return;
     const qint64 id = GridQuestionId(SelGridRow);
-    if (id == 0 || id == PreviewFetch.id)
+    if (id == 0 || (id == PreviewFetch.id && PreviewFromOpenBank()))
         return;
+    // The same number in another bank is another question.
+    PreviewFetch.id = 0;
 
     PreviewSteps step;
     office::WordDoc doc;
@@ -120,7 +139,11 @@ void Formmain::XianShiTi()
         step([&] { doc = previewDocument(*DocPreview); });
     // A failure text left from an earlier fetch must not stand for this one.
     PreviewFetch.msg.clear();
-    if (!GetDocInBox(PreviewFetch, id, QStringLiteral("tmp"))) {
+    const bool fetched = GetDocInBox(PreviewFetch, id, QStringLiteral("tmp"));
+    PreviewLoad = BankLoads;
+    PreviewBank = DBCn.path();
+    PreviewFaultTold = false;
+    if (!fetched) {
         PreviewShows = PreviewContent::Failure;
         // Shown once: in the pane, or in one box when the pane cannot take it. Without a text the pane
         // is emptied: the question shown before must not stand for this one.
@@ -160,6 +183,8 @@ void Formmain::XianShiTi()
         Command15->setText(QStringLiteral("保存修改"));
         if (!PreviewFetch.daText.isEmpty() || (!PreviewFetch.daFile.isEmpty() && QFile::exists(PreviewFetch.daFile)))
             PreviewShows = PreviewContent::QuestionAndAnswer;
+        // The question stands alone because its answer is damaged: not because it has none.
+        TellAnswerFault();
     }
 }
 
@@ -195,22 +220,6 @@ int Formmain::PreviewAnswerBoundary() const
     return AnswerBoundary(paragraphs, PreviewQuestionParagraphs, PreviewAnswerParagraphs);
 }
 
-namespace {
-
-// A store's outcome, whether it reports one (bool) or only throws on failure (void).
-template <class F>
-bool storeSucceeded(F&& store)
-{
-    if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {
-        store();
-        return true;
-    } else {
-        return static_cast<bool>(store());
-    }
-}
-
-} // namespace
-
 bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QString& text)
 {
     const qint64 id = PreviewFetch.id;
@@ -218,15 +227,21 @@ bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QStrin
     const bool ran = ui::ErrorScope::run(QStringLiteral("Private Sub Command15_Click()/Formmain"), [&](ui::ErrorScope& s) {
         QString stored;
         // 否 on a failed store skips nothing further: the command ends there.
-        if (s.step([&] {
-                ok = storeSucceeded([&] { return SaveDoc(doc, id, kind, stored, true, PreviewFetch); });
-                if (ok && id > 0)
-                    ui::MsgBox(SavedDocMessage(id, kind));
-            })
-            && ok)
+        ok = s.step([&] {
+            // The teacher's edit is stored even when the item's other document cannot be read; that
+            // one stays as it was, and the confirmation says so.
+            const QString otherFault = SaveDoc(doc, id, kind, stored, true, PreviewFetch, UnreadableOther::Keep);
+            if (id <= 0)
+                return;
+            QString done = SavedDocMessage(id, kind);
+            if (!otherFault.isEmpty()) {
+                const QString other = kind == QStringLiteral("da") ? QStringLiteral("ti") : QStringLiteral("da");
+                done += QStringLiteral("\n\n") + UnreadableDocMessage(id, other, otherFault);
+            }
+            ui::MsgBox(done);
+        });
+        if (ok)
             text = stored;
-        else
-            ok = false;
     });
     return ran && ok;
 }

@@ -168,11 +168,11 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const QString& folder, Step
 
 // The store of both kinds; kind's row field 7 or 8 takes the text when updateRow is set. Every
 // failure throws out of here: no later step may run after one that failed.
-void store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& docKind, QString& text, bool updateRow,
-           DocFetch& rec)
+QString store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& docKind, QString& text, bool updateRow,
+              DocFetch& rec, UnreadableOther other)
 {
     if (id <= 0)
-        return;
+        return {};
     const QString newText = doc.text();
     QString dir = WorkDir(QStringLiteral("tmp"));
     QString ext = QStringLiteral(".doc");
@@ -180,7 +180,7 @@ void store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& docKi
     doc.saveAsWord97(tmp);
     // The document moves on to a second name, so the first file is free to be read.
     doc.saveAsWord97(tmp + docKind + QStringLiteral(".doc"));
-    StoreDocBytes(kind, id, docKind, ReadWholeFile(tmp));
+    const QString otherFault = StoreDocBytes(kind, id, docKind, ReadWholeFile(tmp), other);
     if (updateRow) {
         db::Recordset rs;
         rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
@@ -192,6 +192,7 @@ void store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& docKi
     }
     (docKind == QLatin1String("da") ? rec.daFile : rec.tiFile) = tmp;
     text = newText;
+    return otherFault;
 }
 
 QString savedMessage(qint64 id, const QString& done)
@@ -200,8 +201,8 @@ QString savedMessage(qint64 id, const QString& done)
 }
 
 // The stored bytes of the item's other document in data file binNo, checked as a fetch checks
-// them; a document that cannot be fetched cannot be carried either (the fetch's text is thrown).
-QByteArray storedForCarry(StoreKind kind, int binNo, double storedPos, double len, quint8 seed)
+// them; a document that cannot be fetched cannot be carried either (failure: the fetch's text).
+DocRead storedForCarry(StoreKind kind, int binNo, double storedPos, double len, quint8 seed)
 {
     QFile old(BinPath(kind, binNo));
     if (old.exists())
@@ -209,9 +210,7 @@ QByteArray storedForCarry(StoreKind kind, int binNo, double storedPos, double le
     DocRead r = readStored(old, storedPos, len, PosShift(kind));
     if (r.failure.isEmpty())
         r.failure = checkStored(r.bytes, len, seed);
-    if (!r.failure.isEmpty())
-        throw Error(r.failure);
-    return r.bytes;
+    return r;
 }
 
 } // namespace
@@ -245,36 +244,41 @@ bool LooksLikeDocument(const QByteArray& bytes)
     return bytes.startsWith(ole) || bytes.startsWith("{\\rtf") || bytes.startsWith(QByteArray("PK\x03\x04", 4));
 }
 
-void StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file)
+QString StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file, UnreadableOther other)
 {
     DocIndexRecord rec = ReadIdxRec(kind, id);
     const bool answer = docKind == QLatin1String("da");
-    const double otherPos = answer ? rec.tiPos : rec.daPos;
-    const double otherLen = answer ? rec.tiLen : rec.daLen;
-    // Read before anything is written: a store that cannot carry the other document writes nothing.
-    QByteArray other;
-    if (otherPos > 0)
-        other = storedForCarry(kind, rec.binNo, otherPos, otherLen, rec.seed);
+    double& otherPos = answer ? rec.tiPos : rec.daPos;
+    double& otherLen = answer ? rec.tiLen : rec.daLen;
+    // Read before anything is written: a store that cannot carry the other document writes nothing,
+    // unless it was asked to leave that document alone.
+    DocRead carry;
+    if (otherPos > 0) {
+        carry = storedForCarry(kind, rec.binNo, otherPos, otherLen, rec.seed);
+        if (!carry.failure.isEmpty() && other == UnreadableOther::Refuse)
+            throw Error(carry.failure);
+    }
+    const bool carried = otherPos > 0 && carry.failure.isEmpty();
 
     const quint8 shift = PosShift(kind);
     // Both appends synced once, then the record.
     StoreBatch batch;
     const double pos = double(AppendToBin(kind, ScrambleDoc(file, rec.seed), true)) + shift;
     // Carried unchanged, without the roll-over test: both documents share one data file.
-    const double carried = otherPos > 0 ? double(AppendToBin(kind, other, false)) + shift : otherPos;
-    const double len = double(file.size());
-    if (answer) {
-        rec.tiPos = carried;
-        rec.daPos = pos;
-        rec.daLen = len;
-    } else {
-        rec.daPos = carried;
-        rec.tiPos = pos;
-        rec.tiLen = len;
+    if (carried)
+        otherPos = double(AppendToBin(kind, carry.bytes, false)) + shift;
+    else if (otherPos > 0 && CurBinNo(kind) != rec.binNo) {
+        // The entry of an unreadable document names a place in the record's data file, which the
+        // record no longer names.
+        otherPos = 0;
+        otherLen = 0;
     }
+    (answer ? rec.daPos : rec.tiPos) = pos;
+    (answer ? rec.daLen : rec.tiLen) = double(file.size());
     rec.binNo = qint16(CurBinNo(kind));
     WriteIdxRec(kind, id, rec);
     batch.commit();
+    return carry.failure;
 }
 
 DocIndexRecord StoreItemDocs(StoreKind kind, qint64 id, const QByteArray& question,
@@ -302,20 +306,28 @@ DocIndexRecord StoreItemDocs(StoreKind kind, qint64 id, const QByteArray& questi
     return before;
 }
 
-void SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec)
+QString SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec,
+                UnreadableOther other)
 {
-    store(StoreKind::Dat, doc, id, kind, text, updateRow, rec);
+    return store(StoreKind::Dat, doc, id, kind, text, updateRow, rec, other);
 }
 
 void SaveDocSJ(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, DocFetch& rec)
 {
-    store(StoreKind::Sjk, doc, id, kind, text, true, rec);
+    store(StoreKind::Sjk, doc, id, kind, text, true, rec, UnreadableOther::Refuse);
 }
 
 QString SavedDocMessage(qint64 id, const QString& kind)
 {
     return savedMessage(id, kind == QLatin1String("da") ? QStringLiteral(" 的试题的  [答案文件] 已更新！")
                                                         : QStringLiteral(" 的试题的  [题目文件] 已更新！"));
+}
+
+QString UnreadableDocMessage(qint64 id, const QString& kind, const QString& fault)
+{
+    return QStringLiteral("库编号为：  ") + QString::number(id)
+         + (kind == QLatin1String("da") ? QStringLiteral(" 的试题的  [答案文件] ") : QStringLiteral(" 的试题的  [题目文件] "))
+         + fault;
 }
 
 QString SavedPaperDocMessage(qint64 id, const QString& kind)

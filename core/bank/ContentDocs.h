@@ -47,19 +47,29 @@ inline const QString kGetDocProc = QStringLiteral("Public Function GetDoc(rec As
 // The same for an original paper; a repeated id is fetched again, and a failure only sets rec.msg.
 bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder);
 
+// What a store does with the item's other document when that one cannot be read (missing, cut off,
+// damaged): Refuse throws the fetch's text and writes nothing; Keep stores the document all the same
+// and leaves the unreadable one alone: its index entry stays while the item's data file stays the
+// current one, and is dropped (nothing left to point at) when the store goes to another data file.
+enum class UnreadableOther { Refuse, Keep };
+
 // Stores doc as the question's question ("ti") or answer ("da") document: text receives its plain
 // text, rec.tiFile / rec.daFile the temporary file it was saved to. With updateRow the row's field 7
 // or 8 takes the text; the caller then confirms it with SavedDocMessage.
 // All or nothing: any failing step throws quor::Error (a full disk's text starts with kDiskFull,
-// a bad document to carry over gives the fetch's text) and ends the store there: no later step
-// runs, text, rec and the row keep what they held. The caller shows the error
+// a bad document to carry over gives the fetch's text unless other is Keep) and ends the store
+// there: no later step runs, text, rec and the row keep what they held. The caller shows the error
 // (its error box: 是 runs the whole store again). The content is synced before its index record,
-// the record before the row is updated. An id not above 0 stores nothing.
-void SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec);
+// the record before the row is updated. An id not above 0 stores nothing. Returns why the other
+// document could not be read when Keep left it alone; empty otherwise.
+QString SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec,
+                UnreadableOther other = UnreadableOther::Refuse);
 // The same for an original paper; its row is always updated (confirmed with SavedPaperDocMessage).
 void SaveDocSJ(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, DocFetch& rec);
 // The confirmations of a stored question's / paper's document of kind ("da" the answer).
 QString SavedDocMessage(qint64 id, const QString& kind);
+// Question id's document of kind ("da" the answer) could not be read, for the reason fault.
+QString UnreadableDocMessage(qint64 id, const QString& kind, const QString& fault);
 QString SavedPaperDocMessage(qint64 id, const QString& kind);
 
 // The binary half of a store: appends the Word file's bytes as item id's document of kind docKind
@@ -67,8 +77,10 @@ QString SavedPaperDocMessage(qint64 id, const QString& kind);
 // current data file and rewrites the item's index record. The record is read from the index file
 // first, so a store can never write another item's record. The other document is read and checked
 // as a fetch checks it before anything is written: a missing, cut-off or damaged one throws the
-// fetch's text and nothing is written. Appends are synced before the record is written.
-void StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file);
+// fetch's text and nothing is written, or with Keep is left alone (see UnreadableOther) and its text
+// returned. Appends are synced before the record is written.
+QString StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file,
+                      UnreadableOther other = UnreadableOther::Refuse);
 
 // Stores both documents of a new or re-entered item at once: a fresh seed (GetSJS(1, 255)), the
 // question appended with the roll-over test, the answer (none: no answer document, a fetch then gives

@@ -15,6 +15,7 @@
 #include "support/FreshProgram.h"
 #include "support/GridColumn.h"
 
+#include <QCoreApplication>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -549,6 +550,7 @@ TEST_F(FormmainTest, SaveRefusesWhatIsNotTheShownQuestion)
     ScriptedMessageBoxes boxes;
     Formmain& w = newWindow();
     w.Form_Load(bank->path());
+    QCoreApplication::processEvents(); // question 1 fetched: the preview's source is the open bank
     const QString noQuestion = QStringLiteral("当前没有打开的题目，不能保存修改！");
 
     // No question fetched; then a fetch that failed; then an empty preview.

@@ -1,5 +1,6 @@
 // The main window started on a bank with its office preview: the buttons under the grid show the
-// question or the answer, and saving stores exactly what the preview shows.
+// question or the answer, and saving stores exactly what the preview shows, into the question and the
+// bank it was fetched from.
 #include "browse/Formmain.h"
 
 #include "core/bank/BankState.h"
@@ -17,6 +18,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -129,6 +131,143 @@ TEST_F(PreviewSave, AQuestionWithItsAppendedAnswerIsNotStoredAsTheQuestion)
     EXPECT_EQ(boxes.pending(), 0);
     EXPECT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
     EXPECT_EQ(storedText(first, QStringLiteral("da")), QStringLiteral("甲题的解答"));
+}
+
+const QString kNoQuestion = QStringLiteral("当前没有打开的题目，不能保存修改！");
+const QString kAnswerCutOff = QStringLiteral("库编号为：  2 的试题的  [答案文件] 超出文件尾，打开文件失败！");
+
+// A second bank B, made while the window shows question 1 of its bank A: B's question 1 has no
+// answer at all, the answer document of its question 2 is cut off by the end of its data file. The
+// connection is left on B, behind the window's back.
+class PreviewSource : public PreviewSave {
+protected:
+    void SetUp() override
+    {
+        PreviewSave::SetUp();
+        ASSERT_EQ(preview(), QStringLiteral("甲题的题干"));
+        ASSERT_TRUE(bankB.open());
+        ASSERT_EQ(bankB.addRow(QStringLiteral("timu")), 1);
+        storeDoc(1, QStringLiteral("ti"), QStringLiteral("乙库第一题"));
+        ASSERT_EQ(bankB.addRow(QStringLiteral("timu")), 2);
+        // The answer first: storing the question carries it behind, to the end of the data file.
+        storeDoc(2, QStringLiteral("da"), QStringLiteral("乙库第二题的解答"));
+        storeDoc(2, QStringLiteral("ti"), QStringLiteral("乙库第二题"));
+        QFile bin(bankB.file(QStringLiteral("dat1.bin")));
+        ASSERT_TRUE(bin.resize(bin.size() - 200));
+    }
+
+    // 题库 > 打开题库 with bank B chosen; the preview follows the painted grid.
+    void openB()
+    {
+        ASSERT_TRUE(w.OpenBank(bankB.path(), false));
+        QCoreApplication::processEvents();
+    }
+
+    test::FixtureStoreBank bankB;
+};
+
+TEST_F(PreviewSource, OpeningABankEmptiesThePreviewAndShowsOnlyItsOwnQuestion)
+{
+    w.DocPreview->document().setText(QStringLiteral("甲题改过的题干"));
+    ASSERT_TRUE(w.OpenBank(bankB.path(), false));
+    // Emptied at once; B's first row follows the painted grid.
+    EXPECT_EQ(preview(), QString());
+    EXPECT_EQ(w.PreviewShows, Formmain::PreviewContent::Nothing);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(preview(), QStringLiteral("乙库第一题"));
+
+    // Saving stores what was fetched from B for B's row.
+    w.CurRow = 1;
+    w.DocPreview->document().setText(QStringLiteral("乙库第一题改过"));
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    EXPECT_EQ(boxes.shown().last().text, SavedDocMessage(1, QStringLiteral("ti")));
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 7).trimmed(), QStringLiteral("乙库第一题改过"));
+    EXPECT_EQ(storedText(1, QStringLiteral("ti")), QStringLiteral("乙库第一题改过"));
+    ASSERT_TRUE(bank.open());
+    EXPECT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
+TEST_F(PreviewSource, APreviewOfAnotherBankIsNeitherSavedNorShownAgain)
+{
+    // The connection went to B behind the window's back: the preview is A's question 1.
+    w.CurRow = 1;
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    EXPECT_TRUE(boxes.shown().last().text.endsWith(kNoQuestion));
+    EXPECT_EQ(storedText(1, QStringLiteral("ti")), QStringLiteral("乙库第一题"));
+    // The same number in the open bank is fetched afresh.
+    select(1);
+    EXPECT_EQ(preview(), QStringLiteral("乙库第一题"));
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
+TEST_F(PreviewSource, AQuestionWithoutAnAnswerIsGivenOneFromTheAnswerButton)
+{
+    openB();
+    ASSERT_EQ(preview(), QStringLiteral("乙库第一题"));
+    w.Command5_Click();
+    EXPECT_EQ(w.Command15->text(), QStringLiteral("保存答案"));
+    EXPECT_EQ(preview(), QString());
+    w.DocPreview->document().setText(QStringLiteral("乙库第一题的新答案"));
+
+    w.CurRow = 1;
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    EXPECT_EQ(boxes.shown().last().text, SavedDocMessage(1, QStringLiteral("da")));
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 8).trimmed(), QStringLiteral("乙库第一题的新答案"));
+    w.Command1_Click();
+    EXPECT_EQ(preview(), QStringLiteral("乙库第一题"));
+    EXPECT_EQ(storedText(1, QStringLiteral("da")), QStringLiteral("乙库第一题的新答案"));
+    EXPECT_EQ(storedText(1, QStringLiteral("ti")), QStringLiteral("乙库第一题"));
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
+TEST_F(PreviewSource, AnEditedQuestionIsStoredWhenItsAnswerIsDamaged)
+{
+    DFTSet[cXianShiDaAn].value1 = 1.0; // the question with its answer
+    SaveSet();
+    openB();
+    // The question stands alone: the preview says why, once.
+    boxes.answer(Answer::Ok);
+    select(2);
+    EXPECT_EQ(preview(), QStringLiteral("乙库第二题"));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().last().text, kAnswerCutOff);
+
+    w.DocPreview->document().setText(QStringLiteral("乙库第二题改过"));
+    w.InputBox = [](const QString&, const QString&) { return QStringLiteral("1"); };
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    // One box: stored, and the answer could not be read.
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown().last().text, SavedDocMessage(2, QStringLiteral("ti")) + QStringLiteral("\n\n") + kAnswerCutOff);
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(2, 7).trimmed(), QStringLiteral("乙库第二题改过"));
+    EXPECT_EQ(storedText(2, QStringLiteral("ti")), QStringLiteral("乙库第二题改过"));
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
+TEST_F(PreviewSource, ADamagedAnswerIsReplacedFromTheAnswerButton)
+{
+    openB();
+    select(2);
+    ASSERT_EQ(preview(), QStringLiteral("乙库第二题"));
+    EXPECT_TRUE(boxes.shown().isEmpty()); // the question alone was asked for
+    boxes.answer(Answer::Ok);
+    w.Command5_Click();
+    EXPECT_EQ(preview(), QString());
+    EXPECT_EQ(boxes.shown().last().text, kAnswerCutOff);
+    w.Command5_Click(); // said once
+    EXPECT_EQ(boxes.shown().size(), 1);
+
+    w.DocPreview->document().setText(QStringLiteral("乙库第二题的新解答"));
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    EXPECT_EQ(boxes.shown().last().text, SavedDocMessage(2, QStringLiteral("da")));
+    EXPECT_EQ(storedText(2, QStringLiteral("da")), QStringLiteral("乙库第二题的新解答"));
+    EXPECT_EQ(storedText(2, QStringLiteral("ti")), QStringLiteral("乙库第二题"));
+    EXPECT_EQ(boxes.pending(), 0);
 }
 
 } // namespace

@@ -502,6 +502,54 @@ TEST_F(StoreDocs, CarryOverOfADocumentThatCannotBeFetchedWritesNothing)
     }
 }
 
+TEST_F(StoreDocs, KeepStoresTheDocumentAndLeavesAnUnreadableOneAlone)
+{
+    struct Case {
+        const char* what;
+        std::function<void(DocIndexRecord&)> damage;
+        bool rollOver;
+        QString fault;
+        bool entryKept; // else dropped: the record's data file changed under it
+    };
+    const Case cases[] = {
+        {"answer cut off", [](DocIndexRecord& r) { r.daLen += 1e6; }, false, kEndOfFile, true},
+        {"answer damaged", [](DocIndexRecord& r) { r.daPos += 1; }, false, kBadData, true},
+        {"data file missing", [](DocIndexRecord& r) { r.binNo = 9; }, false, kEndOfFile, false},
+        {"answer cut off, store rolls over", [](DocIndexRecord& r) { r.daLen += 1e6; }, true, kEndOfFile, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qint64 id = newQuestion(0x5B, QStringLiteral("乙的答案文本"));
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(700, 1));
+        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(300, 2));
+        DocIndexRecord damaged = ReadIdxRec(StoreKind::Dat, id);
+        c.damage(damaged);
+        WriteIdxRec(StoreKind::Dat, id, damaged);
+        if (c.rollOver)
+            BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, DatBinNo)).size();
+
+        const QByteArray edited = docBytes(800, 3);
+        EXPECT_EQ(StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), edited, UnreadableOther::Keep), c.fault);
+        BinRollOverAt = DefaultBinRollOverAt;
+        const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+        EXPECT_EQ(rec.binNo, DatBinNo);
+        DocFetch f;
+        ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+        EXPECT_EQ(fileBytes(f.tiFile), withZero(edited));
+        EXPECT_TRUE(f.daFile.isEmpty());
+        if (c.entryKept) {
+            EXPECT_EQ(rec.daPos, damaged.daPos);
+            EXPECT_EQ(rec.daLen, damaged.daLen);
+            EXPECT_EQ(f.daFault, c.fault);
+        } else {
+            // Nothing to point at any more: the row's answer text stands in.
+            EXPECT_EQ(rec.daPos, 0);
+            EXPECT_TRUE(f.daFault.isEmpty());
+            EXPECT_EQ(f.daText, QStringLiteral("乙的答案文本"));
+        }
+    }
+}
+
 TEST_F(StoreDocs, WritesReachTheDiskInOrderWithOneSyncPerFilePerBatch)
 {
     const qint64 a = newQuestion(1), b = newQuestion(2), c = newQuestion(3);
