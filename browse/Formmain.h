@@ -260,6 +260,8 @@ public:
     // Says once per fetch that the shown question's answer could not be read (PreviewFetch.daFault).
     void TellAnswerFault();
     bool PreviewFaultTold = false;
+    // Set while a command that names a damaged answer itself has the preview show the question.
+    bool PreviewFaultQuiet = false;
 
     // Where the answer begins in a preview of the question with its answer: the paragraph counts
     // of the question part and of the answer part (from its "答案：" paragraph to the end) as shown.

@@ -1,5 +1,6 @@
 // Inserting the selected question into the user's own document, replacing a question of the paper
 // under review in the paper centre, and adding the questions' knowledge points to the list table.
+#include <QScopeGuard>
 #include "browse/FormTiShi.h"
 #include "browse/Formmain.h"
 #include "browse/PaperCentreLink.h"
@@ -138,7 +139,12 @@ void Formmain::mtChaRuWord_Click()
             }
         });
 
-        s.step([&] { XianShiTi(); });
+        // The insertion names a damaged answer once at its end; the preview keeps quiet about it.
+        s.step([&] {
+            PreviewFaultQuiet = true;
+            const auto loud = qScopeGuard([this] { PreviewFaultQuiet = false; });
+            XianShiTi();
+        });
         // The preview's fetch unless the preview is not following the grid; its files are fetched
         // again when another fetch has cleared the working folder since.
         DocFetch own;

@@ -107,6 +107,8 @@ void Formmain::TellAnswerFault()
     if (PreviewFetch.daFault.isEmpty() || PreviewFaultTold)
         return;
     PreviewFaultTold = true;
+    if (PreviewFaultQuiet)
+        return;
     ui::MsgBox(UnreadableDocMessage(PreviewFetch.id, QStringLiteral("da"), PreviewFetch.daFault));
 }
 
