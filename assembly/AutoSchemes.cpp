@@ -8,6 +8,12 @@ namespace quor {
 
 namespace {
 
+// The scheme list's own texts: a scheme under one of them could never be chosen from the list.
+bool isListText(const QString& name)
+{
+    return name == kSchemePromptEntry || name == kSchemeBoxText;
+}
+
 // An empty cell is kept as the empty text, never as Null.
 QString text(const QString& s)
 {
@@ -19,8 +25,10 @@ QString text(const QString& s)
 QStringList SchemeListEntries()
 {
     QStringList entries{kSchemePromptEntry};
-    const QVariantList names = DBCn.column(
-        QStringLiteral("select distinct szm from 自动组卷设置 where szm is not null order by szm collate zh"));
+    // A bank may hold a scheme saved under the list's own texts before they were refused.
+    const QVariantList names = DBCn.column(QStringLiteral("select distinct szm from 自动组卷设置 where szm is not null "
+                                                          "and szm not in (?, ?) order by szm collate zh"),
+                                           {kSchemePromptEntry, kSchemeBoxText});
     for (const QVariant& name : names)
         entries << name.toString();
     return entries;
@@ -28,6 +36,8 @@ QStringList SchemeListEntries()
 
 bool SchemeExists(const QString& name)
 {
+    if (isListText(name))
+        return true;
     return DBCn.scalar(QStringLiteral("select count(*) from 自动组卷设置 where szm=?"), {name}).toInt() > 0;
 }
 
@@ -35,7 +45,7 @@ std::vector<SlotCells> LoadScheme(const QString& name)
 {
     std::vector<SlotCells> slotCells;
     // The list's own entries are never names.
-    if (name == kSchemePromptEntry || name == kSchemeBoxText)
+    if (isListText(name))
         return slotCells;
     const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select 题型, 出题范围, 考试类型, 难度, 知识点 "
                                                               "from 自动组卷设置 where szm=? order by 序号, 编号"),

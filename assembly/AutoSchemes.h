@@ -23,15 +23,18 @@ inline const QString kShowSaveZJSZProc = QStringLiteral("Sub ShowSaveZJSZ/FormZD
 
 // The scheme list's entries: the prompt entry, then the distinct names in pinyin order.
 QStringList SchemeListEntries();
+// True also for the list's own texts (kSchemePromptEntry, kSchemeBoxText): no scheme takes them.
 bool SchemeExists(const QString& name);
 // The scheme's rows by 序号 (then 编号), each the five cells; a Null cell is empty. The prompt
 // entry and an unknown name give no rows.
 std::vector<SlotCells> LoadScheme(const QString& name);
-// Writes one row per slot, 序号 1..n, in one transaction. Throws when the name is taken.
+// Writes one row per slot, 序号 1..n, in one transaction. Throws when the name is taken (or is one
+// of the list's own texts).
 void SaveScheme(const QString& name, const std::vector<SlotCells>& slotCells);
 
 // The save command without its window. prompt asks for a name (nullopt: closed without Enter);
-// taken is told kSchemeNameTaken each time the name exists, and the prompt comes back. Returns the
+// taken is told kSchemeNameTaken each time the name exists or is one of the list's own texts, and
+// the prompt comes back. Returns the
 // name saved under, or nullopt when the prompt was closed (nothing saved).
 std::optional<QString> SaveSchemeByPrompt(const std::vector<SlotCells>& slotCells,
                                           const std::function<std::optional<QString>()>& prompt,

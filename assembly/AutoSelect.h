@@ -13,6 +13,10 @@ namespace quor {
 
 inline const QString kNoQuestionWarning = QStringLiteral("没有符合当前条件的题目，请修改条件！");
 inline const QString kSelectionDone = QStringLiteral("自动选题完成！");
+// 生成试卷 before a selection run of the paper has completed.
+inline const QString kSelectionIncomplete =
+    QStringLiteral("选题尚未完成，不能生成试卷！\n\n只有每个小题都选到题目、试卷保存之后才能生成试卷。"
+                   "请修改条件后点击“开始选题”。");
 inline const QString kCommand2Proc = QStringLiteral("Private Sub Command2_Click/FormZDZJ");
 inline const QString kFindKeYongTishuProc = QStringLiteral("Sub FindKeYongTishu/FormZDZJ");
 

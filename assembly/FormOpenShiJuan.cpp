@@ -493,7 +493,7 @@ void FormOpenShiJuan::Command4_Click()
                 ErrorScope::run(kJCzjTMxsdProc, [&] {
                     const QString similar = JCzjTMxsd(SDZJPaper);
                     if (!similar.isEmpty())
-                        MsgBox(similar);
+                        ui::textBox(similar);
                 });
             });
         structure.show();

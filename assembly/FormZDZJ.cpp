@@ -14,6 +14,7 @@
 #include "core/windows/PaperInWindow.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
 
 #include <QAction>
@@ -295,6 +296,10 @@ void FormZDZJ::ComboFW_Click()
 
 void FormZDZJ::Command3_Click()
 {
+    if (!m_completedPaper || ZDZJPaper.empty() || ZDZJPaper[0].name != *m_completedPaper) {
+        ui::MsgBox(kSelectionIncomplete);
+        return;
+    }
     ErrorScope::run(proc("Command3_Click"), [&] { GeneratePaper(ZDZJPaper); });
 }
 

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -141,6 +142,9 @@ private:
     void writeRows(const QList<int>& rows, int col, const QString& text);
 
     QStringList m_treePaths; // paths of TreeView1's nodes, in node order
+    // The paper whose last selection run here completed (its rows stored); none while none did.
+    // Only such a paper is generated: a stopped run leaves slots that are neither run's nor 组卷's.
+    std::optional<QString> m_completedPaper;
     SlotCounter* m_counter = nullptr; // the counts of the press of Command7 under way
 };
 

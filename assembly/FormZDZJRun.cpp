@@ -29,6 +29,7 @@ void FormZDZJ::Command2_Click()
     ErrorScope::run(kCommand2Proc, [&](ErrorScope& s) {
         if (ZDZJPaper.empty())
             ZDZJPaper.push_back(PaperItem{});
+        m_completedPaper.reset();
         SelectionOutcome outcome;
         if (!s.step([&] { outcome = SelectQuestions(ZDZJPaper, allConditionCells(), usageFilter(), AssemblyToday()); }))
             return;
@@ -43,6 +44,8 @@ void FormZDZJ::Command2_Click()
             SelRowS(*MSFlexGrid1, outcome.shortSlot, last);
             return;
         }
+        if (outcome.stored)
+            m_completedPaper = ZDZJPaper[0].name;
         MsgBox(kSelectionDone);
     });
 }

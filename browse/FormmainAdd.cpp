@@ -114,7 +114,7 @@ void Formmain::mtJiaRuShiJuan_Click()
             ErrorScope::run(kJCzjTMxsdProc, [&] {
                 const QString similar = JCzjTMxsd(SDZJPaper);
                 if (!similar.isEmpty())
-                    MsgBox(similar);
+                    ui::textBox(similar);
             });
         });
         if (const auto& show = assemblyLinks().ShowSJXX)

@@ -38,6 +38,15 @@ QVariant fileBlob(const QString& path)
     return ReadWholeFile(path);
 }
 
+// The engine's own words of a failure: SQLite's message without the program's statement, and the
+// file being built named as the one the user chose (its hidden name means nothing to the user).
+QString engineDetail(const Error& e, const QString& part, const QString& path)
+{
+    const auto* dbError = dynamic_cast<const db::DbError*>(&e);
+    QString text = dbError && !dbError->engineText().isEmpty() ? dbError->engineText() : e.text();
+    return text.replace(part, path);
+}
+
 } // namespace
 
 EPaperRow EPaperRowFromCells(const QStringList& cells)
@@ -68,18 +77,20 @@ std::vector<EPaperRow> EPaperRowsFromGrid(const ui::FlexGrid& grid)
 QStringList WriteElectronicPaper(const QString& path, const QString& templateFile, const std::vector<EPaperRow>& rows,
                                  const QString& bankName, const DocFetcher& fetch)
 {
-    const QFileInfo target(path);
-    const QString dir = target.absolutePath();
-    const QString part = dir + QStringLiteral("/.") + target.fileName() +
-                         QStringLiteral(".part%1").arg(QCoreApplication::applicationPid());
+    const QString part = PartPathBeside(path);
+    const auto discard = [&] {
+        QFile::remove(part);
+        QFile::remove(part + QStringLiteral("-journal"));
+    };
     QStringList failures;
-    QFile::remove(part);
+    QString step; // what is being done, for the failure's text
     try {
-        if (!QFile::copy(templateFile, part))
-            throw Error(QStringLiteral("无法复制文件：%1 到 %2").arg(templateFile, part));
-        QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        step = QStringLiteral("复制模板文件");
+        // Made like any new file, so the umask decides who may read the teacher's file.
+        WriteWholeFile(part, ReadWholeFile(templateFile));
         {
             db::Database file;
+            step = QStringLiteral("打开文件");
             file.open(part);
             // A file under construction: it becomes durable once, as a whole, before it is renamed
             // into place, so the engine's own journal and syncs would only repeat that.
@@ -90,6 +101,7 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
             for (size_t i = 0; i < rows.size(); ++i) {
                 const EPaperRow& row = rows[i];
                 const int xh = int(i) + 1;
+                step = QStringLiteral("写入第%1题").arg(xh);
                 QVariant tmbin(QMetaType(QMetaType::QByteArray)), dabin(QMetaType(QMetaType::QByteArray));
                 if (row.id > 0) {
                     if (FetchCopyDocs(fetch, row.id, xh, rec, failures)) {
@@ -101,19 +113,24 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
                                             "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                              {xh, tmbin, dabin, row.tmwb, row.dawb, row.z, row.j, row.zsd, bankName});
             }
+            step = QStringLiteral("写入试卷标记");
             const QVariant first = file.scalar(QStringLiteral("select id from setbin order by id limit 1"));
             if (first.isNull())
                 file.execute(QStringLiteral("insert into setbin (guid, exet) values (?, ?)"), {GetGUID(), kQvsjMarker});
             else
                 file.execute(QStringLiteral("update setbin set guid=?, exet=? where id=?"),
                              {GetGUID(), kQvsjMarker, first});
+            step = QStringLiteral("写入文件");
             t.commit();
             file.close();
         }
+        step = QStringLiteral("保存文件");
         CommitPartFile(part, path);
+    } catch (const Error& e) {
+        discard();
+        throw Error(QStringLiteral("电子试卷保存失败：%1\n\n%2时出错：%3").arg(path, step, engineDetail(e, part, path)));
     } catch (...) {
-        QFile::remove(part);
-        QFile::remove(part + QStringLiteral("-journal"));
+        discard();
         throw;
     }
     return failures;

@@ -51,7 +51,9 @@ std::vector<EPaperRow> EPaperRowsFromGrid(const ui::FlexGrid& grid);
 // (a new guid, exet "QVSJ"). A row without a question (id 0) gets no documents. Each question is
 // fetched through its own record, so no row ever receives another row's documents. Returns one
 // line per row whose documents could not be fetched (their texts are still written). Any other
-// failure throws quor::Error; path then keeps what it held and no temporary file stays.
+// failure throws quor::Error naming what failed and path, with the engine's text as the detail;
+// path then keeps what it held and no temporary file stays. The file gets the usual permissions
+// of a new file (the umask's).
 QStringList WriteElectronicPaper(const QString& path, const QString& templateFile, const std::vector<EPaperRow>& rows,
                                  const QString& bankName, const DocFetcher& fetch = FetchDocQuietly);
 

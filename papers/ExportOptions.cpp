@@ -121,39 +121,10 @@ QString SourceText(const QStringList& fields)
     return s;
 }
 
-QString EntryNumber(const ExportChoices& c, const QStringList& fields, int position)
+QString ExportLabel(const QStringList& fields, int position)
 {
-    switch (c.numbering) {
-    case 2:
-        return NumText(db::val(c.startText) + position - 1);
-    case 3: {
-        const QString no = field(fields, 4).trimmed();
-        return IsNumericText(no) && no.toDouble() > 0 ? NumText(no.toDouble()) : c.fallback;
-    }
-    default:
-        return field(fields, 0);
-    }
-}
-
-QString EntryInfo(const ExportChoices& c, const QStringList& fields)
-{
-    if (!c.info)
-        return {};
-    if (c.infoMode != 2)
-        return SourceText(fields);
-    QStringList parts;
-    for (int f : c.fields) {
-        if (f >= 0 && !field(fields, f).isEmpty())
-            parts << field(fields, f);
-    }
-    return parts.join(u' ');
-}
-
-QString EntryLabel(const ExportChoices& c, const QStringList& fields, int position)
-{
-    const QString t = EntryInfo(c, fields);
-    return EntryNumber(c, fields, position) + kDun +
-           (t.isEmpty() ? QString() : QStringLiteral("（") + t + QStringLiteral("）"));
+    const QString s = SourceText(fields);
+    return QString::number(position) + u'.' + (s.isEmpty() ? QString() : QStringLiteral("（") + s + QStringLiteral("）"));
 }
 
 } // namespace quor::papers

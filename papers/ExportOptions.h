@@ -1,8 +1,7 @@
 #pragma once
 // The choices of the export to Word ("导出到Word"): which questions, how each is numbered, which
 // information stands beside the number, where the answers go and whether chapter lines are written.
-// They live in settings entries 37 to 40; the sample text and the labels of the exported documents
-// are made from them here, so the window and the export agree.
+// They live in settings entries 37 to 40; the sample text is made from them here.
 #include <QString>
 #include <QStringList>
 
@@ -35,14 +34,12 @@ QString ShiLiText(const ExportChoices& c, const QStringList& fieldNames);
 // True when text reads as a number and nothing else (blanks around it allowed).
 bool IsNumericText(const QString& text);
 
-// The label pieces of exported question `position` (from 1) whose timu fields are `fields`:
-// the number h and the information t (empty when none).
-QString EntryNumber(const ExportChoices& c, const QStringList& fields, int position);
-QString EntryInfo(const ExportChoices& c, const QStringList& fields);
 // The question's source: the last two characters of field 12, then fields 13 and 14; field 19 when
 // they give nothing; field 4 appended when it is a number above 0.
 QString SourceText(const QStringList& fields);
-// h + "、" + ("（" + t + "）" when t is not empty).
-QString EntryLabel(const ExportChoices& c, const QStringList& fields, int position);
+// The label of exported question `position` (from 1): the position, "." and the source in
+// full-width brackets when there is one. The numbering and information choices shape the sample
+// only: the window stores them, the documents are labelled by position and source.
+QString ExportLabel(const QStringList& fields, int position);
 
 } // namespace quor::papers

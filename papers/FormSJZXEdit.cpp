@@ -94,10 +94,7 @@ void FormSJZX::Command5_Click()
 
 void FormSJZX::Command6_Click()
 {
-    if (MSFlexGrid1->rows() < 2) {
-        ui::MsgBox(kNoPaper);
-        return;
-    }
+    // An empty grid still makes a file: the marker row alone.
     ElectronicPaperCommand(EPaperRowsFromGrid(*MSFlexGrid1));
 }
 

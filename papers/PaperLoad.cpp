@@ -203,7 +203,7 @@ bool ShowShiJuan(ui::FlexGrid& grid, const QString& name)
         s.step([&] { warning = JCzjTMxsd(SJZXPaper); });
     });
     if (!warning.isEmpty())
-        ui::MsgBox(warning);
+        ui::textBox(warning);
     return loaded;
 }
 

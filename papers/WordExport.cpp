@@ -124,7 +124,7 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
             context = QStringLiteral("章信息 ") + chapter;
             step([&] { q.piece.doc().appendParagraph(u'[' + chapter + u']', true, kRed); });
         }
-        const QString label = EntryLabel(c, fields, i);
+        const QString label = ExportLabel(fields, i);
         const double idValue = db::val(fieldAt(fields, 0));
         const qint64 id = idValue >= 1 ? qint64(idValue) : 0;
         context = QStringLiteral("第%1题（库编号%2）").arg(i).arg(fieldAt(fields, 0));
@@ -159,7 +159,7 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
                         q.piece.doc().appendFile(rec.daFile, kExportAnswerLead, -1);
                 });
             } else if (hasAnswer && a) {
-                const QString lead = EntryNumber(c, fields, i) + QStringLiteral("、");
+                const QString lead = QString::number(i) + u'.';
                 step([&] {
                     if (!rec.daText.isEmpty())
                         a->piece.doc().appendParagraph(lead + rec.daText, false, -1);

@@ -33,8 +33,9 @@ struct WordExportResult {
     QStringList failures;
 };
 
-// Builds the documents from rows (timu fields 0 to 28 as text, in export order) with the choices'
-// labels, layout and chapter lines, and shows them to the user. Each office step runs through
+// Builds the documents from rows (timu fields 0 to 28 as text, in export order) with the labels of
+// ExportLabel (the answers of the separate layout led by the position and "."), the choices'
+// layout and chapter lines, and shows them to the user. Each office step runs through
 // `step`; one it skips is listed in out.failures, and so is a question `fetch` could not get (its
 // place holds its label and kExportFetchFailed, and nothing is written for its answer). When an
 // exception leaves, the documents keep what was made, still hidden, and the exception passes on.

@@ -33,7 +33,8 @@ void QuickSort(int lo, int hi);
 // score is above 80; empty when none. Throws Error when paper[0].bigNo exceeds the array.
 QString PaperDuplicateLines(const std::vector<PaperItem>& paper);
 // The box text "下列题目相似度极高，可能是重题 " and those lines when there are any, else empty; the
-// caller shows it. Errors throw; the caller's error box names kJCzjTMxsdProc.
+// caller shows it in a scrolling box (ui::textBox: a long paper lists hundreds of pairs). Errors
+// throw; the caller's error box names kJCzjTMxsdProc.
 [[nodiscard]] QString JCzjTMxsd(const std::vector<PaperItem>& paper);
 inline const QString kJCzjTMxsdProc = QStringLiteral("Public Sub JCzjTMxsd/MdlXiangShiDu");
 

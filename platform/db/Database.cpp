@@ -85,7 +85,7 @@ Database::~Database()
 namespace {
 
 // Why a file did not open, as the user reads it; the engine's own text follows as the detail.
-DbError openFailure(int code, const QString& path, const QString& detail)
+DbError openFailure(int code, const QString& path, const DbError& detail)
 {
     QString sentence;
     switch (code & 0xff) {
@@ -99,7 +99,7 @@ DbError openFailure(int code, const QString& path, const QString& detail)
     case SQLITE_FULL: sentence = QStringLiteral("磁盘空间已满，无法打开数据库文件："); break;
     default: sentence = QStringLiteral("打开数据库文件出错："); break;
     }
-    return DbError(sentence + path + QStringLiteral("\n\n") + detail);
+    return DbError(sentence + path + QStringLiteral("\n\n") + detail.text(), detail.engineText());
 }
 
 } // namespace
@@ -130,7 +130,7 @@ void Database::openWith(const QString& path, bool create, bool readOnly)
         const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
         DbError e = engineError(db);
         sqlite3_close_v2(db);
-        throw openFailure(code, path, e.text());
+        throw openFailure(code, path, e);
     }
     d->db = db;
     d->path = path;
@@ -159,7 +159,7 @@ void Database::openWith(const QString& path, bool create, bool readOnly)
     } catch (const DbError& e) {
         const int code = sqlite3_extended_errcode(db);
         close();
-        throw openFailure(code, path, e.text());
+        throw openFailure(code, path, e);
     }
 }
 

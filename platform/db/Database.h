@@ -34,6 +34,13 @@ class Recordset;
 class DbError : public quor::Error {
 public:
     using Error::Error;
+    DbError(const QString& text, const QString& engineText) : Error(text), m_engineText(engineText) {}
+    // SQLite's own message, without the statement it came from (a caller that names the failure
+    // in its own words shows this as the detail); empty for the layer's own failures.
+    const QString& engineText() const { return m_engineText; }
+
+private:
+    QString m_engineText;
 };
 
 class Database {

@@ -13,10 +13,11 @@ namespace quor::db {
 
 DbError engineError(sqlite3* db, const QString& sql)
 {
-    QString text = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未打开");
+    const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未打开");
+    QString text = engine;
     if (!sql.isEmpty())
         text += QLatin1Char('\n') + sql.trimmed();
-    return DbError(text);
+    return DbError(text, engine);
 }
 
 namespace {

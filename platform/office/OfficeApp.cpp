@@ -65,24 +65,19 @@ QString programHome()
     return QDir::homePath() + QStringLiteral("/.local/share/quor");
 }
 
-// The office's dialogs and messages speak the program's language: its Chinese language pack is chosen in
-// the profile before the office starts (it reads the choice only then). Other settings of the profile stay.
-const QString kUiLocale = QStringLiteral("zh-CN");
-
-void chooseUiLocale(const QString& profile)
+// Settings the office reads only at its start, written into the profile before it starts ("fuse":
+// the value replaces the profile's own, its other settings stay).
+void fuseProfileSetting(const QString& profile, const QString& itemPath, const QString& prop, const QString& value)
 {
     const QString path = profile + QStringLiteral("/user/registrymodifications.xcu");
-    const QString item = QStringLiteral("<item oor:path=\"/org.openoffice.Office.Linguistic/General\">"
-                                        "<prop oor:name=\"UILocale\" oor:op=\"fuse\"><value>%1</value></prop></item>")
-                             .arg(kUiLocale);
+    const QString head = QStringLiteral("<item oor:path=\"%1\"><prop oor:name=\"%2\"").arg(itemPath, prop);
+    const QString item = head + QStringLiteral(" oor:op=\"fuse\"><value>%1</value></prop></item>").arg(value);
     QString xml;
     QFile in(path);
     if (in.open(QIODevice::ReadOnly))
         xml = QString::fromUtf8(in.readAll());
     in.close();
-    static const QRegularExpression existing(
-        QStringLiteral("<item oor:path=\"/org.openoffice.Office.Linguistic/General\">"
-                       "<prop oor:name=\"UILocale\"[^>]*>.*?</prop></item>"));
+    const QRegularExpression existing(QRegularExpression::escape(head) + QStringLiteral("[^>]*>.*?</prop></item>"));
     if (xml.contains(item))
         return;
     if (xml.contains(existing)) {
@@ -98,9 +93,25 @@ void chooseUiLocale(const QString& profile)
     }
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile out(path);
-    // Without the choice the office only speaks English: not worth refusing to start over.
+    // Without a setting the office still works (in English, saving its own format): not worth
+    // refusing to start over.
     if (out.open(QIODevice::WriteOnly) && out.write(xml.toUtf8()) == xml.toUtf8().size())
         out.commit();
+}
+
+// The office's dialogs and messages speak the program's language (its Chinese language pack), and
+// the documents the programs make are Word documents: a new text document's 保存 offers Word 97.
+const QString kUiLocale = QStringLiteral("zh-CN");
+const QString kWordDefaultFilter = QStringLiteral("MS Word 97");
+
+void prepareProfile(const QString& profile)
+{
+    fuseProfileSetting(profile, QStringLiteral("/org.openoffice.Office.Linguistic/General"), QStringLiteral("UILocale"),
+                       kUiLocale);
+    fuseProfileSetting(profile,
+                       QStringLiteral("/org.openoffice.Setup/Office/Factories/"
+                                      "org.openoffice.Setup:Factory['com.sun.star.text.TextDocument']"),
+                       QStringLiteral("ooSetupFactoryDefaultFilter"), kWordDefaultFilter);
 }
 
 // Messages written to the office over the bridge: calls, their replies to the office's calls back, and
@@ -369,7 +380,7 @@ struct OfficeApp::Impl {
         // A write on the pipe of an office that just died must give an error, not end the program.
         ::signal(SIGPIPE, SIG_IGN);
         lockProfile();
-        chooseUiLocale(profile);
+        prepareProfile(profile);
         spawn();
         try {
             connect();

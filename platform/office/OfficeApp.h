@@ -1,7 +1,8 @@
 #pragma once
 // The one office process of the program: LibreOffice started with its own profile and a private pipe,
-// reached over UNO. Documents, panes and visible frames all live in it. When it dies, the next use
-// starts a new one; nothing outside this folder sees UNO types.
+// reached over UNO. Documents, panes and visible frames all live in it. Its profile makes Word 97 the
+// format a new text document is saved in (the office's 保存 of a paper the programs made). When it
+// dies, the next use starts a new one; nothing outside this folder sees UNO types.
 #include <QString>
 #include <memory>
 

@@ -1,13 +1,51 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace quor::ui {
 
 namespace {
+
+// A long text: a box as tall as the text would run off the screen, and its button with it.
+Answer showScrolling(const MessageBox& box, QWidget* parent)
+{
+    QDialog dlg(parent);
+    dlg.setWindowTitle(box.title);
+    auto* text = new QPlainTextEdit(box.text, &dlg);
+    text->setReadOnly(true);
+    text->setLineWrapMode(QPlainTextEdit::NoWrap);
+    auto* buttons = new QDialogButtonBox(&dlg);
+    QPushButton* ok = buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    ok->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dlg, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->addWidget(text);
+    layout->addWidget(buttons);
+
+    // As large as the text, within most of the screen; the field scrolls what does not fit.
+    const QFontMetrics fm = text->fontMetrics();
+    int width = 0;
+    const QStringList lines = box.text.split(u'\n');
+    for (const QString& line : lines)
+        width = std::max(width, fm.horizontalAdvance(line));
+    const QScreen* screen = parent && parent->screen() ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const int frame = 2 * text->frameWidth() + 2 * int(text->document()->documentMargin()) +
+                      text->verticalScrollBar()->sizeHint().width();
+    text->setMinimumSize(std::min(width + frame, avail.width() * 4 / 5),
+                         std::min(int(lines.size()) * fm.lineSpacing() + frame, avail.height() * 3 / 5));
+    ok->setFocus();
+    dlg.exec();
+    return Answer::Ok;
+}
 
 // The real dialogs, with the Chinese button captions the users know.
 class DialogBoxes : public MessageBoxes {
@@ -15,6 +53,8 @@ public:
     Answer show(const MessageBox& box) override
     {
         QWidget* parent = QApplication::activeWindow();
+        if (box.scrolling)
+            return showScrolling(box, parent);
         QMessageBox dlg(parent);
         dlg.setWindowTitle(box.title);
         dlg.setText(box.text);
@@ -75,9 +115,9 @@ DialogBoxes& dialogs()
 MessageBoxes* g_installed = nullptr;
 QString g_defaultTitle;
 
-Answer showBox(Icon icon, const QString& text, Buttons buttons, const QString& title)
+Answer showBox(Icon icon, const QString& text, Buttons buttons, const QString& title, bool scrolling = false)
 {
-    MessageBox box{icon, title.isNull() ? MessageBoxes::defaultTitle() : title, text, buttons};
+    MessageBox box{icon, title.isNull() ? MessageBoxes::defaultTitle() : title, text, buttons, scrolling};
     return MessageBoxes::current().show(box);
 }
 
@@ -132,6 +172,10 @@ Answer critical(const QString& text, const QString& title, Buttons buttons)
 Answer question(const QString& text, const QString& title, Buttons buttons)
 {
     return showBox(Icon::Question, text, buttons, title);
+}
+Answer textBox(const QString& text, const QString& title)
+{
+    return showBox(Icon::None, text, Buttons::Ok, title, true);
 }
 
 UnexpectedMessageBox::UnexpectedMessageBox(const MessageBox& b, const QString& why)

@@ -19,6 +19,8 @@ struct MessageBox {
     QString title;
     QString text;
     Buttons buttons = Buttons::Ok;
+    // The text in a scrolling read-only field: a list too long for a box (OK only).
+    bool scrolling = false;
 };
 
 // True when the answer is one of the box's buttons.
@@ -48,6 +50,8 @@ Answer information(const QString& text, const QString& title = QString(), Button
 Answer warning(const QString& text, const QString& title = QString(), Buttons buttons = Buttons::Ok);
 Answer critical(const QString& text, const QString& title = QString(), Buttons buttons = Buttons::Ok);
 Answer question(const QString& text, const QString& title = QString(), Buttons buttons = Buttons::YesNo);
+// A text of any length (hundreds of lines) in a dialog that scrolls it, with the one button 确定.
+Answer textBox(const QString& text, const QString& title = QString());
 
 // A box that a scripted service was not told to expect, or an answer that is not one of the
 // box's buttons. Not a quor::Error: the error convention never swallows it.

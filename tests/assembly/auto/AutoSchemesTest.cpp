@@ -85,6 +85,21 @@ TEST_F(AutoSchemes, ATakenNameAsksAgainAndAClosedPromptSavesNothing)
     EXPECT_EQ(count(QStringLiteral("select count(*) from 自动组卷设置")), 3);
 }
 
+TEST_F(AutoSchemes, TheListsOwnTextsAreTakenNames)
+{
+    std::vector<QString> told;
+    ScriptedPrompt prompt{{QStringLiteral("请选择组卷方案"), QStringLiteral("选择组卷方案"), QStringLiteral("丙")}};
+    EXPECT_EQ(SaveSchemeByPrompt({cells(1)}, std::ref(prompt), [&](const QString& t) { told.push_back(t); }),
+              QStringLiteral("丙"));
+    EXPECT_EQ(told, (std::vector<QString>{kSchemeNameTaken, kSchemeNameTaken}));
+    EXPECT_THROW(SaveScheme(QStringLiteral("请选择组卷方案"), {cells(1)}), std::exception);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from 自动组卷设置")), 1);
+
+    // One stored by an older program shows no second prompt entry.
+    exec(QStringLiteral("insert into 自动组卷设置 (szm, 序号) values ('请选择组卷方案', 1)"));
+    EXPECT_EQ(SchemeListEntries(), (QStringList{kSchemePromptEntry, QStringLiteral("丙")}));
+}
+
 TEST_F(AutoSchemes, LoadingFollowsTheSlotNumbersAndReadsNullAsEmpty)
 {
     // Stored out of order, one cell Null.

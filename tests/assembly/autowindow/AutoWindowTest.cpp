@@ -253,6 +253,51 @@ TEST_F(AutoWindowRun, AShortSlotShowsItsStatementSelectsItsRowAndWritesNothing)
     EXPECT_EQ(paperRows(), 0);
 }
 
+TEST_F(AutoWindowRun, OnlyAPaperWhoseLastRunCompletedIsGenerated)
+{
+    makePaper({{2, "选择题"}});
+    FormZDZJ& w = open();
+    w.ComboFW->setCurrentIndex(UsageAll);
+    QStringList generated; // the slots' questions of each paper generated
+    w.GeneratePaper = [&](Paper& paper) {
+        generated << paper[1].values[colId].toString() + u',' + paper[2].values[colId].toString();
+    };
+    const auto generate = [&](const QString& expectedBox) {
+        ui::ScriptedMessageBoxes msgs{Answer::Ok};
+        w.Command3->click();
+        if (expectedBox.isEmpty()) {
+            EXPECT_TRUE(msgs.shown().isEmpty());
+        } else {
+            ASSERT_EQ(msgs.shown().size(), 1);
+            EXPECT_EQ(msgs.shown()[0].text, expectedBox);
+        }
+    };
+    const auto select = [&] {
+        ui::ScriptedMessageBoxes msgs{Answer::Ok};
+        w.Command2->click();
+    };
+    generate(kSelectionIncomplete); // nothing selected yet
+    select();
+    generate({});
+
+    // A run that stops at slot 2 leaves slot 1 new and slot 2 old: neither run's paper.
+    w.MSFlexGrid1->setTextMatrix(1, ZdzjType, QStringLiteral("解答题"));
+    w.MSFlexGrid1->setTextMatrix(2, ZdzjType, QStringLiteral("作文题"));
+    select();
+    EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjId), QStringList({"4", "2"}));
+    generate(kSelectionIncomplete);
+    w.MSFlexGrid1->setTextMatrix(2, ZdzjType, QStringLiteral("选择题"));
+    select();
+    generate({});
+    EXPECT_EQ(generated, QStringList({"1,2", "4,1"}));
+
+    // The next paper handed over starts unselected.
+    makePaper({{2, "选择题"}}, QStringLiteral("下一卷"));
+    w.ShowSJGS();
+    generate(kSelectionIncomplete);
+    EXPECT_EQ(generated.size(), 2);
+}
+
 TEST_F(AutoWindowRun, AFailingWriteLeavesTheBankAsItWas)
 {
     makePaper({{1, "选择题"}, {1, "解答题"}});

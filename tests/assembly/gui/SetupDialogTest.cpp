@@ -323,6 +323,7 @@ TEST_F(SetupDialog, OpeningAStoredPaperReportsNearlyIdenticalQuestions)
     EXPECT_EQ(CurSJName, QStringLiteral("重题卷"));
     ASSERT_EQ(boxes.shown().size(), 1);
     const QString shown = boxes.shown()[0].text;
+    EXPECT_TRUE(boxes.shown()[0].scrolling); // a long paper's list scrolls
     EXPECT_TRUE(shown.startsWith(QStringLiteral("下列题目相似度极高，可能是重题 \n\n"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("（库编号1）"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("（库编号2）"))) << shown.toStdString();

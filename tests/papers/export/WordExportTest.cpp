@@ -1,4 +1,4 @@
-// The export of questions to Word, read back by Word's text rules: labels from the window's choices,
+// The export of questions to Word, read back by Word's text rules: labels of position and source,
 // chapter lines, both layouts, failed fetches, the batch edge, the cap of the question list, the
 // empty set and the user's clipboard.
 #include "papers/WordExport.h"
@@ -78,19 +78,14 @@ protected:
     WordExportResult out;
 };
 
-TEST_F(WordExport, LabelsFollowTheNumberingAndInformationChoices)
+TEST_F(WordExport, LabelsArePositionAndSourceWhateverTheWindowsNumbering)
 {
     const std::vector<QStringList> rows{
         fields(a, "第一章", "3", "2023", "北京", "期中", {}, "难"),
         fields(b, "第一章", {}, {}, {}, {}, "课本"),
         fields(c, "第二章"),
     };
-    const QString A = QString::number(a), B = QString::number(b), C = QString::number(c);
-    struct Case {
-        const char* what;
-        ExportChoices choices;
-        QStringList expected;
-    };
+    // The numbering and information the window shows in its sample do not reach the documents.
     ExportChoices byId;
     ExportChoices running;
     running.numbering = 2;
@@ -101,22 +96,14 @@ TEST_F(WordExport, LabelsFollowTheNumberingAndInformationChoices)
     byNumber.fallback = QStringLiteral("无");
     byNumber.infoMode = 2;
     byNumber.fields = {2, -1, 11, -1};
-    const std::vector<Case> cases{
-        {"库编号 and source", byId,
-         {A + "、（23北京期中3）甲题干", "【答案】甲答案", B + "、（课本）乙题干", "【答案】乙答案文本", C + "、丙题干",
-          "【答案】丙答案"}},
-        {"running number, no information", running,
-         {"7、甲题干", "【答案】甲答案", "8、乙题干", "【答案】乙答案文本", "9、丙题干", "【答案】丙答案"}},
-        {"题号 or fallback, chosen fields", byNumber,
-         {"3、（第一章 难）甲题干", "【答案】甲答案", "无、（第一章）乙题干", "【答案】乙答案文本", "无、（第二章）丙题干",
-          "【答案】丙答案"}},
-    };
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.what);
-        BuildWordExport(rows, k.choices, out);
+    const QStringList expected{"1.（23北京期中3）甲题干", "【答案】甲答案", "2.（课本）乙题干", "【答案】乙答案文本",
+                               "3.丙题干", "【答案】丙答案"};
+    for (const ExportChoices& choices : {byId, running, byNumber}) {
+        SCOPED_TRACE(choices.numbering);
+        BuildWordExport(rows, choices, out);
         EXPECT_TRUE(out.answers.isNull()) << "the mixed layout made an answer document";
-        EXPECT_EQ(lines(out.questions), k.expected);
-        EXPECT_EQ(out.questions.paragraphText(1), k.expected.first() + u'\r') << "an empty paragraph opens the export";
+        EXPECT_EQ(lines(out.questions), expected);
+        EXPECT_EQ(out.questions.paragraphText(1), expected.first() + u'\r') << "an empty paragraph opens the export";
         EXPECT_TRUE(out.failures.isEmpty());
         out.questions.close();
     }
@@ -142,9 +129,9 @@ TEST_F(WordExport, SeparateLayoutWithChaptersAndOneFailedFetch)
     BuildWordExport(rows, ch, out, RunStep, failSecond);
 
     EXPECT_EQ(lines(out.questions),
-              (QStringList{"[A]", "1、甲题干", "[B]", "2、(打开题目文件失败)", "[A]", "3、丙题干", "4、乙题干", "参考答案",
-                           "1、甲答案", "3、丙答案", "4、乙答案文本"}));
-    EXPECT_EQ(lines(out.answers), (QStringList{"1、甲答案", "3、丙答案", "4、乙答案文本"}));
+              (QStringList{"[A]", "1.甲题干", "[B]", "2.(打开题目文件失败)", "[A]", "3.丙题干", "4.乙题干", "参考答案",
+                           "1.甲答案", "3.丙答案", "4.乙答案文本"}));
+    EXPECT_EQ(lines(out.answers), (QStringList{"1.甲答案", "3.丙答案", "4.乙答案文本"}));
     EXPECT_EQ(out.failures, QStringList{QStringLiteral("第2题（库编号%1）：").arg(c) + kDocDataError});
     // The chapter line is bold and red.
     EXPECT_EQ(out.questions.paragraphText(1), QStringLiteral("[A]\r"));
@@ -169,7 +156,7 @@ TEST_F(WordExport, FiftyOneQuestionsAllInOrder)
                     [&](int i, int n) { captions << QStringLiteral("%1/%2").arg(i).arg(n); });
     QStringList expected;
     for (int i = 1; i <= 51; ++i)
-        expected << QString::number(i) + QStringLiteral("、") + stems[(i - 1) % 3];
+        expected << QString::number(i) + u'.' + stems[(i - 1) % 3];
     QStringList got = lines(out.questions);
     ASSERT_GE(got.size(), 52);
     EXPECT_EQ(got.mid(0, 51), expected);
@@ -212,8 +199,8 @@ TEST_F(WordExport, ListOverTheCapAsksAndAnEmptySetMakesNothing)
         EXPECT_TRUE(boxes.shown()[1].text.startsWith(QStringLiteral("下列内容未能导出")));
         const QStringList got = lines(out.questions);
         ASSERT_EQ(got.size(), 1000);
-        EXPECT_EQ(got.first(), QStringLiteral("1、(打开题目文件失败)"));
-        EXPECT_EQ(got.last(), QStringLiteral("1000、(打开题目文件失败)"));
+        EXPECT_EQ(got.first(), QStringLiteral("1.(打开题目文件失败)"));
+        EXPECT_EQ(got.last(), QStringLiteral("1000.(打开题目文件失败)"));
         EXPECT_EQ(out.failures.size(), 1000);
         out.questions.close();
     }
@@ -231,7 +218,7 @@ TEST_F(WordExport, ListOverTheCapAsksAndAnEmptySetMakesNothing)
         out = ExportCommand(ch, {fields(a, "章")});
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, kExportDone);
-        EXPECT_EQ(lines(out.questions), (QStringList{"1、甲题干", "【答案】甲答案"}));
+        EXPECT_EQ(lines(out.questions), (QStringList{"1.甲题干", "【答案】甲答案"}));
     }
 }
 

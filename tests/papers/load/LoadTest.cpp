@@ -161,6 +161,7 @@ TEST_F(Load, NearDuplicatesAreReportedInOneBox)
     EXPECT_TRUE(box.startsWith(QStringLiteral("下列题目相似度极高，可能是重题 \n\n"))) << box.toStdString();
     EXPECT_EQ(box.count(u'\n'), 3) << box.toStdString(); // one pair
     EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::Ok);
+    EXPECT_TRUE(boxes.shown()[0].scrolling); // a long paper's list scrolls
 
     // A whole paper is not checked.
     exec(QStringLiteral("update timu set 试题来源=?"), {QStringLiteral("整")});

@@ -20,6 +20,12 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using namespace quor;
 using namespace quor::papers;
 using ui::Answer;
@@ -133,6 +139,70 @@ TEST_F(ElectronicPaper, FailedFetchesAreNamedAndTheRowKeepsItsTexts)
     ASSERT_EQ(tm.size(), 2);
     EXPECT_TRUE(tm[1][1].isNull()) << "the failed row took the previous row's question";
     EXPECT_EQ(tm[1][3].toString(), QStringLiteral("乙题"));
+}
+
+TEST_F(ElectronicPaper, TheFileGetsTheUsualPermissions)
+{
+    for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
+        const QString path = out.filePath(QStringLiteral("卷%1.QVSJ").arg(mask, 3, 8, QLatin1Char('0')));
+        const mode_t before = ::umask(mask);
+        WriteElectronicPaper(path, templateFile, {row(withAnswer, "甲")}, BankName);
+        ::umask(before);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << "umask " << std::oct << mask;
+    }
+}
+
+TEST_F(ElectronicPaper, AFailureSaysWhatAndWhereWithTheEnginesText)
+{
+    const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
+    const auto failure = [&](const std::vector<EPaperRow>& rows) {
+        const DocFetcher none = [](DocFetch& rec, qint64, const QString&) {
+            rec.msg = kDocEndOfFile;
+            return false;
+        };
+        try {
+            WriteElectronicPaper(path, templateFile, rows, BankName, none);
+        } catch (const Error& e) {
+            return e.text();
+        }
+        ADD_FAILURE() << "no failure";
+        return QString();
+    };
+    const auto expectPlain = [&](const QString& text, const QString& step) {
+        EXPECT_TRUE(text.startsWith(QStringLiteral("电子试卷保存失败：") + path + QStringLiteral("\n\n") + step +
+                                    QStringLiteral("时出错：")))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral(".part"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("quor_sp"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("insert into"))) << text.toStdString();
+    };
+
+    // The finished file cannot be made durable (the template's copy could).
+    int syncs = 0;
+    FileFault = [&](FileOp op, const QString& p) {
+        return op == FileOp::Sync && p.contains(".part") && ++syncs == 2 ? EIO : 0;
+    };
+    QString text = failure({row(withAnswer, "甲")});
+    FileFault = nullptr;
+    expectPlain(text, QStringLiteral("保存文件"));
+    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << text.toStdString();
+
+    // The disk takes no more when the rows are written out at the end.
+    std::vector<EPaperRow> many(400, row(0, QString(2000, u'长')));
+    rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = rlim_t(QFileInfo(templateFile).size());
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    text = failure(many);
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    expectPlain(text, QStringLiteral("写入文件"));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("disk I/O error"))) << text.toStdString();
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 class ElectronicPaperCommandTest : public ElectronicPaper {

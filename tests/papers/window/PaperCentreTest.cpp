@@ -3,11 +3,15 @@
 #include "apps/quorbank/PaperWiring.h"
 #include "browse/Formmain.h"
 #include "papers/FormSJZX.h"
+#include "papers/ElectronicPaper.h"
 #include "papers/PaperLoad.h"
 
 #include "core/bank/BankState.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
+#include "core/bank/ProgramState.h"
+#include "core/windows/FileChooser.h"
+#include "platform/db/Database.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
@@ -16,10 +20,14 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -502,6 +510,25 @@ TEST_F(PaperCentre, AnotherBankLeavesNothingToSave)
     ASSERT_EQ(boxes.shown().size(), 2);
     EXPECT_EQ(boxes.shown()[0].text, papers::kNothingToSave);
     EXPECT_EQ(boxes.shown()[1].text, papers::kNothingToSave);
+}
+
+TEST_F(PaperCentre, AnEmptyGridStillMakesAnElectronicPaper)
+{
+    ASSERT_EQ(w->MSFlexGrid1->rows(), 1);
+    const QString templateFile = QDir(qEnvironmentVariable("QUOR_DATA_DIR")).filePath(papers::kQvsjTemplate);
+    ASSERT_TRUE(QFile::exists(templateFile));
+    AppDir = QFileInfo(templateFile).absolutePath() + QLatin1Char('/');
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("空卷.QVSJ"));
+    ScriptedFileChooser chooser{path};
+    ScriptedMessageBoxes boxes{Answer::Cancel}; // the offer to open it in quorpaper
+    w->Command6_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, papers::kQvsjOpenNow);
+    db::Database d;
+    d.open(path);
+    EXPECT_EQ(d.scalar(QStringLiteral("select count(*) from tm")).toInt(), 0);
+    EXPECT_EQ(d.scalar(QStringLiteral("select count(*) from setbin where exet='QVSJ'")).toInt(), 1);
 }
 
 TEST_F(PaperCentre, GenerationRefusesAnEmptyGrid)

@@ -51,6 +51,25 @@ protected:
         return f.readAll();
     }
 
+    // Quits the office and replaces a value its profile holds (as a user's own choice would); false
+    // when the profile does not hold it.
+    static bool changeProfileValue(const QString& from, const QString& to)
+    {
+        OfficeApp& app = OfficeApp::instance();
+        const QString profile = app.profileDir();
+        app.quit();
+        QFile f(profile + QStringLiteral("/user/registrymodifications.xcu"));
+        if (!f.open(QIODevice::ReadOnly))
+            return false;
+        QString xml = QString::fromUtf8(f.readAll());
+        f.close();
+        const QString value = QStringLiteral("<value>%1</value>");
+        if (!xml.contains(value.arg(from)))
+            return false;
+        xml.replace(value.arg(from), value.arg(to));
+        return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xml.toUtf8()) == xml.toUtf8().size();
+    }
+
     QTemporaryDir dir;
 };
 
@@ -583,21 +602,32 @@ TEST_F(WordDocTest, TheOfficeSpeaksChinese)
     EXPECT_EQ(app.uiLocale(), QStringLiteral("zh-CN"));
 
     const QString profile = app.profileDir();
-    app.quit();
-    const QString xcu = profile + QStringLiteral("/user/registrymodifications.xcu");
-    QFile f(xcu);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    QString xml = QString::fromUtf8(f.readAll());
-    f.close();
-    ASSERT_TRUE(xml.contains(QStringLiteral("<value>zh-CN</value>")));
-    xml.replace(QStringLiteral("<value>zh-CN</value>"), QStringLiteral("<value>en-US</value>"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(xml.toUtf8());
-    f.close();
+    ASSERT_TRUE(changeProfileValue(QStringLiteral("zh-CN"), QStringLiteral("en-US")));
 
     app.ensureRunning();
     EXPECT_EQ(app.uiLocale(), QStringLiteral("zh-CN"));
     EXPECT_EQ(app.profileDir(), profile);
+}
+
+// A new document saved in no named format (the office's 保存 of a document the programs made) is a
+// Word 97 file, also when the profile chose the office's own format before.
+TEST_F(WordDocTest, NewDocumentsSaveAsWord97ByDefault)
+{
+    const auto savedHead = [&](const QString& name) {
+        WordDoc d = WordDoc::createHidden();
+        d.setText(QStringLiteral("默认格式"));
+        d.saveAs(path(name), QString());
+        d.close();
+        QFile f(path(name));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.read(4);
+    };
+    const QByteArray word97("\xD0\xCF\x11\xE0", 4); // the compound file of a .doc; the office's own is a zip
+    EXPECT_EQ(savedHead(QStringLiteral("a.doc")), word97);
+
+    ASSERT_TRUE(changeProfileValue(QStringLiteral("MS Word 97"), QStringLiteral("writer8")));
+    OfficeApp::instance().ensureRunning();
+    EXPECT_EQ(savedHead(QStringLiteral("b.doc")), word97);
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -154,4 +157,44 @@ TEST(MessageBoxes, RealDialogShowsChineseButtonsAndReturnsThePressedOne)
         captions.sort();
         EXPECT_EQ(captions, expected);
     }
+}
+
+TEST(MessageBoxes, ALongTextScrollsInADialogWithOneButton)
+{
+    QString text = QStringLiteral("下列题目相似度极高，可能是重题 \n\n");
+    for (int i = 1; i <= 600; ++i)
+        text += QStringLiteral("第 1 大题第%1 小题（库编号%1）  与  第 1 大题第%2 小题（库编号%2）\n").arg(i).arg(i + 1);
+    {
+        ScriptedMessageBoxes boxes{Answer::Ok};
+        EXPECT_EQ(textBox(text), Answer::Ok);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(boxes.shown()[0].scrolling);
+        EXPECT_EQ(boxes.shown()[0].text, text);
+        EXPECT_EQ(boxes.shown()[0].buttons, Buttons::Ok);
+    }
+    QString shownText;
+    QStringList captions;
+    int scrollRange = 0, dialogHeight = 0, screenHeight = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* field = modal ? modal->findChild<QPlainTextEdit*>() : nullptr;
+        if (!field) {
+            ADD_FAILURE() << "no text field on screen";
+            if (modal)
+                modal->close();
+            return;
+        }
+        shownText = field->toPlainText();
+        scrollRange = field->verticalScrollBar()->maximum();
+        dialogHeight = modal->frameGeometry().height();
+        screenHeight = modal->screen()->availableGeometry().height();
+        for (QAbstractButton* b : modal->findChildren<QAbstractButton*>())
+            captions << b->text();
+        modal->findChild<QPushButton*>()->click();
+    });
+    EXPECT_EQ(textBox(text, QStringLiteral("提示")), Answer::Ok);
+    EXPECT_EQ(shownText, text);
+    EXPECT_GT(scrollRange, 0) << "the text does not scroll";
+    EXPECT_LE(dialogHeight, screenHeight);
+    EXPECT_EQ(captions, QStringList{QStringLiteral("确定")});
 }
