@@ -12,6 +12,9 @@ struct EntryLinks {
     std::function<void()> ShowFormLuRuShiJuan;
     // "手动录入新题": shows the question entry window with the rows it holds, modeless.
     std::function<void()> ShowFormLRTK;
+    // The way back: the main window minimises itself to show the import and entry windows, and they call
+    // this when they close, so the teacher is not left without a window. Filled by the main window.
+    std::function<void()> RestoreMainWindow;
 };
 
 inline EntryLinks& entryLinks()

@@ -20,6 +20,7 @@
 #include "core/bank/SettingsStore.h"
 #include "core/bank/TimuColumns.h"
 #include "core/windows/WindowDecoration.h"
+#include "core/windows/WindowPlacement.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/DocPane.h"
 #include "platform/os/Error.h"
@@ -42,6 +43,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -347,6 +349,7 @@ void Formmain::BuildMenus()
         {MHshouCe, &Formmain::MHshouCe_Click},
         {MHcjwt, &Formmain::MHcjwt_Click},
     });
+    entryLinks().RestoreMainWindow = [w = QPointer<QWidget>(this)] { bringBack(w); };
     // 自动录入新题 is live only while the paper import window is part of the program.
     if (entryLinks().ShowFormDRSJ) {
         msZDLRXT->setEnabled(true);

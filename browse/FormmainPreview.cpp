@@ -10,7 +10,6 @@
 #include "platform/office/WordDoc.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
-#include "platform/ui/Twips.h"
 
 #include <QAction>
 #include <QFile>
@@ -309,8 +308,9 @@ void Formmain::SetDocRec()
             return;
         if (settingOn(cZiDongSuoFang)) {
             // The pane's width in twips / 100 gives the percentage, halves to even; the page is then
-            // scrolled to the middle of its width.
-            DocPreview->setZoom(int(std::nearbyint(ui::pxToTwips(PictureDoc->width()) / 100.0)));
+            // scrolled to the middle of its width. Twips as the office draws them on this screen, not the
+            // program's fixed 15 to a pixel: the pane then shows as much of the page as the rule means.
+            DocPreview->setZoom(int(std::nearbyint(PictureDoc->width() * DocPreview->twipsPerPixel() / 100.0)));
             DocPreview->scrollToHorizontalMiddle();
         } else
             DocPreview->setZoom(100);

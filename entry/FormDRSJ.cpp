@@ -1,5 +1,7 @@
 #include "entry/FormDRSJ.h"
+#include "browse/EntryLinks.h"
 #include "core/windows/FormJDT.h"
+#include "core/windows/WindowPlacement.h"
 #include "entry/FormDRSJ_SZ_GG_XX.h"
 #include "entry/FormLRTK.h"
 #include "entry/ShiJuanFromImport.h"
@@ -102,15 +104,16 @@ FormDRSJ* FormDRSJ::showNew()
     FormDRSJ* w = current();
     if (!w)
         w = new FormDRSJ;
-    w->show();
-    w->raise();
-    w->activateWindow();
+    // It may have minimised itself for the entry window.
+    bringBack(w);
     return w;
 }
 
 void FormDRSJ::closeEvent(QCloseEvent* e)
 {
     QWidget::closeEvent(e);
+    if (const auto& back = entryLinks().RestoreMainWindow)
+        back();
 }
 
 void FormDRSJ::mOpen_Click()

@@ -1,4 +1,5 @@
 #include "entry/FormLRTK.h"
+#include "browse/EntryLinks.h"
 #include "core/bank/BankState.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/ProgramState.h"
@@ -239,7 +240,9 @@ void FormLRTK::closeEvent(QCloseEvent* e)
 {
     // The window is never unloaded: closing hides it.
     e->ignore();
-    Form_QueryUnload();
+    if (Form_QueryUnload())
+        if (const auto& back = entryLinks().RestoreMainWindow)
+            back();
 }
 
 void FormLRTK::resizeEvent(QResizeEvent* e)

@@ -10,6 +10,7 @@
 #include "core/bank/RecentFile.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/windows/FileChooser.h"
+#include "core/windows/WindowPlacement.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
@@ -436,10 +437,7 @@ void Form1ZhiZuoShiJuan::mYL_Click()
 
 void Form1ZhiZuoShiJuan::ReturnFromPlayer()
 {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
+    bringBack(this);
     if (CurID != 0)
         ShowQuestion(CurID);
 }

@@ -14,6 +14,7 @@
 #include "entry/FormLuRuShiJuan.h"
 #include "entry/FormLRTK.h"
 #include "core/windows/AFormLOGO.h"
+#include "core/windows/WindowPlacement.h"
 #include "papers/FormSJK.h"
 #include "core/bank/ProgramState.h"
 #include "platform/office/OfficeApp.h"
@@ -46,6 +47,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(quor::AppTitle);
     quor::ui::MessageBoxes::setDefaultTitle(quor::AppTitle);
     quor::os::quitOnSignals();
+    // Windows sized for larger screens stay inside this one.
+    quor::keepWindowsOnScreen();
 
     quor::ShowMainWindow = &showMainWindow;
     quor::entryLinks().ShowFormDRSJ = [] { quor::entry::FormDRSJ::showNew(); };

@@ -8,6 +8,7 @@
 #include "projection/FrmHT_Tool.h"
 #include "projection/ShowHooks.h"
 #include "projection/ShowState.h"
+#include "core/windows/WindowPlacement.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/QuitSignals.h"
 #include "platform/ui/MessageBoxes.h"
@@ -25,6 +26,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(quor::show::ShowTitle);
     quor::ui::MessageBoxes::setDefaultTitle(quor::show::ShowTitle);
     quor::os::quitOnSignals();
+    // Windows sized for larger screens stay inside this one.
+    quor::keepWindowsOnScreen();
     // The drawing tools' palette, made at their first opening.
     quor::show::DrawingPalette = [] { return quor::show::FrmHT_Tool::Default(); };
     // The player: its bar window is made once and opens the document again at each later play.

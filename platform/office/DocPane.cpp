@@ -21,7 +21,9 @@
 #include <com/sun/star/awt/PosSize.hpp>
 #include <com/sun/star/awt/Toolkit.hpp>
 #include <com/sun/star/awt/XSystemChildFactory.hpp>
+#include <com/sun/star/awt/XUnitConversion.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/frame/Frame.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController2.hpp>
@@ -29,8 +31,10 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XFramesSupplier.hpp>
 #include <com/sun/star/lang/SystemDependent.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/ui/XSidebarProvider.hpp>
+#include <com/sun/star/util/MeasureUnit.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/view/DocumentZoomType.hpp>
@@ -443,6 +447,33 @@ Reference<css::accessibility::XAccessibleValue> horizontalScrollBar(const Refere
     return {};
 }
 
+struct FirstPage {
+    int width = 0;      // twips
+    int leftMargin = 0; // twips
+};
+
+int hmmToTwips(sal_Int32 hmm)
+{
+    return int(std::lround(hmm * 1440.0 / 2540.0));
+}
+
+// The page style of the document's first paragraph: its width and left margin.
+FirstPage firstPage(const Reference<css::lang::XComponent>& document)
+{
+    Reference<css::text::XTextDocument> text(document, UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet> start(text->getText()->createTextCursor(), UNO_QUERY_THROW);
+    OUString name;
+    start->getPropertyValue(OUString("PageStyleName")) >>= name;
+    Reference<css::style::XStyleFamiliesSupplier> families(document, UNO_QUERY_THROW);
+    Reference<css::container::XNameAccess> pages(families->getStyleFamilies()->getByName(OUString("PageStyles")),
+                                                 UNO_QUERY_THROW);
+    Reference<css::beans::XPropertySet> page(pages->getByName(name), UNO_QUERY_THROW);
+    sal_Int32 width = 0, left = 0;
+    page->getPropertyValue(OUString("Width")) >>= width;
+    page->getPropertyValue(OUString("LeftMargin")) >>= left;
+    return {hmmToTwips(width), hmmToTwips(left)};
+}
+
 } // namespace
 
 void DocPane::scrollToHorizontalMiddle()
@@ -454,10 +485,43 @@ void DocPane::scrollToHorizontalMiddle()
         if (!bar.is())
             return; // no scroll bar: the page fits
         // The bar stops short of its maximum by the visible width: the end read back is the range.
-        bar->setCurrentValue(bar->getMaximumValue());
-        sal_Int32 end = 0;
+        sal_Int32 docWidth = 0, end = 0;
+        bar->getMaximumValue() >>= docWidth;
+        bar->setCurrentValue(Any(docWidth));
         bar->getCurrentValue() >>= end;
-        bar->setCurrentValue(Any(sal_Int32(std::lround(end / 2.0))));
+        const sal_Int32 middle = sal_Int32(std::lround(end / 2.0));
+        bar->setCurrentValue(Any(middle));
+        // The middle hides less than Word's page margin; the office's own pages keep 2 cm and narrower
+        // margins exist, whose lines would lose their first characters: the pane's left edge then stays a
+        // little before the text instead.
+        const FirstPage page = firstPage(d->document);
+        const int textLeft = (docWidth - page.width) / 2 + page.leftMargin; // a border, then the page
+        const double perPixel = twipsPerPixel() * 100.0 / std::max(1, zoom());
+        const int hidden = int(std::lround((d->overhang.left() + 2) * perPixel)); // behind the pane's edge
+        // The office scrolls in steps of a few pixels: a request may stop short; ask again past it.
+        sal_Int32 value = middle;
+        for (int tries = 0; tries < 4; ++tries) {
+            const int over = visibleArea().left() + hidden - textLeft;
+            if (over <= 0 || value == 0)
+                break;
+            value = std::max<sal_Int32>(0, value - std::max(over, int(std::ceil(perPixel))));
+            bar->setCurrentValue(Any(value));
+        }
+    });
+}
+
+double DocPane::twipsPerPixel() const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (!d->frameAlive())
+        return 15.0; // the program's own ratio: 96 pixels to the inch
+    return uno::guarded(QStringLiteral("读取屏幕分辨率失败"), [&] {
+        Reference<css::awt::XUnitConversion> units(d->container, UNO_QUERY_THROW);
+        const css::awt::Size inch =
+            units->convertSizeToPixel(css::awt::Size(14400, 14400), css::util::MeasureUnit::TWIP);
+        if (inch.Width <= 0)
+            throw Error(QStringLiteral("无法读取屏幕分辨率"));
+        return 14400.0 / inch.Width * ratio;
     });
 }
 

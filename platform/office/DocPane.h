@@ -71,8 +71,12 @@ public:
     void setPageWidthZoom();
     int zoom() const;
     // Scrolls the view sideways to the middle of its range (as its scroll bar's thumb set to the end,
-    // then to half of where it stopped); nothing when the page fits the width.
+    // then to half of where it stopped), but never so far that the left edge of the text of the first
+    // page's style passes the pane's left edge; nothing when the page fits the width.
     void scrollToHorizontalMiddle();
+    // How many twips the office counts to one pixel of the pane: 1440 over the office's own pixels to the
+    // inch on this screen (15 at 96 dpi); the program's 15 while the pane has no office window.
+    double twipsPerPixel() const;
     // The part of the document in view, in twips from the document's top-left corner.
     QRect visibleArea() const;
     // false: no white space between pages (page boundaries hidden).

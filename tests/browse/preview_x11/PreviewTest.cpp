@@ -21,6 +21,8 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace quor;
 using test::storeDoc;
 
@@ -144,7 +146,9 @@ TEST_F(BrowsePreview, ZoomFollowsThePaneWidthWhenAsked)
     DFTSet[cZiDongSuoFang].value1 = 1;
     w.PictureDoc->resize(600, 300);
     w.SetDocRec();
-    EXPECT_EQ(w.DocPreview->zoom(), 90); // 9,000 twips wide
+    // Twips as the office counts them on this screen: 9,000 at 96 dpi give 90 %, Xvfb's 100 dpi 86 %.
+    const double twips = 600 * w.DocPreview->twipsPerPixel();
+    EXPECT_EQ(w.DocPreview->zoom(), int(std::nearbyint(twips / 100))) << twips;
     DFTSet[cZiDongSuoFang].value1 = 0;
     w.SetDocRec();
     EXPECT_EQ(w.DocPreview->zoom(), 100);

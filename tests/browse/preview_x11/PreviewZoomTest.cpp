@@ -1,0 +1,102 @@
+// The preview zoomed to the pane's width on a real X server: a question page as the office makes them
+// (2 cm margins) shows the whole width of its text when the window grows (as when it is maximised).
+#include "browse/Formmain.h"
+
+#include "core/bank/ContentDocs.h"
+#include "core/bank/SettingsStore.h"
+#include "platform/office/DocPane.h"
+#include "platform/office/WordDoc.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+#include "support/OfficeTestEnv.h"
+#include "support/X11Windows.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace quor;
+using test::waitFor;
+
+namespace {
+
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
+
+// The office's A4 page with its own 2 cm margins, in twips, behind its 284-twip border in the view.
+constexpr int kTextLeft = 284 + 1134;
+constexpr int kTextRight = 284 + 11906 - 1134;
+
+// A Word 97 question of one long line on that page.
+QByteArray officePage()
+{
+    QTemporaryDir dir;
+    QFile rtf(dir.filePath(QStringLiteral("q.rtf")));
+    EXPECT_TRUE(rtf.open(QIODevice::WriteOnly));
+    QByteArray line;
+    for (int i = 0; i < 40; ++i)
+        line += "\\u19979?\\u21015?"; // 下列
+    rtf.write(
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Noto Serif CJK SC;}}\\paperw11906\\paperh16838\\margl1134\\margr1134 "
+        + line + "\\par}\n");
+    rtf.close();
+    office::WordDoc d = office::WordDoc::open(rtf.fileName());
+    const QString doc = dir.filePath(QStringLiteral("q.doc"));
+    d.saveAsWord97(doc);
+    d.close();
+    QFile f(doc);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.readAll();
+}
+
+TEST(PreviewZoom, AGrownWindowShowsTheWholeWidthOfTheText)
+{
+    test::FixtureStoreBank bank;
+    ASSERT_TRUE(bank.open());
+    DFTSet[cXianShiDaAn].value1 = 0;
+    DFTSet[cZiDongSuoFang].value1 = 1;
+    const qint64 id = bank.addRow(QStringLiteral("timu"));
+    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), officePage());
+
+    ui::ScriptedMessageBoxes boxes; // no box may show
+    Formmain w{true};
+    w.resize(1000, 700);
+    w.move(0, 0);
+    w.show();
+    w.DocPreview = new office::DocPane(w.PictureDoc);
+    w.DocPreview->setGeometry(w.PictureDoc->rect());
+    w.DocPreview->show();
+    w.DocPreview->newDocument();
+    w.MSFlexGrid1->setRows(2);
+    w.MSFlexGrid1->setCols(29);
+    w.MSFlexGrid1->setTextMatrix(1, 0, QString::number(id));
+    w.SelGridRow = 1;
+    w.XianShiTi();
+    office::DocPane& pane = *w.DocPreview;
+    ASSERT_TRUE(pane.documentText().startsWith(QStringLiteral("下列")));
+
+    // The start size, maximised on a 1600 x 1000 screen, and a narrow window, whose scroll bar takes more of
+    // the width than the rule leaves: there only the start of the lines is sure to show.
+    for (const QSize size : {QSize(1000, 700), QSize(1600, 1000), QSize(760, 560)}) {
+        const bool narrow = size.width() < 1000;
+        w.resize(size);
+        ASSERT_TRUE(waitFor([&] { return w.size() == size; }));
+        w.SetDocRec();
+        // The pane's left edge in the document: the office window reaches 3 pixels further left.
+        int left = 0, right = 0;
+        const bool whole = waitFor([&] {
+            const QRect seen = pane.visibleArea();
+            const double perPixel = pane.twipsPerPixel() * 100.0 / pane.zoom();
+            left = seen.left() + int(std::lround(pane.overhang().left() * perPixel));
+            right = seen.right();
+            return left <= kTextLeft && (narrow || right >= kTextRight);
+        });
+        EXPECT_TRUE(whole) << w.PictureDoc->width() << " pixels wide at " << pane.zoom() << " %: the pane shows "
+                           << left << " to " << right << " of the text's " << kTextLeft << " to " << kTextRight;
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,47 @@
+// The main window minimises itself for the question entry windows and comes back through the hook they call.
+#include "browse/EntryLinks.h"
+#include "browse/Formmain.h"
+
+#include "support/FreshProgram.h"
+
+#include <QAction>
+#include <gtest/gtest.h>
+
+using namespace quor;
+
+namespace {
+
+TEST(FormmainEntryWindows, TheWindowTheyMinimisedComesBackAsItWas)
+{
+    test::resetProgramFolder();
+    test::closeBank();
+    QStringList shown;
+    entryLinks().ShowFormDRSJ = [&] { shown << QStringLiteral("import"); };
+    entryLinks().ShowFormLRTK = [&] { shown << QStringLiteral("entry"); };
+    {
+        Formmain w(false);
+        w.resize(800, 600);
+        for (bool maximised : {false, true}) {
+            if (maximised)
+                w.showMaximized();
+            else
+                w.showNormal();
+            for (QAction* item : {w.msZDLRXT, w.msSDLRXT}) {
+                item->trigger();
+                EXPECT_TRUE(w.isMinimized()) << qPrintable(item->text());
+                ASSERT_TRUE(entryLinks().RestoreMainWindow);
+                // The import or entry window closed.
+                entryLinks().RestoreMainWindow();
+                EXPECT_FALSE(w.isMinimized()) << qPrintable(item->text());
+                EXPECT_EQ(w.isMaximized(), maximised) << qPrintable(item->text());
+                EXPECT_TRUE(w.isVisible());
+            }
+        }
+    }
+    EXPECT_EQ(shown, (QStringList{"import", "entry", "import", "entry"}));
+    // A hook outliving its window does nothing.
+    entryLinks().RestoreMainWindow();
+    entryLinks() = {};
+}
+
+} // namespace
