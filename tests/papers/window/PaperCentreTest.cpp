@@ -19,6 +19,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -477,6 +478,30 @@ TEST_F(PaperCentre, TheInCellBoxWritesBigAndSmallNumbers)
     click(3, 1, 4);
     w->TextEdit->setText(QStringLiteral("7"));
     EXPECT_EQ(cell(3, 4), "7");
+}
+
+// Below the last row there is no row: a click there opens no box and no menu; a drag from a row
+// ends on the last row.
+TEST_F(PaperCentre, AClickBelowTheRowsDoesNothing)
+{
+    ASSERT_TRUE(w->LoadAssembledPaper(kPaperName));
+    click(2);
+    const int below = w->MSFlexGrid1->rows();
+    ScriptedMessageBoxes none;
+    for (int button : {2, 1}) {
+        for (int col : {1, 2}) {
+            click(below, button, col);
+            EXPECT_TRUE(none.shown().isEmpty());
+            EXPECT_FALSE(w->mflex->isVisible());
+            EXPECT_FALSE(w->TextEdit->isVisible());
+            EXPECT_EQ(w->ClickRow, 2);
+            EXPECT_EQ(ReplaceRow, 2);
+        }
+    }
+    drag(3, below);
+    EXPECT_EQ(w->SelTop, 3);
+    EXPECT_EQ(w->SelBottom, below - 1);
+    EXPECT_EQ(w->ClickRow, below - 1);
 }
 
 TEST_F(PaperCentre, AnotherBankLeavesNothingToSave)
