@@ -95,7 +95,8 @@ void BM_Order_MakePaper50Baseline(benchmark::State& state)
         if (f.grid.textMatrix(i, papers::kFirstTimuCol) == papers::kDeletedMark)
             continue;
         PaperItem e;
-        e.seqText = ChineseNumerals[size_t(taken / 10 + 1)];
+        e.bigNo = qint16(taken / 10 + 1);
+        e.seqText = ChineseNumerals[size_t(e.bigNo)];
         e.name = QStringLiteral("选择题");
         e.values[0] = f.grid.textMatrix(i, papers::kFirstTimuCol).toLongLong();
         p.push_back(e);

@@ -139,6 +139,19 @@ TEST_F(GenerateOffice, ANewStyleReachesTheHeadings)
     }
 }
 
+// A question stored above the first big question (大题号 0) comes first, under no heading.
+TEST_F(GenerateOffice, AQuestionAboveTheFirstBigQuestionHasNoHeading)
+{
+    jiaYiPaper("12111", 0, 1);
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    doc = GenerateFromGrid(grid);
+    ASSERT_FALSE(doc.isNull());
+    EXPECT_EQ(doc.text(), paras({QStringLiteral("期中卷"), StudentLine, QStringLiteral("1.甲题干"),
+                                 QStringLiteral("答案：甲答案"), {}, QStringLiteral("一、填空题"),
+                                 QStringLiteral("2.乙题干"), QStringLiteral("答案：乙答案")}))
+        << doc.text().toStdString();
+}
+
 TEST_F(GenerateOffice, NoPaperNoDocument)
 {
     ScriptedMessageBoxes boxes{Answer::Ok};

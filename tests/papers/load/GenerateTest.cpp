@@ -123,6 +123,13 @@ TEST_F(Generate, ANewStyleRewritesTheNumerals)
     SJGSFromCode(QStringLiteral("22112"), SJZXPaper[0]);
     RenumberBigQuestions(grid, before, SJZXPaper[0]);
     EXPECT_EQ(column(1), (QStringList{"O", "Ⅲ", "甲", "13"}));
+
+    // Generation keeps the first row above the first big question, the edited one without a number.
+    ASSERT_TRUE(GridToPaper(grid, SJZXPaper));
+    EXPECT_EQ(SJZXPaper[1].bigNo, 0);
+    EXPECT_EQ(SJZXPaper[2].bigNo, 3);
+    EXPECT_EQ(SJZXPaper[3].bigNo, -1);
+    EXPECT_EQ(SJZXPaper[4].bigNo, 13);
 }
 
 // No paper, an emptied paper, an unreadable numeral: the array generation would use stays as it was.
