@@ -324,8 +324,7 @@ void FormOpenShiJuan::ShowNumerals()
 {
     const PaperItem* header = modeHeader();
     const PaperItem none;
-    for (int i = 1; i < MSFlexGrid1->rows(); ++i)
-        MSFlexGrid1->setTextMatrix(i, 0, GetXuHao(i, header ? *header : none));
+    WriteNumerals(*MSFlexGrid1, 0, header ? *header : none, [](int row) { return row; });
 }
 
 void FormOpenShiJuan::Combo3_Click()

@@ -111,19 +111,30 @@ void FormSJXX::ShowSJXX()
             if (current == i)
                 selected = node;
         }
+        // Questions outside the paper's big questions (大题号 0: above the first) go under a node of
+        // their own, first when they stand above the first big question.
+        QTreeWidgetItem* others = nullptr;
+        int otherCount = 0;
         for (int j = 1; j <= n && j < int(SDZJPaper.size()); ++j) {
             const PaperItem& item = SDZJPaper[size_t(j)];
             const int k = item.bigNo;
-            if (k < 1 || k > bigCount)
-                continue; // a row outside the paper's big questions has no node to go under
-            ++counts[size_t(k)];
-            auto* child = new QTreeWidgetItem(nodes[size_t(k)], {QuestionNodeText(item)});
+            const bool inside = k >= 1 && k <= bigCount;
+            QTreeWidgetItem* parent = inside ? nodes[size_t(k)] : others;
+            if (!parent) {
+                others = parent = new QTreeWidgetItem({kOtherQuestionsNode});
+                TreeView1->insertTopLevelItem(k < 1 ? 0 : TreeView1->topLevelItemCount(), others);
+                others->setData(0, Qt::UserRole, kOtherQuestionsTag);
+            }
+            const int count = inside ? ++counts[size_t(k)] : ++otherCount;
+            auto* child = new QTreeWidgetItem(parent, {QuestionNodeText(item)});
             child->setData(0, Qt::UserRole, j);
-            if (SelDaTi == j && current == k)
+            if (SelDaTi == j && (current == k || !inside))
                 selected = child;
-            nodes[size_t(k)]->setText(0, BigNodeName(k) + u'(' + QString::number(counts[size_t(k)]) +
-                                             QStringLiteral("题)"));
+            parent->setText(0, (inside ? BigNodeName(k) : kOtherQuestionsNode) + u'(' + QString::number(count) +
+                                   QStringLiteral("题)"));
         }
+        if (others)
+            others->setExpanded(true);
         for (QTreeWidgetItem* node : nodes)
             if (node)
                 node->setExpanded(true);
@@ -172,11 +183,16 @@ void FormSJXX::TreeView1_MouseUp(int button, const QPoint& pos)
         if (!node)
             return;
         if (!node->parent()) {
-            CurBigQuestion = tagOf(node);
+            // The node of questions outside the big questions is no place for new ones.
+            if (tagOf(node) != kOtherQuestionsTag)
+                CurBigQuestion = tagOf(node);
             SelDaTi = -1;
             return;
         }
-        CurBigQuestion = tagOf(node->parent());
+        // A question outside the big questions can be picked (and deleted); new questions still go
+        // to the current big question.
+        if (tagOf(node->parent()) != kOtherQuestionsTag)
+            CurBigQuestion = tagOf(node->parent());
         SelDaTi = tagOf(node);
         if (button == 2) {
             m_delPosition = SelDaTi;

@@ -1,6 +1,7 @@
 #pragma once
 // "试卷结构": the paper under manual assembly as a tree, one node per big question with its
-// questions below. A pick tells the main window's add-to-paper command where the next question goes
+// questions below, and questions outside the big questions (above the first) under a node of their
+// own. A pick tells the main window's add-to-paper command where the next question goes
 // (CurBigQuestion, SelDaTi); the context menu of a question takes it out of the paper after asking.
 // A right click acts on the node under the pointer, which it selects first.
 //
@@ -14,6 +15,10 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 namespace quor {
+
+// The node of the questions whose 大题号 is outside the paper's big questions, and its tag.
+inline const QString kOtherQuestionsNode = QStringLiteral("其它");
+inline constexpr int kOtherQuestionsTag = -1;
 
 class FormSJXX : public QWidget {
     Q_OBJECT

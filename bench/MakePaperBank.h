@@ -108,6 +108,7 @@ inline Paper makePaperOf(int n)
     for (int i = 0; i < n; ++i) {
         PaperItem e;
         const int big = i / 10 + 1;
+        e.bigNo = qint16(big);
         e.seqText = ChineseNumerals[size_t(big)];
         e.name = QStringLiteral("选择题");
         e.note = QStringLiteral("（第%1组，每题5分）").arg(big);

@@ -99,7 +99,8 @@ void BM_ExportBaselineMakePaper50(benchmark::State& state)
         if (db::val(rows[size_t(r)].value(0)) < 1)
             continue; // the deleted question
         PaperItem e;
-        e.seqText = ChineseNumerals[size_t((i - 1) / 10 + 1)];
+        e.bigNo = qint16((i - 1) / 10 + 1);
+        e.seqText = ChineseNumerals[size_t(e.bigNo)];
         e.name = QStringLiteral("选择题");
         e.values[0] = rows[size_t(r)].value(0).toLongLong();
         p.push_back(e);

@@ -1,18 +1,21 @@
 // The reordering in Word on the 100-question assembled paper of makebank, linked into bench_papers:
 // the reorder document built from the grid beside plain paper generation of 50 questions, one
 // monitor pass over the shown document beside one read of its text, a pass after a block moved,
-// and writing an order to 组卷. Medians; the table is printed when the program ends.
+// and writing an order to 组卷, and the monitor's closing with its final pass beside one tick's pass.
+// Medians; the table is printed when the program ends.
 #include "ClosingMessage.h"
 #include "core/bank/BankState.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/PaperInWindow.h"
+#include "papers/FormSJZX_TZSX.h"
 #include "papers/OrderDoc.h"
 #include "papers/PaperLoad.h"
 #include "papers/PaperOrder.h"
 #include "platform/db/Database.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -95,7 +98,8 @@ void BM_Order_MakePaper50Baseline(benchmark::State& state)
         if (f.grid.textMatrix(i, papers::kFirstTimuCol) == papers::kDeletedMark)
             continue;
         PaperItem e;
-        e.seqText = ChineseNumerals[size_t(taken / 10 + 1)];
+        e.bigNo = qint16(taken / 10 + 1);
+        e.seqText = ChineseNumerals[size_t(e.bigNo)];
         e.name = QStringLiteral("选择题");
         e.values[0] = f.grid.textMatrix(i, papers::kFirstTimuCol).toLongLong();
         p.push_back(e);
@@ -216,6 +220,38 @@ void BM_Order_Apply(benchmark::State& state)
 BENCHMARK(BM_Order_Apply)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The monitor's pass on a tick and its closing right after a change no tick saw: the final pass, the
+// check and writing the order (rolled back), side by side on the same document.
+void BM_Order_CloseWithFinalPass(benchmark::State& state)
+{
+    OrderFixture& f = fixture();
+    WordDoc& doc = f.shownDoc();
+    for (auto _ : state) {
+        papers::FormSJZX_TZSX monitor(doc, f.rows, kOrderPaper);
+        bool written = false;
+        monitor.onClose = [&](papers::FormSJZX_TZSX& m) { written = papers::DelTiMuFromDoc(m); };
+        f.touch();
+        QElapsedTimer t;
+        t.start();
+        monitor.ShowTiXX();
+        const double tick = ms(t);
+        f.touch();
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+        DBCn.begin();
+        t.restart();
+        monitor.close();
+        const double close = ms(t);
+        DBCn.rollback();
+        samples()["tick"].push_back(tick);
+        samples()["close"].push_back(close);
+        samples()["close_beyond"].push_back(close - tick);
+        if (!written || boxes.shown().size() != 1)
+            state.SkipWithError("the order was not written at closing");
+    }
+}
+BENCHMARK(BM_Order_CloseWithFinalPass)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void printOrderFigures()
 {
     if (samples().empty())
@@ -233,6 +269,8 @@ void printOrderFigures()
     row("monitor pass, unchanged document", medianOf("pass"), text, "< 300 ms and < 1.3x one text()");
     row("monitor pass after a block moved", medianOf("pass_moved"), text + 100, "< one text() + 100 ms");
     row("applying the order (before the reload)", medianOf("apply"), 0, "< 50 ms");
+    row("monitor close with its final pass", medianOf("close"), medianOf("tick"), "baseline: one tick's pass");
+    row("  the same beyond its run's tick", medianOf("close_beyond"), 0, "< 300 ms beyond one pass");
     std::fflush(stdout);
 }
 

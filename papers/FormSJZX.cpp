@@ -404,11 +404,20 @@ void FormSJZX::forgetPaper()
 void FormSJZX::MSFlexGrid1_MouseDown(int row)
 {
     parkTextEdit();
-    SelTop = row;
+    m_downBelowRows = row >= MSFlexGrid1->rows();
+    if (!m_downBelowRows)
+        SelTop = row;
 }
 
 void FormSJZX::MSFlexGrid1_MouseUp(int button, int row, int col)
 {
+    // Below the last row: a click there has no row to act on (no box, no menu, the current row
+    // stays); a drag from a row ends on the last row, as the grid's selection does.
+    if (row >= MSFlexGrid1->rows()) {
+        if (m_downBelowRows || MSFlexGrid1->rows() < 2)
+            return;
+        row = MSFlexGrid1->rows() - 1;
+    }
     ClickRow = row;
     ClickCol = col;
     SelBottom = row;

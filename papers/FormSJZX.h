@@ -225,6 +225,7 @@ private:
     int m_splitStartX = 0;
     int m_splitLeft = 0;
     bool m_editing = false; // the in-cell box is being written by code
+    bool m_downBelowRows = false; // the last mouse-down on the grid was below its rows
     QTreeWidgetItem* m_menuNode = nullptr;
     QTreeWidget* m_menuTree = nullptr;
     int m_bankCallback = 0;

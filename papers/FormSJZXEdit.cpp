@@ -106,7 +106,11 @@ void FormSJZX::Command8_Click()
     }
     // Modal: no other paper can load underneath and receive this format.
     ZJMode = QStringLiteral("SJZX");
-    FormSJGS::showModal(this, SJZXPaper);
+    const PaperItem before = SJZXPaper[0];
+    if (FormSJGS::showModal(this, SJZXPaper) != QDialog::Accepted)
+        return;
+    // The numerals follow the new style, so generation prints them in it.
+    ui::ErrorScope::run(proc("Command8_Click"), [&] { RenumberBigQuestions(*MSFlexGrid1, before, SJZXPaper[0]); });
 }
 
 void FormSJZX::Command3_Click() { GenerateFromGrid(*MSFlexGrid1); }

@@ -120,30 +120,54 @@ void FormSJZX_TZSX::ShowTiXX()
     m_busy = true;
     const bool ticking = Timer1->isActive();
     Timer1->stop();
-    OrderPass pass;
-    bool ran = false;
-    // A failed read that the user skips or cancels leaves the last pass standing.
-    ui::ErrorScope::run(kTZSXProc, [&](ui::ErrorScope& s) { ran = s.step([&] { pass = PassOverDoc(m_doc, m_rows); }); });
-    if (ran) {
-        m_last = pass;
-        m_passed = true;
-        if (pass.problem == OrderProblem::Repeated) {
-            // The list keeps the previous pass; the copy is pointed out in Writer.
-            ui::MsgBox(RepeatedText(pass.problemId));
-            try {
-                m_doc.selectParagraph(pass.problemParagraph);
-                m_doc.toFront();
-            } catch (const std::exception&) {
-                // The document went meanwhile: the next pass closes the window.
-            }
-        } else {
-            fillTZSXPaper(m_paper, int(m_rows.size()), pass.entries);
-            showList(pass.entries);
+    if (readDoc() && m_last.problem == OrderProblem::Repeated) {
+        // The list keeps the previous pass; the copy is pointed out in Writer.
+        ui::MsgBox(RepeatedText(m_last.problemId));
+        try {
+            m_doc.selectParagraph(m_last.problemParagraph);
+            m_doc.toFront();
+        } catch (const std::exception&) {
+            // The document went meanwhile: the next pass closes the window.
         }
     }
     m_busy = false;
     if (ticking && !m_finished)
         Timer1->start();
+}
+
+bool FormSJZX_TZSX::readDoc()
+{
+    OrderPass pass;
+    quint64 seen = 0;
+    bool ran = false;
+    // A failed read that the user skips or cancels leaves the last pass standing.
+    ui::ErrorScope::run(kTZSXProc, [&](ui::ErrorScope& s) {
+        ran = s.step([&] {
+            // Marker lines the pass renumbers are changes of its own: the pass runs again over them, so
+            // that the count it read before its text covers the document as it leaves it.
+            for (int round = 0; round < 3; ++round) {
+                seen = m_doc.editCount();
+                pass = PassOverDoc(m_doc, m_rows);
+                if (pass.rewrites.empty())
+                    break;
+            }
+        });
+    });
+    if (!ran)
+        return false;
+    m_last = pass;
+    m_passed = true;
+    m_seen = pass.rewrites.empty() ? seen : 0;
+    if (pass.problem != OrderProblem::Repeated) {
+        fillTZSXPaper(m_paper, int(m_rows.size()), pass.entries);
+        showList(pass.entries);
+    }
+    return true;
+}
+
+bool FormSJZX_TZSX::outdated() const
+{
+    return !m_readAtClose && m_doc.editCount() > m_seen;
 }
 
 void FormSJZX_TZSX::showList(const std::vector<OrderEntry>& entries)
@@ -216,6 +240,13 @@ void FormSJZX_TZSX::finish()
         return;
     m_finished = true;
     Timer1->stop();
+    // The order handed over is the document's as it is now, not as the last tick found it; a pass
+    // that is running (its box open) is recent enough.
+    if (!m_busy && !IsWordClosed(m_doc)) {
+        m_busy = true;
+        m_readAtClose = readDoc();
+        m_busy = false;
+    }
     if (onClose)
         onClose(*this);
 }
@@ -235,6 +266,10 @@ void FormSJZX_TZSX::done(int r)
 bool DelTiMuFromDoc(const FormSJZX_TZSX& monitor)
 {
     const OrderPass& pass = monitor.lastPass();
+    if (monitor.passed() && monitor.outdated()) {
+        ui::MsgBox(kOutdatedOrderText);
+        return false;
+    }
     if (!monitor.passed() || !pass.complete()) {
         ui::MsgBox(kRepeatedOrderText);
         return false;

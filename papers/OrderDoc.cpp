@@ -53,7 +53,9 @@ QStringList BuildOrderDoc(WordDoc& doc, const std::vector<OrderRow>& rows, DocFe
         context = QStringLiteral("第%1题（库编号%2）").arg(i).arg(row.id.storedId);
         attempt([&] {
             WordDoc& d = piece.doc();
-            if (i == 1 || row.bigNo != rows[size_t(i - 2)].bigNo)
+            // Questions above the first big question (大题号 0) stand above every marker, and keep 0.
+            const bool above = markers == 0 && row.bigNo <= 0;
+            if (!above && (i == 1 || row.bigNo != rows[size_t(i - 2)].bigNo))
                 d.appendParagraph(BigMarker(++markers), true, kBigMarkerColor);
             d.appendParagraph(WordPaiXuInfo(i, row.type, row.id.storedId), false, kInfoLineColor);
         });

@@ -22,9 +22,10 @@ inline constexpr int kInfoLineColor = 255;       // red
 inline const QString kAnswerLead = QStringLiteral("答案：");
 
 // Empties doc and writes rows into it after its own first paragraph: a marker "[题目标志：第 n 大题]"
-// (n counting the markers) wherever the stored 大题号 changes down the rows, then per row its
-// information line WordPaiXuInfo(i, 题型, stored 库编号), the question's document and "答案：" with
-// the answer (its text, or in front of its document). A row gone from timu holds kDeletedNote only;
+// (n counting the markers) wherever the stored 大题号 changes down the rows (none above leading rows
+// of 大题号 0, so that they read back as 0), then per row its information line WordPaiXuInfo(i,
+// 题型, stored 库编号), the question's document and "答案：" with the answer (its text, or in front
+// of its document). A row gone from timu holds kDeletedNote only;
 // a question that could not be fetched holds the fetch's failure text. The documents are fetched
 // through `fetch` into `rec`, a record of the build's own, cleared before each question. Content goes
 // in through small pieces. A step that fails is passed over and named in the result; `step` is told

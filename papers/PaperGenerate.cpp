@@ -25,6 +25,9 @@ bool GridToPaper(const ui::FlexGrid& grid, Paper& paper)
         PaperItem& item = out[size_t(i)];
         item.seqText = grid.textMatrix(i, 1);
         item.bigNo = GetXuHaoNum(item.seqText);
+        // A question stored above the first big question stays there: generated without a heading.
+        if (item.bigNo < 0 && StoredBigNo(grid, i, paper[0]) == 0)
+            item.bigNo = 0;
         item.name = grid.textMatrix(i, 2);
         item.note = grid.textMatrix(i, 3);
         // An edited cell reads as its leading number; the document numbers the questions itself.

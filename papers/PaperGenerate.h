@@ -17,8 +17,9 @@ inline const QString kNoPaper = QStringLiteral("当前没有试卷！");
 inline const QString kGenerateProc = QStringLiteral("Private Sub Command3_Click/FormSJZX");
 
 // Rebuilds elements 1..N of paper from grid rows 1..N (seqText column 1, bigNo its numeral's
-// number, name 2, note 3, smallNo the leading number of column 4, values columns 5 to 33) and sets
-// element 0's count to N. False, with paper unchanged, when the grid has no question row or paper
+// number, or 0 for a row stored above the first big question while its cell still shows that; name
+// 2, note 3, smallNo the leading number of column 4, values columns 5 to 33) and sets element 0's
+// count to N. False, with paper unchanged, when the grid has no question row or paper
 // has no header element. A numeral in column 1 beyond 32767 throws, paper unchanged.
 bool GridToPaper(const ui::FlexGrid& grid, Paper& paper);
 

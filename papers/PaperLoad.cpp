@@ -5,6 +5,7 @@
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/TextSimilarity.h"
 #include "core/bank/TimuColumns.h"
+#include "core/windows/MDLMsFlexGrid.h"
 #include "platform/db/Jet.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -92,10 +93,10 @@ std::optional<LoadedPaper> ReadShiJuan(const QString& name)
         const QVariantList& r = rows[i];
         PaperRow row;
         row.cells = emptyCells();
-        row.id = {r[0].toLongLong(), qint64(std::nearbyint(db::val(CellText(r[1]))))};
-        row.cells[0] = QString::number(i + 1);
         PaperItem& item = out.paper[size_t(i) + 1];
         item.bigNo = qint16(std::nearbyint(db::val(CellText(r[2]))));
+        row.id = {r[0].toLongLong(), qint64(std::nearbyint(db::val(CellText(r[1])))), item.bigNo};
+        row.cells[0] = QString::number(i + 1);
         row.cells[1] = GetXuHao(r[2], head);
         row.cells[2] = CellText(r[4]);
         row.cells[3] = CellText(r[5]);
@@ -138,7 +139,7 @@ LoadedPaper ReadWholePaper(const QString& source, WholePaperOrder order)
         row.cells[0] = QString::number(i + 1);
         row.cells[1] = numeral;
         row.cells[4] = QString::number(i + 1);
-        row.id = {0, r.isEmpty() ? 0 : r[0].toLongLong()};
+        row.id = {0, r.isEmpty() ? 0 : r[0].toLongLong(), 1};
         out.rows.push_back(std::move(row));
     }
     return out;
@@ -236,6 +237,22 @@ void ReNewXuHao(ui::FlexGrid& grid)
         grid.setTextMatrix(i, 0, QString::number(i));
         grid.setTextMatrix(i, 4, QString::number(count));
     }
+}
+
+int StoredBigNo(const ui::FlexGrid& grid, int row, const PaperItem& format)
+{
+    const int stored = RowId(grid, row).bigNo;
+    return stored >= 0 && grid.textMatrix(row, 1) == GetXuHao(stored, format) ? stored : -1;
+}
+
+void RenumberBigQuestions(ui::FlexGrid& grid, const PaperItem& before, const PaperItem& format)
+{
+    QList<int> numbers;
+    for (int i = 1; i < grid.rows(); ++i) {
+        const int shown = GetXuHaoNum(grid.textMatrix(i, 1));
+        numbers << (shown > 0 ? shown : StoredBigNo(grid, i, before));
+    }
+    WriteNumerals(grid, 1, format, [&](int row) { return numbers[row - 1]; });
 }
 
 } // namespace quor::papers

@@ -33,10 +33,12 @@ inline const QString kShowRSProc = QStringLiteral("Public Sub ShowRS/FormSJZX");
 // Which 组卷 row a grid row stands for. It travels with the row (sorts and moves), so deletes,
 // replacements and the reordering reach the row itself, never a row found again by its cells.
 // key is the row's 编号 (0 for rows of a whole paper, which have no 组卷 row); storedId is the
-// 库编号 that row holds, also when the question is gone from timu and the grid says "已删除".
+// 库编号 that row holds, also when the question is gone from timu and the grid says "已删除";
+// bigNo the 大题号 it holds (1 for a whole paper's rows), which style 3 shows no numeral for.
 struct PaperRowId {
     qint64 key = 0;
     qint64 storedId = 0;
+    int bigNo = 0;
     bool operator==(const PaperRowId&) const = default;
 };
 
@@ -87,6 +89,15 @@ bool ShowRS(ui::FlexGrid& grid, const QString& source, WholePaperOrder order);
 
 // Renumbers column 0 (1 to N) and column 4 (from 1 within each run of equal numerals in column 1).
 void ReNewXuHao(ui::FlexGrid& grid);
+
+// The 大题号 stored for grid row `row` when column 1 still shows it as the format numbers it (in
+// style 3 no numeral, for 0 the numeral "O"); -1 when the cell was edited into something else.
+int StoredBigNo(const ui::FlexGrid& grid, int row, const PaperItem& format);
+
+// Column 1 after the paper's format changed from `before` to `format`: each numeral, and each cell
+// that shows its stored 大题号 (StoredBigNo in `before`), is written anew in the new style; any other
+// edited text stays. Throws, grid unchanged, for a numeral beyond 32767.
+void RenumberBigQuestions(ui::FlexGrid& grid, const PaperItem& before, const PaperItem& format);
 
 } // namespace quor::papers
 

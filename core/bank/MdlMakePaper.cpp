@@ -166,8 +166,11 @@ void MakePaper(Paper& items, PaperResult& out, const StepRunner& run, const DocF
             if (progress.step)
                 progress.step(p, QStringLiteral("生成Word文档  ") + QString::number(p) + QStringLiteral("%"));
 
-            const QString title = headingOf(e, fmt);
-            if (title != previous) {
+            // A question above the first big question (大题号 0) stands under no heading.
+            const QString title = e.bigNo == 0 ? QString() : headingOf(e, fmt);
+            if (e.bigNo == 0) {
+                previous = QString();
+            } else if (title != previous) {
                 counter = 0;
                 previous = title;
                 context = QStringLiteral("大题标题“") + title + QStringLiteral("”");

@@ -60,10 +60,12 @@ struct PaperResult {
 };
 
 // Generates the paper and its answers from element 0's count, name and format fields and from
-// seqText, name, note and values[0] (the 库编号) of elements 1 to the count into out.doc, and shows
-// it to the user unsaved. Each office step runs through `step`; a step it skips is listed in
-// out.failures, and so is a question `fetch` could not get. When an exception leaves (a failure
-// under RunStep, or a cancel), out.doc keeps what was made, still hidden, and the exception passes on.
+// seqText, bigNo, name, note and values[0] (the 库编号) of elements 1 to the count into out.doc: a
+// heading wherever the heading text changes, none for an element of bigNo 0 (above the first big
+// question), and shows it to the user unsaved. Each office step runs through `step`; a step it
+// skips is listed in out.failures, and so is a question `fetch` could not get. When an exception
+// leaves (a failure under RunStep, or a cancel), out.doc keeps what was made, still hidden, and the
+// exception passes on.
 void MakePaper(Paper& items, PaperResult& out, const StepRunner& step = RunStep,
                const DocFetcher& fetch = FetchDocQuietly, const PaperProgress& progress = {});
 

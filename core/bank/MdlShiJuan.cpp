@@ -147,7 +147,12 @@ QStringList DuQuShiJuan(const QString& name, const StepRunner& step)
         PaperItem& item = paper[i];
         step([&] { CurBigQuestion = rs.value(0); });
         step([&] {
-            BigQuestion& big = bigQuestion(CurBigQuestion);
+            // A question above the first big question (大题号 0, or outside the header's list) has no
+            // big question to name or count: it is read all the same.
+            const int k = wholeNumber(CurBigQuestion);
+            if (k < 1 || k >= int(BigQuestions.size()))
+                return;
+            BigQuestion& big = BigQuestions[size_t(k)];
             big.name = rs.value(2).toString();
             ++big.count;
         });

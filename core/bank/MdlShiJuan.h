@@ -66,9 +66,10 @@ extern int ReplaceRow;
 
 // Reads the paper into BigQuestions, BigQuestionCount, CurBigQuestion and SDZJPaper. A name without
 // a header row changes nothing; a paper without question rows leaves SDZJPaper holding its header
-// alone. Each read runs through `step` (the window's error box keeps 是/否/取消 per read; RunStep
-// throws). Returns one note per question of the paper that is gone from the bank ("i::id::id"), for
-// the window to show.
+// alone. A question whose 大题号 is outside the header's big questions (0: above the first) is read
+// with that number and counts under no big question. Each read runs through `step` (the window's
+// error box keeps 是/否/取消 per read; RunStep throws). Returns one note per question of the paper
+// that is gone from the bank ("i::id::id"), for the window to show.
 QStringList DuQuShiJuan(const QString& name, const StepRunner& step = RunStep);
 inline const QString kDuQuShiJuanProc = QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan");
 // Replaces the question rows of the paper named by ZDZJPaper[0] with the rows of ZDZJPaper (大题名称

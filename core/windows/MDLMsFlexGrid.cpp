@@ -1,5 +1,6 @@
 #include "core/windows/MDLMsFlexGrid.h"
 
+#include "core/bank/MdlShiJuan.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
 #include "platform/os/Paths.h"
@@ -217,6 +218,14 @@ void MoveMFGData(FlexGrid& grid, int& first, int& last, int offset)
             std::swap(first, last);
         selectRows(grid, first, 1, last);
     });
+}
+
+void WriteNumerals(FlexGrid& grid, int col, const PaperItem& format, const std::function<int(int row)>& numberOf)
+{
+    for (int i = 1; i < grid.rows(); ++i) {
+        if (const int n = numberOf(i); n >= 0)
+            grid.setTextMatrix(i, col, GetXuHao(n, format));
+    }
 }
 
 office::SheetDoc MFGToExcel(const FlexGrid& grid)

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QLineEdit;
 class QListWidget;
 class QWidget;
@@ -23,6 +25,7 @@ namespace quor {
 namespace ui {
 class FlexGrid;
 }
+struct PaperItem;
 
 // Applies the widths of the file at path to the grid's columns; a missing file changes nothing.
 // Fewer widths than columns set the first columns; widths beyond the last column are ignored.
@@ -59,6 +62,10 @@ void SelRowS(ui::FlexGrid& grid, int firstRow, int& lastRow);
 // starts at row 1 (up) or ends on the last row (down). A block or move leaving the data rows is an
 // error and changes nothing. Texts and each row's rowData move: row heights and cell formatting stay.
 void MoveMFGData(ui::FlexGrid& grid, int& first, int& last, int offset);
+
+// Writes into column col of every data row the big-question numeral of numberOf(row) in the style of
+// format's header (GetXuHao); a row whose number is below 0 keeps its text. Fails in no way.
+void WriteNumerals(ui::FlexGrid& grid, int col, const PaperItem& format, const std::function<int(int row)>& numberOf);
 
 // Copies every cell of the grid, header included, into the first sheet of a new visible workbook:
 // cell (i, j) goes to sheet row i + 1, column j + 1, as text. The workbook is left to the user.

@@ -4,12 +4,14 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/util/XModifyBroadcaster.hpp>
 #include <com/sun/star/util/XModifyListener.hpp>
 #include <cppuhelper/implbase1.hxx>
 
 #include <algorithm>
 #include <map>
+#include <thread>
 
 namespace quor::office::uno {
 
@@ -18,14 +20,30 @@ using css::uno::UNO_QUERY_THROW;
 
 namespace {
 
-// Called by the office on a bridge thread: only atomics are touched.
+// Called by the office on a bridge thread, or on the thread of the program's own call that caused the
+// event: only atomics are touched (and the document asked whether it is modified).
 class ModifyCounter : public cppu::WeakImplHelper1<css::util::XModifyListener> {
 public:
     explicit ModifyCounter(std::shared_ptr<DocState> s) : m_state(std::move(s)) {}
-    void SAL_CALL modified(const css::lang::EventObject&) override
+    void SAL_CALL modified(const css::lang::EventObject& e) override
     {
-        if (m_state->saving.load() == 0)
-            ++m_state->changes;
+        if (m_state->saving.load() != 0)
+            return;
+        ++m_state->changes;
+        // The program's own edits come back on its thread while it waits for the office, and its own
+        // saves and discards count as saving. Only the user's actions can reset the modified flag (a
+        // save in the office, changes discarded), which is no edit.
+        bool edited = true;
+        if (std::this_thread::get_id() != m_programThread) {
+            try {
+                const Reference<css::util::XModifiable> m(e.Source, UNO_QUERY);
+                edited = !m.is() || m->isModified();
+            } catch (...) {
+                // Gone meanwhile: counted, so nothing read before looks current.
+            }
+        }
+        if (edited)
+            ++m_state->edits;
     }
     void SAL_CALL disposing(const css::lang::EventObject&) override
     {
@@ -35,6 +53,7 @@ public:
 
 private:
     std::shared_ptr<DocState> m_state;
+    const std::thread::id m_programThread = std::this_thread::get_id();
 };
 
 struct Registry {

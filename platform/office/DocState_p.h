@@ -13,6 +13,9 @@ namespace quor::office::uno {
 struct DocState {
     quint64 id = 0;
     std::atomic<quint64> changes{0};
+    // Changes that leave the document modified: neither its closing nor the reset of its modified
+    // flag (a save in the office, changes discarded) is one.
+    std::atomic<quint64> edits{0};
     std::atomic<bool> closed{false};
     // Above 0 while the program saves the document: the modified flag's reset is no change.
     std::atomic<int> saving{0};

@@ -151,6 +151,9 @@ struct WordDoc::Impl {
 
     Reference<css::text::XText> body() const { return doc()->getText(); }
 
+    // The document's state as changeCount() met it: its edit count stays after the document is gone.
+    std::shared_ptr<uno::DocState> counted;
+
     // Only our own calls change a document that was never on screen: its paragraphs are read once and
     // kept until one of them changes it. A document on screen is read again after each change the
     // office reports (its change count).
@@ -371,8 +374,15 @@ void WordDoc::close()
     Reference<css::text::XTextDocument> m = d->model;
     d->model.clear();
     d->cached.reset();
-    if (d->generation == OfficeApp::instance().generation())
-        uno::closeDiscarding(Reference<css::lang::XComponent>(m, UNO_QUERY));
+    if (d->generation != OfficeApp::instance().generation())
+        return;
+    // The changes it discards are no edit of the document.
+    const std::shared_ptr<uno::DocState> counted = d->counted;
+    if (counted)
+        ++counted->saving;
+    uno::closeDiscarding(Reference<css::lang::XComponent>(m, UNO_QUERY));
+    if (counted)
+        --counted->saving;
 }
 
 QString WordDoc::text() const
@@ -1167,6 +1177,7 @@ quint64 WordDoc::changeCount() const
     return uno::guarded(QStringLiteral("读取文档状态失败"), [&] {
         const Reference<css::text::XTextDocument> m = d->doc();
         const std::shared_ptr<uno::DocState> state = uno::docState(m);
+        d->counted = state;
         // The office reports its own formatting of pages not yet laid out (a document just shown) as
         // changes too: it finishes that first, so that the count then moves for edits only.
         const Reference<css::beans::XPropertySet> view(m->getCurrentController(), UNO_QUERY);
@@ -1174,6 +1185,17 @@ quint64 WordDoc::changeCount() const
             view->getPropertyValue("PageCount");
         return state->changes.load();
     });
+}
+
+quint64 WordDoc::editCount() const noexcept
+{
+    try {
+        if (answers())
+            changeCount(); // listens from now on, the office's own page layout done first
+    } catch (...) {
+        // Gone meanwhile: the count it reached.
+    }
+    return d->counted ? d->counted->edits.load() : 0;
 }
 
 } // namespace quor::office

@@ -160,6 +160,10 @@ public:
     // saving leaves it as it is, and so does the office's layout of pages (it is finished before the
     // count is read). While it stands still, the paragraphs read before are used again.
     quint64 changeCount() const;
+    // Counts the edits of the document, the program's and the user's, from the first call on: changes
+    // that leave it modified (a save in the office, changes discarded and closing are none). After the
+    // document is gone, the count it reached. Never throws.
+    quint64 editCount() const noexcept;
 
     struct Impl;
 

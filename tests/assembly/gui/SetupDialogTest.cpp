@@ -462,6 +462,48 @@ TEST_F(Structure, DeleteAsksRemovesThatRowAndRebuilds)
     EXPECT_EQ(boxes.pending(), 0);
 }
 
+// Questions whose 大题号 is outside the big questions (0: above the first; 5 of a paper of two) are
+// read without a box and listed under a node of their own, first, where they can be picked and
+// deleted; the caption's count is what the nodes hold.
+TEST_F(Structure, QuestionsOutsideTheBigQuestionsHaveANodeOfTheirOwn)
+{
+    makePaper();
+    exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('结构卷', 3, 0, 1), ('结构卷', 4, 5, 1)");
+    DuQuShiJuanInBox(CurSJName);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    FormSJXX& s = FormSJXX::instance();
+    s.show();
+    CurBigQuestion = 1;
+    s.ShowSJXX();
+    EXPECT_EQ(s.windowTitle(), QStringLiteral("结构卷, 共 5 题"));
+    ASSERT_EQ(s.TreeView1->topLevelItemCount(), 3);
+    QTreeWidgetItem* others = s.TreeView1->topLevelItem(0);
+    EXPECT_EQ(others->text(0), QStringLiteral("其它(2题)"));
+    ASSERT_EQ(others->childCount(), 2);
+    EXPECT_TRUE(others->child(0)->text(0).startsWith(QStringLiteral("3(")));
+    EXPECT_TRUE(others->child(1)->text(0).startsWith(QStringLiteral("4(")));
+    EXPECT_EQ(s.TreeView1->topLevelItem(1)->text(0), QStringLiteral("选择题(2题)"));
+    EXPECT_EQ(s.TreeView1->topLevelItem(2)->text(0), QStringLiteral("第二大题(1题)"));
+
+    // Picked: new questions still go to the current big question.
+    QTest::mouseClick(s.TreeView1->viewport(), Qt::LeftButton, Qt::NoModifier, posOf(s, others));
+    QApplication::processEvents();
+    EXPECT_EQ(CurBigQuestion.toInt(), 1);
+    EXPECT_EQ(s.SelDaTi, -1);
+    QTest::mouseClick(s.TreeView1->viewport(), Qt::RightButton, Qt::NoModifier, posOf(s, others->child(0)));
+    QApplication::processEvents();
+    EXPECT_TRUE(s.mTreeE->isVisible());
+    s.mTreeE->hide();
+    EXPECT_EQ(s.SelDaTi, 1);
+    EXPECT_EQ(CurBigQuestion.toInt(), 1);
+    boxes.answer(Answer::Yes);
+    s.mDel->trigger();
+    EXPECT_EQ(count("select count(*) from 组卷 where 试卷名='结构卷' and 库编号=3"), 0);
+    EXPECT_EQ(s.windowTitle(), QStringLiteral("结构卷, 共 4 题"));
+    EXPECT_EQ(s.TreeView1->topLevelItem(2)->text(0), QStringLiteral("其它(1题)"));
+    EXPECT_EQ(boxes.pending(), 0);
+}
+
 // --- main window ---
 
 class MainMenu : public Structure {

@@ -85,6 +85,7 @@ protected:
     {
         PaperItem e;
         e.seqText = seq;
+        e.bigNo = GetXuHaoNum(seq);
         e.name = name;
         e.note = note;
         e.values[0] = id;

@@ -220,6 +220,25 @@ TEST_F(PaperRecords, DuQuShiJuanReadsHeaderRowsAndQuestions)
     EXPECT_EQ(SDZJPaper[3].values[7].toString(), QStringLiteral("题十一"));
 }
 
+// A question above the first big question (大题号 0) or beyond the last is read as it is stored.
+TEST_F(PaperRecords, DuQuShiJuanReadsQuestionsOutsideTheBigQuestions)
+{
+    addQuestion(10);
+    addQuestion(11);
+    addQuestion(12);
+    addHeader(QStringLiteral("期末"), 2, two);
+    addRow(QStringLiteral("期末"), 10, 0, 1, QStringLiteral("选择题"));
+    addRow(QStringLiteral("期末"), 11, 1, 1, QStringLiteral("选择题"));
+    addRow(QStringLiteral("期末"), 12, 3, 1);
+    ASSERT_NO_THROW(DuQuShiJuan(QStringLiteral("期末")));
+    ASSERT_EQ(SDZJPaper.size(), 4u);
+    EXPECT_EQ(SDZJPaper[1].bigNo, 0);
+    EXPECT_EQ(SDZJPaper[1].values[0].toInt(), 10);
+    EXPECT_EQ(SDZJPaper[3].bigNo, 3);
+    EXPECT_EQ(BigQuestions[1].count, 1);
+    EXPECT_EQ(BigQuestions[2].count, 0);
+}
+
 TEST_F(PaperRecords, DuQuShiJuanWithoutHeaderChangesNothing)
 {
     BigQuestions.assign(4, BigQuestion{QStringLiteral("old"), {}, {}, 0});

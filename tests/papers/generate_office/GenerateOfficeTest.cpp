@@ -61,6 +61,16 @@ protected:
         DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values (?, ?, ?, ?, ?)"),
                      {QStringLiteral("期中卷"), id, big, small, name});
     }
+    // 甲 (选择题) and 乙 (填空题) in the big questions given, in a paper of that format, in the grid.
+    void jiaYiPaper(const char* format, int jiaBig, int yiBig)
+    {
+        const qint64 jia = add(QStringLiteral("甲")), yi = add(QStringLiteral("乙"));
+        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, ?, 2)"),
+                     {QStringLiteral("期中卷"), QString::fromLatin1(format)});
+        paperRow(jia, jiaBig, 1, QStringLiteral("选择题"));
+        paperRow(yi, yiBig, 1, QStringLiteral("填空题"));
+        ASSERT_TRUE(ShowShiJuan(grid, QStringLiteral("期中卷")));
+    }
 
     test::FixtureStoreBank bank;
     ui::FlexGrid grid;
@@ -99,6 +109,47 @@ TEST_F(GenerateOffice, TheGridAsShownIsThePaper)
                                  QStringLiteral("二、填空题"), QStringLiteral("4.丙题干"), QStringLiteral("答案：丙答案")}))
         << doc.text().toStdString();
     EXPECT_EQ(SJZXPaper[0].bigNo, 4);
+}
+
+// The format dialog's new numeral style reaches the headings of the paper generated after it.
+TEST_F(GenerateOffice, ANewStyleReachesTheHeadings)
+{
+    jiaYiPaper("11111", 1, 2);
+
+    const struct {
+        const char* code;
+        QString first, second;
+    } cases[] = {
+        {"21111", QStringLiteral("Ⅰ.选择题"), QStringLiteral("Ⅱ.填空题")},
+        {"31111", QStringLiteral("选择题"), QStringLiteral("填空题")},
+        {"12111", QStringLiteral("一、选择题"), QStringLiteral("二、填空题")},
+    };
+    for (const auto& c : cases) {
+        const PaperItem before = SJZXPaper[0];
+        SJGSFromCode(QString::fromLatin1(c.code), SJZXPaper[0]);
+        RenumberBigQuestions(grid, before, SJZXPaper[0]);
+        ScriptedMessageBoxes boxes{Answer::Ok};
+        doc.close();
+        doc = GenerateFromGrid(grid);
+        ASSERT_FALSE(doc.isNull());
+        EXPECT_EQ(doc.text(), paras({QStringLiteral("期中卷"), StudentLine, {}, c.first, QStringLiteral("1.甲题干"),
+                                     QStringLiteral("答案：甲答案"), {}, c.second, QStringLiteral("2.乙题干"),
+                                     QStringLiteral("答案：乙答案")}))
+            << c.code << ": " << doc.text().toStdString();
+    }
+}
+
+// A question stored above the first big question (大题号 0) comes first, under no heading.
+TEST_F(GenerateOffice, AQuestionAboveTheFirstBigQuestionHasNoHeading)
+{
+    jiaYiPaper("12111", 0, 1);
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    doc = GenerateFromGrid(grid);
+    ASSERT_FALSE(doc.isNull());
+    EXPECT_EQ(doc.text(), paras({QStringLiteral("期中卷"), StudentLine, QStringLiteral("1.甲题干"),
+                                 QStringLiteral("答案：甲答案"), {}, QStringLiteral("一、填空题"),
+                                 QStringLiteral("2.乙题干"), QStringLiteral("答案：乙答案")}))
+        << doc.text().toStdString();
 }
 
 TEST_F(GenerateOffice, NoPaperNoDocument)

@@ -86,6 +86,52 @@ TEST_F(Generate, StyleThreeAndWholePapersHaveNoNumeralNumber)
     EXPECT_EQ(SJGSToCode(SJZXPaper[0]), QStringLiteral("12112"));
 }
 
+// A new format's style reaches column 1: numerals (edited ones too) and cells that show their stored
+// 大题号 are written anew, other edited text stays; a row above the first big question keeps 0.
+TEST_F(Generate, ANewStyleRewritesTheNumerals)
+{
+    for (int id = 1; id <= 4; ++id)
+        question(id, QStringLiteral("题%1").arg(id));
+    header(QStringLiteral("甲"), QStringLiteral("32112"));
+    row(QStringLiteral("甲"), 1, 0, 1, QStringLiteral("选择题"));
+    row(QStringLiteral("甲"), 2, 1, 1, QStringLiteral("选择题"));
+    row(QStringLiteral("甲"), 3, 2, 1, QStringLiteral("填空题"));
+    row(QStringLiteral("甲"), 4, 13, 1, QStringLiteral("解答题"));
+    ASSERT_TRUE(ShowShiJuan(grid, QStringLiteral("甲")));
+    ASSERT_EQ(column(1), (QStringList{"", "", "", ""}));
+
+    const struct {
+        const char* code;
+        QStringList numerals;
+    } steps[] = {
+        {"12112", {"O", "一", "二", "13"}},
+        {"22112", {"O", "Ⅰ", "Ⅱ", "13"}},
+        {"32112", {"", "", "", ""}},
+        {"12112", {"O", "一", "二", "13"}},
+    };
+    for (const auto& step : steps) {
+        const PaperItem before = SJZXPaper[0];
+        SJGSFromCode(QString::fromLatin1(step.code), SJZXPaper[0]);
+        RenumberBigQuestions(grid, before, SJZXPaper[0]);
+        EXPECT_EQ(column(1), step.numerals) << step.code;
+    }
+
+    // Edited cells: a numeral follows the style, other text stays.
+    grid.setTextMatrix(2, 1, QStringLiteral("三"));
+    grid.setTextMatrix(3, 1, QStringLiteral("甲"));
+    const PaperItem before = SJZXPaper[0];
+    SJGSFromCode(QStringLiteral("22112"), SJZXPaper[0]);
+    RenumberBigQuestions(grid, before, SJZXPaper[0]);
+    EXPECT_EQ(column(1), (QStringList{"O", "Ⅲ", "甲", "13"}));
+
+    // Generation keeps the first row above the first big question, the edited one without a number.
+    ASSERT_TRUE(GridToPaper(grid, SJZXPaper));
+    EXPECT_EQ(SJZXPaper[1].bigNo, 0);
+    EXPECT_EQ(SJZXPaper[2].bigNo, 3);
+    EXPECT_EQ(SJZXPaper[3].bigNo, -1);
+    EXPECT_EQ(SJZXPaper[4].bigNo, 13);
+}
+
 // No paper, an emptied paper, an unreadable numeral: the array generation would use stays as it was.
 TEST_F(Generate, RefusalsLeaveTheArray)
 {

@@ -62,9 +62,9 @@ TEST_F(Load, AssembledPapersInEveryFormat)
         EXPECT_EQ(column(kFirstTimuCol), (QStringList{"1", "2", "3"}));
         EXPECT_EQ(column(kFirstTimuCol + colQuestionText), (QStringList{"题目1", "题目2", "题目3"}));
         EXPECT_EQ(column(kFirstTimuCol + colChapter), (QStringList{"第一章", "第一章", "第一章"}));
-        EXPECT_EQ(RowId(grid, 1), (PaperRowId{k1, 1}));
-        EXPECT_EQ(RowId(grid, 2), (PaperRowId{k2, 2}));
-        EXPECT_EQ(RowId(grid, 3), (PaperRowId{k3, 3}));
+        EXPECT_EQ(RowId(grid, 1), (PaperRowId{k1, 1, 1}));
+        EXPECT_EQ(RowId(grid, 2), (PaperRowId{k2, 2, 1}));
+        EXPECT_EQ(RowId(grid, 3), (PaperRowId{k3, 3, 2}));
 
         ASSERT_EQ(SJZXPaper.size(), 4u);
         EXPECT_EQ(SJZXPaper[0].bigStyle, c.style);
@@ -118,7 +118,7 @@ TEST_F(Load, DeletedQuestionShowsTheCopiesOfItsPaperRow)
     row(QStringLiteral("甲"), 3, 1, 3);
     ASSERT_TRUE(ShowShiJuan(grid, QStringLiteral("甲")));
     ASSERT_EQ(grid.rows(), 4);
-    EXPECT_EQ(RowId(grid, 2), (PaperRowId{gone, 57}));
+    EXPECT_EQ(RowId(grid, 2), (PaperRowId{gone, 57, 1}));
     for (int c = 0; c < kPaperGridCols; ++c) {
         const int f = c - kFirstTimuCol;
         QString expected = grid.textMatrix(2, c);
@@ -207,7 +207,7 @@ TEST_F(Load, WholePaperIsOneBigQuestionInEitherOrder)
         EXPECT_EQ(column(4), (QStringList{"1", "2", "3", "4"}));
         EXPECT_EQ(column(kFirstTimuCol + colQuestionNo), (QStringList{"1", "1", "2", "3"}));
         EXPECT_EQ(column(kFirstTimuCol + colId).mid(2), (QStringList{"10", "13"}));
-        EXPECT_EQ(RowId(grid, 4), (PaperRowId{0, 13}));
+        EXPECT_EQ(RowId(grid, 4), (PaperRowId{0, 13, 1}));
         ASSERT_EQ(SJZXPaper.size(), 5u);
         EXPECT_EQ(SJZXPaper[0].bigNo, 4);
         EXPECT_EQ(SJZXPaper[0].name, QStringLiteral("整卷's"));

@@ -216,6 +216,51 @@ TEST_F(MonitorTest, CancelKeepsThePaperAndAClosedDocumentEndsTheMonitor)
     EXPECT_EQ(TZSXPaper[0].bigNo, 2);
 }
 
+TEST_F(MonitorTest, ClosingReadsTheDocumentAsItIsThen)
+{
+    open();
+    // 乙's block cut, and a pass meanwhile that finds it gone.
+    const auto [from, to] = block(b);
+    WordDoc held = WordDoc::createHidden();
+    doc.copyParagraphs(from, to, held, 1);
+    doc.remove({doc.paragraphRange(from).start, doc.paragraphRange(to).end});
+    monitor->ShowTiXX();
+    EXPECT_EQ(monitor->lastPass().entries.size(), 2u);
+    // Right before closing, 乙 pasted back where it was and 丙's block deleted.
+    held.copyParagraphs(1, 3, doc, paragraphOf(BigMarker(2)));
+    held.close();
+    const auto [cFrom, cTo] = block(c);
+    doc.remove({doc.paragraphRange(cFrom).start, doc.paragraphRange(cTo).end});
+
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    monitor->close();
+    EXPECT_TRUE(written);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].title, kSaveOrderTitle);
+    EXPECT_EQ(monitor->Text1->toPlainText(), QStringLiteral("总题数 2\n\n选择题  2\n\n"));
+    EXPECT_EQ(DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
+                                       "order by 小题号"),
+                        {kPaper}),
+              (QList<QVariantList>{{a, 1, 1}, {b, 1, 2}}));
+}
+
+TEST_F(MonitorTest, ADocumentClosedAfterAnUnreadChangeAppliesNothing)
+{
+    open();
+    // 乙's block deleted and the document closed before a pass read it.
+    const auto [from, to] = block(b);
+    doc.remove({doc.paragraphRange(from).start, doc.paragraphRange(to).end});
+    doc.close();
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    monitor->ShowTiXX();
+    EXPECT_EQ(closes, 1);
+    EXPECT_EQ(gone, 1);
+    EXPECT_FALSE(written);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kOutdatedOrderText);
+    EXPECT_EQ(stored(), before);
+}
+
 } // namespace
 
 namespace {

@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
+
 using namespace quor;
 using namespace quor::papers;
 using office::WordDoc;
@@ -79,17 +81,21 @@ protected:
         DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 题型) values (?, ?, ?, ?, '填空题')"),
                      {kPaper, id, big, small});
     }
-    // 甲 and 乙 in big question 1, 丙 and a question gone from timu (99) in big question 2.
-    void standardPaper(const QString& format = QStringLiteral("12112"))
+    // The paper of these questions (库编号, 大题号, 小题号), loaded into the grid.
+    void loadPaper(std::initializer_list<std::array<qint64, 3>> questions,
+                   const QString& format = QStringLiteral("12112"))
     {
         DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, ?, 2)"),
                      {kPaper, format});
-        paperRow(jia, 1, 1);
-        paperRow(yi, 1, 2);
-        paperRow(bing, 2, 1);
-        paperRow(99, 2, 2);
+        for (const auto& q : questions)
+            paperRow(q[0], int(q[1]), int(q[2]));
         ui::ScriptedMessageBoxes none;
         ASSERT_TRUE(ShowShiJuan(grid, kPaper));
+    }
+    // 甲 and 乙 in big question 1, 丙 and a question gone from timu (99) in big question 2.
+    void standardPaper(const QString& format = QStringLiteral("12112"))
+    {
+        loadPaper({{jia, 1, 1}, {yi, 1, 2}, {bing, 2, 1}, {99, 2, 2}}, format);
     }
     QStringList build()
     {
@@ -139,6 +145,19 @@ TEST_F(OrderDocTest, AStyleThreePaperKeepsItsBigQuestions)
     EXPECT_EQ(doc.text(), standardText());
 }
 
+// A question stored above the first big question stands above every marker and reads back as 0.
+TEST_F(OrderDocTest, AQuestionAboveTheFirstBigQuestionStaysThere)
+{
+    loadPaper({{jia, 0, 1}, {yi, 1, 2}, {bing, 2, 3}});
+    EXPECT_EQ(build(), QStringList());
+    EXPECT_EQ(doc.text(), paras({"", WordPaiXuInfo(1, kXZ, jia), "甲题干", "答案：甲答案", BigMarker(1),
+                                 WordPaiXuInfo(2, kXZ, yi), "乙题干", "乙选项", "答案：乙答案文本", BigMarker(2),
+                                 WordPaiXuInfo(3, kTK, bing), "丙题干", "答案：丙答案"}));
+    const OrderPass pass = PassOverDoc(doc, rows);
+    EXPECT_TRUE(pass.rewrites.empty());
+    EXPECT_EQ(pass.entries, (std::vector<OrderEntry>{{0, jia, kXZ}, {1, yi, kXZ}, {2, bing, kTK}}));
+}
+
 TEST_F(OrderDocTest, AFailedFetchSpoilsOnlyItsOwnBlock)
 {
     standardPaper();
@@ -165,14 +184,7 @@ TEST_F(OrderDocTest, APassRewritesTheMarkerParagraphsBehindATable)
     const qint64 table = bank.addRow(QStringLiteral("timu"));
     DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {kTK, table});
     StoreDocBytes(StoreKind::Dat, table, QStringLiteral("ti"), tableQuestion());
-    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, '12112', 2)"), {kPaper});
-    paperRow(table, 1, 1);
-    paperRow(jia, 2, 1);
-    paperRow(bing, 2, 2);
-    {
-        ui::ScriptedMessageBoxes none;
-        ASSERT_TRUE(ShowShiJuan(grid, kPaper));
-    }
+    loadPaper({{table, 1, 1}, {jia, 2, 1}, {bing, 2, 2}});
     EXPECT_EQ(build(), QStringList());
     const QString built = doc.text();
     ASSERT_TRUE(built.contains(QStringLiteral("表1\r\x07表2\r\x07\r\x07")));

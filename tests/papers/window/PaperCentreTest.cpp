@@ -17,8 +17,11 @@
 #include "platform/ui/Twips.h"
 #include "support/FreshProgram.h"
 #include "papers/SJZXFixture.h"
+#include "assembly/FormSJGS.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -26,8 +29,10 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QMenu>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -62,6 +67,13 @@ protected:
     }
 
     QString cell(int row, int col) const { return w->MSFlexGrid1->textMatrix(row, col); }
+    QStringList column(int col) const
+    {
+        QStringList out;
+        for (int r = 1; r < w->MSFlexGrid1->rows(); ++r)
+            out << cell(r, col);
+        return out;
+    }
     qint64 id(int row) const { return cell(row, 5).toLongLong(); }
     QList<qint64> ids() const
     {
@@ -485,6 +497,59 @@ TEST_F(PaperCentre, TheInCellBoxWritesBigAndSmallNumbers)
     click(3, 1, 4);
     w->TextEdit->setText(QStringLiteral("7"));
     EXPECT_EQ(cell(3, 4), "7");
+}
+
+// 试卷格式 with another numeral style: the grid's numerals follow it (generation prints column 1);
+// leaving the dialog with 退出 changes nothing.
+TEST_F(PaperCentre, TheFormatDialogsStyleReachesTheNumerals)
+{
+    ASSERT_TRUE(w->LoadAssembledPaper(kPaperName));
+    const auto answerDialog = [](int style, bool ok) {
+        QTimer::singleShot(0, [=] {
+            auto* d = qobject_cast<FormSJGS*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->Combo1->setCurrentIndex(style - 1);
+            (ok ? d->Command1 : d->Command2)->click();
+        });
+    };
+    const QStringList numerals = {"一", "一", "一", "二", "二"};
+    answerDialog(2, false);
+    w->Command8_Click();
+    EXPECT_EQ(column(1), numerals);
+    answerDialog(2, true);
+    w->Command8_Click();
+    EXPECT_EQ(SJZXPaper[0].bigStyle, 2);
+    EXPECT_EQ(column(1), (QStringList{"Ⅰ", "Ⅰ", "Ⅰ", "Ⅱ", "Ⅱ"}));
+    answerDialog(3, true);
+    w->Command8_Click();
+    EXPECT_EQ(column(1), (QStringList{"", "", "", "", ""}));
+    answerDialog(1, true);
+    w->Command8_Click();
+    EXPECT_EQ(column(1), numerals);
+}
+
+// Below the last row there is no row: a click there opens no box and no menu; a drag from a row
+// ends on the last row.
+TEST_F(PaperCentre, AClickBelowTheRowsDoesNothing)
+{
+    ASSERT_TRUE(w->LoadAssembledPaper(kPaperName));
+    click(2);
+    const int below = w->MSFlexGrid1->rows();
+    ScriptedMessageBoxes none;
+    for (int button : {2, 1}) {
+        for (int col : {1, 2}) {
+            click(below, button, col);
+            EXPECT_TRUE(none.shown().isEmpty());
+            EXPECT_FALSE(w->mflex->isVisible());
+            EXPECT_FALSE(w->TextEdit->isVisible());
+            EXPECT_EQ(w->ClickRow, 2);
+            EXPECT_EQ(ReplaceRow, 2);
+        }
+    }
+    drag(3, below);
+    EXPECT_EQ(w->SelTop, 3);
+    EXPECT_EQ(w->SelBottom, below - 1);
+    EXPECT_EQ(w->ClickRow, below - 1);
 }
 
 TEST_F(PaperCentre, AnotherBankLeavesNothingToSave)

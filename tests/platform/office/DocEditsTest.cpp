@@ -106,4 +106,25 @@ TEST(WordDocChangeCount, CountsChangesNotReadsOrSaves)
     other.close();
 }
 
+// The edit count stays readable when the document is gone: what it counted up to then, its saves
+// and the changes discarded at its closing not included.
+TEST(WordDocEditCount, CountsEditsAndKeepsTheirCountAfterClosing)
+{
+    QTemporaryDir dir;
+    WordDoc d = WordDoc::createHidden();
+    const quint64 e0 = d.editCount();
+    d.setText("一\r二");
+    const quint64 e1 = d.editCount();
+    EXPECT_GT(e1, e0);
+    d.saveAsWord97(dir.filePath("s.doc"));
+    EXPECT_EQ(d.editCount(), e1);
+    d.setParagraphText(1, "三\r");
+    const quint64 e2 = d.editCount();
+    EXPECT_GT(e2, e1);
+    WordDoc copy = d; // a handle on the same document
+    d.close();
+    EXPECT_EQ(copy.editCount(), e2);
+    EXPECT_EQ(WordDoc().editCount(), 0u);
+}
+
 } // namespace
