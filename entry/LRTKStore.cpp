@@ -69,6 +69,20 @@ void checkRow(const ui::FlexGrid& grid, int row)
         throw Error(kPickRowFirstText);
 }
 
+// A step whose engine (the office, the database) speaks English: the user reads what failed in
+// Chinese, the engine's text follows as the detail.
+template <class E, class F>
+void explained(const QString& what, F&& step)
+{
+    try {
+        step();
+    } catch (const ui::UnexpectedMessageBox&) {
+        throw;
+    } catch (const E& e) {
+        throw Error(what + QLatin1Char('\n') + ErrorScope::describe(e));
+    }
+}
+
 // Opens the row's question, or a new one; returns its 库编号.
 qint64 openQuestion(db::Recordset& rs, qint64 id)
 {
@@ -105,24 +119,30 @@ StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row)
 {
     checkRow(grid, row);
     StoredTexts texts{panes.ti.text(), panes.da.text()};
-    const QByteArray ti = paneBytes(panes.ti);
-    const QByteArray da = paneBytes(panes.da);
+    QByteArray ti, da;
+    explained<std::exception>(kWordFileNotSaved, [&] {
+        ti = paneBytes(panes.ti);
+        da = paneBytes(panes.da);
+    });
     const QString now = db::nowText();
 
     db::Transaction tx(DBCn);
     db::Recordset rs;
-    const qint64 id = openQuestion(rs, GetMFGTiHao(grid, row));
-    writeCells(rs, grid, row);
-    rs.setValue(colEntered, now);
-    rs.setValue(colUpdated, now);
-    rs.setValue(colQuestionText, texts.ti);
-    rs.setValue(colAnswerText, texts.da);
-    rs.update();
-    rs.close();
+    qint64 id = 0;
+    explained<db::DbError>(kRowNotWritten, [&] {
+        id = openQuestion(rs, GetMFGTiHao(grid, row));
+        writeCells(rs, grid, row);
+        rs.setValue(colEntered, now);
+        rs.setValue(colUpdated, now);
+        rs.setValue(colQuestionText, texts.ti);
+        rs.setValue(colAnswerText, texts.da);
+        rs.update();
+        rs.close();
+    });
     // The index record last: nothing may point at documents of a row that is not there.
     const DocIndexRecord before = StoreItemDocs(StoreKind::Dat, id, ti, da, 0);
     try {
-        tx.commit();
+        explained<db::DbError>(kRowNotWritten, [&] { tx.commit(); });
     } catch (...) {
         try {
             WriteIdxRec(StoreKind::Dat, id, before);
@@ -146,15 +166,17 @@ void updateRowFields(ui::FlexGrid& grid, int row)
     if (id == 0)
         throw Error(kPickRowFirstText);
     const QString now = db::nowText();
-    db::Transaction tx(DBCn);
-    db::Recordset rs;
-    openQuestion(rs, id);
-    writeCells(rs, grid, row);
-    rs.setValue(colEntered, now);
-    rs.setValue(colUpdated, now);
-    rs.update();
-    rs.close();
-    tx.commit();
+    explained<db::DbError>(kRowNotWritten, [&] {
+        db::Transaction tx(DBCn);
+        db::Recordset rs;
+        openQuestion(rs, id);
+        writeCells(rs, grid, row);
+        rs.setValue(colEntered, now);
+        rs.setValue(colUpdated, now);
+        rs.update();
+        rs.close();
+        tx.commit();
+    });
     grid.setTextMatrix(row, colEntered, now);
     grid.setTextMatrix(row, colUpdated, now);
 }

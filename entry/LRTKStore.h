@@ -44,6 +44,9 @@ struct EntryStore {
 };
 
 inline const QString kNoContentText = QStringLiteral("没有取得题目内容");
+// What failed, before the office's or the database's own text.
+inline const QString kWordFileNotSaved = QStringLiteral("题目或答案的 Word 文件未能保存。");
+inline const QString kRowNotWritten = QStringLiteral("题目未能写入题库。");
 
 // One store in the error box kLuRuTiMuProc (LuRuTiMu): unless singleEntry, the row is cut (or shown
 // from the store) again first. 是 retries the row; 否 and 取消 leave it. Row 0 shows

@@ -30,8 +30,8 @@ const QString kNoBank = QStringLiteral("请先打开题库！");
 
 PackageImporter& packageImporter()
 {
-    static PackageImporter importer = [](Package& pkg, const UDBinfo& info, bool rename) {
-        return UpdateTK(pkg, info, rename);
+    static PackageImporter importer = [](Package& pkg, const UDBinfo& info, bool rename, QStringList& skipped) {
+        return UpdateTK(pkg, info, rename, true, &skipped);
     };
     return importer;
 }
@@ -216,8 +216,9 @@ bool FormDaoRu::Command3_Click()
         return false;
     }
     bool done = false;
+    QStringList skipped;
     try {
-        done = packageImporter()(m_pkg, info, OptionButton1->isChecked());
+        done = packageImporter()(m_pkg, info, OptionButton1->isChecked(), skipped);
     } catch (const ImportLeftUnfinished& e) {
         // The rows are in: "nothing changed" would not be true.
         ui::MsgBox(e.text(), ui::Buttons::Ok, ui::Icon::Critical);
@@ -231,8 +232,12 @@ bool FormDaoRu::Command3_Click()
         ui::MsgBox(kImportFailed + QLatin1Char('\n') + QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Critical);
         return false;
     }
-    if (done)
-        ui::MsgBox(kImportDone);
+    if (done) {
+        QString text = kImportDone;
+        if (!skipped.isEmpty())
+            text += QStringLiteral("\n\n") + kSkippedPapers + QLatin1Char('\n') + skipped.join(QLatin1Char('\n'));
+        ui::MsgBox(text);
+    }
     return done;
 }
 

@@ -17,9 +17,10 @@ namespace quor::exchange {
 
 // What the window hands a checked package to: the open package, its header as checked, and the
 // choice for papers whose name the bank holds (true: rename, false: skip). True when the import is
-// complete; false when it stopped at the user's word with nothing changed. A failure throws
-// quor::Error with the cause and leaves the bank unchanged. Empty: the import button stays off.
-using PackageImporter = std::function<bool(Package& pkg, const UDBinfo& info, bool rename)>;
+// complete (skipped: the names left out); false when it stopped at the user's word with nothing
+// changed. A failure throws quor::Error with the cause and leaves the bank unchanged. Empty: the
+// import button stays off.
+using PackageImporter = std::function<bool(Package& pkg, const UDBinfo& info, bool rename, QStringList& skipped)>;
 PackageImporter& packageImporter();
 
 class FormDaoRu : public QWidget {
@@ -77,6 +78,7 @@ inline const QString kWrongPassword = QStringLiteral("密码错误！");
 inline const QString kSubjectWarning = QStringLiteral("资源包的科目与当前题库的科目不一致，不能导入！");
 inline const QString kSubjectStop = QStringLiteral("资源包的科目与当前题库的科目不一致，停止导入！");
 inline const QString kImportDone = QStringLiteral("导入完成！");
+inline const QString kSkippedPapers = QStringLiteral("以下重名试卷未导入：");
 inline const QString kImportFailed = QStringLiteral("导入失败，题库未作任何修改。");
 inline const QString kNoPassword = QStringLiteral("（没有密码）");
 

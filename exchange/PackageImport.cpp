@@ -160,6 +160,7 @@ private:
 };
 
 struct Settled {
+    QString source; // as the package has it
     QString name;
     bool import = true;
 };
@@ -193,6 +194,7 @@ void settleSources(const PkgTable& t, NameSettler& names, const QList<NameColumn
             continue;
         const QString preferred = earlier.value(row.cols.at(colId).toString());
         Settled s;
+        s.source = src;
         s.name = names.settle(src, where, key(preferred) == key(src) ? QString() : preferred);
         s.import = s.name == src || clash == PaperClash::Rename;
         map.insert(key(src), s);
@@ -452,8 +454,8 @@ ImportOutcome ImportPackage(const ImportRequest& req)
                       req.clash, earlierNames(bank, QStringLiteral("sjk"), sjkCols, replaced), paperSources);
         for (const SourceMap* m : {&questionSources, &paperSources})
             for (auto it = m->cbegin(); it != m->cend(); ++it)
-                if (!it->import && !out.skippedSources.contains(it->name))
-                    out.skippedSources << it->name;
+                if (!it->import && !out.skippedSources.contains(it->source))
+                    out.skippedSources << it->source;
 
         Container dat(StoreKind::Dat);
         Container sjk(StoreKind::Sjk);

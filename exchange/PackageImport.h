@@ -52,7 +52,7 @@ struct ImportOutcome {
     QString packageName; // the name recorded in 升级 and on the rows
     int questions = 0;   // rows added
     int papers = 0;
-    QStringList skippedSources; // sources not imported because the bank holds the name
+    QStringList skippedSources; // the package's sources not imported because the bank holds the name
 };
 
 ImportOutcome ImportPackage(const ImportRequest& request);

@@ -14,7 +14,7 @@ namespace {
 constexpr qint64 kProgressInterval = 100;
 } // namespace
 
-bool UpdateTK(Package& pkg, const UDBinfo& info, bool rename, bool showMessages)
+bool UpdateTK(Package& pkg, const UDBinfo& info, bool rename, bool showMessages, QStringList* skipped)
 {
     ImportRequest req;
     req.package = &pkg.db();
@@ -46,6 +46,8 @@ bool UpdateTK(Package& pkg, const UDBinfo& info, bool rename, bool showMessages)
 
     switch (out.status) {
     case ImportStatus::Done:
+        if (skipped)
+            *skipped = out.skippedSources;
         return true;
     case ImportStatus::Declined:
         return false;

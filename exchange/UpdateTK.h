@@ -32,6 +32,8 @@ inline const QString kImportUnfinished =
 // ImportLeftUnfinished. rename: papers and sources whose name the bank holds come in under a dated
 // name (else they are left out). With showMessages false the subject message is left out and a
 // repeated package is replaced without asking; the missing-container messages are shown either way.
-bool UpdateTK(Package& pkg, const UDBinfo& info, bool rename, bool showMessages = true);
+// skipped, when given, receives the names left out of a complete import.
+bool UpdateTK(Package& pkg, const UDBinfo& info, bool rename, bool showMessages = true,
+              QStringList* skipped = nullptr);
 
 } // namespace quor::exchange

@@ -180,15 +180,22 @@ QString store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& do
     doc.saveAsWord97(tmp);
     // The document moves on to a second name, so the first file is free to be read.
     doc.saveAsWord97(tmp + docKind + QStringLiteral(".doc"));
+    const DocIndexRecord before = ReadIdxRec(kind, id);
     const QString otherFault = StoreDocBytes(kind, id, docKind, ReadWholeFile(tmp), other);
     if (updateRow) {
-        db::Recordset rs;
-        rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
-        if (rs.recordCount() == 0)
-            throw Error(QStringLiteral("没有库编号为%1的记录").arg(id));
-        rs.setValue(docKind == QLatin1String("da") ? 8 : 7, newText);
-        rs.update();
-        rs.close();
+        try {
+            db::Recordset rs;
+            rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
+            if (rs.recordCount() == 0)
+                throw Error(QStringLiteral("没有库编号为%1的记录").arg(id));
+            rs.setValue(docKind == QLatin1String("da") ? 8 : 7, newText);
+            rs.update();
+            rs.close();
+        } catch (...) {
+            // A save reported as failed leaves the old documents in place; the new bytes stay unreferenced.
+            WriteIdxRec(kind, id, before);
+            throw;
+        }
     }
     (docKind == QLatin1String("da") ? rec.daFile : rec.tiFile) = tmp;
     text = newText;

@@ -156,10 +156,13 @@ void Database::openWith(const QString& path, bool create, bool readOnly)
         registerHabits(db);
         // Reads the schema: a file that is no database fails here, not at the first query.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
-    } catch (const DbError& e) {
+    } catch (const DbError&) {
         const int code = sqlite3_extended_errcode(db);
+        // The engine's text alone: the statement was one of the connection's own settings, not
+        // anything the user asked for.
+        const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
         close();
-        throw openFailure(code, path, e);
+        throw openFailure(code, path, DbError(detail, detail));
     }
 }
 

@@ -159,6 +159,13 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
              WriteIdxRec(StoreKind::Dat, id, r);
          },
          kDocEndOfFile},
+        // The document is stored, then its row cannot be written (a full disk at the last step).
+        {"row update refused",
+         [&] {
+             DBCn.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON timu "
+                                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+         },
+         QStringLiteral("database or disk is full")},
     };
     for (Answer answer : {Answer::No, Answer::Cancel}) {
         for (const Case& c : cases) {
@@ -176,6 +183,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
                 out = QStringLiteral("reached the step after the store");
             });
             FileFault = nullptr;
+            DBCn.execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
             ASSERT_EQ(boxes.shown().size(), 1);
             EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
             EXPECT_TRUE(boxes.shown()[0].text.contains(c.says)) << boxes.shown()[0].text.toStdString();

@@ -190,6 +190,31 @@ TEST_F(Store, AFailedStoreLeavesNothingBehindAndIsListed)
     EXPECT_EQ(test::storedText(entry::GetMFGTiHao(grid, row), QStringLiteral("ti")), QStringLiteral("第一题"));
 }
 
+TEST_F(Store, AFullDatabaseIsNamedInChineseWithTheEnginesTextAsDetail)
+{
+    makeSource(QStringLiteral("1．第一题\r答案：A"));
+    addRow({1, 1, 2, 2, 2, 3});
+    // The new row's insert, then, once it is stored, its update.
+    for (const char* event : {"INSERT", "UPDATE"}) {
+        SCOPED_TRACE(event);
+        DBCn.execute(QStringLiteral("CREATE TRIGGER full BEFORE %1 ON timu "
+                                    "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
+                         .arg(QLatin1String(event)));
+        ScriptedMessageBoxes boxes{Answer::No};
+        const entry::BatchResult result = entry::storeAllRows(st, list);
+        DBCn.execute(QStringLiteral("DROP TRIGGER full"));
+        const QString says = entry::kRowNotWritten + QStringLiteral("\ndatabase or disk is full");
+        ASSERT_EQ(result.failed.size(), 1);
+        EXPECT_TRUE(result.failed[0].reason.startsWith(says)) << result.failed[0].reason.toStdString();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(boxes.shown()[0].text.contains(says)) << boxes.shown()[0].text.toStdString();
+        if (QLatin1String(event) == QLatin1String("INSERT")) {
+            ScriptedMessageBoxes none;
+            ASSERT_EQ(entry::storeAllRows(st, list).stored, 1);
+        }
+    }
+}
+
 TEST_F(Store, AQuestionWithoutAnswerLabelIsStoredWithAnEmptyAnswer)
 {
     const struct {

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -93,6 +94,21 @@ TEST_F(UpdateTKTest, ThroughTheWindowQuestionsAndPapersArriveWithTheirDocuments)
     const QVariant paper = DBCn.scalar(QStringLiteral("select 库编号 from sjk"));
     EXPECT_EQ(test::fetched(StoreKind::Sjk, paper.toLongLong()), paperDoc);
     EXPECT_EQ(DBCn.scalar(QStringLiteral("select sjbbz from 升级")).toString(), QString::fromLatin1(info.WeiYiBZ));
+}
+
+TEST_F(UpdateTKTest, SkippedPapersAreListedWithTheEnd)
+{
+    // Bank b already holds the source's name: with 不导入重名试卷 its questions and paper stay out.
+    DBCn.execute(QStringLiteral("insert into timu (试题来源) values ('源卷')"));
+    FormDaoRu form;
+    ASSERT_TRUE(form.ShowUDBinfo(packagePath));
+    form.TextPWS->setText(QStringLiteral("口令1"));
+    form.OptionButton2->setChecked(true);
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ASSERT_TRUE(form.Command3_Click());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kImportDone + QStringLiteral("\n\n") + kSkippedPapers + QStringLiteral("\n源卷"));
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 0);
 }
 
 TEST_F(UpdateTKTest, WrongPasswordImportsNothing)

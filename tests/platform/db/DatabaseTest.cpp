@@ -24,15 +24,19 @@ TEST_F(DatabaseTest, OpenRefusesMissingFileAndNonDatabase)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray(4096, 'x'));
     f.close();
-    try {
-        other.open(junk);
-        FAIL() << "opened a file that is no database";
-    } catch (const DbError& e) {
-        // The user reads a Chinese sentence; the engine's text follows as the detail.
-        EXPECT_TRUE(e.text().startsWith(QStringLiteral("文件不是数据库文件，或已损坏：") + junk)) << e.text().toStdString();
-        EXPECT_TRUE(e.text().contains(QStringLiteral("not a database"))) << e.text().toStdString();
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "read-write");
+        try {
+            readOnly ? other.openReadOnly(junk) : other.open(junk);
+            FAIL() << "opened a file that is no database";
+        } catch (const DbError& e) {
+            // The user reads a Chinese sentence; the engine's text follows as the detail, without
+            // the connection's own settings that happened to meet the damage first.
+            EXPECT_EQ(e.text(), QStringLiteral("文件不是数据库文件，或已损坏：") + junk
+                                    + QStringLiteral("\n\nfile is not a database"));
+        }
+        EXPECT_FALSE(other.isOpen());
     }
-    EXPECT_FALSE(other.isOpen());
 }
 
 TEST_F(DatabaseTest, BoundValueStaysAValue)
