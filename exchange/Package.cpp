@@ -71,6 +71,8 @@ void Package::open(const QString& path)
         throw damaged(path, e.text());
     }
     try {
+        if (!m_db.hasPlainSchema({}))
+            throw Error(QStringLiteral("含有视图或触发器"));
         if (!m_db.hasTable(QStringLiteral("sjbbz")) || !m_db.hasColumn(QStringLiteral("sjbbz"), QStringLiteral("info"))
             || !m_db.hasColumn(QStringLiteral("sjbbz"), QStringLiteral("科目")))
             throw Error(QStringLiteral("没有资源包头（表 sjbbz）"));

@@ -138,6 +138,8 @@ void Database::openWith(const QString& path, bool create, bool readOnly)
         // Files get copied around as single files: keep the rollback journal (no -wal beside it),
         // and flush fully at each commit so a stored question survives a power cut.
         sqlite3_busy_timeout(db, 5000);
+        // Files come from anywhere: their own schema may not call the program's functions.
+        d->exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
         if (!readOnly) {
             d->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
             d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -146,7 +148,6 @@ void Database::openWith(const QString& path, bool create, bool readOnly)
             // may call the program's functions, and no statement may write, whatever it is.
             sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
             d->exec(QStringLiteral("PRAGMA query_only=1"));
-            d->exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
             d->exec(QStringLiteral("PRAGMA cell_size_check=ON"));
         }
         d->exec(QStringLiteral("PRAGMA cache_size=-16000"));
@@ -309,6 +310,24 @@ bool Database::hasTable(const QString& table) const
 bool Database::hasColumn(const QString& table, const QString& column) const
 {
     return columns(table).contains(column, Qt::CaseInsensitive);
+}
+
+bool Database::hasPlainSchema(const QStringList& tables) const
+{
+    Statement st(d->db, QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+    QStringList found;
+    while (st.step()) {
+        const QString type = st.value(0).toString();
+        if (type == QLatin1String("table")
+            && !st.value(2).toString().simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+            found << st.value(1).toString();
+        else if (type != QLatin1String("index"))
+            return false;
+    }
+    for (const QString& t : tables)
+        if (!found.contains(t, Qt::CaseInsensitive))
+            return false;
+    return true;
 }
 
 QString Database::quoteIdentifier(const QString& name)

@@ -85,6 +85,10 @@ public:
     QStringList columns(const QString& table) const; // in column order; empty when no such table
     bool hasTable(const QString& table) const;
     bool hasColumn(const QString& table, const QString& column) const;
+    // True when the schema holds nothing but plain tables and indexes (no trigger, no view, no
+    // virtual table) and each of `tables` is a table. Reads sqlite_master only, so it is the first
+    // look at a file handed in by the user: its views are never run, its triggers never fire.
+    bool hasPlainSchema(const QStringList& tables) const;
     // A name taken from data, checked against the schema: throws DbError when it names no table
     // (column of that table); otherwise returns the schema's spelling quoted as an identifier.
     QString checkedTable(const QString& name) const;

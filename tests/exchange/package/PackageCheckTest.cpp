@@ -92,6 +92,13 @@ TEST_F(PackageCheck, FileThatIsNoPackageIsRefusedAtOpen)
         {"header as text", changed(QStringLiteral("d.udb"), {QStringLiteral("UPDATE sjbbz SET info=hex(info)")})},
         {"sjbbz as a view", changed(QStringLiteral("e.udb"), {QStringLiteral("ALTER TABLE sjbbz RENAME TO s2"),
                                                               QStringLiteral("CREATE VIEW sjbbz AS SELECT * FROM s2")})},
+        {"view named timu", changed(QStringLiteral("f.udb"), {QStringLiteral("DROP TABLE timu"),
+                                                              QStringLiteral("CREATE VIEW timu AS SELECT * FROM sjk")})},
+        {"trigger", changed(QStringLiteral("g.udb"), {QStringLiteral("CREATE TRIGGER t AFTER INSERT ON timu "
+                                                                     "BEGIN DELETE FROM sjk; END")})},
+        {"recursive view", changed(QStringLiteral("h.udb"),
+                                   {QStringLiteral("CREATE VIEW loop AS WITH RECURSIVE c(n) AS "
+                                                   "(SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c")})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -115,9 +122,6 @@ TEST_F(PackageCheck, DamagedRowsAndSchemaAreNamed)
         QStringList statements;
         QString reported;
     } cases[] = {
-        {"view named timu",
-         {QStringLiteral("DROP TABLE timu"), QStringLiteral("CREATE VIEW timu AS SELECT * FROM sjk")},
-         QStringLiteral("没有表 timu")},
         {"column missing", {QStringLiteral("ALTER TABLE sjk DROP COLUMN t3")}, QStringLiteral("表 sjk 的列不对")},
         {"t2 one byte short", {QStringLiteral("UPDATE timu SET t2=substr(t2, 1, length(t2) - 1) WHERE m1=900")},
          QStringLiteral("t2 应有 901 字节，实有 900 字节")},
