@@ -66,7 +66,7 @@ void Package::open(const QString& path)
 {
     close();
     try {
-        m_db.openReadOnly(path);
+        m_db.openReadOnly(path, true);
     } catch (const Error& e) {
         throw damaged(path, e.text());
     }

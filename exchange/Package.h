@@ -25,7 +25,7 @@ public:
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
 
-    // Opens path read-only and reads its header (the
+    // Opens path read-only and unchanging (nothing is written beside it) and reads its header (the
     // first row of sjbbz). Throws quor::Error with kPackageDamaged, a line break, the path and what
     // is wrong when the file is no database, holds a view or trigger, has no table sjbbz or no
     // header row, or the header is not UDBinfo::Size bytes; the package is then closed. An open

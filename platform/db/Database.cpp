@@ -2,6 +2,7 @@
 #include "platform/db/Internal.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace quor::db {
@@ -109,9 +110,9 @@ void Database::open(const QString& path, bool create)
     openWith(path, create, false);
 }
 
-void Database::openReadOnly(const QString& path)
+void Database::openReadOnly(const QString& path, bool immutable)
 {
-    openWith(path, false, true);
+    openWith(path, false, true, immutable);
 }
 
 bool Database::isReadOnly() const
@@ -119,14 +120,22 @@ bool Database::isReadOnly() const
     return d->db && sqlite3_db_readonly(d->db, "main") == 1;
 }
 
-void Database::openWith(const QString& path, bool create, bool readOnly)
+void Database::openWith(const QString& path, bool create, bool readOnly, bool immutable)
 {
     close();
     if (!create && !QFileInfo(path).isFile())
         throw DbError(QStringLiteral("数据库文件不存在：") + path);
     sqlite3* db = nullptr;
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
+    QByteArray name = path.toUtf8();
+    if (immutable) {
+        // A WAL file opened immutable writes no -wal/-shm beside it; '?' and '#' in the path
+        // would end the file name of the URI.
+        flags |= SQLITE_OPEN_URI;
+        name = QByteArrayLiteral("file:") + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")
+            + QByteArrayLiteral("?immutable=1");
+    }
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
         const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
         DbError e = engineError(db);
         sqlite3_close_v2(db);

@@ -49,7 +49,9 @@ public:
     // Opens an existing file for reading only: every write through this connection fails
     // (query_only), and the file's own schema (views, triggers, defaults) cannot call the program's
     // functions (trusted_schema off): fit for a file from anywhere.
-    void openReadOnly(const QString& path);
+    // immutable: the file is taken as unchanging (no locks, nothing written beside it, as on
+    // read-only media): only for a received file no program writes while it is read.
+    void openReadOnly(const QString& path, bool immutable = false);
     bool isReadOnly() const;
     // Closes every recordset still open on this connection, rolls back an unfinished transaction.
     void close();
@@ -100,7 +102,7 @@ public:
     Impl* impl() const { return d.get(); } // for Recordset and the layer's own code
 
 private:
-    void openWith(const QString& path, bool create, bool readOnly);
+    void openWith(const QString& path, bool create, bool readOnly, bool immutable = false);
     std::unique_ptr<Impl> d;
 };
 

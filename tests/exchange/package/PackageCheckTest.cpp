@@ -115,6 +115,32 @@ TEST_F(PackageCheck, FileThatIsNoPackageIsRefusedAtOpen)
     }
 }
 
+// A package left in WAL mode, on a folder that cannot be written: it opens and reads whole, and
+// nothing appears beside it.
+TEST_F(PackageCheck, WalPackageOnAReadOnlyFolderOpensWithoutFilesBesideIt)
+{
+    QTemporaryDir media;
+    const QString path = media.filePath(QStringLiteral("wal.udb"));
+    ASSERT_TRUE(QFile::copy(good, path));
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        db::Database db;
+        db.open(path);
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString(), QStringLiteral("wal"));
+    }
+    ASSERT_EQ(fileBytes(path).mid(18, 2), QByteArray("\x02\x02")); // the header says WAL
+    ASSERT_TRUE(QFile(media.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    {
+        Package pkg;
+        pkg.open(path);
+        EXPECT_EQ(pkg.header().toBytes(), info.toBytes());
+        EXPECT_TRUE(pkg.check(bank.dir()).isEmpty());
+        EXPECT_EQ(QDir(media.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wal.udb")});
+    }
+    EXPECT_EQ(QDir(media.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wal.udb")});
+    QFile(media.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST_F(PackageCheck, DamagedRowsAndSchemaAreNamed)
 {
     const struct {
