@@ -4,6 +4,7 @@
 // beside cp + fsync and tar cf of the same bank's files in the same run.
 #include "BenchBank.h"
 #include "BenchProgram.h"
+#include "SchemaCheck.h"
 #include "core/bank/BankState.h"
 #include "core/bank/BankReplace.h"
 #include "core/bank/ContentStore.h"
@@ -196,6 +197,7 @@ void BM_PackageImport(benchmark::State& state)
         std::printf("  import     %8.1f ms   (%.1fx cp + fsync)\n", median(imp), median(imp) / cpMs);
         std::printf("  re-import  %8.1f ms\n", median(reimp));
         std::printf("  (check     %8.1f ms of each)\n", median(g_check));
+        bench::printSchemaCheck(package, "package");
         std::printf("  cp + fsync %8.1f ms\n  tar cf     %8.1f ms\n", cpMs, median(tar));
         state.counters["import_ms"] = median(imp);
         state.counters["reimport_ms"] = median(reimp);

@@ -7,6 +7,7 @@
 // The preview figures need an X display (run under xvfb-run); without one the preview is the fetch.
 #include "BenchBank.h"
 #include "BenchProgram.h"
+#include "SchemaCheck.h"
 #include "WholeBankList.h"
 #include "browse/Formmain.h"
 #include "core/bank/Module1.h"
@@ -304,6 +305,13 @@ void BM_RowChangeToPreview(benchmark::State& state)
 
 } // namespace
 
+void BM_SchemaCheck(benchmark::State& state)
+{
+    for (auto _ : state)
+        bench::printSchemaCheck(bankPath(), "bank");
+}
+
+BENCHMARK(BM_SchemaCheck)->Iterations(1);
 BENCHMARK(BM_OpenBankToFirstPage)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillTrees)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TreeClick)

@@ -4,6 +4,7 @@
 // save-as beside `cp` plus fsync of the same file. Each figure carries the file's size.
 #include "bench/BenchProgram.h"
 #include "bench/MakeQvty.h"
+#include "bench/SchemaCheck.h"
 #include "core/password/Password.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/Paths.h"
@@ -98,6 +99,13 @@ void BM_OpenToListNoMedia(benchmark::State& state)
     openToList(state, files().plain, "open_nomedia");
 }
 BENCHMARK(BM_OpenToListNoMedia)->Unit(benchmark::kMillisecond);
+
+void BM_SchemaCheck(benchmark::State& state)
+{
+    for (auto _ : state)
+        bench::printSchemaCheck(files().full, "document");
+}
+BENCHMARK(BM_SchemaCheck)->Iterations(1);
 
 void BM_PasswordCheck(benchmark::State& state)
 {

@@ -66,11 +66,13 @@ void Package::open(const QString& path)
 {
     close();
     try {
-        m_db.openReadOnly(path);
+        m_db.openReadOnly(path, true);
     } catch (const Error& e) {
         throw damaged(path, e.text());
     }
     try {
+        if (!m_db.hasPlainSchema({}))
+            throw Error(QStringLiteral("含有视图或触发器"));
         if (!m_db.hasTable(QStringLiteral("sjbbz")) || !m_db.hasColumn(QStringLiteral("sjbbz"), QStringLiteral("info"))
             || !m_db.hasColumn(QStringLiteral("sjbbz"), QStringLiteral("科目")))
             throw Error(QStringLiteral("没有资源包头（表 sjbbz）"));

@@ -25,10 +25,11 @@ public:
     Package(const Package&) = delete;
     Package& operator=(const Package&) = delete;
 
-    // Opens path read-only and reads its header (the first row of sjbbz). Throws quor::Error with
-    // kPackageDamaged, a line break, the path and what is wrong when the file is no database, has
-    // no table sjbbz or no header row, or the header is not UDBinfo::Size bytes; the package is
-    // then closed. An open package is closed first.
+    // Opens path read-only and unchanging (nothing is written beside it) and reads its header (the
+    // first row of sjbbz). Throws quor::Error with kPackageDamaged, a line break, the path and what
+    // is wrong when the file is no database, holds a view or trigger, has no table sjbbz or no
+    // header row, or the header is not UDBinfo::Size bytes; the package is then closed. An open
+    // package is closed first.
     void open(const QString& path);
     void close();
     bool isOpen() const { return m_db.isOpen(); }

@@ -36,10 +36,11 @@ const char* const kBankTables[] = {"tkbz", "timu", "sjk", "组卷", "投影片",
 
 bool isBank(const db::Database& db)
 {
-    for (const char* table : kBankTables) {
-        if (!db.hasTable(QString::fromUtf8(table)))
-            return false;
-    }
+    QStringList tables;
+    for (const char* table : kBankTables)
+        tables << QString::fromUtf8(table);
+    if (!db.hasPlainSchema(tables))
+        return false;
     // Columns are addressed by position (TimuColumn).
     return db.columns(QStringLiteral("timu")).size() >= TimuColumnCount
         && db.columns(QStringLiteral("sjk")).size() >= TimuColumnCount

@@ -2,6 +2,7 @@
 #include "platform/db/Internal.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <sqlite3.h>
 
 namespace quor::db {
@@ -109,9 +110,9 @@ void Database::open(const QString& path, bool create)
     openWith(path, create, false);
 }
 
-void Database::openReadOnly(const QString& path)
+void Database::openReadOnly(const QString& path, bool immutable)
 {
-    openWith(path, false, true);
+    openWith(path, false, true, immutable);
 }
 
 bool Database::isReadOnly() const
@@ -119,14 +120,22 @@ bool Database::isReadOnly() const
     return d->db && sqlite3_db_readonly(d->db, "main") == 1;
 }
 
-void Database::openWith(const QString& path, bool create, bool readOnly)
+void Database::openWith(const QString& path, bool create, bool readOnly, bool immutable)
 {
     close();
     if (!create && !QFileInfo(path).isFile())
         throw DbError(QStringLiteral("数据库文件不存在：") + path);
     sqlite3* db = nullptr;
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
-    if (sqlite3_open_v2(path.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+    int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0));
+    QByteArray name = path.toUtf8();
+    if (immutable) {
+        // A WAL file opened immutable writes no -wal/-shm beside it; '?' and '#' in the path
+        // would end the file name of the URI.
+        flags |= SQLITE_OPEN_URI;
+        name = QByteArrayLiteral("file:") + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")
+            + QByteArrayLiteral("?immutable=1");
+    }
+    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
         const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
         DbError e = engineError(db);
         sqlite3_close_v2(db);
@@ -138,6 +147,8 @@ void Database::openWith(const QString& path, bool create, bool readOnly)
         // Files get copied around as single files: keep the rollback journal (no -wal beside it),
         // and flush fully at each commit so a stored question survives a power cut.
         sqlite3_busy_timeout(db, 5000);
+        // Files come from anywhere: their own schema may not call the program's functions.
+        d->exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
         if (!readOnly) {
             d->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
             d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
@@ -146,7 +157,6 @@ void Database::openWith(const QString& path, bool create, bool readOnly)
             // may call the program's functions, and no statement may write, whatever it is.
             sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
             d->exec(QStringLiteral("PRAGMA query_only=1"));
-            d->exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
             d->exec(QStringLiteral("PRAGMA cell_size_check=ON"));
         }
         d->exec(QStringLiteral("PRAGMA cache_size=-16000"));
@@ -312,6 +322,24 @@ bool Database::hasTable(const QString& table) const
 bool Database::hasColumn(const QString& table, const QString& column) const
 {
     return columns(table).contains(column, Qt::CaseInsensitive);
+}
+
+bool Database::hasPlainSchema(const QStringList& tables) const
+{
+    Statement st(d->db, QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+    QStringList found;
+    while (st.step()) {
+        const QString type = st.value(0).toString();
+        if (type == QLatin1String("table")
+            && !st.value(2).toString().simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+            found << st.value(1).toString();
+        else if (type != QLatin1String("index"))
+            return false;
+    }
+    for (const QString& t : tables)
+        if (!found.contains(t, Qt::CaseInsensitive))
+            return false;
+    return true;
 }
 
 QString Database::quoteIdentifier(const QString& name)

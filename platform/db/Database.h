@@ -56,7 +56,9 @@ public:
     // Opens an existing file for reading only: every write through this connection fails
     // (query_only), and the file's own schema (views, triggers, defaults) cannot call the program's
     // functions (trusted_schema off): fit for a file from anywhere.
-    void openReadOnly(const QString& path);
+    // immutable: the file is taken as unchanging (no locks, nothing written beside it, as on
+    // read-only media): only for a received file no program writes while it is read.
+    void openReadOnly(const QString& path, bool immutable = false);
     bool isReadOnly() const;
     // Closes every recordset still open on this connection, rolls back an unfinished transaction.
     void close();
@@ -92,6 +94,10 @@ public:
     QStringList columns(const QString& table) const; // in column order; empty when no such table
     bool hasTable(const QString& table) const;
     bool hasColumn(const QString& table, const QString& column) const;
+    // True when the schema holds nothing but plain tables and indexes (no trigger, no view, no
+    // virtual table) and each of `tables` is a table. Reads sqlite_master only, so it is the first
+    // look at a file handed in by the user: its views are never run, its triggers never fire.
+    bool hasPlainSchema(const QStringList& tables) const;
     // A name taken from data, checked against the schema: throws DbError when it names no table
     // (column of that table); otherwise returns the schema's spelling quoted as an identifier.
     QString checkedTable(const QString& name) const;
@@ -103,7 +109,7 @@ public:
     Impl* impl() const { return d.get(); } // for Recordset and the layer's own code
 
 private:
-    void openWith(const QString& path, bool create, bool readOnly);
+    void openWith(const QString& path, bool create, bool readOnly, bool immutable = false);
     std::unique_ptr<Impl> d;
 };
 

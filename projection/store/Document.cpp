@@ -44,6 +44,8 @@ QString mediaBinColumn(Side side)
 
 bool hasSchema(const db::Database& db)
 {
+    if (!db.hasPlainSchema({QStringLiteral("tm"), QStringLiteral("SetBin")}))
+        return false;
     for (const QString& c : kTmColumns)
         if (!db.hasColumn(QStringLiteral("tm"), c))
             return false;

@@ -70,6 +70,8 @@ protected:
     }
 
     virtual void fill(db::Database& db) = 0;
+    // After the window opened the bank: what the program would refuse in a bank's file (a trigger).
+    virtual void opened(db::Database&) {}
 
     // A fresh bank and window; called again by table tests for each case.
     Formmain& load()
@@ -86,6 +88,7 @@ protected:
         w->resize(1400, 900);
         w->show();
         w->Form_Load(bank->path());
+        opened(DBCn);
         QApplication::processEvents();
         return *w;
     }
@@ -139,6 +142,9 @@ protected:
                 {text("人教版"), text("第二章"), text("2.1")}});
         insert(db, "知识点", {"知识点"}, {{text("函数")}, {text("B点")}, {text("A点")}});
         db.execute(QStringLiteral("create table 编辑记录 (n integer primary key autoincrement, id integer, v text)"));
+    }
+    void opened(db::Database& db) override
+    {
         db.execute(QStringLiteral("create trigger 记录题型 after update of 题型 on timu begin "
                                   "insert into 编辑记录 (id, v) values (new.库编号, new.题型); end"));
     }

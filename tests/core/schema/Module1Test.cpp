@@ -97,6 +97,38 @@ TEST_F(OpenDBTest, AMissingMarkerRowKeepsThePreviousNumberOnNo)
     EXPECT_EQ(SjkBinNo, 9);
 }
 
+// A bank from elsewhere holding a trigger or a view is no bank of the program's: it is refused before
+// anything reads it; the program's own sort index passes.
+TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
+{
+    const struct {
+        const char* what;
+        QStringList statements;
+    } cases[] = {
+        {"trigger", {QStringLiteral("create trigger wipe after update on timu begin delete from timu; end")}},
+        {"view named timu", {QStringLiteral("alter table timu rename to t0"), QStringLiteral("create view timu as select * from t0")}},
+        {"recursive view", {QStringLiteral("create view loop as with recursive c(n) as "
+                                           "(select 1 union all select n + 1 from c) select n from c")}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FixtureBank other(QStringLiteral("h%1.TDB").arg(++n));
+        {
+            db::Database d;
+            d.open(other.path());
+            for (const QString& st : c.statements)
+                d.execute(st);
+        }
+        DBPath = other.path();
+        const BankOpenResult r = OpenDB();
+        EXPECT_FALSE(r.opened);
+        EXPECT_EQ(r.message, kNoBank);
+        EXPECT_EQ(DBCn.path(), bank.path()); // the open bank stays
+    }
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_题型_zh'")).toInt(), 1);
+}
+
 TEST(CloseRSTest, IgnoresAClosedOrNeverOpenedRecordset)
 {
     ScriptedMessageBoxes boxes; // any box fails the test

@@ -92,6 +92,13 @@ TEST_F(PackageCheck, FileThatIsNoPackageIsRefusedAtOpen)
         {"header as text", changed(QStringLiteral("d.udb"), {QStringLiteral("UPDATE sjbbz SET info=hex(info)")})},
         {"sjbbz as a view", changed(QStringLiteral("e.udb"), {QStringLiteral("ALTER TABLE sjbbz RENAME TO s2"),
                                                               QStringLiteral("CREATE VIEW sjbbz AS SELECT * FROM s2")})},
+        {"view named timu", changed(QStringLiteral("f.udb"), {QStringLiteral("DROP TABLE timu"),
+                                                              QStringLiteral("CREATE VIEW timu AS SELECT * FROM sjk")})},
+        {"trigger", changed(QStringLiteral("g.udb"), {QStringLiteral("CREATE TRIGGER t AFTER INSERT ON timu "
+                                                                     "BEGIN DELETE FROM sjk; END")})},
+        {"recursive view", changed(QStringLiteral("h.udb"),
+                                   {QStringLiteral("CREATE VIEW loop AS WITH RECURSIVE c(n) AS "
+                                                   "(SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c")})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,6 +115,32 @@ TEST_F(PackageCheck, FileThatIsNoPackageIsRefusedAtOpen)
     }
 }
 
+// A package left in WAL mode, on a folder that cannot be written: it opens and reads whole, and
+// nothing appears beside it.
+TEST_F(PackageCheck, WalPackageOnAReadOnlyFolderOpensWithoutFilesBesideIt)
+{
+    QTemporaryDir media;
+    const QString path = media.filePath(QStringLiteral("wal.udb"));
+    ASSERT_TRUE(QFile::copy(good, path));
+    QFile(path).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    {
+        db::Database db;
+        db.open(path);
+        EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString(), QStringLiteral("wal"));
+    }
+    ASSERT_EQ(fileBytes(path).mid(18, 2), QByteArray("\x02\x02")); // the header says WAL
+    ASSERT_TRUE(QFile(media.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    {
+        Package pkg;
+        pkg.open(path);
+        EXPECT_EQ(pkg.header().toBytes(), info.toBytes());
+        EXPECT_TRUE(pkg.check(bank.dir()).isEmpty());
+        EXPECT_EQ(QDir(media.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wal.udb")});
+    }
+    EXPECT_EQ(QDir(media.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wal.udb")});
+    QFile(media.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 TEST_F(PackageCheck, DamagedRowsAndSchemaAreNamed)
 {
     const struct {
@@ -115,9 +148,6 @@ TEST_F(PackageCheck, DamagedRowsAndSchemaAreNamed)
         QStringList statements;
         QString reported;
     } cases[] = {
-        {"view named timu",
-         {QStringLiteral("DROP TABLE timu"), QStringLiteral("CREATE VIEW timu AS SELECT * FROM sjk")},
-         QStringLiteral("没有表 timu")},
         {"column missing", {QStringLiteral("ALTER TABLE sjk DROP COLUMN t3")}, QStringLiteral("表 sjk 的列不对")},
         {"t2 one byte short", {QStringLiteral("UPDATE timu SET t2=substr(t2, 1, length(t2) - 1) WHERE m1=900")},
          QStringLiteral("t2 应有 901 字节，实有 900 字节")},

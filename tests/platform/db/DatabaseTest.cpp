@@ -158,11 +158,14 @@ TEST_F(DatabaseTest, ReadOnlyOpeningReadsAndRefusesWrites)
     EXPECT_THROW(ro.openReadOnly(dir.filePath(QStringLiteral("none.tdb"))), DbError);
 }
 
-TEST_F(DatabaseTest, ReadOnlyOpeningKeepsTheFileSchemaAwayFromProgramFunctions)
+TEST_F(DatabaseTest, OpeningKeepsTheFileSchemaAwayFromProgramFunctions)
 {
-    // A file from anywhere may hide calls in its schema; a view is the simplest carrier.
+    // A file from anywhere may hide calls in its schema; a view is the simplest carrier. Banks and
+    // documents are opened for writing, and they too come from anywhere.
     db.execute(QStringLiteral("CREATE VIEW v AS SELECT val('12abc') AS n"));
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT n FROM v")).toInt(), 12); // the program's own files
+    EXPECT_THROW(db.scalar(QStringLiteral("SELECT n FROM v")), DbError);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT val('12abc')")).toInt(), 12);
+    EXPECT_FALSE(db.hasPlainSchema({}));
     db.close();
     Database ro;
     ro.openReadOnly(path);

@@ -164,6 +164,50 @@ TEST_F(DocumentTest, OpeningChecksFileAndSchema)
     EXPECT_TRUE(doc.isOpen());
 }
 
+TEST_F(DocumentTest, OpeningRefusesAnythingButTheTemplatesTablesAndIndexes)
+{
+    const QString tmColumns = QStringLiteral("id, xh, z, j, zsd, km, tmbin, tmwb, dabin, dawb, das, ksdaxh, tmmtm, "
+                                             "tmmtbin, damtm, damtbin, DTSJ");
+    const struct {
+        const char* what;
+        QStringList statements;
+    } cases[] = {
+        {"trigger emptying tm on update",
+         {QStringLiteral("CREATE TRIGGER wipe AFTER UPDATE ON tm BEGIN DELETE FROM tm; END")}},
+        {"view named tm", {QStringLiteral("ALTER TABLE tm RENAME TO tm0"), QStringLiteral("CREATE VIEW tm AS SELECT * FROM tm0")}},
+        {"recursive view named tm",
+         {QStringLiteral("DROP TABLE tm"),
+          QStringLiteral("CREATE VIEW tm(%1) AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) "
+                         "SELECT n, n, '', '', '', '', NULL, '', NULL, '', 0, 0, '', NULL, '', NULL, NULL FROM c")
+              .arg(tmColumns)}},
+        {"view beside the tables", {QStringLiteral("CREATE VIEW extra AS SELECT 1")}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString file = makeDoc(QStringLiteral("h%1.QVTY").arg(++n));
+        {
+            db::Database d;
+            d.open(file);
+            for (const QString& st : c.statements)
+                d.execute(st);
+        }
+        Document doc;
+        EXPECT_EQ(errorOf([&] { doc.openReadOnly(file); }), QStringLiteral("文件不是quorshow文件，无法打开！\n") + file);
+        EXPECT_FALSE(doc.isOpen());
+    }
+    // The template's own indexes pass.
+    const QString indexed = makeDoc(QStringLiteral("indexed.QVTY"));
+    {
+        db::Database d;
+        d.open(indexed);
+        d.execute(QStringLiteral("CREATE INDEX tm_z ON tm (z)"));
+    }
+    Document doc;
+    doc.openReadOnly(indexed);
+    EXPECT_TRUE(doc.isOpen());
+}
+
 TEST_F(DocumentTest, ListSkipsRowsOutsideTheNumberingAndReadsNullAsEmpty)
 {
     Document doc;
