@@ -397,8 +397,9 @@ void Form1ZhiZuoShiJuan::mfSaveAs_Click()
     try {
         DocCn->saveAs(target);
         doc->openReadOnly(target);
-        // The copy carries the same passwords: it is as writable as the document it came from.
-        if (!DocReadOnly)
+        // The copy carries the same passwords: a refused edit password keeps it read-only; a
+        // write-protected original gives a writable copy.
+        if (PwdEditOK)
             doc->reopenWritable();
     } catch (const Error& e) {
         ui::MsgBox(e.text());
@@ -406,6 +407,7 @@ void Form1ZhiZuoShiJuan::mfSaveAs_Click()
     }
     DocCn = std::move(doc);
     DocPath = target;
+    DocReadOnly = !PwdEditOK;
     QString p = DocPath;
     refreshRecent(p);
     setWindowTitle(docCaption());

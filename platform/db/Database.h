@@ -51,6 +51,9 @@ public:
     // functions (trusted_schema off): fit for a file from anywhere.
     void openReadOnly(const QString& path);
     bool isReadOnly() const;
+    // Writes a consistent copy of the whole database to path (VACUUM INTO, which must not exist
+    // yet); works on a read-only connection too, whose own file stays untouched.
+    void copyTo(const QString& path);
     // Closes every recordset still open on this connection, rolls back an unfinished transaction.
     void close();
     bool isOpen() const;
