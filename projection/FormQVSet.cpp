@@ -62,7 +62,8 @@ namespace {
 QLineEdit* passwordEdit(QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
-    e->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    // Masked while typing too: a class may be watching the projected screen.
+    e->setEchoMode(QLineEdit::Password);
     return e;
 }
 

@@ -78,7 +78,13 @@ TEST_F(SettingsDialog, LoadsTheRecordWithoutShowingAPassword)
     EXPECT_EQ(f.windowTitle(), QStringLiteral("投影设置"));
     EXPECT_EQ(f.TextpwdOpen->text(), kPwdPlaceholder);
     EXPECT_EQ(f.TextPWDEdit->text(), kPwdPlaceholder);
-    EXPECT_EQ(f.TextpwdOpen->echoMode(), QLineEdit::PasswordEchoOnEdit);
+    // Both boxes stay masked while the user types into them.
+    for (QLineEdit* e : {f.TextpwdOpen, f.TextPWDEdit}) {
+        e->setFocus();
+        test::typeText(e, QStringLiteral("x"));
+        EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+        EXPECT_NE(e->displayText(), e->text());
+    }
     EXPECT_TRUE(f.CheckFull->isChecked()); // a new document plays full screen
     EXPECT_EQ(f.TextZoom->text(), QStringLiteral("150"));
     EXPECT_EQ(f.ComboJS->currentText(), QStringLiteral("每题正计时"));
