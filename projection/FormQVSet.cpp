@@ -194,7 +194,7 @@ void FormQVSet::Form_Load()
 bool FormQVSet::recordFromControls(qvty::SettingsRecord& record, bool forDefaults)
 {
     for (const PwdBox* box : {&m_open, &m_edit}) {
-        if (box->touched && box->edit->text().size() > qvty::kMaxPasswordChars) {
+        if (box->touched && box->edit->text().toUcs4().size() > qvty::kMaxPasswordChars) {
             ui::MsgBox(kPwdTooLong);
             return false;
         }

@@ -17,6 +17,7 @@
 
 #include "projection/TypeText.h"
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace quor;
 using namespace quor::show;
@@ -152,12 +153,18 @@ TEST_F(SettingsDialog, TooLongPasswordStopsBothButtons)
             EXPECT_FALSE(QFile::exists(qvty::defaultsFilePath()));
         }
     }
-    // 128 characters are accepted.
-    FormQVSet f;
-    f.TextpwdOpen->selectAll();
-    test::typeText(f.TextpwdOpen, QString(128, QLatin1Char('b')));
-    f.Command1->click();
-    EXPECT_TRUE(qvty::checkPassword(onDisk().openHash, QString(128, QLatin1Char('b'))));
+    // 128 characters are accepted, counted as characters: 128 outside the basic plane are 256
+    // UTF-16 units.
+    const QString wide = QString::fromUcs4(std::u32string(128, U'\U0002000B').c_str(), 128);
+    for (const QString& pw : {QString(128, QLatin1Char('b')), wide}) {
+        FormQVSet f;
+        f.TextpwdOpen->setText(pw);
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        f.Command1->click();
+        EXPECT_TRUE(boxes.shown().isEmpty());
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_TRUE(qvty::checkPassword(onDisk().openHash, pw));
+    }
 }
 
 TEST_F(SettingsDialog, TemplateChosenAndNone)
