@@ -35,6 +35,15 @@ namespace quor::show {
 
 namespace {
 
+// A name typed without the document extension gets it, so that 打开 lists the file.
+QString withDocumentExtension(const QString& path)
+{
+    const QString ext = QLatin1Char('.') + qvty::kExet;
+    if (path.isEmpty() || path.endsWith(ext, Qt::CaseInsensitive))
+        return path;
+    return path + ext;
+}
+
 Form1ZhiZuoShiJuan* g_editor = nullptr;
 
 QString docCaption() { return ShowTitle + QStringLiteral(" - ") + DocPath; }
@@ -326,7 +335,7 @@ void Form1ZhiZuoShiJuan::MfNew_Click()
 void Form1ZhiZuoShiJuan::newDocument(const QString& proposed)
 {
     const QString target =
-        chooseFile({FileRequest::Save, QStringLiteral("保存文件"), QVTYFilter, proposed});
+        withDocumentExtension(chooseFile({FileRequest::Save, QStringLiteral("保存文件"), QVTYFilter, proposed}));
     if (target.isEmpty())
         return;
     if (QFileInfo::exists(target)
@@ -391,15 +400,17 @@ void Form1ZhiZuoShiJuan::mfSaveAs_Click()
 {
     if (!documentOpen() || !AskSaveCurrent())
         return;
-    const QString target = chooseFile({FileRequest::Save, QStringLiteral("保存文件"), QVTYFilter, QString()});
+    const QString target =
+        withDocumentExtension(chooseFile({FileRequest::Save, QStringLiteral("保存文件"), QVTYFilter, QString()}));
     if (target.isEmpty())
         return;
     auto doc = std::make_unique<qvty::Document>();
     try {
         DocCn->saveAs(target);
         doc->openReadOnly(target);
-        // The copy carries the same passwords: it is as writable as the document it came from.
-        if (!DocReadOnly)
+        // The copy carries the same passwords: a refused edit password keeps it read-only; a
+        // write-protected original gives a writable copy.
+        if (PwdEditOK)
             doc->reopenWritable();
     } catch (const Error& e) {
         ui::MsgBox(e.text());
@@ -407,6 +418,7 @@ void Form1ZhiZuoShiJuan::mfSaveAs_Click()
     }
     DocCn = std::move(doc);
     DocPath = target;
+    DocReadOnly = !PwdEditOK;
     QString p = DocPath;
     refreshRecent(p);
     setWindowTitle(docCaption());

@@ -62,7 +62,8 @@ namespace {
 QLineEdit* passwordEdit(QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
-    e->setEchoMode(QLineEdit::PasswordEchoOnEdit);
+    // Masked while typing too: a class may be watching the projected screen.
+    e->setEchoMode(QLineEdit::Password);
     return e;
 }
 
@@ -193,7 +194,7 @@ void FormQVSet::Form_Load()
 bool FormQVSet::recordFromControls(qvty::SettingsRecord& record, bool forDefaults)
 {
     for (const PwdBox* box : {&m_open, &m_edit}) {
-        if (box->touched && box->edit->text().size() > qvty::kMaxPasswordChars) {
+        if (box->touched && box->edit->text().toUcs4().size() > qvty::kMaxPasswordChars) {
             ui::MsgBox(kPwdTooLong);
             return false;
         }

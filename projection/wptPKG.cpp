@@ -64,9 +64,11 @@ bool OpenDB(const QString& path)
         PwdOpenOK = true;
     if (!record.hasEditPassword())
         PwdEditOK = true;
-    DocReadOnly = opening == qvty::Document::Opening::OpenedReadOnly;
-    if (DocReadOnly)
+    DocReadOnly = opening != qvty::Document::Opening::Opened;
+    if (opening == qvty::Document::Opening::OpenedReadOnly)
         ui::MsgBox(kEditPwdRefused);
+    else if (opening == qvty::Document::Opening::OpenedWriteProtected)
+        ui::MsgBox(qvty::kReadOnlyText);
     DocPath = path;
     QVSet = record;
     return true;

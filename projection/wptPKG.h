@@ -34,8 +34,8 @@ inline std::function<bool(PwdPrompt, const QString& docPath, const QByteArray& h
 bool ShowPasswordPrompt(PwdPrompt which, const QString& docPath, const QByteArray& hash);
 
 // Opens path for the editor and the player: read-only first, the settings record read, the open and
-// then the edit password asked where set; then writable unless the edit password was refused (the
-// document stays read-only, DocReadOnly). Shows every refusal and failure and returns false then;
+// then the edit password asked where set; then writable unless the edit password was refused or the
+// file is write-protected (the document stays read-only, DocReadOnly, and the reason is shown). Shows every refusal and failure and returns false then;
 // only a successful opening replaces DocPath, DocCn and QVSet.
 bool OpenDB(const QString& path);
 

@@ -120,6 +120,25 @@ bool Database::isReadOnly() const
     return d->db && sqlite3_db_readonly(d->db, "main") == 1;
 }
 
+void Database::copyTo(const QString& path)
+{
+    d->requireOpen();
+    // query_only refuses VACUUM INTO as a write, though only the new file is written; a read-only
+    // connection cannot change its own file whatever the pragma says.
+    const bool queryOnly = scalar(QStringLiteral("PRAGMA query_only")).toInt() != 0;
+    if (queryOnly)
+        d->exec(QStringLiteral("PRAGMA query_only=0"));
+    try {
+        execute(QStringLiteral("VACUUM INTO ?"), {path});
+    } catch (...) {
+        if (queryOnly)
+            d->exec(QStringLiteral("PRAGMA query_only=1"));
+        throw;
+    }
+    if (queryOnly)
+        d->exec(QStringLiteral("PRAGMA query_only=1"));
+}
+
 void Database::openWith(const QString& path, bool create, bool readOnly, bool immutable)
 {
     close();

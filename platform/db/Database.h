@@ -60,6 +60,9 @@ public:
     // read-only media): only for a received file no program writes while it is read.
     void openReadOnly(const QString& path, bool immutable = false);
     bool isReadOnly() const;
+    // Writes a consistent copy of the whole database to path (VACUUM INTO, which must not exist
+    // yet); works on a read-only connection too, whose own file stays untouched.
+    void copyTo(const QString& path);
     // Closes every recordset still open on this connection, rolls back an unfinished transaction.
     void close();
     bool isOpen() const;

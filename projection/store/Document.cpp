@@ -160,12 +160,15 @@ Document::Opening Document::openWithPasswords(const QString& path, const AskPass
     if (!openOk)
         return Opening::OpenRefused;
     const bool editOk = !r.hasEditPassword() || (askEdit && askEdit(r.editHash));
-    if (editOk)
+    const bool protectedFile = isWriteProtected(path);
+    if (editOk && !protectedFile)
         fresh.reopenWritable();
     d.swap(fresh.d);
     if (record)
         *record = r;
-    return editOk ? Opening::Opened : Opening::OpenedReadOnly;
+    if (!editOk)
+        return Opening::OpenedReadOnly;
+    return protectedFile ? Opening::OpenedWriteProtected : Opening::Opened;
 }
 
 void Document::close()
@@ -412,12 +415,19 @@ void Document::saveAs(const QString& target) const
         return;
     const QString tmp = PartPathBeside(target);
     try {
-        d->db.execute(QStringLiteral("VACUUM INTO ?"), {tmp});
+        d->db.copyTo(tmp);
         CommitPartFile(tmp, target);
     } catch (...) {
         QFile::remove(tmp);
         throw;
     }
+}
+
+bool isWriteProtected(const QString& path)
+{
+    const QFileInfo fi(path);
+    constexpr QFile::Permissions anyWrite = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    return !fi.isWritable() || !(fi.permissions() & anyWrite);
 }
 
 bool createDocument(const QString& target, const SettingsRecord& record, const QString& templatePath,

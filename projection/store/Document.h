@@ -71,10 +71,11 @@ public:
 
     // The one opening for editor and player: opens path read-only, reads its record, asks for the
     // open password (askOpen gets the stored hash and returns whether it was confirmed) and then the
-    // edit password, each only when set, and reopens writable unless the edit password was refused.
+    // edit password, each only when set, and reopens writable unless the edit password was refused
+    // or the file is write-protected (OpenedWriteProtected).
     // Only a successful opening replaces what this object had open; a missing or foreign file throws
     // as openReadOnly does.
-    enum class Opening { Opened, OpenedReadOnly, OpenRefused };
+    enum class Opening { Opened, OpenedReadOnly, OpenedWriteProtected, OpenRefused };
     using AskPassword = std::function<bool(const QByteArray& hash)>;
     Opening openWithPasswords(const QString& path, const AskPassword& askOpen, const AskPassword& askEdit,
                               SettingsRecord* record = nullptr);
@@ -129,6 +130,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// True when the file must not be written: the user may not write it, or no write permission bit is
+// set at all (a copy marked read-only, which even the superuser leaves alone).
+bool isWriteProtected(const QString& path);
 
 // Makes a new document at target from templatePath: a copy under a temporary name in target's folder
 // with the settings row (record with full screen on, new guid, exet "QVTY"), synced and renamed over

@@ -158,6 +158,24 @@ TEST_F(DatabaseTest, ReadOnlyOpeningReadsAndRefusesWrites)
     EXPECT_THROW(ro.openReadOnly(dir.filePath(QStringLiteral("none.tdb"))), DbError);
 }
 
+TEST_F(DatabaseTest, ReadOnlyOpeningCopiesItselfAndStillRefusesWrites)
+{
+    addQuestions(3);
+    db.close();
+    Database ro;
+    ro.openReadOnly(path);
+    const QString copy = dir.filePath(QStringLiteral("copy.tdb"));
+    ro.copyTo(copy);
+    EXPECT_EQ(ro.scalar(QStringLiteral("PRAGMA query_only")).toInt(), 1);
+    EXPECT_THROW(ro.execute(QStringLiteral("DELETE FROM timu")), DbError);
+    // A failed copy (the target exists) leaves the connection as refusing as before.
+    EXPECT_THROW(ro.copyTo(copy), DbError);
+    EXPECT_THROW(ro.execute(QStringLiteral("DELETE FROM timu")), DbError);
+    Database c;
+    c.open(copy);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT count(*) FROM timu")).toInt(), 3);
+}
+
 TEST_F(DatabaseTest, OpeningKeepsTheFileSchemaAwayFromProgramFunctions)
 {
     // A file from anywhere may hide calls in its schema; a view is the simplest carrier. Banks and

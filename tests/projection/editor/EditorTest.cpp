@@ -395,6 +395,15 @@ TEST_F(Editor, NewDocumentQuestionsAndFailures)
         EXPECT_TRUE(DocPath.isEmpty());
     }
     {
+        // A name typed without the extension gets ".QVTY" (any case counts as having it).
+        ScriptedFileChooser chooser{file(QStringLiteral("无扩展名")), file(QStringLiteral("小写.qvty"))};
+        w->MfNew_Click();
+        EXPECT_EQ(DocPath, file(QStringLiteral("无扩展名.QVTY")));
+        EXPECT_FALSE(QFileInfo::exists(file(QStringLiteral("无扩展名"))));
+        w->MfNew_Click();
+        EXPECT_EQ(DocPath, file(QStringLiteral("小写.qvty")));
+    }
+    {
         ScriptedFileChooser chooser{target};
         ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Yes};
         w->MfNew_Click();

@@ -17,6 +17,7 @@
 
 #include "projection/TypeText.h"
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace quor;
 using namespace quor::show;
@@ -78,7 +79,13 @@ TEST_F(SettingsDialog, LoadsTheRecordWithoutShowingAPassword)
     EXPECT_EQ(f.windowTitle(), QStringLiteral("投影设置"));
     EXPECT_EQ(f.TextpwdOpen->text(), kPwdPlaceholder);
     EXPECT_EQ(f.TextPWDEdit->text(), kPwdPlaceholder);
-    EXPECT_EQ(f.TextpwdOpen->echoMode(), QLineEdit::PasswordEchoOnEdit);
+    // Both boxes stay masked while the user types into them.
+    for (QLineEdit* e : {f.TextpwdOpen, f.TextPWDEdit}) {
+        e->setFocus();
+        test::typeText(e, QStringLiteral("x"));
+        EXPECT_EQ(e->echoMode(), QLineEdit::Password);
+        EXPECT_NE(e->displayText(), e->text());
+    }
     EXPECT_TRUE(f.CheckFull->isChecked()); // a new document plays full screen
     EXPECT_EQ(f.TextZoom->text(), QStringLiteral("150"));
     EXPECT_EQ(f.ComboJS->currentText(), QStringLiteral("每题正计时"));
@@ -146,12 +153,18 @@ TEST_F(SettingsDialog, TooLongPasswordStopsBothButtons)
             EXPECT_FALSE(QFile::exists(qvty::defaultsFilePath()));
         }
     }
-    // 128 characters are accepted.
-    FormQVSet f;
-    f.TextpwdOpen->selectAll();
-    test::typeText(f.TextpwdOpen, QString(128, QLatin1Char('b')));
-    f.Command1->click();
-    EXPECT_TRUE(qvty::checkPassword(onDisk().openHash, QString(128, QLatin1Char('b'))));
+    // 128 characters are accepted, counted as characters: 128 outside the basic plane are 256
+    // UTF-16 units.
+    const QString wide = QString::fromUcs4(std::u32string(128, U'\U0002000B').c_str(), 128);
+    for (const QString& pw : {QString(128, QLatin1Char('b')), wide}) {
+        FormQVSet f;
+        f.TextpwdOpen->setText(pw);
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        f.Command1->click();
+        EXPECT_TRUE(boxes.shown().isEmpty());
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_TRUE(qvty::checkPassword(onDisk().openHash, pw));
+    }
 }
 
 TEST_F(SettingsDialog, TemplateChosenAndNone)

@@ -122,6 +122,19 @@ TEST_F(Opening, PasswordsDecideWhatOpens)
     }
 }
 
+TEST_F(Opening, WriteProtectedDocumentOpensReadOnlyWithItsMessage)
+{
+    const QString path = makeDocument(file(QStringLiteral("wp.QVTY")));
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ASSERT_TRUE(OpenDB(path));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown().first().text, qvty::kReadOnlyText);
+    EXPECT_TRUE(DocReadOnly);
+    EXPECT_TRUE(DocCn->isReadOnly());
+    EXPECT_TRUE(PwdEditOK);
+}
+
 TEST_F(Opening, ReadOnlyDocumentRefusesWrites)
 {
     const QString path = makeDocument(file(QStringLiteral("ro.QVTY")), {}, QStringLiteral("e"));

@@ -450,6 +450,48 @@ TEST_F(DocumentTest, SaveAsReplacesTargetWithACompleteCopy)
     EXPECT_NE(errorOf([&] { doc.saveAs(path(QStringLiteral("no/such.QVTY"))); }), QStringLiteral("(no error)"));
 }
 
+TEST_F(DocumentTest, WriteProtectedFileOpensReadOnlyAndSavesAs)
+{
+    const struct {
+        QFile::Permissions perms;
+        bool isProtected;
+    } cases[] = {
+        {QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther, false},
+        {QFile::ReadOwner | QFile::WriteGroup, false},
+        {QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther, true},
+        {QFile::ReadOwner, true},
+    };
+    for (const auto& c : cases) {
+        const QString file = makeDoc(QStringLiteral("p.QVTY"));
+        ASSERT_TRUE(QFile::setPermissions(file, c.perms));
+        EXPECT_EQ(isWriteProtected(file), c.isProtected) << int(c.perms);
+        Document doc;
+        const auto opening = doc.openWithPasswords(file, {}, {});
+        EXPECT_EQ(opening, c.isProtected ? Document::Opening::OpenedWriteProtected : Document::Opening::Opened);
+        EXPECT_EQ(doc.isReadOnly(), c.isProtected);
+        doc.close();
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QFile::remove(file);
+    }
+
+    // Save-as from a read-only opening: the copy is whole and the original untouched.
+    Document w;
+    openWithQuestions(w, 2);
+    w.close();
+    const QString file = path(QStringLiteral("a.QVTY"));
+    const QByteArray before = test::fileBytes(file);
+    ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+    Document doc;
+    ASSERT_EQ(doc.openWithPasswords(file, {}, {}), Document::Opening::OpenedWriteProtected);
+    EXPECT_EQ(errorOf([&] { doc.appendQuestion({}); }), kReadOnlyText);
+    const QString target = path(QStringLiteral("copy.QVTY"));
+    EXPECT_EQ(errorOf([&] { doc.saveAs(target); }), QStringLiteral("(no error)"));
+    Document copy;
+    EXPECT_EQ(copy.openWithPasswords(target, {}, {}), Document::Opening::Opened);
+    EXPECT_EQ(texts(copy), (QStringList{"1:q1", "2:q2"}));
+    EXPECT_EQ(test::fileBytes(file), before);
+}
+
 TEST_F(DocumentTest, OpeningWithPasswords)
 {
     SettingsRecord both;
