@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QRegularExpression>
 
 namespace quor {
@@ -192,13 +191,14 @@ void recover(const QString& dir, Journal j)
     runClean(dir, j);
 }
 
-// The lock of the bank, taken unless this program holds it already; null when another program has it.
-std::unique_ptr<QLockFile> takeLock(const QString& bankPath, bool& inUse)
+// The bank's locks that this program does not hold yet; kBankInUse while any other program holds
+// one (a lock of no live program is taken over only by an opening the user agreed to).
+std::unique_ptr<BankLocks> takeLocks(const QString& bankPath)
 {
-    inUse = false;
-    if (HoldsBankLock(bankPath))
-        return nullptr;
-    return TakeBankLock(bankPath, inUse);
+    LockAttempt a = TakeBankLocks(bankPath);
+    if (a.refused())
+        throw Error(kBankInUse);
+    return std::make_unique<BankLocks>(std::move(a.taken));
 }
 
 } // namespace
@@ -224,10 +224,7 @@ BankReplace::BankReplace(const QString& bankPath, bool keepBackup)
     m_dir = QFileInfo(m_bank).absolutePath();
     // Recovery first: it takes each bank's lock for itself.
     RecoverBankFolder(m_dir);
-    bool inUse = false;
-    m_lock = takeLock(m_bank, inUse);
-    if (inUse)
-        throw Error(kBankInUse);
+    m_lock = takeLocks(m_bank);
     m_work = TempFolder(m_dir);
     m_backup = m_work + QStringLiteral("k");
     while (exists(m_backup))
@@ -289,12 +286,8 @@ void BankReplace::swap(const std::function<void()>& check)
         if (exists(m_bank + QLatin1String(side)))
             throw Error(QStringLiteral("题库正在被使用，无法替换：") + m_bank + QLatin1String(side));
     }
-    bool inUse = false;
-    if (!m_lock) {
-        m_lock = takeLock(m_bank, inUse);
-        if (inUse)
-            throw Error(kBankInUse);
-    }
+    if (!m_lock->bank && !m_lock->store)
+        m_lock = takeLocks(m_bank);
     j.oldFiles = BankSetFiles(m_dir, dbName);
     j.phase = QStringLiteral("swapping");
     writeJournal(m_dir, j);
@@ -344,9 +337,8 @@ void RecoverBankFolder(const QString& dir)
         if (journalPath(dir, j.dbName) != dir + u'/' + name)
             throw Error(QStringLiteral("题库替换日志已损坏：") + dir + u'/' + name);
         // Another program's operation in progress is its own to finish.
-        bool inUse = false;
-        const auto lock = takeLock(dir + u'/' + j.dbName, inUse);
-        if (inUse)
+        const LockAttempt lock = TakeBankLocks(dir + u'/' + j.dbName);
+        if (lock.refused())
             continue;
         hook(QStringLiteral("recover:") + j.phase);
         recover(dir, j);
@@ -356,9 +348,8 @@ void RecoverBankFolder(const QString& dir)
                                                         QDir::Files | QDir::Hidden);
     for (const QString& name : halfWritten) {
         const QString dbName = name.mid(1, name.size() - 1 - kJournalSuffix.size() - 4);
-        bool inUse = false;
-        const auto lock = takeLock(dir + u'/' + dbName, inUse);
-        if (!inUse)
+        const LockAttempt lock = TakeBankLocks(dir + u'/' + dbName);
+        if (!lock.refused())
             removeFile(dir + u'/' + name);
     }
 }

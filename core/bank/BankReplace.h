@@ -12,9 +12,10 @@
 #include <functional>
 #include <memory>
 
-class QLockFile;
 
 namespace quor {
+
+struct BankLocks;
 
 // Names of the files of a bank set found in dir: dbName, dat.cdx, sjk.cdx, dat<N>.bin, sjk<N>.bin,
 // the database file last.
@@ -27,7 +28,7 @@ class BankReplace {
 public:
     // Starts replacing the files of the bank at bankPath (which need not exist yet): completes an
     // interrupted operation in its folder, writes the journal (building) and makes W and K. Refuses
-    // with kBankInUse while another program holds the bank's lock. Throws quor::Error.
+    // with kBankInUse while another program holds the bank's lock or its folder's. Throws quor::Error.
     BankReplace(const QString& bankPath, bool keepBackup);
     // Discards an operation that did not swap: W, K and the journal go.
     ~BankReplace();
@@ -51,7 +52,7 @@ private:
     QString m_backup;
     bool m_keepBackup;
     bool m_done = false;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<BankLocks> m_lock;
 };
 
 // Completes or undoes an operation that was interrupted on a bank in folder dir (every journal

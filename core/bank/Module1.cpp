@@ -12,9 +12,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSysInfo>
 
+#include <cerrno>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <signal.h>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -24,9 +29,11 @@ QString OpenDBRefusal;
 
 namespace {
 
-// The lock of the open bank and the lock file it holds.
+// The locks of the open bank (its own and its folder's content store's) and their files.
 std::unique_ptr<QLockFile> g_lock;
 QString g_lockPath;
+std::unique_ptr<QLockFile> g_storeLock;
+QString g_storeLockPath;
 std::vector<std::pair<int, std::function<void()>>> g_bankChanged;
 
 // Tables every bank has; a file without them is no bank.
@@ -90,14 +97,101 @@ void ensureSortIndex(db::Database& db)
     }
 }
 
+QFileInfo canonicalBank(const QString& bankPath)
+{
+    const QFileInfo info(bankPath);
+    return QFileInfo(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
+}
+
+// True when the process pid of this computer runs and is still the program app (QLockFile's test: a
+// number the system has given to another program since counts as ended). A process that cannot be
+// looked at (another user's) counts as running.
+bool processRunning(qint64 pid, const QString& app)
+{
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    exe.remove(QStringLiteral(" (deleted)"));
+    return exe.isEmpty() || QFileInfo(exe).fileName() == app;
+}
+
+enum class LockState { Free, Live, Ended, Foreign };
+
+// What holds the lock file at path; a foreign lock is described in found.
+LockState examineLock(const QString& path, ForeignLock& found)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return LockState::Free;
+    found = ForeignLock{};
+    found.path = path;
+    found.since = info.lastModified();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly))
+        found.content = file.read(4096);
+    // A program makes the file and then writes itself into it: a fresh empty file may be one starting.
+    if (found.content.isEmpty() && info.size() == 0
+        && qAbs(found.since.secsTo(QDateTime::currentDateTime())) <= 10)
+        return LockState::Live;
+    // QLockFile's lines: process id, program, host name, machine id, boot id.
+    const QList<QByteArray> lines = found.content.split('\n');
+    bool ok = false;
+    const qint64 pid = lines.value(0).toLongLong(&ok);
+    if (!ok || pid <= 0 || lines.size() < 4)
+        return LockState::Foreign;
+    found.readable = true;
+    found.pid = pid;
+    found.app = QString::fromUtf8(lines.value(1));
+    found.host = QString::fromUtf8(lines.value(2));
+    const QByteArray machine = lines.value(3);
+    const QByteArray boot = lines.value(4);
+    const bool thisComputer = !machine.isEmpty() && !QSysInfo::machineUniqueId().isEmpty()
+        ? machine == QSysInfo::machineUniqueId()
+        : found.host == QSysInfo::machineHostName();
+    if (!thisComputer)
+        return LockState::Foreign;
+    // A program of this computer that has ended (or ran before a restart) left it: taken over at once.
+    if ((boot.isEmpty() || boot == QSysInfo::bootUniqueId()) && processRunning(pid, found.app))
+        return LockState::Live;
+    return LockState::Ended;
+}
+
+// Takes the lock at path into out when it is free; a foreign one is added to foreign.
+LockState takeLock(const QString& path, std::unique_ptr<QLockFile>& out, QList<ForeignLock>& foreign)
+{
+    ForeignLock found;
+    const LockState state = examineLock(path, found);
+    if (state == LockState::Foreign)
+        foreign << found;
+    if (state == LockState::Live || state == LockState::Foreign)
+        return state;
+    auto lock = std::make_unique<QLockFile>(path);
+    // QLockFile takes over the lock of a program of this computer that has ended, never a live one's.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        out = std::move(lock);
+        return LockState::Free;
+    }
+    // Made by another program since the look above.
+    if (lock->error() == QLockFile::LockFailedError)
+        return LockState::Live;
+    throw Error(QStringLiteral("无法建立题库锁定文件：") + path);
+}
+
 } // namespace
 
 QString BankLockPath(const QString& bankPath)
 {
-    const QFileInfo info(bankPath);
-    const QString full = info.exists() ? info.canonicalFilePath() : info.absoluteFilePath();
-    const QFileInfo bank(full);
+    const QFileInfo bank = canonicalBank(bankPath);
     return bank.absolutePath() + QStringLiteral("/.") + bank.fileName() + QStringLiteral(".lock");
+}
+
+QString StoreLockPath(const QString& bankPath)
+{
+    // Named after the store's index file, so that no bank's own lock can have the name.
+    return canonicalBank(bankPath).absolutePath() + QStringLiteral("/.dat.cdx.lock");
 }
 
 bool HoldsBankLock(const QString& bankPath)
@@ -114,25 +208,23 @@ bool RunStep(const std::function<void()>& step)
 BankOpenResult OpenDB(const StepRunner& step)
 {
     if (DBPath.isEmpty() || !QFileInfo(DBPath).isFile())
-        return {false, DBPath + QStringLiteral("\n题库文件不存在！")};
+        return {false, DBPath + QStringLiteral("\n题库文件不存在！"), {}};
     const QString path = DBPath;
     OpenDBRefusal.clear();
     auto refuse = [](const QString& message) {
         OpenDBRefusal = message;
-        return BankOpenResult{false, message};
+        return BankOpenResult{false, message, {}};
     };
-    // The lock first: a bank that another program writes is not even read. The lock this
-    // program holds already (the same bank opened again) carries over.
+    // The locks first: a bank that another program writes is not even read. A lock this program
+    // holds already (the same bank opened again, another bank of the same folder) carries over.
     const QString lockPath = BankLockPath(path);
-    std::unique_ptr<QLockFile> lock;
-    if (!HoldsBankLock(path)) {
-        bool inUse = false;
-        if (!step([&] {
-                lock = TakeBankLock(path, inUse);
-            }))
-            return {};
-        if (inUse)
-            return refuse(kBankInUse);
+    LockAttempt lock;
+    if (!step([&] { lock = TakeBankLocks(path); }))
+        return {};
+    if (lock.refused()) {
+        BankOpenResult r = refuse(kBankInUse);
+        r.foreignLocks = lock.foreign;
+        return r;
     }
     // Everything is checked on a connection of its own; the open bank is left alone until the
     // new one has passed.
@@ -157,15 +249,19 @@ BankOpenResult OpenDB(const StepRunner& step)
     DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));
     DatBinNo = dat;
     SjkBinNo = sjk;
-    if (lock) {
-        g_lock = std::move(lock); // the previous bank's lock goes back here
+    if (lock.taken.store) {
+        g_storeLock = std::move(lock.taken.store); // the previous folder's lock goes back here
+        g_storeLockPath = StoreLockPath(path);
+    }
+    if (lock.taken.bank) {
+        g_lock = std::move(lock.taken.bank); // the previous bank's lock goes back here
         g_lockPath = lockPath;
         // A new lock means another bank than before (the same bank keeps its lock).
         const auto callbacks = g_bankChanged; // a callback may remove itself
         for (const auto& [handle, callback] : callbacks)
             callback();
     }
-    return {true, QString()};
+    return {true, QString(), {}};
 }
 
 int AddBankChangedCallback(std::function<void()> callback)
@@ -180,31 +276,38 @@ void RemoveBankChangedCallback(int handle)
     std::erase_if(g_bankChanged, [handle](const auto& c) { return c.first == handle; });
 }
 
-std::unique_ptr<QLockFile> TakeBankLock(const QString& bankPath, bool& inUse)
+BankLocks::BankLocks() = default;
+BankLocks::~BankLocks() = default;
+BankLocks::BankLocks(BankLocks&&) noexcept = default;
+BankLocks& BankLocks::operator=(BankLocks&&) noexcept = default;
+
+LockAttempt TakeBankLocks(const QString& bankPath)
 {
-    inUse = false;
-    const QString lockPath = BankLockPath(bankPath);
-    auto lock = std::make_unique<QLockFile>(lockPath);
-    // Only the lock of a program that died is taken over, never one of a live program, however old.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0))
-        return lock;
-    if (lock->error() == QLockFile::LockFailedError) {
-        // A program killed between creating the file and writing its process into it leaves a lock
-        // that names nobody; a live program fills it at once, so an old one is taken over.
-        qint64 pid = 0;
-        QString host, app;
-        const QFileInfo file(lockPath);
-        if (!lock->getLockInfo(&pid, &host, &app) && file.exists() && file.size() == 0 &&
-            file.lastModified().secsTo(QDateTime::currentDateTime()) > 10 && lock->removeStaleLockFile() &&
-            lock->tryLock(0))
-            return lock;
-        if (lock->error() == QLockFile::LockFailedError) {
-            inUse = true;
-            return nullptr;
-        }
+    LockAttempt a;
+    if (!HoldsBankLock(bankPath) && takeLock(BankLockPath(bankPath), a.taken.bank, a.foreign) == LockState::Live)
+        a.inUse = true;
+    const QString store = StoreLockPath(bankPath);
+    if (!a.inUse && !(g_storeLock && g_storeLockPath == store)
+        && takeLock(store, a.taken.store, a.foreign) == LockState::Live)
+        a.inUse = true;
+    if (a.refused())
+        a.taken = BankLocks();
+    if (a.inUse)
+        a.foreign.clear();
+    return a;
+}
+
+void TakeOverLocks(const QList<ForeignLock>& locks)
+{
+    for (const ForeignLock& l : locks) {
+        ForeignLock now;
+        if (examineLock(l.path, now) != LockState::Foreign || now.content != l.content || now.since != l.since)
+            continue;
+        // QLockFile removes it only while no process holds the file's own lock.
+        QLockFile lock(l.path);
+        if (!lock.removeStaleLockFile() && QFileInfo::exists(l.path))
+            throw Error(QStringLiteral("无法解除题库锁定：") + l.path);
     }
-    throw Error(QStringLiteral("无法建立题库锁定文件：") + lockPath);
 }
 
 void CloseDB(bool keepLock)
@@ -214,6 +317,8 @@ void CloseDB(bool keepLock)
         return;
     g_lock.reset();
     g_lockPath.clear();
+    g_storeLock.reset();
+    g_storeLockPath.clear();
 }
 
 void CloseRS(db::Recordset& rs)

@@ -3,6 +3,8 @@
 // field to a file and back (also linked by the projection program).
 #include "platform/db/Recordset.h"
 
+#include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -18,20 +20,36 @@ namespace quor {
 using StepRunner = std::function<bool(const std::function<void()>&)>;
 bool RunStep(const std::function<void()>& step);
 
+// A lock file of another computer or one that cannot be read: no one here can tell whether its
+// program still runs, so nothing takes it over without the user's word.
+struct ForeignLock {
+    QString path;
+    bool readable = false; // false: empty or damaged; pid, app and host are then empty
+    qint64 pid = 0;
+    QString app;
+    QString host;
+    QDateTime since;           // the lock file's time
+    QByteArray content;        // as found, so that a take-over removes only this lock
+};
+
 // What opening a bank came to: opened, or not with the message the caller shows (empty when a failed
 // step, shown by the caller's error box, ended it).
 struct BankOpenResult {
     bool opened = false;
     QString message;
+    // The locks that refused the bank (message kBankInUse) when no live program on this computer
+    // holds them: the caller may ask the user, TakeOverLocks and open again.
+    QList<ForeignLock> foreignLocks;
 };
 
-// Opens the bank named by DBPath: takes the bank's lock, checks that the file is a bank (its
+// Opens the bank named by DBPath: takes the bank's lock and its folder's content store lock, checks that the file is a bank (its
 // tables) and that its data-file numbers (tkbz rows 3 and 4) lie in 1 to 32767, then sets DBDir,
 // reopens DBCn on it, reads DatBinNo and SjkBinNo and moves the lock over from the bank open
 // before. opened when DBCn is now on DBPath. A refusal returns its message for the caller to show
 // and changes nothing: the bank open before stays open, locked and usable.
 //   missing file      "<path>\n题库文件不存在！"
-//   bank in use       kBankInUse (another program holds its lock)
+//   bank in use       kBankInUse (another program holds its lock or its folder's; foreignLocks
+//                     when none of them is a live program on this computer)
 //   no bank           "题库文件不匹配！" (an empty file, a database without the bank's tables)
 //   bad number        kBadBinNo
 // Each step (the lock, reading the file, each data-file number, the new connection) runs through
@@ -59,12 +77,35 @@ void RemoveBankChangedCallback(int handle);
 // The lock file beside a bank; one program at a time holds it while the bank is open (OpenDB, and
 // whoever else rewrites a bank's files).
 QString BankLockPath(const QString& bankPath);
+// The lock file of the content store (dat.cdx, dat<N>.bin, ...) of the bank's folder, which every
+// bank file in that folder shares; held with the bank's lock.
+QString StoreLockPath(const QString& bankPath);
 // True when this program holds the lock of the bank at bankPath.
 bool HoldsBankLock(const QString& bankPath);
-// Takes the bank's lock for this program: null with inUse set when a live program holds it. The lock
-// of a program that died is taken over, never a live one's, however old. Throws when the lock file
-// cannot be made.
-std::unique_ptr<QLockFile> TakeBankLock(const QString& bankPath, bool& inUse);
+
+// The locks a writer of a bank holds: the bank file's and its folder's content store's.
+struct BankLocks {
+    BankLocks();
+    ~BankLocks();
+    BankLocks(BankLocks&&) noexcept;
+    BankLocks& operator=(BankLocks&&) noexcept;
+    std::unique_ptr<QLockFile> bank;
+    std::unique_ptr<QLockFile> store;
+};
+struct LockAttempt {
+    BankLocks taken;   // the locks taken (none when refused)
+    bool inUse = false; // a live program on this computer holds one
+    QList<ForeignLock> foreign; // otherwise the foreign locks found (none taken then)
+    bool refused() const { return inUse || !foreign.isEmpty(); }
+};
+// Takes those of the bank's two locks that this program does not hold yet: a free one, or one of a
+// program of this computer that has ended. A live program's, however old, refuses (and so does an
+// empty lock file younger than 10 seconds, which may be a program starting); any other lock comes
+// back as foreign. Throws when a lock file cannot be made.
+LockAttempt TakeBankLocks(const QString& bankPath);
+// Removes the lock files found foreign that are still as they were found (one that changed since is
+// left for the next look). Throws quor::Error when one cannot be removed.
+void TakeOverLocks(const QList<ForeignLock>& locks);
 
 // Closes rs when it is open; does nothing otherwise. Throws when a row it was adding cannot be
 // rolled back; the window's error box names kCloseRSProc.

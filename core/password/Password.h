@@ -14,7 +14,8 @@ constexpr int kMaxHashBytes = 127;
 QByteArray hash(const QString& password);
 
 // True when typed is the password stored as storedHash (exact: case, blanks and every character
-// count). An empty or malformed hash matches nothing.
+// count). An empty or malformed hash matches nothing, and so does one with another algorithm or other
+// cost settings than hash() uses: it is refused at once, never computed.
 bool verify(const QByteArray& storedHash, const QString& typed);
 
 } // namespace quor::password

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace quor {
 
@@ -19,11 +20,42 @@ StepRunner stepsOf(ErrorScope& s)
     return [&s](const std::function<void()>& step) { return s.step(step); };
 }
 
-BankOpenResult openDB()
+// Who holds the locks and since when, and whether to take them over.
+QString takeOverQuestion(const QList<ForeignLock>& locks)
 {
-    BankOpenResult r;
-    ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(stepsOf(s)); });
-    return r;
+    QStringList holders;
+    for (const ForeignLock& l : locks) {
+        QString who;
+        if (!l.readable)
+            who = QStringLiteral("无法识别（锁定文件为空或已损坏）");
+        else
+            who = QStringLiteral("计算机“%1”上的程序 %2（进程 %3）").arg(l.host, l.app).arg(l.pid);
+        const QString holder = QStringLiteral("锁定者：%1\n锁定时间：%2")
+                                   .arg(who, l.since.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        if (!holders.contains(holder))
+            holders << holder;
+    }
+    return DBPath + QStringLiteral("\n题库已被锁定。\n") + holders.join(u'\n')
+        + QStringLiteral("\n\n如果确认没有其它程序正在使用此题库，可以解除锁定并打开题库。是否解除锁定？");
+}
+
+// OpenDB under its error box. Locks of another computer or unreadable ones are shown and, after
+// 是, taken over and the opening tried again from the start (before runs first each time; false
+// from it ends the opening).
+BankOpenResult openDB(const std::function<bool()>& before = [] { return true; })
+{
+    for (;;) {
+        if (!before())
+            return {};
+        BankOpenResult r;
+        ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(stepsOf(s)); });
+        if (r.foreignLocks.isEmpty())
+            return r;
+        if (ui::question(takeOverQuestion(r.foreignLocks)) != ui::Answer::Yes)
+            return {}; // the user's own answer: nothing more to say
+        if (!ErrorScope::run(kOpenDBProc, [&] { TakeOverLocks(r.foreignLocks); }))
+            return {};
+    }
 }
 
 bool shown(const BankOpenResult& r)
@@ -44,17 +76,18 @@ bool OpenBankInBoxes()
 {
     if (!BankOpen)
         return false;
-    // A replacement of the bank's files that was cut off is finished or undone first; a bank it
-    // could not bring to one whole state is not opened.
-    bool recovered = false;
-    ErrorScope::run(kTestTkProc, [&] {
-        if (!DBPath.isEmpty() && QFileInfo(DBPath).absoluteDir().exists())
-            RecoverBankFolder(QFileInfo(DBPath).absolutePath());
-        recovered = true;
+    // A replacement of the bank's files that was cut off is finished or undone first (again after a
+    // lock was taken over: it waits for the bank's lock); a bank it could not bring to one whole state
+    // is not opened.
+    BankOpenResult r = openDB([] {
+        bool recovered = false;
+        ErrorScope::run(kTestTkProc, [&] {
+            if (!DBPath.isEmpty() && QFileInfo(DBPath).absoluteDir().exists())
+                RecoverBankFolder(QFileInfo(DBPath).absolutePath());
+            recovered = true;
+        });
+        return recovered;
     });
-    if (!recovered)
-        return false;
-    BankOpenResult r = openDB();
     if (r.opened) {
         r.opened = false;
         ErrorScope::run(kTestTkProc, [&] {

@@ -11,10 +11,12 @@ namespace quor {
 
 // TestTk with the user: OpenDB's steps under the error box kOpenDBProc (是 runs a step again, 否
 // skips it, 取消 leaves), the store files' loading under kTestTkProc, and a refusal's message
-// shown. True when the bank is open and loaded; false silently while BankOpen is false.
+// shown. A lock of another computer or an unreadable one is shown (who, since when) with the
+// question whether to take it over: 是 takes it over and opens, 否 leaves without another box. True
+// when the bank is open and loaded; false silently while BankOpen is false.
 bool OpenBankInBoxes();
 
-// OpenDB the same way: its steps under kOpenDBProc, its refusal shown.
+// OpenDB the same way: its steps under kOpenDBProc, the take-over question, its refusal shown.
 bool OpenDBInBoxes();
 
 // GetDoc with its steps under the error box kGetDocProc; false also when a step was skipped or the

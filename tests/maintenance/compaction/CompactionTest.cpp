@@ -58,13 +58,14 @@ QMap<QString, qint64> fileSet(const QString& dir, const QString& dbName)
     return out;
 }
 
-// Entries of the folder other than the set, the backup and the lock: a work folder or journal left over.
+// Entries of the folder other than the set, the backup and the locks: a work folder or journal left over.
 QStringList leftovers(const QString& dir, const QString& dbName)
 {
     QStringList out;
     const QStringList set = BankSetFiles(dir, dbName);
     for (const QString& n : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (!set.contains(n) && n != dbName + QStringLiteral(".bak") && n != QStringLiteral(".") + dbName + QStringLiteral(".lock"))
+        if (!set.contains(n) && n != dbName + QStringLiteral(".bak") && n != QStringLiteral(".") + dbName + QStringLiteral(".lock")
+            && n != QStringLiteral(".dat.cdx.lock"))
             out << n;
     }
     return out;
