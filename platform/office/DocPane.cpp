@@ -58,8 +58,10 @@ DocPane::Impl::Impl(DocPane* pane) : q(pane)
     link->pane = pane;
     link->onKey = [this](const QKeySequence& key) { programKey(key); };
     link->onBarShown = [this] {
-        if (bars == false && frameAlive() && document.is())
+        if (bars == false && frameAlive() && document.is()) {
+            ++barsHiddenAgain;
             uno::switchBars(frame.get(), false);
+        }
     };
 }
 
@@ -575,6 +577,11 @@ QStringList DocPane::visibleBars() const
         d->controller(); // throws when there is no document
         return uno::visibleBars(d->frame.get());
     });
+}
+
+int DocPane::barsHiddenAgain() const
+{
+    return d->barsHiddenAgain;
 }
 
 void DocPane::setShortcutHandler(std::function<bool(const QKeySequence&)> handler)

@@ -88,6 +88,9 @@ public:
     void setBars(bool on);
     // Resource names of the bars now shown ("private:resource/…"), plus "rulers" while rulers show.
     QStringList visibleBars() const;
+    // How often the pane hid its bars again after the office showed one by itself (each time a few dozen
+    // office calls).
+    int barsHiddenAgain() const;
 
     // The program's keys stay the program's: while the office window has the focus, the Ctrl, Alt and
     // function-key shortcuts of the actions of the pane's window (read at each load) and the keys given to

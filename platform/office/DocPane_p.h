@@ -40,6 +40,7 @@ struct DocPane::Impl {
     std::optional<int> zoomPercent; // no value with pageWidth set
     bool pageWidth = false;
     std::optional<bool> pageBoundaries;
+    int barsHiddenAgain = 0;
 
     // The frame lives in the office of generation `generation`; after a restart it is gone.
     quint64 generation = 0;

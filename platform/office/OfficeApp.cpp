@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
@@ -54,8 +55,33 @@ using ::rtl::OUString;
 namespace {
 
 const QString kOfficeHome = QStringLiteral(QUOR_LO_HOME);
-constexpr int kConnectTimeoutMs = 30000;
+// A start is given up once the office has used no processor time for this long without taking the
+// connection (a start on a busy computer takes longer but keeps working), and after the longer limit in
+// any case.
+constexpr int kConnectStallMs = 30000;
+constexpr int kConnectLimitMs = 300000;
 constexpr int kTerminateWaitMs = 5000;
+
+// Processor time (clock ticks) used so far by the processes of the group that `leader` leads, the leader
+// itself left out.
+quint64 groupTicks(pid_t leader)
+{
+    quint64 ticks = 0;
+    const QString self = QString::number(leader);
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid == self || !pid.front().isDigit())
+            continue;
+        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray stat = f.readAll();
+        // After the command's closing parenthesis: state, ppid, pgrp, ... utime (the 12th), stime.
+        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12 && fields[2].toLongLong() == leader)
+            ticks += fields[11].toULongLong() + fields[12].toULongLong();
+    }
+    return ticks;
+}
 
 QString programHome()
 {
@@ -152,6 +178,8 @@ struct OfficeApp::Impl {
     QString profile;
     std::unique_ptr<QLockFile> profileLock;
     bool postRoutine = false;
+    QString program; // run in place of the office's own (tests)
+    int stallMs = kConnectStallMs;
 
     Reference<css::uno::XComponentContext> local;
     Reference<css::uno::XComponentContext> remote;
@@ -208,7 +236,7 @@ struct OfficeApp::Impl {
         pipe = QStringLiteral("quor-office-%1-%2")
                    .arg(::getpid())
                    .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        const QString soffice = kOfficeHome + QStringLiteral("/program/soffice");
+        const QString soffice = program.isEmpty() ? kOfficeHome + QStringLiteral("/program/soffice") : program;
         QStringList args{soffice,
                          QStringLiteral("-env:UserInstallation=") +
                              QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
@@ -308,6 +336,9 @@ struct OfficeApp::Impl {
         const OUString where = uno::toOUString(QStringLiteral("pipe,name=%1").arg(pipe));
         QElapsedTimer t;
         t.start();
+        QElapsedTimer stalled;
+        stalled.start();
+        quint64 ticks = groupTicks(pid);
         for (;;) {
             try {
                 const Reference<css::connection::XConnection> connection(
@@ -320,8 +351,15 @@ struct OfficeApp::Impl {
                 if (!processAlive())
                     throw Error(QStringLiteral("办公软件（%1）在接受连接之前已退出")
                                     .arg(kOfficeHome + QStringLiteral("/program/soffice")));
-                if (t.elapsed() > kConnectTimeoutMs)
-                    throw Error(QStringLiteral("办公软件在 %1 秒内没有响应").arg(kConnectTimeoutMs / 1000));
+                bool givenUp = t.elapsed() > kConnectLimitMs;
+                if (stalled.elapsed() > stallMs) {
+                    const quint64 now = groupTicks(pid);
+                    givenUp = givenUp || now == ticks;
+                    ticks = now;
+                    stalled.restart();
+                }
+                if (givenUp)
+                    throw Error(QStringLiteral("办公软件在 %1 秒内没有响应").arg(t.elapsed() / 1000));
                 QThread::msleep(50);
             }
         }
@@ -460,6 +498,12 @@ void OfficeApp::setHeadless(bool headless)
 }
 
 bool OfficeApp::headless() const { return d->wantHeadless(); }
+
+void OfficeApp::setStartProgram(const QString& program, int stallMs)
+{
+    d->program = program;
+    d->stallMs = stallMs > 0 ? stallMs : kConnectStallMs;
+}
 
 void OfficeApp::ensureRunning()
 {

@@ -22,7 +22,12 @@ public:
     bool headless() const;
 
     // Starts the office when it is not running or no longer answers; throws quor::Error when it cannot.
+    // A start waits as long as the office keeps using the processor (a busy computer makes it slow),
+    // and gives up once it has used none for 30 s.
     void ensureRunning();
+    // For tests: the program a start runs in place of the office's own (empty: the office's own), and
+    // how long the start waits while it uses no processor time (0: the usual 30 s).
+    void setStartProgram(const QString& program, int stallMs = 0);
     // A cheap remote call; false when no office was started, or it died or was quit.
     bool answers() const;
     // Terminates the office and kills what is left of its process group. Safe to call twice.
@@ -35,8 +40,10 @@ public:
     QString profileDir() const;
     QString pipeName() const;
     // Messages this program has sent to its offices so far (calls, and releases of the office's
-    // objects): each call that waits for an answer is one round trip. For benchmarks and tests that
-    // count what an operation costs; read it before and after.
+    // objects): each call that waits for an answer is one round trip. For benchmarks that count what
+    // an operation costs over many runs; read it before and after. The bridge writes releases and its
+    // answers to the office's own calls on a thread of its own, whenever it gets to them: a count
+    // taken right after a call may hold messages of earlier calls or miss some of this one.
     static quint64 messagesSent();
     // The language the running office shows its dialogs and messages in ("zh-CN" with the program's
     // Chinese language pack installed); empty when no office answers.

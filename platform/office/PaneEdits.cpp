@@ -8,9 +8,7 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
-#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
-#include <com/sun/star/text/XRelativeTextContentInsert.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -195,17 +193,10 @@ bool DocPane::replaceSelectedTable(const QString& text)
             place = around->createTextCursorByRange(vc->getStart());
             around->insertControlCharacter(place.get(), css::text::ControlCharacter::PARAGRAPH_BREAK, false);
         } else {
-            // The table opens the text: the office's one way to put a paragraph in front of it. The
-            // paragraph object is no proper one (it reads as empty once text is put in) and a walk meets
-            // it while the office has not heard that we let it go; that is why it serves here only.
-            const Reference<css::text::XTextContent> para(
-                Reference<css::lang::XMultiServiceFactory>(d->document, UNO_QUERY_THROW)
-                    ->createInstance(OUString("com.sun.star.text.Paragraph")),
-                UNO_QUERY_THROW);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-            Reference<css::text::XRelativeTextContentInsert>(around, UNO_QUERY_THROW)->insertTextContentBefore(para, content);
-#pragma GCC diagnostic pop
+            // The table opens the text. The paragraph is made inside the office: a paragraph object held
+            // over the pipe reads as empty once text is put in, until our release of it reaches the
+            // office, and a walk in between lost the second line.
+            uno::insertParagraphBefore(Reference<css::text::XTextDocument>(d->document, UNO_QUERY_THROW), content);
             place = around->createTextCursorByRange(around->getStart());
         }
         Reference<css::lang::XComponent>(table, UNO_QUERY_THROW)->dispose();

@@ -3,6 +3,7 @@
 #include "platform/office/UnoBridge_p.h"
 
 #include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
@@ -73,6 +74,11 @@ int setParagraphTexts(const Reference<css::text::XTextDocument>& doc, const std:
 // office's search: no walk over the document.
 int setTaggedParagraphTexts(const Reference<css::text::XTextDocument>& doc, const QString& tag,
                             const std::vector<int>& wanted, const QStringList& texts);
+
+// Puts an empty paragraph in front of table, a table of doc's body that opens it, in one call. The
+// paragraph object this takes lives only inside the office.
+void insertParagraphBefore(const Reference<css::text::XTextDocument>& doc,
+                           const Reference<css::text::XTextContent>& table);
 
 // Inserts text at the cursor, "\r\n", "\r" and "\n" as paragraph breaks and "\x0b" as a manual line
 // break; the cursor ends after it.

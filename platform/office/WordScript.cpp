@@ -142,6 +142,20 @@ Failed:
     SetTagged = Array(-1, Error$)
 End Function
 
+' The office's one way to put a paragraph in front of a table that opens its text. The paragraph object
+' goes before the call returns: one that lived on would read as empty once text is put in.
+Function ParagraphBefore(oDoc As Object, oTable As Object) As Variant
+    On Error GoTo Failed
+    Dim oPara As Object
+    oPara = oDoc.createInstance("com.sun.star.text.Paragraph")
+    oDoc.getText().insertTextContentBefore(oPara, oTable)
+    oPara = Nothing
+    ParagraphBefore = Array(1, "")
+    Exit Function
+Failed:
+    ParagraphBefore = Array(-1, Error$)
+End Function
+
 Private Sub Found(oPara As Variant)
     nCount = nCount + 1
     If bCollect Then
@@ -228,6 +242,7 @@ struct Scripts {
     Reference<css::script::provider::XScript> paragraphs;
     Reference<css::script::provider::XScript> setTexts;
     Reference<css::script::provider::XScript> setTagged;
+    Reference<css::script::provider::XScript> paragraphBefore;
 };
 
 Scripts& scripts()
@@ -265,6 +280,7 @@ Scripts& scripts()
     s.paragraphs = provider->getScript(uri("Paragraphs"));
     s.setTexts = provider->getScript(uri("SetTexts"));
     s.setTagged = provider->getScript(uri("SetTagged"));
+    s.paragraphBefore = provider->getScript(uri("ParagraphBefore"));
     s.generation = app.generation();
     return s;
 }
@@ -330,15 +346,16 @@ Sequence<OUString> textSequence(const QStringList& texts, size_t n)
     return t;
 }
 
-// A setting script answers (count, failure): the count of paragraphs it set, negative when it failed.
-int setCount(const Sequence<Any>& r)
+// A changing script answers (count, failure): the count of paragraphs it set or made, negative when it
+// failed.
+int setCount(const Sequence<Any>& r, const QString& failed = QStringLiteral("办公软件设置段落文本失败："))
 {
     sal_Int32 n = -1;
     OUString failure;
     if (r.getLength() < 2 || !(r[0] >>= n) || n < 0) {
         if (r.getLength() > 1)
             r[1] >>= failure;
-        throw Error(QStringLiteral("办公软件设置段落文本失败：") + toQString(failure));
+        throw Error(failed + toQString(failure));
     }
     return int(n);
 }
@@ -397,6 +414,14 @@ int setTaggedParagraphTexts(const Reference<css::text::XTextDocument>& doc, cons
     const Any args[] = {Any(doc), Any(toOUString(tag)), Any(indexSequence(wanted)),
                         Any(textSequence(texts, wanted.size()))};
     return setCount(elements(invoke(scripts().setTagged, Sequence<Any>(args, 4))));
+}
+
+void insertParagraphBefore(const Reference<css::text::XTextDocument>& doc,
+                           const Reference<css::text::XTextContent>& table)
+{
+    const Any args[] = {Any(doc), Any(table)};
+    setCount(elements(invoke(scripts().paragraphBefore, Sequence<Any>(args, 2))),
+             QStringLiteral("办公软件在表格前插入段落失败："));
 }
 
 } // namespace quor::office::uno

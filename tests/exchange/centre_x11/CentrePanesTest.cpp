@@ -6,7 +6,6 @@
 #include "core/bank/ProgramState.h"
 #include "core/windows/FileChooser.h"
 #include "platform/office/DocPane.h"
-#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -83,10 +82,11 @@ TEST_F(CentrePanes, EachRowShowsItsQuestionAndAnswer)
     click(1);
     EXPECT_EQ(text(w->DocWPTTi), QStringLiteral("集合题干"));
     EXPECT_EQ(text(w->DocWPTDa), QStringLiteral("集合解答"));
-    // The same row again costs the office nothing.
-    const quint64 before = office::OfficeApp::messagesSent();
+    // The same row again is not fetched and shown anew: an edit not yet saved stays in the pane.
+    w->DocWPTTi.setText(QStringLiteral("改了一半的题干"));
     click(1);
-    EXPECT_EQ(office::OfficeApp::messagesSent(), before);
+    EXPECT_EQ(text(w->DocWPTTi), QStringLiteral("改了一半的题干"));
+    EXPECT_EQ(w->ShownId, b.q[0]);
 
     click(2); // the answer kept as text only
     EXPECT_EQ(text(w->DocWPTTi), QStringLiteral("函数题干"));

@@ -7,13 +7,13 @@
 #include "core/bank/BankState.h"
 #include "core/bank/ContentDocs.h"
 #include "platform/office/DocPane.h"
-#include "platform/office/OfficeApp.h"
 #include "platform/office/SheetDoc.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
+#include "support/PrintQt.h"
 #include "support/StoreDoc.h"
 #include "papers/SJZXFixture.h"
 
@@ -93,10 +93,11 @@ TEST_F(PaperCentrePanes, EachRowShowsItsQuestionAndAnswer)
     EXPECT_EQ(text(w->DocSJZXTi), QStringLiteral("集合题干"));
     EXPECT_EQ(text(w->DocSJZXDa), QStringLiteral("集合解答"));
 
-    // The same row again costs the office nothing.
-    const quint64 before = office::OfficeApp::messagesSent();
+    // The same row again is not fetched and shown anew: an edit not yet saved stays in the pane.
+    w->DocSJZXTi.setText(QStringLiteral("改了一半的题干"));
     click(1);
-    EXPECT_EQ(office::OfficeApp::messagesSent(), before);
+    EXPECT_EQ(text(w->DocSJZXTi), QStringLiteral("改了一半的题干"));
+    EXPECT_EQ(w->SJZXDocFetch.id, b.q[0]);
 
     click(2); // an answer kept as text only
     EXPECT_EQ(text(w->DocSJZXTi), QStringLiteral("函数题干"));

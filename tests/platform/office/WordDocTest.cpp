@@ -5,6 +5,7 @@
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -549,6 +550,39 @@ TEST_F(WordDocTest, KilledOfficeRestartsOnNextUse)
     EXPECT_FALSE(d.answers());
     EXPECT_THROW(d.text(), quor::Error);
     d.close(); // a dead document closes quietly
+}
+
+// A start on a busy computer is slow but keeps using the processor: it is waited for. A start that
+// stopped working is given up. Here the office is a script that works for three seconds and then
+// waits for ever, and the start may go one second without work.
+TEST_F(WordDocTest, AStartIsWaitedForWhileTheOfficeWorks)
+{
+    const QString script = path(QStringLiteral("slow-office"));
+    {
+        QFile f(script);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/bash\nwhile [ $SECONDS -lt 4 ]; do :; done\nexec sleep 600\n");
+        f.close();
+        ASSERT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    }
+    OfficeApp& app = OfficeApp::instance();
+    app.quit();
+    app.setStartProgram(script, 1000);
+    QElapsedTimer t;
+    t.start();
+    try {
+        app.ensureRunning();
+        ADD_FAILURE() << "no failure";
+    } catch (const quor::Error& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("内没有响应"))) << e.text().toStdString();
+    }
+    EXPECT_GE(t.elapsed(), 3000);
+    EXPECT_FALSE(app.answers());
+    EXPECT_EQ(app.processId(), 0);
+
+    app.setStartProgram(QString());
+    app.ensureRunning();
+    EXPECT_TRUE(app.answers());
 }
 
 // The user reads the office layer's failures in the error box: a Chinese sentence saying what failed, the

@@ -219,7 +219,8 @@ TEST_F(DocPaneTest, BarsRulersZoomAndPageBoundaries)
     EXPECT_TRUE(pane.pageBoundaries());
 
     // The progress bar of a file going in is no reason to hide every bar again: that cost about thirty
-    // office calls after each question shown.
+    // office calls after each question shown. The office reports the bar while the insertion runs; the
+    // pane's answer to it would be waiting among the posted events.
     const QString word = dir.filePath(QStringLiteral("q.doc"));
     {
         WordDoc q = WordDoc::createHidden();
@@ -228,14 +229,12 @@ TEST_F(DocPaneTest, BarsRulersZoomAndPageBoundaries)
         q.close();
     }
     WordDoc doc = pane.document();
-    quint64 afterwards = 0; // sent to the office once the insertions were done
+    const int hiddenAgain = pane.barsHiddenAgain();
     for (int i = 0; i < 3; ++i) {
         doc.appendFile(word);
-        const quint64 in = OfficeApp::messagesSent();
-        waitFor([] { return false; }, 300);
-        afterwards += OfficeApp::messagesSent() - in;
+        QCoreApplication::sendPostedEvents();
     }
-    EXPECT_LT(afterwards, 30u);
+    EXPECT_EQ(pane.barsHiddenAgain(), hiddenAgain);
     EXPECT_EQ(pane.visibleBars(), QStringList());
 }
 
@@ -558,6 +557,7 @@ TEST_F(DocPaneTest, HiddenBarsStayHiddenAcrossReloads)
     pane.load(file);
     ASSERT_EQ(pane.visibleBars(), QStringList());
 
+    const int hiddenAgain = pane.barsHiddenAgain();
     WordDoc user = WordDoc::open(file, false);
     user.show();
     user.setBars(true);
@@ -569,6 +569,7 @@ TEST_F(DocPaneTest, HiddenBarsStayHiddenAcrossReloads)
     // The office brings some bars back by itself a moment later.
     waitFor([] { return false; }, 2500);
     EXPECT_EQ(pane.visibleBars(), QStringList());
+    EXPECT_GT(pane.barsHiddenAgain(), hiddenAgain);
     pane.setDocument(WordDoc::open(file));
     EXPECT_EQ(pane.visibleBars(), QStringList());
 }

@@ -108,6 +108,12 @@ TEST_F(PaneEditsTest, TheSelectedTableIsReplacedByText)
     EXPECT_TRUE(pane->replaceSelectedTable("1．A\r"));
     EXPECT_EQ(pane->document().text(), "1．A\r");
 
+    // A table that opens the text.
+    load(kTable.mid(kTable.indexOf("<table>")));
+    selectParagraphs(1, 1);
+    EXPECT_TRUE(pane->replaceSelectedTable("1．A\r2．B\r"));
+    EXPECT_EQ(pane->document().text(), "1．A\r2．B\r后\r");
+
     // No table selected: nothing changes.
     load(kTable);
     selectParagraphs(1, 1);
