@@ -2,6 +2,7 @@
 
 #include "core/bank/BankState.h"
 #include "core/bank/MdlSYS.h"
+#include "maintenance/ChapterStatements.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
@@ -51,14 +52,30 @@ QList<QStringList> ReadChapterRows(const office::SheetDoc& book, int columns)
     return rows;
 }
 
+namespace {
+
+// A workbook cell against a stored value: the export writes a null as an empty cell, so an empty
+// cell matches a null as well as "".
+db::Query cellCondition(const QString& column, const QString& cell)
+{
+    return cell.isEmpty() ? db::Query(QStringLiteral("(") + column + QStringLiteral("='' or ") + column
+                                      + QStringLiteral(" is null)"))
+                          : db::Query(column + QStringLiteral("=?"), {cell});
+}
+
+} // namespace
+
 int BatchChangeChapters(const QList<QStringList>& rows)
 {
-    static const QString sets = QStringLiteral(" set 教材版本=?,章=?,节=? where 教材版本=? and 章=? and 节=?");
     db::Transaction transaction(DBCn);
     for (const QStringList& r : rows) {
-        const QVariantList values = {r.value(3), r.value(4), r.value(5), r.value(0), r.value(1), r.value(2)};
-        DBCn.execute(QStringLiteral("update 章节") + sets, values);
-        DBCn.execute(QStringLiteral("update timu") + sets, values);
+        db::Query q(QStringLiteral(" set 教材版本=?,章=?,节=? where "), {r.value(3), r.value(4), r.value(5)});
+        for (int i = 0; i < 3; ++i) {
+            const db::Query one = cellCondition(ChapterLevelNames().at(i), r.value(i));
+            q.append(i ? QStringLiteral(" and ") + one.sql : one.sql, one.values);
+        }
+        DBCn.execute(QStringLiteral("update 章节") + q.sql, q.values);
+        DBCn.execute(QStringLiteral("update timu") + q.sql, q.values);
     }
     transaction.commit();
     return int(rows.size());

@@ -18,7 +18,7 @@ QString ChapterCellText(const QVariant& cell);
 QList<QStringList> ReadChapterRows(const office::SheetDoc& book, int columns);
 
 // Rows of A..F (old edition, chapter, section; new ones), applied in order, so a later row sees the
-// earlier ones. Returns the number of rows read.
+// earlier ones. An empty old cell matches a null or an empty text. Returns the number of rows read.
 int BatchChangeChapters(const QList<QStringList>& rows);
 // Rows of A..C appended to 章节 as they are, duplicates included.
 int BatchAddChapters(const QList<QStringList>& rows);
