@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <cerrno>
@@ -63,7 +64,46 @@ db::Query cellCondition(const QString& column, const QString& cell)
                           : db::Query(column + QStringLiteral("=?"), {cell});
 }
 
+// A stored place as an old-cell triple matches it: a null as "", ASCII letters without case (the
+// columns' NOCASE).
+QString placeKey(const QString& edition, const QString& chapter, const QString& section)
+{
+    QString key = edition + QChar(0x1f) + chapter + QChar(0x1f) + section;
+    for (QChar& c : key)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return key;
+}
+
+int rowsAt(const QString& table, const QSet<QString>& places)
+{
+    int n = 0;
+    for (const QVariantList& r : DBCn.rows(QStringLiteral("select 教材版本, 章, 节, count(*) from ") + table
+                                           + QStringLiteral(" group by 教材版本, 章, 节")))
+        if (places.contains(placeKey(r[0].toString(), r[1].toString(), r[2].toString())))
+            n += r[3].toInt();
+    return n;
+}
+
 } // namespace
+
+BatchChangePlan PlanBatchChange(const QList<QStringList>& rows)
+{
+    BatchChangePlan plan;
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].value(3).isEmpty())
+            plan.refused << i + 1;
+    if (!plan.refused.isEmpty())
+        return plan;
+    // A row reaches what was at its old place before any row ran or what an earlier row moved there,
+    // which that row reached already: the rows at the old places, each counted once, are exact.
+    QSet<QString> places;
+    for (const QStringList& r : rows)
+        places.insert(placeKey(r.value(0), r.value(1), r.value(2)));
+    plan.chapters = rowsAt(QStringLiteral("章节"), places);
+    plan.questions = rowsAt(QStringLiteral("timu"), places);
+    return plan;
+}
 
 int BatchChangeChapters(const QList<QStringList>& rows)
 {

@@ -20,6 +20,15 @@ QList<QStringList> ReadChapterRows(const office::SheetDoc& book, int columns);
 // Rows of A..F (old edition, chapter, section; new ones), applied in order, so a later row sees the
 // earlier ones. An empty old cell matches a null or an empty text. Returns the number of rows read.
 int BatchChangeChapters(const QList<QStringList>& rows);
+// A batch change checked before anything is written.
+struct BatchChangePlan {
+    QList<int> refused; // rows (from 1) whose new edition, column D, is empty
+    int chapters = 0;   // 章节 rows the change reaches
+    int questions = 0;  // questions it moves
+};
+// Refuses the rows without a new edition; when none is refused, counts what the rows reach.
+BatchChangePlan PlanBatchChange(const QList<QStringList>& rows);
+
 // Rows of A..C appended to 章节 as they are, duplicates included.
 int BatchAddChapters(const QList<QStringList>& rows);
 

@@ -30,6 +30,18 @@ QString chosenWorkbook(const std::function<QString(const QString&, int)>& dialog
     }
     return path;
 }
+
+// The rows refused for an empty new edition, the first ten with their old places.
+QString refusedRowsText(const QList<QStringList>& rows, const QList<int>& refused)
+{
+    constexpr int kListed = 10;
+    QStringList lines{QStringLiteral("以下各行的新教材版本（D 列）为空，批量修改 章节 未执行：")};
+    for (int i = 0; i < refused.size() && i < kListed; ++i)
+        lines << QStringLiteral("第 %1 行：%2").arg(refused[i]).arg(rows.at(refused[i] - 1).mid(0, 3).join(u'\\'));
+    if (refused.size() > kListed)
+        lines << QStringLiteral("……共 %1 行").arg(refused.size());
+    return lines.join(u'\n');
+}
 } // namespace
 
 void FormZJWH::Command5_Click()
@@ -46,6 +58,19 @@ void FormZJWH::Command5_Click()
                 rows = ReadChapterRows(XlBook, 6);
             }))
             return;
+        if (!rows.isEmpty()) {
+            BatchChangePlan plan;
+            if (!s.step([&] { plan = PlanBatchChange(rows); }))
+                return;
+            if (!plan.refused.isEmpty()) {
+                ui::MsgBox(refusedRowsText(rows, plan.refused), Buttons::Ok, Icon::Warning);
+                return;
+            }
+            if (ui::MsgBox(QStringLiteral("将修改 %1 个章节、%2 道题目，是否继续？").arg(plan.chapters).arg(plan.questions),
+                           Buttons::YesNo, Icon::Question)
+                != Answer::Yes)
+                return;
+        }
         done = s.step([&] { BatchChangeChapters(rows); });
     });
     if (done)

@@ -1,5 +1,5 @@
 // The batch change of chapters from workbook rows, without the office: how a row's old cells match the
-// stored places.
+// stored places, and what the change reports before it runs.
 #include "core/bankwrites/BankRows.h"
 
 #include "maintenance/ChapterStatements.h"
@@ -46,6 +46,41 @@ TEST_F(BatchChange, AnEmptyOldCellMatchesNullAndEmptyText)
     EXPECT_EQ(tree[2].value.toString(), QStringLiteral("新版"));
     ASSERT_EQ(tree[2].children.size(), 2);
     EXPECT_EQ(tree[2].children[1].children.size(), 1);
+}
+
+TEST_F(BatchChange, PlanRefusesRowsWithoutANewEditionAndCountsWhatTheRowsReach)
+{
+    places({{"X", "c", "s"}, {"x", "C", "s"}, {"Y", "c", "s"}, {"Z", "c", Null}, {"W", "w", "w"}});
+    exec(QStringLiteral("insert into timu (库编号, 教材版本, 章, 节) values (9, 'X', 'c', 's')"));
+    // Rows 2 and 4 have no new edition: the whole batch is refused before anything is counted.
+    const BatchChangePlan refused = PlanBatchChange(
+        {{"X", "c", "s", "A", "c", "s"}, {"Y", "c", "s", "", "c", "s"}, {"Z", "c", "", "B", "", ""}, {"W", "w", "w"}});
+    EXPECT_EQ(refused.refused, (QList<int>{2, 4}));
+    EXPECT_EQ(refused.chapters + refused.questions, 0);
+
+    // X and x are one place (case), Y is reached twice and through the chain X→Y→Z, the empty section
+    // finds the null one; a row that matches nothing adds nothing. Each row is counted once.
+    const QList<QStringList> rows = {{"X", "c", "s", "Y", "c", "s"},
+                                     {"Y", "c", "s", "Z", "c", "s"},
+                                     {"y", "C", "S", "V", "c", "s"},
+                                     {"Z", "c", "", "U", "c", "s"},
+                                     {"无", "无", "无", "T", "c", "s"}};
+    const BatchChangePlan plan = PlanBatchChange(rows);
+    EXPECT_TRUE(plan.refused.isEmpty());
+    EXPECT_EQ(plan.chapters, 4);
+    EXPECT_EQ(plan.questions, 5);
+    // The counts are the rows the change then alters.
+    const QStringList chaptersBefore = rowsOf(QStringLiteral("章节"));
+    const QStringList questionsBefore = rowsOf(QStringLiteral("timu"));
+    BatchChangeChapters(rows);
+    auto altered = [](const QStringList& before, const QStringList& after) {
+        int n = 0;
+        for (int i = 0; i < before.size(); ++i)
+            n += before[i] != after.value(i);
+        return n;
+    };
+    EXPECT_EQ(altered(chaptersBefore, rowsOf(QStringLiteral("章节"))), plan.chapters);
+    EXPECT_EQ(altered(questionsBefore, rowsOf(QStringLiteral("timu"))), plan.questions);
 }
 
 } // namespace

@@ -47,7 +47,10 @@ protected:
     {
         const QString path = dir.filePath(name);
         office::SheetDoc book = office::SheetDoc::create(false);
-        book.setCells(1, 1, 1, rows);
+        // Row by row, as wide as each row: the office stops when a written row ends in empty cells.
+        for (int i = 0; i < rows.size(); ++i)
+            if (!rows[i].isEmpty())
+                book.setCells(1, i + 1, 1, {rows[i]});
         book.saveAs(path);
         book.close();
         return path;
@@ -134,10 +137,10 @@ TEST_F(Workbooks, BatchChangeAppliesRowsInOrderInOneTransaction)
                                    {"O'K", 1.0, 2.0, "O'K", "第1章", 2.5},
                                    {"无", "无", "无", "A", "B", "C"}});
     {
-        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        ui::ScriptedMessageBoxes boxes{Answer::Yes, Answer::Ok};
         answers = {path};
         form->Command5_Click();
-        EXPECT_EQ(boxes.shown().value(0).text, QStringLiteral("批量修改 章节  完成！"));
+        EXPECT_EQ(boxes.shown().value(1).text, QStringLiteral("批量修改 章节  完成！"));
     }
     EXPECT_EQ(chapterRows(), (QStringList{"Z|c|s", "Z|c|s", "O'K|第1章|2.5"}));
     EXPECT_EQ(texts(QStringLiteral("select 教材版本||章||节 from timu order by 库编号")),
@@ -153,13 +156,80 @@ TEST_F(Workbooks, BatchChangeAppliesRowsInOrderInOneTransaction)
     const QString failing =
         workbook(QStringLiteral("fail.xls"), {{"Z", "c", "s", "W", "c", "s"}, {"O'K", "第1章", "2.5", "坏", "c", "s"}});
     {
-        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        ui::ScriptedMessageBoxes boxes{Answer::Yes, Answer::Cancel};
         answers = {failing};
         form->Command5_Click();
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("refused")));
+        ASSERT_EQ(boxes.shown().size(), 2);
+        EXPECT_TRUE(boxes.shown()[1].text.contains(QStringLiteral("refused")));
     }
     EXPECT_EQ(chapterRows(), before);
+}
+
+// A workbook given by mistake must not empty the places: a row without a new edition refuses the
+// whole workbook, and a sound one says what it will change and waits for 是.
+TEST_F(Workbooks, BatchChangeRefusesRowsWithoutANewEditionAndAsksFirst)
+{
+    const QString refusal = QStringLiteral("以下各行的新教材版本（D 列）为空，批量修改 章节 未执行：\n");
+    QList<QVariantList> exported = {{"X", "c", "s"}, {"Y", "c", "t"}};
+    QString exportedRows = QStringLiteral("第 1 行：X\\c\\s\n第 2 行：Y\\c\\t\n");
+    for (int i = 3; i <= 12; ++i) {
+        exported.append({"W", "w", i});
+        if (i <= 10)
+            exportedRows += QStringLiteral("第 %1 行：W\\w\\%1\n").arg(i);
+    }
+    const QStringList untouched = {"X|c|s", "Y|c|t"};
+    struct Case {
+        const char* name;
+        QList<QVariantList> rows;
+        QList<Answer> answers;
+        QStringList boxes;
+        QStringList chapters; // 章节 afterwards; timu holds one question at each
+    } cases[] = {
+        {"three columns", exported, {Answer::Ok}, {refusal + exportedRows + QStringLiteral("……共 12 行")}, untouched},
+        {"D empty in row 2",
+         {{"X", "c", "s", "Z", "c", "s"}, {"Y", "c", "t", QVariant(), "c", "t"}},
+         {Answer::Ok},
+         {refusal + QStringLiteral("第 2 行：Y\\c\\t")},
+         untouched},
+        {"D-F filled, 否",
+         {{"X", "c", "s", "Z", "c", "s"}, {"Y", "c", "t", "Z", "c", "t"}},
+         {Answer::No},
+         {QStringLiteral("将修改 2 个章节、2 道题目，是否继续？")},
+         untouched},
+        {"D-F filled, 是",
+         {{"X", "c", "s", "Z", "c", "s"}, {"Y", "c", "t", "Z", "c", "t"}},
+         {Answer::Yes, Answer::Ok},
+         {QStringLiteral("将修改 2 个章节、2 道题目，是否继续？"), QStringLiteral("批量修改 章节  完成！")},
+         {"Z|c|s", "Z|c|t"}},
+        // Reading stops at the first row whose column A is empty: row 3 is never read.
+        {"an empty row, then an empty D",
+         {{"X", "c", "s", "Z", "", ""}, {}, {"Y", "c", "t"}},
+         {Answer::Yes, Answer::Ok},
+         {QStringLiteral("将修改 1 个章节、1 道题目，是否继续？"), QStringLiteral("批量修改 章节  完成！")},
+         {"Z||", "Y|c|t"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from 章节"));
+        exec(QStringLiteral("delete from timu"));
+        addChapter(QStringLiteral("X"), QStringLiteral("c"), QStringLiteral("s"));
+        addChapter(QStringLiteral("Y"), QStringLiteral("c"), QStringLiteral("t"));
+        exec(QStringLiteral("insert into timu (库编号, 教材版本, 章, 节) values (1,'X','c','s'), (2,'Y','c','t')"));
+        const QString path = workbook(QString::fromUtf8(c.name) + QStringLiteral(".xlsx"), c.rows);
+        ui::ScriptedMessageBoxes boxes;
+        for (Answer a : c.answers)
+            boxes.answer(a);
+        answers = {path};
+        form->Command5_Click();
+        QStringList shown;
+        for (const ui::MessageBox& b : boxes.shown())
+            shown << b.text;
+        EXPECT_EQ(shown, c.boxes);
+        EXPECT_EQ(boxes.pending(), 0);
+        EXPECT_EQ(chapterRows(), c.chapters);
+        EXPECT_EQ(texts(QStringLiteral("select 教材版本||'|'||章||'|'||节 from timu order by 库编号")), c.chapters);
+        form->XlBook.close();
+    }
 }
 
 TEST_F(Workbooks, EmptyA1CancelAndMissingFileChangeNothing)
