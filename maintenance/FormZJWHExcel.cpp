@@ -42,6 +42,12 @@ QString refusedRowsText(const QList<QStringList>& rows, const QList<int>& refuse
         lines << QStringLiteral("……共 %1 行").arg(refused.size());
     return lines.join(u'\n');
 }
+
+// A sheet whose cell A1 is empty: nothing was read, nothing changed.
+QString noChaptersText(const QString& sheet)
+{
+    return QStringLiteral("工作表“%1”中没有章节（A1 单元格为空），未作任何修改。").arg(sheet);
+}
 } // namespace
 
 void FormZJWH::Command5_Click()
@@ -50,31 +56,35 @@ void FormZJWH::Command5_Click()
     if (path.isEmpty())
         return;
     bool done = false;
+    BatchChangePlan plan;
     ErrorScope::run(QStringLiteral("Private Sub Command5_Click") + kUnit, [&](ErrorScope& s) {
         QList<QStringList> rows;
+        QString sheet;
         if (!s.step([&] {
                 // The teacher goes on working in the workbook: it stays open in its own frame.
                 XlBook = office::SheetDoc::open(path, true);
+                sheet = XlBook.sheetNames().value(0);
                 rows = ReadChapterRows(XlBook, 6);
             }))
             return;
-        if (!rows.isEmpty()) {
-            BatchChangePlan plan;
-            if (!s.step([&] { plan = PlanBatchChange(rows); }))
-                return;
-            if (!plan.refused.isEmpty()) {
-                ui::MsgBox(refusedRowsText(rows, plan.refused), Buttons::Ok, Icon::Warning);
-                return;
-            }
-            if (ui::MsgBox(QStringLiteral("将修改 %1 个章节、%2 道题目，是否继续？").arg(plan.chapters).arg(plan.questions),
-                           Buttons::YesNo, Icon::Question)
-                != Answer::Yes)
-                return;
+        if (rows.isEmpty()) {
+            ui::MsgBox(noChaptersText(sheet));
+            return;
         }
+        if (!s.step([&] { plan = PlanBatchChange(rows); }))
+            return;
+        if (!plan.refused.isEmpty()) {
+            ui::MsgBox(refusedRowsText(rows, plan.refused), Buttons::Ok, Icon::Warning);
+            return;
+        }
+        if (ui::MsgBox(QStringLiteral("将修改 %1 个章节、%2 道题目，是否继续？").arg(plan.chapters).arg(plan.questions),
+                       Buttons::YesNo, Icon::Question)
+            != Answer::Yes)
+            return;
         done = s.step([&] { BatchChangeChapters(rows); });
     });
     if (done)
-        ui::MsgBox(QStringLiteral("批量修改 章节  完成！"));
+        ui::MsgBox(QStringLiteral("批量修改 章节  完成！共修改 %1 个章节、%2 道题目。").arg(plan.chapters).arg(plan.questions));
 }
 
 void FormZJWH::Command6_Click()
@@ -83,11 +93,13 @@ void FormZJWH::Command6_Click()
     if (path.isEmpty())
         return;
     bool done = false;
+    QList<QStringList> rows;
     ErrorScope::run(QStringLiteral("Private Sub Command6_Click") + kUnit, [&](ErrorScope& s) {
-        QList<QStringList> rows;
+        QString sheet;
         if (!s.step([&] {
                 office::SheetDoc book = office::SheetDoc::open(path, false);
                 try {
+                    sheet = book.sheetNames().value(0);
                     rows = ReadChapterRows(book, 3);
                 } catch (...) {
                     book.close();
@@ -96,10 +108,14 @@ void FormZJWH::Command6_Click()
                 book.close();
             }))
             return;
+        if (rows.isEmpty()) {
+            ui::MsgBox(noChaptersText(sheet));
+            return;
+        }
         done = s.step([&] { BatchAddChapters(rows); });
     });
     if (done)
-        ui::MsgBox(QStringLiteral("批量添加 章节  完成！"));
+        ui::MsgBox(QStringLiteral("批量添加 章节  完成！共添加 %1 个章节。").arg(rows.size()));
 }
 
 void FormZJWH::Command7_Click()

@@ -43,10 +43,12 @@ protected:
         return texts(QStringLiteral("select ifnull(教材版本,'<null>')||'|'||ifnull(章,'<null>')||'|'||ifnull(节,'<null>') "
                                     "from 章节 order by 编号"));
     }
-    QString workbook(const QString& name, const QList<QVariantList>& rows)
+    QString workbook(const QString& name, const QList<QVariantList>& rows, const QString& sheet = QString())
     {
         const QString path = dir.filePath(name);
         office::SheetDoc book = office::SheetDoc::create(false);
+        if (!sheet.isEmpty())
+            book.setSheetName(1, sheet);
         // Row by row, as wide as each row: the office stops when a written row ends in empty cells.
         for (int i = 0; i < rows.size(); ++i)
             if (!rows[i].isEmpty())
@@ -120,7 +122,7 @@ TEST_F(Workbooks, BatchAddOfAnExportAppendsEveryChapterAgain)
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
     answers = {path};
     form->Command6_Click();
-    EXPECT_EQ(boxes.shown().value(0).text, QStringLiteral("批量添加 章节  完成！"));
+    EXPECT_EQ(boxes.shown().value(0).text, QStringLiteral("批量添加 章节  完成！共添加 2 个章节。"));
     EXPECT_EQ(chapterRows(), (QStringList{"人教版|第一章|1.1", "人教版|第一章|<null>", "人教版|第一章|", "人教版|第一章|1.1"}));
     EXPECT_EQ(requests.first(), QStringLiteral("2:Excel文件|*.xls;*.xlsx"));
 }
@@ -140,7 +142,7 @@ TEST_F(Workbooks, BatchChangeAppliesRowsInOrderInOneTransaction)
         ui::ScriptedMessageBoxes boxes{Answer::Yes, Answer::Ok};
         answers = {path};
         form->Command5_Click();
-        EXPECT_EQ(boxes.shown().value(1).text, QStringLiteral("批量修改 章节  完成！"));
+        EXPECT_EQ(boxes.shown().value(1).text, QStringLiteral("批量修改 章节  完成！共修改 3 个章节、3 道题目。"));
     }
     EXPECT_EQ(chapterRows(), (QStringList{"Z|c|s", "Z|c|s", "O'K|第1章|2.5"}));
     EXPECT_EQ(texts(QStringLiteral("select 教材版本||章||节 from timu order by 库编号")),
@@ -199,13 +201,13 @@ TEST_F(Workbooks, BatchChangeRefusesRowsWithoutANewEditionAndAsksFirst)
         {"D-F filled, 是",
          {{"X", "c", "s", "Z", "c", "s"}, {"Y", "c", "t", "Z", "c", "t"}},
          {Answer::Yes, Answer::Ok},
-         {QStringLiteral("将修改 2 个章节、2 道题目，是否继续？"), QStringLiteral("批量修改 章节  完成！")},
+         {QStringLiteral("将修改 2 个章节、2 道题目，是否继续？"), QStringLiteral("批量修改 章节  完成！共修改 2 个章节、2 道题目。")},
          {"Z|c|s", "Z|c|t"}},
         // Reading stops at the first row whose column A is empty: row 3 is never read.
         {"an empty row, then an empty D",
          {{"X", "c", "s", "Z", "", ""}, {}, {"Y", "c", "t"}},
          {Answer::Yes, Answer::Ok},
-         {QStringLiteral("将修改 1 个章节、1 道题目，是否继续？"), QStringLiteral("批量修改 章节  完成！")},
+         {QStringLiteral("将修改 1 个章节、1 道题目，是否继续？"), QStringLiteral("批量修改 章节  完成！共修改 1 个章节、1 道题目。")},
          {"Z||", "Y|c|t"}},
     };
     for (const Case& c : cases) {
@@ -235,13 +237,16 @@ TEST_F(Workbooks, BatchChangeRefusesRowsWithoutANewEditionAndAsksFirst)
 TEST_F(Workbooks, EmptyA1CancelAndMissingFileChangeNothing)
 {
     addChapter(QStringLiteral("X"), QStringLiteral("c"), QStringLiteral("s"));
-    const QString empty = workbook(QStringLiteral("empty.xlsx"), {{QVariant(), "c", "s", "Y", "c", "s"}});
+    const QString empty = workbook(QStringLiteral("empty.xlsx"), {{QVariant(), "c", "s", "Y", "c", "s"}}, QStringLiteral("空表"));
     {
         ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
         answers = {empty, empty};
         form->Command5_Click();
         form->Command6_Click();
         EXPECT_EQ(boxes.pending(), 0);
+        // Nothing was read: the box says so instead of 完成.
+        for (const ui::MessageBox& b : boxes.shown())
+            EXPECT_EQ(b.text, QStringLiteral("工作表“空表”中没有章节（A1 单元格为空），未作任何修改。"));
     }
     EXPECT_EQ(chapterRows(), QStringList{"X|c|s"});
     {
