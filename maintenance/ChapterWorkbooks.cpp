@@ -33,12 +33,18 @@ QString ChapterCellText(const QVariant& cell)
     return cell.toString();
 }
 
-QList<QStringList> ReadChapterRows(const office::SheetDoc& book, int columns)
+int ChapterAddSheet(const QStringList& sheetNames)
+{
+    const int named = int(sheetNames.indexOf(QStringLiteral("章节")));
+    return named < 0 ? 1 : named + 1;
+}
+
+QList<QStringList> ReadChapterRows(const office::SheetDoc& book, int columns, int sheet)
 {
     QList<QStringList> rows;
     for (int first = 1; first <= kMaxRows; first += kBlockRows) {
         const int count = qMin(kBlockRows, kMaxRows - first + 1);
-        const QList<QVariantList> block = book.cells(1, first, 1, count, columns);
+        const QList<QVariantList> block = book.cells(sheet, first, 1, count, columns);
         for (const QVariantList& cells : block) {
             QStringList texts;
             for (int c = 0; c < columns; ++c)

@@ -1,6 +1,6 @@
 #pragma once
 // Chapter exchange with workbooks: the export of 章节, the batch add of a workbook's rows and the batch
-// change of old places to new ones. Workbooks have no header row; the first sheet is read from row 1 to
+// change of old places to new ones. Workbooks have no header row; a sheet is read from row 1 to
 // the first row whose column A is empty (at most 80000 rows), in blocks of rows, one office call each.
 // The table changes of a batch run in one transaction: all rows or none.
 #include "platform/office/SheetDoc.h"
@@ -14,8 +14,10 @@ namespace quor {
 // A cell's text: a number through NumText (1 → "1"), an empty cell "".
 QString ChapterCellText(const QVariant& cell);
 
-// Rows of the first sheet, each `columns` texts wide.
-QList<QStringList> ReadChapterRows(const office::SheetDoc& book, int columns);
+// Rows of a sheet (the first by default), each `columns` texts wide.
+QList<QStringList> ReadChapterRows(const office::SheetDoc& book, int columns, int sheet = 1);
+// The sheet (from 1) the batch add reads: the one named "章节", as the export names it, else the first.
+int ChapterAddSheet(const QStringList& sheetNames);
 
 // Rows of A..F (old edition, chapter, section; new ones), applied in order, so a later row sees the
 // earlier ones. An empty old cell matches a null or an empty text. Returns the number of rows read.

@@ -99,8 +99,10 @@ void FormZJWH::Command6_Click()
         if (!s.step([&] {
                 office::SheetDoc book = office::SheetDoc::open(path, false);
                 try {
-                    sheet = book.sheetNames().value(0);
-                    rows = ReadChapterRows(book, 3);
+                    const QStringList names = book.sheetNames();
+                    const int index = ChapterAddSheet(names);
+                    sheet = names.value(index - 1);
+                    rows = ReadChapterRows(book, 3, index);
                 } catch (...) {
                     book.close();
                     throw;

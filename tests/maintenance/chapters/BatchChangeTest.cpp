@@ -83,5 +83,21 @@ TEST_F(BatchChange, PlanRefusesRowsWithoutANewEditionAndCountsWhatTheRowsReach)
     EXPECT_EQ(altered(questionsBefore, rowsOf(QStringLiteral("timu"))), plan.questions);
 }
 
+TEST(ChapterAddSheet, TheSheetNamed章节ElseTheFirst)
+{
+    const struct {
+        QStringList names;
+        int sheet;
+    } cases[] = {
+        {{"Sheet1"}, 1},
+        {{"知识点", "章节"}, 2},
+        {{"章节", "知识点"}, 1},
+        {{"知识点", "章节 ", "Sheet3"}, 1},
+        {{}, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ChapterAddSheet(c.names), c.sheet) << c.names.join(u',').toStdString();
+}
+
 } // namespace
 } // namespace quor::test

@@ -127,6 +127,25 @@ TEST_F(Workbooks, BatchAddOfAnExportAppendsEveryChapterAgain)
     EXPECT_EQ(requests.first(), QStringLiteral("2:Excel文件|*.xls;*.xlsx"));
 }
 
+// A workbook of the new-bank layout: its first sheet lists knowledge points, not chapters.
+TEST_F(Workbooks, BatchAddReadsTheSheetNamed章节)
+{
+    const QString path = dir.filePath("bank.xlsx");
+    {
+        office::SheetDoc book = office::SheetDoc::create(false);
+        book.setSheetName(1, QStringLiteral("知识点"));
+        book.setCells(1, 1, 1, {{"集合的概念"}, {"函数的单调性"}});
+        book.setCells(book.addSheet(QStringLiteral("章节")), 1, 1, {{"人教版", "第一章", "1.1"}});
+        book.saveAs(path);
+        book.close();
+    }
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    answers = {path};
+    form->Command6_Click();
+    EXPECT_EQ(boxes.shown().value(0).text, QStringLiteral("批量添加 章节  完成！共添加 1 个章节。"));
+    EXPECT_EQ(chapterRows(), QStringList{"人教版|第一章|1.1"});
+}
+
 TEST_F(Workbooks, BatchChangeAppliesRowsInOrderInOneTransaction)
 {
     addChapter(QStringLiteral("X"), QStringLiteral("c"), QStringLiteral("s"));
