@@ -1,5 +1,6 @@
 // Browsing a generated bank in the main window (QUOR_BENCH_QUESTIONS questions, default 100,000;
-// see BenchBank.h): opening the bank up to its first page shown, filling the four trees, a tree
+// see BenchBank.h): opening the bank up to its first page shown, filling the four trees, showing
+// the time tab (whose papers are read when it first shows), a tree
 // click and a change of page up to the grid painted and then the question shown in the office
 // preview, and a change of grid row up to the question shown. Each figure runs beside its
 // baseline: the same statement read by plain SQL, or the former order (the preview before the
@@ -171,14 +172,30 @@ void BM_OpenBankToFirstPage(benchmark::State& state)
 void BM_FillTrees(benchmark::State& state)
 {
     Formmain& w = *g_window;
+    // As at start: the chapter tab shown.
+    w.SSTab1->setCurrentIndex(0);
     for (auto _ : state) {
         w.ShowTreeZJ();
         w.ShowTreeZSD();
         w.ShowTreeWD();
         w.ShowTreeShiJian();
     }
-    state.counters["papers"] = w.TreeView4->topLevelItem(0)->childCount();
     state.counters["chapters"] = w.TreeView1->topLevelItem(1)->childCount();
+}
+
+// The time tab shown for the first time after the trees were filled: every paper read into its tree.
+void BM_ShowTimeTab(benchmark::State& state)
+{
+    Formmain& w = *g_window;
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.SSTab1->setCurrentIndex(0);
+        w.ShowTreeShiJian();
+        state.ResumeTiming();
+        w.SSTab1->setCurrentIndex(3);
+    }
+    state.counters["papers"] = w.TreeView4->topLevelItem(0)->childCount();
+    w.SSTab1->setCurrentIndex(0);
 }
 
 // Tree click to the grid painted and then to the preview; arg 0 the node, arg 1 with the type
@@ -191,6 +208,8 @@ void BM_TreeClick(benchmark::State& state)
     const int which = int(state.range(0));
     const int mode = int(state.range(2));
     QTreeWidget* tree = trees[which];
+    // The node's tab shown, as for a click: its papers are read then.
+    w.SSTab1->setCurrentIndex(which <= 1 ? 0 : which == 2 ? 1 : 3);
     QTreeWidgetItem* node = which == 0   ? tree->topLevelItem(0)           // the bank node: every question
                             : which == 1 ? firstChild(tree, 1)             // a chapter
                             : which == 2 ? firstChild(tree, 0)             // a knowledge point
@@ -314,6 +333,7 @@ void BM_SchemaCheck(benchmark::State& state)
 BENCHMARK(BM_SchemaCheck)->Iterations(1);
 BENCHMARK(BM_OpenBankToFirstPage)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillTrees)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowTimeTab)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TreeClick)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0, 1, 2}})
     ->Iterations(10)

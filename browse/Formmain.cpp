@@ -139,6 +139,11 @@ void Formmain::BuildControls()
         *t = new QTreeWidget(SSTab1);
         (*t)->setHeaderHidden(true);
     }
+    for (QTreeWidget* t : {TreeView3, TreeView4})
+        connect(t, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* node) {
+            if (node->parent() == nullptr)
+                FillOpenLeaves(node->treeWidget());
+        });
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int index) {
         const QList<QTreeWidget*> all{TreeView1, TreeView2, TreeView3, TreeView4};
         for (int i = 0; i < all.size(); ++i) {

@@ -290,11 +290,16 @@ public:
     office::WordDoc DocInsert;
 
     // --- trees and preview (FormmainTrees.cpp, FormmainPreview.cpp) ---
-    // Tree fills; each empties its tree and fills it from the open bank.
+    // Tree fills; each empties its tree and fills it from the open bank. The papers under the exam
+    // types and the time root are read when their node opens in the shown tree (FillTreeLeaves):
+    // ShowTreeWD and ShowTreeShiJian make only the groups.
     void ShowTreeZJ();
     void ShowTreeZSD();
     void ShowTreeWD();
     void ShowTreeShiJian();
+    // Reads a group's papers once (nothing for a node already filled); the tab change and a node's
+    // opening call it for the nodes open in the shown tree.
+    void FillTreeLeaves(QTreeWidgetItem* node);
     // Node clicks: build CurSQL from the node, OpenList(FilteredQuery(CurSQL, Combo1->currentText(),
     // OrderBySQL)) and call ShowRS(1, true).
     void TreeView1_MouseUp(int button, int shift, int x, int y);
@@ -330,11 +335,15 @@ public:
     void SetTips();
     // Node data of the trees. TreeTagRole: the timu column a node stands for ("章", "节", "知识点",
     // "试题来源"), empty on grouping nodes; TreeValueRole: the stored value the node stands for (its
-    // text; null for a null value); TreeKindRole: a TreeNodeKind.
+    // text; null for a null value); TreeKindRole: a TreeNodeKind; TreeLeavesRole: on a group whose
+    // papers are not read yet, which papers (a TreeLeaves).
     static constexpr int TreeTagRole = Qt::UserRole;
     static constexpr int TreeValueRole = Qt::UserRole + 1;
     static constexpr int TreeKindRole = Qt::UserRole + 2;
+    static constexpr int TreeLeavesRole = Qt::UserRole + 3;
     enum TreeNodeKind { NodeValue = 0, NodeBank, NodeGroup, NodeNotSet };
+    // The papers of an exam type (the group's value), of the types not listed ("其它"), every paper.
+    enum TreeLeaves { TypePapers = 1, OtherPapers, AllPapers };
     static QString TreeTag(const QTreeWidgetItem* node);
     // Set by the trees' mouse-up: the node released on, the condition of the last node query
     // (without "where"), the text of the node last released on in TreeView2 to TreeView4.
@@ -352,6 +361,8 @@ private:
     static db::Query ValueCondition(const QString& column, const QVariant& value);
     // Lets go of CurTreeNode when it belongs to tree (the tree is about to be emptied).
     void ForgetTreeNode(const QTreeWidget* tree);
+    // FillTreeLeaves for the open top-level nodes of tree when it is the shown one.
+    void FillOpenLeaves(QTreeWidget* tree);
     // Writes a failure text into the preview (red, 22 points); false when the pane refused it.
     bool ShowPreviewText(const QString& text);
     // Empties the preview, forgets its question and drops a preview still waiting, so the next

@@ -1,12 +1,12 @@
 // The four category trees of the main window and the question lists their nodes run.
-// Each tree is filled by one query; a node keeps the stored value it stands for, so the list query
-// of a node binds that value and never depends on how the node's text or path reads.
+// Each tree is filled by one query (the papers of a group when it opens); a node keeps the stored
+// value it stands for, so the list query of a node binds that value and never depends on how the
+// node's text or path reads.
 #include "browse/Formmain.h"
 
 #include "core/bank/BankState.h"
 #include "core/bank/MdlTree.h"
 #include "core/bank/SettingsStore.h"
-#include "platform/db/Recordset.h"
 #include "platform/ui/ErrorScope.h"
 
 #include <QComboBox>
@@ -173,59 +173,115 @@ void Formmain::ShowTreeZSD()
 }
 
 // Source papers under their exam types (in 编号 order, newest paper first); papers of a type that is
-// not listed go under "其它", papers without a type nowhere. One query: the typed papers joined to
-// their types, followed by the papers of unlisted types.
+// not listed go under "其它", papers without a type nowhere. One query makes the groups with their
+// paper counts; a group's papers are read when it opens.
 void Formmain::ShowTreeWD()
 {
     ForgetTreeNode(TreeView3);
     ErrorScope::run(procedure("ShowTreeWD"), [&](ErrorScope& s) {
         TreeFill fill(TreeView3);
-        db::Recordset rs;
+        QList<QVariantList> groups;
         s.step([&] {
-            rs.open(DBCn, QStringLiteral(
-                "select 0 as grp, k.编号 as ord, k.考试类型 as typ, z.试题来源 as src, z.考试时间 as tm, z.编号 as zid "
-                "from 考试类型 k left join 整卷 z on z.考试类型 = k.考试类型 "
+            groups = DBCn.rows(QStringLiteral(
+                "select 0 as grp, k.编号, k.考试类型, (select count(*) from 整卷 z where z.考试类型 = k.考试类型) "
+                "from 考试类型 k "
                 "union all "
-                "select 1, 0, null, z.试题来源, null, z.编号 from 整卷 z "
+                "select 1, 0, null, count(*) from 整卷 z "
                 "where exists (select 1 from 考试类型) "
                 "and z.考试类型 not in (select 考试类型 from 考试类型 where 考试类型 is not null) "
-                "order by grp, ord, tm desc, zid"));
+                "order by 1, 2"));
         });
-        s.step([&] {
-            QTreeWidgetItem* group = nullptr;
-            QTreeWidgetItem* firstType = nullptr;
-            qint64 groupOrd = -1; // 编号 of the exam type of group; -2 for "其它"
-            for (; rs.isOpen() && !rs.eof(); rs.moveNext()) {
-                const qint64 ord = rs.value(0).toInt() == 1 ? -2 : rs.value(1).toLongLong();
-                if (!group || groupOrd != ord) {
-                    group = ord == -2 ? groupNode(QStringLiteral("其它"), false) : groupNode(rs.value(2).toString(), true);
-                    if (!firstType && ord != -2)
-                        firstType = group;
-                    groupOrd = ord;
-                    TreeView3->addTopLevelItem(group);
-                }
-                if (!rs.isNull(5))
-                    group->addChild(makeNode(rs.value(3), QStringLiteral("试题来源"), NodeValue));
+        QTreeWidgetItem* firstType = nullptr;
+        for (const QVariantList& g : std::as_const(groups)) {
+            const bool others = g.value(0).toInt() == 1;
+            const qint64 papers = g.value(3).toLongLong();
+            if (others && papers == 0)
+                continue;
+            QTreeWidgetItem* group =
+                others ? groupNode(QStringLiteral("其它"), false) : groupNode(g.value(2).toString(), true);
+            TreeView3->addTopLevelItem(group);
+            if (papers > 0) {
+                group->setData(0, TreeLeavesRole, others ? OtherPapers : TypePapers);
+                group->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
             }
-            if (firstType)
-                firstType->setExpanded(true);
-        });
+            if (!firstType && !others)
+                firstType = group;
+        }
+        if (firstType)
+            firstType->setExpanded(true);
     });
+    FillOpenLeaves(TreeView3);
 }
 
 void Formmain::ShowTreeShiJian()
 {
     ForgetTreeNode(TreeView4);
-    ErrorScope::run(procedure("ShowTreeShiJian"), [&](ErrorScope& s) {
-        fillUnderRoot(s, TreeView4, QStringLiteral("考试时间"),
-                      QStringLiteral("select 试题来源 from 整卷 order by 考试时间 desc, 编号"), QStringLiteral("试题来源"),
-                      false);
+    {
+        TreeFill fill(TreeView4);
+        QTreeWidgetItem* root = groupNode(QStringLiteral("考试时间"), true);
+        TreeView4->addTopLevelItem(root);
+        root->setData(0, TreeLeavesRole, AllPapers);
+        root->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        root->setExpanded(true);
+    }
+    FillOpenLeaves(TreeView4);
+}
+
+void Formmain::FillTreeLeaves(QTreeWidgetItem* node)
+{
+    const int which = node ? node->data(0, TreeLeavesRole).toInt() : 0;
+    if (!which)
+        return;
+    db::Query papers;
+    if (which == AllPapers)
+        papers = db::Query(QStringLiteral("select 试题来源 from 整卷 order by 考试时间 desc, 编号"));
+    else if (which == OtherPapers)
+        papers = db::Query(QStringLiteral("select 试题来源 from 整卷 where 考试类型 not in "
+                                          "(select 考试类型 from 考试类型 where 考试类型 is not null) order by 编号"));
+    else
+        papers = db::Query(QStringLiteral("select 试题来源 from 整卷 where 考试类型 = ? order by 考试时间 desc, 编号"),
+                           {node->data(0, TreeValueRole)});
+    QTreeWidget* tree = node->treeWidget();
+    // A failed read leaves the group to be read at its next opening.
+    ErrorScope::run(procedure(which == AllPapers ? "ShowTreeShiJian" : "ShowTreeWD"), [&](ErrorScope& s) {
+        s.step([&] {
+            const QVariantList values = DBCn.column(papers.sql, papers.values);
+            QList<QTreeWidgetItem*> nodes;
+            nodes.reserve(values.size());
+            for (const QVariant& v : values)
+                nodes << makeNode(v, QStringLiteral("试题来源"), NodeValue);
+            node->setData(0, TreeLeavesRole, QVariant());
+            node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+            const bool painting = tree && tree->updatesEnabled();
+            if (tree)
+                tree->setUpdatesEnabled(false);
+            node->addChildren(nodes);
+            if (tree)
+                tree->setUpdatesEnabled(painting);
+        });
     });
+}
+
+void Formmain::FillOpenLeaves(QTreeWidget* tree)
+{
+    const QTreeWidget* const trees[] = {TreeView1, TreeView2, TreeView3, TreeView4};
+    const int tab = SSTab1->currentIndex();
+    if (tab < 0 || tab > 3 || trees[tab] != tree)
+        return;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* node = tree->topLevelItem(i);
+        if (node->isExpanded())
+            FillTreeLeaves(node);
+    }
 }
 
 void Formmain::SSTab1_Click()
 {
     SetTips();
+    if (TreeView3 && TreeView4) {
+        FillOpenLeaves(TreeView3);
+        FillOpenLeaves(TreeView4);
+    }
 }
 
 void Formmain::SetTips()

@@ -443,6 +443,8 @@ CompactionResult CompactBank(const CompactionCheck& check, const std::function<v
 {
     if (!CompactionRefusal(check).isEmpty())
         throw Error(CompactionRefusal(check));
+    // Another program writing the database: refused before anything is copied.
+    RequireBankAtRest(DBPath);
     CompactionResult result;
     result.bytesBefore = check.bankBytes;
     const QString dbName = QFileInfo(DBPath).fileName();

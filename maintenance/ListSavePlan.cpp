@@ -60,13 +60,16 @@ ListSavePlan PlanListSave(const QString& table, const QList<ListEntry>& grid)
                 match = &e;
                 break;
             }
+        // A Null or '' entry names no question's value: the questions with an empty attribute are
+        // not its questions, so removing or renaming it carries nothing into timu.
         if (!match) {
-            plan.removed << stored;
+            if (!stored.isEmpty())
+                plan.removed << stored;
             continue;
         }
         held.insert(key(stored));
         // Two stored rows of one text can map only one way: the first in table order wins.
-        if (match->text != stored && !renamedFrom.contains(key(stored))) {
+        if (match->text != stored && !stored.isEmpty() && !renamedFrom.contains(key(stored))) {
             renamedFrom.insert(key(stored));
             plan.renames.append({stored, match->text});
         }

@@ -29,7 +29,7 @@ struct ListSavePlan {
     QString table;
     int emptyRow = 0;             // first grid row (1-based) with an empty text; 0 when none
     QList<ListRename> renames;    // entries whose text changed
-    QStringList removed;          // stored texts of entries no longer in the grid
+    QStringList removed;          // stored texts of entries no longer in the grid (an empty one is not listed)
     QStringList removedUnheld;    // of those, the texts no remaining entry holds (their questions may go)
     QStringList order;            // the texts of the refilled table, in grid order
 

@@ -70,7 +70,26 @@ bool folderHasStoreFiles(const QString& dir)
     return false;
 }
 
+// A target that cannot become a bank file: a folder, or a file in a folder that does not exist.
+QString targetRefusal(const QString& path)
+{
+    const QFileInfo target(path);
+    if (target.isDir())
+        return kBankPathIsFolder;
+    if (!target.absoluteDir().exists())
+        return kNoBankFolder;
+    return {};
+}
+
 } // namespace
+
+QString NewBankPath(const QString& typed)
+{
+    const QFileInfo f(typed);
+    if (typed.isEmpty() || f.isDir() || !f.suffix().isEmpty())
+        return typed;
+    return typed + QStringLiteral(".TDB");
+}
 
 const QStringList& LookupTables()
 {
@@ -139,6 +158,8 @@ QString NewBankRefusal(const QString& path)
 {
     if (path.trimmed().isEmpty())
         return kNoBankPath;
+    if (const QString refusal = targetRefusal(path); !refusal.isEmpty())
+        return refusal;
     const QFileInfo target(path);
     const QDir dir = target.absoluteDir();
     if (!target.exists()) {
@@ -163,6 +184,8 @@ void BuildNewBank(const NewBankRequest& request, const QString& templatePath, co
 {
     if (!QFileInfo(templatePath).isFile())
         throw Error(QStringLiteral("系统文件丢失，请重新下载完整版本！"));
+    if (const QString refusal = targetRefusal(request.path); !refusal.isEmpty())
+        throw Error(refusal);
     const QString bank = QFileInfo(request.path).absoluteFilePath();
     const QString dbName = QFileInfo(bank).fileName();
     BankReplace replace(bank, false);

@@ -37,9 +37,16 @@ inline const QString kNoStage = QStringLiteral("请选择学段！");
 inline const QString kOtherBankFolder =
     QStringLiteral("该文件夹中已有另一个题库的内容文件，请为新题库选择一个空文件夹！");
 inline const QString kNewBankDone = QStringLiteral("新建题库完成！");
+inline const QString kBankPathIsFolder = QStringLiteral("保存位置是一个文件夹，请在文件夹后输入题库文件的名称！");
+inline const QString kNoBankFolder = QStringLiteral("保存位置所在的文件夹不存在，请重新选择保存位置！");
 
-// The refusal of a target before anything is asked or written: an empty path, or a folder holding
-// content files but not the target file, or another bank file (".TDB"/".MDB"). Empty when it may go on.
+// The bank file of a typed path: ".TDB" is added to a name without an extension (an existing folder
+// stays as typed, for the refusal to name it).
+QString NewBankPath(const QString& typed);
+
+// The refusal of a target before anything is asked or written: an empty path, a folder, a file in a
+// folder that does not exist, or a folder holding content files but not the target file, or another
+// bank file (".TDB"/".MDB"). Empty when it may go on.
 QString NewBankRefusal(const QString& path);
 // True when the target or a content file exists: the replace question comes first.
 bool NewBankReplaces(const QString& path);

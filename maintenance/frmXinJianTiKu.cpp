@@ -101,7 +101,7 @@ void frmXinJianTiKu::Command4_Click()
 bool frmXinJianTiKu::Command1_Click()
 {
     const QString proc = QStringLiteral("Private Sub Command1_Click()") + kUnit;
-    const QString path = Text2->text().trimmed();
+    const QString path = NewBankPath(Text2->text().trimmed());
     // Everything is checked and asked before anything is written.
     const QString refusal = NewBankRefusal(path);
     if (!refusal.isEmpty()) {

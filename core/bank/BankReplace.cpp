@@ -282,10 +282,7 @@ void BankReplace::swap(const std::function<void()>& check)
     SyncDir(m_work);
     hook(QStringLiteral("synced"));
     // The old database must be at rest: a rollback journal beside it would be applied to the new file.
-    for (const char* side : {"-journal", "-wal"}) {
-        if (exists(m_bank + QLatin1String(side)))
-            throw Error(QStringLiteral("题库正在被使用，无法替换：") + m_bank + QLatin1String(side));
-    }
+    RequireBankAtRest(m_bank);
     if (!m_lock->bank && !m_lock->store)
         m_lock = takeLocks(m_bank);
     j.oldFiles = BankSetFiles(m_dir, dbName);
@@ -326,6 +323,14 @@ void BankReplace::swap(const std::function<void()>& check)
         writeJournal(m_dir, j);
         runClean(m_dir, j);
     });
+}
+
+void RequireBankAtRest(const QString& bankPath)
+{
+    for (const char* side : {"-journal", "-wal"}) {
+        if (exists(bankPath + QLatin1String(side)))
+            throw Error(kBankInUse);
+    }
 }
 
 void RecoverBankFolder(const QString& dir)

@@ -55,6 +55,10 @@ private:
     std::unique_ptr<BankLocks> m_lock;
 };
 
+// Throws kBankInUse while a writer that takes none of this program's locks has the database file in
+// use (its rollback journal or write-ahead log lies beside it): the file must not be copied or replaced.
+void RequireBankAtRest(const QString& bankPath);
+
 // Completes or undoes an operation that was interrupted on a bank in folder dir (every journal
 // there), without asking; nothing when there is none, or while another program holds that bank's
 // lock. Throws quor::Error when a step fails.

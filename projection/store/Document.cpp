@@ -112,11 +112,40 @@ void writeSettingsRow(db::Database& db, const SettingsRecord& record, const QVar
     }
 }
 
+// The questions in list order: ascending xh (as SQLite compares values), then id.
+const QString kListOrder = QStringLiteral(" FROM tm WHERE xh > 0 ORDER BY xh, id");
+
+// Whether the questions' xh are the whole numbers 1 to n, each once.
+bool numberedOneToN(db::Database& db)
+{
+    const QVariantList r = db.rows(QStringLiteral("SELECT count(*), count(DISTINCT xh), min(xh), max(xh), "
+                                                  "total(typeof(xh) <> 'integer') FROM tm WHERE xh > 0"))
+                               .value(0);
+    const qint64 n = r.value(0).toLongLong();
+    return n == 0
+        || (r.value(4).toDouble() == 0 && r.value(1).toLongLong() == n && r.value(2).toLongLong() == 1
+            && r.value(3).toLongLong() == n);
+}
+
+// Gives the questions xh 1 to n in list order, within the caller's transaction.
+void renumber(db::Database& db)
+{
+    const QVariantList ids = db.column(QStringLiteral("SELECT id") + kListOrder);
+    int k = 0;
+    for (const QVariant& id : ids) {
+        ++k;
+        db.execute(QStringLiteral("UPDATE tm SET xh=? WHERE id=? AND xh IS NOT ?"), {k, id, k});
+    }
+}
+
 } // namespace
 
 struct Document::Impl {
     db::Database db;
     bool readOnly = false;
+    // A read-only opening of a document whose numbering is broken: its questions' ids in list order,
+    // numbered 1 to n here instead of in the file.
+    std::optional<QList<qint64>> order;
 };
 
 Document::Document() : d(std::make_unique<Impl>()) {}
@@ -135,6 +164,12 @@ void Document::openReadOnly(const QString& path)
     if (!hasSchema(fresh->db))
         throw Error(kNotQvtyText + QLatin1Char('\n') + path);
     fresh->readOnly = true;
+    if (!numberedOneToN(fresh->db)) {
+        QList<qint64> ids;
+        for (const QVariant& id : fresh->db.column(QStringLiteral("SELECT id") + kListOrder))
+            ids << id.toLongLong();
+        fresh->order = ids;
+    }
     d = std::move(fresh);
 }
 
@@ -146,6 +181,13 @@ void Document::reopenWritable()
     fresh->db.open(d->db.path());
     // Deleted questions and media must not travel on in free pages.
     fresh->db.execute(QStringLiteral("PRAGMA secure_delete=ON"));
+    // The player and the editor count on the numbers 1 to n (rows from older tools may have gaps,
+    // duplicates or values that are no whole number): they are given in the order the list shows.
+    if (!numberedOneToN(fresh->db)) {
+        db::Transaction t(fresh->db);
+        renumber(fresh->db);
+        t.commit();
+    }
     d = std::move(fresh);
 }
 
@@ -175,6 +217,7 @@ void Document::close()
 {
     d->db.close();
     d->readOnly = false;
+    d->order.reset();
 }
 
 bool Document::isOpen() const { return d->db.isOpen(); }
@@ -220,11 +263,11 @@ void Document::writeSettings(const SettingsRecord& record, const std::optional<Q
 QList<ListRow> Document::list() const
 {
     QList<ListRow> out;
-    const auto rows = d->db.rows(QStringLiteral("SELECT id, xh, z, j, zsd, tmwb FROM tm WHERE xh > 0 ORDER BY xh, id"));
+    const auto rows = d->db.rows(QStringLiteral("SELECT id, xh, z, j, zsd, tmwb") + kListOrder);
     out.reserve(rows.size());
     for (const QVariantList& r : rows)
-        out.append({r[0].toLongLong(), r[1].toInt(), r[2].toString(), r[3].toString(), r[4].toString(),
-                    r[5].toString()});
+        out.append({r[0].toLongLong(), d->order ? int(out.size()) + 1 : r[1].toInt(), r[2].toString(),
+                    r[3].toString(), r[4].toString(), r[5].toString()});
     return out;
 }
 
@@ -270,6 +313,8 @@ MediaInfo Document::media(qint64 id) const
 
 int Document::xhOfId(qint64 id) const
 {
+    if (d->order)
+        return int(d->order->indexOf(id)) + 1;
     const QVariant xh = d->db.scalar(QStringLiteral("SELECT xh FROM tm WHERE id=? AND xh > 0"), {id});
     return xh.isNull() ? 0 : xh.toInt();
 }
@@ -281,13 +326,16 @@ QString Document::answerText(qint64 id) const
 
 qint64 Document::idOfXh(int xh) const
 {
+    if (d->order)
+        return d->order->value(xh - 1);
     return d->db.scalar(QStringLiteral("SELECT id FROM tm WHERE xh=? ORDER BY id LIMIT 1"), {xh}).toLongLong();
 }
 
 std::optional<PlayRow> Document::playRow(int xh) const
 {
     const auto rows =
-        d->db.rows(QStringLiteral("SELECT id, DTSJ, dawb, tmmtm, damtm FROM tm WHERE xh=? ORDER BY id LIMIT 1"), {xh});
+        d->order ? d->db.rows(QStringLiteral("SELECT id, DTSJ, dawb, tmmtm, damtm FROM tm WHERE id=?"), {idOfXh(xh)})
+                 : d->db.rows(QStringLiteral("SELECT id, DTSJ, dawb, tmmtm, damtm FROM tm WHERE xh=? ORDER BY id LIMIT 1"), {xh});
     if (rows.isEmpty())
         return std::nullopt;
     const QVariantList& r = rows[0];
@@ -377,12 +425,7 @@ void Document::deleteQuestions(const QList<qint64>& ids)
     db::Transaction t(d->db);
     for (const qint64 id : ids)
         d->db.execute(QStringLiteral("DELETE FROM tm WHERE id=?"), {id});
-    const QVariantList left = d->db.column(QStringLiteral("SELECT id FROM tm WHERE xh > 0 ORDER BY xh, id"));
-    int k = 0;
-    for (const QVariant& id : left) {
-        ++k;
-        d->db.execute(QStringLiteral("UPDATE tm SET xh=? WHERE id=? AND xh IS NOT ?"), {k, id, k});
-    }
+    renumber(d->db);
     t.commit();
 }
 

@@ -6,7 +6,8 @@
 //
 // Questions are the rows of tm with xh 1 to n and no gaps (the player maps list position k to xh k);
 // rows with xh 0, below 0 or Null stay in the file and are never listed. Row functions address rows
-// by id.
+// by id. Other numbering (gaps, duplicates, fractions, texts) is made 1 to n in list order (xh, then
+// id) at opening: in the file by a writable opening, in memory only by a read-only one.
 #include "platform/db/Database.h"
 #include "projection/store/SettingsRecord.h"
 

@@ -520,7 +520,14 @@ protected:
         QTreeWidget* const trees[] = {w->TreeView1, w->TreeView2, w->TreeView3, w->TreeView4};
         return trees[tab];
     }
-    QTreeWidgetItem* node(int tab, const QStringList& path) const { return test::findNode(tree(tab), path); }
+    // The node as the teacher reaches it: its tab shown, its top-level node open.
+    QTreeWidgetItem* node(int tab, const QStringList& path) const
+    {
+        w->SSTab1->setCurrentIndex(tab);
+        if (QTreeWidgetItem* top = test::findNode(tree(tab), {path.value(0)}))
+            top->setExpanded(true);
+        return test::findNode(tree(tab), path);
+    }
     // Right-clicks the node on its tab, as the popup menu needs it.
     void rightClick(int tab, QTreeWidgetItem* n)
     {
@@ -761,9 +768,10 @@ TEST_F(TreeEdit, DeletingAPaperRemovesItWithItsQuestions)
         EXPECT_EQ(texts("select 试题来源 from 整卷 order by 编号"), c.papers);
         EXPECT_EQ(questions(), c.questions);
         EXPECT_EQ(node(c.tab, c.path) != nullptr, c.answer == Answer::Cancel);
-        // The paper stays in the other paper tree until the trees are built again.
-        EXPECT_NE(node(c.tab == 2 ? 3 : 2, c.tab == 2 ? QStringList{"考试时间", "P1"} : QStringList{"期中考试", "O'Neil卷"}),
-                  nullptr);
+        // The other paper tree, whose papers are read when it is first shown, has it as the bank has.
+        EXPECT_EQ(node(c.tab == 2 ? 3 : 2, c.tab == 2 ? QStringList{"考试时间", "P1"} : QStringList{"期中考试", "O'Neil卷"})
+                      != nullptr,
+                  c.answer == Answer::Cancel);
     }
 }
 

@@ -182,12 +182,25 @@ TEST_F(BrowseTrees, SourcePapersByExamTypeWithOthers)
     // Exam types in 编号 order, a type without papers kept, papers of an unlisted type under
     // "其它", the paper without a type nowhere.
     EXPECT_EQ(topTexts(t), (QStringList{"期中考试", "月考", "竞赛", "其它"}));
+    EXPECT_TRUE(node(t, {"期中考试"})->isExpanded());
+    EXPECT_FALSE(node(t, {"月考"})->isExpanded());
+    // Papers are read when their group opens in the shown tree: none while the tab is hidden, then
+    // only the open group's; a group with papers shows that it can open, an empty one does not.
+    EXPECT_EQ(childTexts(node(t, {"期中考试"})), QStringList());
+    w.SSTab1->setCurrentIndex(2);
     EXPECT_EQ(childTexts(node(t, {"期中考试"})), (QStringList{"P2", "P1"})); // newest first
+    EXPECT_EQ(childTexts(node(t, {"月考"})), QStringList());
+    EXPECT_EQ(node(t, {"月考"})->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    EXPECT_NE(node(t, {"竞赛"})->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
+    for (const char* group : {"月考", "竞赛", "其它"})
+        node(t, {QString::fromUtf8(group)})->setExpanded(true);
     EXPECT_EQ(childTexts(node(t, {"月考"})), QStringList{"P3"});
     EXPECT_EQ(childTexts(node(t, {"竞赛"})), QStringList());
     EXPECT_EQ(childTexts(node(t, {"其它"})), QStringList{"P4"});
-    EXPECT_TRUE(node(t, {"期中考试"})->isExpanded());
-    EXPECT_FALSE(node(t, {"月考"})->isExpanded());
+    // Closed and opened again, a group is not read twice.
+    node(t, {"月考"})->setExpanded(false);
+    node(t, {"月考"})->setExpanded(true);
+    EXPECT_EQ(childTexts(node(t, {"月考"})), QStringList{"P3"});
     EXPECT_TRUE(bold(node(t, {"月考"})));
     EXPECT_FALSE(bold(node(t, {"其它"})));
     EXPECT_EQ(Formmain::TreeTag(node(t, {"其它", "P4"})), "试题来源");
@@ -209,7 +222,13 @@ TEST_F(BrowseTrees, SourcePapersByTimeNewestFirst)
     QTreeWidget* t = w.TreeView4;
     ASSERT_EQ(topTexts(t), QStringList{"考试时间"});
     EXPECT_TRUE(t->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(t->topLevelItem(0)->childCount(), 0); // read when its tab shows
+    w.SSTab1->setCurrentIndex(3);
     EXPECT_EQ(childTexts(t->topLevelItem(0)), (QStringList{"P5", "P2", "P1", "P3", "P4"}));
+    // Filled again while shown, the tree reads its papers at once.
+    exec("delete from 整卷 where 试题来源='P2'");
+    w.ShowTreeShiJian();
+    EXPECT_EQ(childTexts(t->topLevelItem(0)), (QStringList{"P5", "P1", "P3", "P4"}));
 }
 
 TEST_F(BrowseTrees, NodeQueriesListTheNodesQuestions)
@@ -253,6 +272,9 @@ TEST_F(BrowseTrees, NodeQueriesListTheNodesQuestions)
         SCOPED_TRACE(QStringLiteral("tree %1 %2 %3").arg(c.tree).arg(c.path.join('/'), c.type).toStdString());
         QTreeWidget* trees[] = {w.TreeView1, w.TreeView2, w.TreeView3, w.TreeView4};
         QTreeWidget* t = trees[c.tree - 1];
+        // The node's tab shown and its group open, as a click needs.
+        w.SSTab1->setCurrentIndex(c.tree - 1);
+        node(t, {c.path.first()})->setExpanded(true);
         QTreeWidgetItem* n = node(t, c.path);
         ASSERT_NE(n, nullptr);
         t->setCurrentItem(n);
@@ -405,6 +427,7 @@ TEST_F(BrowseTrees, RightClickKeepsTheNodeAndRunsNoQuery)
     EXPECT_EQ(w.CurTreeNode, nullptr);
     EXPECT_FALSE(rsList.isOpen());
 
+    w.SSTab1->setCurrentIndex(2);
     QTreeWidgetItem* paper = node(w.TreeView3, {"期中考试", "P1"});
     w.TreeView3->setCurrentItem(paper);
     w.TreeView3_MouseUp(2, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
+#include "platform/db/Database.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/KilledChild.h"
@@ -229,6 +230,34 @@ TEST(Compaction, RefusedWhileAnotherProgramHoldsTheBank)
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
     EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
+}
+
+TEST(Compaction, AnOutsideWriterIsRefusedBeforeAnythingIsCopied)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    Sample s;
+    const CompactionCheck check = CheckCompaction();
+    const QMap<QString, qint64> files = fileSet(s.bank.dir(), s.dbName());
+    // Another program writing the database without this program's locks: its journal lies beside it.
+    db::Database writer;
+    writer.open(s.bank.path());
+    db::Transaction write(writer);
+    writer.execute(QStringLiteral("insert into timu (题目文本) values ('x')"));
+    ASSERT_TRUE(QFileInfo::exists(s.bank.path() + QStringLiteral("-journal")));
+    QStringList steps;
+    CompactStepHook = ReplaceStepHook = [&](const QString& step) { steps << step; };
+    bool released = false;
+    try {
+        CompactBank(check, [&] { released = true; });
+        ADD_FAILURE() << "compacted a bank another program writes";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text(), kBankInUse);
+    }
+    CompactStepHook = ReplaceStepHook = nullptr;
+    EXPECT_EQ(steps, QStringList());
+    EXPECT_FALSE(released);
+    EXPECT_EQ(fileSet(s.bank.dir(), s.dbName()), files);
+    EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList{s.dbName() + QStringLiteral("-journal")});
 }
 
 // Every step of the build and of the replacement, by the order the hooks see them.

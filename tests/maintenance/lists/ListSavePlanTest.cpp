@@ -3,6 +3,8 @@
 
 #include "maintenance/ListSavePlan.h"
 
+#include <QRegularExpression>
+
 namespace quor::test {
 namespace {
 
@@ -21,7 +23,7 @@ protected:
             exec(QStringLiteral("insert into timu (库编号, 难度) values (?, ?)"), {++id, QString::fromUtf8(s)});
     }
     static QStringList list() { return texts(QStringLiteral("select 难度 from 难度 order by 编号")); }
-    static QStringList questions() { return texts(QStringLiteral("select 库编号 || ':' || 难度 from timu order by 库编号")); }
+    static QStringList questions() { return texts(QStringLiteral("select 库编号 || ':' || ifnull(难度, '<null>') from timu order by 库编号")); }
     // Grid rows from "n=text" items ("=text" is a new entry).
     static QList<ListEntry> grid(const QStringList& items)
     {
@@ -77,6 +79,39 @@ TEST_F(Lists, SavePlansKeepEveryEntrysQuestionsApart)
             EXPECT_EQ(QString::number(numbers[i]), stored[i]);
             EXPECT_GT(numbers[i], 4);
         }
+    }
+}
+
+TEST_F(Lists, AnEmptyStoredEntryTouchesNoQuestion)
+{
+    // Older banks and other tools leave Null or '' entries (编号 2 and 3); many questions have no 难度.
+    struct Case {
+        const char* name;
+        QStringList grid;
+        bool asks;
+        QStringList questions;
+    };
+    const QStringList all{"1:A", "2:", "3:<null>", "4:B", "5:"};
+    const QList<Case> cases = {
+        {"both empty entries removed", {"1=A", "4=B"}, false, all},
+        {"B removed with them", {"1=A"}, true, {"1:A", "2:", "3:<null>", "5:"}},
+        {"both empty entries given a text", {"1=A", "2=X", "3=Y", "4=B"}, false, all},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("delete from 难度"));
+        exec(QStringLiteral("delete from timu"));
+        exec(QStringLiteral("delete from sqlite_sequence where name='难度'"));
+        for (const QVariant& v : {text("A"), text(nullptr), text(""), text("B")})
+            exec(QStringLiteral("insert into 难度 (难度) values (?)"), {v});
+        qint64 id = 0;
+        for (const QVariant& v : {text("A"), text(""), text(nullptr), text("B"), text("")})
+            exec(QStringLiteral("insert into timu (库编号, 难度) values (?, ?)"), {++id, v});
+        const ListSavePlan plan = PlanListSave(QStringLiteral("难度"), grid(c.grid));
+        EXPECT_EQ(plan.asksRemoval(), c.asks);
+        ApplyListSave(plan, true);
+        EXPECT_EQ(questions(), c.questions);
+        EXPECT_EQ(list(), QStringList(c.grid).replaceInStrings(QRegularExpression(QStringLiteral("^.*=")), QString()));
     }
 }
 

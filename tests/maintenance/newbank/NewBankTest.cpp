@@ -7,13 +7,17 @@
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
+#include "core/bank/ProgramState.h"
+#include "maintenance/frmXinJianTiKu.h"
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/KilledChild.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -192,6 +196,59 @@ TEST(NewBank, FailedImportCreatesNothing)
     EXPECT_EQ(folderEntries(dir.path()), QStringList());
     EXPECT_THROW(BuildNewBank(request(dir.filePath(QStringLiteral("d.TDB"))), dir.filePath(QStringLiteral("none.dll")), {}), Error);
     EXPECT_EQ(folderEntries(dir.path()), QStringList());
+}
+
+TEST(NewBank, ATypedPathBecomesABankFileOrIsRefusedBeforeAnythingIsWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QFile note(dir.filePath(QStringLiteral("sub/note.txt")));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("keep");
+    note.close();
+    auto everything = [&] {
+        QStringList out;
+        QDirIterator it(dir.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << QDir(dir.path()).relativeFilePath(it.next());
+        out.sort();
+        return out;
+    };
+    const QStringList before = everything();
+    const QString store = QStringLiteral("dat.cdx dat1.bin sjk.cdx sjk1.bin ");
+    AppDir = QFileInfo(test::FixtureBank::templatePath()).absolutePath() + u'/';
+    frmXinJianTiKu w;
+    struct Case {
+        const char* name;
+        QString typed;
+        QString box;
+        QStringList after;
+    };
+    const QList<Case> cases = {
+        {"an existing folder", dir.filePath(QStringLiteral("sub")), kBankPathIsFolder, before},
+        {"an existing folder, slash", dir.filePath(QStringLiteral("sub/")), kBankPathIsFolder, before},
+        {"a folder that does not exist", dir.filePath(QStringLiteral("无/a.TDB")), kNoBankFolder, before},
+        {"no extension", dir.filePath(QStringLiteral("新题库")), kNewBankDone,
+         (store + QStringLiteral("sub sub/note.txt 新题库.TDB")).split(u' ')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w.Text2->setText(c.typed);
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+        EXPECT_EQ(w.Command1_Click(), c.box == kNewBankDone);
+        EXPECT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown().value(0).text, c.box);
+        EXPECT_EQ(everything(), c.after);
+    }
+    // The build itself refuses them too and leaves the folder as it was.
+    QTemporaryDir other;
+    ASSERT_TRUE(QDir(other.path()).mkdir(QStringLiteral("b.TDB")));
+    for (const QString& target : {other.filePath(QStringLiteral("b.TDB")), other.filePath(QStringLiteral("无/c.TDB"))}) {
+        EXPECT_THROW(BuildNewBank(request(target), test::FixtureBank::templatePath(), {}), Error) << target.toStdString();
+        EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("b.TDB")});
+        EXPECT_TRUE(QDir(other.filePath(QStringLiteral("b.TDB"))).isEmpty());
+    }
 }
 
 TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)

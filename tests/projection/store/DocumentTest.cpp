@@ -267,6 +267,74 @@ TEST_F(DocumentTest, DeletionRenumbersInOldOrder)
     EXPECT_EQ(doc.blob(doc.idOfXh(3), Blob::Question), QByteArray("doc5"));
 }
 
+TEST_F(DocumentTest, BrokenNumberingIsMadeOneToNAtOpeningInListOrder)
+{
+    struct Case {
+        const char* name;
+        QVariantList xh;  // rows q1, q2, … in id order
+        QStringList list; // as listed and played
+        QString stored;   // xh of q1, q2, … after a writable opening
+    };
+    const QList<Case> cases = {
+        {"duplicates, a fraction, a text, a gap, rows outside",
+         {1, 2, 2, 2.5, QStringLiteral("abc"), 9, 0, -1, QVariant()},
+         {"1:q1", "2:q2", "3:q3", "4:q4", "5:q6", "6:q5"},
+         "1 2 3 4 6 5 0 -1 null"},
+        {"gaps", {5, 2, 7}, {"1:q2", "2:q1", "3:q3"}, "2 1 3"},
+        {"one to n already, out of id order", {3, 1, 2, 0}, {"1:q2", "2:q3", "3:q1"}, "3 1 2 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = makeDoc(QStringLiteral("n.QVTY"));
+        {
+            Document w;
+            w.openReadOnly(file);
+            w.reopenWritable();
+            for (int i = 0; i < c.xh.size(); ++i)
+                w.database().execute(QStringLiteral("INSERT INTO tm (xh, tmwb) VALUES (?, ?)"),
+                                     {c.xh[i], QStringLiteral("q%1").arg(i + 1)});
+        }
+        auto stored = [](Document& doc) {
+            return doc.database()
+                .scalar(QStringLiteral("SELECT group_concat(ifnull(xh, 'null'), ' ') FROM (SELECT xh FROM tm ORDER BY id)"))
+                .toString();
+        };
+        auto expectNumbered = [&](const Document& doc) {
+            EXPECT_EQ(texts(doc), c.list);
+            const QList<ListRow> rows = doc.list();
+            EXPECT_EQ(doc.questionCount(), rows.size());
+            for (int k = 1; k <= rows.size(); ++k) {
+                EXPECT_EQ(doc.idOfXh(k), rows[k - 1].id) << k;
+                const std::optional<PlayRow> play = doc.playRow(k);
+                EXPECT_EQ(play ? play->id : 0, rows[k - 1].id) << k;
+                EXPECT_EQ(doc.xhOfId(rows[k - 1].id), k) << k;
+            }
+        };
+        // Write-protected: the same numbering in memory, the file left as it was.
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::ReadGroup));
+        const QByteArray before = test::fileBytes(file);
+        {
+            Document doc;
+            ASSERT_EQ(doc.openWithPasswords(file, {}, {}), Document::Opening::OpenedWriteProtected);
+            expectNumbered(doc);
+        }
+        EXPECT_EQ(test::fileBytes(file), before);
+        ASSERT_TRUE(QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner));
+        // Writable: renumbered in the file, which then reads the same from any opening.
+        {
+            Document doc;
+            ASSERT_EQ(doc.openWithPasswords(file, {}, {}), Document::Opening::Opened);
+            expectNumbered(doc);
+        }
+        Document again;
+        again.openReadOnly(file);
+        EXPECT_EQ(stored(again), c.stored);
+        expectNumbered(again);
+        again.close();
+        QFile::remove(file);
+    }
+}
+
 TEST_F(DocumentTest, FailedDeletionChangesNothing)
 {
     Document doc;
