@@ -58,6 +58,8 @@ private:
     void setBusy(bool on) const;
     // The marked state of a cell, read without leaving the cell current.
     bool hasMark(ui::FlexGrid* g, int row, int col) const;
+    // The page shown is still in the grid: every row shows the question it was given.
+    bool pageOnScreen(ui::FlexGrid* g) const;
     // Rows of the page on screen: list row index (0-based) per grid row from 1.
     int m_shownFirst = 0;
     std::vector<qint64> m_shownIds;

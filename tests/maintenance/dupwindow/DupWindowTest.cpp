@@ -100,10 +100,14 @@ TEST_F(DupWindow, PagesOf800AndPerPageDeletes)
     EXPECT_TRUE(marked(2));
     EXPECT_EQ(grid.rowHeight(5), 900);
 
+    // Changed after the run: the page shows the question as it is when the page is shown.
+    DBCn.execute(QStringLiteral("update timu set 题号 = 7 where 库编号 = 801"));
     w->Command2_Click(); // page 1's 799 marked rows go, page 2 shows row 801 alone
     EXPECT_EQ(questions(), 2);
     ASSERT_EQ(grid.rows(), 2);
     EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("801"));
+    EXPECT_EQ(grid.textMatrix(1, 4), QStringLiteral("7"));
+    EXPECT_EQ(grid.textMatrix(1, 7), QString(kText).remove(u'的'));
     EXPECT_TRUE(marked(1));
     EXPECT_TRUE(w->Label5->text().startsWith(QStringLiteral("现在显示第 801 - 801 条数据")));
 
