@@ -193,6 +193,10 @@ void frmJCCT::ShowCT(bool del)
     if (!ui::ErrorScope::run(QStringLiteral("Private Sub ShowCT(del As Boolean)") + kUnit,
                              [&] { fields = DupPageFields(DBCn, page, pageRows); }))
         return;
+    if (m_clickGrid != g) {
+        m_clickGrid = g;
+        connect(g, &ui::FlexGrid::click, this, [this] { MainGridClick(); });
+    }
     setBusy(true);
     g->setRedraw(false);
     g->setRows(1);
@@ -233,6 +237,17 @@ void frmJCCT::SetMFGPic(int row, int col)
         g->setCellPicture(QPixmap());
         g->setText(g->text().trimmed());
     }
+}
+
+void frmJCCT::MainGridClick()
+{
+    ui::FlexGrid* g = grid();
+    if (!g || g->mouseCol() != 0 || !pageOnScreen(g))
+        return;
+    const int r = g->mouseRow();
+    if (r < 1 || r > int(m_shownIds.size()) || Dup.list[size_t(m_shownFirst - 1 + r - 1)].role != -1)
+        return;
+    SetMFGPic(r, 0);
 }
 
 void frmJCCT::closeEvent(QCloseEvent* e)
