@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <memory>
 
 namespace quor {
 
@@ -22,13 +23,67 @@ QString fieldText(const QVariant& v)
     return v.typeId() == QMetaType::Double ? NumText(v.toDouble()) : v.toString();
 }
 
-// A question of the scan: its normalised text lies in one buffer shared by all (a bank's texts
-// as one block, and neighbours in the sort compared without chasing an allocation each).
+// A question of the scan; its normalised text lies in a block of TextBlocks.
 struct Scanned {
     qint64 id;
-    qsizetype at;
+    const QChar* text;
     qsizetype size;
-    quint64 head; // the text's first four code units: most comparisons end here
+    quint64 head; // the text's first four code units: many comparisons end here
+};
+
+// The normalised texts of a whole bank in large blocks that never move: no allocation per text
+// and no copying as they grow.
+class TextBlocks {
+public:
+    // Stores CleanText of text and returns it, in one pass where the text has no letters to lower
+    // beyond ASCII (the general lowering otherwise).
+    QStringView addClean(QStringView text)
+    {
+        makeRoom(text.size());
+        QChar* out = m_next;
+        bool otherCase = false;
+        for (const QChar c : text) {
+            if (IsCleanMark(c))
+                continue;
+            const char16_t u = c.unicode();
+            if (u < 0x80)
+                *out++ = u >= u'A' && u <= u'Z' ? QChar(u + 32) : c;
+            else {
+                otherCase = otherCase || QChar::isSurrogate(u) || QChar::toLower(u) != u;
+                *out++ = c;
+            }
+        }
+        const QStringView clean(m_next, out - m_next);
+        if (otherCase)
+            return add(clean.toString().toLower());
+        m_next += clean.size();
+        m_room -= clean.size();
+        return clean;
+    }
+
+private:
+    QStringView add(const QString& text)
+    {
+        makeRoom(text.size());
+        std::copy(text.begin(), text.end(), m_next);
+        const QStringView added(m_next, text.size());
+        m_next += text.size();
+        m_room -= text.size();
+        return added;
+    }
+    void makeRoom(qsizetype n)
+    {
+        if (n <= m_room)
+            return;
+        m_room = std::max(kBlock, n);
+        m_blocks.push_back(std::make_unique<QChar[]>(size_t(m_room)));
+        m_next = m_blocks.back().get();
+    }
+
+    static constexpr qsizetype kBlock = 1 << 20;
+    std::vector<std::unique_ptr<QChar[]>> m_blocks;
+    QChar* m_next = nullptr;
+    qsizetype m_room = 0;
 };
 
 quint64 headOf(QStringView text)
@@ -52,20 +107,20 @@ DupScanResult ScanDuplicates(db::Database& conn, double threshold)
 {
     std::vector<Scanned> rows;
     rows.reserve(size_t(conn.scalar(QStringLiteral("select count(*) from timu")).toLongLong()));
-    QString texts;
+    TextBlocks texts;
     db::eachRow(conn, QStringLiteral("select 库编号, 题目文本 from timu order by 库编号"), {}, [&](const QVariantList& r) {
-        QString text = fieldText(r[1]);
-        const QString clean = CleanText(text);
-        rows.push_back({r[0].toLongLong(), texts.size(), clean.size(), headOf(clean)});
-        texts += clean;
+        const QStringView clean = texts.addClean(fieldText(r[1]));
+        rows.push_back({r[0].toLongLong(), clean.data(), clean.size(), headOf(clean)});
     });
-    const QChar* base = texts.constData();
-    const auto textOf = [base](const Scanned& s) { return QStringView(base + s.at, s.size); };
-    // Stable: equal texts stay in 库编号 order, so a group keeps its oldest question. A different
-    // head decides as the texts would (a shorter text's missing units count as 0, below or equal
-    // to any unit); equal heads go on to the texts.
-    std::stable_sort(rows.begin(), rows.end(), [&textOf](const Scanned& a, const Scanned& b) {
-        return a.head != b.head ? a.head < b.head : textOf(a) < textOf(b);
+    const auto textOf = [](const Scanned& s) { return QStringView(s.text, s.size); };
+    // Equal texts in 库编号 order (the order they were read in), so a group keeps its oldest
+    // question. A different head decides as the texts would (a shorter text's missing units count
+    // as 0, below or equal to any unit); equal heads go on to the texts.
+    std::sort(rows.begin(), rows.end(), [&textOf](const Scanned& a, const Scanned& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        const int c = textOf(a).compare(textOf(b));
+        return c != 0 ? c < 0 : a.id < b.id;
     });
 
     DupScanResult out;

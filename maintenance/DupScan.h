@@ -1,6 +1,6 @@
 #pragma once
-// The duplicate scan: every question's 库编号 and normalised text read in 库编号 order, the rows
-// stable-sorted on the text (equal texts keep their oldest question first) and each scored against
+// The duplicate scan: every question's 库编号 and normalised text read, the rows sorted on the text
+// (equal texts in 库编号 order, so that a group keeps its oldest question) and each scored against
 // the next. A run of neighbours scoring above the threshold is one group: its first question is
 // kept, the others marked. Only the numbers and texts are held; a page of the list reads its
 // questions' other fields when it is shown.

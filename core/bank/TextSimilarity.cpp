@@ -34,18 +34,21 @@ int XiangShiDu(QStringView A, QStringView B)
     return 0;
 }
 
+bool IsCleanMark(QChar c)
+{
+    // , ， . ． ; ； 、 “ ” 的 _ " blank tab \x03 \n \r (a switch: a whole bank goes through here)
+    switch (c.unicode()) {
+    case u',': case u'，': case u'.': case u'．': case u';': case u'；': case u'、': case u'“': case u'”':
+    case u'的': case u'_': case u'"': case u' ': case u'\t': case u'\x03': case u'\n': case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString CleanText(QString& text)
 {
-    // The marks: , ， . ． ; ； 、 “ ” 的 _ " blank tab \x03 \n \r (a switch: a whole bank goes through here).
-    text.removeIf([](QChar c) {
-        switch (c.unicode()) {
-        case u',': case u'，': case u'.': case u'．': case u';': case u'；': case u'、': case u'“': case u'”':
-        case u'的': case u'_': case u'"': case u' ': case u'\t': case u'\x03': case u'\n': case u'\r':
-            return true;
-        default:
-            return false;
-        }
-    });
+    text.removeIf(IsCleanMark);
     return text.toLower();
 }
 

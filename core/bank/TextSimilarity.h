@@ -24,6 +24,8 @@ int XiangShiDu(QStringView A, QStringView B);
 // Removes the punctuation, blanks and control marks that make no difference between questions from
 // text itself and returns the result in lower case.
 QString CleanText(QString& text);
+// One of the marks that CleanText removes.
+bool IsCleanMark(QChar c);
 
 // Sorts DupRows[lo..hi] ascending by field 7 (code-unit order); equal keys in no particular order.
 // A range outside DupRows throws.

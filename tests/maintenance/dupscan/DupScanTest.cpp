@@ -81,6 +81,10 @@ TEST(DupScan, GroupsNeighboursAboveTheThreshold)
          {kLong + QStringLiteral("ABC"), QStringLiteral("“") + kLong + QStringLiteral("”、abc"), kLong + QStringLiteral(" 的aBc")},
          80,
          {{1, 0}, {2, -1}, {3, -1}}, 2},
+        // Letters beyond ASCII lower as CleanText lowers them, İ to two units: 12 equal units
+        // score 120; unlowered, only the 8 characters after them would agree (80).
+        {"case beyond ASCII", {QStringLiteral("ΔＡİ甲乙丙丁戊己庚辛"), kOther, QStringLiteral("δａi\u0307甲乙丙丁戊己庚辛")}, 100,
+         {{1, 0}, {3, -1}}, 1},
         {"two pairs", {kLong, kOther, kLong + QStringLiteral("；"), kOther + QStringLiteral("。")}, 80,
          {{2, 0}, {4, -1}, {1, 0}, {3, -1}}, 2},
         {"80 needs 90", {nine, eight, nine, eight}, 80, {{1, 0}, {3, -1}}, 1},
