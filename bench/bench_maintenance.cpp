@@ -1,11 +1,13 @@
 // Bank maintenance on the generated bank (100,000 questions by default): compaction beside cp + sync
 // of the same files, its check pass, deleting 10,000 scattered questions beside a bare delete, the
-// usage count of 10,000 ids, and duplicate detection to the first page of a grid. Everything runs on
+// usage count of 10,000 ids, and duplicate detection to the first page of a grid (in a process of its
+// own, which prints its figures and peak memory; alone: bench_maintenance --duplicates). Everything runs on
 // copies in a work folder (QUOR_BENCH_WORK, default the temporary folder); the kept bank is only read.
 // Run by hand: QUOR_BENCH_BANKS=<folder> QT_QPA_PLATFORM=offscreen bench_maintenance; with QUOR_BENCH_OFFICE=1
 // (under X) also a new bank from a large workbook through the office.
 #include "BenchBank.h"
 #include "BenchProgram.h"
+#include "ProcessMemory.h"
 #include "core/bank/BankState.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/Module1.h"
@@ -16,6 +18,7 @@
 #include "maintenance/QuestionRemoval.h"
 #include "maintenance/frmJCCT.h"
 #include "platform/db/Database.h"
+#include "platform/db/EachRow.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/SheetDoc.h"
 #include "platform/os/Error.h"
@@ -29,10 +32,14 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace quor;
@@ -269,11 +276,38 @@ void usageRounds()
     }
 }
 
-void dupRounds()
+// The highest anonymous memory seen while it lives, sampled every millisecond.
+class AnonPeak {
+public:
+    AnonPeak() : m_thread([this] {
+        while (!m_stop) {
+            m_peak = std::max(m_peak.load(), bench::statusKb("RssAnon"));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }) {}
+    ~AnonPeak() { stop(); }
+    long stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_peak;
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::atomic<long> m_peak{0};
+    std::thread m_thread;
+};
+
+// Duplicate detection to the first page of a grid, beside plain reads of the same rows, round by
+// round, and the peak memory of the process: run as a process of its own (--duplicates, also by
+// hand on another bank size) so that the peak is the detection's and not the other figures'.
+int duplicatesOnly()
 {
     DbCopy c;
     if (!c.ok)
-        return;
+        return 1;
     ui::FlexGrid grid;
     grid.setCols(29);
     grid.setRows(1);
@@ -282,16 +316,43 @@ void dupRounds()
     QPixmap mark(16, 16);
     mark.fill(Qt::red);
     maintenanceHooks().markPixmap = [&] { return mark; };
+    const auto plainRead = [](const QString& sql) {
+        QElapsedTimer t;
+        t.start();
+        qint64 chars = 0;
+        db::eachRow(DBCn, sql, {}, [&chars](const QVariantList& r) {
+            for (const QVariant& v : r)
+                chars += v.toString().size();
+        });
+        benchmark::DoNotOptimize(chars);
+        return msSince(t);
+    };
+    const long before = bench::statusKb("VmHWM"), anonBefore = bench::statusKb("RssAnon");
+    AnonPeak anon;
+    double listed = 0;
     for (int round = 0; round < 3; ++round) {
+        g_ms["dup_read"].push_back(plainRead(QStringLiteral("select 库编号, 题目文本 from timu order by 库编号")));
+        g_ms["dup_read_all"].push_back(plainRead(QStringLiteral("select * from timu order by 库编号")));
         frmJCCT w;
         QElapsedTimer t;
         t.start();
         w.Command1_Click();
         QApplication::processEvents();
         g_ms["dup_first_page"].push_back(msSince(t));
-        g_value["dup_listed"] = double(w.Dup.list.size());
+        listed = double(w.Dup.list.size());
     }
     maintenanceHooks() = {};
+    const long anonPeak = anon.stop();
+    const double ms = median(g_ms["dup_first_page"]), read = median(g_ms["dup_read"]), all = median(g_ms["dup_read_all"]);
+    std::printf("\nduplicate detection, %d questions, %.0f listed (medians of 3, ms)\n", bench::questionCount(), listed);
+    std::printf("%-46s %12.1f %12.1f %8.2f  %s\n", "to the first page / read of 库编号, 题目文本", ms, read, ms / read,
+                "< 1500 ms, < 4x the read");
+    std::printf("%-46s %12.1f %12.1f %8.2f  %s\n", "to the first page / read of all columns", ms, all, ms / all, "-");
+    std::printf("%-46s %12.1f %12.1f %8s  %s\n", "peak resident memory (MB) / before the runs", bench::statusKb("VmHWM") / 1024.0,
+                before / 1024.0, "-", "< 150 MB at 100,000; 1 GB at 1,000,000");
+    std::printf("%-46s %12.1f %12.1f %8s  %s\n", "  of it heap (MB, bank pages mapped left out)", anonPeak / 1024.0,
+                anonBefore / 1024.0, "-", "-");
+    return 0;
 }
 
 // A new bank from a workbook of 10,000 chapters, 10,000 knowledge points and six lists, beside
@@ -381,26 +442,29 @@ void printFigures()
     }
     row("delete 10,000 scattered questions (ms)", m("delete_routine"), m("delete_bare"), "< 1500 ms, < 1.3x bare");
     row("usage count of 10,000 ids (ms)", m("usage_count"), 0, "< 100 ms");
-    row("duplicate detection to the first page (ms)", m("dup_first_page"), 0, "< 3000 ms");
     if (!g_ms["newbank"].empty())
         row("new bank from a 10,000 + 10,000 + lists workbook", m("newbank"), m("newbank_bare"), "< 3000 ms, < 1.5x bare read");
-    std::printf("bank %.0f bytes; duplicates listed %.0f; used ids found %.0f\n", bytes, g_value["dup_listed"], g_value["usage_found"]);
+    std::printf("bank %.0f bytes; used ids found %.0f\n", bytes, g_value["usage_found"]);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const bool duplicates = argc > 1 && std::strcmp(argv[1], "--duplicates") == 0;
     bench::Program program(argc, argv);
     bench::PrintedBoxes boxes;
     if (!bench::ensureBank())
         return 1;
     std::printf("bank: %d questions, %s\n", bench::questionCount(), qPrintable(bench::bankPath()));
+    if (duplicates)
+        return duplicatesOnly() || boxes.shown ? 1 : 0;
     const int rounds = qEnvironmentVariableIsSet("QUOR_BENCH_ROUNDS") ? qEnvironmentVariableIntValue("QUOR_BENCH_ROUNDS") : 3;
     for (int i = 0; i < 3; ++i)
         deleteRound(i);
     usageRounds();
-    dupRounds();
+    if (!run(QCoreApplication::applicationFilePath(), {QStringLiteral("--duplicates")}))
+        std::fprintf(stderr, "duplicate detection failed\n");
     if (qEnvironmentVariableIntValue("QUOR_BENCH_OFFICE") != 0) {
         office::OfficeApp::instance().ensureRunning();
         try {

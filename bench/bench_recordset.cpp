@@ -2,6 +2,7 @@
 // The bank (100,000 questions shaped like the question table, 29 columns, long plain texts) is made
 // once in a child process and kept in the temporary folder, so the peak memory printed at the end is
 // that of the recordset work alone.
+#include "ProcessMemory.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 using namespace quor::db;
+using quor::bench::statusKb;
 
 namespace {
 
@@ -91,19 +93,6 @@ void makeBank(const QString& path)
         db.execute(insert, row);
     }
     t.commit();
-}
-
-// kB of a field of /proc/self/status (VmHWM, RssAnon, RssFile).
-long statusKb(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
 }
 
 // The private memory (heap) is what the recordset costs; the mapped pages of the bank file count

@@ -1,7 +1,9 @@
 #pragma once
-// The duplicate scan: every question read in 库编号 order, its text normalised, the rows stable-sorted
-// on it (equal texts keep their oldest question first) and each scored against the next. A run of
-// neighbours scoring above the threshold is one group: its first question is kept, the others marked.
+// The duplicate scan: every question's 库编号 and normalised text read, the rows sorted on the text
+// (equal texts in 库编号 order, so that a group keeps its oldest question) and each scored against
+// the next. A run of neighbours scoring above the threshold is one group: its first question is
+// kept, the others marked. Only the numbers and texts are held; a page of the list reads its
+// questions' other fields when it is shown.
 #include <QString>
 
 #include <array>
@@ -14,9 +16,8 @@ class Database;
 }
 
 struct DupListRow {
-    std::array<QString, 29> values; // the question's columns as text; 7 holds the normalised text
-    int role = 0;                   // 0 the kept question of its group, -1 marked for deletion
-    qint64 id() const { return values[0].toLongLong(); }
+    qint64 id = 0; // 库编号
+    int role = 0;  // 0 the kept question of its group, -1 marked for deletion
 };
 
 struct DupScanResult {
@@ -27,8 +28,16 @@ struct DupScanResult {
 // The threshold typed in the box: the number its leading characters form, 0 when they form none.
 double DupThreshold(const QString& text);
 
-// Scans timu of conn (filling DupRows as the shared state of the scan). Throws on a database error.
+// Scans timu of conn. Throws on a database error.
 DupScanResult ScanDuplicates(db::Database& conn, double threshold);
+
+// A listed question as the grid shows it: its columns 0 to 28 as text (Null as empty text), 7
+// holding the normalised question text.
+using DupFields = std::array<QString, 29>;
+
+// The fields of rows as they are now, in the order of rows; a question gone since the scan gives
+// its 库编号 alone. Throws on a database error.
+std::vector<DupFields> DupPageFields(db::Database& conn, const DupListRow* rows, size_t count);
 
 // Rows per page of the listing.
 inline constexpr int DupPageRows = 800;

@@ -98,6 +98,14 @@ bool frmJCCT::hasMark(ui::FlexGrid* g, int row, int col) const
     return marked;
 }
 
+bool frmJCCT::pageOnScreen(ui::FlexGrid* g) const
+{
+    bool same = !m_shownIds.empty() && g->rows() == int(m_shownIds.size()) + 1;
+    for (size_t i = 0; same && i < m_shownIds.size(); ++i)
+        same = g->textMatrix(int(i) + 1, 0).trimmed() == QString::number(m_shownIds[i]);
+    return same;
+}
+
 void frmJCCT::Command1_Click()
 {
     const double threshold = DupThreshold(Combo1->currentText());
@@ -116,7 +124,7 @@ void frmJCCT::Command1_Click()
         QList<qint64> ids;
         for (const DupListRow& r : Dup.list) {
             if (r.role == -1)
-                ids << r.id();
+                ids << r.id;
         }
         qint64 inUse = 0;
         int deleted = 0;
@@ -153,11 +161,7 @@ void frmJCCT::ShowCT(bool del)
         return;
     const int count = int(Dup.list.size());
     if (del && !m_shownIds.empty()) {
-        // The page still on screen: every row shows the question it was given.
-        bool same = g->rows() == int(m_shownIds.size()) + 1;
-        for (size_t i = 0; same && i < m_shownIds.size(); ++i)
-            same = g->textMatrix(int(i) + 1, 0).trimmed() == QString::number(m_shownIds[i]);
-        if (!same) {
+        if (!pageOnScreen(g)) {
             PageFirst = m_shownFirst; // refilled meanwhile: nothing deleted, the page again
         } else {
             QList<qint64> ids;
@@ -183,6 +187,16 @@ void frmJCCT::ShowCT(bool del)
         Command2->setEnabled(false);
         return;
     }
+    const DupListRow* page = Dup.list.data() + (PageFirst - 1);
+    const size_t pageRows = size_t(PageLast - PageFirst + 1);
+    std::vector<DupFields> fields;
+    if (!ui::ErrorScope::run(QStringLiteral("Private Sub ShowCT(del As Boolean)") + kUnit,
+                             [&] { fields = DupPageFields(DBCn, page, pageRows); }))
+        return;
+    if (m_clickGrid != g) {
+        m_clickGrid = g;
+        connect(g, &ui::FlexGrid::click, this, [this] { MainGridClick(); });
+    }
     setBusy(true);
     g->setRedraw(false);
     g->setRows(1);
@@ -190,14 +204,13 @@ void frmJCCT::ShowCT(bool del)
     const int h0 = g->rowHeight(0);
     const int cols = std::min(g->cols(), 29);
     m_shownIds.clear();
-    for (int i = PageFirst; i <= PageLast; ++i) {
-        const int r = i - PageFirst + 1;
-        const DupListRow& row = Dup.list[size_t(i) - 1];
-        if (row.role == -1)
+    for (size_t i = 0; i < pageRows; ++i) {
+        const int r = int(i) + 1;
+        if (page[i].role == -1)
             SetMFGPic(r, 0);
         for (int c = 0; c < cols; ++c)
-            g->setTextMatrix(r, c, row.values[size_t(c)]);
-        m_shownIds.push_back(row.id());
+            g->setTextMatrix(r, c, fields[i][size_t(c)]);
+        m_shownIds.push_back(page[i].id);
     }
     g->setRedraw(true);
     for (int r = 0; r < g->rows(); ++r)
@@ -224,6 +237,17 @@ void frmJCCT::SetMFGPic(int row, int col)
         g->setCellPicture(QPixmap());
         g->setText(g->text().trimmed());
     }
+}
+
+void frmJCCT::MainGridClick()
+{
+    ui::FlexGrid* g = grid();
+    if (!g || g->mouseCol() != 0 || !pageOnScreen(g))
+        return;
+    const int r = g->mouseRow();
+    if (r < 1 || r > int(m_shownIds.size()) || Dup.list[size_t(m_shownFirst - 1 + r - 1)].role != -1)
+        return;
+    SetMFGPic(r, 0);
 }
 
 void frmJCCT::closeEvent(QCloseEvent* e)

@@ -1,10 +1,12 @@
 #pragma once
 // "检测重题": finds nearly equal questions (DupScan) and deletes all but the first of each group, at
 // once after one question, or page by page from the main window's grid, where the marked rows
-// carry the mark picture in their first cell. Modeless; the main grid is reached through
+// carry the mark picture in their first cell; a click on a marked row's first cell takes the mark
+// off or puts it back, so that the row is spared. Modeless; the main grid is reached through
 // maintenanceHooks(). Closing removes the marks and leaves the grid's text.
 #include "maintenance/DupScan.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <vector>
@@ -34,6 +36,9 @@ public:
     void ShowCT(bool del);
     // Toggles the mark in a cell of the main grid.
     void SetMFGPic(int row, int col);
+    // A click on the main grid: on the first cell of a row of the page shown whose question was
+    // marked by the scan, toggles that row's mark.
+    void MainGridClick();
 
     QComboBox* Combo1 = nullptr;
     QRadioButton* Option1 = nullptr;
@@ -58,9 +63,12 @@ private:
     void setBusy(bool on) const;
     // The marked state of a cell, read without leaving the cell current.
     bool hasMark(ui::FlexGrid* g, int row, int col) const;
+    // The page shown is still in the grid: every row shows the question it was given.
+    bool pageOnScreen(ui::FlexGrid* g) const;
     // Rows of the page on screen: list row index (0-based) per grid row from 1.
     int m_shownFirst = 0;
     std::vector<qint64> m_shownIds;
+    QPointer<ui::FlexGrid> m_clickGrid; // the grid whose clicks reach MainGridClick
 };
 
 } // namespace quor

@@ -10,7 +10,7 @@ namespace quor {
 
 std::vector<DupRow> DupRows;
 
-int XiangShiDu(const QString& A, const QString& B)
+int XiangShiDu(QStringView A, QStringView B)
 {
     const qsizetype L = B.size();
     if (L == 0)
@@ -21,23 +21,34 @@ int XiangShiDu(const QString& A, const QString& B)
     int score = 0;
     if (L > 30) {
         for (int k = 0; k < 10; ++k) {
-            if (A.contains(QStringView(B).mid(3 * k, 3)))
+            if (A.contains(B.mid(3 * k, 3)))
                 score += 10;
         }
         return score;
     }
     // Every tail of a tail found in A is found too: the first tail found decides the score.
     for (qsizetype i = 1; i <= L; ++i) {
-        if (A.contains(QStringView(B).mid(i)))
+        if (A.contains(B.mid(i)))
             return int(10 * (L - i + 1));
     }
     return 0;
 }
 
+bool IsCleanMark(QChar c)
+{
+    // , ， . ． ; ； 、 “ ” 的 _ " blank tab \x03 \n \r (a switch: a whole bank goes through here)
+    switch (c.unicode()) {
+    case u',': case u'，': case u'.': case u'．': case u';': case u'；': case u'、': case u'“': case u'”':
+    case u'的': case u'_': case u'"': case u' ': case u'\t': case u'\x03': case u'\n': case u'\r':
+        return true;
+    default:
+        return false;
+    }
+}
+
 QString CleanText(QString& text)
 {
-    static const QString marks = QStringLiteral(",，.．;；、“”的_\" \t\x03\n\r");
-    text.removeIf([](QChar c) { return marks.contains(c); });
+    text.removeIf(IsCleanMark);
     return text.toLower();
 }
 

@@ -19,11 +19,13 @@ extern std::vector<DupRow> DupRows;
 // Score of B against A: 0 unless the lengths differ by at most half of B's length; then, for B of more
 // than 30 characters, 10 for each of its first ten 3-character pieces found in A, else 10 x (1 + the
 // length of the longest proper tail of B found in A). Identical texts of n <= 30 characters score 10 x n.
-int XiangShiDu(const QString& A, const QString& B);
+int XiangShiDu(QStringView A, QStringView B);
 
 // Removes the punctuation, blanks and control marks that make no difference between questions from
 // text itself and returns the result in lower case.
 QString CleanText(QString& text);
+// One of the marks that CleanText removes.
+bool IsCleanMark(QChar c);
 
 // Sorts DupRows[lo..hi] ascending by field 7 (code-unit order); equal keys in no particular order.
 // A range outside DupRows throws.

@@ -1,4 +1,5 @@
 #include "platform/db/Database.h"
+#include "platform/db/EachRow.h"
 #include "platform/db/Internal.h"
 
 #include <QFileInfo>
@@ -256,18 +257,25 @@ QVariantList Database::column(const QString& sql, const QVariantList& params)
 
 QList<QVariantList> Database::rows(const QString& sql, const QVariantList& params)
 {
-    Statement st(d->db, sql);
-    st.bind(params);
     QList<QVariantList> out;
+    eachRow(*this, sql, params, [&out](const QVariantList& row) { out.append(row); });
+    return out;
+}
+
+void eachRow(Database& db, const QString& sql, const QVariantList& params,
+             const std::function<void(const QVariantList&)>& visit)
+{
+    Statement st(db.impl()->db, sql);
+    st.bind(params);
     const int n = st.columnCount();
+    QVariantList row;
+    row.reserve(n);
     while (st.step()) {
-        QVariantList row;
-        row.reserve(n);
+        row.clear();
         for (int i = 0; i < n; ++i)
             row.append(st.value(i));
-        out.append(std::move(row));
+        visit(row);
     }
-    return out;
 }
 
 bool Database::isQuery(const QString& sql) const

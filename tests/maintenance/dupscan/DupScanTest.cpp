@@ -41,7 +41,7 @@ std::vector<Listed> listed(const DupScanResult& r)
 {
     std::vector<Listed> out;
     for (const DupListRow& row : r.list)
-        out.push_back({row.id(), row.role});
+        out.push_back({row.id, row.role});
     return out;
 }
 
@@ -68,18 +68,31 @@ TEST(DupScan, GroupsNeighboursAboveTheThreshold)
     const QString nine = QStringLiteral("甲乙丙丁戊己庚辛壬");  // identical: 90
     const QString eight = QStringLiteral("子丑寅卯辰巳午未");   // identical: 80
     const QString eleven = QStringLiteral("一二三四五六七八九十百"); // identical: 110
+    // Different questions that the score takes for one: the tail after the number (13 characters) scores 130.
+    const QString times3 = QStringLiteral("甲数是乙数的3倍，甲乙两数之和是一百二十");
+    const QString times4 = QStringLiteral("甲数是乙数的4倍，甲乙两数之和是一百二十");
+    {
+        QString a = times3, b = times4;
+        EXPECT_EQ(XiangShiDu(CleanText(a), CleanText(b)), 130);
+    }
     const Case cases[] = {
         // Texts equal once the marks are gone (comma, full stop, 的, blanks, case) chain into one group.
         {"chain of three",
          {kLong + QStringLiteral("ABC"), QStringLiteral("“") + kLong + QStringLiteral("”、abc"), kLong + QStringLiteral(" 的aBc")},
          80,
          {{1, 0}, {2, -1}, {3, -1}}, 2},
+        // Letters beyond ASCII lower as CleanText lowers them, İ to two units: 12 equal units
+        // score 120; unlowered, only the 8 characters after them would agree (80).
+        {"case beyond ASCII", {QStringLiteral("ΔＡİ甲乙丙丁戊己庚辛"), kOther, QStringLiteral("δａi\u0307甲乙丙丁戊己庚辛")}, 100,
+         {{1, 0}, {3, -1}}, 1},
         {"two pairs", {kLong, kOther, kLong + QStringLiteral("；"), kOther + QStringLiteral("。")}, 80,
          {{2, 0}, {4, -1}, {1, 0}, {3, -1}}, 2},
         {"80 needs 90", {nine, eight, nine, eight}, 80, {{1, 0}, {3, -1}}, 1},
         {"100: only 11 to 30 characters", {kLong, eleven, kLong, eleven}, 100, {{2, 0}, {4, -1}}, 1},
         // Equal texts keep the oldest question, however the rows come.
         {"equal texts keep the lowest id", {QStringLiteral("x"), kLong, kLong, kLong}, 80, {{2, 0}, {3, -1}, {4, -1}}, 2},
+        {"3倍 and 4倍 at 80", {times4, kLong, times3}, 80, {{3, 0}, {1, -1}}, 1},
+        {"3倍 and 4倍 at 100", {times4, kLong, times3}, 100, {{3, 0}, {1, -1}}, 1},
         {"nothing alike", {kLong, nine, eleven}, 80, {}, 0},
         {"empty bank", {}, 80, {}, 0},
     };
@@ -89,15 +102,33 @@ TEST(DupScan, GroupsNeighboursAboveTheThreshold)
         const DupScanResult r = ScanDuplicates(DBCn, c.threshold);
         EXPECT_EQ(listed(r), c.expected);
         EXPECT_EQ(r.marked, c.marked);
-        EXPECT_EQ(DupRows.size(), size_t(c.texts.size()) + 1);
-        // The list carries the normalised text and the other columns as text.
-        for (const DupListRow& row : r.list) {
-            EXPECT_FALSE(row.values[7].contains(u'的'));
-            EXPECT_EQ(row.values[7], row.values[7].toLower());
-            EXPECT_EQ(row.values[4], QStringLiteral("3"));
-            EXPECT_EQ(row.values[1], QString());
+        // A page shows the normalised text and the other columns as text.
+        const std::vector<DupFields> fields = DupPageFields(DBCn, r.list.data(), r.list.size());
+        ASSERT_EQ(fields.size(), r.list.size());
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const DupFields& f = fields[i];
+            EXPECT_EQ(f[0], QString::number(r.list[i].id));
+            QString text = c.texts[int(r.list[i].id) - 1];
+            EXPECT_EQ(f[7], CleanText(text));
+            EXPECT_EQ(f[4], QStringLiteral("3"));
+            EXPECT_EQ(f[1], QString());
         }
     }
+}
+
+TEST(DupScan, PageFieldsAreReadWhenShown)
+{
+    Bank bank({kLong, kLong, kLong});
+    const DupScanResult r = ScanDuplicates(DBCn, 80);
+    ASSERT_EQ(r.list.size(), 3u);
+    DBCn.execute(QStringLiteral("update timu set 题号 = 9.5 where 库编号 = 2"));
+    DBCn.execute(QStringLiteral("delete from timu where 库编号 = 3"));
+    const std::vector<DupFields> f = DupPageFields(DBCn, r.list.data() + 1, 2);
+    ASSERT_EQ(f.size(), 2u);
+    EXPECT_EQ(f[0][0], QStringLiteral("2"));
+    EXPECT_EQ(f[0][4], QStringLiteral("9.5"));
+    // Gone since the scan: its number alone.
+    EXPECT_EQ(f[1], (DupFields{QStringLiteral("3")}));
 }
 
 TEST(DupScan, ThresholdIsTheLeadingNumber)

@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -100,10 +102,14 @@ TEST_F(DupWindow, PagesOf800AndPerPageDeletes)
     EXPECT_TRUE(marked(2));
     EXPECT_EQ(grid.rowHeight(5), 900);
 
+    // Changed after the run: the page shows the question as it is when the page is shown.
+    DBCn.execute(QStringLiteral("update timu set 题号 = 7 where 库编号 = 801"));
     w->Command2_Click(); // page 1's 799 marked rows go, page 2 shows row 801 alone
     EXPECT_EQ(questions(), 2);
     ASSERT_EQ(grid.rows(), 2);
     EXPECT_EQ(grid.textMatrix(1, 0), QStringLiteral("801"));
+    EXPECT_EQ(grid.textMatrix(1, 4), QStringLiteral("7"));
+    EXPECT_EQ(grid.textMatrix(1, 7), QString(kText).remove(u'的'));
     EXPECT_TRUE(marked(1));
     EXPECT_TRUE(w->Label5->text().startsWith(QStringLiteral("现在显示第 801 - 801 条数据")));
 
@@ -135,6 +141,34 @@ TEST_F(DupWindow, RefilledGridDeletesNothingAndShowsThePageAgain)
     EXPECT_FALSE(marked(3));
     w->Command2_Click();
     EXPECT_EQ(DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 3}));
+    w->close();
+}
+
+TEST_F(DupWindow, ClickOnAMarkedRowsFirstCellSparesIt)
+{
+    addQuestions(4);
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    auto* w = new frmJCCT;
+    w->Command1_Click();
+    ASSERT_EQ(grid.rows(), 5);
+    grid.resize(900, 700);
+    grid.show();
+    QWidget* cells = grid.view()->viewport();
+    const auto click = [&](int r, int c) {
+        const QRect at = grid.view()->visualRect(grid.view()->model()->index(r - 1, c));
+        QTest::mouseClick(cells, Qt::LeftButton, {}, at.center());
+    };
+    click(2, 0);
+    EXPECT_FALSE(marked(2));
+    click(3, 0);
+    click(3, 0); // set again
+    EXPECT_TRUE(marked(3));
+    click(1, 0); // the kept question takes no mark
+    EXPECT_FALSE(marked(1));
+    click(4, 1); // not the first cell
+    EXPECT_TRUE(marked(4));
+    w->Command2_Click();
+    EXPECT_EQ(DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 2}));
     w->close();
 }
 
