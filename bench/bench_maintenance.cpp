@@ -154,7 +154,11 @@ bool compactionRound(int round)
     }
     CompactionResult r;
     try {
-        r = CompactBank(check, release);
+        r = CompactBank(check, release, {}, [&] {
+            g_ms["compaction_done"].push_back(msSince(t));
+            if (round == 0)
+                std::printf("  %8.0f ms  done shown\n", g_ms["compaction_done"].back());
+        });
     } catch (const Error& e) {
         std::fprintf(stderr, "compaction failed: %s\n", qPrintable(e.text()));
         return false;
@@ -162,8 +166,9 @@ bool compactionRound(int round)
     g_ms["compaction"].push_back(msSince(t));
     CompactStepHook = nullptr;
     ReplaceStepHook = nullptr;
-    std::printf("round %d: compaction %.0f ms, cp+sync %.0f ms, %lld -> %lld bytes\n", round, g_ms["compaction"].back(),
-                g_ms["cp_sync"].back(), r.bytesBefore, r.bytesAfter);
+    std::printf("round %d: compaction %.0f ms to done, %.0f ms in all, cp+sync %.0f ms, %lld -> %lld bytes\n", round,
+                g_ms["compaction_done"].back(), g_ms["compaction"].back(), g_ms["cp_sync"].back(), r.bytesBefore,
+                r.bytesAfter);
 
     // Once: the bank after re-saving 30% of its questions, compacted.
     if (round == 0 && qEnvironmentVariableIntValue("QUOR_BENCH_RESAVE") != 0) {
@@ -428,11 +433,14 @@ void printFigures()
             std::printf("%-46s %12.1f %12s %8s  %s\n", name, v, "-", "-", limit);
     };
     const double bytes = g_value["bank_bytes"];
-    const double mbps = m("compaction") > 0 ? bytes / 1e6 / (m("compaction") / 1e3) : 0;
+    // What the user waits for: the check pass and the compaction until it says it is done (the new
+    // bank in place and durable); the old files are removed after.
+    const double mbps = m("compaction_done") > 0 ? bytes / 1e6 / (m("compaction_done") / 1e3) : 0;
     const double cpMbps = m("cp_sync") > 0 ? bytes / 1e6 / (m("cp_sync") / 1e3) : 0;
-    row("compaction, all of it (ms)", m("compaction"), m("cp_sync"), "-");
+    row("compaction until it says done (ms)", m("compaction_done"), m("cp_sync"), "-");
+    row("compaction, old files removed too (ms)", m("compaction"), m("cp_sync"), "-");
     std::printf("%-46s %12.1f %12.1f %8.2f  %s\n", "compaction throughput (MB/s of the bank)", mbps, cpMbps,
-                cpMbps > 0 ? mbps / cpMbps : 0, ">= 0.7x cp + sync");
+                cpMbps > 0 ? mbps / cpMbps : 0, ">= 0.8x cp + sync");
     row("check pass alone (ms)", m("check_pass"), 0, "< 1000 ms");
     if (g_value.count("resaved_before")) {
         const double before = g_value["resaved_before"], after = g_value["resaved_after"];

@@ -1,5 +1,5 @@
 // The projection document store on makeqvty's 200-question document (40 media files, about 100 MB):
-// opening to the filled list (beside the same document without media), the password check, fetching
+// opening to the filled list (beside the same document without media), the password check (and against a tampered hash), fetching
 // one question's two documents, storing one question, deleting 50 of the 200, a new document, and
 // save-as beside `cp` plus fsync of the same file. Each figure carries the file's size.
 #include "bench/BenchProgram.h"
@@ -118,6 +118,23 @@ void BM_PasswordCheck(benchmark::State& state)
     finish(state, "password", t.nsecsElapsed(), files().full, 0);
 }
 BENCHMARK(BM_PasswordCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same check against a hash whose file raised its costs (time 100000, memory 1 GiB): refused
+// without being computed, so a tampered file cannot freeze the program.
+void BM_PasswordCheckTampered(benchmark::State& state)
+{
+    QByteArray hash = files().openHash;
+    const qsizetype costs = hash.indexOf("$m=");
+    const qsizetype salt = hash.indexOf("$", costs + 1);
+    hash.replace(costs, salt - costs, "$m=1048576,t=100000,p=1");
+    QElapsedTimer t;
+    t.start();
+    for (auto _ : state)
+        if (password::verify(hash, QStringLiteral("密码pw")))
+            state.SkipWithError("tampered hash verified");
+    finish(state, "password_tampered", t.nsecsElapsed(), files().full, 0);
+}
+BENCHMARK(BM_PasswordCheckTampered)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_FetchQuestionDocs(benchmark::State& state)
 {
@@ -247,7 +264,9 @@ int main(int argc, char** argv)
         std::printf("\nfile %.1f MB (without media %.1f MB)\n", fileMB(files().full), fileMB(files().plain));
         std::printf("open to the filled list: %.2f ms (target < 30)   |   without media: %.2f ms; ratio %.2f (target <= 1.2)\n",
                     fig("open"), fig("open_nomedia"), fig("open_nomedia") > 0 ? fig("open") / fig("open_nomedia") : 0);
-        std::printf("password check: %.0f ms\n", fig("password"));
+        std::printf("password check: %.1f ms   |   tampered hash (t=100000, m=1 GiB): %.4f ms; ratio %.1e (target <= 2)\n",
+                    fig("password"), fig("password_tampered"),
+                    fig("password") > 0 ? fig("password_tampered") / fig("password") : 0);
         std::printf("one question's two documents to files: %.2f ms (target < 3)\n", fig("fetch"));
         std::printf("storing one question: %.2f ms (target < 20)\n", fig("store"));
         std::printf("deleting 50 of 200 with renumbering: %.1f ms (target < 500)\n", fig("delete50"));

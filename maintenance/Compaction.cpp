@@ -13,13 +13,13 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <thread>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quor {
@@ -51,27 +51,6 @@ QString binName(int k, int no)
 QString cdxName(int k)
 {
     return k == 0 ? QStringLiteral("dat.cdx") : QStringLiteral("sjk.cdx");
-}
-
-// A fast 64-bit checksum of a document's stored bytes, taken on the copy and compared on the
-// read-back: four independent lanes, so it runs at memory speed.
-quint64 checksum(const char* p, qint64 n)
-{
-    constexpr quint64 k = 0xFF51AFD7ED558CCDull;
-    quint64 lane[4] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull, quint64(n)};
-    for (; n >= 32; p += 32, n -= 32) {
-        for (int i = 0; i < 4; ++i) {
-            quint64 w;
-            std::memcpy(&w, p + 8 * i, 8);
-            lane[i] = (lane[i] ^ w) * k;
-            lane[i] ^= lane[i] >> 29;
-        }
-    }
-    quint64 h = lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
-    for (; n > 0; ++p, --n)
-        h = (h ^ quint8(*p)) * 0x100000001B3ull;
-    h ^= h >> 31;
-    return h * k;
 }
 
 // The header and key block a data file starts with (33 + N bytes, N from its own header).
@@ -152,90 +131,33 @@ private:
     int m_fd = -1;
 };
 
-// What one copied document must read back as.
-struct Written {
-    qint64 pos;
-    qint64 size;
-    quint64 sum;
+// Where a copied document went, for the check of the rewritten index.
+struct Placed {
+    int bin;
+    qint64 pos; // 0-based offset in the new data file
 };
 
-// Reads a new data file back behind its writer, up to what the writer has handed to the disk, and
-// compares every document with the checksum of its copy.
-class ReadBack {
-public:
-    explicit ReadBack(const QString& path) : m_path(path) {}
-    ~ReadBack()
-    {
-        // Left by a failed copy: the copy's own error is the one reported.
-        try {
-            finish(m_list ? m_list->size() : 0);
-        } catch (...) {
-        }
+// The rewritten index against where the copy put each document, and each new data file's size
+// against what was written: the copy is checked without reading it again (the kernel reported
+// every write in full, and a byte read back would come from the page cache the write filled).
+void checkPlacements(const CompactionCheck::Side& s, const std::vector<Placed>& placed, const QByteArray& cdx,
+                     const QString& work, int k)
+{
+    if (placed.size() != s.docs.size())
+        throw Error(QStringLiteral("压缩后的索引校验失败：") + work + u'/' + cdxName(k));
+    for (size_t i = 0; i < s.docs.size(); ++i) {
+        const CompactionCheck::Doc& d = s.docs[i];
+        const DocIndexRecord rec =
+            DocIndexRecord::fromBytes(cdx.mid(s.headLen + (d.id - 1) * DocIndexRecord::Size, DocIndexRecord::Size));
+        const double pos = d.answer ? rec.daPos : rec.tiPos;
+        const double len = d.answer ? rec.daLen : rec.tiLen;
+        if (rec.binNo != placed[i].bin || pos != double(placed[i].pos + 1 + s.shift) || qint64(len) + 1 != d.size)
+            throw Error(QStringLiteral("压缩后的索引校验失败：") + work + u'/' + cdxName(k));
     }
-    void start(const std::vector<Written>* list, const std::atomic<size_t>* ready)
-    {
-        m_list = list;
-        m_thread = std::thread([this, ready] { run(ready); });
-    }
-    // Waits for the documents up to count, rethrowing a mismatch.
-    void finish(size_t count)
-    {
-        if (!m_thread.joinable())
-            return;
-        m_total = count;
-        m_finished = true;
-        m_thread.join();
-        if (m_error)
-            std::rethrow_exception(std::exchange(m_error, nullptr));
-    }
-
-private:
-    void run(const std::atomic<size_t>* ready)
-    {
-        try {
-            Fd in(m_path, O_RDONLY);
-            std::vector<char> buf;
-            size_t next = 0;
-            for (;;) {
-                const bool last = m_finished;
-                const size_t upto = last ? m_total.load() : ready->load();
-                while (next < upto) {
-                    // A run of neighbouring documents in one read.
-                    size_t end = next;
-                    qint64 bytes = 0;
-                    while (end < upto && (end == next || bytes + (*m_list)[end].size <= kRunBytes)) {
-                        bytes += (*m_list)[end].size;
-                        ++end;
-                    }
-                    buf.resize(size_t(bytes));
-                    in.readAt(buf.data(), bytes, (*m_list)[next].pos);
-                    qint64 at = 0;
-                    for (size_t i = next; i < end; ++i) {
-                        const Written& w = (*m_list)[i];
-                        if (checksum(buf.data() + at, w.size) != w.sum)
-                            throw Error(QStringLiteral("压缩后的文件校验失败：") + m_path);
-                        at += w.size;
-                    }
-                    next = end;
-                }
-                if (last)
-                    return;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            }
-        } catch (...) {
-            m_error = std::current_exception();
-        }
-    }
-    QString m_path;
-    const std::vector<Written>* m_list = nullptr;
-    std::thread m_thread;
-    std::atomic<bool> m_finished{false};
-    std::atomic<size_t> m_total{0};
-    std::exception_ptr m_error;
-};
+}
 
 // Copies the live documents container by container into work, in their old order, and rewrites the
-// index files in memory. Each container is read back behind the copy and compared before it counts.
+// index files in memory; then checks the index against where each document went.
 void copyDocuments(const CompactionCheck& check, const QString& work, Copied& out, std::atomic<qint64>& done)
 {
     try {
@@ -249,6 +171,8 @@ void copyDocuments(const CompactionCheck& check, const QString& work, Copied& ou
                 if (!std::binary_search(s.ids.cbegin(), s.ids.cend(), i + 1))
                     cdx.replace(s.headLen + i * DocIndexRecord::Size, DocIndexRecord::Size, empty);
             }
+            std::vector<Placed> placed;
+            placed.reserve(s.docs.size());
             std::vector<char> buf;
             size_t next = 0;
             for (int bin = 1; bin <= s.binCount; ++bin) {
@@ -260,22 +184,14 @@ void copyDocuments(const CompactionCheck& check, const QString& work, Copied& ou
                 outFile.writeAt(head.constData(), head.size(), 0);
                 qint64 pos = head.size();
                 qint64 flushedTo = 0;
-                std::vector<Written> written;
-                size_t count = 0;
-                for (size_t j = next; j < s.docs.size() && s.docs[j].bin == bin; ++j)
-                    ++count;
-                written.reserve(count);
-                std::atomic<size_t> ready{0};
-                ReadBack back(dst);
-                back.start(&written, &ready);
                 std::unique_ptr<Fd> in;
-                const size_t stop = next + count;
-                while (next < stop) {
+                while (next < s.docs.size() && s.docs[next].bin == bin) {
                     // Neighbouring documents of the old file go in one read and one write.
                     size_t end = next;
                     qint64 bytes = 0;
-                    while (end < stop && (end == next || (s.docs[end].from == s.docs[end - 1].from + s.docs[end - 1].size &&
-                                                          bytes + s.docs[end].size <= kRunBytes))) {
+                    while (end < s.docs.size() && s.docs[end].bin == bin &&
+                           (end == next || (s.docs[end].from == s.docs[end - 1].from + s.docs[end - 1].size &&
+                                            bytes + s.docs[end].size <= kRunBytes))) {
                         bytes += s.docs[end].size;
                         ++end;
                     }
@@ -287,7 +203,7 @@ void copyDocuments(const CompactionCheck& check, const QString& work, Copied& ou
                     qint64 at = 0;
                     for (size_t i = next; i < end; ++i) {
                         const CompactionCheck::Doc& d = s.docs[i];
-                        written.push_back({pos + at, d.size, checksum(buf.data() + at, d.size)});
+                        placed.push_back({bin, pos + at});
                         const qint64 recAt = s.headLen + (d.id - 1) * DocIndexRecord::Size;
                         DocIndexRecord rec = DocIndexRecord::fromBytes(cdx.mid(recAt, DocIndexRecord::Size));
                         (d.answer ? rec.daPos : rec.tiPos) = double(pos + at + 1 + s.shift);
@@ -297,17 +213,19 @@ void copyDocuments(const CompactionCheck& check, const QString& work, Copied& ou
                     pos += bytes;
                     done += bytes;
                     next = end;
-                    // The disk takes what was copied while the copy goes on, and the read-back
-                    // follows it, so neither the final sync nor the check has much left to do.
+                    // The disk takes what was copied while the copy goes on, so the final sync has
+                    // little left to do.
                     if (pos - flushedTo >= kWritebackChunk) {
                         ::sync_file_range(outFile.fd(), flushedTo, pos - flushedTo, SYNC_FILE_RANGE_WRITE);
                         flushedTo = pos;
-                        ready = written.size();
                     }
                 }
+                struct stat st;
+                if (::fstat(outFile.fd(), &st) != 0 || st.st_size != pos)
+                    throw Error(QStringLiteral("压缩后的文件校验失败：") + dst);
                 hook(QStringLiteral("copied:") + binName(k, bin));
-                back.finish(written.size());
             }
+            checkPlacements(s, placed, cdx, work, k);
             out.cdx[k] = cdx;
         }
     } catch (...) {
@@ -439,7 +357,7 @@ QString CompactionRefusal(const CompactionCheck& check)
 }
 
 CompactionResult CompactBank(const CompactionCheck& check, const std::function<void()>& releaseBank,
-                             const std::function<void(int percent)>& progress)
+                             const std::function<void(int percent)>& progress, const std::function<void()>& inPlace)
 {
     if (!CompactionRefusal(check).isEmpty())
         throw Error(CompactionRefusal(check));
@@ -498,6 +416,22 @@ CompactionResult CompactBank(const CompactionCheck& check, const std::function<v
     if (progress)
         progress(100);
     result.bytesAfter = setBytes(DBDir);
+    // The new bank is in place and durable: the caller tells the user while the old files go.
+    std::thread removal([&replace] {
+        try {
+            replace.removeOld();
+        } catch (...) {
+            // The journal stays: the next opening of the bank removes the rest, under its error box.
+        }
+    });
+    try {
+        if (inPlace)
+            inPlace();
+    } catch (...) {
+        removal.join();
+        throw;
+    }
+    removal.join();
     return result;
 }
 

@@ -58,8 +58,11 @@ extern std::function<void(const QString& step)> CompactStepHook;
 // Compacts the open bank from check (a refusal must be empty). progress(0..100) is called on the
 // calling thread while the workers copy. releaseBank lets every connection go (DBCn, rsList) just
 // before the files are replaced; the caller opens the bank again afterwards, whatever happened.
-// The old database file stays as DBPath + ".bak". Throws quor::Error; the bank is then whole as it was.
+// inPlace is called on the calling thread once the new bank is in place and durable, while the old
+// files are removed; the call returns when both are done. The old database file stays as
+// DBPath + ".bak". Throws quor::Error; the bank is then whole as it was.
 CompactionResult CompactBank(const CompactionCheck& check, const std::function<void()>& releaseBank,
-                             const std::function<void(int percent)>& progress = {});
+                             const std::function<void(int percent)>& progress = {},
+                             const std::function<void()>& inPlace = {});
 
 } // namespace quor

@@ -84,11 +84,19 @@ bool FormPKG::Command1_Click()
     bool done = false;
     QString failure;
     try {
-        CompactBank(check, release, [this](int pct) {
-            ProgressBar1->setValue(pct);
-            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        });
-        done = true;
+        CompactBank(
+            check, release,
+            [this](int pct) {
+                ProgressBar1->setValue(pct);
+                QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            },
+            // Said once the new bank is in place and durable, while the old files are removed.
+            [&] {
+                done = true;
+                ProgressBar1->setValue(100);
+                Label1->setText(kCompactDone);
+                ui::MsgBox(kCompactDone);
+            });
     } catch (const Error& e) {
         failure = e.text();
     } catch (const std::exception& e) {
@@ -105,9 +113,6 @@ bool FormPKG::Command1_Click()
         ui::MsgBox(failure, ui::Buttons::Ok, ui::Icon::Critical);
         return false;
     }
-    ProgressBar1->setValue(100);
-    Label1->setText(QStringLiteral("压缩完毕!"));
-    ui::MsgBox(QStringLiteral("压缩完毕!"));
     accept();
     return true;
 }

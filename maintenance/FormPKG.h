@@ -1,13 +1,16 @@
 #pragma once
-// "压缩数据库": compacts the open bank (Compaction) with a progress bar, then the main window opens
-// the bank again. Modal; it cannot be closed while the compaction runs.
+// "压缩数据库": compacts the open bank (Compaction) with a progress bar, says so once the new bank is
+// in place, then the main window opens the bank again. Modal; it cannot be closed while the compaction runs.
 #include <QDialog>
+#include <QString>
 
 class QLabel;
 class QProgressBar;
 class QPushButton;
 
 namespace quor {
+
+inline const QString kCompactDone = QStringLiteral("压缩完毕!");
 
 class FormPKG : public QDialog {
     Q_OBJECT

@@ -241,6 +241,7 @@ void BuildNewBank(const NewBankRequest& request, const QString& templatePath, co
     if (isOpenBank && releaseBank)
         releaseBank();
     replace.swap([&] { checkStore(QFileInfo(bank).absolutePath()); });
+    replace.removeOld();
 }
 
 } // namespace quor

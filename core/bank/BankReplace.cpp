@@ -153,7 +153,8 @@ void runUndo(const QString& dir, const Journal& j)
     SyncDir(dir);
 }
 
-void runClean(const QString& dir, const Journal& j)
+// The first part of cleaning: the old database file kept as the backup.
+void keepBackup(const QString& dir, const Journal& j)
 {
     const QString k = dir + u'/' + j.backup;
     if (j.keepBackup && exists(k + u'/' + j.dbName)) {
@@ -161,11 +162,22 @@ void runClean(const QString& dir, const Journal& j)
         RenamePath(k + u'/' + j.dbName, dir + u'/' + j.dbName + QStringLiteral(".bak"));
         SyncDir(dir);
     }
+}
+
+// The rest of cleaning: the old files, the work folder and the journal go.
+void removeOldSet(const QString& dir, const Journal& j)
+{
     hook(QStringLiteral("clean"));
-    removeTree(k);
+    removeTree(dir + u'/' + j.backup);
     removeTree(dir + u'/' + j.work);
     removeFile(journalPath(dir, j.dbName));
     SyncDir(dir);
+}
+
+void runClean(const QString& dir, const Journal& j)
+{
+    keepBackup(dir, j);
+    removeOldSet(dir, j);
 }
 
 // Brings an interrupted operation to its end, in the order the phases came.
@@ -249,8 +261,15 @@ BankReplace::BankReplace(const QString& bankPath, bool keepBackup)
 
 BankReplace::~BankReplace()
 {
-    if (!m_done)
+    if (!m_done) {
         discard();
+    } else if (m_swapped) {
+        try {
+            removeOld();
+        } catch (...) {
+            // The journal (cleaning) stays: the next opening of the bank removes the rest.
+        }
+    }
 }
 
 void BankReplace::discard() noexcept
@@ -321,8 +340,21 @@ void BankReplace::swap(const std::function<void()>& check)
     orRecover([&] {
         j.phase = QStringLiteral("cleaning");
         writeJournal(m_dir, j);
-        runClean(m_dir, j);
+        keepBackup(m_dir, j);
     });
+    m_swapped = true;
+}
+
+void BankReplace::removeOld()
+{
+    if (!m_swapped)
+        return;
+    m_swapped = false;
+    Journal j;
+    j.dbName = QFileInfo(m_bank).fileName();
+    j.work = QFileInfo(m_work).fileName();
+    j.backup = QFileInfo(m_backup).fileName();
+    removeOldSet(m_dir, j);
 }
 
 void RequireBankAtRest(const QString& bankPath)

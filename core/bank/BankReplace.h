@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-
 namespace quor {
 
 struct BankLocks;
@@ -30,7 +29,7 @@ public:
     // interrupted operation in its folder, writes the journal (building) and makes W and K. Refuses
     // with kBankInUse while another program holds the bank's lock or its folder's. Throws quor::Error.
     BankReplace(const QString& bankPath, bool keepBackup);
-    // Discards an operation that did not swap: W, K and the journal go.
+    // Discards an operation that did not swap: W, K and the journal go; after a swap, removeOld.
     ~BankReplace();
     BankReplace(const BankReplace&) = delete;
     BankReplace& operator=(const BankReplace&) = delete;
@@ -41,8 +40,13 @@ public:
     // Call after the new set in W was verified, with no connection left on the bank: syncs W's files
     // and W, moves the journal to swapping, moves the old files to K and W's into place (database
     // last), runs check on the new set; when check throws, the old files come back and it rethrows.
-    // Then with keepBackup the old database file becomes bankPath + ".bak"; K, W and the journal go.
+    // Then the journal says cleaning and with keepBackup the old database file becomes
+    // bankPath + ".bak": the new set is in place and durable. K, W and the journal stay until
+    // removeOld (or this object's end).
     void swap(const std::function<void()>& check);
+    // After swap: removes the old files in K, W and the journal. Throws quor::Error; the journal then
+    // stays and the next opening of the bank removes the rest. May run on another thread.
+    void removeOld();
 
 private:
     void discard() noexcept;
@@ -52,6 +56,7 @@ private:
     QString m_backup;
     bool m_keepBackup;
     bool m_done = false;
+    bool m_swapped = false; // swapped, the old files not removed yet
     std::unique_ptr<BankLocks> m_lock;
 };
 

@@ -1,26 +1,35 @@
 #include "core/windows/CommonDialog.h"
+#include "core/windows/FileChooser.h"
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 namespace quor {
 
 namespace {
 
-// A pattern that matches without regard to case: "*.TDB" -> "*.[tT][dD][bB]". "*.*" meant every file.
-QString noCasePattern(const QString& pattern)
-{
-    if (pattern == QStringLiteral("*.*"))
-        return QStringLiteral("*");
-    QString result;
-    for (QChar c : pattern) {
-        if (c.isLetter() && c.toLower() != c.toUpper())
-            result += u'[' + c.toLower() + c.toUpper() + u']';
-        else
-            result += c;
+// Qt's file model writes sizes and dates in the system's locale; the dialogs write them in the
+// programs' own (Chinese) one.
+class LocaleFileColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && files) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == 1 && !files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source), 2, QLocale::DataSizeTraditionalFormat);
+            if (index.column() == 3)
+                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+        }
+        return QIdentityProxyModel::data(index, role);
     }
-    return result;
-}
+};
 
 } // namespace
 
@@ -31,32 +40,44 @@ QString QtFileFilter(const QString& filter)
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns;
         for (const QString& p : parts[i + 1].split(u';', Qt::SkipEmptyParts))
-            patterns += noCasePattern(p.trimmed());
+            patterns += p.trimmed() == QStringLiteral("*.*") ? QStringLiteral("*") : p.trimmed();
         entries += parts[i] + QStringLiteral(" (") + patterns.join(u' ') + u')';
     }
     return entries.join(QStringLiteral(";;"));
 }
 
-QString ShowFileDialog(const QString& filter, int mode)
+QString ShowFileRequest(const FileRequest& request)
 {
     try {
-        const QString title = mode == 1   ? QStringLiteral("保存文件")
-                              : mode == 2 ? QStringLiteral("打开文件")
-                                          : QString();
-        QFileDialog dialog(QApplication::activeWindow());
-        dialog.setNameFilter(QtFileFilter(filter));
-        dialog.setOption(QFileDialog::HideNameFilterDetails);
+        // The constructor takes a start that names a file as its folder and that file selected.
+        QFileDialog dialog(QApplication::activeWindow(), QString(), request.start);
+        // Qt's own dialog: its model matches name filters without regard to case (the file model is
+        // not given QDir::CaseSensitive), and its texts follow the programs' translations.
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setProxyModel(new LocaleFileColumns(&dialog));
         // The callers ask themselves before replacing a file.
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (mode == 1) {
+        switch (request.kind) {
+        case FileRequest::Folder:
+            dialog.setFileMode(QFileDialog::Directory);
+            dialog.setOption(QFileDialog::ShowDirsOnly);
+            break;
+        case FileRequest::Save:
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
-        } else {
+            break;
+        case FileRequest::Open:
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(QFileDialog::ExistingFile);
+            break;
+        }
+        if (request.kind != FileRequest::Folder) {
+            dialog.setNameFilter(QtFileFilter(request.filter));
+            // The filter list shows the descriptions, as the programs wrote them.
+            dialog.setOption(QFileDialog::HideNameFilterDetails);
         }
         // Last: the dialog puts its own default caption in while its modes change.
-        dialog.setWindowTitle(title);
+        dialog.setWindowTitle(request.title);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return QString();
         return dialog.selectedFiles().constFirst();
@@ -65,10 +86,17 @@ QString ShowFileDialog(const QString& filter, int mode)
     }
 }
 
+QString ShowFileDialog(const QString& filter, int mode)
+{
+    const QString title = mode == 1   ? QStringLiteral("保存文件")
+                          : mode == 2 ? QStringLiteral("打开文件")
+                                      : QString();
+    return ShowFileRequest({mode == 1 ? FileRequest::Save : FileRequest::Open, title, filter, QString()});
+}
+
 QString BrowseFolder(const QString& title, const QString& start)
 {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), title, start,
-                                             QFileDialog::ShowDirsOnly);
+    return ShowFileRequest({FileRequest::Folder, title, QString(), start});
 }
 
 } // namespace quor

@@ -2,29 +2,13 @@
 #include "core/windows/CommonDialog.h"
 #include "core/bank/MdlSYS.h"
 
-#include <QApplication>
-#include <QFileDialog>
-
 namespace quor {
 
 namespace {
 
 class DialogChooser : public FileChooser {
 public:
-    QString choose(const FileRequest& r) override
-    {
-        QWidget* parent = QApplication::activeWindow();
-        switch (r.kind) {
-        case FileRequest::Folder:
-            return QFileDialog::getExistingDirectory(parent, r.title, r.start, QFileDialog::ShowDirsOnly);
-        case FileRequest::Save:
-            return QFileDialog::getSaveFileName(parent, r.title, r.start, QtFileFilter(r.filter), nullptr,
-                                                QFileDialog::DontConfirmOverwrite);
-        case FileRequest::Open:
-            break;
-        }
-        return QFileDialog::getOpenFileName(parent, r.title, r.start, QtFileFilter(r.filter));
-    }
+    QString choose(const FileRequest& r) override { return ShowFileRequest(r); }
 };
 
 FileChooser*& installed()

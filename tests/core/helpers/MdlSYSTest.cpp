@@ -204,11 +204,9 @@ TEST_F(MdlSYSTest, BackgroundPictureComesFromTheWindowsName)
 
 TEST(FileDialogs, FilterConversion)
 {
-    EXPECT_EQ(QtFileFilter(QStringLiteral("Excel文件|*.xls;*.xlsx")),
-              QStringLiteral("Excel文件 (*.[xX][lL][sS] *.[xX][lL][sS][xX])"));
-    EXPECT_EQ(QtFileFilter(TDBFilter), QStringLiteral("quorbank文件 (*.[tT][dD][bB] *.[mM][dD][bB])"));
-    EXPECT_EQ(QtFileFilter(QStringLiteral("*.xls|*.xls|所有文件|*.*")),
-              QStringLiteral("*.xls (*.[xX][lL][sS]);;所有文件 (*)"));
+    EXPECT_EQ(QtFileFilter(QStringLiteral("Excel文件|*.xls;*.xlsx")), QStringLiteral("Excel文件 (*.xls *.xlsx)"));
+    EXPECT_EQ(QtFileFilter(TDBFilter), QStringLiteral("quorbank文件 (*.TDB *.MDB)"));
+    EXPECT_EQ(QtFileFilter(QStringLiteral("*.xls|*.xls|所有文件|*.*")), QStringLiteral("*.xls (*.xls);;所有文件 (*)"));
 }
 
 // Runs ShowFileDialog and lets act handle the dialog once it is shown.

@@ -1,6 +1,7 @@
 // Compaction of a bank's content store and database, and the replacement of its files: the result,
 // the refusals, and a child killed (or a write failed) at every step leaving the old or the new bank.
 #include "maintenance/Compaction.h"
+#include "maintenance/FormPKG.h"
 
 #include "core/bank/BankReplace.h"
 #include "core/bank/BankState.h"
@@ -19,7 +20,9 @@
 
 #include <QElapsedTimer>
 
+#include <condition_variable>
 #include <csignal>
+#include <mutex>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -305,15 +308,19 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
         expectWhole(s, where);
     }
 
-    // A write, sync or creation that fails, one after another: the command fails, nothing half-done stays.
+    // A write, sync or creation that fails, one after another: the command fails, nothing half-done
+    // stays. Once the new bank is in place the command has succeeded: what a failed removal of the old
+    // files leaves, the next opening removes.
     for (int n = 0;; ++n) {
         Sample s;
         int seen = 0;
-        bool fired = false;
+        bool fired = false, removing = false, firedRemoving = false;
+        ReplaceStepHook = [&](const QString& step) { removing = removing || step == QLatin1String("clean"); };
         FileFault = [&](FileOp op, const QString&) {
             if (op == FileOp::Marker || seen++ != n)
                 return 0;
             fired = true;
+            firedRemoving = removing;
             return EIO;
         };
         bool threw = false;
@@ -323,9 +330,10 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
             threw = true;
         }
         FileFault = nullptr;
+        ReplaceStepHook = nullptr;
         if (!fired)
             break;
-        EXPECT_TRUE(threw) << "fault " << n;
+        EXPECT_EQ(threw, !firedRemoving) << "fault " << n;
         expectWhole(s, "fault " + std::to_string(n));
     }
 }
@@ -374,5 +382,74 @@ TEST(Compaction, KilledAtRandomMomentsOnAThousandsOfQuestionsBank)
         const QMap<QString, qint64> now = fileSet(bank.dir(), dbName);
         EXPECT_TRUE(now == oldSet || now.value(QStringLiteral("dat1.bin")) < oldSet.value(QStringLiteral("dat1.bin"))) << where;
         CloseDB();
+    }
+}
+
+namespace {
+
+// Records the boxes' texts and lets another thread wait for the first one.
+class WatchedBoxes : public ui::MessageBoxes {
+public:
+    WatchedBoxes() : m_previous(install(this)) {}
+    ~WatchedBoxes() override { install(m_previous); }
+    ui::Answer show(const ui::MessageBox& box) override
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_texts << box.text;
+        m_shown.notify_all();
+        return ui::Answer::Ok;
+    }
+    bool waitForOne()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_shown.wait_for(lock, std::chrono::seconds(10), [this] { return !m_texts.isEmpty(); });
+    }
+    QStringList texts()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_texts;
+    }
+
+private:
+    ui::MessageBoxes* m_previous;
+    std::mutex m_mutex;
+    std::condition_variable m_shown;
+    QStringList m_texts;
+};
+
+} // namespace
+
+// 开始压缩 says it is done once the new bank is in place, while the old files are still being
+// removed; a failed compaction says why and never that it is done.
+TEST(Compaction, WindowSaysDoneBeforeTheOldFilesAreRemoved)
+{
+    {
+        Sample s;
+        WatchedBoxes boxes;
+        bool shownBeforeRemoval = false;
+        ReplaceStepHook = [&](const QString& step) {
+            if (step == QLatin1String("clean"))
+                shownBeforeRemoval = boxes.waitForOne();
+        };
+        FormPKG form;
+        EXPECT_TRUE(form.Command1_Click());
+        ReplaceStepHook = nullptr;
+        EXPECT_TRUE(shownBeforeRemoval);
+        EXPECT_EQ(boxes.texts(), QStringList{kCompactDone});
+        EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
+    }
+    {
+        Sample s;
+        const QMap<QString, qint64> files = fileSet(s.bank.dir(), s.dbName());
+        WatchedBoxes boxes;
+        FileFault = [](FileOp op, const QString&) { return op == FileOp::Sync ? EIO : 0; };
+        FormPKG form;
+        EXPECT_FALSE(form.Command1_Click());
+        FileFault = nullptr;
+        ASSERT_EQ(boxes.texts().size(), 1);
+        EXPECT_NE(boxes.texts()[0], kCompactDone);
+        ASSERT_TRUE(s.bank.open());
+        EXPECT_EQ(fileSet(s.bank.dir(), s.dbName()), files);
+        EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
     }
 }
