@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,6 +55,14 @@ double median(const char* key)
         return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// This thread's processor time: the database half's own work, whatever else the machine runs.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
 }
 
 QString writeBook(const QString& name, const QList<QVariantList>& rows)
@@ -183,6 +192,7 @@ BENCHMARK_CAPTURE(BM_BareSheetRead, abc, 3)->Iterations(1)->Repetitions(3)->Repo
 BENCHMARK_CAPTURE(BM_BareSheetRead, abcdef, 6)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
 
 // 10,000 places changed on the 100,000-question bank (50,000 questions move); runs alternate there and back.
+// As the button runs it, less the dialogs: read, check and count, change.
 void BM_BatchChange(benchmark::State& state)
 {
     static int run = 0;
@@ -194,8 +204,13 @@ void BM_BatchChange(benchmark::State& state)
         book.close();
         QElapsedTimer db;
         db.start();
+        const double cpu = threadCpuMs();
+        const BatchChangePlan plan = PlanBatchChange(rows);
+        record("batch_change_plan", db.nsecsElapsed() / 1e6);
+        state.counters["questions"] = plan.questions;
         BatchChangeChapters(rows);
         record("batch_change_db", db.nsecsElapsed() / 1e6);
+        record("batch_change_db_cpu", threadCpuMs() - cpu);
         record("batch_change", t.nsecsElapsed() / 1e6);
     }
 }
@@ -271,6 +286,8 @@ void printFigures()
     row("batch add 10,000 rows / bare read", median("batch_add"), median("bare_read3"), "< 3 s, < 1.5x");
     row("batch change 10,000 rows, 100k bank / bare read", median("batch_change"), median("bare_read6"), "< 5 s, < 1.5x");
     row("  of which the database half (50,000 questions)", median("batch_change_db"), 0, "-");
+    row("  of which the check and count", median("batch_change_plan"), 0, "-");
+    row("  the database half's processor time", median("batch_change_db_cpu"), 0, "-");
     row("delete 10,000 questions / bare delete", median("delete"), median("bare_delete"), "< 1.5 s, < 1.3x");
     row("usage of 10,000 ids (20,000 + 5,000 rows)", median("usage"), 0, "< 100 ms");
 }
