@@ -5,6 +5,7 @@
 //   xvfb-run -a -s "-screen 0 1600x1000x24" bench_entry --benchmark_filter=Folder
 #include "bench/SamplePapers.h"
 #include "core/bank/BankState.h"
+#include "core/bank/TypeKeys.h"
 #include "entry/FormLuRuShiJuan.h"
 #include "entry/FormLuRuShiJuanGrid.h"
 #include "platform/office/WordDoc.h"
@@ -76,7 +77,7 @@ void BM_FolderImportAll(benchmark::State& state)
             state.SkipWithError("bank not opened");
             return;
         }
-        FieldNames = DBCn.columns(QStringLiteral("timu"));
+        FieldNames = TimuFields(DBCn);
         entry::FormLuRuShiJuan window;
 
         QElapsedTimer t;

@@ -1,7 +1,8 @@
 // Package import on a bank made by makebank --count 1000 (QUOR_BENCH_IMPORT_QUESTIONS to change it):
 // its questions exported once as a package, then, five rounds on fresh copies of the bank's files,
 // the import of that package (check included) and its re-import (replace), each printed as a median
-// beside cp + fsync and tar cf of the same bank's files in the same run.
+// beside what unpacks the same bytes: tar xf of the package (an import is the inverse of packing),
+// with and without fsync of what it wrote, and cp + fsync of the bank's files, in the same run.
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "SchemaCheck.h"
@@ -164,7 +165,13 @@ void BM_PackageImport(benchmark::State& state)
             state.SkipWithError("no package");
             return;
         }
-        std::vector<double> cp, tar, imp, reimp;
+        // The package's bytes in a tar, unpacked each round like the import unpacks them.
+        const QString tarFile = root.filePath(QStringLiteral("p.tar"));
+        if (!run(QStringLiteral("tar"), {QStringLiteral("cf"), tarFile, QFileInfo(package).fileName()}, root.path())) {
+            state.SkipWithError("tar cf failed");
+            return;
+        }
+        std::vector<double> cp, tar, tarSync, imp, reimp;
         for (int round = 0; round < 5; ++round) {
             const QString copy = root.filePath(QStringLiteral("b%1").arg(round));
             QElapsedTimer t;
@@ -174,13 +181,20 @@ void BM_PackageImport(benchmark::State& state)
                 return;
             }
             cp.push_back(msSince(t));
+            const QString out = root.filePath(QStringLiteral("x%1").arg(round));
+            QDir().mkpath(out);
             t.restart();
-            QStringList files = bankFiles(source);
-            if (!run(QStringLiteral("tar"), QStringList{QStringLiteral("cf"), root.filePath(QStringLiteral("t.tar"))} + files, source)) {
-                state.SkipWithError("tar failed");
+            if (!run(QStringLiteral("tar"), {QStringLiteral("xf"), tarFile, QStringLiteral("-C"), out})) {
+                state.SkipWithError("tar xf failed");
                 return;
             }
             tar.push_back(msSince(t));
+            if (!run(QStringLiteral("sync"), {out + u'/' + QFileInfo(package).fileName()})) {
+                state.SkipWithError("sync failed");
+                return;
+            }
+            tarSync.push_back(msSince(t));
+            QDir(out).removeRecursively();
             const double first = importOnce(copy + u'/' + bankName, package);
             const double again = importOnce(copy + u'/' + bankName, package);
             if (first < 0 || again < 0) {
@@ -194,16 +208,22 @@ void BM_PackageImport(benchmark::State& state)
         const double cpMs = median(cp);
         std::printf("bank files %.1f MB, package %.1f MB (medians of 5)\n", bytesOf(source) / 1e6,
                     QFileInfo(package).size() / 1e6);
-        std::printf("  import     %8.1f ms   (%.1fx cp + fsync)\n", median(imp), median(imp) / cpMs);
+        const double tarMs = median(tar), tarSyncMs = median(tarSync);
+        // Speed relative to the baseline: its time over the import's (1 = as fast as it).
+        std::printf("  import     %8.1f ms   (%.2f of tar xf's speed, %.2f of tar xf + fsync's; target >= 0.5 "
+                    "with fsync)\n",
+                    median(imp), tarMs / median(imp), tarSyncMs / median(imp));
         std::printf("  re-import  %8.1f ms\n", median(reimp));
         std::printf("  (check     %8.1f ms of each)\n", median(g_check));
         bench::printSchemaCheck(package, "package");
-        std::printf("  cp + fsync %8.1f ms\n  tar cf     %8.1f ms\n", cpMs, median(tar));
+        std::printf("  tar xf of the package %8.1f ms, + fsync %8.1f ms\n  cp + fsync of the bank %8.1f ms\n", tarMs,
+                    tarSyncMs, cpMs);
         state.counters["import_ms"] = median(imp);
         state.counters["reimport_ms"] = median(reimp);
         state.counters["cp_fsync_ms"] = cpMs;
-        state.counters["tar_ms"] = median(tar);
-        state.counters["x_cp"] = median(imp) / cpMs;
+        state.counters["tar_xf_ms"] = tarMs;
+        state.counters["tar_xf_fsync_ms"] = tarSyncMs;
+        state.counters["speed_of_tar_xf_fsync"] = tarSyncMs / median(imp);
     }
 }
 BENCHMARK(BM_PackageImport)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include "BenchProgram.h"
 #include "ClosingMessage.h"
 #include "core/bank/BankState.h"
+#include "core/bank/TypeKeys.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/MdlShiJuan.h"
@@ -71,6 +72,7 @@ public:
                 DBCn.execute(QStringLiteral("insert into timu (题型, 题目文本, 答案文本) values (?, ?, ?)"),
                              {QStringLiteral("选择题"), makePaperQuestionText(i % kMakePaperVariants),
                               i % 10 == 9 ? QStringLiteral("答案：B") : QString()});
+            KeepTypeKeys(DBCn, db::Query(QStringLiteral("1")));
             t.commit();
         }
         for (int i = 0; i < kMakePaperQuestions; ++i) {

@@ -3,8 +3,10 @@
 // the time tab (whose papers are read when it first shows), a tree
 // click and a change of page up to the grid painted and then the question shown in the office
 // preview, and a change of grid row up to the question shown. Each figure runs beside its
-// baseline: the same statement read by plain SQL, or the former order (the preview before the
-// grid is painted).
+// baseline: the raw statement of the same list read by plain SQL (its count and page, ordered
+// without the unary plus that keeps the program's filtered lists on their condition's index, so
+// that an index serves the order as it would for anyone's statement), or the former order (the
+// preview before the grid is painted).
 // The preview figures need an X display (run under xvfb-run); without one the preview is the fetch.
 #include "BenchBank.h"
 #include "BenchProgram.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <benchmark/benchmark.h>
 
@@ -107,10 +110,23 @@ void report(benchmark::State& state, double gridMs, double previewMs)
     state.counters["preview_after_ms"] = benchmark::Counter(previewMs, benchmark::Counter::kAvgIterations);
 }
 
-// The plain-SQL baseline of a list: its count and its first page's rows in two statements.
-void plainFirstPage(const db::Query& list, int pageSize)
+// The list's statement as one would write it by hand: its ORDER BY terms without the unary plus.
+db::Query rawStatement(db::Query list)
 {
-    db::Query page = list;
+    const int order = int(list.sql.lastIndexOf(QStringLiteral(" order by "), -1, Qt::CaseInsensitive));
+    if (order >= 0) {
+        static const QRegularExpression plus(QStringLiteral("(^|,)\\s*\\+"));
+        QString tail = list.sql.mid(order + 10);
+        tail.replace(plus, QStringLiteral("\\1"));
+        list.sql = list.sql.left(order + 10) + tail;
+    }
+    return list;
+}
+
+// The plain-SQL baseline of a list: its count and its first page's rows in two statements.
+void plainFirstPage(db::Database& db, const db::Query& list, int pageSize)
+{
+    db::Query page = rawStatement(list);
     page.sql += QStringLiteral(" limit ?");
     page.values << pageSize;
     const QString from = list.sql.mid(list.sql.indexOf(QStringLiteral(" from "), 0, Qt::CaseInsensitive));
@@ -118,9 +134,9 @@ void plainFirstPage(const db::Query& list, int pageSize)
     const int order = int(counted.indexOf(QStringLiteral(" order by "), 0, Qt::CaseInsensitive));
     if (order >= 0)
         counted.truncate(order);
-    benchmark::DoNotOptimize(DBCn.scalar(QStringLiteral("select count(*)") + counted, list.values));
+    benchmark::DoNotOptimize(db.scalar(QStringLiteral("select count(*)") + counted, list.values));
     db::Recordset rs; // a statement with LIMIT reads as one plain pass
-    rs.open(DBCn, page);
+    rs.open(db, page);
     for (; !rs.eof(); rs.moveNext())
         for (int c = 0; c < rs.fieldCount(); ++c)
             benchmark::DoNotOptimize(rs.value(c));
@@ -132,8 +148,8 @@ int pageSize()
 }
 
 // The bank's path to its first page shown (check, settings, trees, grid, first list and page, the
-// first question in the preview), with the office already running. Arg 1: the baseline, every key
-// of the first list read by plain SQL (what the list did before its first row).
+// first question in the preview), with the office already running. Arg 1: the baseline, a fresh
+// connection reading the first list's count and first page by its raw statement.
 void BM_OpenBankToFirstPage(benchmark::State& state)
 {
     Formmain& w = *g_window;
@@ -142,8 +158,7 @@ void BM_OpenBankToFirstPage(benchmark::State& state)
         if (state.range(0)) {
             db::Database raw;
             raw.open(bankPath());
-            QVariantList keys = raw.column(QStringLiteral("select rowid from timu order by 库编号"));
-            benchmark::DoNotOptimize(keys);
+            plainFirstPage(raw, db::Query(QStringLiteral("select * from timu")).withOrderBy(OrderBySQL), pageSize());
             continue;
         }
         QElapsedTimer t;
@@ -160,7 +175,7 @@ void BM_OpenBankToFirstPage(benchmark::State& state)
         previewMs += t.nsecsElapsed() / 1e6 - opened;
         state.ResumeTiming();
     }
-    state.SetLabel(state.range(0) ? "baseline: every key by plain SQL" : "open to first page");
+    state.SetLabel(state.range(0) ? "baseline: count and first page by the raw statement" : "open to first page");
     if (!state.range(0)) {
         state.counters["rows"] = rsList.recordCount();
         state.counters["preview_after_ms"] = benchmark::Counter(previewMs, benchmark::Counter::kAvgIterations);
@@ -200,7 +215,7 @@ void BM_ShowTimeTab(benchmark::State& state)
 
 // Tree click to the grid painted and then to the preview; arg 0 the node, arg 1 with the type
 // filter "选择题", arg 2 the mode: 0 now, 1 the former order (preview first), 2 the plain-SQL
-// baseline (count and first page of the same statement).
+// baseline (count and first page of the raw statement).
 void BM_TreeClick(benchmark::State& state)
 {
     Formmain& w = *g_window;
@@ -231,7 +246,7 @@ void BM_TreeClick(benchmark::State& state)
         if (mode == 2) {
             QElapsedTimer t;
             t.start();
-            plainFirstPage(list, pageSize());
+            plainFirstPage(DBCn, list, pageSize());
             const double ms = t.nsecsElapsed() / 1e6;
             grid += ms;
             state.SetIterationTime(ms / 1000.0);
@@ -271,7 +286,7 @@ void BM_PageChange(benchmark::State& state)
         if (mode == 2) {
             QElapsedTimer t;
             t.start();
-            db::Query q = list;
+            db::Query q = rawStatement(list);
             q.sql += QStringLiteral(" limit ? offset ?");
             q.values << pageSize() << qint64(page) * pageSize();
             db::Recordset rs;

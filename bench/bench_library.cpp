@@ -6,6 +6,7 @@
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "core/bank/ContentDocs.h"
+#include "core/bank/TypeKeys.h"
 #include "papers/FormSJK.h"
 #include "papers/SjkLibrary.h"
 #include "platform/db/Database.h"
@@ -186,20 +187,23 @@ void BM_EditInto100Rows(benchmark::State& state)
 BENCHMARK(BM_EditInto100Rows)->Iterations(1)->Repetitions(10)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// "删除所有试卷" over the whole listing; rolled back after each run.
+// "删除所有试卷" over the whole listing: the real delete with its commit and sync; the rows are put
+// back from a copy in the connection's temporary database after each run, outside the time.
 void BM_DeleteAll(benchmark::State& state)
 {
     FormSJK& w = library();
     for (auto _ : state) {
         relistAll(w);
-        DBCn.begin();
+        DBCn.execute(QStringLiteral("create temp table kept_sjk as select * from main.sjk"));
         QElapsedTimer t;
         t.start();
         w.mtSCSYSJ_Click();
         QApplication::processEvents();
         g_samples["delete_all"].push_back(msSince(t));
         const int left = DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt();
-        DBCn.rollback();
+        // 库编号 is the rowid: the papers come back under their own numbers.
+        DBCn.execute(QStringLiteral("insert into main.sjk select * from temp.kept_sjk"));
+        DBCn.execute(QStringLiteral("drop table temp.kept_sjk"));
         if (left != 0)
             state.SkipWithError("papers left");
     }
@@ -241,7 +245,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no library bank at %s\n", qPrintable(libraryBank()));
         return 1;
     }
-    FieldNames = DBCn.columns(QStringLiteral("timu"));
+    FieldNames = TimuFields(DBCn);
     if (DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt() != kPapers) {
         std::fprintf(stderr, "the bank does not hold %d original papers: make it anew with this makebank\n", kPapers);
         return 1;

@@ -120,6 +120,12 @@ const char* const listQueries[] = {
 
 // Opening a list up to its first row; arg 1: the baseline, the list's every key read by plain SQL
 // (what opening cost before the keys were read in chunks).
+// Where the chunked open is slower (list 2, a condition no index serves): it counts the list in a
+// statement of its own and then reads the first 1,000 keys, so the table is scanned twice where
+// the baseline scans it once. The program keeps the chunked open all the same: reading every key
+// sorts every matching row in full where the first chunk keeps only the first 1,000 of the sort
+// (list 3: several times slower), and makes the first row of a large list wait for its last key
+// (lists 0 and 1).
 void BM_OpenList(benchmark::State& state)
 {
     const QString sql = QString::fromUtf8(listQueries[state.range(0)]);
@@ -143,11 +149,14 @@ void BM_OpenList(benchmark::State& state)
     }
     state.SetLabel(QStringLiteral("%1 rows: %2%3").arg(count).arg(sql, plain ? QStringLiteral(" (plain SQL, every key)") : QString()).toStdString());
 }
-BENCHMARK(BM_OpenList)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenList)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->MinTime(2);
 
 // One grid page at an arbitrary place: one Move from the first row, then 500 rows of 28 fields.
 // Arg: 0 read row by row (as before), 1 the page read ahead in one statement (as the grid reads
 // it), 2 the baseline: the same rows by plain SQL (LIMIT/OFFSET of the same statement).
+// Every mode reads the bank's pages once before it is timed and runs for two seconds: with a few
+// runs on pages not yet in memory, the first mode paid for reading the file and the order of the
+// modes decided which way looked faster (read ahead printed slower than row by row for that).
 void BM_ShowPage(benchmark::State& state)
 {
     const int mode = int(state.range(0));
@@ -158,6 +167,8 @@ void BM_ShowPage(benchmark::State& state)
     qint64 chars = 0;
     // Every key read first: the figure is the page's rows alone.
     rs.moveLast();
+    // The bank's pages in memory for every mode alike.
+    benchmark::DoNotOptimize(bank().scalar(QStringLiteral("select sum(length(题目文本) + length(答案文本)) from timu")));
     for (auto _ : state) {
         const int page = int(rng.bounded(pages));
         if (mode == 2) {
@@ -182,7 +193,7 @@ void BM_ShowPage(benchmark::State& state)
     const char* modes[] = {"row by row", "read ahead in one statement", "plain SQL, limit/offset"};
     state.SetLabel(QStringLiteral("%1 rows per page of %2, %3").arg(pageSize).arg(rs.recordCount()).arg(QString::fromUtf8(modes[mode])).toStdString());
 }
-BENCHMARK(BM_ShowPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowPage)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->MinTime(2);
 
 } // namespace
 

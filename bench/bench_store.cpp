@@ -4,6 +4,7 @@
 // too (a new file written and fdatasync'ed: what `cp` and `sync` of the bytes cost), and a store
 // inside a batch of 100 beside it.
 #include "core/bank/BankState.h"
+#include "core/bank/TypeKeys.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
@@ -41,6 +42,7 @@ public:
             for (int i = 0; i < kQuestions; ++i)
                 DBCn.execute(QStringLiteral("insert into timu (题型, 题目文本, 答案文本) values (?, ?, ?)"),
                              {QStringLiteral("选择题"), QStringLiteral("第%1题").arg(i + 1), QStringLiteral("答案")});
+            KeepTypeKeys(DBCn, db::Query(QStringLiteral("1")));
             t.commit();
         }
         // 300-byte documents, one per question.

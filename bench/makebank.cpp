@@ -11,6 +11,7 @@
 #include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
 #include "core/bank/NewBankFiles.h"
+#include "core/bank/TypeKeys.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
 #include "platform/office/OfficeApp.h"
@@ -223,10 +224,23 @@ void insertPapers(const std::vector<QVariantList>& rows)
 
 void insertQuestions(const std::vector<Row>& rows)
 {
-    const QStringList columns = DBCn.columns(QStringLiteral("timu"));
+    QStringList columns = TimuFields(DBCn);
     if (columns.size() != kTimuColumns)
         throw Error(QStringLiteral("the template's timu has %1 columns").arg(columns.size()));
-    insertRows(QStringLiteral("timu"), columns, rows);
+    // Each row with its type's sort key, as the programs' writes keep it (few types: each key once).
+    columns << TypeKeyColumn;
+    QHash<QString, QVariant> keys;
+    std::vector<Row> keyed;
+    keyed.reserve(rows.size());
+    for (const Row& r : rows) {
+        const QString type = r[6].toString();
+        auto it = keys.find(type);
+        if (it == keys.end())
+            it = keys.insert(type, r[6].isNull() ? QVariant() : DBCn.scalar(QStringLiteral("select zh_key(?)"), {r[6]}));
+        keyed.push_back(r);
+        keyed.back() << *it;
+    }
+    insertRows(QStringLiteral("timu"), columns, keyed);
 }
 
 // One big question of an assembled paper: its heading and its questions in order.

@@ -7,6 +7,7 @@
 
 #include "core/windows/BankBoxes.h"
 #include "core/bank/BankState.h"
+#include "core/bank/TypeKeys.h"
 #include "core/windows/CommonDialog.h"
 #include "core/windows/FileChooser.h"
 #include "core/bank/MDLWord.h"
@@ -524,7 +525,7 @@ void Formmain::GUIinit()
         s.step([&] { SetEditMode(false); });
         if (!DBPath.isEmpty()) {
             s.step([&] {
-                FieldNames = DBCn.columns(QStringLiteral("timu"));
+                FieldNames = TimuFields(DBCn);
                 MSFlexGrid1->setCols(int(FieldNames.size()));
                 for (int i = 0; i < FieldNames.size(); ++i)
                     MSFlexGrid1->setTextMatrix(0, i, FieldNames[i]);

@@ -1,6 +1,7 @@
 #include "entry/LRTKStore.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/TypeKeys.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/TimuColumns.h"
@@ -138,6 +139,7 @@ StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row)
         rs.setValue(colAnswerText, texts.da);
         rs.update();
         rs.close();
+        KeepTypeKeys(DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
     });
     // The index record last: nothing may point at documents of a row that is not there.
     const DocIndexRecord before = StoreItemDocs(StoreKind::Dat, id, ti, da, 0);
@@ -175,6 +177,7 @@ void updateRowFields(ui::FlexGrid& grid, int row)
         rs.setValue(colUpdated, now);
         rs.update();
         rs.close();
+        KeepTypeKeys(DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
         tx.commit();
     });
     grid.setTextMatrix(row, colEntered, now);

@@ -1,6 +1,7 @@
 #include "exchange/FormWPT.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/TypeKeys.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/MdlShiJuan.h"
@@ -46,7 +47,7 @@ QString proc(const char* name) { return QStringLiteral("Private Sub %1/FormWPT")
 // The timu field names over the grid; read from the bank while no main window has loaded them.
 QStringList fieldNames()
 {
-    return FieldNames.isEmpty() ? DBCn.columns(QStringLiteral("timu")) : FieldNames;
+    return FieldNames.isEmpty() ? TimuFields(DBCn) : FieldNames;
 }
 
 void placeTw(QWidget* w, double left, double top, double width, double height)

@@ -3,6 +3,7 @@
 #include "core/bank/BankState.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/TimuColumns.h"
+#include "core/bank/TypeKeys.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
@@ -475,6 +476,7 @@ ImportOutcome ImportPackage(const ImportRequest& req)
                                       db::Database::quoteIdentifier(sjkCols.at(colPackage))),
                              {replaced});
             }
+            const qint64 lastOld = bank.scalar(QStringLiteral("select ifnull(max(rowid), 0) from timu")).toLongLong();
             Set_SJB_ZT(bank, req.weiYiBZ, out.packageName, kImporting);
             ChapterMap chapters(bank);
             QSet<QString> listed; // sources given an 整卷 row here
@@ -543,6 +545,7 @@ ImportOutcome ImportPackage(const ImportRequest& req)
                     ++(isPaper ? out.papers : out.questions);
                 }
             }
+            KeepTypeKeys(bank, db::Query(QStringLiteral("rowid>?"), {lastOld}));
             dat.sync();
             sjk.sync();
             tx.commit();

@@ -1,6 +1,7 @@
 #include "maintenance/ListSavePlan.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/TypeKeys.h"
 #include "maintenance/QuestionRemoval.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
@@ -107,6 +108,12 @@ QList<qint64> ApplyListSave(const ListSavePlan& plan, bool deleteQuestions)
                          + QStringLiteral(" end where ") + column + QStringLiteral(" in (") + in.join(QLatin1Char(','))
                          + QLatin1Char(')'),
                      caseValues + inValues);
+        if (plan.table.compare(QStringLiteral("题型"), Qt::CaseInsensitive) == 0) {
+            QVariantList renamedTo;
+            for (const ListRename& r : plan.renames)
+                renamedTo << r.to;
+            KeepTypeKeys(DBCn, db::Query(QStringLiteral("题型 in (") + in.join(QLatin1Char(',')) + QLatin1Char(')'), renamedTo));
+        }
     }
     DBCn.execute(QStringLiteral("delete from ") + t);
     QList<qint64> numbers;

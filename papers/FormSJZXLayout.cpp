@@ -3,6 +3,7 @@
 #include "papers/FormSJZX.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/TypeKeys.h"
 #include "papers/PaperLoad.h"
 #include "platform/office/DocPane.h"
 #include "platform/ui/ErrorScope.h"
@@ -108,7 +109,7 @@ void FormSJZX::writeHeadings()
         MSFlexGrid1->setTextMatrix(0, c, kColHead[c - 1]);
     // The main window reads the field names when it opens a bank; before that they come from the bank.
     const QStringList names = !FieldNames.isEmpty() ? FieldNames
-                              : DBCn.isOpen()        ? DBCn.columns(QStringLiteral("timu"))
+                              : DBCn.isOpen()        ? TimuFields(DBCn)
                                                      : QStringList();
     for (int f = 0; f < kPaperGridCols - kFirstTimuCol; ++f)
         MSFlexGrid1->setTextMatrix(0, kFirstTimuCol + f, names.value(f));

@@ -2,6 +2,7 @@
 #include "query/frmquer.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/TypeKeys.h"
 #include "core/windows/MdlSetBackColor.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
@@ -281,7 +282,7 @@ void frmquer::loadFromBank()
 void frmquer::fillFieldNames()
 {
     DBCn.checkedTable(QStringLiteral("timu"));
-    const QStringList names = DBCn.columns(QStringLiteral("timu"));
+    const QStringList names = TimuFields(DBCn);
     for (int k = 0; k < ConditionRowCount && k < names.size(); ++k)
         Label1[k]->setText(names[k]);
 }

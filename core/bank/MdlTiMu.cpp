@@ -1,6 +1,7 @@
 #include "core/bank/MdlTiMu.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/TypeKeys.h"
 #include "core/bank/Module1.h"
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Jet.h"
@@ -52,6 +53,7 @@ bool SaveEditCell(qint64 id, int col, const QString& text, const QString& table)
     if (col < 1 || col >= TimuColumnCount)
         throw Error(QStringLiteral("列号不正确：") + QString::number(col));
     bool stored = true;
+    db::Transaction transaction(DBCn);
     if (IsStoredAsNumber(col)) {
         rsWork3.setValue(col, db::val(text));
     } else if (IsStoredAsDate(col)) {
@@ -65,6 +67,9 @@ bool SaveEditCell(qint64 id, int col, const QString& text, const QString& table)
     }
     rsWork3.update();
     rsWork3.close();
+    if (col == colType && table.compare(QLatin1String("timu"), Qt::CaseInsensitive) == 0)
+        KeepTypeKeys(DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
+    transaction.commit();
     return stored;
 }
 

@@ -1,6 +1,7 @@
 #include "core/bank/MdlTree.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/TypeKeys.h"
 #include "platform/db/Database.h"
 #include "platform/db/Like.h"
 
@@ -50,6 +51,8 @@ void RenameCategory(const QString& table, const QString& column, const db::Query
         execute(QStringLiteral("update ") + DBCn.checkedTable(t) + QStringLiteral(" set ")
                     + DBCn.checkedColumn(t, column) + QStringLiteral("=? where "),
                 where, {newText});
+    if (column.compare(QStringLiteral("题型"), Qt::CaseInsensitive) == 0)
+        KeepTypeKeys(DBCn, db::Query(QStringLiteral("题型=?"), {newText}));
     transaction.commit();
 }
 

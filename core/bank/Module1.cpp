@@ -3,6 +3,7 @@
 #include "core/bank/BankState.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/TimuColumns.h"
+#include "core/bank/TypeKeys.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
@@ -74,27 +75,6 @@ void saveBin(const QString& path, db::Recordset& rs, const Field& field)
     const QByteArray bytes = ReadWholeFile(path);
     // A non-null empty array keeps an empty file apart from a missing value.
     rs.setValue(field, bytes.isNull() ? QByteArray("") : bytes);
-}
-
-// The question list sorts its text keys in pinyin order (the type by default): an index in that
-// order serves the whole bank's list without sorting it. The template's builder has no zh
-// collation, so a bank gets the index on its first opening. A bank that cannot be written (a
-// read-only copy) lists in the same order, only without the index's help.
-void ensureSortIndex(db::Database& db)
-{
-    try {
-        if (db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?"),
-                      {QStringLiteral("timu_题型_zh")})
-                .toInt() > 0)
-            return;
-        db::Transaction t(db);
-        db.execute(QStringLiteral("CREATE INDEX timu_题型_zh ON timu (题型 COLLATE zh)"));
-        // Statistics like the other indexes have, so the planner weighs it as it weighs them.
-        if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() > 0)
-            db.execute(QStringLiteral("ANALYZE timu_题型_zh"));
-        t.commit();
-    } catch (const db::DbError&) {
-    }
 }
 
 QFileInfo canonicalBank(const QString& bankPath)
@@ -243,7 +223,7 @@ BankOpenResult OpenDB(const StepRunner& step)
     probe.close();
     if (!step([&] { DBCn.open(path); }))
         return {};
-    ensureSortIndex(DBCn);
+    EnsurePlainTypeOrder(DBCn);
     // The folder without a trailing separator: a bank in the root folder gives "".
     const QString full = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
     DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));

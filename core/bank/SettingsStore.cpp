@@ -1,6 +1,7 @@
 #include "core/bank/SettingsStore.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/TypeKeys.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
 #include "core/bank/TimuColumns.h"
@@ -214,6 +215,7 @@ QString orderByClause()
         throw Error(QStringLiteral("下标越界：排序设置应有四项（%1 / %2）")
                         .arg(keys.join(u','), directions.join(u',')));
     QStringList terms;
+    const bool typeKeys = DBCn.isOpen() && HasTypeKeys(DBCn);
     for (int i = 0; i < 4; ++i) {
         const QString key = keys[i].trimmed();
         if (!readsAsNumber(key) || key.toDouble() < 0)
@@ -228,8 +230,10 @@ QString orderByClause()
             throw Error(QStringLiteral("下标越界：排序字段 %1 不在字段表中").arg(key));
         // The unary plus keeps the engine from walking a column's index for the order: a filtered
         // list (a tree node, a type) is then read by its own condition and only its rows are sorted.
-        terms += u'+' + orderColumn(FieldNames[qsizetype(index)])
-                 + (sortsAsText(int(index)) ? QStringLiteral(" COLLATE zh") : QString())
+        // The type sorts by its stored key where the bank has one: the same order, served by an index.
+        terms += index == colType && typeKeys ? u'+' + TypeKeyColumn
+                 : u'+' + orderColumn(FieldNames[qsizetype(index)])
+                       + (sortsAsText(int(index)) ? QStringLiteral(" COLLATE zh") : QString())
                  + (d == 0 ? QStringLiteral(" ASC") : QStringLiteral(" desc"));
     }
     // No key at all: no clause, rather than a bare " Order By".

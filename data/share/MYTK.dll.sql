@@ -39,11 +39,15 @@ CREATE TABLE timu (
   试题属性   TEXT COLLATE NOCASE,
   自定义3    TEXT COLLATE NOCASE,
   升级包序号 NUMERIC,
-  自定义4    NUMERIC
+  自定义4    NUMERIC,
+  题型序     BLOB
 );
+-- 题型序: the zh sort key of 题型 (zh_key), kept by the programs' writes: the list's pinyin order
+-- without a collation in the schema.
 CREATE INDEX timu_章节 ON timu (教材版本, 章, 节);
 CREATE INDEX timu_知识点 ON timu (知识点);
-CREATE INDEX timu_题型 ON timu (题型);
+CREATE INDEX timu_题型 ON timu (题型, 题型序);
+CREATE INDEX timu_题型序 ON timu (题型序);
 CREATE INDEX timu_试题来源 ON timu (试题来源, 题号);
 CREATE INDEX timu_升级包 ON timu (升级包);
 -- The columns of an automatic assembly slot's condition: its count reads this index alone.

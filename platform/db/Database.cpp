@@ -204,6 +204,7 @@ void Database::close()
     for (Recordset::Impl* rs : open)
         detachRecordset(rs);
     d->recordsets.clear();
+    d->cached.clear(); // finalized before the close, so that the file is closed with it
     d->savepoints.clear();
     d->userTransactions.clear();
     // Planner statistics of the tables this session read, bounded so that closing a large bank
@@ -231,27 +232,70 @@ QString Database::path() const
     return d->path;
 }
 
+std::unique_ptr<Statement> Database::Impl::takeStatement(const QString& sql)
+{
+    for (auto it = cached.rbegin(); it != cached.rend(); ++it) {
+        if (it->first == sql) {
+            std::unique_ptr<Statement> st = std::move(it->second);
+            cached.erase(std::next(it).base());
+            return st;
+        }
+    }
+    return std::make_unique<Statement>(db, sql);
+}
+
+void Database::Impl::giveBack(const QString& sql, std::unique_ptr<Statement> st)
+{
+    // A reset statement holds no lock; its bound values (a document's bytes) are let go.
+    st->reset();
+    st->clearBindings();
+    if (!db || st->handle() != db)
+        return; // the connection closed meanwhile
+    cached.emplace_back(sql, std::move(st));
+    if (cached.size() > kCachedStatements)
+        cached.erase(cached.begin());
+}
+
+namespace {
+
+// A statement of the connection's cache for the length of one call.
+class CachedStatement {
+public:
+    CachedStatement(Database::Impl* d, const QString& sql) : m_d(d), m_sql(sql), m_st(d->takeStatement(sql)) {}
+    ~CachedStatement() { m_d->giveBack(m_sql, std::move(m_st)); }
+    CachedStatement(const CachedStatement&) = delete;
+    CachedStatement& operator=(const CachedStatement&) = delete;
+    Statement* operator->() const { return m_st.get(); }
+
+private:
+    Database::Impl* m_d;
+    QString m_sql;
+    std::unique_ptr<Statement> m_st;
+};
+
+} // namespace
+
 int Database::execute(const QString& sql, const QVariantList& params)
 {
-    Statement st(d->db, sql);
-    st.bind(params);
-    return st.run();
+    CachedStatement st(d.get(), sql);
+    st->bind(params);
+    return st->run();
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
 {
-    Statement st(d->db, sql);
-    st.bind(params);
-    return st.step() ? st.value(0) : QVariant();
+    CachedStatement st(d.get(), sql);
+    st->bind(params);
+    return st->step() ? st->value(0) : QVariant();
 }
 
 QVariantList Database::column(const QString& sql, const QVariantList& params)
 {
-    Statement st(d->db, sql);
-    st.bind(params);
+    CachedStatement st(d.get(), sql);
+    st->bind(params);
     QVariantList out;
-    while (st.step())
-        out.append(st.value(0));
+    while (st->step())
+        out.append(st->value(0));
     return out;
 }
 
@@ -265,15 +309,16 @@ QList<QVariantList> Database::rows(const QString& sql, const QVariantList& param
 void eachRow(Database& db, const QString& sql, const QVariantList& params,
              const std::function<void(const QVariantList&)>& visit)
 {
-    Statement st(db.impl()->db, sql);
-    st.bind(params);
-    const int n = st.columnCount();
+    CachedStatement st(db.impl(), sql);
+    st->bind(params);
     QVariantList row;
-    row.reserve(n);
-    while (st.step()) {
+    while (st->step()) {
+        // Counted after the step: a kept statement is prepared again there when the schema changed.
+        const int n = st->columnCount();
         row.clear();
+        row.reserve(n);
         for (int i = 0; i < n; ++i)
-            row.append(st.value(i));
+            row.append(st->value(i));
         visit(row);
     }
 }

@@ -15,6 +15,8 @@
 //               contains_text(x, y)  1 when y occurs in x (ASCII letters without regard to case)
 //               has_part(x, v, seps) 1 when v is one of the parts of x split at seps and white
 //                                    space, without regard to case (TextParts.h)
+//               zh_key(x)   the zh collation's sort key of x, a blob (NULL stays NULL): blobs sort
+//                           as the texts do COLLATE zh, with no collation in a stored key's index
 // Dates are stored as 'yyyy-MM-dd HH:mm:ss' text (see Jet.h), which sorts and compares as dates.
 // A statement starting "delete * from" is run as "DELETE FROM"; isnull(x) is the function, not the
 // engine's postfix ISNULL operator (x ISNULL still works).

@@ -47,6 +47,14 @@ public:
         return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
     }
 
+    // The sort key of any text: two texts' keys compare byte-wise as compare() orders them.
+    std::string keyOf(std::string_view s)
+    {
+        if (const std::string* k = key(s))
+            return *k;
+        return sortKey(icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size()))));
+    }
+
 private:
     static constexpr size_t kLongestKept = 256;      // bytes of a value
     static constexpr size_t kKeptBytes = 4u << 20; // values and keys together, per connection
@@ -81,6 +89,11 @@ private:
         u.toUTF8String(back);
         if (back != s)
             return {};
+        return sortKey(u);
+    }
+
+    std::string sortKey(const icu::UnicodeString& u) const
+    {
         uint8_t buffer[512];
         int32_t n = m_collator->getSortKey(u, buffer, int32_t(sizeof buffer));
         if (n <= 0)
@@ -102,6 +115,19 @@ int zhCompare(void* collation, int len1, const void* s1, int len2, const void* s
 {
     return static_cast<ZhCollation*>(collation)->compare(std::string_view(static_cast<const char*>(s1), size_t(len1)),
                                                          std::string_view(static_cast<const char*>(s2), size_t(len2)));
+}
+
+// zh_key(x): the zh collation's sort key of x as a blob (NULL stays NULL). Sorting by the blob
+// gives the order of "x COLLATE zh" without the collation, so a stored key needs none.
+void fnZhKey(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return sqlite3_result_null(ctx);
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    const int n = sqlite3_value_bytes(argv[0]);
+    const std::string key =
+        static_cast<ZhCollation*>(sqlite3_user_data(ctx))->keyOf(std::string_view(text ? text : "", size_t(n)));
+    sqlite3_result_blob(ctx, key.data(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 void zhDestroy(void* collation)
@@ -363,6 +389,8 @@ void registerHabits(sqlite3* db)
     check(db, sqlite3_create_function_v2(db, "val", 1, flags, nullptr, fnVal, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "contains_text", 2, flags, nullptr, fnContainsText, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "has_part", 3, flags, nullptr, fnHasPart, nullptr, nullptr, nullptr));
+    // The collation owns the object and outlives every statement of the connection.
+    check(db, sqlite3_create_function_v2(db, "zh_key", 1, flags, collation, fnZhKey, nullptr, nullptr, nullptr));
 }
 
 } // namespace quor::db

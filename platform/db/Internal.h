@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <QVariant>
+#include <memory>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -30,6 +32,8 @@ public:
     // Steps to the end; returns the rows the statement itself changed (0 for a query or a schema change).
     int run();
     void reset();
+    void clearBindings();
+    sqlite3* handle() const { return m_db; }
     bool readOnly() const;
     int columnCount() const;
     QString columnName(int index) const;
@@ -87,6 +91,13 @@ struct Database::Impl {
     std::vector<Savepoint> savepoints; // innermost last
     std::vector<int> userTransactions; // begun by Database::begin()
     int nextSavepoint = 1;
+    // Prepared statements of execute/scalar/column/rows kept by their text, most recent last: a
+    // statement run again and again (an insert per imported row) is prepared once. A statement in
+    // use is out of the cache, so a nested use of the same text prepares its own.
+    std::vector<std::pair<QString, std::unique_ptr<Statement>>> cached;
+    static constexpr size_t kCachedStatements = 32;
+    std::unique_ptr<Statement> takeStatement(const QString& sql);
+    void giveBack(const QString& sql, std::unique_ptr<Statement> st);
 
     void requireOpen() const;
     void exec(const QString& sql);

@@ -168,6 +168,11 @@ void Statement::reset()
     sqlite3_reset(m_stmt);
 }
 
+void Statement::clearBindings()
+{
+    sqlite3_clear_bindings(m_stmt);
+}
+
 bool Statement::readOnly() const
 {
     return sqlite3_stmt_readonly(m_stmt) != 0;

@@ -5,6 +5,7 @@
 #include "core/bank/BankState.h"
 #include "core/bank/Module1.h"
 #include "core/bank/SettingsStore.h"
+#include "core/bank/TypeKeys.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
@@ -344,9 +345,10 @@ TEST_F(BrowseTrees, ListsSortTextInPinyinOrder)
         for (int i = 0; i < perType * int(std::size(types)); ++i)
             exec("insert into timu (教材版本, 章, 题型) values ('人教版', ?, ?)",
                  {(i / 10) % 2 ? QStringLiteral("第一章") : QStringLiteral("第二章"), QString::fromUtf8(types[i % std::size(types)].first)});
+        KeepTypeKeys(DBCn, db::Query(QStringLiteral("1"))); // as the programs' writes keep them
         t.commit();
     }
-    FieldNames = DBCn.columns(QStringLiteral("timu"));
+    FieldNames = TimuFields(DBCn);
     DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("0,-1,-1,-1")};
     GetOrderBy();
     w.ShowTreeZJ();

@@ -126,7 +126,7 @@ TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
         EXPECT_EQ(r.message, kNoBank);
         EXPECT_EQ(DBCn.path(), bank.path()); // the open bank stays
     }
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_题型_zh'")).toInt(), 1);
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_题型序'")).toInt(), 1);
 }
 
 TEST(CloseRSTest, IgnoresAClosedOrNeverOpenedRecordset)

@@ -13,7 +13,7 @@ const QStringList questionColumns{
 
 const QMap<QString, QStringList> expectedTables{
     {"tkbz", {"编号", "id"}},
-    {"timu", questionColumns},
+    {"timu", questionColumns + QStringList{"题型序"}}, // and the type's sort key
     {"sjk", questionColumns},
     {"组卷", {"编号", "试卷名", "库编号", "大题号", "小题号", "大题名称", "大题说明", "题型", "教材版本", "章", "节",
               "知识点", "考试类型", "难度", "试卷说明", "命题人", "试卷类型", "出卷时间", "试卷格式", "大题名和大题说明"}},

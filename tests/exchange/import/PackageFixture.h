@@ -44,6 +44,7 @@ struct PkgItem {
     QString examType = QStringLiteral("期中");
     QString time = QStringLiteral("2024");
     QString text = QStringLiteral("题");
+    QString type = QStringLiteral("选择题");
 };
 
 class TestPackage {
@@ -67,12 +68,12 @@ public:
         const QByteArray t2 = it.ti.isEmpty() ? QByteArray() : ScrambleDoc(it.ti, it.seed);
         const QByteArray t3 = it.da.isEmpty() ? QByteArray() : ScrambleDoc(it.da, it.seed);
         m_db.execute(QStringLiteral("insert into %1 (教材版本, 章, 节, 题目文本, 时间, 考试类型, 试题来源, 升级包, 自定义4,"
-                                    " m0, m1, m2, t2, t3) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
+                                    " m0, m1, m2, t2, t3, 题型) values (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)")
                          .arg(table),
                      {it.edition, it.chapter, it.section, it.text, it.time, it.examType,
                       it.source.isNull() ? QVariant() : QVariant(it.source), QStringLiteral("来自别处"), 42, int(it.seed),
                       double(it.ti.size()), double(it.da.size()), t2.isEmpty() ? QVariant() : QVariant(t2),
-                      t3.isEmpty() ? QVariant() : QVariant(t3)});
+                      t3.isEmpty() ? QVariant() : QVariant(t3), it.type});
         return m_db.lastInsertId();
     }
 

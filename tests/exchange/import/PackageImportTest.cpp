@@ -108,6 +108,8 @@ TEST_F(ImportTest, RowsBlocksAndRecordsOfQuestionsAndPapers)
         EXPECT_EQ(rows[i][4].toString(), QStringLiteral("题"));
         EXPECT_TRUE(rows[i][5].isNull()) << "a question's column 28 is not copied";
     }
+    // The imported questions sort by their type's key, as every write of a type keeps it.
+    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu where 题型序 is zh_key('选择题')")).toInt(), 2);
     EXPECT_EQ(test::fetched(StoreKind::Dat, rows[0][0].toLongLong()), test::asFetched(a.ti, a.da));
     EXPECT_EQ(test::fetched(StoreKind::Dat, rows[1][0].toLongLong()), test::asFetched(b.ti, QByteArray()));
     const DocIndexRecord rb = ReadIdxRec(StoreKind::Dat, rows[1][0].toLongLong());

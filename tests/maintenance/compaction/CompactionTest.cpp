@@ -125,6 +125,10 @@ struct Sample {
         DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {paperGone});
         lastTimu = gone3;
         lastSjk = paperGone;
+        // Opened again, as a bank in use is: the first close of a bank whose indexes the opening
+        // looked up writes the planner's statistics, and the files then stay as they are.
+        CloseDB();
+        EXPECT_TRUE(bank.open());
     }
     QString dbName() const { return QFileInfo(bank.path()).fileName(); }
 };

@@ -1,6 +1,8 @@
 #include "DbFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace quor::db::test {
 
@@ -134,6 +136,32 @@ TEST_F(DatabaseTest, ChangeCountIsThatOfTheStatementItself)
     EXPECT_EQ(db.execute(QStringLiteral("DROP INDEX ix")), 0);
 }
 
+
+// A statement run again and again is prepared once, kept by its text; a schema change between
+// runs is seen, and closing lets the file go with the kept statements.
+TEST_F(DatabaseTest, RepeatedStatementsArePreparedOnce)
+{
+    addQuestions(5);
+    const QString insert = QStringLiteral("INSERT INTO timu (题型, 题号, 题目文本) VALUES (?, ?, ?)");
+    // sqlite_stmt lists the connection's prepared statements with the runs of each.
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT run FROM sqlite_stmt WHERE sql=?"), {insert}).toInt(), 5);
+
+    const QString row = QStringLiteral("SELECT * FROM timu WHERE 库编号=?");
+    EXPECT_EQ(db.rows(row, {1}).first().size(), 5);
+    db.execute(QStringLiteral("ALTER TABLE timu ADD COLUMN 备注 TEXT"));
+    EXPECT_EQ(db.rows(row, {1}).first().size(), 6);
+
+    auto held = [&] {
+        int n = 0;
+        const QDir fds(QStringLiteral("/proc/self/fd"));
+        for (const QString& fd : fds.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            n += QFile::symLinkTarget(fds.filePath(fd)) == QFileInfo(path).canonicalFilePath();
+        return n;
+    };
+    EXPECT_GT(held(), 0);
+    db.close();
+    EXPECT_EQ(held(), 0);
+}
 
 TEST_F(DatabaseTest, ReadOnlyOpeningReadsAndRefusesWrites)
 {

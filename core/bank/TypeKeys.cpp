@@ -1,0 +1,107 @@
+#include "core/bank/TypeKeys.h"
+
+#include "platform/db/Database.h"
+
+namespace quor {
+
+const QString TypeKeyColumn = QStringLiteral("题型序");
+
+namespace {
+
+bool hasIndex(db::Database& db, const QString& name)
+{
+    return db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?"), {name}).toInt() > 0;
+}
+
+// timu_题型 holds the key after the type, so that the keys of each type are found by seeks.
+bool typeIndexHoldsKey(db::Database& db)
+{
+    return db.scalar(QStringLiteral("select count(*) from pragma_index_info('timu_题型') where name=?"), {TypeKeyColumn})
+               .toInt() > 0;
+}
+
+void convert(db::Database& db, bool hasKey)
+{
+    db::Transaction t(db);
+    if (!hasKey)
+        db.execute(QStringLiteral("ALTER TABLE timu ADD COLUMN 题型序 BLOB"));
+    KeepTypeKeys(db, db::Query(QStringLiteral("1")));
+    db.execute(QStringLiteral("DROP INDEX IF EXISTS timu_题型_zh"));
+    db.execute(QStringLiteral("DROP INDEX IF EXISTS timu_题型"));
+    db.execute(QStringLiteral("CREATE INDEX timu_题型 ON timu (题型, 题型序)"));
+    db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS timu_题型序 ON timu (题型序)"));
+    // Statistics like the other indexes have, so the planner weighs them as it weighs those.
+    if (db.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() > 0) {
+        db.execute(QStringLiteral("ANALYZE timu_题型"));
+        db.execute(QStringLiteral("ANALYZE timu_题型序"));
+    }
+    t.commit();
+}
+
+// The types whose rows hold a key other than their type's: per distinct type (walked by index
+// seeks), its smallest and largest key against the type's own.
+QVariantList staleTypes(db::Database& db, bool& nullTypeStale)
+{
+    nullTypeStale =
+        !db.scalar(QStringLiteral("select 1 from timu where 题型 is null and 题型序 is not null limit 1")).isNull();
+    QVariantList stale;
+    QVariant type = db.scalar(QStringLiteral("select 题型 from timu where 题型 is not null order by 题型 limit 1"));
+    while (!type.isNull()) {
+        const QVariant own = db.scalar(QStringLiteral("select zh_key(?)"), {type});
+        const QVariant low =
+            db.scalar(QStringLiteral("select 题型序 from timu where 题型=? order by 题型序 limit 1"), {type});
+        const QVariant high =
+            db.scalar(QStringLiteral("select 题型序 from timu where 题型=? order by 题型序 desc limit 1"), {type});
+        if (low.isNull() || low.toByteArray() != own.toByteArray() || high.toByteArray() != own.toByteArray())
+            stale << type;
+        type = db.scalar(QStringLiteral("select 题型 from timu where 题型>? order by 题型 limit 1"), {type});
+    }
+    return stale;
+}
+
+} // namespace
+
+void KeepTypeKeys(db::Database& db, const db::Query& where)
+{
+    db.execute(QStringLiteral("update timu set 题型序=zh_key(题型) where (") + where.sql
+                   + QStringLiteral(") and 题型序 is not zh_key(题型)"),
+               where.values);
+}
+
+bool HasTypeKeys(db::Database& db)
+{
+    return db.hasColumn(QStringLiteral("timu"), TypeKeyColumn);
+}
+
+void EnsurePlainTypeOrder(db::Database& db)
+{
+    try {
+        const bool hasKey = HasTypeKeys(db);
+        if (!hasKey || hasIndex(db, QStringLiteral("timu_题型_zh")) || !hasIndex(db, QStringLiteral("timu_题型序"))
+            || !typeIndexHoldsKey(db)) {
+            convert(db, hasKey);
+            return;
+        }
+        bool nullTypeStale = false;
+        const QVariantList stale = staleTypes(db, nullTypeStale);
+        if (stale.isEmpty() && !nullTypeStale)
+            return;
+        db::Transaction t(db);
+        if (nullTypeStale)
+            KeepTypeKeys(db, db::Query(QStringLiteral("题型 is null")));
+        for (const QVariant& type : stale)
+            KeepTypeKeys(db, db::Query(QStringLiteral("题型=?"), {type}));
+        t.commit();
+    } catch (const db::DbError&) {
+        // A bank that cannot be written lists in the same order, by the collation of the statement.
+    }
+}
+
+QStringList TimuFields(db::Database& db)
+{
+    QStringList names = db.columns(QStringLiteral("timu"));
+    names.removeIf([](const QString& n) { return n.compare(TypeKeyColumn, Qt::CaseInsensitive) == 0; });
+    return names;
+}
+
+} // namespace quor

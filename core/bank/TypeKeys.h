@@ -1,0 +1,35 @@
+#pragma once
+// The question list's pinyin order of types without a collation in the bank's schema: timu keeps
+// each row's zh sort key of 题型 in the column 题型序 (zh_key, platform/db), and the index
+// timu_题型序 serves the whole bank's list in that order. The stock sqlite3 tool then reads and
+// checks a bank. Every program write of 题型 keeps the key through KeepTypeKeys.
+#include "platform/db/Query.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace quor {
+namespace db {
+class Database;
+}
+
+// The key column's name.
+extern const QString TypeKeyColumn;
+
+// Sets the key of the rows of timu that `where` selects (a condition on timu's columns) where it
+// is not their type's; runs inside the caller's transaction.
+void KeepTypeKeys(db::Database& db, const db::Query& where);
+
+// At a bank's opening: a bank without the key (made or last opened by an older build) gets it, its
+// indexes and no collation index, in one transaction; keys that another tool left stale (a type
+// written without its key) are set again, found by a few index seeks per distinct type. A bank
+// that cannot be written is left as it is.
+void EnsurePlainTypeOrder(db::Database& db);
+
+// True when the bank of db has the key column (a read-only bank of an older build has none).
+bool HasTypeKeys(db::Database& db);
+
+// The columns of timu as the windows show them: without the key column.
+QStringList TimuFields(db::Database& db);
+
+} // namespace quor
