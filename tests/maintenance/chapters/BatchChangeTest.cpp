@@ -83,7 +83,7 @@ TEST_F(BatchChange, PlanRefusesRowsWithoutANewEditionAndCountsWhatTheRowsReach)
     EXPECT_EQ(altered(questionsBefore, rowsOf(QStringLiteral("timu"))), plan.questions);
 }
 
-TEST(ChapterAddSheet, TheSheetNamed章节ElseTheFirst)
+TEST(ChapterAddSheet, TheSheetNamedForChaptersElseTheFirst)
 {
     const struct {
         QStringList names;

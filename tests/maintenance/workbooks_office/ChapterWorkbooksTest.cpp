@@ -128,7 +128,7 @@ TEST_F(Workbooks, BatchAddOfAnExportAppendsEveryChapterAgain)
 }
 
 // A workbook of the new-bank layout: its first sheet lists knowledge points, not chapters.
-TEST_F(Workbooks, BatchAddReadsTheSheetNamed章节)
+TEST_F(Workbooks, BatchAddReadsTheChapterSheetWhereverItIs)
 {
     const QString path = dir.filePath("bank.xlsx");
     {
