@@ -2,6 +2,7 @@
 
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
+#include "platform/os/DocumentBytes.h"
 #include "platform/os/Error.h"
 #include "projection/FormQVTY.h"
 #include "projection/ModuleWord.h"
@@ -32,11 +33,18 @@ public:
         if (QScreen* s = m_window->screen())
             m_window->setGeometry(s->availableGeometry());
         m_window->showMaximized();
-        if (templateFile.isEmpty())
-            pane().newDocument();
-        else
-            pane().load(templateFile);
-        pane().setPageBoundaries(false);
+        try {
+            // A damaged template plays as no template: the questions still go on show.
+            if (templateFile.isEmpty() || !os::isSoundDocumentFile(templateFile))
+                pane().newDocument();
+            else
+                pane().load(templateFile);
+            pane().setPageBoundaries(false);
+        } catch (...) {
+            // No play window without its bar: the office's frame would be left alone on the screen.
+            close();
+            throw;
+        }
     }
 
     void close() override
@@ -57,6 +65,8 @@ public:
         // The body only: the template's page header and footer stay.
         if (file.isEmpty())
             doc.setText(QString());
+        else if (!os::isSoundDocumentFile(file))
+            doc.setText(kDamagedQuestion);
         else
             doc.insertFile(file);
     }
@@ -66,8 +76,8 @@ public:
         office::WordDoc doc = pane().document();
         doc.addParagraph();
         const int first = doc.paragraphCount();
-        if (file.isEmpty()) {
-            doc.appendParagraph(kAnswerLead + text, false, kRed);
+        if (file.isEmpty() || !os::isSoundDocumentFile(file)) {
+            doc.appendParagraph(kAnswerLead + (file.isEmpty() ? text : kDamagedQuestion), false, kRed);
             return;
         }
         doc.appendFile(file, kAnswerLead, kRed);

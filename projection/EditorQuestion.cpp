@@ -2,6 +2,7 @@
 
 #include "projection/wptPKG.h"
 #include "platform/office/WordDoc.h"
+#include "platform/os/DocumentBytes.h"
 #include "platform/os/PrivateTemp.h"
 
 #include <QFile>
@@ -10,7 +11,8 @@ namespace quor::show {
 
 namespace {
 
-// A stored document shown through a temporary file that goes as soon as the office has read it.
+// A stored document shown through a temporary file that goes as soon as the office has read it; a
+// damaged one never reaches the office and the pane says so.
 bool insertBlob(const qvty::Document& doc, qint64 id, qvty::Blob which, office::WordDoc& target)
 {
     const QString file = os::tempFilePath(QStringLiteral("doc"));
@@ -20,7 +22,10 @@ bool insertBlob(const qvty::Document& doc, qint64 id, qvty::Blob which, office::
     } remove{file};
     if (!doc.blobToFile(id, which, file))
         return false;
-    target.insertFile(file);
+    if (os::isSoundDocumentFile(file))
+        target.insertFile(file);
+    else
+        target.setText(kDamagedQuestion);
     return true;
 }
 

@@ -26,6 +26,9 @@ inline qvty::SettingsRecord QVSet;
 inline const QString kOpenPwdRefused = QStringLiteral("输入打开密码错误！");
 inline const QString kEditPwdRefused = QStringLiteral("输入修改密码错误，以只读方式打开！");
 inline const QString kUserListRefused = QStringLiteral("此文档要求使用用户名单，不能播放！");
+// Shown in place of a question or answer whose stored Word bytes are damaged: those never reach the
+// office, which may crash on them.
+inline const QString kDamagedQuestion = QStringLiteral("题目内容已损坏");
 
 // Asks for a password in a modal prompt and returns whether the typed text matched hash; tests replace
 // it. Default: FormPWDOpen or FormPWDEdit, shown modal.

@@ -6,6 +6,7 @@
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/WordDoc.h"
+#include "platform/os/DocumentBytes.h"
 #include "platform/os/Error.h"
 
 #include <QDir>
@@ -78,15 +79,15 @@ DocRead readStored(QFile& bin, double storedPos, double len, quint8 shift)
 }
 
 // What every document handed out or carried over must be: its closing zero byte, and restored
-// bytes that start like a document the office reads. One flipped bit in a record must not hand the
-// office a file it takes for something else.
+// bytes that are a whole document the office reads. One flipped bit in a record, or a damaged
+// document in a bank from elsewhere, must not reach the office, which may crash on it.
 QString checkStored(const QByteArray& stored, double len, quint8 seed)
 {
     if (stored.isEmpty() || stored.back() != '\0')
         return kBadData;
-    QByteArray head = stored.left(96);
-    UnscrambleDoc(head, len, seed);
-    return LooksLikeDocument(head) ? QString() : kBadData;
+    QByteArray doc = stored;
+    UnscrambleDoc(doc, len, seed);
+    return os::isSoundDocument(doc) ? QString() : kBadData;
 }
 
 DocRead readDoc(QFile& bin, double storedPos, double len, quint8 shift, quint8 seed)
@@ -243,12 +244,6 @@ bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder)
             return false;
         }
     });
-}
-
-bool LooksLikeDocument(const QByteArray& bytes)
-{
-    static const QByteArray ole("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    return bytes.startsWith(ole) || bytes.startsWith("{\\rtf") || bytes.startsWith(QByteArray("PK\x03\x04", 4));
 }
 
 QString StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file, UnreadableOther other)

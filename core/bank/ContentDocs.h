@@ -31,14 +31,10 @@ struct DocFetch {
 inline const QString kDocEndOfFile = QStringLiteral("超出文件尾，打开文件失败！");
 inline const QString kDocDataError = QStringLiteral("文件数据出错，打开文件失败！");
 
-// True when bytes start like a document the office reads: Word 97 (an OLE compound file), RTF,
-// or a zip package (docx, odt).
-bool LooksLikeDocument(const QByteArray& bytes);
-
 // Writes the question id's documents as new temporary ".doc" files in WorkDir(folder). False when
 // id is not above 0 or equals rec.id (nothing changes), or when the stored question is bad
-// (rec.msg: kDocEndOfFile, kDocDataError). Every document handed out ends in its zero byte and looks
-// like a document (LooksLikeDocument); a bad answer leaves the answer empty and its text in
+// (rec.msg: kDocEndOfFile, kDocDataError). Every document handed out ends in its zero byte and is a
+// sound document (os::isSoundDocument); a bad answer leaves the answer empty and its text in
 // rec.daFault, and the fetch of the question still succeeds. Each step (the index record, the data
 // file, each document) runs through step: false when one was skipped. A window fetches through
 // GetDocInBox (BankBoxes.h), whose error box names kGetDocProc.

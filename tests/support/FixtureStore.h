@@ -38,7 +38,8 @@ void writeStoreFiles(const QString& dir, const StoreFilesShape& shape = {});
 // One file's header and key block as writeStoreFiles makes it.
 QByteArray storeFileHead(const QByteArray& tag, const StoreFilesShape& shape, quint8 shift, quint32 salt);
 
-// The bytes of a document of n bytes: a Word 97 signature (fetches check it), then a pattern.
+// The bytes of a document of n bytes: an RTF signature (fetches check documents; RTF has no sizes
+// to check at any n), then a pattern.
 QByteArray docBytes(int n, char salt = 1);
 
 // A bank from the template with its store files; open() sets DBPath and BankOpen and opens
@@ -91,10 +92,10 @@ inline void writeStoreFiles(const QString& dir, const StoreFilesShape& shape)
 
 inline QByteArray docBytes(int n, char salt)
 {
-    static const char ole[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    static const char rtf[] = "{\\rtf1";
     QByteArray b(n, '\0');
     for (int i = 0; i < n; ++i)
-        b[i] = i < 8 ? ole[i] : char((i * 31 + salt) % 251 + 1);
+        b[i] = i < 6 ? rtf[i] : char((i * 31 + salt) % 251 + 1);
     return b;
 }
 

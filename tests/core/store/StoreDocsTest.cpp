@@ -260,7 +260,7 @@ TEST_F(StoreDocs, DamagedAnswerLeavesTheQuestionFetchedAndNamesTheFault)
     }
 }
 
-TEST_F(StoreDocs, FetchHandsOutOnlyWhatLooksLikeADocument)
+TEST_F(StoreDocs, FetchHandsOutOnlySoundDocuments)
 {
     // One flipped bit in the index header or a record, or a document the office does not read:
     // never a file, always the bank's own text.
@@ -286,6 +286,14 @@ TEST_F(StoreDocs, FetchHandsOutOnlyWhatLooksLikeADocument)
              QByteArray elf = docBytes(500, 3);
              elf.replace(0, 4, "" "ELF");
              StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), elf);
+         },
+         {kBadData}},
+        {"Word 97 signature on bytes that are no compound file",
+         [&](qint64 id) {
+             // A damaged Word file from a bank passed on: the office may crash on it.
+             QByteArray doc = docBytes(500, 3);
+             doc.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+             StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc);
          },
          {kBadData}},
     };
@@ -315,17 +323,6 @@ TEST_F(StoreDocs, FetchHandsOutOnlyWhatLooksLikeADocument)
             }
         }
     }
-}
-
-TEST(LooksLikeDocument, KnowsTheFormatsTheOfficeReads)
-{
-    EXPECT_TRUE(LooksLikeDocument(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1rest", 12)));
-    EXPECT_TRUE(LooksLikeDocument("{\\rtf1\\ansi }"));
-    EXPECT_TRUE(LooksLikeDocument(QByteArray("PK\x03\x04\x14\x00", 6)));
-    EXPECT_FALSE(LooksLikeDocument(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE0", 8)));
-    EXPECT_FALSE(LooksLikeDocument("{\\rt"));
-    EXPECT_FALSE(LooksLikeDocument(QByteArray("PK\x05\x06", 4))); // an empty zip
-    EXPECT_FALSE(LooksLikeDocument(QByteArray(96, '\0')));
 }
 
 TEST_F(StoreDocs, StoreOfOneQuestionAfterFetchOfAnotherLeavesTheOtherRecord)

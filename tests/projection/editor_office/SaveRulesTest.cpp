@@ -158,4 +158,25 @@ TEST_F(SaveRules, AnEmptyQuestionShowsAnEmptyPaneAndOtherRowsNothing)
     EXPECT_EQ(plain(ti.text()), QStringLiteral("留着"));
 }
 
+TEST_F(SaveRules, DamagedWordBytesShowTheNoticeAndNeverReachTheOffice)
+{
+    // A question of random bytes and an answer cut after its header, as in a document received damaged.
+    QByteArray noise(3000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 256);
+    office::WordDoc a = office::WordDoc::createHidden();
+    a.setText(QStringLiteral("答案"));
+    QString t;
+    qvty::QuestionFields f;
+    f.tmbin = noise;
+    f.dabin = SaveDoc(a, t).left(600);
+    a.close();
+    const qint64 id = doc.appendQuestion(f);
+    const ShownQuestion shown = ShowQuestionInto(doc, id, &ti, &da);
+    EXPECT_TRUE(shown.found);
+    EXPECT_EQ(plain(ti.text()), kDamagedQuestion);
+    EXPECT_EQ(plain(da.text()), kDamagedQuestion);
+    EXPECT_TRUE(ti.answers()) << "the office still answers";
+}
+
 } // namespace

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QPointer>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -131,6 +132,25 @@ protected:
     }
     DocPlay* playWindow() const { return qobject_cast<DocPlay*>(bar->DocPlay()->window()); }
     void command(const char* word) { bar->ShockwaveFlash1_FSCommand(QLatin1String(word), QString()); }
+    // The bar loaded and shown, its clock stopped; the play window (null when none).
+    DocPlay* startPlay()
+    {
+        bar = new FormQVTY;
+        if (!bar->Form_Load())
+            return nullptr;
+        bar->Timer1->stop();
+        bar->show();
+        return playWindow();
+    }
+    // "end" closes the play window and ends the player.
+    void expectEnds(DocPlay* window)
+    {
+        QPointer<DocPlay> gone(window);
+        command("end");
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(gone.isNull());
+        EXPECT_EQ(quits, 1);
+    }
 
     QTemporaryDir dir;
     FormQVTY* bar = nullptr;
@@ -140,12 +160,7 @@ protected:
 TEST_F(PlayerOffice, PlaysAnswersSavesAndEnds)
 {
     ui::ScriptedMessageBoxes boxes; // no box is expected anywhere in the play
-    bar = new FormQVTY;
-    ASSERT_TRUE(bar->Form_Load());
-    bar->Timer1->stop();
-    bar->show();
-
-    DocPlay* window = playWindow();
+    DocPlay* window = startPlay();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), kPlayTitle);
     EXPECT_TRUE(window->isFullScreen());
@@ -197,12 +212,39 @@ TEST_F(PlayerOffice, PlaysAnswersSavesAndEnds)
     bar->viewLinks().setZoom(80);
     EXPECT_EQ(window->pane().zoom(), 80);
 
-    QPointer<DocPlay> gone(window);
-    command("end");
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(gone.isNull());
-    EXPECT_EQ(quits, 1);
+    expectEnds(window);
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(PlayerOffice, DamagedWordBytesNeverReachTheOfficeAndTheBarStays)
+{
+    // A template cut short (its header names sectors beyond its bytes) and a question and answer of
+    // random bytes, as in a document received damaged.
+    qvty::SettingsRecord r;
+    r.fullScreen = -1;
+    DocCn->writeSettings(r, wordBytes(QStringLiteral("模板")).left(1024));
+    QByteArray noise(4000, '\0');
+    QRandomGenerator g(30);
+    for (char& c : noise)
+        c = char(g.bounded(256));
+    qvty::QuestionFields q1;
+    q1.tmbin = noise;
+    q1.dabin = noise.mid(7);
+    DocCn->updateQuestion(DocCn->idOfXh(1), q1);
+
+    ui::ScriptedMessageBoxes boxes; // no box: the play goes on
+    DocPlay* window = startPlay();
+    ASSERT_NE(window, nullptr);
+    const QString damaged = QStringLiteral("题目内容已损坏\r");
+    EXPECT_EQ(playDoc().text(), damaged);
+    command("key");
+    EXPECT_EQ(playDoc().text(), damaged + QStringLiteral("\r【答案】题目内容已损坏\r"));
+    // The office still plays the sound questions.
+    command("next");
+    EXPECT_EQ(playDoc().text(), QStringLiteral("二、填空\r"));
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    expectEnds(window);
 }
 
 } // namespace
