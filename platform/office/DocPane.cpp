@@ -63,6 +63,10 @@ DocPane::Impl::Impl(DocPane* pane) : q(pane)
             uno::switchBars(frame.get(), false);
         }
     };
+    link->onProgressShown = [this] {
+        if (bars == false && frameAlive() && document.is())
+            uno::hideProgressBar(frame.get());
+    };
 }
 
 DocPane::Impl::~Impl()
@@ -72,6 +76,7 @@ DocPane::Impl::~Impl()
     link->pane = nullptr;
     link->onKey = nullptr;
     link->onBarShown = nullptr;
+    link->onProgressShown = nullptr;
 }
 
 void DocPane::Impl::readProgramKeys()

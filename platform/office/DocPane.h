@@ -86,7 +86,8 @@ public:
     // Switches menu bar, standard, formatting and drawing toolbars, status bar and rulers; each step on its
     // own, a bar the office lacks is skipped.
     void setBars(bool on);
-    // Resource names of the bars now shown ("private:resource/…"), plus "rulers" while rulers show.
+    // Resource names of the bars now shown ("private:resource/…", the progress bar included), plus "rulers"
+    // while rulers show.
     QStringList visibleBars() const;
     // How often the pane hid its bars again after the office showed one by itself (each time a few dozen
     // office calls).

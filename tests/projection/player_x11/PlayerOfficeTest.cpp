@@ -1,6 +1,7 @@
 // The player with the office: real Word questions played in the play window, answers appended, a
 // question saved back, and the view taken from the settings record.
 #include "support/OfficeTestEnv.h"
+#include "support/X11Windows.h"
 #include "projection/DocPlay.h"
 #include "projection/FormQVTY.h"
 #include "projection/ShowState.h"
@@ -149,7 +150,9 @@ TEST_F(PlayerOffice, PlaysAnswersSavesAndEnds)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), kPlayTitle);
     EXPECT_TRUE(window->isFullScreen());
-    EXPECT_TRUE(window->pane().visibleBars().isEmpty());
+    // The page alone: no bar, and no empty progress bar left at the bottom by the question's insertion.
+    EXPECT_TRUE(test::waitFor([&] { return window->pane().visibleBars().isEmpty(); }, 3000))
+        << window->pane().visibleBars().join(' ').toStdString();
     EXPECT_FALSE(window->pane().pageBoundaries());
     EXPECT_EQ(window->pane().zoom(), 120);
 
