@@ -86,7 +86,8 @@ void DocPane::Impl::readProgramKeys()
         if (seq.count() != 1)
             return;
         const QKeyCombination k = seq[0];
-        const bool fkey = k.key() >= Qt::Key_F1 && k.key() <= Qt::Key_F35;
+        // Esc types nothing: taking it leaves the typist all the text keys.
+        const bool fkey = (k.key() >= Qt::Key_F1 && k.key() <= Qt::Key_F35) || k.key() == Qt::Key_Escape;
         if (fkey || (k.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             keys.insert(k.toCombined());
     };

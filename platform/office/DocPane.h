@@ -93,9 +93,9 @@ public:
     // office calls).
     int barsHiddenAgain() const;
 
-    // The program's keys stay the program's: while the office window has the focus, the Ctrl, Alt and
-    // function-key shortcuts of the actions of the pane's window (read at each load) and the keys given to
-    // setProgramKeys never reach the office; each triggers its enabled action. A handler is asked first (on
+    // The program's keys stay the program's: while the office window has the focus, the Ctrl, Alt, Esc and
+    // function-key shortcuts of the actions of the pane's window (read at each load) and of the keys given
+    // to setProgramKeys never reach the office; each triggers its enabled action. A handler is asked first (on
     // the Qt thread) and returns true when it took the key. The office's own close, quit and save commands
     // never run in a pane, whatever key or menu asks for them.
     void setShortcutHandler(std::function<bool(const QKeySequence&)> handler);

@@ -453,6 +453,39 @@ TEST_F(Player, EndReturnsToTheEditorOrQuits)
     }
 }
 
+// Esc ends a full-screen play, pressed on the bar or reported by the play window; in the framed view
+// the bar leaves Esc alone.
+TEST_F(Player, EscEndsAFullScreenPlay)
+{
+    const struct {
+        bool full;
+        bool onBar;
+    } cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "full " << c.full << " on bar " << c.onBar);
+        makeDocument(1);
+        qvty::SettingsRecord r; // a new document plays full screen: the record says otherwise afterwards
+        r.fullScreen = c.full ? -1 : 0;
+        DocCn->writeSettings(r, std::nullopt);
+        quits = 0;
+        pane = {};
+        play();
+        bar->show();
+        if (c.onBar) {
+            QTest::keyClick(bar, Qt::Key_Escape);
+        } else {
+            ASSERT_TRUE(bar->DocPlay()->escape);
+            bar->DocPlay()->escape();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(quits, c.full ? 1 : 0);
+        EXPECT_EQ(pane.open, !c.full);
+        delete bar;
+        bar = nullptr;
+        DocCn.reset();
+    }
+}
+
 TEST_F(Player, NoOpenDocumentNoBar)
 {
     DocCn.reset();
