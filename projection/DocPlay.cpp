@@ -8,6 +8,7 @@
 #include "projection/ModuleWord.h"
 #include "projection/wptPKG.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -29,6 +30,10 @@ public:
         CheckWord();
         m_window = new DocPlay;
         m_window->setAttribute(Qt::WA_DeleteOnClose);
+        m_window->escape = [this] {
+            if (escape)
+                escape();
+        };
         // The pane's office frame needs its native window before a document goes in.
         if (QScreen* s = m_window->screen())
             m_window->setGeometry(s->availableGeometry());
@@ -51,6 +56,7 @@ public:
     {
         if (!m_window)
             return;
+        m_window->escape = nullptr; // the window goes later than this pane
         if (m_window->pane().hasDocument())
             m_window->pane().close();
         m_window->close();
@@ -131,6 +137,24 @@ DocPlay::DocPlay(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pane);
+    m_pane->setShortcutHandler([this](const QKeySequence& key) {
+        return key == QKeySequence(Qt::Key_Escape) && takeEscape();
+    });
+}
+
+bool DocPlay::takeEscape()
+{
+    if (!m_fullScreen || !escape)
+        return false;
+    escape();
+    return true;
+}
+
+void DocPlay::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && takeEscape())
+        return;
+    QWidget::keyPressEvent(event);
 }
 
 void DocPlay::setFullScreenView(bool on)
@@ -147,6 +171,8 @@ void DocPlay::setFullScreenView(bool on)
     else
         showMaximized();
     m_pane->setBars(!on);
+    // The full-screen view has no menu to leave it by: Esc is the program's there, the office's otherwise.
+    m_pane->setProgramKeys(on ? QList<QKeySequence>{QKeySequence(Qt::Key_Escape)} : QList<QKeySequence>{});
 }
 
 std::unique_ptr<PlayPane> makeOfficePlayPane()

@@ -1,10 +1,12 @@
 #pragma once
 // The play window "播放投影": a top-level window holding an editable Writer pane of the program's
-// office, page boundaries hidden. Full screen is frameless with the pane's bars off; otherwise the
-// window is maximised, framed and shows the bars.
+// office, page boundaries hidden. Full screen is frameless with the pane's bars off, and Esc runs
+// escape there; otherwise the window is maximised, framed and shows the bars.
 #include "projection/PlayPane.h"
 
 #include <QWidget>
+
+#include <functional>
 
 namespace quor::office {
 class DocPane;
@@ -21,7 +23,15 @@ public:
     void setFullScreenView(bool on);
     bool fullScreenView() const { return m_fullScreen; }
 
+    // Esc in the full-screen view, in the office's page or in the window itself.
+    std::function<void()> escape;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    bool takeEscape();
+
     office::DocPane* m_pane;
     bool m_fullScreen = false;
 };

@@ -21,9 +21,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace quor::show {
 
@@ -142,6 +144,8 @@ bool FormQVTY::OpenQV()
             if (m_docPlay)
                 m_docPlay->close();
             m_docPlay = MakePlayPane ? MakePlayPane() : makeOfficePlayPane();
+            // Ending the play closes the play window: the key's handling must be over first.
+            m_docPlay->escape = [this] { QTimer::singleShot(0, this, &FormQVTY::endPlay); };
             m_docPlay->open(templateFile());
         });
         s.step([&] {
@@ -149,7 +153,7 @@ bool FormQVTY::OpenQV()
             if (QVSet.zoom > 0)
                 m_docPlay->setZoom(QVSet.zoom);
             m_docPlay->activate();
-            raise();
+            stayAbove(m_docPlay->window());
         });
         s.step([&] {
             m_listClick = false;
@@ -164,6 +168,18 @@ bool FormQVTY::OpenQV()
         CurXHQV = m_xhs.isEmpty() ? 1 : m_xhs.first();
         ShowTi(CurXHQV);
     });
+}
+
+void FormQVTY::stayAbove(QWidget* play)
+{
+    // A window manager puts a focused full-screen window above every window that stays on top, but keeps
+    // a window's transients above it: the bar belongs to the play window (taken when the bar shows).
+    if (play) {
+        winId();
+        play->winId();
+        windowHandle()->setTransientParent(play->windowHandle());
+    }
+    raise();
 }
 
 void FormQVTY::fTool()
@@ -292,6 +308,15 @@ void FormQVTY::Form_Activate()
 {
     m_clock.resume();
     Timer1->start();
+}
+
+void FormQVTY::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_docPlay && m_docPlay->fullScreen()) {
+        endPlay();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool FormQVTY::event(QEvent* event)

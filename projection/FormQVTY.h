@@ -82,9 +82,13 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // Esc ends a full-screen play.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void placeOnScreen();
+    // Keeps the bar above the play window, also where a window manager lifts a full-screen window.
+    void stayAbove(QWidget* play);
     void endPlay();
     void playMediaOf(const QString& prefix);
     void showHelp();

@@ -41,6 +41,9 @@ public:
     virtual void activate() = 0;
     // The top-level play window; null while none exists.
     virtual QWidget* window() const = 0;
+
+    // Run when Esc is pressed in the play window while it shows the full-screen view.
+    std::function<void()> escape;
 };
 
 // Makes the player's document; apps and tests may replace it. Default: the office play window.

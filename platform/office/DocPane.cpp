@@ -63,6 +63,10 @@ DocPane::Impl::Impl(DocPane* pane) : q(pane)
             uno::switchBars(frame.get(), false);
         }
     };
+    link->onProgressShown = [this] {
+        if (bars == false && frameAlive() && document.is())
+            uno::hideProgressBar(frame.get());
+    };
 }
 
 DocPane::Impl::~Impl()
@@ -72,6 +76,7 @@ DocPane::Impl::~Impl()
     link->pane = nullptr;
     link->onKey = nullptr;
     link->onBarShown = nullptr;
+    link->onProgressShown = nullptr;
 }
 
 void DocPane::Impl::readProgramKeys()
@@ -81,7 +86,8 @@ void DocPane::Impl::readProgramKeys()
         if (seq.count() != 1)
             return;
         const QKeyCombination k = seq[0];
-        const bool fkey = k.key() >= Qt::Key_F1 && k.key() <= Qt::Key_F35;
+        // Esc types nothing: taking it leaves the typist all the text keys.
+        const bool fkey = (k.key() >= Qt::Key_F1 && k.key() <= Qt::Key_F35) || k.key() == Qt::Key_Escape;
         if (fkey || (k.keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             keys.insert(k.toCombined());
     };

@@ -86,15 +86,16 @@ public:
     // Switches menu bar, standard, formatting and drawing toolbars, status bar and rulers; each step on its
     // own, a bar the office lacks is skipped.
     void setBars(bool on);
-    // Resource names of the bars now shown ("private:resource/…"), plus "rulers" while rulers show.
+    // Resource names of the bars now shown ("private:resource/…", the progress bar included), plus "rulers"
+    // while rulers show.
     QStringList visibleBars() const;
     // How often the pane hid its bars again after the office showed one by itself (each time a few dozen
     // office calls).
     int barsHiddenAgain() const;
 
-    // The program's keys stay the program's: while the office window has the focus, the Ctrl, Alt and
-    // function-key shortcuts of the actions of the pane's window (read at each load) and the keys given to
-    // setProgramKeys never reach the office; each triggers its enabled action. A handler is asked first (on
+    // The program's keys stay the program's: while the office window has the focus, the Ctrl, Alt, Esc and
+    // function-key shortcuts of the actions of the pane's window (read at each load) and of the keys given
+    // to setProgramKeys never reach the office; each triggers its enabled action. A handler is asked first (on
     // the Qt thread) and returns true when it took the key. The office's own close, quit and save commands
     // never run in a pane, whatever key or menu asks for them.
     void setShortcutHandler(std::function<bool(const QKeySequence&)> handler);

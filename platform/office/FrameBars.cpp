@@ -23,6 +23,9 @@ const char* const kBars[] = {
 
 const QString kRulers = QStringLiteral("rulers");
 
+// Not among the layout manager's elements: it lives in the status bar, or on its own without one.
+const char* const kProgressBar = "private:resource/progressbar/progressbar";
+
 Reference<css::frame::XLayoutManager> layoutManager(const Reference<css::frame::XFrame>& frame)
 {
     Reference<css::beans::XPropertySet> props(frame, UNO_QUERY_THROW);
@@ -36,6 +39,11 @@ Reference<css::beans::XPropertySet> viewSettings(const Reference<css::frame::XFr
 }
 
 } // namespace
+
+void hideProgressBar(const Reference<css::frame::XFrame>& frame)
+{
+    ignoringErrors([&] { layoutManager(frame)->hideElement(OUString::createFromAscii(kProgressBar)); });
+}
 
 void switchBars(const Reference<css::frame::XFrame>& frame, bool on)
 {
@@ -62,6 +70,8 @@ void switchBars(const Reference<css::frame::XFrame>& frame, bool on)
                 }
             });
         }
+        if (!on)
+            hideProgressBar(frame);
     }
     ignoringErrors([&] { viewSettings(frame)->setPropertyValue(OUString("ShowRulers"), Any(on)); });
 }
@@ -75,6 +85,8 @@ QStringList visibleBars(const Reference<css::frame::XFrame>& frame)
         if (lm->isElementVisible(name))
             shown << toQString(name);
     }
+    if (const OUString progress = OUString::createFromAscii(kProgressBar); lm->isElementVisible(progress))
+        shown << toQString(progress);
     bool rulers = false;
     viewSettings(frame)->getPropertyValue(OUString("ShowRulers")) >>= rulers;
     if (rulers)

@@ -11,7 +11,11 @@ namespace quor::office::uno {
 // rulers of its view; each step on its own, a bar the office lacks is skipped. Nothing fails.
 void switchBars(const Reference<css::frame::XFrame>& frame, bool on);
 
-// Resource names of the frame's bars now shown ("private:resource/…"), plus "rulers" while rulers show.
+// Hides the progress bar that a load or insertion left at the bottom of a frame without status bar.
+void hideProgressBar(const Reference<css::frame::XFrame>& frame);
+
+// Resource names of the frame's bars now shown ("private:resource/…", the progress bar included), plus
+// "rulers" while rulers show.
 QStringList visibleBars(const Reference<css::frame::XFrame>& frame);
 
 } // namespace quor::office::uno

@@ -154,30 +154,42 @@ public:
         if (event != css::frame::LayoutManagerEvents::UIELEMENT_VISIBLE &&
             event != css::frame::LayoutManagerEvents::VISIBLE)
             return;
-        // The progress bar of every load and file insertion shows for its length and goes by itself:
-        // hiding the bars again after each would cost a few dozen office calls per question shown.
+        // The progress bar of every load and file insertion is no bar to hide again (a few dozen office
+        // calls per question shown); but without a status bar to live in, it stays at the bottom, empty,
+        // once the work is done: it alone goes then.
         OUString element;
-        if (event == css::frame::LayoutManagerEvents::UIELEMENT_VISIBLE && (info >>= element) &&
-            element.startsWith("private:resource/progressbar/"))
-            return;
+        const bool progress = event == css::frame::LayoutManagerEvents::UIELEMENT_VISIBLE && (info >>= element) &&
+                              element.startsWith("private:resource/progressbar/");
         std::lock_guard lock(m_link->mutex);
-        if (!m_link->pane || !m_link->barsHidden || m_link->rehidePosted)
+        if (!m_link->pane || !m_link->barsHidden)
             return;
-        m_link->rehidePosted = true;
-        std::shared_ptr<PaneLink> link = m_link;
-        QMetaObject::invokeMethod(m_link->pane, [link] {
-            {
-                std::lock_guard l(link->mutex);
-                link->rehidePosted = false;
-            }
-            if (link->onBarShown)
-                link->onBarShown();
-        }, Qt::QueuedConnection);
+        if (progress)
+            postOnce(&PaneLink::progressPosted, &PaneLink::onProgressShown);
+        else
+            postOnce(&PaneLink::rehidePosted, &PaneLink::onBarShown);
     }
 
     void SAL_CALL disposing(const css::lang::EventObject&) override {}
 
 private:
+    // With the link's mutex held: runs the link's handler on the Qt thread, once for any number of reports
+    // before it runs (queued, so after the office call that caused them has returned).
+    void postOnce(bool PaneLink::*posted, std::function<void()> PaneLink::*handler)
+    {
+        if (m_link.get()->*posted)
+            return;
+        m_link.get()->*posted = true;
+        std::shared_ptr<PaneLink> link = m_link;
+        QMetaObject::invokeMethod(m_link->pane, [link, posted, handler] {
+            {
+                std::lock_guard l(link->mutex);
+                link.get()->*posted = false;
+            }
+            if (link.get()->*handler)
+                (link.get()->*handler)();
+        }, Qt::QueuedConnection);
+    }
+
     Reference<css::frame::XDispatchProvider> slaveProvider()
     {
         std::lock_guard lock(m_mutex);

@@ -25,15 +25,17 @@ struct PaneLink {
     QSet<int> programKeys;    // QKeyCombination::toCombined() of the keys the office never gets
     bool barsHidden = false;  // bars the office shows by itself again are hidden once more
     bool rehidePosted = false;
+    bool progressPosted = false;
     std::function<void(const QKeySequence&)> onKey; // run on the Qt thread
     std::function<void()> onBarShown;                // run on the Qt thread
+    std::function<void()> onProgressShown;           // run on the Qt thread
 };
 
 // The office's own commands that end, close or save a document or the office; a pane never runs them.
 const QStringList& blockedCommands();
 
 // Registers the listeners on a pane's frame: its dispatches of the blocked commands go nowhere, and bars
-// that come back while the link says hidden are reported. Returns the interceptor, to release it again.
+// and progress bars that come back while the link says hidden are reported. Returns the interceptor, to release it again.
 Reference<css::frame::XDispatchProviderInterceptor> guardFrame(const Reference<css::frame::XFrame>& frame,
                                                                const std::shared_ptr<PaneLink>& link);
 void releaseFrame(const Reference<css::frame::XFrame>& frame,

@@ -2,15 +2,18 @@
 // Helpers of the tests that run on a real X server (label x11). Header-only.
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace quor::test {
 
@@ -36,6 +39,57 @@ inline ::testing::AssertionResult programInstalled(const QString& name)
     if (!QStandardPaths::findExecutable(name).isEmpty())
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << name.toStdString() << " not installed";
+}
+
+// openbox managing the display until the object goes.
+class WindowManager {
+public:
+    ~WindowManager()
+    {
+        m_wm.terminate();
+        m_wm.waitForFinished(5000);
+    }
+    // Starts it and waits until it manages the screen (it runs its start-up command then).
+    ::testing::AssertionResult start()
+    {
+        if (auto installed = programInstalled(QStringLiteral("openbox")); !installed)
+            return installed;
+        const QString started = m_dir.filePath(QStringLiteral("started"));
+        m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                                               QStringLiteral("touch '") + started + QStringLiteral("'")});
+        if (!m_wm.waitForStarted() || !waitFor([&] { return QFileInfo::exists(started); }))
+            return ::testing::AssertionFailure() << "openbox did not start";
+        return ::testing::AssertionSuccess();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_wm;
+};
+
+// The tests of fixture Base, run under openbox, started once for the suite.
+template <class Base> class UnderWindowManager : public Base {
+protected:
+    static void SetUpTestSuite()
+    {
+        wm() = std::make_unique<WindowManager>();
+        ASSERT_TRUE(wm()->start());
+    }
+    static void TearDownTestSuite() { wm().reset(); }
+
+private:
+    static std::unique_ptr<WindowManager>& wm()
+    {
+        static std::unique_ptr<WindowManager> manager;
+        return manager;
+    }
+};
+
+// Runs xdotool with args (mouse and keys through the X server, as a user's).
+inline void xdotool(const QStringList& args)
+{
+    ASSERT_TRUE(programInstalled(QStringLiteral("xdotool")));
+    ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << args.join(' ').toStdString();
 }
 
 // Geometry of the X windows below a window (each relative to its own parent), as the X server has them.

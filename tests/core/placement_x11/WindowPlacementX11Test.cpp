@@ -4,10 +4,7 @@
 #include "support/X11Windows.h"
 
 #include <QApplication>
-#include <QFileInfo>
-#include <QProcess>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -17,28 +14,8 @@ using test::waitFor;
 
 namespace {
 
-class PlacementUnderWindowManager : public ::testing::Test {
+class PlacementUnderWindowManager : public test::UnderWindowManager<::testing::Test> {
 protected:
-    static void SetUpTestSuite()
-    {
-        ASSERT_TRUE(test::programInstalled(QStringLiteral("openbox")));
-        // openbox runs its start-up command once it manages the screen.
-        static QTemporaryDir dir;
-        const QString started = dir.filePath(QStringLiteral("started"));
-        wm = new QProcess;
-        wm->start(QStringLiteral("openbox"),
-                  {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
-                   QStringLiteral("touch '") + started + QStringLiteral("'")});
-        ASSERT_TRUE(wm->waitForStarted());
-        ASSERT_TRUE(waitFor([&] { return QFileInfo::exists(started); })) << "openbox did not start";
-    }
-    static void TearDownTestSuite()
-    {
-        wm->terminate();
-        wm->waitForFinished(5000);
-        delete wm;
-    }
-
     // Shows w and waits until the window manager has framed it and it is on the screen.
     static void showFramed(QWidget& w)
     {
@@ -48,11 +25,7 @@ protected:
         })) << "the window manager does not frame the window: exposed "
             << w.windowHandle()->isExposed() << " frame " << w.frameGeometry().height() - w.height();
     }
-
-    static QProcess* wm;
 };
-
-QProcess* PlacementUnderWindowManager::wm = nullptr;
 
 // The paper import window places itself centred against the bottom edge of the screen before it is shown,
 // when its frame is not known yet; the window manager's title bar then pushed its bottom edge off the screen.

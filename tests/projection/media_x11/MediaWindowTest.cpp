@@ -1,15 +1,14 @@
 // The media window under X: sound and pictures play in it, one window is reused, other types write no file.
+#include "support/PngBytes.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/FrmSWF.h"
 #include "projection/MediaPlay.h"
 #include "projection/store/Document.h"
 
-#include <QBuffer>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSignalSpy>
@@ -94,17 +93,6 @@ QByteArray makeAvi(int w, int h, int frames)
     }
     const QByteArray body = QByteArray("AVI ", 4) + hdrl + chunk("LIST", movi) + chunk("idx1", idx1);
     return chunk("RIFF", body);
-}
-
-QByteArray makePng(int w, int h)
-{
-    QImage img(w, h, QImage::Format_RGB32);
-    img.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
 }
 
 // Files of the private temporary folder.
@@ -206,7 +194,7 @@ TEST_F(MediaWindow, WavLoadsAndPlaysWithoutAudioDevice)
 
 TEST_F(MediaWindow, PngShowsWholeWithItsProportions)
 {
-    addRow(1, {}, {}, QStringLiteral(".Png"), makePng(400, 100));
+    addRow(1, {}, {}, QStringLiteral(".Png"), test::pngBytes(400, 100));
     FrmSWF* w = playLoaded(QStringLiteral("DA"), 1);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->showsPicture());
@@ -225,7 +213,7 @@ TEST_F(MediaWindow, PngShowsWholeWithItsProportions)
 
 TEST_F(MediaWindow, OneWindowReusedWithTheNewCaption)
 {
-    addRow(2, QStringLiteral("wav"), makeWav(500), QStringLiteral("png"), makePng(40, 30));
+    addRow(2, QStringLiteral("wav"), makeWav(500), QStringLiteral("png"), test::pngBytes(40, 30));
     FrmSWF* first = playLoaded(QStringLiteral("tm"), 2);
     ASSERT_NE(first, nullptr);
     const QString soundFile = first->mediaFile();
@@ -240,7 +228,7 @@ TEST_F(MediaWindow, OneWindowReusedWithTheNewCaption)
 
 TEST_F(MediaWindow, ClosePlayWindowOnlyForAnotherQuestion)
 {
-    addRow(4, QStringLiteral("png"), makePng(20, 20));
+    addRow(4, QStringLiteral("png"), test::pngBytes(20, 20));
     ClosePlayWindow(4); // no window: nothing happens
     EXPECT_EQ(mediaWindow(), nullptr);
 
@@ -287,8 +275,8 @@ TEST_F(MediaWindow, UncompressedAviShowsItsPictures)
 
 TEST_F(MediaWindow, AWindowDeletedWithoutACloseClearsTheFlag)
 {
-    addRow(8, QStringLiteral("png"), makePng(20, 20));
-    addRow(9, QStringLiteral("png"), makePng(20, 20));
+    addRow(8, QStringLiteral("png"), test::pngBytes(20, 20));
+    addRow(9, QStringLiteral("png"), test::pngBytes(20, 20));
     ASSERT_NE(playLoaded(QStringLiteral("tm"), 8), nullptr);
     delete mediaWindow();
     EXPECT_FALSE(MediaWinOpen);

@@ -1,6 +1,7 @@
 // The player's bar window over a real projection document made by the store, with a play pane that
 // keeps the document as text: the list, moving, answers, saving, the bar's words and keys, the clock's
 // wiring and the end of a play.
+#include "support/PngBytes.h"
 #include "projection/BarMovie.h"
 #include "projection/Drawing.h"
 #include "projection/FormQVTY.h"
@@ -14,11 +15,9 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
-#include <QImage>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,17 +87,6 @@ private:
     PaneState& m_s;
 };
 
-QByteArray pngBytes()
-{
-    QImage img(8, 8, QImage::Format_RGB32);
-    img.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buf(&bytes);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    return bytes;
-}
-
 class Player : public ::testing::Test {
 protected:
     void SetUp() override
@@ -142,7 +130,7 @@ protected:
                 f.dabin = QStringLiteral("答案文档%1").arg(k).toUtf8();
             const qint64 id = DocCn->appendQuestion(f);
             if (k == 2)
-                DocCn->setMedia(id, qvty::Side::Question, QStringLiteral("png"), pngBytes());
+                DocCn->setMedia(id, qvty::Side::Question, QStringLiteral("png"), test::pngBytes(8, 8));
         }
     }
 
@@ -382,7 +370,7 @@ TEST_F(Player, DialogsHelpAndDragFromTheBar)
 TEST_F(Player, QuestionMediaPlaysAndAnotherQuestionsWindowCloses)
 {
     makeDocument(4);
-    DocCn->setMedia(DocCn->idOfXh(4), qvty::Side::Answer, QStringLiteral("png"), pngBytes());
+    DocCn->setMedia(DocCn->idOfXh(4), qvty::Side::Answer, QStringLiteral("png"), test::pngBytes(8, 8));
     play();
     bar->ShockwaveFlash1_FSCommand(QStringLiteral("next"), QString());
     bar->ShockwaveFlash1_FSCommand(QStringLiteral("tmmt"), QString());
@@ -459,6 +447,39 @@ TEST_F(Player, EndReturnsToTheEditorOrQuits)
             EXPECT_TRUE(pane.open);
             EXPECT_EQ(pane.body, QStringLiteral("题目1"));
         }
+        delete bar;
+        bar = nullptr;
+        DocCn.reset();
+    }
+}
+
+// Esc ends a full-screen play, pressed on the bar or reported by the play window; in the framed view
+// the bar leaves Esc alone.
+TEST_F(Player, EscEndsAFullScreenPlay)
+{
+    const struct {
+        bool full;
+        bool onBar;
+    } cases[] = {{true, true}, {true, false}, {false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "full " << c.full << " on bar " << c.onBar);
+        makeDocument(1);
+        qvty::SettingsRecord r; // a new document plays full screen: the record says otherwise afterwards
+        r.fullScreen = c.full ? -1 : 0;
+        DocCn->writeSettings(r, std::nullopt);
+        quits = 0;
+        pane = {};
+        play();
+        bar->show();
+        if (c.onBar) {
+            QTest::keyClick(bar, Qt::Key_Escape);
+        } else {
+            ASSERT_TRUE(bar->DocPlay()->escape);
+            bar->DocPlay()->escape();
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(quits, c.full ? 1 : 0);
+        EXPECT_EQ(pane.open, !c.full);
         delete bar;
         bar = nullptr;
         DocCn.reset();

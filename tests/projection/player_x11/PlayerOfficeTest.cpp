@@ -1,8 +1,13 @@
 // The player with the office: real Word questions played in the play window, answers appended, a
-// question saved back, and the view taken from the settings record.
+// question saved back, and the view taken from the settings record; under a window manager the bar stays
+// above the full-screen page and Esc ends the play.
 #include "support/OfficeTestEnv.h"
+#include "support/PngBytes.h"
+#include "support/X11Windows.h"
 #include "projection/DocPlay.h"
 #include "projection/FormQVTY.h"
+#include "projection/FrmSWF.h"
+#include "projection/MediaPlay.h"
 #include "projection/ShowState.h"
 #include "projection/wptPKG.h"
 #include "projection/store/Document.h"
@@ -20,10 +25,14 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
 
 using namespace quor;
 using namespace quor::show;
+using test::waitFor;
 
 namespace {
 
@@ -164,7 +173,9 @@ TEST_F(PlayerOffice, PlaysAnswersSavesAndEnds)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), kPlayTitle);
     EXPECT_TRUE(window->isFullScreen());
-    EXPECT_TRUE(window->pane().visibleBars().isEmpty());
+    // The page alone: no bar, and no empty progress bar left at the bottom by the question's insertion.
+    EXPECT_TRUE(test::waitFor([&] { return window->pane().visibleBars().isEmpty(); }, 3000))
+        << window->pane().visibleBars().join(' ').toStdString();
     EXPECT_FALSE(window->pane().pageBoundaries());
     EXPECT_EQ(window->pane().zoom(), 120);
 
@@ -245,6 +256,81 @@ TEST_F(PlayerOffice, DamagedWordBytesNeverReachTheOfficeAndTheBarStays)
     EXPECT_TRUE(bar->isVisible());
     EXPECT_TRUE(boxes.shown().isEmpty());
     expectEnds(window);
+}
+
+// The window of the screen's stack (a window manager's frame, or the window itself) that holds w.
+Window stackedWindow(Display* d, Window w)
+{
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &n))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return w;
+        w = parent;
+    }
+}
+
+// True when a lies above b in the X server's stacking order.
+bool stackedAbove(QWidget* a, QWidget* b)
+{
+    Display* d = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    const Window wa = stackedWindow(d, a->winId());
+    const Window wb = stackedWindow(d, b->winId());
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
+    int ia = -1, ib = -1; // bottom first
+    for (unsigned i = 0; i < n; ++i) {
+        if (children[i] == wa)
+            ia = int(i);
+        if (children[i] == wb)
+            ib = int(i);
+    }
+    if (children)
+        XFree(children);
+    return ib >= 0 && ia > ib;
+}
+
+class PlayerUnderWindowManager : public test::UnderWindowManager<PlayerOffice> {};
+
+// A window manager lifts a focused full-screen window above the windows that stay on top: after a media
+// window closed and the play window had the focus again, the page covered the bar.
+TEST_F(PlayerUnderWindowManager, BarStaysAboveThePageAndEscEndsThePlay)
+{
+    ui::ScriptedMessageBoxes boxes;
+    chooseMediaBackend();
+    DocCn->setMedia(DocCn->idOfXh(1), qvty::Side::Question, QStringLiteral("png"), test::pngBytes(64, 48));
+    bar = FormQVTY::Load();
+    ASSERT_NE(bar, nullptr);
+    bar->Timer1->stop();
+    DocPlay* play = playWindow();
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return play->windowHandle()->isExposed() && play->frameGeometry() == play->screen()->geometry();
+    })) << "the page does not fill the screen";
+
+    command("tmmt");
+    FrmSWF* media = mediaWindow();
+    ASSERT_NE(media, nullptr);
+    ASSERT_TRUE(waitFor([&] { return media->windowHandle() && media->windowHandle()->isExposed(); }));
+    media->close();
+    play->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return play->isActiveWindow(); }));
+    EXPECT_FALSE(waitFor([&] { return !stackedAbove(bar, play); }, 1000)) << "the page covers the bar";
+    // Still the page alone, at the record's zoom.
+    EXPECT_TRUE(play->pane().visibleBars().isEmpty()) << play->pane().visibleBars().join(' ').toStdString();
+    EXPECT_EQ(play->pane().zoom(), 120);
+
+    // Esc typed into the page ends the play.
+    const QPoint page = play->mapToGlobal(play->rect().center());
+    test::xdotool({"mousemove", QString::number(page.x()), QString::number(page.y()), "click", "1"});
+    test::xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return quits == 1; })) << "Esc did not end the play";
+    EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
 } // namespace
