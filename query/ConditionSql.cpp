@@ -1,5 +1,6 @@
 #include "query/ConditionSql.h"
 
+#include "core/bank/SearchIndex.h"
 #include "platform/db/Database.h"
 #include "platform/db/Like.h"
 
@@ -71,6 +72,12 @@ struct Writer {
         sql += sqlName;
         shown += name;
     }
+    // Only in the statement that runs: the statement box shows what the rows mean.
+    void hidden(const db::Query& part)
+    {
+        sql += part.sql;
+        values += part.values;
+    }
     void value(const QVariant& v, const QString& readable)
     {
         sql += QLatin1Char('?');
@@ -134,6 +141,9 @@ void writeCondition(Writer& w, int row, const QString& word, const ConditionTabl
         w.value(pattern, literal(pattern));
         if (escaped.size() != word.size()) // the escape clause only where something was escaped
             w.fixed(QStringLiteral(" escape '\\'"));
+        // The rows the search index names, each still checked by the like.
+        if (const std::optional<db::Query> rows = table.searchIndexed ? SearchCandidates(row, word) : std::nullopt)
+            w.hidden(db::Query(QStringLiteral(" and ") + rows->sql, rows->values));
     } else {
         w.fixed(QStringLiteral(" = "));
         w.value(word, literal(word));
@@ -162,6 +172,7 @@ ConditionTable CheckedConditionTable(const db::Database& db, const QString& tabl
     const QStringList schema = db.columns(table);
     if (!schema.isEmpty())
         t.sqlName = db.checkedTable(table);
+    t.searchIndexed = table.compare(QLatin1String("timu"), Qt::CaseInsensitive) == 0 && SearchIndexInUse(db);
     for (const QString& name : names) {
         t.columns << name;
         const auto found = std::find_if(schema.begin(), schema.end(), [&](const QString& column) {

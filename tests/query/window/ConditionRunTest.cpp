@@ -2,6 +2,9 @@
 // values that could break a pasted statement; statements typed by hand.
 #include "QueryFixture.h"
 
+#include "core/bank/SearchIndex.h"
+#include "core/bank/TimuColumns.h"
+#include "platform/db/Like.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QPushButton>
@@ -183,6 +186,32 @@ TEST_F(ConditionRun, UncomparableWordsAreReportedNotRun)
         EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
         EXPECT_EQ(ids(rsList), Ids{1});
         EXPECT_EQ(questionListShown, 0);
+    }
+}
+
+// 模糊搜索 in the question text and the knowledge points reads the rows the search index names and
+// finds exactly the rows of the bare like, however long the word; the statement box shows the like.
+TEST_F(ConditionRun, FuzzyWordsInIndexedRowsFindTheRowsOfTheLike)
+{
+    exec("update timu set 知识点=题目文本");
+    ASSERT_TRUE(SearchIndexInUse(DBCn));
+    const ConditionTable t = CheckedConditionTable(DBCn, QStringLiteral("timu"), DBCn.columns(QStringLiteral("timu")));
+    ASSERT_TRUE(t.searchIndexed);
+    for (const int row : {colQuestionText, colPoints}) {
+        for (const char* word : {"函", "数", "c", "C", "%", "_", "'", "函数", "A_B", "50%", "的性质", "O'NEIL", "X"}) {
+            SCOPED_TRACE(std::to_string(row) + " " + word);
+            QList<ConditionRow> rows(ConditionRowCount);
+            rows[row].text = QString::fromUtf8(word);
+            const ConditionSql s = BuildConditionSql(t, rows, {});
+            EXPECT_TRUE(s.query.sql.contains(kSearchIndex));
+            EXPECT_FALSE(s.text.contains(kSearchIndex));
+            const db::Query like = db::likeContains(t.sqlColumns[row], QString::fromUtf8(word));
+            QString found = s.query.sql;
+            found.replace(QStringLiteral("select *"), QStringLiteral("select 库编号"));
+            EXPECT_EQ(DBCn.column(found + QStringLiteral(" order by 1"), s.query.values),
+                      DBCn.column(QStringLiteral("select 库编号 from timu where ") + like.sql + QStringLiteral(" order by 1"),
+                                  like.values));
+        }
     }
 }
 
