@@ -72,12 +72,6 @@ struct Writer {
         sql += sqlName;
         shown += name;
     }
-    // Only in the statement that runs: the statement box shows what the rows mean.
-    void hidden(const db::Query& part)
-    {
-        sql += part.sql;
-        values += part.values;
-    }
     void value(const QVariant& v, const QString& readable)
     {
         sql += QLatin1Char('?');
@@ -141,13 +135,20 @@ void writeCondition(Writer& w, int row, const QString& word, const ConditionTabl
         w.value(pattern, literal(pattern));
         if (escaped.size() != word.size()) // the escape clause only where something was escaped
             w.fixed(QStringLiteral(" escape '\\'"));
-        // The rows the search index names, each still checked by the like.
-        if (const std::optional<db::Query> rows = table.searchIndexed ? SearchCandidates(row, word) : std::nullopt)
-            w.hidden(db::Query(QStringLiteral(" and ") + rows->sql, rows->values));
+
     } else {
         w.fixed(QStringLiteral(" = "));
         w.value(word, literal(word));
     }
+}
+
+// The word's query of the bank's search index: a fuzzy word of an indexed text row.
+std::optional<db::Query> indexTerm(int row, const QString& word, const ConditionTable& table,
+                                   const ConditionOptions& options)
+{
+    if (!table.searchIndexed || !options.fuzzy || startsWithOperator(word) || IsNumericConditionRow(row))
+        return std::nullopt;
+    return SearchTerm(row, word);
 }
 
 } // namespace
@@ -190,6 +191,10 @@ ConditionSql BuildConditionSql(const ConditionTable& table, const QList<Conditio
     const QString rowJoiner = options.anyRow ? QStringLiteral(" or ") : QStringLiteral(" and ");
     Writer w;
     bool anyRowTakesPart = false;
+    // What the search index can find of the rows: a row joins it when each of its words has a term;
+    // rows joined with or join it only all together.
+    QList<db::Query> indexRows;
+    bool indexAll = true;
     const int last = std::min<int>(ConditionRowsUsed, int(rows.size()));
     for (int k = 0; k < last; ++k) {
         const QStringList words = ConditionWords(rows[k].text, options);
@@ -199,6 +204,14 @@ ConditionSql BuildConditionSql(const ConditionTable& table, const QList<Conditio
             w.fixed(rowJoiner);
         anyRowTakesPart = true;
         const QString wordJoiner = rows[k].allWords ? QStringLiteral(" and ") : QStringLiteral(" or ");
+        QList<db::Query> terms;
+        for (const QString& word : words)
+            if (const std::optional<db::Query> term = indexTerm(k, word, table, options))
+                terms << *term;
+        if (terms.size() == words.size())
+            indexRows << JoinSearchTerms(terms, rows[k].allWords);
+        else
+            indexAll = false;
         w.fixed(QStringLiteral("("));
         for (int i = 0; i < words.size(); ++i) {
             if (i > 0)
@@ -213,6 +226,13 @@ ConditionSql BuildConditionSql(const ConditionTable& table, const QList<Conditio
         out.error = QStringLiteral("没有这个表：") + table.name;
     out.text = QStringLiteral("select *  from ") + table.name + QStringLiteral(" where") + w.shown;
     out.query = db::Query(QStringLiteral("select * from ") + table.sqlName + QStringLiteral(" where") + w.sql, w.values);
+    // The rows the index finds, each still judged by the whole condition (the box shows that alone).
+    if (!indexRows.isEmpty() && (indexAll || !options.anyRow)) {
+        const db::Query found = SearchRows(JoinSearchTerms(indexRows, !options.anyRow));
+        out.query = db::Query(QStringLiteral("select * from ") + table.sqlName + QStringLiteral(" where ") + found.sql
+                                  + QStringLiteral(" and (") + w.sql + QLatin1Char(')'),
+                              found.values + w.values);
+    }
     return out;
 }
 

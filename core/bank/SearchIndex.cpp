@@ -11,24 +11,15 @@ namespace quor {
 namespace {
 
 // Bumped when what the index holds changes: a bank with another format gets it anew.
-constexpr int kFormat = 1;
-// The index's columns, with the timu column each holds.
-struct IndexedColumn {
-    int timu;
-    const char* name;
-};
-constexpr IndexedColumn kColumns[] = {{colQuestionText, "question_text"}, {colPoints, "points"}};
+constexpr int kFormat = 3;
 // Rows per statement while building, so the progress window moves.
 constexpr int kBuildChunk = 20000;
 
 const QString kTerms = QStringLiteral("temp.timu_search_terms");
 
-const char* indexColumn(int column)
+QString indexColumn(int column)
 {
-    for (const IndexedColumn& c : kColumns)
-        if (c.timu == column)
-            return c.name;
-    return nullptr;
+    return QStringLiteral("c%1").arg(column);
 }
 
 // "rowid, a || pad, b || pad FROM timu": the index's row of each question (NULL stays NULL).
@@ -36,16 +27,16 @@ QString indexedSelect(db::Database& db)
 {
     const QStringList names = db.columns(QStringLiteral("timu"));
     QString sql = QStringLiteral("SELECT rowid");
-    for (const IndexedColumn& c : kColumns)
-        sql += QStringLiteral(", ") + db::Database::quoteIdentifier(names.value(c.timu)) + QStringLiteral(" || char(1, 1)");
+    for (const int c : SearchIndexedColumns())
+        sql += QStringLiteral(", ") + db::Database::quoteIdentifier(names.value(c)) + QStringLiteral(" || char(1, 1)");
     return sql + QStringLiteral(" FROM timu");
 }
 
 QString insertInto()
 {
     QString sql = QStringLiteral("INSERT INTO ") + kSearchIndex + QStringLiteral("(rowid");
-    for (const IndexedColumn& c : kColumns)
-        sql += QStringLiteral(", ") + QLatin1String(c.name);
+    for (const int c : SearchIndexedColumns())
+        sql += QStringLiteral(", ") + indexColumn(c);
     return sql + QStringLiteral(") ");
 }
 
@@ -95,10 +86,10 @@ std::optional<QList<uint>> foldedCodePoints(const QString& text)
 QString SearchIndexSchema()
 {
     QStringList columns;
-    for (const IndexedColumn& c : kColumns)
-        columns << QLatin1String(c.name);
+    for (const int c : SearchIndexedColumns())
+        columns << indexColumn(c);
     return QStringLiteral("CREATE VIRTUAL TABLE ") + kSearchIndex + QStringLiteral(" USING fts5(")
-        + columns.join(QStringLiteral(", ")) + QStringLiteral(", tokenize='trigram')");
+        + columns.join(QStringLiteral(", ")) + QStringLiteral(", tokenize='trigram', detail='column')");
 }
 
 bool SearchIndexFresh(db::Database& db)
@@ -154,14 +145,11 @@ bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& p
         if (!SearchIndexFresh(db))
             BuildSearchIndex(db, progress);
         db.execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS ") + kTerms + QStringLiteral(" USING fts5vocab(main, ")
-                   + kSearchIndex + QStringLiteral(", 'instance')"));
+                   + kSearchIndex + QStringLiteral(", 'col')"));
     } catch (const db::DbError&) {
         return false; // searched as before, by reading every row
     }
-    QList<int> columns;
-    for (const IndexedColumn& c : kColumns)
-        columns << c.timu;
-    db.watchRows(QStringLiteral("timu"), columns, reindex);
+    db.watchRows(QStringLiteral("timu"), SearchIndexedColumns(), reindex);
     return true;
 }
 
@@ -170,25 +158,41 @@ bool SearchIndexInUse(const db::Database& db)
     return db.watchesRows(QStringLiteral("timu"));
 }
 
-bool IsSearchIndexed(int column)
+QList<int> SearchIndexedColumns()
 {
-    return indexColumn(column) != nullptr;
+    QList<int> out;
+    for (int c = colEdition; c < TimuUserColumns; ++c)
+        if (!IsQueriedAsNumber(c) && c != colLastUse && c != colUseCount)
+            out << c;
+    return out;
 }
 
-std::optional<db::Query> SearchCandidates(int column, const QString& text)
+bool IsSearchIndexed(int column)
 {
-    const char* name = indexColumn(column);
-    if (!name || text.isEmpty())
+    return SearchIndexedColumns().contains(column);
+}
+
+std::optional<db::Query> SearchTerm(int column, const QString& text)
+{
+    if (!IsSearchIndexed(column) || text.isEmpty())
         return std::nullopt;
-    const QString from = QStringLiteral("rowid in (select ");
-    if (text.toUcs4().size() >= 3) {
-        QString phrase = text;
-        phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        return db::Query(from + QStringLiteral("rowid from ") + kSearchIndex + QStringLiteral(" where ")
-                             + QLatin1String(name) + QStringLiteral(" match ?)"),
-                         {QLatin1Char('"') + phrase + QLatin1Char('"')});
+    const QString name = indexColumn(column);
+    const QList<uint> chars = text.toUcs4();
+    if (chars.size() >= 3) {
+        // Each of the word's trigrams (the index keeps no positions: a row holding them all may
+        // hold them apart, which the comparison then refuses).
+        QStringList trigrams;
+        for (qsizetype i = 0; i + 3 <= chars.size(); ++i) {
+            QString t = QString::fromUcs4(chars.constData() + i, 3);
+            t.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            trigrams << QLatin1Char('"') + t + QLatin1Char('"');
+        }
+        trigrams.removeDuplicates();
+        return db::Query(QStringLiteral("?"), {name + QStringLiteral(" : (") + trigrams.join(QStringLiteral(" AND "))
+                                                   + QLatin1Char(')')});
     }
-    // One or two characters: the rows with a trigram that starts with them.
+    // One or two characters: the rows with a trigram of the column that starts with them, each such
+    // term of the index's vocabulary a phrase of its own ('""', no phrase, when there is none).
     std::optional<QList<uint>> folded = foldedCodePoints(text);
     if (!folded)
         return std::nullopt;
@@ -197,10 +201,42 @@ std::optional<db::Query> SearchCandidates(int column, const QString& text)
     ++lastChar;
     if (lastChar >= 0xD800 && lastChar <= 0xDFFF)
         lastChar = 0xE000;
-    return db::Query(from + QStringLiteral("doc from ") + kTerms
-                         + QStringLiteral(" where term >= ? and term < ? and col = ?)"),
-                     {QString::fromUcs4(folded->constData(), folded->size()),
-                      QString::fromUcs4(next.constData(), next.size()), QLatin1String(name)});
+    return db::Query(QStringLiteral("(? || coalesce((select group_concat('\"' || replace(term, '\"', '\"\"') || '\"', "
+                                    "' OR ') from ")
+                         + kTerms + QStringLiteral(" where term >= ? and term < ? and col = ?), '\"\"') || ?)"),
+                     {name + QStringLiteral(" : ("), QString::fromUcs4(folded->constData(), folded->size()),
+                      QString::fromUcs4(next.constData(), next.size()), name, QStringLiteral(")")});
+}
+
+db::Query JoinSearchTerms(const QList<db::Query>& terms, bool all)
+{
+    db::Query out(QStringLiteral("(?"), {QStringLiteral("(")});
+    for (int i = 0; i < terms.size(); ++i) {
+        if (i > 0) {
+            out.sql += QStringLiteral(" || ?");
+            out.values << (all ? QStringLiteral(") AND (") : QStringLiteral(") OR ("));
+        }
+        out.sql += QStringLiteral(" || ") + terms[i].sql;
+        out.values += terms[i].values;
+    }
+    out.sql += QStringLiteral(" || ?)");
+    out.values << QStringLiteral(")");
+    return out;
+}
+
+db::Query SearchRows(const db::Query& term)
+{
+    return db::Query(QStringLiteral("rowid in (select rowid from ") + kSearchIndex + QStringLiteral(" where ")
+                         + kSearchIndex + QStringLiteral(" match ") + term.sql + QLatin1Char(')'),
+                     term.values);
+}
+
+std::optional<db::Query> SearchCandidates(int column, const QString& text)
+{
+    const std::optional<db::Query> term = SearchTerm(column, text);
+    if (!term)
+        return std::nullopt;
+    return SearchRows(*term);
 }
 
 } // namespace quor

@@ -60,9 +60,15 @@ QStringList ids(const db::Query& where)
 void expectIndexAgrees()
 {
     EXPECT_TRUE(SearchIndexFresh(DBCn));
-    const QString rows = QStringLiteral(" order by 1");
-    EXPECT_EQ(DBCn.rows(QStringLiteral("select rowid, question_text, points from timu_search") + rows),
-              DBCn.rows(QStringLiteral("select rowid, 题目文本 || char(1, 1), 知识点 || char(1, 1) from timu") + rows));
+    const QStringList names = DBCn.columns(QStringLiteral("timu"));
+    QString indexed = QStringLiteral("select rowid");
+    QString made = QStringLiteral("select rowid");
+    for (const int c : SearchIndexedColumns()) {
+        indexed += QStringLiteral(", c%1").arg(c);
+        made += QStringLiteral(", \"%1\" || char(1, 1)").arg(names.value(c));
+    }
+    EXPECT_EQ(DBCn.rows(indexed + QStringLiteral(" from timu_search order by 1")),
+              DBCn.rows(made + QStringLiteral(" from timu order by 1")));
     EXPECT_NO_THROW(DBCn.execute(QStringLiteral("insert into timu_search(timu_search) values ('integrity-check')")));
 }
 
@@ -103,7 +109,8 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
         }
     }
     EXPECT_FALSE(SearchCandidates(colPoints, QString()).has_value()); // an empty word matches every text
-    EXPECT_FALSE(SearchCandidates(colType, QStringLiteral("选择题")).has_value());
+    for (const int column : {colQuestionNo, colUseCount})
+        EXPECT_FALSE(SearchCandidates(column, QStringLiteral("12")).has_value());
 }
 
 TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
