@@ -11,7 +11,7 @@ namespace quor {
 namespace {
 
 // Bumped when what the index holds changes: a bank with another format gets it anew.
-constexpr int kFormat = 3;
+constexpr int kFormat = 4;
 // Rows per statement while building, so the progress window moves.
 constexpr int kBuildChunk = 20000;
 
@@ -129,6 +129,9 @@ void BuildSearchIndex(db::Database& db, const std::function<void(int percent)>& 
         done += db.execute(insert, {last, end});
         last = end.toLongLong();
     }
+    // One segment per term: a query then reads each term's rows in one run and can skip ahead.
+    db.execute(QStringLiteral("INSERT INTO ") + kSearchIndex + QLatin1Char('(') + kSearchIndex
+               + QStringLiteral(") VALUES ('optimize')"));
     db.execute(QStringLiteral("INSERT INTO ") + kSearchIndexState + QStringLiteral(" VALUES (?, ?, ?)"),
                {kFormat, done, highestRow(db)});
     t.commit();
