@@ -135,7 +135,6 @@ void writeCondition(Writer& w, int row, const QString& word, const ConditionTabl
         w.value(pattern, literal(pattern));
         if (escaped.size() != word.size()) // the escape clause only where something was escaped
             w.fixed(QStringLiteral(" escape '\\'"));
-
     } else {
         w.fixed(QStringLiteral(" = "));
         w.value(word, literal(word));
@@ -173,7 +172,6 @@ ConditionTable CheckedConditionTable(const db::Database& db, const QString& tabl
     const QStringList schema = db.columns(table);
     if (!schema.isEmpty())
         t.sqlName = db.checkedTable(table);
-    t.searchIndexed = table.compare(QLatin1String("timu"), Qt::CaseInsensitive) == 0 && SearchIndexInUse(db);
     for (const QString& name : names) {
         t.columns << name;
         const auto found = std::find_if(schema.begin(), schema.end(), [&](const QString& column) {
@@ -181,6 +179,10 @@ ConditionTable CheckedConditionTable(const db::Database& db, const QString& tabl
         });
         t.sqlColumns << (found != schema.end() ? db::Database::quoteIdentifier(*found) : QString());
     }
+    // The index keeps timu's columns by position: row k must search column k.
+    t.searchIndexed = table.compare(QLatin1String("timu"), Qt::CaseInsensitive) == 0 && SearchIndexInUse(db);
+    for (int k = 0; k < t.sqlColumns.size() && t.searchIndexed; ++k)
+        t.searchIndexed = t.sqlColumns[k].isEmpty() || t.sqlColumns[k] == db::Database::quoteIdentifier(schema.value(k));
     return t;
 }
 

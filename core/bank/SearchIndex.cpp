@@ -130,8 +130,8 @@ void BuildSearchIndex(db::Database& db, const std::function<void(int percent)>& 
         last = end.toLongLong();
     }
     // One segment per term: a query then reads each term's rows in one run and can skip ahead.
-    db.execute(QStringLiteral("INSERT INTO ") + kSearchIndex + QLatin1Char('(') + kSearchIndex
-               + QStringLiteral(") VALUES ('optimize')"));
+    db.execute(QStringLiteral("INSERT INTO ") + kSearchIndex + QLatin1Char('(') + kSearchIndex + QStringLiteral(") VALUES (?)"),
+               {QStringLiteral("optimize")});
     db.execute(QStringLiteral("INSERT INTO ") + kSearchIndexState + QStringLiteral(" VALUES (?, ?, ?)"),
                {kFormat, done, highestRow(db)});
     t.commit();
@@ -204,11 +204,12 @@ std::optional<db::Query> SearchTerm(int column, const QString& text)
     ++lastChar;
     if (lastChar >= 0xD800 && lastChar <= 0xDFFF)
         lastChar = 0xE000;
-    return db::Query(QStringLiteral("(? || coalesce((select group_concat('\"' || replace(term, '\"', '\"\"') || '\"', "
-                                    "' OR ') from ")
-                         + kTerms + QStringLiteral(" where term >= ? and term < ? and col = ?), '\"\"') || ?)"),
-                     {name + QStringLiteral(" : ("), QString::fromUcs4(folded->constData(), folded->size()),
-                      QString::fromUcs4(next.constData(), next.size()), name, QStringLiteral(")")});
+    const QString quote = QStringLiteral("\"");
+    return db::Query(QStringLiteral("(? || coalesce((select group_concat(? || replace(term, ?, ?) || ?, ?) from ") + kTerms
+                         + QStringLiteral(" where term >= ? and term < ? and col = ?), ?) || ?)"),
+                     {name + QStringLiteral(" : ("), quote, quote, quote + quote, quote, QStringLiteral(" OR "),
+                      QString::fromUcs4(folded->constData(), folded->size()),
+                      QString::fromUcs4(next.constData(), next.size()), name, quote + quote, QStringLiteral(")")});
 }
 
 db::Query JoinSearchTerms(const QList<db::Query>& terms, bool all)

@@ -222,6 +222,10 @@ TEST_F(ConditionRun, RowsJoinedFindTheRowsOfTheLike)
 {
     const ConditionTable t = CheckedConditionTable(DBCn, QStringLiteral("timu"), DBCn.columns(QStringLiteral("timu")));
     ASSERT_TRUE(t.searchIndexed);
+    // Rows that name the columns in another order would search the index's columns of other rows.
+    QStringList swapped = DBCn.columns(QStringLiteral("timu"));
+    swapped.swapItemsAt(colQuestionText, colPoints);
+    EXPECT_FALSE(CheckedConditionTable(DBCn, QStringLiteral("timu"), swapped).searchIndexed);
     const struct {
         const char* name;
         std::vector<std::pair<int, const char*>> rows;
