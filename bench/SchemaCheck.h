@@ -10,7 +10,8 @@
 
 namespace quor::bench {
 
-inline void printSchemaCheck(const QString& path, const char* what)
+// virtualTables: the statements of the virtual tables the file may hold (a bank's search index).
+inline void printSchemaCheck(const QString& path, const char* what, const QStringList& virtualTables = {})
 {
     std::vector<double> open, check;
     for (int i = 0; i < 20; ++i) {
@@ -20,7 +21,7 @@ inline void printSchemaCheck(const QString& path, const char* what)
         db.openReadOnly(path);
         open.push_back(t.nsecsElapsed() / 1e6);
         t.restart();
-        const bool plain = db.hasPlainSchema({});
+        const bool plain = db.hasPlainSchema({}, virtualTables);
         check.push_back(t.nsecsElapsed() / 1e6);
         if (!plain) {
             std::printf("%s: schema refused\n", what);

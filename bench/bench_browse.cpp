@@ -11,9 +11,12 @@
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "SchemaCheck.h"
+#include "SearchIndexFigures.h"
 #include "WholeBankList.h"
 #include "browse/Formmain.h"
+#include "core/bank/MdlTree.h"
 #include "core/bank/Module1.h"
+#include "core/bank/SearchIndex.h"
 #include "core/bank/SettingsStore.h"
 #include "platform/db/Database.h"
 #include "platform/office/DocPane.h"
@@ -213,9 +216,26 @@ void BM_ShowTimeTab(benchmark::State& state)
     w.SSTab1->setCurrentIndex(0);
 }
 
+// The knowledge-point list as it was before the search index: every knowledge point of the bank read
+// and compared (the same rows).
+db::Query formerKnowledgePointList(const db::Query& list, const QString& point)
+{
+    const db::Query now = KnowledgePointListed(point);
+    db::Query former = list;
+    const qsizetype at = former.sql.indexOf(now.sql);
+    if (at < 0)
+        return list;
+    former.sql.replace(at, now.sql.size(),
+                       QStringLiteral("库编号 in (select 库编号 from timu where contains_text(知识点, ?))"));
+    // The condition's values come first (the list adds the type filter's after them).
+    former.values = QVariantList{point} + list.values.mid(now.values.size());
+    return former;
+}
+
 // Tree click to the grid painted and then to the preview; arg 0 the node, arg 1 with the type
 // filter "选择题", arg 2 the mode: 0 now, 1 the former order (preview first), 2 the plain-SQL
-// baseline (count and first page of the raw statement).
+// baseline (count and first page of the raw statement), 3 (a knowledge point) the former
+// statement without the search index by plain SQL.
 void BM_TreeClick(benchmark::State& state)
 {
     Formmain& w = *g_window;
@@ -241,9 +261,13 @@ void BM_TreeClick(benchmark::State& state)
     };
     double grid = 0, preview = 0;
     click();
-    const db::Query list = w.ListSQL;
+    const db::Query list = mode == 3 ? formerKnowledgePointList(w.ListSQL, node->text(0)) : w.ListSQL;
+    if (mode == 3 && list.sql == w.ListSQL.sql) {
+        state.SkipWithError("no knowledge-point condition in the list");
+        return;
+    }
     for (auto _ : state) {
-        if (mode == 2) {
+        if (mode >= 2) {
             QElapsedTimer t;
             t.start();
             plainFirstPage(DBCn, list, pageSize());
@@ -260,7 +284,7 @@ void BM_TreeClick(benchmark::State& state)
     report(state, grid, preview);
     state.counters["rows"] = rsList.recordCount();
     state.counters["page_rows"] = w.PageQuestionCount;
-    const char* modes[] = {"now", "former order", "plain SQL"};
+    const char* modes[] = {"now", "former order", "plain SQL", "former statement (scan), plain SQL"};
     state.SetLabel(node->text(0).toStdString() + ", " + modes[mode]);
 }
 
@@ -342,7 +366,7 @@ void BM_RowChangeToPreview(benchmark::State& state)
 void BM_SchemaCheck(benchmark::State& state)
 {
     for (auto _ : state)
-        bench::printSchemaCheck(bankPath(), "bank");
+        bench::printSchemaCheck(bankPath(), "bank", {SearchIndexSchema()});
 }
 
 BENCHMARK(BM_SchemaCheck)->Iterations(1);
@@ -351,6 +375,8 @@ BENCHMARK(BM_FillTrees)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK(BM_ShowTimeTab)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_TreeClick)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0, 1, 2}})
+    ->Args({2, 0, 3})
+    ->Args({2, 1, 3})
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();
@@ -363,6 +389,11 @@ int main(int argc, char** argv)
     const bool x11 = program.office();
     PrintedBoxes boxes;
     // The first opening of a bank also builds the list's sort index once (printed with the index).
+    if (!bench::ensureBank()) {
+        std::fprintf(stderr, "no bank at %s\n", qPrintable(bankPath()));
+        return 1;
+    }
+    bench::printSearchIndex(bankPath(), true);
     QElapsedTimer firstOpen;
     firstOpen.start();
     if (!bench::openBank())

@@ -1,17 +1,23 @@
 // The question query window on a bank of 100,000 questions: a three-row condition query with
 // 模糊搜索 from 查询 to its first page of rows read (what the main window's grid reads to show it),
-// and the rebuild of the statement that follows every key typed in a row.
+// and the rebuild of the statement that follows every key typed in a row. Beside them the same
+// statement by plain SQL (its count and first page), with the bank's search index and without it
+// (the former statement, a scan).
 // The bank is the one bench_browse uses, made once by makebank (beside this program) in the
 // temporary folder and kept there. Runs without a display (offscreen).
 #include "BenchBank.h"
 #include "BenchProgram.h"
+#include "SearchIndexFigures.h"
 #include "core/bank/Module1.h"
 #include "core/bank/SettingsStore.h"
+#include "platform/db/Database.h"
+#include "query/ConditionSql.h"
 #include "query/QueryHooks.h"
 #include "query/frmquer.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <benchmark/benchmark.h>
@@ -69,6 +75,34 @@ void BM_ThreeRowFuzzyQueryToFirstPage(benchmark::State& state)
     state.SetLabel(w.Text1->toPlainText().toStdString());
 }
 
+// The three-row statement by plain SQL: its count and its first page of rows. Arg 0: with the
+// search index (what 查询 runs), 1: without it (the former statement).
+void BM_ThreeRowFuzzyPlainSql(benchmark::State& state)
+{
+    frmquer& w = *g_window;
+    enterThreeRows(w);
+    ConditionTable table = w.conditionTable();
+    table.searchIndexed = table.searchIndexed && state.range(0) == 0;
+    const db::Query list = BuildConditionSql(table, w.conditionRows(), w.conditionOptions()).query;
+    const int pageSize = std::max(1, int(SettingNumber(DFTSet[cMeiYeTiShu].value1)));
+    qint64 rows = 0;
+    for (auto _ : state) {
+        QString counted = list.sql;
+        counted.replace(QStringLiteral("select *"), QStringLiteral("select count(*)"));
+        rows = DBCn.scalar(counted, list.values).toLongLong();
+        db::Query page = list;
+        page.sql += QStringLiteral(" limit ?");
+        page.values << pageSize;
+        db::Recordset rs;
+        rs.open(DBCn, page);
+        for (; !rs.eof(); rs.moveNext())
+            for (int c = 0; c < rs.fieldCount(); ++c)
+                benchmark::DoNotOptimize(rs.value(c));
+    }
+    state.counters["rows"] = rows;
+    state.SetLabel(state.range(0) ? "former statement (scan), plain SQL" : "with the search index, plain SQL");
+}
+
 void BM_RebuildStatement(benchmark::State& state)
 {
     frmquer& w = *g_window;
@@ -80,6 +114,7 @@ void BM_RebuildStatement(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_ThreeRowFuzzyQueryToFirstPage)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ThreeRowFuzzyPlainSql)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RebuildStatement)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
@@ -87,6 +122,9 @@ int main(int argc, char** argv)
     bench::Program program(argc, argv, {bench::ProgramNeeds::Office::No, true});
     PrintedBoxes boxes;
     g_boxes = &boxes;
+    if (!bench::ensureBank())
+        return 1;
+    bench::printSearchIndex(bench::bankPath(), false); // bench_browse times its build
     if (!bench::openBank())
         return 1;
     DftSetInit();

@@ -1,5 +1,6 @@
 #include "query/ConditionSql.h"
 
+#include "core/bank/SearchIndex.h"
 #include "platform/db/Database.h"
 #include "platform/db/Like.h"
 
@@ -140,6 +141,15 @@ void writeCondition(Writer& w, int row, const QString& word, const ConditionTabl
     }
 }
 
+// The word's query of the bank's search index: a fuzzy word of an indexed text row.
+std::optional<db::Query> indexTerm(int row, const QString& word, const ConditionTable& table,
+                                   const ConditionOptions& options)
+{
+    if (!table.searchIndexed || !options.fuzzy || startsWithOperator(word) || IsNumericConditionRow(row))
+        return std::nullopt;
+    return SearchTerm(row, word);
+}
+
 } // namespace
 
 bool IsNumericConditionRow(int row)
@@ -169,6 +179,10 @@ ConditionTable CheckedConditionTable(const db::Database& db, const QString& tabl
         });
         t.sqlColumns << (found != schema.end() ? db::Database::quoteIdentifier(*found) : QString());
     }
+    // The index keeps timu's columns by position: row k must search column k.
+    t.searchIndexed = table.compare(QLatin1String("timu"), Qt::CaseInsensitive) == 0 && SearchIndexInUse(db);
+    for (int k = 0; k < t.sqlColumns.size() && t.searchIndexed; ++k)
+        t.searchIndexed = t.sqlColumns[k].isEmpty() || t.sqlColumns[k] == db::Database::quoteIdentifier(schema.value(k));
     return t;
 }
 
@@ -179,6 +193,10 @@ ConditionSql BuildConditionSql(const ConditionTable& table, const QList<Conditio
     const QString rowJoiner = options.anyRow ? QStringLiteral(" or ") : QStringLiteral(" and ");
     Writer w;
     bool anyRowTakesPart = false;
+    // What the search index can find of the rows: a row joins it when each of its words has a term;
+    // rows joined with or join it only all together.
+    QList<db::Query> indexRows;
+    bool indexAll = true;
     const int last = std::min<int>(ConditionRowsUsed, int(rows.size()));
     for (int k = 0; k < last; ++k) {
         const QStringList words = ConditionWords(rows[k].text, options);
@@ -188,6 +206,14 @@ ConditionSql BuildConditionSql(const ConditionTable& table, const QList<Conditio
             w.fixed(rowJoiner);
         anyRowTakesPart = true;
         const QString wordJoiner = rows[k].allWords ? QStringLiteral(" and ") : QStringLiteral(" or ");
+        QList<db::Query> terms;
+        for (const QString& word : words)
+            if (const std::optional<db::Query> term = indexTerm(k, word, table, options))
+                terms << *term;
+        if (terms.size() == words.size())
+            indexRows << JoinSearchTerms(terms, rows[k].allWords);
+        else
+            indexAll = false;
         w.fixed(QStringLiteral("("));
         for (int i = 0; i < words.size(); ++i) {
             if (i > 0)
@@ -202,6 +228,13 @@ ConditionSql BuildConditionSql(const ConditionTable& table, const QList<Conditio
         out.error = QStringLiteral("没有这个表：") + table.name;
     out.text = QStringLiteral("select *  from ") + table.name + QStringLiteral(" where") + w.shown;
     out.query = db::Query(QStringLiteral("select * from ") + table.sqlName + QStringLiteral(" where") + w.sql, w.values);
+    // The rows the index finds, each still judged by the whole condition (the box shows that alone).
+    if (!indexRows.isEmpty() && (indexAll || !options.anyRow)) {
+        const db::Query found = SearchRows(JoinSearchTerms(indexRows, !options.anyRow));
+        out.query = db::Query(QStringLiteral("select * from ") + table.sqlName + QStringLiteral(" where ") + found.sql
+                                  + QStringLiteral(" and (") + w.sql + QLatin1Char(')'),
+                              found.values + w.values);
+    }
     return out;
 }
 

@@ -49,10 +49,12 @@ struct ConditionTable {
     QString sqlName;
     QStringList columns;
     QStringList sqlColumns;
+    bool searchIndexed = false; // the bank's search index narrows 模糊搜索 in its columns
 };
 
 // table and names (by row) checked against db's schema. A name the table lacks gets no column; a
-// missing table gives no sqlName. Only reads the schema.
+// missing table gives no sqlName; timu is searchIndexed when db keeps its search index. Only reads
+// the schema.
 ConditionTable CheckedConditionTable(const db::Database& db, const QString& table, const QStringList& names);
 
 struct ConditionSql {

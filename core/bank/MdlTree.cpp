@@ -1,6 +1,8 @@
 #include "core/bank/MdlTree.h"
 
 #include "core/bank/BankState.h"
+#include "core/bank/SearchIndex.h"
+#include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
 #include "platform/db/Database.h"
 #include "platform/db/Like.h"
@@ -30,6 +32,10 @@ db::Query KnowledgePointListed(const QString& point)
     // The rows are found on the knowledge-point index alone, then read by number: scanning the whole
     // table for the few rows that hold the point reads every question's texts.
     const db::Query contains = db::textContains(QStringLiteral("知识点"), point);
+    // The search index names the rows that may hold the point; each is checked as before.
+    if (SearchIndexInUse(DBCn))
+        if (const std::optional<db::Query> rows = SearchCandidates(colPoints, point))
+            return db::Query(rows->sql + QStringLiteral(" and ") + contains.sql, rows->values + contains.values);
     return db::Query(QStringLiteral("库编号 in (select 库编号 from timu where ") + contains.sql + QLatin1Char(')'),
                      contains.values);
 }

@@ -2,6 +2,7 @@
 
 #include "core/bank/BankState.h"
 #include "core/bank/ContentStore.h"
+#include "core/bank/SearchIndex.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
 #include "platform/db/Database.h"
@@ -47,7 +48,7 @@ bool isBank(const db::Database& db)
     QStringList tables;
     for (const char* table : kBankTables)
         tables << QString::fromUtf8(table);
-    if (!db.hasPlainSchema(tables))
+    if (!db.hasPlainSchema(tables, {SearchIndexSchema()}))
         return false;
     // Columns are addressed by position (TimuColumn).
     return db.columns(QStringLiteral("timu")).size() >= TimuColumnCount
@@ -185,7 +186,7 @@ bool RunStep(const std::function<void()>& step)
     return true;
 }
 
-BankOpenResult OpenDB(const StepRunner& step)
+BankOpenResult OpenDB(const StepRunner& step, const std::function<void(int percent)>& indexProgress)
 {
     if (DBPath.isEmpty() || !QFileInfo(DBPath).isFile())
         return {false, DBPath + QStringLiteral("\n题库文件不存在！"), {}};
@@ -224,6 +225,7 @@ BankOpenResult OpenDB(const StepRunner& step)
     if (!step([&] { DBCn.open(path); }))
         return {};
     EnsurePlainTypeOrder(DBCn);
+    OpenSearchIndex(DBCn, indexProgress);
     // The folder without a trailing separator: a bank in the root folder gives "".
     const QString full = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
     DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));

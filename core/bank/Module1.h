@@ -55,7 +55,9 @@ struct BankOpenResult {
 // Each step (the lock, reading the file, each data-file number, the new connection) runs through
 // step; a file the database engine cannot read fails its step. The window runs OpenDB in the common
 // error box under kOpenDBProc and passes that box's step.
-BankOpenResult OpenDB(const StepRunner& step = RunStep);
+// The bank's search index is built on a first opening (SearchIndex.h); indexProgress, when given,
+// gets 0 to 100 while it is built.
+BankOpenResult OpenDB(const StepRunner& step = RunStep, const std::function<void(int percent)>& indexProgress = {});
 inline const QString kOpenDBProc = QStringLiteral("Public Sub OpenDB/Module1");
 inline const QString kBankInUse = QStringLiteral("题库正在被其它程序使用，请关闭后再试！");
 inline const QString kNoBank = QStringLiteral("题库文件不匹配！");

@@ -2,12 +2,14 @@
 
 #include "core/bank/BankReplace.h"
 #include "core/bank/BankState.h"
+#include "core/windows/FormJDT.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+#include <memory>
 
 namespace quor {
 
@@ -48,7 +50,17 @@ BankOpenResult openDB(const std::function<bool()>& before = [] { return true; })
         if (!before())
             return {};
         BankOpenResult r;
-        ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(stepsOf(s)); });
+        // The progress window only when a bank's search index is built (its first opening).
+        std::unique_ptr<FormJDT> jdt;
+        const auto indexProgress = [&jdt](int percent) {
+            if (!jdt) {
+                jdt = std::make_unique<FormJDT>();
+                jdt->show();
+            }
+            jdt->setProgress(percent, QString::number(percent) + QLatin1Char('%'));
+        };
+        ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(stepsOf(s), indexProgress); });
+        jdt.reset();
         if (r.foreignLocks.isEmpty())
             return r;
         if (ui::question(takeOverQuestion(r.foreignLocks)) != ui::Answer::Yes)

@@ -44,6 +44,16 @@ void Database::Impl::release(int id)
 void Database::Impl::releaseFinished()
 {
     while (!savepoints.empty() && savepoints.back().releaseWanted) {
+        if (savepoints.size() == 1 && watch) {
+            if (watch->flushing)
+                return; // the flush's own savepoints end inside it; the commit waits for it
+            try {
+                flushRowWatch(*owner, *watch);
+            } catch (...) {
+                rollbackTo(savepoints.back().id);
+                throw;
+            }
+        }
         exec(QStringLiteral("RELEASE quor_sp%1").arg(savepoints.back().id));
         savepoints.pop_back();
     }
@@ -56,6 +66,8 @@ void Database::Impl::rollbackTo(int id)
         return;
     savepoints.erase(it, savepoints.end());
     std::erase_if(userTransactions, [this](int u) { return !hasSavepoint(u); });
+    if (savepoints.empty() && watch)
+        watch->noted.clear(); // nothing of the transaction stays
     // After some errors the engine has rolled the whole transaction back already.
     if (sqlite3_get_autocommit(db)) {
         savepoints.clear();
@@ -77,7 +89,10 @@ bool Database::Impl::isInnermost(int id) const
     return !savepoints.empty() && savepoints.back().id == id;
 }
 
-Database::Database() : d(std::make_unique<Impl>()) {}
+Database::Database() : d(std::make_unique<Impl>())
+{
+    d->owner = this;
+}
 
 Database::~Database()
 {
@@ -200,6 +215,7 @@ void Database::close()
 {
     if (!d->db)
         return;
+    unwatchRows();
     const auto open = d->recordsets;
     for (Recordset::Impl* rs : open)
         detachRecordset(rs);
@@ -279,7 +295,39 @@ int Database::execute(const QString& sql, const QVariantList& params)
 {
     CachedStatement st(d.get(), sql);
     st->bind(params);
-    return st->run();
+    if (!d->watch || !sqlite3_get_autocommit(d->db) || st->readOnly() || !changesRows(sql))
+        return st->run();
+    // A watched table's rows and what derives from them commit together.
+    Transaction t(*this);
+    const int n = st->run();
+    t.commit();
+    return n;
+}
+
+void Database::watchRows(const QString& table, const QList<int>& columns, RowFlush flush)
+{
+    d->requireOpen();
+    unwatchRows();
+    auto w = std::make_unique<RowWatch>();
+    w->table = table.toUtf8();
+    w->columns = columns;
+    w->flush = std::move(flush);
+    installRowWatch(d->db, w.get());
+    d->watch = std::move(w);
+}
+
+void Database::unwatchRows()
+{
+    if (!d->watch)
+        return;
+    if (d->db)
+        installRowWatch(d->db, nullptr);
+    d->watch.reset();
+}
+
+bool Database::watchesRows(const QString& table) const
+{
+    return d->db && d->watch && QString::fromUtf8(d->watch->table).compare(table, Qt::CaseInsensitive) == 0;
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
@@ -396,15 +444,21 @@ bool Database::hasColumn(const QString& table, const QString& column) const
     return columns(table).contains(column, Qt::CaseInsensitive);
 }
 
-bool Database::hasPlainSchema(const QStringList& tables) const
+bool Database::hasPlainSchema(const QStringList& tables, const QStringList& virtualTables) const
 {
+    QStringList allowed;
+    for (const QString& v : virtualTables)
+        allowed << v.simplified();
     Statement st(d->db, QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
     QStringList found;
     while (st.step()) {
         const QString type = st.value(0).toString();
+        const QString sql = st.value(2).toString().simplified();
         if (type == QLatin1String("table")
-            && !st.value(2).toString().simplified().startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
+            && !sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
             found << st.value(1).toString();
+        else if (type == QLatin1String("table") && allowed.contains(sql))
+            continue; // one the program makes; never a name the caller asks for
         else if (type != QLatin1String("index"))
             return false;
     }

@@ -26,6 +26,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 namespace quor::db {
@@ -100,15 +101,29 @@ public:
     bool hasTable(const QString& table) const;
     bool hasColumn(const QString& table, const QString& column) const;
     // True when the schema holds nothing but plain tables and indexes (no trigger, no view, no
-    // virtual table) and each of `tables` is a table. Reads sqlite_master only, so it is the first
-    // look at a file handed in by the user: its views are never run, its triggers never fire.
-    bool hasPlainSchema(const QStringList& tables) const;
+    // virtual table but those created by one of the statements virtualTables, word for word) and
+    // each of `tables` is a table. Reads sqlite_master only, so it is the first look at a file
+    // handed in by the user: its views are never run, its triggers never fire.
+    bool hasPlainSchema(const QStringList& tables, const QStringList& virtualTables = {}) const;
     // A name taken from data, checked against the schema: throws DbError when it names no table
     // (column of that table); otherwise returns the schema's spelling quoted as an identifier.
     QString checkedTable(const QString& name) const;
     QString checkedColumn(const QString& table, const QString& name) const;
     // Quotes any text as an identifier ("a""b"); only for names that are not data.
     static QString quoteIdentifier(const QString& name);
+
+    // Keeps data derived from a table (a search index) in the table's own transactions, without
+    // triggers: the rows of table that a statement on this connection inserts, deletes, or updates
+    // in one of columns (by position) are noted, and just before the outermost transaction commits,
+    // flush runs inside it with their rowids (it may note rows that did not change in the end); a
+    // failed flush rolls the transaction back. An INSERT, UPDATE or DELETE run by execute() outside
+    // a transaction gets one of its own. A commit with noted rows not flushed (a write that took
+    // another way) is refused and rolled back. One watch per connection; close() ends it.
+    using RowFlush = std::function<void(Database& db, const QList<qint64>& rowids)>;
+    void watchRows(const QString& table, const QList<int>& columns, RowFlush flush);
+    void unwatchRows();
+    // True when this connection keeps a watch on table.
+    bool watchesRows(const QString& table) const;
 
     struct Impl;
     Impl* impl() const { return d.get(); } // for Recordset and the layer's own code

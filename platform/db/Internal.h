@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -79,8 +80,24 @@ inline constexpr char isnullFunction[] = "jet_isnull";
 // Collations and functions of Database.h, on one connection.
 void registerHabits(sqlite3* db);
 
+// Database::watchRows's state; its hooks are in RowWatch.cpp.
+struct RowWatch {
+    QByteArray table; // UTF-8, as the engine names it
+    QList<int> columns;
+    Database::RowFlush flush;
+    std::unordered_set<qint64> noted;
+    bool flushing = false;
+};
+void installRowWatch(sqlite3* db, RowWatch* watch); // nullptr removes the hooks
+// Runs the watch's flush when it has noted rows, then forgets them.
+void flushRowWatch(Database& owner, RowWatch& watch);
+// True when sql changes rows (INSERT, UPDATE, DELETE, REPLACE or a WITH in front of one).
+bool changesRows(const QString& sql);
+
 struct Database::Impl {
     sqlite3* db = nullptr;
+    Database* owner = nullptr;
+    std::unique_ptr<RowWatch> watch;
     QString path;
     std::vector<Recordset::Impl*> recordsets; // open on this connection
 

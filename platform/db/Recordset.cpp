@@ -515,7 +515,7 @@ int Recordset::open(Database& db, const Query& query)
     Statement st(db.impl()->db, query.sql);
     st.bind(query.values);
     if (st.columnCount() == 0 || !st.readOnly())
-        return st.run();
+        return db.execute(query.sql, query.values); // as every write runs
     d->setNames(st);
     try {
         if (!d->openKeyset(db, st, query)) {

@@ -1,6 +1,7 @@
 // Opening a bank and the blob-file copies.
 #include "OpenBank.h"
 
+#include "core/bank/SearchIndex.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -97,8 +98,8 @@ TEST_F(OpenDBTest, AMissingMarkerRowKeepsThePreviousNumberOnNo)
     EXPECT_EQ(SjkBinNo, 9);
 }
 
-// A bank from elsewhere holding a trigger or a view is no bank of the program's: it is refused before
-// anything reads it; the program's own sort index passes.
+// A bank from elsewhere holding a trigger or a view is no bank of the program's, beside its search
+// index too: it is refused before anything reads it; the program's own indexes pass.
 TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
 {
     const struct {
@@ -106,6 +107,10 @@ TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
         QStringList statements;
     } cases[] = {
         {"trigger", {QStringLiteral("create trigger wipe after update on timu begin delete from timu; end")}},
+        {"search index of another making",
+         {QStringLiteral("drop table timu_search"),
+          QStringLiteral("create virtual table timu_search using fts5(question_text, points)")}},
+        {"another virtual table", {QStringLiteral("create virtual table words using fts5(w)")}},
         {"view named timu", {QStringLiteral("alter table timu rename to t0"), QStringLiteral("create view timu as select * from t0")}},
         {"recursive view", {QStringLiteral("create view loop as with recursive c(n) as "
                                            "(select 1 union all select n + 1 from c) select n from c")}},
@@ -117,6 +122,7 @@ TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
         {
             db::Database d;
             d.open(other.path());
+            BuildSearchIndex(d);
             for (const QString& st : c.statements)
                 d.execute(st);
         }
@@ -127,6 +133,7 @@ TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
         EXPECT_EQ(DBCn.path(), bank.path()); // the open bank stays
     }
     EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_题型序'")).toInt(), 1);
+    EXPECT_TRUE(SearchIndexInUse(DBCn));
 }
 
 TEST(CloseRSTest, IgnoresAClosedOrNeverOpenedRecordset)

@@ -1,5 +1,6 @@
 // The shipped template: every table with its columns in the order the program addresses them.
 #include "OpenBank.h"
+#include "core/bank/SearchIndex.h"
 
 #include <QMap>
 
@@ -39,6 +40,8 @@ using Template = OpenBank;
 TEST_F(Template, HoldsEveryTableWithItsColumnsInOrder)
 {
     QStringList tables = DBCn.tables();
+    // The search index an opening adds is no part of the template.
+    tables.removeIf([](const QString& t) { return t.startsWith(kSearchIndex); });
     tables.sort();
     QStringList expected = expectedTables.keys();
     expected.sort();

@@ -1,8 +1,11 @@
 #include "DbFixture.h"
 
+#include "platform/db/Recordset.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 
 namespace quor::db::test {
 
@@ -218,6 +221,86 @@ TEST_F(DatabaseTest, OpeningKeepsTheFileSchemaAwayFromProgramFunctions)
     EXPECT_EQ(ro.scalar(QStringLiteral("SELECT val('7x')")).toInt(), 7); // the program's own statements
     EXPECT_THROW(ro.scalar(QStringLiteral("SELECT n FROM v")), DbError);
     EXPECT_EQ(ro.scalar(QStringLiteral("PRAGMA query_only")).toInt(), 1);
+}
+
+} // namespace quor::db::test
+
+namespace quor::db::test {
+
+// Rows a watch notes are flushed inside their own transaction, once, and only when a watched column
+// changed; a rolled-back change is forgotten and a failed flush takes the write back.
+TEST_F(DatabaseTest, AWatchFlushesChangedRowsInTheirTransaction)
+{
+    addQuestions(3);
+    db.execute(QStringLiteral("CREATE TABLE seen (id INTEGER)"));
+    QList<QList<qint64>> flushes;
+    bool fail = false;
+    db.watchRows(QStringLiteral("TIMU"), {3}, [&](Database& d, const QList<qint64>& rowids) {
+        EXPECT_TRUE(d.inTransaction());
+        flushes << rowids;
+        for (const qint64 id : rowids)
+            d.execute(QStringLiteral("INSERT INTO seen VALUES (?)"), {id});
+        if (fail)
+            throw DbError(QStringLiteral("flush failed"));
+    });
+    EXPECT_TRUE(db.watchesRows(QStringLiteral("timu")));
+    const auto text = [&](int id) {
+        return db.scalar(QStringLiteral("SELECT 题目文本 FROM timu WHERE 库编号=?"), {id}).toString();
+    };
+    const struct {
+        const char* what;
+        std::function<void()> write;
+        QList<QList<qint64>> flushed;
+    } cases[] = {
+        {"insert outside a transaction",
+         [&] { db.execute(QStringLiteral("INSERT INTO timu (题目文本) VALUES ('新')")); }, {{4}}},
+        {"an unwatched column", [&] { db.execute(QStringLiteral("UPDATE timu SET 最后引用='x'")); }, {}},
+        {"a watched column set to its own value",
+         [&] { db.execute(QStringLiteral("UPDATE timu SET 题目文本=题目文本")); }, {}},
+        {"two statements, one commit",
+         [&] {
+             Transaction t(db);
+             db.execute(QStringLiteral("UPDATE timu SET 题目文本='改' WHERE 库编号=2"));
+             {
+                 Transaction inner(db);
+                 db.execute(QStringLiteral("DELETE FROM timu WHERE 库编号=1"));
+                 inner.commit();
+             }
+             t.commit();
+         },
+         {{1, 2}}},
+        {"rolled back",
+         [&] {
+             Transaction t(db);
+             db.execute(QStringLiteral("UPDATE timu SET 题目文本='撤' WHERE 库编号=3"));
+         },
+         {}},
+        {"a recordset's row", [&] {
+             Recordset rs;
+             rs.open(db, QStringLiteral("SELECT * FROM timu WHERE 库编号=3"));
+             rs.setValue(3, QStringLiteral("记录集"));
+             rs.update();
+         }, {{3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        flushes.clear();
+        c.write();
+        EXPECT_EQ(flushes, c.flushed);
+        EXPECT_FALSE(db.inTransaction());
+    }
+    EXPECT_EQ(db.column(QStringLiteral("SELECT id FROM seen ORDER BY rowid")), (QVariantList{4, 1, 2, 3}));
+    EXPECT_EQ(text(3), QStringLiteral("记录集"));
+
+    // A failed flush leaves the write undone.
+    fail = true;
+    EXPECT_THROW(db.execute(QStringLiteral("UPDATE timu SET 题目文本='失败' WHERE 库编号=3")), DbError);
+    EXPECT_EQ(text(3), QStringLiteral("记录集"));
+    EXPECT_FALSE(db.inTransaction());
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM seen")).toInt(), 4);
+
+    db.close();
+    EXPECT_FALSE(db.watchesRows(QStringLiteral("timu")));
 }
 
 } // namespace quor::db::test

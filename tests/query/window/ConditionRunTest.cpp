@@ -2,6 +2,9 @@
 // values that could break a pasted statement; statements typed by hand.
 #include "QueryFixture.h"
 
+#include "core/bank/SearchIndex.h"
+#include "core/bank/TimuColumns.h"
+#include "platform/db/Like.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QPushButton>
@@ -183,6 +186,82 @@ TEST_F(ConditionRun, UncomparableWordsAreReportedNotRun)
         EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
         EXPECT_EQ(ids(rsList), Ids{1});
         EXPECT_EQ(questionListShown, 0);
+    }
+}
+
+// 模糊搜索 in the question text and the knowledge points reads the rows the search index names and
+// finds exactly the rows of the bare like, however long the word; the statement box shows the like.
+TEST_F(ConditionRun, FuzzyWordsInIndexedRowsFindTheRowsOfTheLike)
+{
+    exec("update timu set 知识点=题目文本");
+    ASSERT_TRUE(SearchIndexInUse(DBCn));
+    const ConditionTable t = CheckedConditionTable(DBCn, QStringLiteral("timu"), DBCn.columns(QStringLiteral("timu")));
+    ASSERT_TRUE(t.searchIndexed);
+    for (const int row : {colQuestionText, colPoints}) {
+        for (const char* word : {"函", "数", "c", "C", "%", "_", "'", "函数", "A_B", "50%", "的性质", "O'NEIL", "X"}) {
+            SCOPED_TRACE(std::to_string(row) + " " + word);
+            QList<ConditionRow> rows(ConditionRowCount);
+            rows[row].text = QString::fromUtf8(word);
+            const ConditionSql s = BuildConditionSql(t, rows, {});
+            EXPECT_TRUE(s.query.sql.contains(kSearchIndex)) << s.query.sql.toStdString();
+            EXPECT_FALSE(s.text.contains(kSearchIndex));
+            const db::Query like = db::likeContains(t.sqlColumns[row], QString::fromUtf8(word));
+            QString found = s.query.sql;
+            found.replace(QStringLiteral("select *"), QStringLiteral("select 库编号"));
+            EXPECT_EQ(DBCn.column(found + QStringLiteral(" order by 1"), s.query.values),
+                      DBCn.column(QStringLiteral("select 库编号 from timu where ") + like.sql + QStringLiteral(" order by 1"),
+                                  like.values));
+        }
+    }
+}
+
+// Rows and words joined with and and or become one query of the index that finds the rows of the
+// like; a row the index cannot take (an exact word, a number) is left to the like where rows are
+// joined with and, and keeps the index out where they are joined with or.
+TEST_F(ConditionRun, RowsJoinedFindTheRowsOfTheLike)
+{
+    const ConditionTable t = CheckedConditionTable(DBCn, QStringLiteral("timu"), DBCn.columns(QStringLiteral("timu")));
+    ASSERT_TRUE(t.searchIndexed);
+    // Rows that name the columns in another order would search the index's columns of other rows.
+    QStringList swapped = DBCn.columns(QStringLiteral("timu"));
+    swapped.swapItemsAt(colQuestionText, colPoints);
+    EXPECT_FALSE(CheckedConditionTable(DBCn, QStringLiteral("timu"), swapped).searchIndexed);
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, const char*>> rows;
+        std::vector<int> allWords;
+        bool anyRow;
+        bool indexed;
+    } cases[] = {
+        {"three rows", {{1, "人教"}, {6, "选择题 填空题"}, {7, "函数"}}, {}, false, true},
+        {"words with and", {{7, "函数 概念"}}, {7}, false, true},
+        {"rows with or", {{1, "北师"}, {7, "c"}}, {}, true, true},
+        {"a number row with and", {{4, ">3"}, {7, "函"}}, {}, false, true},
+        {"a number row with or", {{4, ">3"}, {7, "函"}}, {}, true, false},
+        {"an exact word", {{1, "=人教版"}, {6, "题"}}, {}, false, true},
+        {"no match", {{1, "人教"}, {7, "方程"}}, {}, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<ConditionRow> rows(ConditionRowCount);
+        for (const auto& [row, text] : c.rows)
+            rows[row].text = QString::fromUtf8(text);
+        for (const int row : c.allWords)
+            rows[row].allWords = true;
+        ConditionOptions options;
+        options.anyRow = c.anyRow;
+        ConditionTable bare = t;
+        bare.searchIndexed = false;
+        const ConditionSql indexed = BuildConditionSql(t, rows, options);
+        const ConditionSql like = BuildConditionSql(bare, rows, options);
+        EXPECT_EQ(indexed.query.sql.contains(kSearchIndex), c.indexed);
+        EXPECT_EQ(indexed.text, like.text);
+        const auto found = [](const db::Query& q) {
+            QString sql = q.sql;
+            sql.replace(QStringLiteral("select *"), QStringLiteral("select 库编号"));
+            return DBCn.column(sql + QStringLiteral(" order by 1"), q.values);
+        };
+        EXPECT_EQ(found(indexed.query), found(like.query));
     }
 }
 

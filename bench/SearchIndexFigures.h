@@ -1,0 +1,41 @@
+#pragma once
+// The bank's search index beside the bank: the time a first opening takes to build it (timed in a
+// transaction that is rolled back, so the kept bank keeps its own index: the build's commit, one
+// sync of the index's pages, is left out) and the bytes it adds to the bank.
+#include "core/bank/SearchIndex.h"
+#include "platform/db/Database.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace quor::bench {
+
+// timeBuild: also the build's time (at 1,000,000 questions it takes over a minute).
+inline void printSearchIndex(const QString& bankPath, bool timeBuild)
+{
+    db::Database db;
+    db.open(bankPath);
+    if (timeBuild) {
+        const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM timu")).toLongLong();
+        db::Transaction undone(db);
+        QElapsedTimer t;
+        t.start();
+        BuildSearchIndex(db);
+        std::printf("search index: built in %.0f ms for %lld questions (a first opening)\n", t.nsecsElapsed() / 1e6,
+                    static_cast<long long>(rows));
+    }
+    if (!SearchIndexFresh(db))
+        BuildSearchIndex(db); // as the bank's first opening would
+    // The index's own tables (FTS5 keeps it in plain "shadow" tables) and its state.
+    qint64 indexBytes = 0;
+    for (const char* suffix : {"_data", "_idx", "_content", "_docsize", "_config", "_state"})
+        indexBytes += db.scalar(QStringLiteral("SELECT sum(pgsize) FROM dbstat WHERE name=?"),
+                                {kSearchIndex + QLatin1String(suffix)})
+                          .toLongLong();
+    const qint64 bankBytes = QFileInfo(bankPath).size();
+    std::printf("search index: %.1f MB of the bank's %.1f MB (%.0f%%)\n", indexBytes / 1e6, bankBytes / 1e6,
+                bankBytes > 0 ? 100.0 * indexBytes / bankBytes : 0.0);
+}
+
+} // namespace quor::bench
