@@ -1,13 +1,15 @@
 #include "assembly/AutoCounts.h"
 
-#include "core/bank/KnowledgePoints.h"
 #include "core/bank/BankState.h"
+#include "core/bank/KnowledgePoints.h"
 #include "platform/db/Database.h"
 #include "platform/db/RawRows.h"
 #include "platform/db/TextParts.h"
 #include "platform/os/Error.h"
 
-#include <cstring>
+#include <algorithm>
+#include <bit>
+#include <functional>
 
 namespace quor {
 
@@ -17,38 +19,26 @@ using db::RawRow;
 using db::StorageClass;
 
 // The columns read, in the condition index's order.
-enum Column { cType, cEdition, cChapter, cSection, cDifficulty, cExam, cLastUse, cPoints, kEqualityColumns = 6 };
-const char* const kColumnNames[] = {"题型", "教材版本", "章", "节", "难度", "考试类型", "最后引用", "知识点"};
+enum Column { cType, cEdition, cChapter, cSection, cDifficulty, cExam, cPoints, kEqualityColumns = 6 };
+const char* const kColumnNames[] = {"题型", "教材版本", "章", "节", "难度", "考试类型", "知识点"};
 
-// The affinity SQLite gives a declared type.
-enum class Affinity { Text, Numeric, Blob };
-Affinity affinityOf(const QString& declared)
+// Whether SQLite gives a column of this declared type the text affinity.
+bool hasTextAffinity(const QString& declared)
 {
     const QString t = declared.toUpper();
-    if (t.contains(QLatin1String("INT")))
-        return Affinity::Numeric;
-    if (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")))
-        return Affinity::Text;
-    if (t.isEmpty() || t.contains(QLatin1String("BLOB")))
-        return Affinity::Blob;
-    return Affinity::Numeric;
+    return !t.contains(QLatin1String("INT")) &&
+           (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")));
 }
 
 // The evaluation below takes the comparisons of the bank's own schema: 题型…考试类型 and 知识点 text
-// under NOCASE (a bound text then equals a stored text or number by its text), 最后引用 numeric under
-// the binary order of UTF-8 (a date text is no number, so it sorts after every number).
+// under NOCASE (a bound text then equals a stored text or number by its text), read as UTF-8.
 bool columnsCompareAsExpected()
 {
     if (DBCn.scalar(QStringLiteral("pragma encoding")).toString().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive))
         return false;
-    for (int c = cType; c <= cPoints; ++c) {
-        const db::ColumnDeclaration d =
-            db::columnDeclaration(DBCn, QStringLiteral("timu"), QString::fromUtf8(kColumnNames[c]));
-        const bool ok = c == cLastUse ? affinityOf(d.type) == Affinity::Numeric &&
-                                            d.collation.compare(QLatin1String("BINARY"), Qt::CaseInsensitive) == 0
-                                      : affinityOf(d.type) == Affinity::Text &&
-                                            d.collation.compare(QLatin1String("NOCASE"), Qt::CaseInsensitive) == 0;
-        if (!ok)
+    for (const char* name : kColumnNames) {
+        const db::ColumnDeclaration d = db::columnDeclaration(DBCn, QStringLiteral("timu"), QString::fromUtf8(name));
+        if (!hasTextAffinity(d.type) || d.collation.compare(QLatin1String("NOCASE"), Qt::CaseInsensitive))
             return false;
     }
     return true;
@@ -58,8 +48,6 @@ bool columnsCompareAsExpected()
 struct Value {
     StorageClass storage = StorageClass::Null;
     QByteArray text;
-
-    bool operator==(const Value&) const = default;
 };
 
 // column = value of a text column: a blob or Null never equals a text.
@@ -91,7 +79,6 @@ struct Matcher {
     bool emptyPoint = false;   // 知识点=''
     QStringList points;        // has_part(知识点, point, separators), each as the function reads it
     bool anyPoint = false;     // a 知识点 term at all
-    int count = 0;
 
     explicit Matcher(const SlotTerms& t)
         : types(bound(t.types)), examTypes(bound(t.examTypes)), difficulties(bound(t.difficulties))
@@ -107,81 +94,69 @@ struct Matcher {
         }
     }
 
-    // The terms of the index's leading columns.
-    bool matchesLeading(const Value* v) const
+    // v: 教材版本, 章, 节.
+    bool matchesRange(const Value* v) const
     {
-        if (!types.empty() && !equalsAny(v[cType], types))
-            return false;
-        if (!range.empty()) {
-            bool any = false;
-            for (const std::vector<QByteArray>& item : range) {
-                bool all = true;
-                for (size_t k = 0; k < item.size() && all; ++k)
-                    all = equalsText(v[cEdition + int(k)], item[k]);
-                if ((any = all))
-                    break;
-            }
-            if (!any)
-                return false;
-        }
-        return (examTypes.empty() || equalsAny(v[cExam], examTypes)) &&
-               (difficulties.empty() || equalsAny(v[cDifficulty], difficulties));
-    }
-};
-
-// The knowledge points of the current row, read once and only when a slot asks.
-class PointsOfRow {
-public:
-    explicit PointsOfRow(const RawRow& row) : m_row(row) {}
-
-    bool matches(const Matcher& m, const QString& separators)
-    {
-        read();
-        if (m.emptyPoint && equalsText(m_value, QByteArray()))
+        if (range.empty())
             return true;
-        if (m_value.storage == StorageClass::Null)
+        for (const std::vector<QByteArray>& item : range) {
+            bool all = true;
+            for (size_t k = 0; k < item.size() && all; ++k)
+                all = equalsText(v[k], item[k]);
+            if (all)
+                return true;
+        }
+        return false;
+    }
+
+    bool matchesPoints(const Value& v, const QString& text, const QString& separators) const
+    {
+        if (emptyPoint && equalsText(v, QByteArray()))
+            return true;
+        if (v.storage == StorageClass::Null)
             return false;
-        for (const QString& p : m.points)
-            if (db::hasTextPart(m_text, p, separators))
+        for (const QString& p : points)
+            if (db::hasTextPart(text, p, separators))
                 return true;
         return false;
     }
-
-private:
-    void read()
-    {
-        if (m_read)
-            return;
-        m_read = true;
-        m_value.storage = m_row.storage(cPoints);
-        if (m_value.storage != StorageClass::Null) {
-            const QByteArrayView t = m_row.text(cPoints);
-            m_value.text = t.toByteArray();
-            m_text = QString::fromUtf8(t);
-        }
-    }
-
-    const RawRow& m_row;
-    bool m_read = false;
-    Value m_value;
-    QString m_text;
 };
 
-// 最后引用 against the usage term, as "最后引用 is null" and "(最后引用 < cut or 最后引用 is null)" take it.
-bool passesUsage(const RawRow& row, SlotTerms::Usage usage, const QByteArray& cut)
+// A set of matchers, one bit each.
+using Bits = std::vector<quint64>;
+
+// The matchers a value (or a group of values) admits, worked out once per distinct value: admits(m)
+// is asked for m = 0, 1, … in turn about the value being looked up.
+class Admitted {
+public:
+    Admitted(size_t matchers, std::function<bool(size_t)> admits) : m_size(matchers), m_admits(std::move(admits)) {}
+
+    const Bits& of(const QByteArray& key)
+    {
+        auto it = m_known.constFind(key);
+        if (it == m_known.constEnd()) {
+            Bits bits((m_size + 63) / 64, 0);
+            for (size_t m = 0; m < m_size; ++m)
+                if (m_admits(m))
+                    bits[m / 64] |= quint64(1) << (m % 64);
+            it = m_known.insert(key, std::move(bits));
+        }
+        return *it;
+    }
+
+private:
+    size_t m_size;
+    std::function<bool(size_t)> m_admits; // of the value(s) being looked up
+    QHash<QByteArray, Bits> m_known;
+};
+
+// The values' storage classes and bytes as one key, unambiguous.
+void appendKey(QByteArray& key, const Value& v)
 {
-    if (usage == SlotTerms::Usage::Any)
-        return true;
-    const StorageClass s = row.storage(cLastUse);
-    if (s == StorageClass::Null)
-        return true;
-    if (usage == SlotTerms::Usage::NeverUsed || s == StorageClass::Blob)
-        return false;
-    if (s != StorageClass::Text)
-        return true; // a number sorts before every text
-    const QByteArrayView t = row.text(cLastUse);
-    const int c = std::memcmp(t.data(), cut.constData(), size_t(std::min(t.size(), cut.size())));
-    return c < 0 || (c == 0 && t.size() < cut.size());
+    const qint32 n = qint32(v.text.size());
+    key += char(v.storage);
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+    key += v.text;
 }
 
 } // namespace
@@ -195,8 +170,6 @@ std::optional<QHash<QString, int>> CountSlotsInOnePass(const std::vector<SlotCel
     // One matcher per distinct condition.
     std::vector<Matcher> matchers;
     QHash<QString, size_t> matcherOf;
-    SlotTerms::Usage usage = SlotTerms::Usage::Any;
-    QByteArray cut;
     bool everyOneTyped = true;
     QStringList types;
     for (const SlotCells& cells : slotCells) {
@@ -210,8 +183,6 @@ std::optional<QHash<QString, int>> CountSlotsInOnePass(const std::vector<SlotCel
         }
         if (matcherOf.contains(text))
             continue;
-        usage = terms.usage; // the same for every slot: one filter
-        cut = terms.cutOff.toUtf8();
         everyOneTyped = everyOneTyped && !terms.types.isEmpty();
         for (const QString& t : terms.types)
             if (!types.contains(t))
@@ -222,8 +193,9 @@ std::optional<QHash<QString, int>> CountSlotsInOnePass(const std::vector<SlotCel
     if (matchers.empty())
         return QHash<QString, int>();
 
-    // Rows of no named type meet no typed condition: read only the named types when every slot names one.
-    QString sql = QStringLiteral("select 题型, 教材版本, 章, 节, 难度, 考试类型, 最后引用, 知识点 from timu");
+    // Rows of no named type meet no typed condition: read only the named types when every slot names
+    // one. The usage term is the same for every slot (one filter): the statements' own.
+    QStringList where;
     QVariantList values;
     if (everyOneTyped) {
         QStringList marks;
@@ -231,44 +203,111 @@ std::optional<QHash<QString, int>> CountSlotsInOnePass(const std::vector<SlotCel
             marks << QStringLiteral("?");
             values << (t.isNull() ? QStringLiteral("") : t);
         }
-        sql += QStringLiteral(" where 题型 in (") + marks.join(u',') + QLatin1Char(')');
+        where << QStringLiteral("题型 in (") + marks.join(u',') + QLatin1Char(')');
     }
+    if (const SlotCondition usage = BuildSlotCondition({}, filter, today); !usage.isEmpty()) {
+        where << usage.where.sql;
+        values += usage.where.values;
+    }
+    QString sql = QStringLiteral("select 题型, 教材版本, 章, 节, 难度, 考试类型, 知识点 from timu");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
 
     const QString separators = QString::fromUtf8(kPointSeparators.toUtf8());
-    Value leading[kEqualityColumns];
+    const size_t n = matchers.size();
+    Value current[kEqualityColumns];
+    QByteArray pointsKey; // the current row's 知识点: its storage class, then its bytes
+    Admitted byType(n, [&](size_t m) {
+        return matchers[m].types.empty() || equalsAny(current[cType], matchers[m].types);
+    });
+    Admitted byRange(n, [&](size_t m) { return matchers[m].matchesRange(&current[cEdition]); });
+    Admitted byDifficulty(n, [&](size_t m) {
+        return matchers[m].difficulties.empty() || equalsAny(current[cDifficulty], matchers[m].difficulties);
+    });
+    Admitted byExam(n, [&](size_t m) {
+        return matchers[m].examTypes.empty() || equalsAny(current[cExam], matchers[m].examTypes);
+    });
+    Value points;
+    QString pointsText;
+    Admitted byPoints(n, [&](size_t m) {
+        if (m == 0) { // the first matcher asked about a new value
+            points.storage = StorageClass(pointsKey.at(0));
+            points.text = pointsKey.mid(1);
+            pointsText = QString::fromUtf8(points.text);
+        }
+        return !matchers[m].anyPoint || matchers[m].matchesPoints(points, pointsText, separators);
+    });
+    Bits withPoints((n + 63) / 64, 0);
+    for (size_t m = 0; m < n; ++m)
+        if (matchers[m].anyPoint)
+            withPoints[m / 64] |= quint64(1) << (m % 64);
+
+    std::vector<int> counts(n, 0);
+    // The matchers the current rows' values admit, per group of columns, and all together.
+    const size_t words = (n + 63) / 64;
+    Bits typeBits(words), rangeBits(words), difficultyBits(words), examBits(words), candidates(words);
+    QByteArray key;
     bool first = true;
-    std::vector<Matcher*> candidates; // meeting the leading terms of the current rows
     db::forEachRawRow(DBCn, sql, values, [&](const RawRow& row) {
         // The index keeps equal leading values together: the candidates change only with them.
-        bool changed = first;
-        first = false;
+        bool changed[kEqualityColumns];
+        bool any = first;
         for (int c = 0; c < kEqualityColumns; ++c) {
             const StorageClass s = row.storage(c);
             const QByteArrayView t = s == StorageClass::Null ? QByteArrayView() : row.text(c);
-            if (leading[c].storage != s || QByteArrayView(leading[c].text) != t) {
-                leading[c].storage = s;
-                leading[c].text = t.toByteArray();
-                changed = true;
+            Value& v = current[c];
+            changed[c] = first || v.storage != s || QByteArrayView(v.text) != t;
+            if (changed[c]) {
+                v.storage = s;
+                v.text.resize(t.size()); // keeps its room
+                std::copy(t.begin(), t.end(), v.text.begin());
+                any = true;
             }
         }
-        if (changed) {
-            candidates.clear();
-            for (Matcher& m : matchers)
-                if (m.matchesLeading(leading))
-                    candidates.push_back(&m);
+        first = false;
+        if (any) {
+            auto lookUp = [&](Admitted& admitted, int from, int to, Bits& out) {
+                key.resize(0);
+                for (int c = from; c <= to; ++c)
+                    appendKey(key, current[c]);
+                out = admitted.of(key);
+            };
+            if (changed[cType])
+                lookUp(byType, cType, cType, typeBits);
+            if (changed[cEdition] || changed[cChapter] || changed[cSection])
+                lookUp(byRange, cEdition, cSection, rangeBits);
+            if (changed[cDifficulty])
+                lookUp(byDifficulty, cDifficulty, cDifficulty, difficultyBits);
+            if (changed[cExam])
+                lookUp(byExam, cExam, cExam, examBits);
+            for (size_t w = 0; w < words; ++w)
+                candidates[w] = typeBits[w] & rangeBits[w] & difficultyBits[w] & examBits[w];
         }
-        if (candidates.empty() || !passesUsage(row, usage, cut))
+        bool none = true, pointsAsked = false;
+        for (size_t w = 0; w < words; ++w) {
+            none = none && candidates[w] == 0;
+            pointsAsked = pointsAsked || (candidates[w] & withPoints[w]);
+        }
+        if (none)
             return;
-        PointsOfRow points(row);
-        for (Matcher* m : candidates)
-            if (!m->anyPoint || points.matches(*m, separators))
-                ++m->count;
+        const Bits* admitted = nullptr;
+        if (pointsAsked) {
+            const StorageClass s = row.storage(cPoints);
+            pointsKey.resize(0); // keeps its room
+            pointsKey += char(s);
+            if (s != StorageClass::Null)
+                pointsKey += row.text(cPoints);
+            admitted = &byPoints.of(pointsKey);
+        }
+        for (size_t w = 0; w < words; ++w)
+            for (quint64 bits = candidates[w] & (admitted ? (*admitted)[w] : ~withPoints[w]); bits; bits &= bits - 1)
+                ++counts[w * 64 + size_t(std::countr_zero(bits))];
     });
 
-    QHash<QString, int> counts;
+    QHash<QString, int> result;
     for (auto it = matcherOf.cbegin(); it != matcherOf.cend(); ++it)
-        counts.insert(it.key(), matchers[*it].count);
-    return counts;
+        result.insert(it.key(), counts[*it]);
+    return result;
 }
 
 } // namespace quor

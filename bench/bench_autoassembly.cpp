@@ -216,7 +216,7 @@ void BM_CountsOneRead(benchmark::State& state)
     state.counters["median_ms"] = median(t);
     state.counters["per_condition_over_this"] = g_countsPerConditionMs / median(t);
 }
-BENCHMARK(BM_CountsOneRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CountsOneRead)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_AvailableCounts100Slots(benchmark::State& state)
 {

@@ -4,17 +4,37 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace quor::db {
+
+RawRow::RawRow(sqlite3_stmt* statement)
+    : m_stmt(statement), m_values(size_t(sqlite3_column_count(statement)), nullptr)
+{
+}
+
+// Each value is read in place (one call into the engine per value): forEachRawRow holds the
+// connection's mutex, which makes it a protected value.
+sqlite3_value* RawRow::value(int column) const
+{
+    sqlite3_value*& v = m_values.at(size_t(column));
+    if (!v)
+        v = sqlite3_column_value(m_stmt, column);
+    return v;
+}
 
 StorageClass RawRow::storage(int column) const
 {
-    return StorageClass(sqlite3_column_type(m_stmt, column));
+    return StorageClass(sqlite3_value_type(value(column)));
 }
 
 QByteArrayView RawRow::text(int column) const
 {
-    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-    return QByteArrayView(p, p ? sqlite3_column_bytes(m_stmt, column) : 0);
+    sqlite3_value* v = value(column);
+    const int type = sqlite3_value_type(v);
+    // A text or blob as it lies (as text it would be copied to end it with a zero); a number written.
+    const void* p = type == SQLITE_TEXT || type == SQLITE_BLOB ? sqlite3_value_blob(v) : sqlite3_value_text(v);
+    return QByteArrayView(static_cast<const char*>(p), p ? sqlite3_value_bytes(v) : 0);
 }
 
 void forEachRawRow(Database& db, const QString& sql, const QVariantList& params,
@@ -23,9 +43,16 @@ void forEachRawRow(Database& db, const QString& sql, const QVariantList& params,
     db.impl()->requireOpen();
     Statement st(db.impl()->db, sql);
     st.bind(params);
-    const RawRow current(st.handle());
-    while (st.step())
+    RawRow current(st.handle());
+    struct Held {
+        sqlite3_mutex* mutex;
+        explicit Held(sqlite3_mutex* m) : mutex(m) { sqlite3_mutex_enter(mutex); }
+        ~Held() { sqlite3_mutex_leave(mutex); }
+    } held(sqlite3_db_mutex(db.impl()->db)); // recursive: the engine's own calls still take it
+    while (st.step()) {
+        std::fill(current.m_values.begin(), current.m_values.end(), nullptr);
         row(current);
+    }
 }
 
 int nocaseCompare(QByteArrayView a, QByteArrayView b)
