@@ -53,10 +53,9 @@ struct Builder {
     }
 };
 
-// (field=a or field=b …) of a "+"-joined cell; nothing for an empty cell.
-void valuesPart(Builder& b, const QString& field, const QString& cell)
+// (field=a or field=b …).
+void valuesPart(Builder& b, const QString& field, const QStringList& pieces)
 {
-    const QStringList pieces = cell.split(QLatin1Char('+'));
     b.fixed(QStringLiteral("("));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (i > 0)
@@ -67,9 +66,8 @@ void valuesPart(Builder& b, const QString& field, const QString& cell)
 }
 
 // Each value is one of the question's knowledge points; an empty value compares with the empty text.
-void pointsPart(Builder& b, const QString& cell)
+void pointsPart(Builder& b, const QStringList& pieces)
 {
-    const QStringList pieces = cell.split(QLatin1Char('+'));
     b.fixed(QStringLiteral("("));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         if (i > 0)
@@ -88,24 +86,26 @@ void pointsPart(Builder& b, const QString& cell)
 }
 
 // (教材版本=a and 章=b or 教材版本=c …): items joined with or, an item's parts with and.
-void rangePart(Builder& b, const QString& cell)
+void rangePart(Builder& b, const QList<QStringList>& items)
 {
     static const QString fields[] = {QStringLiteral("教材版本"), QStringLiteral("章"), QStringLiteral("节")};
-    const QStringList items = cell.split(QLatin1Char('+'));
     b.fixed(QStringLiteral("("));
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QStringList parts = items[i].split(QLatin1Char('\\'));
-        if (parts.size() > 3)
-            throw Error(QStringLiteral("出题范围“%1”多于三级（教材版本\\章\\节）！").arg(items[i]));
         if (i > 0)
             b.fixed(QStringLiteral(" or "));
-        for (qsizetype k = 0; k < parts.size(); ++k) {
+        for (qsizetype k = 0; k < items[i].size(); ++k) {
             if (k > 0)
                 b.fixed(QStringLiteral(" and "));
-            b.equals(fields[k], parts[k]);
+            b.equals(fields[k], items[i][k]);
         }
     }
     b.fixed(QStringLiteral(")"));
+}
+
+// The "+"-joined values of a cell; none for an empty cell.
+QStringList pieces(const QString& cell)
+{
+    return cell.isEmpty() ? QStringList() : cell.split(QLatin1Char('+'));
 }
 
 int fixedDays(int entry)
@@ -165,44 +165,63 @@ QDateTime UsageCutOff(const UsageFilter& filter, const QDate& today)
     return std::clamp(cut, earliest, latest);
 }
 
+SlotTerms ParseSlotCells(const SlotCells& cells, const UsageFilter& filter, const QDate& today)
+{
+    SlotTerms t;
+    t.types = pieces(cells.type.trimmed());
+    for (const QString& item : pieces(cells.range)) {
+        QStringList parts = item.split(QLatin1Char('\\'));
+        if (parts.size() > 3)
+            throw Error(QStringLiteral("出题范围“%1”多于三级（教材版本\\章\\节）！").arg(item));
+        t.range << std::move(parts);
+    }
+    t.examTypes = pieces(cells.examType.trimmed());
+    t.difficulties = pieces(cells.difficulty.trimmed());
+    t.points = pieces(cells.points.trimmed());
+    if (filter.entry == UsageNeverUsed) {
+        t.usage = SlotTerms::Usage::NeverUsed;
+    } else if (const QDateTime cut = UsageCutOff(filter, today); cut.isValid()) {
+        t.usage = SlotTerms::Usage::Before;
+        t.cutOff = db::dateTimeText(cut);
+    }
+    return t;
+}
+
 SlotCondition BuildSlotCondition(const SlotCells& cells, const UsageFilter& filter, const QDate& today)
 {
+    const SlotTerms t = ParseSlotCells(cells, filter, today);
     Builder b;
     auto next = [&] {
         if (!b.sql.isEmpty())
             b.fixed(QStringLiteral(" and "));
     };
-    const QString type = cells.type.trimmed();
-    if (!type.isEmpty()) {
+    if (!t.types.isEmpty()) {
         next();
-        valuesPart(b, QStringLiteral("题型"), type);
+        valuesPart(b, QStringLiteral("题型"), t.types);
     }
-    if (!cells.range.isEmpty()) {
+    if (!t.range.isEmpty()) {
         next();
-        rangePart(b, cells.range);
+        rangePart(b, t.range);
     }
-    const QString exam = cells.examType.trimmed();
-    if (!exam.isEmpty()) {
+    if (!t.examTypes.isEmpty()) {
         next();
-        valuesPart(b, QStringLiteral("考试类型"), exam);
+        valuesPart(b, QStringLiteral("考试类型"), t.examTypes);
     }
-    const QString difficulty = cells.difficulty.trimmed();
-    if (!difficulty.isEmpty()) {
+    if (!t.difficulties.isEmpty()) {
         next();
-        valuesPart(b, QStringLiteral("难度"), difficulty);
+        valuesPart(b, QStringLiteral("难度"), t.difficulties);
     }
-    const QString points = cells.points.trimmed();
-    if (!points.isEmpty()) {
+    if (!t.points.isEmpty()) {
         next();
-        pointsPart(b, points);
+        pointsPart(b, t.points);
     }
-    if (filter.entry == UsageNeverUsed) {
+    if (t.usage == SlotTerms::Usage::NeverUsed) {
         next();
         b.fixed(QStringLiteral("最后引用 is null"));
-    } else if (const QDateTime cut = UsageCutOff(filter, today); cut.isValid()) {
+    } else if (t.usage == SlotTerms::Usage::Before) {
         next();
         b.fixed(QStringLiteral("(最后引用 < "));
-        b.value(db::dateTimeText(cut));
+        b.value(t.cutOff, literal(t.cutOff));
         b.fixed(QStringLiteral(" or 最后引用 is null)"));
     }
     return {db::Query(b.sql, b.values), b.text};

@@ -59,6 +59,20 @@ void SetAssemblyClock(std::function<QDate()> today);
 // Null for "未使用过的题目", "所有题目" and no entry.
 QDateTime UsageCutOff(const UsageFilter& filter, const QDate& today);
 
+// The cells read by the grammar above, before they become SQL: the statement and the counts' own
+// evaluation of the rows (AutoCounts.h) take these same terms. An empty list restricts nothing.
+struct SlotTerms {
+    QStringList types;
+    QList<QStringList> range; // items of one to three parts (教材版本, 章, 节)
+    QStringList examTypes;
+    QStringList difficulties;
+    QStringList points;       // an empty point compares 知识点 with the empty text
+    enum class Usage { Any, NeverUsed, Before } usage = Usage::Any;
+    QString cutOff;           // for Before: UsageCutOff in its stored form
+};
+// Throws quor::Error for a range item of more than three parts.
+SlotTerms ParseSlotCells(const SlotCells& cells, const UsageFilter& filter, const QDate& today);
+
 // A condition: the WHERE text with placeholders and its values, and the same text for reading.
 // Both are empty when nothing restricts the slot.
 struct SlotCondition {

@@ -1,5 +1,6 @@
 #include "assembly/AutoSelect.h"
 
+#include "assembly/AutoCounts.h"
 #include "core/bank/BankState.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/MdlTiMu.h"
@@ -64,14 +65,26 @@ int CountSlotQuestions(const SlotCells& cells, const UsageFilter& filter, const 
     return DBCn.scalar(count.query.sql, count.query.values).toInt();
 }
 
+SlotCounter::SlotCounter(std::vector<SlotCells> slotCells, const UsageFilter& filter, const QDate& today)
+    : m_slots(std::move(slotCells)), m_filter(filter), m_today(today)
+{
+}
+
 int SlotCounter::count(const SlotCells& cells, const UsageFilter& filter, const QDate& today)
 {
-    const SlotStatement statement = SlotCountStatement(BuildSlotCondition(cells, filter, today));
-    // The readable text holds every value, so equal texts are equal statements.
-    if (const auto it = m_counts.constFind(statement.text); it != m_counts.constEnd())
+    const SlotCondition condition = BuildSlotCondition(cells, filter, today);
+    if (!m_slots.empty()) {
+        const std::vector<SlotCells> pending = std::move(m_slots);
+        m_slots.clear(); // tried once: a failure is reported by this count and the rest use their statements
+        if (std::optional<QHash<QString, int>> counts = CountSlotsInOnePass(pending, m_filter, m_today))
+            m_counts = std::move(*counts);
+    }
+    // The readable text holds every value, so equal texts are equal conditions.
+    if (const auto it = m_counts.constFind(condition.text); it != m_counts.constEnd())
         return *it;
+    const SlotStatement statement = SlotCountStatement(condition);
     const int n = DBCn.scalar(statement.query.sql, statement.query.values).toInt();
-    m_counts.insert(statement.text, n);
+    m_counts.insert(condition.text, n);
     return n;
 }
 

@@ -45,13 +45,20 @@ SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slo
 int CountSlotQuestions(const SlotCells& cells, const UsageFilter& filter, const QDate& today);
 
 // The counts of one press of "可用题数": slots of one big question often share their conditions,
-// and each distinct statement is counted once per press (nothing is kept between presses).
+// and each distinct condition is counted once per press (nothing is kept between presses). Given
+// the press's slots, their counts come from one read of the rows at the first count
+// (CountSlotsInOnePass); a condition it did not count is counted by its statement.
 class SlotCounter {
 public:
+    SlotCounter() = default;
+    SlotCounter(std::vector<SlotCells> slotCells, const UsageFilter& filter, const QDate& today);
     int count(const SlotCells& cells, const UsageFilter& filter, const QDate& today);
 
 private:
-    QHash<QString, int> m_counts; // statement text (values written in) -> count
+    std::vector<SlotCells> m_slots; // not yet counted
+    UsageFilter m_filter;
+    QDate m_today;
+    QHash<QString, int> m_counts; // condition text (values written in) -> count
 };
 
 // Adds the index of timu over the condition columns when the bank lacks it (a bank made before it

@@ -327,7 +327,7 @@ void FormZDZJ::Command5_Click()
 
 void FormZDZJ::Command7_Click()
 {
-    SlotCounter counter; // one count per distinct condition of this press
+    SlotCounter counter(allConditionCells(), usageFilter(), AssemblyToday()); // one read for the press
     m_counter = &counter;
     for (int r = 1; r < MSFlexGrid1->rows(); ++r)
         FindKeYongTishu(r, r);

@@ -5,8 +5,9 @@
 // - "开始选题" through the window to the completion message (queries, grid, uses, paper rows),
 //   beside the bare first-unchosen statements run through Database alone (the floor); every run
 //   starts from the same bank: the uses it recorded are put back and its paper rows dropped;
-// - "可用题数" for the 100 slots, beside the same count statements on the bank before the condition
-//   index existed, and the index's build;
+// - "可用题数" for the 100 slots (one read of the rows), beside a statement per distinct condition
+//   (the former design), the same count statements on the bank before the condition index existed
+//   and with it, a plain read of the rows, and the index's build;
 // - scheme save and load of the 100 slots; the window's load (range tree, lists, the schemes just
 //   saved), beside its plain reads;
 // - "生成试卷" of the selected paper, per question beside bench_makepaper's own 50-question paper
@@ -18,6 +19,7 @@
 #include "ClosingMessage.h"
 #include "MakePaperBank.h"
 #include "assembly/AutoCells.h"
+#include "assembly/AutoCounts.h"
 #include "assembly/AutoSchemes.h"
 #include "assembly/AutoSelect.h"
 #include "assembly/FormBCSZ.h"
@@ -53,6 +55,7 @@ const UsageFilter kFilter{UsageDays30, {}};
 Paper g_selected; // the last complete selection, for its generation
 double g_selectionMs = 0;     // median of 开始选题, for its ratio to the floor
 double g_countsBaselineMs = 0; // the counts on the bank without the condition index
+double g_countsPerConditionMs = 0; // a statement per distinct condition
 double g_selectedPerQuestion = 0; // ms per question of the selected paper's generation
 
 double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
@@ -172,6 +175,49 @@ void BM_ConditionIndexBuild(benchmark::State& state)
 }
 BENCHMARK(BM_ConditionIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Before: one count statement per distinct condition of the press (the former design).
+void BM_CountsStatementPerCondition(benchmark::State& state)
+{
+    std::vector<double> t;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        SlotCounter press;
+        for (const SlotCells& c : g_cells)
+            benchmark::DoNotOptimize(press.count(c, kFilter, AssemblyToday()));
+        t.push_back(ms(timer));
+    }
+    g_countsPerConditionMs = median(t);
+    state.counters["median_ms"] = median(t);
+}
+BENCHMARK(BM_CountsStatementPerCondition)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// After, without the window: the slots' counts from one read of the rows, checked against the statements.
+void BM_CountsOneRead(benchmark::State& state)
+{
+    std::vector<double> t;
+    std::optional<QHash<QString, int>> counts;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        counts = CountSlotsInOnePass(g_cells, kFilter, AssemblyToday());
+        t.push_back(ms(timer));
+    }
+    if (!counts) {
+        state.SkipWithError("the bank's columns compare otherwise: counted by the statements");
+        return;
+    }
+    for (const SlotCells& c : g_cells)
+        if (counts->value(BuildSlotCondition(c, kFilter, AssemblyToday()).text, -1) !=
+            CountSlotQuestions(c, kFilter, AssemblyToday())) {
+            state.SkipWithError("a count differs from its statement's");
+            return;
+        }
+    state.counters["median_ms"] = median(t);
+    state.counters["per_condition_over_this"] = g_countsPerConditionMs / median(t);
+}
+BENCHMARK(BM_CountsOneRead)->Unit(benchmark::kMillisecond)->Iterations(15);
+
 void BM_AvailableCounts100Slots(benchmark::State& state)
 {
     bench::ClosingMessage boxes;
@@ -197,7 +243,8 @@ void BM_AvailableCounts100Slots(benchmark::State& state)
     state.counters["slots_counting_0"] = zero;
     state.counters["median_ms"] = median(t);
     state.counters["baseline_over_this"] = g_countsBaselineMs / median(t);
-    state.counters["target_ms"] = 500;
+    state.counters["per_condition_over_this"] = g_countsPerConditionMs / median(t);
+    state.counters["target_ms"] = 300;
 }
 BENCHMARK(BM_AvailableCounts100Slots)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -215,6 +262,21 @@ void BM_CountsPlainStatementsWithIndex(benchmark::State& state)
     state.counters["median_ms"] = median(t);
 }
 BENCHMARK(BM_CountsPlainStatementsWithIndex)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The floor of one read: the named types' index rows by a plain statement, down to their last column.
+void BM_CountsFloorPlainRead(benchmark::State& state)
+{
+    std::vector<double> t;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        benchmark::DoNotOptimize(DBCn.scalar(QStringLiteral(
+            "select count(*), sum(length(知识点)) from timu where 题型 in ('选择题', '填空题', '解答题', '计算题')")));
+        t.push_back(ms(timer));
+    }
+    state.counters["median_ms"] = median(t);
+}
+BENCHMARK(BM_CountsFloorPlainRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // --- Selection ------------------------------------------------------------------------------
 

@@ -361,6 +361,11 @@ void check(sqlite3* db, int rc)
 
 } // namespace
 
+int nocaseCompareUtf8(int len1, const void* s1, int len2, const void* s2)
+{
+    return nocaseCompare(nullptr, len1, s1, len2, s2);
+}
+
 void registerHabits(sqlite3* db)
 {
     UErrorCode status = U_ZERO_ERROR;

@@ -44,6 +44,7 @@ public:
     QVariant value(int index) const;
     qint64 int64(int index) const;
     const QString& sql() const { return m_sql; }
+    sqlite3_stmt* handle() const { return m_stmt; }
 
 private:
     sqlite3* m_db;
@@ -79,6 +80,8 @@ inline constexpr char isnullFunction[] = "jet_isnull";
 
 // Collations and functions of Database.h, on one connection.
 void registerHabits(sqlite3* db);
+// The NOCASE collation registered there.
+int nocaseCompareUtf8(int len1, const void* s1, int len2, const void* s2);
 
 // Database::watchRows's state; its hooks are in RowWatch.cpp.
 struct RowWatch {

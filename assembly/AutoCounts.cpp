@@ -1,0 +1,313 @@
+#include "assembly/AutoCounts.h"
+
+#include "core/bank/BankState.h"
+#include "core/bank/KnowledgePoints.h"
+#include "platform/db/Database.h"
+#include "platform/db/RawRows.h"
+#include "platform/db/TextParts.h"
+#include "platform/os/Error.h"
+
+#include <algorithm>
+#include <bit>
+#include <functional>
+
+namespace quor {
+
+namespace {
+
+using db::RawRow;
+using db::StorageClass;
+
+// The columns read, in the condition index's order.
+enum Column { cType, cEdition, cChapter, cSection, cDifficulty, cExam, cPoints, kEqualityColumns = 6 };
+const char* const kColumnNames[] = {"题型", "教材版本", "章", "节", "难度", "考试类型", "知识点"};
+
+// Whether SQLite gives a column of this declared type the text affinity.
+bool hasTextAffinity(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    return !t.contains(QLatin1String("INT")) &&
+           (t.contains(QLatin1String("CHAR")) || t.contains(QLatin1String("CLOB")) || t.contains(QLatin1String("TEXT")));
+}
+
+// The evaluation below takes the comparisons of the bank's own schema: 题型…考试类型 and 知识点 text
+// under NOCASE (a bound text then equals a stored text or number by its text), read as UTF-8.
+bool columnsCompareAsExpected()
+{
+    if (DBCn.scalar(QStringLiteral("pragma encoding")).toString().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive))
+        return false;
+    for (const char* name : kColumnNames) {
+        const db::ColumnDeclaration d = db::columnDeclaration(DBCn, QStringLiteral("timu"), QString::fromUtf8(name));
+        if (!hasTextAffinity(d.type) || d.collation.compare(QLatin1String("NOCASE"), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+// A stored value as the comparisons see it.
+struct Value {
+    StorageClass storage = StorageClass::Null;
+    QByteArray text;
+};
+
+// column = value of a text column: a blob or Null never equals a text.
+bool equalsText(const Value& v, const QByteArray& wanted)
+{
+    return v.storage != StorageClass::Null && v.storage != StorageClass::Blob && db::nocaseCompare(v.text, wanted) == 0;
+}
+
+bool equalsAny(const Value& v, const std::vector<QByteArray>& wanted)
+{
+    for (const QByteArray& w : wanted)
+        if (equalsText(v, w))
+            return true;
+    return false;
+}
+
+std::vector<QByteArray> bound(const QStringList& values)
+{
+    std::vector<QByteArray> out;
+    for (const QString& v : values)
+        out.push_back(v.toUtf8()); // as the statement binds it
+    return out;
+}
+
+// One distinct condition, its values as the statement binds them.
+struct Matcher {
+    std::vector<QByteArray> types, examTypes, difficulties;
+    std::vector<std::vector<QByteArray>> range;
+    bool emptyPoint = false;   // 知识点=''
+    QStringList points;        // has_part(知识点, point, separators), each as the function reads it
+    bool anyPoint = false;     // a 知识点 term at all
+
+    explicit Matcher(const SlotTerms& t)
+        : types(bound(t.types)), examTypes(bound(t.examTypes)), difficulties(bound(t.difficulties))
+    {
+        for (const QStringList& item : t.range)
+            range.push_back(bound(item));
+        anyPoint = !t.points.isEmpty();
+        for (const QString& p : t.points) {
+            if (p.isEmpty())
+                emptyPoint = true;
+            else
+                points << QString::fromUtf8(p.toUtf8());
+        }
+    }
+
+    // v: 教材版本, 章, 节.
+    bool matchesRange(const Value* v) const
+    {
+        if (range.empty())
+            return true;
+        for (const std::vector<QByteArray>& item : range) {
+            bool all = true;
+            for (size_t k = 0; k < item.size() && all; ++k)
+                all = equalsText(v[k], item[k]);
+            if (all)
+                return true;
+        }
+        return false;
+    }
+
+    bool matchesPoints(const Value& v, const QString& text, const QString& separators) const
+    {
+        if (emptyPoint && equalsText(v, QByteArray()))
+            return true;
+        if (v.storage == StorageClass::Null)
+            return false;
+        for (const QString& p : points)
+            if (db::hasTextPart(text, p, separators))
+                return true;
+        return false;
+    }
+};
+
+// A set of matchers, one bit each.
+using Bits = std::vector<quint64>;
+
+// The matchers a value (or a group of values) admits, worked out once per distinct value: admits(m)
+// is asked for m = 0, 1, … in turn about the value being looked up.
+class Admitted {
+public:
+    Admitted(size_t matchers, std::function<bool(size_t)> admits) : m_size(matchers), m_admits(std::move(admits)) {}
+
+    const Bits& of(const QByteArray& key)
+    {
+        auto it = m_known.constFind(key);
+        if (it == m_known.constEnd()) {
+            Bits bits((m_size + 63) / 64, 0);
+            for (size_t m = 0; m < m_size; ++m)
+                if (m_admits(m))
+                    bits[m / 64] |= quint64(1) << (m % 64);
+            it = m_known.insert(key, std::move(bits));
+        }
+        return *it;
+    }
+
+private:
+    size_t m_size;
+    std::function<bool(size_t)> m_admits; // of the value(s) being looked up
+    QHash<QByteArray, Bits> m_known;
+};
+
+// The values' storage classes and bytes as one key, unambiguous.
+void appendKey(QByteArray& key, const Value& v)
+{
+    const qint32 n = qint32(v.text.size());
+    key += char(v.storage);
+    key.append(reinterpret_cast<const char*>(&n), sizeof n);
+    key += v.text;
+}
+
+} // namespace
+
+std::optional<QHash<QString, int>> CountSlotsInOnePass(const std::vector<SlotCells>& slotCells, const UsageFilter& filter,
+                                                       const QDate& today)
+{
+    if (!columnsCompareAsExpected())
+        return std::nullopt;
+
+    // One matcher per distinct condition.
+    std::vector<Matcher> matchers;
+    QHash<QString, size_t> matcherOf;
+    bool everyOneTyped = true;
+    QStringList types;
+    for (const SlotCells& cells : slotCells) {
+        SlotTerms terms;
+        QString text;
+        try {
+            terms = ParseSlotCells(cells, filter, today);
+            text = BuildSlotCondition(cells, filter, today).text;
+        } catch (const Error&) {
+            continue; // its own count reports it
+        }
+        if (matcherOf.contains(text))
+            continue;
+        everyOneTyped = everyOneTyped && !terms.types.isEmpty();
+        for (const QString& t : terms.types)
+            if (!types.contains(t))
+                types << t;
+        matcherOf.insert(text, matchers.size());
+        matchers.emplace_back(terms);
+    }
+    if (matchers.empty())
+        return QHash<QString, int>();
+
+    // Rows of no named type meet no typed condition: read only the named types when every slot names
+    // one. The usage term is the same for every slot (one filter): the statements' own.
+    QStringList where;
+    QVariantList values;
+    if (everyOneTyped) {
+        QStringList marks;
+        for (const QString& t : types) {
+            marks << QStringLiteral("?");
+            values << (t.isNull() ? QStringLiteral("") : t);
+        }
+        where << QStringLiteral("题型 in (") + marks.join(u',') + QLatin1Char(')');
+    }
+    if (const SlotCondition usage = BuildSlotCondition({}, filter, today); !usage.isEmpty()) {
+        where << usage.where.sql;
+        values += usage.where.values;
+    }
+    QString sql = QStringLiteral("select 题型, 教材版本, 章, 节, 难度, 考试类型, 知识点 from timu");
+    if (!where.isEmpty())
+        sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
+
+    const QString separators = QString::fromUtf8(kPointSeparators.toUtf8());
+    const size_t n = matchers.size();
+    Value current[kEqualityColumns];
+    QByteArray pointsKey; // the current row's 知识点: its storage class, then its bytes
+    Admitted byType(n, [&](size_t m) {
+        return matchers[m].types.empty() || equalsAny(current[cType], matchers[m].types);
+    });
+    Admitted byRange(n, [&](size_t m) { return matchers[m].matchesRange(&current[cEdition]); });
+    Admitted byDifficulty(n, [&](size_t m) {
+        return matchers[m].difficulties.empty() || equalsAny(current[cDifficulty], matchers[m].difficulties);
+    });
+    Admitted byExam(n, [&](size_t m) {
+        return matchers[m].examTypes.empty() || equalsAny(current[cExam], matchers[m].examTypes);
+    });
+    Value points;
+    QString pointsText;
+    Admitted byPoints(n, [&](size_t m) {
+        if (m == 0) { // the first matcher asked about a new value
+            points.storage = StorageClass(pointsKey.at(0));
+            points.text = pointsKey.mid(1);
+            pointsText = QString::fromUtf8(points.text);
+        }
+        return !matchers[m].anyPoint || matchers[m].matchesPoints(points, pointsText, separators);
+    });
+    Bits withPoints((n + 63) / 64, 0);
+    for (size_t m = 0; m < n; ++m)
+        if (matchers[m].anyPoint)
+            withPoints[m / 64] |= quint64(1) << (m % 64);
+
+    std::vector<int> counts(n, 0);
+    // The matchers the current rows' values admit, per group of columns, and all together.
+    const size_t words = (n + 63) / 64;
+    Bits typeBits(words), rangeBits(words), difficultyBits(words), examBits(words), candidates(words);
+    QByteArray key;
+    bool first = true;
+    db::forEachRawRow(DBCn, sql, values, [&](const RawRow& row) {
+        // The index keeps equal leading values together: the candidates change only with them.
+        bool changed[kEqualityColumns];
+        bool any = first;
+        for (int c = 0; c < kEqualityColumns; ++c) {
+            const StorageClass s = row.storage(c);
+            const QByteArrayView t = s == StorageClass::Null ? QByteArrayView() : row.text(c);
+            Value& v = current[c];
+            changed[c] = first || v.storage != s || QByteArrayView(v.text) != t;
+            if (changed[c]) {
+                v.storage = s;
+                v.text.resize(t.size()); // keeps its room
+                std::copy(t.begin(), t.end(), v.text.begin());
+                any = true;
+            }
+        }
+        first = false;
+        if (any) {
+            auto lookUp = [&](Admitted& admitted, int from, int to, Bits& out) {
+                key.resize(0);
+                for (int c = from; c <= to; ++c)
+                    appendKey(key, current[c]);
+                out = admitted.of(key);
+            };
+            if (changed[cType])
+                lookUp(byType, cType, cType, typeBits);
+            if (changed[cEdition] || changed[cChapter] || changed[cSection])
+                lookUp(byRange, cEdition, cSection, rangeBits);
+            if (changed[cDifficulty])
+                lookUp(byDifficulty, cDifficulty, cDifficulty, difficultyBits);
+            if (changed[cExam])
+                lookUp(byExam, cExam, cExam, examBits);
+            for (size_t w = 0; w < words; ++w)
+                candidates[w] = typeBits[w] & rangeBits[w] & difficultyBits[w] & examBits[w];
+        }
+        bool none = true, pointsAsked = false;
+        for (size_t w = 0; w < words; ++w) {
+            none = none && candidates[w] == 0;
+            pointsAsked = pointsAsked || (candidates[w] & withPoints[w]);
+        }
+        if (none)
+            return;
+        const Bits* admitted = nullptr;
+        if (pointsAsked) {
+            const StorageClass s = row.storage(cPoints);
+            pointsKey.resize(0); // keeps its room
+            pointsKey += char(s);
+            if (s != StorageClass::Null)
+                pointsKey += row.text(cPoints);
+            admitted = &byPoints.of(pointsKey);
+        }
+        for (size_t w = 0; w < words; ++w)
+            for (quint64 bits = candidates[w] & (admitted ? (*admitted)[w] : ~withPoints[w]); bits; bits &= bits - 1)
+                ++counts[w * 64 + size_t(std::countr_zero(bits))];
+    });
+
+    QHash<QString, int> result;
+    for (auto it = matcherOf.cbegin(); it != matcherOf.cend(); ++it)
+        result.insert(it.key(), counts[*it]);
+    return result;
+}
+
+} // namespace quor
