@@ -30,9 +30,12 @@ QString cell(const QStringList& cells, int col)
     return col < cells.size() ? cells.at(col) : QString();
 }
 
-// The bytes of a fetched temporary document; null when there is none.
-QVariant fileBlob(const QString& path)
+// A fetched document: its bytes, or the temporary file of a fetcher that wrote one; null when there
+// is none.
+QVariant docBlob(const QByteArray& bytes, const QString& path)
 {
+    if (!bytes.isEmpty())
+        return bytes;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return QVariant(QMetaType(QMetaType::QByteArray));
     return ReadWholeFile(path);
@@ -105,8 +108,8 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
                 QVariant tmbin(QMetaType(QMetaType::QByteArray)), dabin(QMetaType(QMetaType::QByteArray));
                 if (row.id > 0) {
                     if (FetchCopyDocs(fetch, row.id, xh, rec, failures)) {
-                        tmbin = fileBlob(rec.tiFile);
-                        dabin = fileBlob(rec.daFile);
+                        tmbin = docBlob(rec.tiBytes, rec.tiFile);
+                        dabin = docBlob(rec.daBytes, rec.daFile);
                     }
                 }
                 file.execute(QStringLiteral("insert into tm (xh, tmbin, dabin, tmwb, dawb, z, j, zsd, km) "
@@ -164,7 +167,7 @@ QString ElectronicPaperCommand(const std::vector<EPaperRow>& rows, const Electro
     QStringList failures;
     bool written = false;
     ui::ErrorScope::run(kElectronicPaperProc, [&] {
-        failures = WriteElectronicPaper(path, templateFile, rows, BankName, env.fetch ? env.fetch : FetchDocQuietly);
+        failures = WriteElectronicPaper(path, templateFile, rows, BankName, env.fetch ? env.fetch : FetchBytesQuietly);
         written = true;
     });
     if (!written)

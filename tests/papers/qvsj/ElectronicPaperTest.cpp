@@ -5,6 +5,7 @@
 #include "core/bank/BankState.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ProgramState.h"
+#include "core/bank/WorkFolders.h"
 #include "core/windows/FileChooser.h"
 #include "platform/db/Database.h"
 #include "platform/os/FileBytes.h"
@@ -72,6 +73,8 @@ TEST_F(ElectronicPaper, RowsGoInGridOrderWithTheirOwnDocuments)
     const std::vector<EPaperRow> rows{row(textAnswer, "乙"), row(withAnswer, "甲"), row(0, "删"), row(withAnswer, "再")};
     const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
     EXPECT_EQ(WriteElectronicPaper(path, templateFile, rows, BankName), QStringList());
+    // The documents came in memory: no temporary copies were written on the way.
+    EXPECT_EQ(QDir(WorkDir(QStringLiteral("tmp"))).entryList(QDir::Files | QDir::Hidden), QStringList());
 
     const auto [tiA, daA] = test::fetchedDocs(withAnswer);
     const auto [tiB, daB] = test::fetchedDocs(textAnswer);
