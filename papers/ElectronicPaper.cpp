@@ -89,8 +89,13 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
     QString step; // what is being done, for the failure's text
     try {
         step = QStringLiteral("复制模板文件");
-        // Made like any new file, so the umask decides who may read the teacher's file.
-        WriteWholeFile(part, ReadWholeFile(templateFile));
+        {
+            // Made like any new file, so the umask decides who may read the teacher's file; synced
+            // once, rows and all, when it is put in place.
+            QFile copy(part);
+            OpenStoreFile(copy, QIODevice::WriteOnly | QIODevice::NewOnly);
+            WriteAt(copy, 0, ReadWholeFile(templateFile));
+        }
         {
             db::Database file;
             step = QStringLiteral("打开文件");

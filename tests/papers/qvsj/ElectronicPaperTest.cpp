@@ -182,11 +182,8 @@ TEST_F(ElectronicPaper, AFailureSaysWhatAndWhereWithTheEnginesText)
         EXPECT_FALSE(text.contains(QStringLiteral("insert into"))) << text.toStdString();
     };
 
-    // The finished file cannot be made durable (the template's copy could).
-    int syncs = 0;
-    FileFault = [&](FileOp op, const QString& p) {
-        return op == FileOp::Sync && p.contains(".part") && ++syncs == 2 ? EIO : 0;
-    };
+    // The finished file cannot be made durable.
+    FileFault = [&](FileOp op, const QString& p) { return op == FileOp::Sync && p.contains(".part") ? EIO : 0; };
     QString text = failure({row(withAnswer, "甲")});
     FileFault = nullptr;
     expectPlain(text, QStringLiteral("保存文件"));
