@@ -160,8 +160,9 @@ std::vector<papers::EPaperRow> ePaperRows()
     return rows;
 }
 
-// The baseline: the same fetches alone.
-void BM_EPaperBaselineFetches(benchmark::State& state)
+// The baselines: the same fetches alone, into memory as the electronic paper fetches, and into
+// temporary files as GetDoc fetches for the windows.
+void fetchLoop(benchmark::State& state, const DocFetcher& fetch, const char* key)
 {
     const std::vector<papers::EPaperRow> rows = ePaperRows();
     for (auto _ : state) {
@@ -172,12 +173,16 @@ void BM_EPaperBaselineFetches(benchmark::State& state)
             rec.id = 0;
             rec.msg.clear();
             if (r.id > 0)
-                FetchDocQuietly(rec, r.id, QStringLiteral("tmp"));
+                fetch(rec, r.id, QStringLiteral("tmp"));
         }
-        samples()["fetch_loop"].push_back(ms(t));
+        samples()[key].push_back(ms(t));
     }
 }
+void BM_EPaperBaselineFetches(benchmark::State& state) { fetchLoop(state, FetchBytesQuietly, "fetch_loop"); }
+void BM_EPaperBaselineFileFetches(benchmark::State& state) { fetchLoop(state, FetchDocQuietly, "file_fetch_loop"); }
 BENCHMARK(BM_EPaperBaselineFetches)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EPaperBaselineFileFetches)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EPaper100(benchmark::State& state)
@@ -215,6 +220,8 @@ struct Table {
         row("export 500 mixed, per question", m("export500_mixed"), m("export100_bank"),
             "< 1.2x export of the bank's first 100");
         row("electronic paper of 100", m("epaper100"), m("fetch_loop"), "< 1000 ms and < 1.5x the fetches alone");
+        row("electronic paper of 100, GetDoc's file fetches", m("epaper100"), m("file_fetch_loop"),
+            "the windows' fetches, for comparison");
         std::fflush(stdout);
     }
 } g_table;

@@ -30,9 +30,12 @@ QString cell(const QStringList& cells, int col)
     return col < cells.size() ? cells.at(col) : QString();
 }
 
-// The bytes of a fetched temporary document; null when there is none.
-QVariant fileBlob(const QString& path)
+// A fetched document: its bytes, or the temporary file of a fetcher that wrote one; null when there
+// is none.
+QVariant docBlob(const QByteArray& bytes, const QString& path)
 {
+    if (!bytes.isEmpty())
+        return bytes;
     if (path.isEmpty() || !QFileInfo(path).isFile())
         return QVariant(QMetaType(QMetaType::QByteArray));
     return ReadWholeFile(path);
@@ -86,8 +89,13 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
     QString step; // what is being done, for the failure's text
     try {
         step = QStringLiteral("复制模板文件");
-        // Made like any new file, so the umask decides who may read the teacher's file.
-        WriteWholeFile(part, ReadWholeFile(templateFile));
+        {
+            // Made like any new file, so the umask decides who may read the teacher's file; synced
+            // once, rows and all, when it is put in place.
+            QFile copy(part);
+            OpenStoreFile(copy, QIODevice::WriteOnly | QIODevice::NewOnly);
+            WriteAt(copy, 0, ReadWholeFile(templateFile));
+        }
         {
             db::Database file;
             step = QStringLiteral("打开文件");
@@ -105,8 +113,8 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
                 QVariant tmbin(QMetaType(QMetaType::QByteArray)), dabin(QMetaType(QMetaType::QByteArray));
                 if (row.id > 0) {
                     if (FetchCopyDocs(fetch, row.id, xh, rec, failures)) {
-                        tmbin = fileBlob(rec.tiFile);
-                        dabin = fileBlob(rec.daFile);
+                        tmbin = docBlob(rec.tiBytes, rec.tiFile);
+                        dabin = docBlob(rec.daBytes, rec.daFile);
                     }
                 }
                 file.execute(QStringLiteral("insert into tm (xh, tmbin, dabin, tmwb, dawb, z, j, zsd, km) "
@@ -164,7 +172,7 @@ QString ElectronicPaperCommand(const std::vector<EPaperRow>& rows, const Electro
     QStringList failures;
     bool written = false;
     ui::ErrorScope::run(kElectronicPaperProc, [&] {
-        failures = WriteElectronicPaper(path, templateFile, rows, BankName, env.fetch ? env.fetch : FetchDocQuietly);
+        failures = WriteElectronicPaper(path, templateFile, rows, BankName, env.fetch ? env.fetch : FetchBytesQuietly);
         written = true;
     });
     if (!written)

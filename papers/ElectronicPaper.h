@@ -53,9 +53,10 @@ std::vector<EPaperRow> EPaperRowsFromGrid(const ui::FlexGrid& grid);
 // line per row whose documents could not be fetched (their texts are still written). Any other
 // failure throws quor::Error naming what failed and path, with the engine's text as the detail;
 // path then keeps what it held and no temporary file stays. The file gets the usual permissions
-// of a new file (the umask's).
+// of a new file (the umask's). The documents are fetched into memory; a fetcher that writes
+// temporary files instead (GetDoc's) is read from those.
 QStringList WriteElectronicPaper(const QString& path, const QString& templateFile, const std::vector<EPaperRow>& rows,
-                                 const QString& bankName, const DocFetcher& fetch = FetchDocQuietly);
+                                 const QString& bankName, const DocFetcher& fetch = FetchBytesQuietly);
 
 // quorpaper beside the running program (programDir/quorpaper/quorpaper), else on PATH; empty when
 // neither is there.
@@ -67,7 +68,7 @@ using ProgramStarter = std::function<bool(const QString& program, const QStringL
 struct ElectronicPaperEnv {
     ProgramStarter start;  // empty: os::startProgram
     QString programDir;    // empty: the running program's folder
-    DocFetcher fetch;      // empty: FetchDocQuietly
+    DocFetcher fetch;      // empty: FetchBytesQuietly
 };
 
 // The button "电子试卷": asks for the file (a cancel writes nothing; ".QVSJ" is added when the name

@@ -103,16 +103,20 @@ DocRead readDoc(QFile& bin, double storedPos, double len, quint8 shift, quint8 s
 }
 
 // The fetch of both kinds. step(f) runs one step and tells whether it succeeded; GetDoc asks the
-// user through the error box, GetDocSJ passes failures over.
+// user through the error box, GetDocSJ passes failures over. With no folder the documents stay in
+// rec's bytes instead of temporary files.
 template <class Step>
-bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const QString& folder, Step&& step)
+bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const std::optional<QString>& folder, Step&& step)
 {
-    // Cleared before anything can fail: a failure never hands back the previous item's files.
+    // Cleared before anything can fail: a failure never hands back the previous item's documents.
     rec.daText.clear();
     rec.tiFile.clear();
     rec.daFile.clear();
+    rec.tiBytes.clear();
+    rec.daBytes.clear();
     rec.daFault.clear();
-    if (kind == StoreKind::Dat)
+    const bool toFiles = folder.has_value();
+    if (kind == StoreKind::Dat && toFiles)
         ClearTmpFiles(0);
 
     bool ok = true;
@@ -135,12 +139,15 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const QString& folder, Step
             OpenStoreFile(bin, QIODevice::ReadOnly);
     });
     QString tiFile;
+    QByteArray tiBytes;
     ok &= step([&] {
-        const DocRead ti = readDoc(bin, idx.tiPos, idx.tiLen, shift, idx.seed);
+        DocRead ti = readDoc(bin, idx.tiPos, idx.tiLen, shift, idx.seed);
         if (!ti.failure.isEmpty())
             failure = ti.failure;
+        else if (toFiles)
+            tiFile = writeTempDoc(*folder, ti.bytes);
         else
-            tiFile = writeTempDoc(folder, ti.bytes);
+            tiBytes = std::move(ti.bytes);
     });
     if (failure.isEmpty()) {
         if (!(idx.daPos > 0)) {
@@ -148,11 +155,13 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const QString& folder, Step
         } else {
             ok &= step([&] {
                 // A bad answer does not take its sound question with it.
-                const DocRead da = readDoc(bin, idx.daPos, idx.daLen, shift, idx.seed);
+                DocRead da = readDoc(bin, idx.daPos, idx.daLen, shift, idx.seed);
                 if (!da.failure.isEmpty())
                     rec.daFault = da.failure;
+                else if (toFiles)
+                    rec.daFile = writeTempDoc(*folder, da.bytes);
                 else
-                    rec.daFile = writeTempDoc(folder, da.bytes);
+                    rec.daBytes = std::move(da.bytes);
             });
         }
     }
@@ -164,6 +173,7 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const QString& folder, Step
         return false;
     }
     rec.tiFile = tiFile;
+    rec.tiBytes = std::move(tiBytes);
     return ok;
 }
 
@@ -228,6 +238,13 @@ bool GetDoc(DocFetch& rec, qint64 id, const QString& folder, const StepRunner& s
     if (id <= 0 || id == rec.id)
         return false;
     return fetch(StoreKind::Dat, rec, id, folder, [&](const std::function<void()>& f) { return step(f); });
+}
+
+bool GetDocBytes(DocFetch& rec, qint64 id, const StepRunner& step)
+{
+    if (id <= 0 || id == rec.id)
+        return false;
+    return fetch(StoreKind::Dat, rec, id, std::nullopt, [&](const std::function<void()>& f) { return step(f); });
 }
 
 bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder)

@@ -20,6 +20,8 @@ struct DocFetch {
     qint32 id = 0;   // item of the last fetch; 0 before the first
     QString tiFile;  // temporary file of the question (paper) document; empty when none
     QString daFile;  // temporary file of the answer document; empty when none
+    QByteArray tiBytes; // the question document itself, from a fetch into memory (GetDocBytes)
+    QByteArray daBytes; // the answer document itself, from a fetch into memory; empty when none
     QString msg;     // failure text of the last failed fetch; nothing clears it
     QString daText;  // answer plain text (field 8 of the row) when there is no answer document
     // Why the answer document could not be delivered (a fetch message) while the question was:
@@ -39,6 +41,9 @@ inline const QString kDocDataError = QStringLiteral("文件数据出错，打开
 // file, each document) runs through step: false when one was skipped. A window fetches through
 // GetDocInBox (BankBoxes.h), whose error box names kGetDocProc.
 bool GetDoc(DocFetch& rec, qint64 id, const QString& folder, const StepRunner& step = RunStep);
+// The same, with the documents kept in rec.tiBytes / rec.daBytes instead of files: no temporary
+// file is written or cleared, rec.tiFile and rec.daFile stay empty.
+bool GetDocBytes(DocFetch& rec, qint64 id, const StepRunner& step = RunStep);
 inline const QString kGetDocProc = QStringLiteral("Public Function GetDoc(rec As DocFetch, id, folder) As Boolean/MdlTK");
 // The same for an original paper; a repeated id is fetched again, and a failure only sets rec.msg.
 bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder);

@@ -51,11 +51,10 @@ void needFile(const QString& file, const QString& what)
         throw Error(QStringLiteral("没有") + what);
 }
 
-} // namespace
-
-bool FetchDocQuietly(DocFetch& rec, qint64 id, const QString& folder)
+// Runs a fetch's steps, a failure kept in rec.msg.
+StepRunner quietSteps(DocFetch& rec)
 {
-    return GetDoc(rec, id, folder, [&rec](const std::function<void()>& f) {
+    return [&rec](const std::function<void()>& f) {
         try {
             f();
             return true;
@@ -64,7 +63,19 @@ bool FetchDocQuietly(DocFetch& rec, qint64 id, const QString& folder)
             rec.msg = own ? own->text() : QString::fromUtf8(e.what());
             return false;
         }
-    });
+    };
+}
+
+} // namespace
+
+bool FetchDocQuietly(DocFetch& rec, qint64 id, const QString& folder)
+{
+    return GetDoc(rec, id, folder, quietSteps(rec));
+}
+
+bool FetchBytesQuietly(DocFetch& rec, qint64 id, const QString&)
+{
+    return GetDocBytes(rec, id, quietSteps(rec));
 }
 
 bool FetchCopyDocs(const DocFetcher& fetch, qint64 id, int xh, DocFetch& rec, QStringList& failures)

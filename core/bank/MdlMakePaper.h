@@ -39,6 +39,8 @@ struct PaperProgress {
 using DocFetcher = std::function<bool(DocFetch& rec, qint64 id, const QString& folder)>;
 // GetDoc in one go, its failure kept in rec.msg instead of thrown.
 bool FetchDocQuietly(DocFetch& rec, qint64 id, const QString& folder);
+// The same into memory (GetDocBytes): rec.tiBytes / rec.daBytes, no file; folder is not used.
+bool FetchBytesQuietly(DocFetch& rec, qint64 id, const QString& folder);
 
 // Question id's documents fetched anew into rec (never another row's files) for item xh of a file that
 // carries copies of them (slide sets, electronic papers), in folder "tmp". False when the question's

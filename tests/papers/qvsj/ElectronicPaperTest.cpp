@@ -5,6 +5,7 @@
 #include "core/bank/BankState.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ProgramState.h"
+#include "core/bank/WorkFolders.h"
 #include "core/windows/FileChooser.h"
 #include "platform/db/Database.h"
 #include "platform/os/FileBytes.h"
@@ -72,6 +73,8 @@ TEST_F(ElectronicPaper, RowsGoInGridOrderWithTheirOwnDocuments)
     const std::vector<EPaperRow> rows{row(textAnswer, "乙"), row(withAnswer, "甲"), row(0, "删"), row(withAnswer, "再")};
     const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
     EXPECT_EQ(WriteElectronicPaper(path, templateFile, rows, BankName), QStringList());
+    // The documents came in memory: no temporary copies were written on the way.
+    EXPECT_EQ(QDir(WorkDir(QStringLiteral("tmp"))).entryList(QDir::Files | QDir::Hidden), QStringList());
 
     const auto [tiA, daA] = test::fetchedDocs(withAnswer);
     const auto [tiB, daB] = test::fetchedDocs(textAnswer);
@@ -179,11 +182,8 @@ TEST_F(ElectronicPaper, AFailureSaysWhatAndWhereWithTheEnginesText)
         EXPECT_FALSE(text.contains(QStringLiteral("insert into"))) << text.toStdString();
     };
 
-    // The finished file cannot be made durable (the template's copy could).
-    int syncs = 0;
-    FileFault = [&](FileOp op, const QString& p) {
-        return op == FileOp::Sync && p.contains(".part") && ++syncs == 2 ? EIO : 0;
-    };
+    // The finished file cannot be made durable.
+    FileFault = [&](FileOp op, const QString& p) { return op == FileOp::Sync && p.contains(".part") ? EIO : 0; };
     QString text = failure({row(withAnswer, "甲")});
     FileFault = nullptr;
     expectPlain(text, QStringLiteral("保存文件"));
