@@ -1,6 +1,6 @@
 // "加入试卷" of quorshow on the generated 60-question paper in both answer layouts: the analysed records
 // stored as questions of a new projection document, timed from after the analysis. Printed per
-// question as copy, save and store, beside the baseline of the same run: the whole paper copied into one
+// question as copy (into the hidden documents, written as Word 97 with their text) and store, beside the baseline of the same run: the whole paper copied into one
 // hidden document and written once as Word 97 (the office's own cost of moving and writing the content).
 // Needs the office (run under X: xvfb-run -a -s "-screen 0 1600x1000x24" <program>).
 #include "bench/BenchProgram.h"
@@ -28,7 +28,7 @@ namespace {
 constexpr int kQuestions = 60;
 
 struct Figure {
-    double totalMs = 0, copyMs = 0, saveMs = 0, storeMs = 0, baselineMs = 0;
+    double totalMs = 0, copyMs = 0, storeMs = 0, baselineMs = 0;
     int items = 0, stored = 0;
 };
 std::map<int, Figure>& figures()
@@ -120,7 +120,6 @@ void BM_JiaRuShiJuan(benchmark::State& state)
     } else {
         fig.totalMs = double(total) / n / 1e6;
         fig.copyMs = double(times.copyNs) / n / 1e6;
-        fig.saveMs = double(times.saveNs) / n / 1e6;
         fig.storeMs = double(times.storeNs) / n / 1e6;
         state.counters["items"] = fig.items;
         state.SetLabel(mode == 1 ? "mode 1 (参考答案 section)" : "mode 2 (答案 after each question)");
@@ -139,10 +138,10 @@ struct Table {
         for (const auto& [mode, f] : figures()) {
             if (f.totalMs <= 0 || f.stored == 0)
                 continue;
-            std::printf("\n加入试卷, mode %d, %d-question paper, %d items stored: %.0f ms (target < 8000 ms)\n"
-                        "  per question: copy %.1f ms + save %.1f ms + store %.2f ms   |   baseline, the whole "
+            std::printf("\n加入试卷, mode %d, %d-question paper, %d items stored: %.0f ms (target < 1500 ms)\n"
+                        "  per question: copy and save %.1f ms + store %.2f ms   |   baseline, the whole "
                         "paper copied and saved once: %.0f ms; 加入试卷 / baseline: %.1f\n",
-                        mode, kQuestions, f.stored, f.totalMs, f.copyMs / f.stored, f.saveMs / f.stored,
+                        mode, kQuestions, f.stored, f.totalMs, f.copyMs / f.stored,
                         f.storeMs / f.stored, f.baselineMs, f.baselineMs > 0 ? f.totalMs / f.baselineMs : 0.0);
         }
         std::fflush(stdout);

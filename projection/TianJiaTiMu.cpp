@@ -3,7 +3,6 @@
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ProgressWindow.h"
-#include "projection/wptPKG.h"
 
 #include <QElapsedTimer>
 
@@ -16,9 +15,12 @@ namespace {
 
 bool hasRange(const SplitItem& r, int from, int to) { return r.num(from) > 0 && r.num(to) > 0; }
 
-// Closes the hidden documents whatever happens.
+// Closes the hidden documents whatever happens. Filled once per question, they keep no undo steps and
+// their views wait to the end: both made each copy slower than the one before.
 struct HiddenDoc {
     WordDoc doc = WordDoc::createHidden();
+    const WordDoc::FrozenViews frozen{doc};
+    HiddenDoc() { doc.stopUndo(); }
     ~HiddenDoc()
     {
         try {
@@ -27,15 +29,6 @@ struct HiddenDoc {
         }
     }
 };
-
-// target holds paragraphs from..to of source, then its own empty last paragraph. That paragraph stays:
-// joining the copy's last paragraph to it would spread the formatting at the copy's end (a superscript,
-// say) over that whole paragraph.
-void copyInto(const WordDoc& source, int from, int to, WordDoc& target)
-{
-    target.setText(QString());
-    source.copyParagraphs(from, to, target, 1);
-}
 
 // The question number as the analysis read it: a whole number stays a number.
 QVariant questionNumber(const SplitItem& r)
@@ -100,23 +93,19 @@ TianJiaResult TianJiaTiMu(const split::TiMuFX& list, const WordDoc& source, qvty
             f.das = das == 0 ? 1 : das;
             f.ksdaxh = questionNumber(r);
 
+            // Each hidden document keeps its own empty last paragraph after the copy: joining the copy's last
+            // paragraph to it would spread the formatting at the copy's end (a superscript, say) over it.
             t.restart();
-            copyInto(source, int(r.num(split::TiMuDuanQi)), int(r.num(split::TiMuDuanZhi)), ti.doc);
+            QList<WordDoc::CopyOut> parts{{int(r.num(split::TiMuDuanQi)), int(r.num(split::TiMuDuanZhi)), &ti.doc}};
             if (answer)
-                copyInto(source, int(r.num(split::DaAnDuanQi)), int(r.num(split::DaAnDuanZhi)), da.doc);
+                parts.append({int(r.num(split::DaAnDuanQi)), int(r.num(split::DaAnDuanZhi)), &da.doc});
+            const QList<WordDoc::Copied> copied = source.copyOutWord97(parts);
+            f.tmbin = copied[0].word97;
+            f.tmwb = copied[0].text;
+            if (answer)
+                f.dabin = copied[1].word97;
             if (times)
                 times->copyNs += t.nsecsElapsed();
-
-            t.restart();
-            QString text;
-            f.tmbin = SaveDoc(ti.doc, text);
-            f.tmwb = text;
-            if (answer) {
-                QString answerText;
-                f.dabin = SaveDoc(da.doc, answerText);
-            }
-            if (times)
-                times->saveNs += t.nsecsElapsed();
             rows << f;
             if (progress)
                 progress->setProgress(i * 100 / n,

@@ -18,8 +18,7 @@ namespace quor::show {
 
 // Where the time went, summed over the records (for the benchmark).
 struct TianJiaTimes {
-    qint64 copyNs = 0;  // paragraphs copied into the two hidden documents
-    qint64 saveNs = 0;  // the hidden documents written as Word 97 bytes with their text
+    qint64 copyNs = 0;  // paragraphs copied into the two hidden documents, written as Word 97 with their text
     qint64 storeNs = 0; // the one transaction
 };
 

@@ -29,6 +29,8 @@
 #include <com/sun/star/frame/XTitle.hpp>
 #include <com/sun/star/document/XDocumentProperties.hpp>
 #include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
@@ -972,6 +974,59 @@ void WordDoc::copyParagraphs(int from, int to, WordDoc& target, int before) cons
     });
 }
 
+QList<WordDoc::Copied> WordDoc::copyOutWord97(const QList<CopyOut>& parts) const
+{
+    return uno::guarded(QStringLiteral("复制段落失败"), [&] {
+        WordLayout& src = d->layout();
+        std::vector<int> ends;
+        for (const CopyOut& p : parts) {
+            if (!p.target || p.target->isNull())
+                throw Error(QStringLiteral("没有目标文档"));
+            if (p.to < p.from)
+                throw Error(QStringLiteral("末段在首段之前"));
+            ends.insert(ends.end(), {p.from - 1, p.to - 1});
+            if (src.at(p.to).rowEnd && p.to < src.count())
+                ends.push_back(p.to);
+        }
+        src.resolve(ends);
+        std::vector<uno::CopyPart> copies;
+        for (const CopyOut& p : parts) {
+            uno::CopyPart c;
+            c.target = p.target->d->doc();
+            c.from = src.resolved(p.from).range;
+            if (!c.from.is())
+                throw Error(QStringLiteral("表格行的结尾没有文本"));
+            // As copyOf: a range ending with a table's last row takes the whole table.
+            if (src.at(p.to).rowEnd && p.to < src.count()) {
+                c.to = src.resolved(p.to + 1).range;
+            } else {
+                const WordParagraph& b = src.resolved(p.to);
+                c.to = b.range;
+                c.toLength = int(b.text.size());
+            }
+            if (!c.to.is())
+                throw Error(QStringLiteral("表格行的结尾没有文本"));
+            copies.push_back(c);
+        }
+        // Whatever happens, the targets' kept paragraphs are dropped.
+        struct Changes {
+            const QList<CopyOut>& parts;
+            ~Changes()
+            {
+                for (const CopyOut& p : parts) {
+                    p.target->d->cached.reset();
+                    uno::dropLayout(p.target->d->model);
+                }
+            }
+        } changes{parts};
+        std::vector<uno::CopiedOut> got = uno::copyOut(d->doc(), copies);
+        QList<Copied> out;
+        for (uno::CopiedOut& g : got)
+            out.append({std::move(g.word97), std::move(g.text)});
+        return out;
+    });
+}
+
 void WordDoc::copyParagraphsToEnd(int from, int to, WordDoc& target, int cut, const QString& lead) const
 {
     uno::guarded(QStringLiteral("复制第%1段至第%2段失败").arg(from).arg(to), [&] {
@@ -1076,6 +1131,13 @@ void WordDoc::storeCopyWord97(const QString& path)
             ~Done() { --s.saving; }
         } done{*state};
         uno::storeTo(Reference<css::lang::XComponent>(d->doc(), UNO_QUERY_THROW), path, QStringLiteral("MS Word 97"));
+    });
+}
+
+void WordDoc::stopUndo()
+{
+    uno::guarded(QStringLiteral("关闭撤消失败"), [&] {
+        Reference<css::document::XUndoManagerSupplier>(d->doc(), UNO_QUERY_THROW)->getUndoManager()->lock();
     });
 }
 

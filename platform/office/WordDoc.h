@@ -124,6 +124,18 @@ public:
     // paragraph go and lead goes in front of it. Nothing of target is walked: the cost stays the same
     // however long target grows.
     void copyParagraphsToEnd(int from, int to, WordDoc& target, int cut, const QString& lead) const;
+    // Each target then holds its paragraphs from..to of this document and its own empty last paragraph,
+    // as after target.setText("") and copyParagraphs(from, to, target, 1), and is written as Word 97: its
+    // bytes and its text come back. One call to the office for all of them.
+    struct CopyOut {
+        int from = 0, to = 0;
+        WordDoc* target = nullptr;
+    };
+    struct Copied {
+        QByteArray word97;
+        QString text;
+    };
+    QList<Copied> copyOutWord97(const QList<CopyOut>& parts) const;
     // Fetches the office's objects of these paragraphs in one walk: later copies and selections of them
     // need no walk of their own while the document stays unchanged.
     void fetchParagraphs(const QList<int>& paragraphs) const;
@@ -148,6 +160,8 @@ public:
     // Writes a Word 97 copy to path; the document stays on its own file (or none), so the office holds
     // nothing open on path afterwards.
     void storeCopyWord97(const QString& path);
+    // Records no undo steps from now on: a hidden document filled over and over keeps none.
+    void stopUndo();
 
     // Removes the text of range; the rest keeps its formatting. A paragraph mark inside the range goes too
     // (joining two paragraphs), except the last of the document or of a cell and one before a table.

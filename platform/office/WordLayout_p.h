@@ -75,6 +75,21 @@ int setParagraphTexts(const Reference<css::text::XTextDocument>& doc, const std:
 int setTaggedParagraphTexts(const Reference<css::text::XTextDocument>& doc, const QString& tag,
                             const std::vector<int>& wanted, const QStringList& texts);
 
+// One copy out of a document: from the start of `from` to the start of `to` (toLength < 0) or to its
+// character toLength, into target.
+struct CopyPart {
+    Reference<css::text::XTextDocument> target;
+    Reference<css::text::XTextRange> from, to;
+    int toLength = -1;
+};
+struct CopiedOut {
+    QByteArray word97;
+    QString text;
+};
+// Each target emptied and given its part in front of its own empty paragraph, then written as Word 97:
+// its bytes and text, all in one call.
+std::vector<CopiedOut> copyOut(const Reference<css::text::XTextDocument>& source, const std::vector<CopyPart>& parts);
+
 // Puts an empty paragraph in front of table, a table of doc's body that opens it, in one call. The
 // paragraph object this takes lives only inside the office.
 void insertParagraphBefore(const Reference<css::text::XTextDocument>& doc,

@@ -5,6 +5,7 @@
 #include "platform/office/WordLayout_p.h"
 
 #include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/io/XSequenceOutputStream.hpp>
 #include <com/sun/star/script/XLibraryContainer.hpp>
 #include <com/sun/star/script/provider/XScript.hpp>
 #include <com/sun/star/script/provider/XScriptProvider.hpp>
@@ -156,6 +157,59 @@ Failed:
     ParagraphBefore = Array(-1, Error$)
 End Function
 
+' Each part Array(oTarget, oFrom, oTo, nToLen): the target is emptied, the source's text from the start of
+' oFrom to the start of oTo (nToLen < 0) or to its character nToLen is pasted in front of the target's own
+' empty paragraph, and the target is written as Word 97 into a stream. Returns per part the stream and
+' the target's text as Layout reads it.
+Function CopyOut(oSrc As Object, aParts As Variant) As Variant
+    On Error GoTo Failed
+    Dim i As Long, k As Long, aPart As Variant, oSel As Object, oEnd As Object, oCtl As Object
+    Dim vPrev As Variant, oData As Object, oTarget As Object, oBody As Object, oAt As Object
+    Dim oOut As Object, aRead As Variant
+    Dim aProps(1) As New com.sun.star.beans.PropertyValue
+    Dim aOut() As Variant
+    ReDim aOut(2 * (UBound(aParts) - LBound(aParts)) + 1)
+    oCtl = oSrc.getCurrentController()
+    k = 0
+    For i = LBound(aParts) To UBound(aParts)
+        aPart = aParts(i)
+        oTarget = aPart(0)
+        oSel = aPart(1).getText().createTextCursorByRange(aPart(1).getStart())
+        oEnd = aPart(2).getText().createTextCursorByRange(aPart(2).getStart())
+        If aPart(3) > 0 Then oEnd.goRight(aPart(3), False)
+        oSel.gotoRange(oEnd.getStart(), True)
+        vPrev = oCtl.getSelection()
+        oCtl.select(oSel)
+        oData = oCtl.getTransferable()
+        On Error Resume Next
+        oCtl.select(vPrev)
+        On Error GoTo Failed
+        oBody = oTarget.getText()
+        oBody.setString("")
+        oAt = oBody.createTextCursorByRange(oBody.getStart())
+        oBody.insertControlCharacter(oAt, com.sun.star.text.ControlCharacter.PARAGRAPH_BREAK, False)
+        oAt.goLeft(1, False)
+        oTarget.getCurrentController().select(oAt)
+        oTarget.getCurrentController().insertTransferable(oData)
+        oOut = createUnoService("com.sun.star.io.SequenceOutputStream")
+        aProps(0).Name = "FilterName" : aProps(0).Value = "MS Word 97"
+        aProps(1).Name = "OutputStream" : aProps(1).Value = oOut
+        oTarget.storeToURL("private:stream", aProps())
+        aRead = Layout(oTarget)
+        If UBound(aRead) > 1 Then
+            CopyOut = Array(aRead(2))
+            Exit Function
+        End If
+        aOut(k) = oOut
+        aOut(k + 1) = aRead(0)
+        k = k + 2
+    Next
+    CopyOut = aOut
+    Exit Function
+Failed:
+    CopyOut = Array(Error$)
+End Function
+
 Private Sub Found(oPara As Variant)
     nCount = nCount + 1
     If bCollect Then
@@ -243,6 +297,7 @@ struct Scripts {
     Reference<css::script::provider::XScript> setTexts;
     Reference<css::script::provider::XScript> setTagged;
     Reference<css::script::provider::XScript> paragraphBefore;
+    Reference<css::script::provider::XScript> copyOut;
 };
 
 Scripts& scripts()
@@ -281,6 +336,7 @@ Scripts& scripts()
     s.setTexts = provider->getScript(uri("SetTexts"));
     s.setTagged = provider->getScript(uri("SetTagged"));
     s.paragraphBefore = provider->getScript(uri("ParagraphBefore"));
+    s.copyOut = provider->getScript(uri("CopyOut"));
     s.generation = app.generation();
     return s;
 }
@@ -422,6 +478,37 @@ void insertParagraphBefore(const Reference<css::text::XTextDocument>& doc,
     const Any args[] = {Any(doc), Any(table)};
     setCount(elements(invoke(scripts().paragraphBefore, Sequence<Any>(args, 2))),
              QStringLiteral("办公软件在表格前插入段落失败："));
+}
+
+} // namespace quor::office::uno
+
+namespace quor::office::uno {
+
+std::vector<CopiedOut> copyOut(const Reference<css::text::XTextDocument>& source, const std::vector<CopyPart>& parts)
+{
+    Sequence<Any> seq(sal_Int32(parts.size()));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const CopyPart& p = parts[i];
+        const Any part[] = {Any(p.target), Any(p.from), Any(p.to), Any(sal_Int32(p.toLength))};
+        seq.getArray()[i] <<= Sequence<Any>(part, 4);
+    }
+    const Any args[] = {Any(source), Any(seq)};
+    const Sequence<Any> r = elements(invoke(scripts().copyOut, Sequence<Any>(args, 2)));
+    if (size_t(r.getLength()) != 2 * parts.size()) {
+        OUString failure;
+        if (r.getLength() == 1)
+            r[0] >>= failure;
+        throw Error(QStringLiteral("办公软件复制段落失败：") + toQString(failure));
+    }
+    std::vector<CopiedOut> out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const Reference<css::io::XSequenceOutputStream> stream(r[sal_Int32(2 * i)], css::uno::UNO_QUERY_THROW);
+        OUString text;
+        r[sal_Int32(2 * i + 1)] >>= text;
+        const Sequence<sal_Int8> b = stream->getWrittenBytes();
+        out.push_back({QByteArray(reinterpret_cast<const char*>(b.getConstArray()), b.getLength()), toQString(text)});
+    }
+    return out;
 }
 
 } // namespace quor::office::uno

@@ -144,7 +144,6 @@ TEST_F(TianJiaTiMuTest, Mode2PaperIntoANewDocumentThenAgainAfterIt)
     EXPECT_TRUE(r.notCopied.isEmpty());
     EXPECT_EQ(r.lastId, doc.idOfXh(3));
     EXPECT_GT(times.copyNs, 0);
-    EXPECT_GT(times.saveNs, 0);
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("1:1．甲题\x0b第二行"), QStringLiteral("2:2．乙题"),
                                      QStringLiteral("3:3．丙题")}));
 
@@ -155,8 +154,8 @@ TEST_F(TianJiaTiMuTest, Mode2PaperIntoANewDocumentThenAgainAfterIt)
     };
     for (const Case& c : {Case{1, "A", "第二行"}, Case{2, "B", "x\r\x07y"}, Case{3, "C", "丙题"}}) {
         SCOPED_TRACE(c.xh);
-        const QVariantList v = row(c.xh, "z, j, zsd, dawb, das, ksdaxh, id");
-        ASSERT_EQ(v.size(), 7);
+        const QVariantList v = row(c.xh, "z, j, zsd, dawb, das, ksdaxh, id, tmwb");
+        ASSERT_EQ(v.size(), 8);
         EXPECT_EQ(v[0].toString(), QStringLiteral("第一章"));
         EXPECT_EQ(v[1].toString(), QStringLiteral("第二节"));
         EXPECT_EQ(v[2].toString(), QStringLiteral("力"));
@@ -169,6 +168,8 @@ TEST_F(TianJiaTiMuTest, Mode2PaperIntoANewDocumentThenAgainAfterIt)
         const QString q = storedText(id, qvty::Blob::Question);
         EXPECT_TRUE(q.contains(QString::fromUtf8(c.questionHas))) << q.toStdString();
         EXPECT_FALSE(q.contains(QStringLiteral("答案"))) << q.toStdString();
+        // The stored text is the stored document's, to its last mark.
+        EXPECT_EQ(v[7].toString(), q);
         EXPECT_EQ(storedText(id, qvty::Blob::Answer), QStringLiteral("答案：") + QString::fromUtf8(c.answer) + "\r\r");
     }
     // The superscript at the question's end stays on its character.
