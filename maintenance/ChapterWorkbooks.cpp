@@ -4,7 +4,6 @@
 #include "core/bank/MdlSYS.h"
 #include "maintenance/ChapterStatements.h"
 #include "platform/db/Database.h"
-#include "platform/db/Prepared.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
 
@@ -17,8 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <memory>
 
 namespace quor {
 
@@ -117,23 +114,15 @@ BatchChangePlan PlanBatchChange(const QList<QStringList>& rows)
 int BatchChangeChapters(const QList<QStringList>& rows)
 {
     db::Transaction transaction(DBCn);
-    // Rows differ only in which old cells are empty: each form is prepared once per table, as
-    // preparing an update of timu costs more than running it.
-    std::map<QString, std::unique_ptr<db::Prepared>> statements;
-    auto run = [&](const QString& sql, const QVariantList& values) {
-        std::unique_ptr<db::Prepared>& st = statements[sql];
-        if (!st)
-            st = std::make_unique<db::Prepared>(DBCn, sql);
-        st->execute(values);
-    };
     for (const QStringList& r : rows) {
         db::Query q(QStringLiteral(" set 教材版本=?,章=?,节=? where "), {r.value(3), r.value(4), r.value(5)});
         for (int i = 0; i < 3; ++i) {
             const db::Query one = cellCondition(ChapterLevelNames().at(i), r.value(i));
             q.append(i ? QStringLiteral(" and ") + one.sql : one.sql, one.values);
         }
-        run(QStringLiteral("update 章节") + q.sql, q.values);
-        run(QStringLiteral("update timu") + q.sql, q.values);
+        // Rows differ only in which old cells are empty: the connection keeps each form prepared.
+        DBCn.execute(QStringLiteral("update 章节") + q.sql, q.values);
+        DBCn.execute(QStringLiteral("update timu") + q.sql, q.values);
     }
     transaction.commit();
     return int(rows.size());
