@@ -265,7 +265,7 @@ void Database::Impl::giveBack(const QString& sql, std::unique_ptr<Statement> st)
     // A reset statement holds no lock; its bound values (a document's bytes) are let go.
     st->reset();
     st->clearBindings();
-    if (!db || st->handle() != db)
+    if (!db || st->connection() != db)
         return; // the connection closed meanwhile
     cached.emplace_back(sql, std::move(st));
     if (cached.size() > kCachedStatements)

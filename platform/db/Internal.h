@@ -34,7 +34,7 @@ public:
     int run();
     void reset();
     void clearBindings();
-    sqlite3* handle() const { return m_db; }
+    sqlite3* connection() const { return m_db; }
     bool readOnly() const;
     int columnCount() const;
     QString columnName(int index) const;
