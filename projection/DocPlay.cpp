@@ -69,9 +69,10 @@ public:
     {
         office::WordDoc doc = pane().document();
         // The body only: the template's page header and footer stay.
+        m_damagedShown = !file.isEmpty() && !os::isSoundDocumentFile(file);
         if (file.isEmpty())
             doc.setText(QString());
-        else if (!os::isSoundDocumentFile(file))
+        else if (m_damagedShown)
             doc.setText(kDamagedQuestion);
         else
             doc.insertFile(file);
@@ -94,6 +95,9 @@ public:
 
     QByteArray save(QString& text) override
     {
+        // The notice is not the question: saving it would replace bytes another tool may still read.
+        if (m_damagedShown)
+            throw Error(kDamagedQuestion);
         office::WordDoc doc = pane().document();
         return SaveDoc(doc, text);
     }
@@ -125,6 +129,7 @@ private:
     office::DocPane& pane() const { return window_().pane(); }
 
     QPointer<DocPlay> m_window;
+    bool m_damagedShown = false; // the question on show is the damaged-bytes notice
 };
 
 } // namespace

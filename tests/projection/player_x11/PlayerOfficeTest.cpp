@@ -250,11 +250,17 @@ TEST_F(PlayerOffice, DamagedWordBytesNeverReachTheOfficeAndTheBarStays)
     EXPECT_EQ(playDoc().text(), damaged);
     command("key");
     EXPECT_EQ(playDoc().text(), damaged + QStringLiteral("\r【答案】题目内容已损坏\r"));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    // 保存 refuses to put the notice in place of the question's bytes.
+    boxes.answer(ui::Answer::Cancel);
+    command("save");
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown().front().text.contains(QStringLiteral("题目内容已损坏")));
+    EXPECT_EQ(DocCn->blob(DocCn->idOfXh(1), qvty::Blob::Question), noise);
     // The office still plays the sound questions.
     command("next");
     EXPECT_EQ(playDoc().text(), QStringLiteral("二、填空\r"));
     EXPECT_TRUE(bar->isVisible());
-    EXPECT_TRUE(boxes.shown().isEmpty());
     expectEnds(window);
 }
 
