@@ -8,14 +8,7 @@ db::Database DBCn;
 
 db::Recordset rsList;
 db::Recordset rsSjk;
-db::Recordset rsWork1;
-db::Recordset rsWork2;
 db::Recordset rsWork3;
-db::Recordset rsWork4;
-db::Recordset rsWork5;
-db::Recordset rsWork6;
-db::Recordset rsWork7;
-db::Recordset rsWork8;
 
 int DatBinNo = 0;
 int SjkBinNo = 0;

@@ -17,19 +17,10 @@ extern QString DBDir;
 extern db::Database DBCn;
 
 // Shared recordsets, alive for the program's run. A user closes one with CloseRS before opening it
-// on its own statement and closes it again when done. The windows still to come share them by these
-// names; today only rsWork3 of the work recordsets has a user (OpenDB and the content store read
-// through their own statements and leave rsWork1 closed).
+// on its own statement and closes it again when done.
 extern db::Recordset rsList;  // the main window's current question list
 extern db::Recordset rsSjk;   // the original-paper library's current list
-extern db::Recordset rsWork1; // to come: the paper set-up dialog (types, headings, counts)
-extern db::Recordset rsWork2; // to come: storing an entered question, the automatic assembly window
-extern db::Recordset rsWork3; // TestRepeat, SaveEditCell
-extern db::Recordset rsWork4; // to come: storing a whole original paper
-extern db::Recordset rsWork5; // to come: the paper set-up dialog (exam types)
-extern db::Recordset rsWork6; // to come: making a new bank
-extern db::Recordset rsWork7; // to come: the paper-folder import window
-extern db::Recordset rsWork8; // to come: attribute-list maintenance, duplicate detection (检测重题)
+extern db::Recordset rsWork3; // the work recordset of TestRepeat and SaveEditCell
 
 // N of the current containers dat<N>.bin and sjk<N>.bin (tkbz rows 3 and 4), read by OpenDB.
 extern int DatBinNo;

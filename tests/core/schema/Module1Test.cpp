@@ -23,7 +23,6 @@ TEST_F(OpenDBTest, SetsTheFolderAndContainerNumbers)
     EXPECT_FALSE(DBDir.endsWith('/'));
     EXPECT_EQ(DatBinNo, 1);
     EXPECT_EQ(SjkBinNo, 1);
-    EXPECT_FALSE(rsWork1.isOpen());
 }
 
 TEST_F(OpenDBTest, ASecondBankReplacesTheConnection)
