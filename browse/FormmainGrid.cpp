@@ -97,11 +97,12 @@ void Formmain::ShowRS(int page, bool recount)
             // One move to the page's first record, the page's rows read in one statement.
             rsList.setAbsolutePosition(first);
             rsList.readAhead(PageQuestionCount);
-            const int fields = std::min(28, rsList.fieldCount());
+            // The page leaves 自定义4, an update package's column, empty.
+            const int fields = std::min(int(colCustom4), rsList.fieldCount());
             for (int r = 1; r <= PageQuestionCount && !rsList.eof(); ++r) {
-                for (int c = 0; c < 28; ++c)
+                for (int c = 0; c < colCustom4; ++c)
                     MSFlexGrid1->setTextMatrix(r, c, c < fields ? CellText(rsList.value(c)) : QString());
-                MSFlexGrid1->setTextMatrix(r, 28, QString());
+                MSFlexGrid1->setTextMatrix(r, colCustom4, QString());
                 rsList.moveNext();
             }
         });
