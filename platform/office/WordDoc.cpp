@@ -544,7 +544,7 @@ void WordDoc::insertBefore(const DocRange& range, const QString& text)
 
 void WordDoc::deleteRange(const DocRange& range)
 {
-    uno::guarded(QStringLiteral("Delete text"), [&] {
+    uno::guarded(QStringLiteral("删除文本失败"), [&] {
         if (range.end <= range.start)
             return;
         Impl::Change change{*d};
