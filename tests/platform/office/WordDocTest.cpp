@@ -2,6 +2,7 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
+#include "support/FileBytes.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
 
@@ -310,15 +311,12 @@ TEST_F(WordDocTest, WordRuleTextOfTablesLineBreaksAndFields)
 {
     // RTF written by hand: a line break, a 2x2 table with two paragraphs in one cell, a field.
     const QString rtf = path(QStringLiteral("table.rtf"));
-    QFile f(rtf);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info{\\author Zhang}}\\f0\n"
+    ASSERT_NO_FATAL_FAILURE(test::writeFile(rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\info{\\author Zhang}}\\f0\n"
             "\\pard Before\\line after\\par\n"
             "\\trowd\\cellx2000\\cellx4000\\pard\\intbl a\\cell\\pard\\intbl b1\\par b2\\cell\\row\n"
             "\\trowd\\cellx2000\\cellx4000\\pard\\intbl c\\cell\\pard\\intbl d\\cell\\row\n"
             "\\pard By {\\field{\\*\\fldinst AUTHOR}{\\fldrslt Zhang}}\\par\n"
-            "\\pard End}");
-    f.close();
+            "\\pard End}"));
 
     WordDoc d = WordDoc::open(rtf);
     const QString expected = QStringLiteral("Before\x0b" "after\r"
@@ -352,10 +350,7 @@ TEST_F(WordDocTest, WordRuleTextOfTablesLineBreaksAndFields)
 TEST_F(WordDocTest, ListNumbersAreNotText)
 {
     const QString html = path(QStringLiteral("list.html"));
-    QFile f(html);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<html><body><p>Head</p><ol><li>one</li><li>two</li></ol><p>Tail</p></body></html>");
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(test::writeFile(html, "<html><body><p>Head</p><ol><li>one</li><li>two</li></ol><p>Tail</p></body></html>"));
     WordDoc d = WordDoc::open(html);
     EXPECT_EQ(d.text(), wordText({"Head", "one", "two", "Tail"}));
 }
@@ -416,11 +411,8 @@ TEST_F(WordDocTest, ParagraphsCopiedToTheEndLoseTheirLeadAndGainANumber)
     EXPECT_EQ(empty.text(), wordText({"1.．p1", "2、p2", ""}));
 
     const QString tables = path(QStringLiteral("tables.html"));
-    QFile f(tables);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<html><head><meta charset=\"utf-8\"></head><body><p>t0</p><table><tr><td>3．c1</td><td>c2</td></tr>"
-            "</table><p>t1</p></body></html>");
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(test::writeFile(tables, "<html><head><meta charset=\"utf-8\"></head><body><p>t0</p><table><tr><td>3．c1</td><td>c2</td></tr>"
+            "</table><p>t1</p></body></html>"));
     WordDoc withTable = WordDoc::open(tables);
     ASSERT_EQ(withTable.text(), QStringLiteral("t0\r3．c1\r\x07" "c2\r\x07\r\x07t1\r"));
     src.copyParagraphsToEnd(3, 3, withTable, 1, QStringLiteral("5.")); // the last paragraph follows the table
@@ -558,13 +550,8 @@ TEST_F(WordDocTest, KilledOfficeRestartsOnNextUse)
 TEST_F(WordDocTest, AStartIsWaitedForWhileTheOfficeWorks)
 {
     const QString script = path(QStringLiteral("slow-office"));
-    {
-        QFile f(script);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("#!/bin/bash\nwhile [ $SECONDS -lt 4 ]; do :; done\nexec sleep 600\n");
-        f.close();
-        ASSERT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
-    }
+    ASSERT_NO_FATAL_FAILURE(test::writeFile(script, "#!/bin/bash\nwhile [ $SECONDS -lt 4 ]; do :; done\nexec sleep 600\n"));
+    ASSERT_TRUE(QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner));
     OfficeApp& app = OfficeApp::instance();
     app.quit();
     app.setStartProgram(script, 1000);
