@@ -1,6 +1,6 @@
 #include "assembly/AssemblyDraws.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
@@ -59,7 +59,7 @@ QList<qint64> MatchingQuestions(const QString& types)
     QVariantList values;
     const QString where = typeClause(types, values);
     QList<qint64> ids;
-    for (const QVariant& v : DBCn.column(QStringLiteral("select 库编号 from timu") + where +
+    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu") + where +
                                              QStringLiteral(" order by 库编号"),
                                          values))
         ids << v.toLongLong();
@@ -70,7 +70,7 @@ int AvailableCount(const QString& types)
 {
     QVariantList values;
     const QString where = typeClause(types, values);
-    return DBCn.scalar(QStringLiteral("select count(*) from timu") + where, values).toInt();
+    return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu") + where, values).toInt();
 }
 
 std::vector<int> DrawPositions(int n, int count, std::mt19937& engine)
@@ -137,16 +137,16 @@ QString DirectAssembly(const SetupForm& form, QString& joined)
     paper[0].bigNo = qint16(paper.size() - 1);
 
     const QString today = db::dateTimeText(QDate::currentDate());
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     if (!SaveShiJuan(HeaderFromForm(form, SJGSToCode(header), joined)))
         return MsgPaperExists;
     for (size_t k = 1; k < paper.size(); ++k) {
         const QVariant id = paper[k].values[0];
         // An empty use count counts as 0; a question drawn twice counts twice.
-        DBCn.execute(QStringLiteral("update timu set 最后引用=?, 引用次数=case when 引用次数 is null or "
+        CurrentBank().DBCn.execute(QStringLiteral("update timu set 最后引用=?, 引用次数=case when 引用次数 is null or "
                                     "trim(引用次数)='' then 1 else val(引用次数)+1 end where 库编号=?"),
                      {today, id});
-        paper[k].values[7] = DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {id});
+        paper[k].values[7] = CurrentBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {id});
     }
     transaction.commit();
     ZJZJPaper = std::move(paper);

@@ -1,6 +1,6 @@
 #include "assembly/AutoCells.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 
 #include <algorithm>
@@ -60,13 +60,13 @@ QStringList PickListItems(int column)
     default:
         return {};
     }
-    return QStringList{kNoChoice} + nonEmptyDistinct(DBCn.column(sql));
+    return QStringList{kNoChoice} + nonEmptyDistinct(CurrentBank().DBCn.column(sql));
 }
 
 QList<RangeEdition> ReadRangeTree()
 {
     QList<RangeEdition> tree;
-    const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号"));
+    const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号"));
     for (const QVariantList& r : rows) {
         const QString edition = r[0].toString();
         const QString chapter = r[1].toString();

@@ -1,6 +1,6 @@
 #include "assembly/AutoCounts.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/KnowledgePoints.h"
 #include "platform/db/Database.h"
 #include "platform/db/RawRows.h"
@@ -34,10 +34,10 @@ bool hasTextAffinity(const QString& declared)
 // under NOCASE (a bound text then equals a stored text or number by its text), read as UTF-8.
 bool columnsCompareAsExpected()
 {
-    if (DBCn.scalar(QStringLiteral("pragma encoding")).toString().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive))
+    if (CurrentBank().DBCn.scalar(QStringLiteral("pragma encoding")).toString().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive))
         return false;
     for (const char* name : kColumnNames) {
-        const db::ColumnDeclaration d = db::columnDeclaration(DBCn, QStringLiteral("timu"), QString::fromUtf8(name));
+        const db::ColumnDeclaration d = db::columnDeclaration(CurrentBank().DBCn, QStringLiteral("timu"), QString::fromUtf8(name));
         if (!hasTextAffinity(d.type) || d.collation.compare(QLatin1String("NOCASE"), Qt::CaseInsensitive))
             return false;
     }
@@ -248,7 +248,7 @@ std::optional<QHash<QString, int>> CountSlotsInOnePass(const std::vector<SlotCel
     Bits typeBits(words), rangeBits(words), difficultyBits(words), examBits(words), candidates(words);
     QByteArray key;
     bool first = true;
-    db::forEachRawRow(DBCn, sql, values, [&](const RawRow& row) {
+    db::forEachRawRow(CurrentBank().DBCn, sql, values, [&](const RawRow& row) {
         // The index keeps equal leading values together: the candidates change only with them.
         bool changed[kEqualityColumns];
         bool any = first;

@@ -1,6 +1,6 @@
 #include "assembly/AutoSchemes.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 
@@ -26,7 +26,7 @@ QStringList SchemeListEntries()
 {
     QStringList entries{kSchemePromptEntry};
     // A bank may hold a scheme saved under the list's own texts before they were refused.
-    const QVariantList names = DBCn.column(QStringLiteral("select distinct szm from 自动组卷设置 where szm is not null "
+    const QVariantList names = CurrentBank().DBCn.column(QStringLiteral("select distinct szm from 自动组卷设置 where szm is not null "
                                                           "and szm not in (?, ?) order by szm collate zh"),
                                            {kSchemePromptEntry, kSchemeBoxText});
     for (const QVariant& name : names)
@@ -38,7 +38,7 @@ bool SchemeExists(const QString& name)
 {
     if (isListText(name))
         return true;
-    return DBCn.scalar(QStringLiteral("select count(*) from 自动组卷设置 where szm=?"), {name}).toInt() > 0;
+    return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 自动组卷设置 where szm=?"), {name}).toInt() > 0;
 }
 
 std::vector<SlotCells> LoadScheme(const QString& name)
@@ -47,7 +47,7 @@ std::vector<SlotCells> LoadScheme(const QString& name)
     // The list's own entries are never names.
     if (isListText(name))
         return slotCells;
-    const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select 题型, 出题范围, 考试类型, 难度, 知识点 "
+    const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select 题型, 出题范围, 考试类型, 难度, 知识点 "
                                                               "from 自动组卷设置 where szm=? order by 序号, 编号"),
                                                {name});
     slotCells.reserve(size_t(rows.size()));
@@ -58,12 +58,12 @@ std::vector<SlotCells> LoadScheme(const QString& name)
 
 void SaveScheme(const QString& name, const std::vector<SlotCells>& slotCells)
 {
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     if (SchemeExists(name))
         throw Error(kSchemeNameTaken);
     int no = 0;
     for (const SlotCells& s : slotCells)
-        DBCn.execute(QStringLiteral("insert into 自动组卷设置 (szm, 序号, 题型, 出题范围, 考试类型, 难度, 知识点) "
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 自动组卷设置 (szm, 序号, 题型, 出题范围, 考试类型, 难度, 知识点) "
                                     "values (?, ?, ?, ?, ?, ?, ?)"),
                      {name, ++no, text(s.type), text(s.range), text(s.examType), text(s.difficulty), text(s.points)});
     transaction.commit();

@@ -1,7 +1,7 @@
 #include "assembly/AutoSelect.h"
 
 #include "assembly/AutoCounts.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/MdlTiMu.h"
 #include "platform/db/Database.h"
@@ -35,7 +35,7 @@ SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slo
     for (int i = 1; i <= n; ++i) {
         const SlotCondition condition = BuildSlotCondition(slotCells[size_t(i) - 1], filter, today);
         const SlotStatement first = SlotFirstUnchosenStatement(condition, chosen);
-        const QList<QVariantList> rows = DBCn.rows(first.query.sql, first.query.values);
+        const QList<QVariantList> rows = CurrentBank().DBCn.rows(first.query.sql, first.query.values);
         if (rows.isEmpty()) {
             outcome.shortSlot = i;
             outcome.shortStatement = SlotSelectStatement(condition).text;
@@ -50,7 +50,7 @@ SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slo
     }
 
     // The uses and the paper's rows stand or fall together.
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     for (int i = 1; i <= n; ++i)
         UseRec(paper[size_t(i)].values[0].toLongLong());
     SaveShiJuanTiMu(paper);
@@ -62,7 +62,7 @@ SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slo
 int CountSlotQuestions(const SlotCells& cells, const UsageFilter& filter, const QDate& today)
 {
     const SlotStatement count = SlotCountStatement(BuildSlotCondition(cells, filter, today));
-    return DBCn.scalar(count.query.sql, count.query.values).toInt();
+    return CurrentBank().DBCn.scalar(count.query.sql, count.query.values).toInt();
 }
 
 SlotCounter::SlotCounter(std::vector<SlotCells> slotCells, const UsageFilter& filter, const QDate& today)
@@ -83,7 +83,7 @@ int SlotCounter::count(const SlotCells& cells, const UsageFilter& filter, const 
     if (const auto it = m_counts.constFind(condition.text); it != m_counts.constEnd())
         return *it;
     const SlotStatement statement = SlotCountStatement(condition);
-    const int n = DBCn.scalar(statement.query.sql, statement.query.values).toInt();
+    const int n = CurrentBank().DBCn.scalar(statement.query.sql, statement.query.values).toInt();
     m_counts.insert(condition.text, n);
     return n;
 }
@@ -91,15 +91,15 @@ int SlotCounter::count(const SlotCells& cells, const UsageFilter& filter, const 
 void EnsureConditionIndex()
 {
     try {
-        if (DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?"),
+        if (CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?"),
                         {kConditionIndex})
                 .toInt() > 0)
             return;
-        db::Transaction t(DBCn);
-        DBCn.execute(QStringLiteral("CREATE INDEX timu_条件 ON timu (题型, 教材版本, 章, 节, 难度, 考试类型, 最后引用, 知识点)"));
+        db::Transaction t(CurrentBank().DBCn);
+        CurrentBank().DBCn.execute(QStringLiteral("CREATE INDEX timu_条件 ON timu (题型, 教材版本, 章, 节, 难度, 考试类型, 最后引用, 知识点)"));
         // Statistics like the other indexes have, so the planner weighs it as it weighs them.
-        if (DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() > 0)
-            DBCn.execute(QStringLiteral("ANALYZE timu_条件"));
+        if (CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() > 0)
+            CurrentBank().DBCn.execute(QStringLiteral("ANALYZE timu_条件"));
         t.commit();
     } catch (const db::DbError&) {
     }

@@ -7,7 +7,7 @@
 #include "assembly/FormXGDTXX.h"
 #include "assembly/FormZDZJ.h"
 #include "assembly/SetupStore.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/windows/PaperInWindow.h"
 #include "core/bank/MdlSYS.h"
@@ -231,7 +231,7 @@ void FormOpenShiJuan::Form_Load()
         s.step([&] {
             List1->clear();
             List1->addItem(kNone);
-            for (const QVariant& v : DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号")))
+            for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号")))
                 List1->addItem(v.toString());
             park(List1);
         });
@@ -270,7 +270,7 @@ void FormOpenShiJuan::Form_Load()
 void FormOpenShiJuan::ShowKSLX()
 {
     ComboSJLX->clear();
-    for (const QVariant& v : DBCn.column(QStringLiteral("select 考试类型 from 考试类型 order by 编号"))) {
+    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 考试类型 from 考试类型 order by 编号"))) {
         if (!v.toString().isEmpty())
             ComboSJLX->addItem(v.toString());
     }

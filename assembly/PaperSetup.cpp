@@ -1,6 +1,6 @@
 #include "assembly/PaperSetup.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
@@ -74,11 +74,11 @@ bool SaveShiJuan(const PaperHeaderRow& h)
     const auto time = db::parseDateTime(h.time);
     if (!time)
         throw Error(MsgBadDate);
-    db::Transaction transaction(DBCn);
-    if (!DBCn.scalar(QStringLiteral("select 1 from 组卷 where 试卷名=? limit 1"), {h.name}).isNull())
+    db::Transaction transaction(CurrentBank().DBCn);
+    if (!CurrentBank().DBCn.scalar(QStringLiteral("select 1 from 组卷 where 试卷名=? limit 1"), {h.name}).isNull())
         return false;
     const bool noType = h.paperType.isEmpty() || h.paperType == PaperTypePrompt;
-    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
+    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
                                 "大题名和大题说明, 库编号) values (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
                  {h.name, h.note, h.author, noType ? QVariant() : QVariant(h.paperType), db::dateTimeText(*time),
                   h.formatCode, h.bigCount, h.joined});
@@ -91,13 +91,13 @@ bool PaperNameUsable(const QString& typed)
     const QString name = typed.trimmed();
     if (name.isEmpty())
         return false;
-    return DBCn.scalar(QStringLiteral("select 1 from 组卷 where 试卷名=? limit 1"), {name}).isNull();
+    return CurrentBank().DBCn.scalar(QStringLiteral("select 1 from 组卷 where 试卷名=? limit 1"), {name}).isNull();
 }
 
 QStringList StoredPaperNames()
 {
     QStringList names;
-    for (const QVariant& v : DBCn.column(QStringLiteral("select distinct 试卷名 from 组卷 "
+    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select distinct 试卷名 from 组卷 "
                                                         "where 试卷名 is not null and 试卷名<>'' "
                                                         "order by 试卷名 collate zh")))
         names << v.toString();

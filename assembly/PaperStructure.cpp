@@ -1,6 +1,6 @@
 #include "assembly/PaperStructure.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 
 namespace quor {
@@ -8,10 +8,10 @@ namespace quor {
 int RemovePaperQuestion(const QString& paper, const PaperItem& item)
 {
     const qint64 id = item.values[0].toLongLong();
-    db::Transaction transaction(DBCn);
-    const int n = id > 0 ? DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 库编号=? and 库编号>0"),
+    db::Transaction transaction(CurrentBank().DBCn);
+    const int n = id > 0 ? CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 库编号=? and 库编号>0"),
                                         {paper, id})
-                         : DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 大题号=? and 小题号=? "
+                         : CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 大题号=? and 小题号=? "
                                                        "and 库编号>0"),
                                         {paper, item.bigNo, item.smallNo});
     ReSort(paper);

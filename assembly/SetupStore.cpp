@@ -1,6 +1,6 @@
 #include "assembly/SetupStore.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 
@@ -16,7 +16,7 @@ QString text(const QVariant& v)
 std::vector<Heading> headings(const QString& order)
 {
     std::vector<Heading> out;
-    for (const QVariantList& r : DBCn.rows(QStringLiteral("select id, dtmc, dtsm from dtxx order by ") + order))
+    for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select id, dtmc, dtsm from dtxx order by ") + order))
         out.push_back({r[0].toLongLong(), text(r[1]), text(r[2])});
     return out;
 }
@@ -26,7 +26,7 @@ std::vector<Heading> headings(const QString& order)
 QStringList SetupNames()
 {
     QStringList names;
-    for (const QVariant& v : DBCn.column(QStringLiteral("select distinct szm from 组卷设置 where szm is not null "
+    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select distinct szm from 组卷设置 where szm is not null "
                                                         "order by szm collate zh")))
         names << v.toString();
     return names;
@@ -34,12 +34,12 @@ QStringList SetupNames()
 
 bool SetupExists(const QString& name)
 {
-    return !DBCn.scalar(QStringLiteral("select 1 from 组卷设置 where szm=? limit 1"), {name}).isNull();
+    return !CurrentBank().DBCn.scalar(QStringLiteral("select 1 from 组卷设置 where szm=? limit 1"), {name}).isNull();
 }
 
 std::optional<StoredSetup> LoadSetup(const QString& name)
 {
-    const auto rows = DBCn.rows(QStringLiteral("select 试卷格式, 大题名称, 大题说明, 题型, xts from 组卷设置 "
+    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 试卷格式, 大题名称, 大题说明, 题型, xts from 组卷设置 "
                                                "where szm=? order by 编号"),
                                 {name});
     if (rows.isEmpty())
@@ -61,11 +61,11 @@ void SaveSetup(const QString& name, const QString& formatCode, const std::vector
 {
     if (rows.empty())
         throw Error(MsgNoBigQuestion);
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     if (SetupExists(name))
         throw Error(QStringLiteral("当前设置名已存在！,请输入新的设置名！"));
     for (const SetupRow& row : rows)
-        DBCn.execute(QStringLiteral("insert into 组卷设置 (szm, 试卷格式, 大题名称, 大题说明, 题型, xts) "
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷设置 (szm, 试卷格式, 大题名称, 大题说明, 题型, xts) "
                                     "values (?, ?, ?, ?, ?, ?)"),
                      {name, formatCode, row.name, row.note, row.types, SmallCount(row.count)});
     transaction.commit();
@@ -73,8 +73,8 @@ void SaveSetup(const QString& name, const QString& formatCode, const std::vector
 
 int DeleteSetup(const QString& name)
 {
-    db::Transaction transaction(DBCn);
-    const int n = DBCn.execute(QStringLiteral("delete from 组卷设置 where szm=?"), {name});
+    db::Transaction transaction(CurrentBank().DBCn);
+    const int n = CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷设置 where szm=?"), {name});
     transaction.commit();
     return n;
 }
@@ -91,18 +91,18 @@ std::vector<Heading> HeadingsByName()
 
 qint64 AddHeading(const QString& name, const QString& note)
 {
-    DBCn.execute(QStringLiteral("insert into dtxx (dtmc, dtsm) values (?, ?)"), {name, note});
-    return DBCn.lastInsertId();
+    CurrentBank().DBCn.execute(QStringLiteral("insert into dtxx (dtmc, dtsm) values (?, ?)"), {name, note});
+    return CurrentBank().DBCn.lastInsertId();
 }
 
 void UpdateHeading(qint64 id, const QString& name, const QString& note)
 {
-    DBCn.execute(QStringLiteral("update dtxx set dtmc=?, dtsm=? where id=?"), {name, note, id});
+    CurrentBank().DBCn.execute(QStringLiteral("update dtxx set dtmc=?, dtsm=? where id=?"), {name, note, id});
 }
 
 void DeleteHeading(qint64 id)
 {
-    DBCn.execute(QStringLiteral("delete from dtxx where id=?"), {id});
+    CurrentBank().DBCn.execute(QStringLiteral("delete from dtxx where id=?"), {id});
 }
 
 } // namespace quor

@@ -3,7 +3,7 @@
 // benchmark) and kept. QUOR_BENCH_QUESTIONS sets its size (default 100,000), QUOR_BENCH_BANKS the
 // folder the banks are kept in (default the temporary folder); a 1,000,000-question bank takes
 // about 18 GB.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/ProgramState.h"
@@ -68,8 +68,8 @@ inline bool ensureBank()
 // Opens path as the program's bank through TestTk alone (no boxes); false when it is refused.
 inline bool openBankAt(const QString& path)
 {
-    DBPath = path;
-    BankOpen = true;
+    CurrentBank().DBPath = path;
+    CurrentBank().BankOpen = true;
     return TestTk().opened;
 }
 
@@ -81,8 +81,8 @@ inline bool openBank()
         std::fprintf(stderr, "no bank at %s\n", qPrintable(bankPath()));
         return false;
     }
-    DBPath = bankPath();
-    BankOpen = true;
+    CurrentBank().DBPath = bankPath();
+    CurrentBank().BankOpen = true;
     if (!OpenBankInBoxes()) {
         std::fprintf(stderr, "bank refused\n");
         return false;
@@ -117,8 +117,8 @@ inline QString openBankCopy(const QString& folder)
         std::fprintf(stderr, "no copy of the bank at %s\n", qPrintable(bankPath()));
         return {};
     }
-    DBPath = copied;
-    BankOpen = true;
+    CurrentBank().DBPath = copied;
+    CurrentBank().BankOpen = true;
     if (!OpenBankInBoxes()) {
         std::fprintf(stderr, "bank refused\n");
         return {};

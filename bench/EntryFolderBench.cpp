@@ -4,7 +4,7 @@
 // Linked into bench_entry; run by hand under X with the office:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" bench_entry --benchmark_filter=Folder
 #include "bench/SamplePapers.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "entry/FormLuRuShiJuan.h"
 #include "entry/FormLuRuShiJuanGrid.h"
@@ -77,7 +77,7 @@ void BM_FolderImportAll(benchmark::State& state)
             state.SkipWithError("bank not opened");
             return;
         }
-        FieldNames = TimuFields(DBCn);
+        CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
         entry::FormLuRuShiJuan window;
 
         QElapsedTimer t;
@@ -91,7 +91,7 @@ void BM_FolderImportAll(benchmark::State& state)
         const double ms = double(t.nsecsElapsed()) / 1e6;
         importMs += ms;
         state.SetIterationTime(ms / 1000);
-        const qint64 stored = DBCn.scalar(QStringLiteral("select count(*) from sjk")).toLongLong();
+        const qint64 stored = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toLongLong();
         if (stored != kFolderPapers || boxes.shown().size() != 1) {
             state.SkipWithError("not every paper was stored");
             return;

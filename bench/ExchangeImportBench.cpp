@@ -6,7 +6,7 @@
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "SchemaCheck.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/BankReplace.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
@@ -84,10 +84,10 @@ bool copySynced(const QString& from, const QString& to)
 
 void release()
 {
-    CloseRS(rsList);
-    CloseRS(rsSjk);
+    CloseRS(CurrentBank().rsList);
+    CloseRS(CurrentBank().rsSjk);
     CloseDB();
-    BankOpen = false;
+    CurrentBank().BankOpen = false;
 }
 
 // Makes the bank, opens it, exports its questions and papers as the package; false with the reason printed.
@@ -104,14 +104,14 @@ bool makePackage(const QTemporaryDir& root, const QString& bank, const QString& 
         return false;
     }
     try {
-        rsList.open(DBCn, QStringLiteral("select * from timu order by 库编号"));
-        rsSjk.open(DBCn, QStringLiteral("select * from sjk order by 库编号"));
+        CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
+        CurrentBank().rsSjk.open(CurrentBank().DBCn, QStringLiteral("select * from sjk order by 库编号"));
         exchange::UDBinfo info;
-        info.KMID = qint16(DatCdxHead.subjectId);
+        info.KMID = qint16(CurrentBank().DatCdxHead.subjectId);
         info.KMCode = exchange::kmCodeOf(QStringLiteral("GZWL"));
         info.WeiYiBZ = exchange::newWeiYiBZ(info.KMCode);
         const auto r = exchange::ExportPackage(package, QDir(AppDir).filePath(exchange::kPackageTemplate), info,
-                                               QStringLiteral("高中物理"), &rsList, &rsSjk);
+                                               QStringLiteral("高中物理"), &CurrentBank().rsList, &CurrentBank().rsSjk);
         std::printf("package: %d questions, %d papers, %.1f MB\n", r.questions, r.papers,
                     QFileInfo(package).size() / 1e6);
     } catch (const Error& e) {
@@ -138,7 +138,7 @@ double importOnce(const QString& path, const QString& package)
     const exchange::UDBinfo info = pkg.header();
     bool done = false;
     try {
-        if (!pkg.check(DBDir).isEmpty()) {
+        if (!pkg.check(CurrentBank().DBDir).isEmpty()) {
             std::fprintf(stderr, "package refused\n");
             return -1;
         }

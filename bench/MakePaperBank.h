@@ -5,7 +5,7 @@
 // the office running.
 #include "BenchProgram.h"
 #include "ClosingMessage.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlMakePaper.h"
@@ -67,12 +67,12 @@ public:
             da << wordFile(folder, makePaperAnswerText(v), QStringLiteral("da%1.doc").arg(v));
         }
         {
-            db::Transaction t(DBCn);
+            db::Transaction t(CurrentBank().DBCn);
             for (int i = 0; i < kMakePaperQuestions; ++i)
-                DBCn.execute(QStringLiteral("insert into timu (题型, 题目文本, 答案文本) values (?, ?, ?)"),
+                CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题型, 题目文本, 答案文本) values (?, ?, ?)"),
                              {QStringLiteral("选择题"), makePaperQuestionText(i % kMakePaperVariants),
                               i % 10 == 9 ? QStringLiteral("答案：B") : QString()});
-            KeepTypeKeys(DBCn, db::Query(QStringLiteral("1")));
+            KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("1")));
             t.commit();
         }
         for (int i = 0; i < kMakePaperQuestions; ++i) {
@@ -183,8 +183,8 @@ bool withMakePaperBank(const QString& reopen, F f)
         MakePaperBank bank(files.path());
         f();
     } // closes that bank
-    DBPath = reopen;
-    BankOpen = true;
+    CurrentBank().DBPath = reopen;
+    CurrentBank().BankOpen = true;
     return OpenBankInBoxes();
 }
 

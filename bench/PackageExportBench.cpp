@@ -3,7 +3,7 @@
 // cp + fsync, and tar cf of the same files. The password hash is timed apart. Its own table is printed
 // when the program ends.
 #include "BenchProgram.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
 #include "core/windows/BankBoxes.h"
@@ -55,11 +55,11 @@ struct ExportBank {
     ~ExportBank()
     {
         // The bank goes with the folder: closed first, its lock released.
-        if (DBPath == path) {
-            rsList.close();
+        if (CurrentBank().DBPath == path) {
+            CurrentBank().rsList.close();
             CloseDB();
-            BankOpen = false;
-            DBPath.clear();
+            CurrentBank().BankOpen = false;
+            CurrentBank().DBPath.clear();
         }
     }
     // Opens the bank as the program's (other benchmarks of the run may have opened theirs) with
@@ -68,15 +68,15 @@ struct ExportBank {
     {
         if (!made)
             return false;
-        if (DBPath != path || !DBCn.isOpen()) {
-            DBPath = path;
-            BankOpen = true;
+        if (CurrentBank().DBPath != path || !CurrentBank().DBCn.isOpen()) {
+            CurrentBank().DBPath = path;
+            CurrentBank().BankOpen = true;
             if (!OpenBankInBoxes())
                 return false;
         }
-        if (!rsList.isOpen() || rsList.database() != &DBCn || rsList.recordCount() != kQuestions)
-            rsList.open(DBCn, QStringLiteral("select * from timu order by 库编号"));
-        return rsList.recordCount() == kQuestions;
+        if (!CurrentBank().rsList.isOpen() || CurrentBank().rsList.database() != &CurrentBank().DBCn || CurrentBank().rsList.recordCount() != kQuestions)
+            CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
+        return CurrentBank().rsList.recordCount() == kQuestions;
     }
     qint64 blockBytes() const
     {
@@ -104,7 +104,7 @@ ExportBank& exportBank()
 exchange::UDBinfo header()
 {
     exchange::UDBinfo info;
-    info.KMID = qint16(DatCdxHead.subjectId);
+    info.KMID = qint16(CurrentBank().DatCdxHead.subjectId);
     info.KMCode = "GZWL";
     info.TMXX = QStringLiteral("基准测试");
     info.TMS = kQuestions;
@@ -126,7 +126,7 @@ void BM_PackageExport1000(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         const auto r = exchange::ExportPackage(target, os::appDir() + exchange::kPackageTemplate, info,
-                                               QStringLiteral("高中物理"), &rsList, nullptr);
+                                               QStringLiteral("高中物理"), &CurrentBank().rsList, nullptr);
         samples()["export"].push_back(bench::msSince(t));
         if (r.questions != kQuestions) {
             state.SkipWithError("not every question was exported");

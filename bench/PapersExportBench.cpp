@@ -2,7 +2,7 @@
 // layouts, 500 questions of the bank) beside plain paper generation of 50 questions, and the
 // electronic paper of the 100 questions beside a plain loop of the same fetches. Its own table is
 // printed when the program ends, each figure beside its baseline of the same run.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/ProgramState.h"
@@ -69,9 +69,9 @@ std::vector<QStringList> paperRows()
 
 std::vector<QStringList> bankRows(int n)
 {
-    rsList.open(DBCn, QStringLiteral("select * from timu order by 库编号 limit ?"), {n});
+    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号 limit ?"), {n});
     std::vector<QStringList> rows = papers::QuestionListRows(n);
-    rsList.close();
+    CurrentBank().rsList.close();
     return rows;
 }
 
@@ -193,7 +193,7 @@ void BM_EPaper100(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        papers::WriteElectronicPaper(dir.filePath(QStringLiteral("基准.QVSJ")), templateFile, rows, BankName);
+        papers::WriteElectronicPaper(dir.filePath(QStringLiteral("基准.QVSJ")), templateFile, rows, CurrentBank().BankName);
         samples()["epaper100"].push_back(ms(t));
     }
 }

@@ -4,7 +4,7 @@
 // and writing an order to 组卷, and the monitor's closing with its final pass beside one tick's pass.
 // Medians; the table is printed when the program ends.
 #include "ClosingMessage.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/PaperInWindow.h"
@@ -209,12 +209,12 @@ void BM_Order_Apply(benchmark::State& state)
     for (auto r = f.rows.rbegin(); r != f.rows.rend(); ++r)
         entries.push_back({r->bigNo, r->id.storedId, r->type});
     for (auto _ : state) {
-        DBCn.begin();
+        CurrentBank().DBCn.begin();
         QElapsedTimer t;
         t.start();
         papers::ApplyOrder(f.rows, entries);
         samples()["apply"].push_back(ms(t));
-        DBCn.rollback();
+        CurrentBank().DBCn.rollback();
     }
 }
 BENCHMARK(BM_Order_Apply)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
@@ -237,11 +237,11 @@ void BM_Order_CloseWithFinalPass(benchmark::State& state)
         const double tick = ms(t);
         f.touch();
         ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
-        DBCn.begin();
+        CurrentBank().DBCn.begin();
         t.restart();
         monitor.close();
         const double close = ms(t);
-        DBCn.rollback();
+        CurrentBank().DBCn.rollback();
         samples()["tick"].push_back(tick);
         samples()["close"].push_back(close);
         samples()["close_beyond"].push_back(close - tick);

@@ -22,6 +22,7 @@
 #include "browse/Formmain.h"
 #include "core/bank/Module1.h"
 #include "core/bank/MdlShiJuan.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
 
@@ -127,8 +128,8 @@ void BM_ManualAssembly100Additions(benchmark::State& state)
             // Questions spread over the bank, 25 to each big question; the grid shows the one to add.
             const qint64 id = 1 + qint64(i) * 997 % bench::questionCount();
             CurBigQuestion = i / 25 + 1;
-            CloseRS(rsList);
-            rsList.open(DBCn, db::Query{QStringLiteral("select * from timu where 库编号=?"), {id}});
+            CloseRS(CurrentBank().rsList);
+            CurrentBank().rsList.open(CurrentBank().DBCn, db::Query{QStringLiteral("select * from timu where 库编号=?"), {id}});
             w.ShowRS(1, true);
             w.SelGridRow = 1;
             QApplication::processEvents();
@@ -142,7 +143,7 @@ void BM_ManualAssembly100Additions(benchmark::State& state)
             totalMs += one;
         }
         state.PauseTiming();
-        const int stored = DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号>0"),
+        const int stored = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号>0"),
                                        {CurSJName}).toInt();
         if (stored != kAdditions)
             state.SkipWithError("not every addition was stored");
@@ -202,7 +203,7 @@ void BM_DirectAssemblyBaselinePlainLists(benchmark::State& state)
         t.start();
         for (const char* type : {"选择题", "填空题", "解答题", "计算题"})
             benchmark::DoNotOptimize(
-                DBCn.rows(QStringLiteral("select 库编号 from timu where 题型=? order by 库编号"), {QString::fromUtf8(type)}));
+                CurrentBank().DBCn.rows(QStringLiteral("select 库编号 from timu where 题型=? order by 库编号"), {QString::fromUtf8(type)}));
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     state.counters["median_ms"] = median(ms);
@@ -233,13 +234,13 @@ BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void storeDialogRows()
 {
-    const int papers = DBCn.scalar(QStringLiteral("select count(distinct 试卷名) from 组卷")).toInt();
-    db::Transaction t(DBCn);
+    const int papers = CurrentBank().DBCn.scalar(QStringLiteral("select count(distinct 试卷名) from 组卷")).toInt();
+    db::Transaction t(CurrentBank().DBCn);
     for (int i = papers; i < 1000; ++i)
-        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 大题名和大题说明, 试卷格式) values (?, 0, 1, ?, '12112')"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 大题名和大题说明, 试卷格式) values (?, 0, 1, ?, '12112')"),
                      {QStringLiteral("存档试卷%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("'选择题'") + QChar(3) + QStringLiteral("''")});
     for (int i = 0; i < 200; ++i)
-        DBCn.execute(QStringLiteral("insert into dtxx (dtmc, dtsm) values (?, ?)"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into dtxx (dtmc, dtsm) values (?, ?)"),
                      {QStringLiteral("大题%1").arg(i), QStringLiteral("本大题共若干小题，每题%1分。").arg(i % 6 + 2)});
     t.commit();
 }
@@ -261,7 +262,7 @@ void BM_SetupDialogLoad(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["stored_papers"] = StoredPaperNames().size();
-    state.counters["headings"] = DBCn.scalar(QStringLiteral("select count(*) from dtxx")).toDouble();
+    state.counters["headings"] = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from dtxx")).toDouble();
     state.counters["median_ms"] = median(ms);
     state.counters["target_ms"] = 200;
 }
@@ -274,8 +275,8 @@ void BM_SetupDialogBaselinePlainLists(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        benchmark::DoNotOptimize(DBCn.rows(QStringLiteral("select distinct 试卷名 from 组卷")));
-        benchmark::DoNotOptimize(DBCn.rows(QStringLiteral("select id, dtmc, dtsm from dtxx order by id")));
+        benchmark::DoNotOptimize(CurrentBank().DBCn.rows(QStringLiteral("select distinct 试卷名 from 组卷")));
+        benchmark::DoNotOptimize(CurrentBank().DBCn.rows(QStringLiteral("select id, dtmc, dtsm from dtxx order by id")));
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     state.counters["median_ms"] = median(ms);

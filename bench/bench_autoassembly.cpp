@@ -27,6 +27,7 @@
 #include "assembly/PaperSetup.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Database.h"
 #include "platform/ui/FlexGrid.h"
@@ -63,9 +64,9 @@ double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 // The slots' conditions from what the bank holds.
 void makeConditions()
 {
-    const QList<QVariantList> chapters = DBCn.rows(
+    const QList<QVariantList> chapters = CurrentBank().DBCn.rows(
         QStringLiteral("select 教材版本, 章 from 章节 group by 教材版本, 章 order by min(编号)"));
-    const QVariantList points = DBCn.column(QStringLiteral("select 知识点 from 知识点 order by rowid"));
+    const QVariantList points = CurrentBank().DBCn.column(QStringLiteral("select 知识点 from 知识点 order by rowid"));
     const QStringList difficulties{QStringLiteral("容易+较难"), QStringLiteral("中等+困难"), QStringLiteral("较易+中等")};
     g_cells.clear();
     for (int i = 1; i <= 100; ++i) {
@@ -147,14 +148,14 @@ std::vector<db::Query> countStatements()
 // Baseline: the same count statements on the bank as it came, without the condition index.
 void BM_CountsBaselineWithoutIndex(benchmark::State& state)
 {
-    DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
+    CurrentBank().DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
     const auto statements = countStatements();
     std::vector<double> t;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         for (const db::Query& q : statements)
-            benchmark::DoNotOptimize(DBCn.scalar(q.sql, q.values));
+            benchmark::DoNotOptimize(CurrentBank().DBCn.scalar(q.sql, q.values));
         t.push_back(ms(timer));
     }
     g_countsBaselineMs = median(t);
@@ -166,11 +167,11 @@ void BM_ConditionIndexBuild(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
+        CurrentBank().DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
         state.ResumeTiming();
         EnsureConditionIndex();
     }
-    if (DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_条件'")).toInt() != 1)
+    if (CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_条件'")).toInt() != 1)
         state.SkipWithError("no index");
 }
 BENCHMARK(BM_ConditionIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -256,7 +257,7 @@ void BM_CountsPlainStatementsWithIndex(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         for (const db::Query& q : statements)
-            benchmark::DoNotOptimize(DBCn.scalar(q.sql, q.values));
+            benchmark::DoNotOptimize(CurrentBank().DBCn.scalar(q.sql, q.values));
         t.push_back(ms(timer));
     }
     state.counters["median_ms"] = median(t);
@@ -270,7 +271,7 @@ void BM_CountsFloorPlainRead(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        benchmark::DoNotOptimize(DBCn.scalar(QStringLiteral(
+        benchmark::DoNotOptimize(CurrentBank().DBCn.scalar(QStringLiteral(
             "select count(*), sum(length(知识点)) from timu where 题型 in ('选择题', '填空题', '解答题', '计算题')")));
         t.push_back(ms(timer));
     }
@@ -283,11 +284,11 @@ BENCHMARK(BM_CountsFloorPlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)
 // Puts back the uses a complete selection recorded and drops the paper rows it wrote.
 void undoSelection(const Paper& paper)
 {
-    db::Transaction t(DBCn);
+    db::Transaction t(CurrentBank().DBCn);
     for (size_t i = 1; i < paper.size(); ++i)
-        DBCn.execute(QStringLiteral("update timu set 最后引用=?, 引用次数=? where 库编号=?"),
+        CurrentBank().DBCn.execute(QStringLiteral("update timu set 最后引用=?, 引用次数=? where 库编号=?"),
                      {paper[i].values[colLastUse], paper[i].values[colUseCount], paper[i].values[colId]});
-    DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 库编号>0"), {paper[0].name});
+    CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 库编号>0"), {paper[0].name});
     t.commit();
 }
 
@@ -332,7 +333,7 @@ void BM_SelectionFloorBareStatements(benchmark::State& state)
         QList<qint64> chosen;
         for (const SlotCells& c : g_cells) {
             const SlotStatement s = SlotFirstUnchosenStatement(BuildSlotCondition(c, kFilter, today), chosen);
-            const QList<QVariantList> rows = DBCn.rows(s.query.sql, s.query.values);
+            const QList<QVariantList> rows = CurrentBank().DBCn.rows(s.query.sql, s.query.values);
             if (!rows.isEmpty())
                 chosen << rows.front().front().toLongLong();
         }
@@ -418,8 +419,8 @@ void BM_WindowLoad(benchmark::State& state)
     closeWindow();
     if (!boxes.last.isEmpty())
         state.SkipWithError(boxes.last.left(300).toUtf8().constData());
-    state.counters["chapter_rows"] = DBCn.scalar(QStringLiteral("select count(*) from 章节")).toDouble();
-    state.counters["schemes"] = DBCn.scalar(QStringLiteral("select count(distinct szm) from 自动组卷设置")).toDouble();
+    state.counters["chapter_rows"] = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 章节")).toDouble();
+    state.counters["schemes"] = CurrentBank().DBCn.scalar(QStringLiteral("select count(distinct szm) from 自动组卷设置")).toDouble();
     state.counters["median_ms"] = median(t);
     state.counters["target_ms"] = 300;
 }
@@ -432,8 +433,8 @@ void BM_WindowLoadBaselinePlainReads(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        benchmark::DoNotOptimize(DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")));
-        benchmark::DoNotOptimize(DBCn.column(QStringLiteral("select distinct szm from 自动组卷设置")));
+        benchmark::DoNotOptimize(CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")));
+        benchmark::DoNotOptimize(CurrentBank().DBCn.column(QStringLiteral("select distinct szm from 自动组卷设置")));
         t.push_back(ms(timer));
     }
     state.counters["median_ms"] = median(t);

@@ -16,6 +16,7 @@
 #include "browse/Formmain.h"
 #include "core/bank/MdlTree.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/SettingsStore.h"
 #include "platform/db/Database.h"
@@ -161,7 +162,7 @@ void BM_OpenBankToFirstPage(benchmark::State& state)
         if (state.range(0)) {
             db::Database raw;
             raw.open(bankPath());
-            plainFirstPage(raw, db::Query(QStringLiteral("select * from timu")).withOrderBy(OrderBySQL), pageSize());
+            plainFirstPage(raw, db::Query(QStringLiteral("select * from timu")).withOrderBy(CurrentBank().OrderBySQL), pageSize());
             continue;
         }
         QElapsedTimer t;
@@ -180,10 +181,10 @@ void BM_OpenBankToFirstPage(benchmark::State& state)
     }
     state.SetLabel(state.range(0) ? "baseline: count and first page by the raw statement" : "open to first page");
     if (!state.range(0)) {
-        state.counters["rows"] = rsList.recordCount();
+        state.counters["rows"] = CurrentBank().rsList.recordCount();
         state.counters["preview_after_ms"] = benchmark::Counter(previewMs, benchmark::Counter::kAvgIterations);
     }
-    state.counters["rows"] = rsList.recordCount();
+    state.counters["rows"] = CurrentBank().rsList.recordCount();
     state.counters["page_rows"] = w.PageQuestionCount;
 }
 
@@ -270,7 +271,7 @@ void BM_TreeClick(benchmark::State& state)
         if (mode >= 2) {
             QElapsedTimer t;
             t.start();
-            plainFirstPage(DBCn, list, pageSize());
+            plainFirstPage(CurrentBank().DBCn, list, pageSize());
             const double ms = t.nsecsElapsed() / 1e6;
             grid += ms;
             state.SetIterationTime(ms / 1000.0);
@@ -282,7 +283,7 @@ void BM_TreeClick(benchmark::State& state)
         state.SetIterationTime(s.gridMs / 1000.0);
     }
     report(state, grid, preview);
-    state.counters["rows"] = rsList.recordCount();
+    state.counters["rows"] = CurrentBank().rsList.recordCount();
     state.counters["page_rows"] = w.PageQuestionCount;
     const char* modes[] = {"now", "former order", "plain SQL", "former statement (scan), plain SQL"};
     state.SetLabel(node->text(0).toStdString() + ", " + modes[mode]);
@@ -314,7 +315,7 @@ void BM_PageChange(benchmark::State& state)
             q.sql += QStringLiteral(" limit ? offset ?");
             q.values << pageSize() << qint64(page) * pageSize();
             db::Recordset rs;
-            rs.open(DBCn, q);
+            rs.open(CurrentBank().DBCn, q);
             for (; !rs.eof(); rs.moveNext())
                 for (int c = 0; c < rs.fieldCount(); ++c)
                     benchmark::DoNotOptimize(rs.value(c));

@@ -6,6 +6,7 @@
 #include "BenchBank.h"
 #include "BenchProgram.h"
 
+#include "core/bank/OpenBank.h"
 #include "maintenance/ChapterWorkbooks.h"
 #include "maintenance/QuestionRemoval.h"
 #include "platform/db/Database.h"
@@ -86,21 +87,21 @@ bool prepare()
     S->bank = S->dir.filePath(QStringLiteral("bank.TDB"));
     S->pristine = S->dir.filePath(QStringLiteral("pristine.TDB"));
     QFile::copy(source, S->bank);
-    DBCn.open(S->bank);
+    CurrentBank().DBCn.open(S->bank);
     // 10,000 more chapters, half of the questions filed under them (5 each), and paper and slide rows.
     {
-        db::Transaction t(DBCn);
+        db::Transaction t(CurrentBank().DBCn);
         for (int i = 0; i < kRows; ++i)
-            DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('批量版', ?, '节')"),
+            CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('批量版', ?, '节')"),
                          {QStringLiteral("批量章%1").arg(i)});
-        DBCn.execute(QStringLiteral("update timu set 教材版本='批量版', 章='批量章' || (库编号 % 10000), 节='节' "
+        CurrentBank().DBCn.execute(QStringLiteral("update timu set 教材版本='批量版', 章='批量章' || (库编号 % 10000), 节='节' "
                                     "where 库编号 % 2 = 0"));
         QRandomGenerator rng(19);
-        const qint64 max = DBCn.scalar(QStringLiteral("select max(库编号) from timu")).toLongLong();
+        const qint64 max = CurrentBank().DBCn.scalar(QStringLiteral("select max(库编号) from timu")).toLongLong();
         for (int i = 0; i < 20000; ++i)
-            DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('卷', ?)"), {1 + qint64(rng.bounded(max))});
+            CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('卷', ?)"), {1 + qint64(rng.bounded(max))});
         for (int i = 0; i < 5000; ++i)
-            DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('片', ?)"),
+            CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('片', ?)"),
                          {1 + qint64(rng.bounded(max))});
         QSet<qint64> taken;
         while (S->ids.size() < kRows) {
@@ -112,9 +113,9 @@ bool prepare()
         }
         t.commit();
     }
-    DBCn.close();
+    CurrentBank().DBCn.close();
     QFile::copy(S->bank, S->pristine);
-    DBCn.open(S->bank);
+    CurrentBank().DBCn.open(S->bank);
     S->exportRows = ChapterExportRows();
     QList<QVariantList> add, change, back;
     for (int i = 0; i < kRows; ++i) {
@@ -171,7 +172,7 @@ void BM_BatchAdd(benchmark::State& state)
         BatchAddChapters(rows);
         record("batch_add", t.nsecsElapsed() / 1e6);
         state.PauseTiming();
-        DBCn.execute(QStringLiteral("delete from 章节 where 教材版本='新增版'"));
+        CurrentBank().DBCn.execute(QStringLiteral("delete from 章节 where 教材版本='新增版'"));
         state.ResumeTiming();
     }
 }
@@ -218,10 +219,10 @@ BENCHMARK(BM_BatchChange)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(t
 
 void freshBank()
 {
-    DBCn.close();
+    CurrentBank().DBCn.close();
     QFile::remove(S->bank);
     QFile::copy(S->pristine, S->bank);
-    DBCn.open(S->bank);
+    CurrentBank().DBCn.open(S->bank);
 }
 
 void BM_DeleteQuestions(benchmark::State& state)
@@ -252,8 +253,8 @@ void BM_BareDelete(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        db::Transaction tr(DBCn);
-        DBCn.execute(sql, values);
+        db::Transaction tr(CurrentBank().DBCn);
+        CurrentBank().DBCn.execute(sql, values);
         tr.commit();
         record("bare_delete", t.nsecsElapsed() / 1e6);
     }
@@ -304,7 +305,7 @@ int main(int argc, char** argv)
         return 1;
     program.run();
     quor::printFigures();
-    quor::DBCn.close();
+    quor::CurrentBank().DBCn.close();
     quor::office::OfficeApp::instance().quit();
     delete quor::S;
     return 0;

@@ -7,7 +7,7 @@
 #include "bench/SamplePapers.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ProgramState.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "entry/FormDRSJ.h"
 #include "entry/FormLRTK.h"
@@ -280,7 +280,7 @@ void BM_EntryRowChange(benchmark::State& state)
         test::FixtureBank bank;
         db::Database db;
         db.open(bank.path());
-        FieldNames = TimuFields(db);
+        CurrentBank().FieldNames = TimuFields(db);
     }
     entry::TiMuFX() = im->list;
     entry::FormLRTK& w = entry::FormLRTK::instance();

@@ -11,6 +11,7 @@
 #include "browse/Formmain.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "exchange/FormWPT.h"
 #include "exchange/SetExport.h"
@@ -52,10 +53,10 @@ double fig(const char* name) { return bench::median(g_ms[name]); }
 void makeSet(const QString& name, int n)
 {
     const int total = bench::questionCount();
-    db::Transaction t(DBCn);
-    exchange::CreateSlideSet(DBCn, name, {}, {}, {});
+    db::Transaction t(CurrentBank().DBCn);
+    exchange::CreateSlideSet(CurrentBank().DBCn, name, {}, {}, {});
     for (int i = 0; i < n; ++i)
-        DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) select ?, 库编号 from timu where 库编号>=? "
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) select ?, 库编号 from timu where 库编号>=? "
                                     "order by 库编号 limit 1"),
                      {name, qint64(i) * (total / n) + 1});
     t.commit();
@@ -64,7 +65,7 @@ void makeSet(const QString& name, int n)
 QList<exchange::SetRow> setRows(const QString& name)
 {
     QList<exchange::SetRow> rows;
-    for (const exchange::SlideRow& r : exchange::SlideSetRows(DBCn, name))
+    for (const exchange::SlideRow& r : exchange::SlideSetRows(CurrentBank().DBCn, name))
         rows << exchange::SetRow{r.id, r.fields.value(7), r.fields.value(8), r.fields.value(2), r.fields.value(3),
                                  r.fields.value(9)};
     return rows;
@@ -79,7 +80,7 @@ void BM_SetExport(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const QStringList failures = exchange::WriteSetDocument(exportPath(), templateFile, rows, BankName);
+        const QStringList failures = exchange::WriteSetDocument(exportPath(), templateFile, rows, CurrentBank().BankName);
         g_ms["export"].push_back(bench::msSince(t));
         if (!failures.isEmpty())
             state.SkipWithError("a question's documents could not be fetched");
@@ -217,7 +218,7 @@ int main(int argc, char** argv)
         g_main = nullptr;
     }
     // The bank lies in the run's folder, which goes with the program.
-    CloseRS(rsList);
+    CloseRS(CurrentBank().rsList);
     CloseDB();
     std::printf("\nmedians (ms), %d-question bank:\n", bench::questionCount());
     std::printf("set export, 50 questions, %lld bytes: %.1f   |   cp + fsync of the file: %.1f   (target < 300)\n",

@@ -6,6 +6,7 @@
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "core/bank/ContentDocs.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "papers/FormSJK.h"
 #include "papers/SjkLibrary.h"
@@ -53,8 +54,8 @@ bool openLibraryBank()
         if (!p.waitForFinished(-1) || p.exitCode() != 0)
             return false;
     }
-    DBPath = path;
-    BankOpen = true;
+    CurrentBank().DBPath = path;
+    CurrentBank().BankOpen = true;
     return OpenBankInBoxes();
 }
 
@@ -73,8 +74,8 @@ FormSJK& library()
 
 void relistAll(FormSJK& w)
 {
-    CloseRS(rsSjk);
-    rsSjk.open(DBCn, papers::SjkAllQuery());
+    CloseRS(CurrentBank().rsSjk);
+    CurrentBank().rsSjk.open(CurrentBank().DBCn, papers::SjkAllQuery());
     w.ShowRS();
 }
 
@@ -94,8 +95,8 @@ void BM_FirstShow(benchmark::State& state)
             state.SkipWithError("the library did not show its first paper");
         // Its parts, on the window just made: the listing (the paper in view is not fetched again)
         // and the three trees.
-        CloseRS(rsSjk);
-        rsSjk.open(DBCn, papers::SjkAllQuery());
+        CloseRS(CurrentBank().rsSjk);
+        CurrentBank().rsSjk.open(CurrentBank().DBCn, papers::SjkAllQuery());
         t.restart();
         w->ShowRS();
         g_samples["listing"].push_back(msSince(t));
@@ -194,16 +195,16 @@ void BM_DeleteAll(benchmark::State& state)
     FormSJK& w = library();
     for (auto _ : state) {
         relistAll(w);
-        DBCn.execute(QStringLiteral("create temp table kept_sjk as select * from main.sjk"));
+        CurrentBank().DBCn.execute(QStringLiteral("create temp table kept_sjk as select * from main.sjk"));
         QElapsedTimer t;
         t.start();
         w.mtSCSYSJ_Click();
         QApplication::processEvents();
         g_samples["delete_all"].push_back(msSince(t));
-        const int left = DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt();
+        const int left = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt();
         // 库编号 is the rowid: the papers come back under their own numbers.
-        DBCn.execute(QStringLiteral("insert into main.sjk select * from temp.kept_sjk"));
-        DBCn.execute(QStringLiteral("drop table temp.kept_sjk"));
+        CurrentBank().DBCn.execute(QStringLiteral("insert into main.sjk select * from temp.kept_sjk"));
+        CurrentBank().DBCn.execute(QStringLiteral("drop table temp.kept_sjk"));
         if (left != 0)
             state.SkipWithError("papers left");
     }
@@ -245,8 +246,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no library bank at %s\n", qPrintable(libraryBank()));
         return 1;
     }
-    FieldNames = TimuFields(DBCn);
-    if (DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt() != kPapers) {
+    CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
+    if (CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt() != kPapers) {
         std::fprintf(stderr, "the bank does not hold %d original papers: make it anew with this makebank\n", kPapers);
         return 1;
     }

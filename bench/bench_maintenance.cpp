@@ -8,7 +8,7 @@
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "ProcessMemory.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/Module1.h"
 #include "core/bank/BankReplace.h"
@@ -104,7 +104,7 @@ qint64 bytesOf(const QString& dir)
 
 void release()
 {
-    CloseRS(rsList);
+    CloseRS(CurrentBank().rsList);
     CloseDB();
 }
 
@@ -174,7 +174,7 @@ bool compactionRound(int round)
     if (round == 0 && qEnvironmentVariableIntValue("QUOR_BENCH_RESAVE") != 0) {
         if (!bench::openBankAt(bank))
             return false;
-        const QVariantList ids = DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号"));
+        const QVariantList ids = CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号"));
         for (int i = 0; i < ids.size(); i += 10) {
             for (int k = 0; k < 3 && i + k < ids.size(); ++k) {
                 DocFetch f;
@@ -204,8 +204,8 @@ struct DbCopy {
     QTemporaryDir dir{workRoot() + QStringLiteral("/quor-maint-XXXXXX")};
     QString path = dir.filePath(QStringLiteral("bench.TDB"));
     bool ok = QFile::copy(bench::bankPath(), path) && [this] {
-        DBPath = path;
-        BankOpen = true;
+        CurrentBank().DBPath = path;
+        CurrentBank().BankOpen = true;
         return OpenDB().opened;
     }();
     ~DbCopy() { CloseDB(); }
@@ -213,7 +213,7 @@ struct DbCopy {
 
 QList<qint64> scatteredIds(int n, int seed)
 {
-    const QVariantList all = DBCn.column(QStringLiteral("select 库编号 from timu"));
+    const QVariantList all = CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu"));
     std::vector<qint64> ids;
     for (const QVariant& v : all)
         ids.push_back(v.toLongLong());
@@ -249,8 +249,8 @@ void deleteRound(int round)
         sql += u')';
         QElapsedTimer t;
         t.start();
-        db::Transaction tr(DBCn);
-        DBCn.execute(sql, values);
+        db::Transaction tr(CurrentBank().DBCn);
+        CurrentBank().DBCn.execute(sql, values);
         tr.commit();
         g_ms["delete_bare"].push_back(msSince(t));
     }
@@ -264,11 +264,11 @@ void usageRounds()
     const QList<qint64> all = scatteredIds(1'000'000, 99);
     std::mt19937 gen(5);
     {
-        db::Transaction tr(DBCn);
+        db::Transaction tr(CurrentBank().DBCn);
         for (int i = 0; i < 20000; ++i)
-            DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('基准', ?)"), {all[int(gen() % all.size())]});
+            CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('基准', ?)"), {all[int(gen() % all.size())]});
         for (int i = 0; i < 5000; ++i)
-            DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('基准', ?)"), {all[int(gen() % all.size())]});
+            CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('基准', ?)"), {all[int(gen() % all.size())]});
         tr.commit();
     }
     for (int round = 0; round < 5; ++round) {
@@ -325,7 +325,7 @@ int duplicatesOnly()
         QElapsedTimer t;
         t.start();
         qint64 chars = 0;
-        db::eachRow(DBCn, sql, {}, [&chars](const QVariantList& r) {
+        db::eachRow(CurrentBank().DBCn, sql, {}, [&chars](const QVariantList& r) {
             for (const QVariant& v : r)
                 chars += v.toString().size();
         });

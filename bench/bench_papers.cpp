@@ -9,6 +9,7 @@
 #include "ClosingMessage.h"
 #include "MakePaperBank.h"
 #include "core/bank/ContentDocs.h"
+#include "core/bank/OpenBank.h"
 #include "papers/PaperGenerate.h"
 #include "papers/PaperLoad.h"
 #include "platform/db/Database.h"
@@ -235,7 +236,7 @@ int main(int argc, char** argv)
     bench::PrintedBoxes boxes;
     if (!bench::openBank())
         return 1;
-    if (DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号>0"), {kPaperName}).toInt() != 100) {
+    if (CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号>0"), {kPaperName}).toInt() != 100) {
         std::fprintf(stderr, "the bank has no 100-question paper: make it anew with this makebank\n");
         return 1;
     }

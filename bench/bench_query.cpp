@@ -9,6 +9,7 @@
 #include "BenchProgram.h"
 #include "SearchIndexFigures.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
 #include "platform/db/Database.h"
 #include "query/ConditionSql.h"
@@ -41,13 +42,13 @@ int g_pageRows = 0;
 void readFirstPage()
 {
     const int pageSize = std::max(1, int(SettingNumber(DFTSet[cMeiYeTiShu].value1)));
-    const int fields = std::min(28, rsList.fieldCount());
-    rsList.setAbsolutePosition(1);
+    const int fields = std::min(28, CurrentBank().rsList.fieldCount());
+    CurrentBank().rsList.setAbsolutePosition(1);
     g_pageRows = 0;
-    for (; g_pageRows < pageSize && !rsList.eof(); ++g_pageRows) {
+    for (; g_pageRows < pageSize && !CurrentBank().rsList.eof(); ++g_pageRows) {
         for (int c = 0; c < fields; ++c)
-            benchmark::DoNotOptimize(rsList.value(c));
-        rsList.moveNext();
+            benchmark::DoNotOptimize(CurrentBank().rsList.value(c));
+        CurrentBank().rsList.moveNext();
     }
 }
 
@@ -70,7 +71,7 @@ void BM_ThreeRowFuzzyQueryToFirstPage(benchmark::State& state)
     queryHooks().showQuestionList = nullptr;
     if (g_boxes->shown > 0)
         state.SkipWithError("a message box was shown");
-    state.counters["rows"] = rsList.recordCount();
+    state.counters["rows"] = CurrentBank().rsList.recordCount();
     state.counters["page_rows"] = g_pageRows;
     state.SetLabel(w.Text1->toPlainText().toStdString());
 }
@@ -89,12 +90,12 @@ void BM_ThreeRowFuzzyPlainSql(benchmark::State& state)
     for (auto _ : state) {
         QString counted = list.sql;
         counted.replace(QStringLiteral("select *"), QStringLiteral("select count(*)"));
-        rows = DBCn.scalar(counted, list.values).toLongLong();
+        rows = CurrentBank().DBCn.scalar(counted, list.values).toLongLong();
         db::Query page = list;
         page.sql += QStringLiteral(" limit ?");
         page.values << pageSize;
         db::Recordset rs;
-        rs.open(DBCn, page);
+        rs.open(CurrentBank().DBCn, page);
         for (; !rs.eof(); rs.moveNext())
             for (int c = 0; c < rs.fieldCount(); ++c)
                 benchmark::DoNotOptimize(rs.value(c));
@@ -135,7 +136,7 @@ int main(int argc, char** argv)
         program.run();
         g_window = nullptr;
     }
-    CloseRS(rsList);
-    DBCn.close();
+    CloseRS(CurrentBank().rsList);
+    CurrentBank().DBCn.close();
     return 0;
 }

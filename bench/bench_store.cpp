@@ -3,7 +3,7 @@
 // bytes (counter "plain_us") and their ratio to it; the store, which syncs, beside a copy that syncs
 // too (a new file written and fdatasync'ed: what `cp` and `sync` of the bytes cost), and a store
 // inside a batch of 100 beside it.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentDocs.h"
@@ -38,11 +38,11 @@ public:
         if (!bank->open())
             qFatal("bench bank does not open");
         {
-            db::Transaction t(DBCn);
+            db::Transaction t(CurrentBank().DBCn);
             for (int i = 0; i < kQuestions; ++i)
-                DBCn.execute(QStringLiteral("insert into timu (题型, 题目文本, 答案文本) values (?, ?, ?)"),
+                CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题型, 题目文本, 答案文本) values (?, ?, ?)"),
                              {QStringLiteral("选择题"), QStringLiteral("第%1题").arg(i + 1), QStringLiteral("答案")});
-            KeepTypeKeys(DBCn, db::Query(QStringLiteral("1")));
+            KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("1")));
             t.commit();
         }
         // 300-byte documents, one per question.
@@ -55,7 +55,7 @@ public:
             DocIndexRecord r;
             r.binNo = 1;
             r.seed = quint8(i);
-            r.tiPos = double(pos + DatPosShift);
+            r.tiPos = double(pos + CurrentBank().DatPosShift);
             r.tiLen = 300;
             const QByteArray stored = ScrambleDoc(test::docBytes(300, char(i)), r.seed);
             bins += stored;
@@ -156,7 +156,7 @@ void BM_GetDoc50KB(benchmark::State& state)
     const qint64 loopNs = timer.nsecsElapsed();
     const DocIndexRecord r = ReadIdxRec(StoreKind::Dat, ids[0]);
     report(state, loopNs,
-           plainCopyUs(BinPath(StoreKind::Dat, 1), qint64(r.tiPos) - DatPosShift - 1,
+           plainCopyUs(BinPath(StoreKind::Dat, 1), qint64(r.tiPos) - CurrentBank().DatPosShift - 1,
                        WorkDir(QStringLiteral("test"))));
 }
 BENCHMARK(BM_GetDoc50KB)->Unit(benchmark::kMicrosecond);
@@ -164,7 +164,7 @@ BENCHMARK(BM_GetDoc50KB)->Unit(benchmark::kMicrosecond);
 // The data file and the index lie in the bank's folder: the synced copy is measured there too.
 QString bankFolder()
 {
-    return DBDir + QLatin1Char('/');
+    return CurrentBank().DBDir + QLatin1Char('/');
 }
 
 void BM_StoreDoc50KB(benchmark::State& state)

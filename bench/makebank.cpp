@@ -6,7 +6,7 @@
 #include "bench/DemoQuestions.h"
 #include "bench/MakeBankDocs.h"
 #include "bench/MakeBankText.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
@@ -110,8 +110,8 @@ void insertRows(const QString& table, const QStringList& columns, const std::vec
 {
     QStringList quoted;
     for (const QString& c : columns)
-        quoted << DBCn.checkedColumn(table, c);
-    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(DBCn.checkedTable(table), quoted.join(QLatin1Char(',')));
+        quoted << CurrentBank().DBCn.checkedColumn(table, c);
+    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(CurrentBank().DBCn.checkedTable(table), quoted.join(QLatin1Char(',')));
     const QString tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     for (size_t i = 0; i < rows.size(); i += kRowsPerInsert) {
         checkInterrupted();
@@ -123,7 +123,7 @@ void insertRows(const QString& table, const QStringList& columns, const std::vec
             sql += (k ? QStringLiteral(",") : QString()) + tuple;
             values += rows[i + k];
         }
-        DBCn.execute(sql, values);
+        CurrentBank().DBCn.execute(sql, values);
     }
 }
 
@@ -131,8 +131,8 @@ void insertRows(const QString& table, const QStringList& columns, const std::vec
 QStringList listValues(const QString& table)
 {
     QStringList values;
-    const QString sql = QStringLiteral("select %1 from %2 order by 编号").arg(DBCn.checkedColumn(table, table), DBCn.checkedTable(table));
-    for (const QVariant& v : DBCn.column(sql))
+    const QString sql = QStringLiteral("select %1 from %2 order by 编号").arg(CurrentBank().DBCn.checkedColumn(table, table), CurrentBank().DBCn.checkedTable(table));
+    for (const QVariant& v : CurrentBank().DBCn.column(sql))
         values << v.toString();
     if (values.isEmpty())
         throw Error(QStringLiteral("the template's list %1 is empty").arg(table));
@@ -141,8 +141,8 @@ QStringList listValues(const QString& table)
 
 void setMarkers(const QString& name)
 {
-    DBCn.execute(QStringLiteral("UPDATE tkbz SET id=? WHERE 编号=1"), {os::newGuid()});
-    DBCn.execute(QStringLiteral("UPDATE tkbz SET id=? WHERE 编号=2"), {name});
+    CurrentBank().DBCn.execute(QStringLiteral("UPDATE tkbz SET id=? WHERE 编号=1"), {os::newGuid()});
+    CurrentBank().DBCn.execute(QStringLiteral("UPDATE tkbz SET id=? WHERE 编号=2"), {name});
 }
 
 // ---------------------------------------------------------------- documents
@@ -224,7 +224,7 @@ void insertPapers(const std::vector<QVariantList>& rows)
 
 void insertQuestions(const std::vector<Row>& rows)
 {
-    QStringList columns = TimuFields(DBCn);
+    QStringList columns = TimuFields(CurrentBank().DBCn);
     if (columns.size() != kTimuColumns)
         throw Error(QStringLiteral("the template's timu has %1 columns").arg(columns.size()));
     // Each row with its type's sort key, as the programs' writes keep it (few types: each key once).
@@ -236,7 +236,7 @@ void insertQuestions(const std::vector<Row>& rows)
         const QString type = r[6].toString();
         auto it = keys.find(type);
         if (it == keys.end())
-            it = keys.insert(type, r[6].isNull() ? QVariant() : DBCn.scalar(QStringLiteral("select zh_key(?)"), {r[6]}));
+            it = keys.insert(type, r[6].isNull() ? QVariant() : CurrentBank().DBCn.scalar(QStringLiteral("select zh_key(?)"), {r[6]}));
         keyed.push_back(r);
         keyed.back() << *it;
     }
@@ -260,7 +260,7 @@ void insertAssembledPaper(const QString& name, const QString& note, const QStrin
         names += QLatin1Char('\'') + b.name;
         notes += QLatin1Char('\'') + b.note;
     }
-    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
+    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
                                 "大题名和大题说明, 库编号) values (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
                  {name, note, QStringLiteral("示例教师"), QStringLiteral("单元测试"), db::dateTimeText(time), format,
                   int(parts.size()), names + QChar(3) + notes});
@@ -268,13 +268,13 @@ void insertAssembledPaper(const QString& name, const QString& note, const QStrin
         const BigPart& b = parts[size_t(big - 1)];
         for (int small = 1; small <= b.ids.size(); ++small) {
             const qint64 id = b.ids[small - 1];
-            const QVariantList kept = DBCn.rows(QStringLiteral("select 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 "
+            const QVariantList kept = CurrentBank().DBCn.rows(QStringLiteral("select 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 "
                                                                "from timu where 库编号=?"),
                                                 {id})
                                           .value(0, QVariantList(7));
             QVariantList values{name, id, big, small, b.name, b.note};
             values += kept;
-            DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称, 大题说明, 题型, 教材版本, "
+            CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称, 大题说明, 题型, 教材版本, "
                                         "章, 节, 知识点, 考试类型, 难度) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                          values);
         }
@@ -284,7 +284,7 @@ void insertAssembledPaper(const QString& name, const QString& note, const QStrin
 QList<qint64> ids(const QString& sql, const QVariantList& values)
 {
     QList<qint64> out;
-    for (const QVariant& v : DBCn.column(sql, values))
+    for (const QVariant& v : CurrentBank().DBCn.column(sql, values))
         out << v.toLongLong();
     return out;
 }
@@ -311,7 +311,7 @@ void makeBenchPaper(int count)
 {
     const QStringList types = [] {
         QStringList t;
-        for (const QVariant& v : DBCn.column(QStringLiteral("select 题型 from timu group by 题型 order by count(*) desc, 题型 limit 4")))
+        for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 题型 from timu group by 题型 order by count(*) desc, 题型 limit 4")))
             t << v.toString();
         return t;
     }();
@@ -328,8 +328,8 @@ void makeBenchPaper(int count)
         return;
     const qint64 gone = count + 1;
     parts.back().ids.append(gone);
-    if (DBCn.execute(QStringLiteral("update sqlite_sequence set seq=? where name=?"), {gone, QStringLiteral("timu")}) == 0)
-        DBCn.execute(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {QStringLiteral("timu"), gone});
+    if (CurrentBank().DBCn.execute(QStringLiteral("update sqlite_sequence set seq=? where name=?"), {gone, QStringLiteral("timu")}) == 0)
+        CurrentBank().DBCn.execute(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {QStringLiteral("timu"), gone});
     insertAssembledPaper(QStringLiteral("基准试卷（100题）"), QStringLiteral("四个大题"), QStringLiteral("12112"),
                          QDateTime::currentDateTime(), parts);
 }
@@ -346,7 +346,7 @@ void makeDemo(std::mt19937& gen)
     office::OfficeApp::instance().quit();
     say(QStringLiteral("%1 Word documents made in %2 s").arg(docs.size()).arg(timer.elapsed() / 1000.0));
 
-    db::Transaction t(DBCn);
+    db::Transaction t(CurrentBank().DBCn);
     setMarkers(QString::fromUtf8(kBankName));
     std::vector<QVariantList> chapters;
     QStringList points;
@@ -419,7 +419,7 @@ void makeGenerated(int count, int distinctDocs, std::mt19937& gen)
     say(QStringLiteral("%1 Word documents made in %2 s").arg(docs.size()).arg(timer.elapsed() / 1000.0));
 
     timer.restart();
-    db::Transaction t(DBCn);
+    db::Transaction t(CurrentBank().DBCn);
     setMarkers(QStringLiteral("基准题库（%1题）").arg(count));
     std::vector<QVariantList> chapters;
     QStringList points;
@@ -538,7 +538,7 @@ void makeOriginalPapers(int n, std::mt19937& gen)
     const QStringList types = listValues(QStringLiteral("考试类型"));
     std::vector<Row> rows;
     std::vector<QuestionDocs> stored;
-    const qint64 first = DBCn.scalar(QStringLiteral("select coalesce(max(库编号), 0) + 1 from sjk")).toLongLong();
+    const qint64 first = CurrentBank().DBCn.scalar(QStringLiteral("select coalesce(max(库编号), 0) + 1 from sjk")).toLongLong();
     for (int i = 0; i < n; ++i) {
         const int d = i % kDistinctOriginalPapers;
         Row r = emptyRow(first + i);
@@ -558,8 +558,8 @@ void makeOriginalPapers(int n, std::mt19937& gen)
         stored.push_back({&docs[2 * d].bytes, i % 10 == 9 ? nullptr : &docs[2 * d + 1].bytes});
     }
     {
-        db::Transaction t(DBCn);
-        insertRows(QStringLiteral("sjk"), DBCn.columns(QStringLiteral("sjk")), rows);
+        db::Transaction t(CurrentBank().DBCn);
+        insertRows(QStringLiteral("sjk"), CurrentBank().DBCn.columns(QStringLiteral("sjk")), rows);
         t.commit();
     }
     storeDocs(StoreKind::Sjk, first, stored, gen);
@@ -611,13 +611,13 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs, in
     QFile(bank).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     CreateStoreFiles(staging.path(), quint8(demo::kSubjectId));
 
-    DBPath = bank;
-    BankOpen = true;
+    CurrentBank().DBPath = bank;
+    CurrentBank().BankOpen = true;
     struct CloseBank {
         ~CloseBank()
         {
             CloseDB();
-            BankOpen = false;
+            CurrentBank().BankOpen = false;
         }
     } closeBank;
     if (const BankOpenResult opened = TestTk(); !opened.opened)
@@ -630,7 +630,7 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs, in
     makeOriginalPapers(demoBank ? kDemoOriginalPapers : paperCount, gen);
     // A filled bank starts with the planner's statistics: a chapter and type filter then reads by
     // the index that narrows it most.
-    DBCn.analyze();
+    CurrentBank().DBCn.analyze();
     CloseDB(); // gives the bank's lock back before the bank leaves the staging folder
     moveIntoPlace(staging.path(), dir, info.fileName());
 }

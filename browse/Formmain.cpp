@@ -6,7 +6,7 @@
 #include "browse/Formmain.h"
 
 #include "core/windows/BankBoxes.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/windows/CommonDialog.h"
 #include "core/windows/FileChooser.h"
@@ -456,24 +456,24 @@ void Formmain::Form_Load(const QString& commandLine)
             });
         }
         s.step([] { ClearTmpFiles(1); });
-        s.step([&] { DBPath = commandLine; });
+        s.step([&] { CurrentBank().DBPath = commandLine; });
         s.step([&] {
             // The menu shows the list as it stands; a bank moves to its head only once it opened.
             QString head = recentListHead();
             ErrorScope::run(kRecentFileProc, [&] { RecentFile(head, 3, AppDir, recentListFile(), mtdb1); });
             for (QAction* entry : mtdb1) {
                 const QString path = entry->data().toString();
-                if (DBPath.isEmpty() && entry->isVisible() && entry->isEnabled() && QFileInfo(path).isFile())
-                    DBPath = path;
+                if (CurrentBank().DBPath.isEmpty() && entry->isVisible() && entry->isEnabled() && QFileInfo(path).isFile())
+                    CurrentBank().DBPath = path;
             }
         });
         s.step([&] {
-            if (DBPath.isEmpty()) {
+            if (CurrentBank().DBPath.isEmpty()) {
                 MsgBox(QStringLiteral("没有可用题库，请选择一个题库打开！"));
-                BankOpen = false;
+                CurrentBank().BankOpen = false;
                 return;
             }
-            OpenBank(DBPath, true);
+            OpenBank(CurrentBank().DBPath, true);
         });
     });
     Form_Resize();
@@ -483,12 +483,12 @@ void Formmain::Form_Load(const QString& commandLine)
 bool Formmain::OpenBank(const QString& path, bool showPath)
 {
     const QString previous = m_loadedPath;
-    DBPath = path;
-    BankOpen = true;
-    ErrorScope::run(kCloseRSProc, [] { CloseRS(rsList); });
+    CurrentBank().DBPath = path;
+    CurrentBank().BankOpen = true;
+    ErrorScope::run(kCloseRSProc, [] { CloseRS(CurrentBank().rsList); });
     // TestTk opens the bank itself; a file that does not exist leaves the connection where it was,
     // so the check only counts when the connection is on the new file.
-    const bool accepted = OpenBankInBoxes() && DBCn.isOpen() && DBCn.path() == path;
+    const bool accepted = OpenBankInBoxes() && CurrentBank().DBCn.isOpen() && CurrentBank().DBCn.path() == path;
     if (accepted) {
         QString head = path;
         ErrorScope::run(kRecentFileProc, [&] { RecentFile(head, 3, AppDir, recentListFile(), mtdb1); });
@@ -497,7 +497,7 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
         return true;
     }
     // A bank in use, a file that is no bank or bad file numbers: OpenDB has said so already.
-    if (OpenDBRefusal.isEmpty())
+    if (CurrentBank().OpenDBRefusal.isEmpty())
         MsgBox(showPath ? QStringLiteral("题库文件不匹配！\n\n") + path : QStringLiteral("题库文件不匹配！"));
     if (previous.isEmpty()) {
         // Nothing was shown: the refused bank is not kept open either.
@@ -505,10 +505,10 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
         return false;
     }
     // The bank shown before stays the open one, its list usable as it was.
-    DBPath = previous;
+    CurrentBank().DBPath = previous;
     if (OpenBankInBoxes() && !ListSQL.isEmpty())
         ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit,
-                        [&] { rsList.open(DBCn, ListSQL); });
+                        [&] { CurrentBank().rsList.open(CurrentBank().DBCn, ListSQL); });
     return false;
 }
 
@@ -523,22 +523,22 @@ void Formmain::GUIinit()
         s.step([&] { HideTS(); });
         s.step([&] { Label1->clear(); });
         s.step([&] { SetEditMode(false); });
-        if (!DBPath.isEmpty()) {
+        if (!CurrentBank().DBPath.isEmpty()) {
             s.step([&] {
-                FieldNames = TimuFields(DBCn);
-                MSFlexGrid1->setCols(int(FieldNames.size()));
-                for (int i = 0; i < FieldNames.size(); ++i)
-                    MSFlexGrid1->setTextMatrix(0, i, FieldNames[i]);
+                CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
+                MSFlexGrid1->setCols(int(CurrentBank().FieldNames.size()));
+                for (int i = 0; i < CurrentBank().FieldNames.size(); ++i)
+                    MSFlexGrid1->setTextMatrix(0, i, CurrentBank().FieldNames[i]);
                 // The headers are written afresh: no column carries a sort mark now.
                 SortCol = -1;
             });
             s.step([&] { FillCombo1(); });
             s.step([&] {
-                BankName = DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {2}).toString();
-                if (BankName.isEmpty())
-                    BankName = QStringLiteral("未命名题库");
+                CurrentBank().BankName = CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {2}).toString();
+                if (CurrentBank().BankName.isEmpty())
+                    CurrentBank().BankName = QStringLiteral("未命名题库");
             });
-            s.step([&] { setWindowTitle(AppTitle + QStringLiteral(" - ") + BankName + QStringLiteral("  ") + DBPath); });
+            s.step([&] { setWindowTitle(AppTitle + QStringLiteral(" - ") + CurrentBank().BankName + QStringLiteral("  ") + CurrentBank().DBPath); });
             s.step([&] { ShowTreeZJ(); });
             s.step([&] { ShowTreeZSD(); });
             s.step([&] { ShowTreeWD(); });
@@ -560,7 +560,7 @@ void Formmain::FillCombo1()
 {
     Combo1->clear();
     db::Recordset types;
-    types.open(DBCn, QStringLiteral("select * from 题型"));
+    types.open(CurrentBank().DBCn, QStringLiteral("select * from 题型"));
     for (; !types.eof(); types.moveNext())
         Combo1->addItem(types.value(1).toString());
     Combo1->addItem(kAllTypes);
@@ -569,9 +569,9 @@ void Formmain::FillCombo1()
 
 void Formmain::OpenList(const db::Query& statement)
 {
-    ErrorScope::run(kCloseRSProc, [] { CloseRS(rsList); });
+    ErrorScope::run(kCloseRSProc, [] { CloseRS(CurrentBank().rsList); });
     ListSQL = statement;
-    rsList.open(DBCn, statement);
+    CurrentBank().rsList.open(CurrentBank().DBCn, statement);
 }
 
 void Formmain::fOpenDB_Click()
@@ -608,11 +608,11 @@ void Formmain::Form_Activate()
 void Formmain::fBakDB_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub fBakDB_Click()") + kUnit, [&] {
-        const int cut = DBPath.lastIndexOf(QLatin1Char('/'));
+        const int cut = CurrentBank().DBPath.lastIndexOf(QLatin1Char('/'));
         if (cut < 0)
             throw Error(QStringLiteral("无效的过程调用或参数"));
         // A bank in the root folder: the folder is the root itself.
-        const QString folder = cut == 0 ? QStringLiteral("/") : DBPath.left(cut);
+        const QString folder = cut == 0 ? QStringLiteral("/") : CurrentBank().DBPath.left(cut);
         MsgBox(QStringLiteral("程序将打开题库所在目录：\n") + folder
                + QStringLiteral("\n\n您可用自己喜欢的压缩将该目录所有文件打包压缩，保存在其它位置！"));
         os::openDocument(folder);

@@ -2,7 +2,7 @@
 // sort, the current row, and the type filter and page selector that reopen or page the list.
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/CellText.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/bank/MdlShiJuan.h"
@@ -53,7 +53,7 @@ void Formmain::ShowRS(int page, bool recount)
         int size = 1;
         int first = 1;
         s.step([&] {
-            n = rsList.isOpen() ? rsList.recordCount() : 0;
+            n = CurrentBank().rsList.isOpen() ? CurrentBank().rsList.recordCount() : 0;
             size = std::max(1, int(SettingNumber(DFTSet[cMeiYeTiShu].value1)));
             // A page outside the list gives an empty page, never a negative count.
             page = std::max(1, page);
@@ -95,15 +95,15 @@ void Formmain::ShowRS(int page, bool recount)
         s.step([&] { ShowGrid(); });
         s.step([&] {
             // One move to the page's first record, the page's rows read in one statement.
-            rsList.setAbsolutePosition(first);
-            rsList.readAhead(PageQuestionCount);
+            CurrentBank().rsList.setAbsolutePosition(first);
+            CurrentBank().rsList.readAhead(PageQuestionCount);
             // The page leaves 自定义4, an update package's column, empty.
-            const int fields = std::min(int(colCustom4), rsList.fieldCount());
-            for (int r = 1; r <= PageQuestionCount && !rsList.eof(); ++r) {
+            const int fields = std::min(int(colCustom4), CurrentBank().rsList.fieldCount());
+            for (int r = 1; r <= PageQuestionCount && !CurrentBank().rsList.eof(); ++r) {
                 for (int c = 0; c < colCustom4; ++c)
-                    MSFlexGrid1->setTextMatrix(r, c, c < fields ? CellText(rsList.value(c)) : QString());
+                    MSFlexGrid1->setTextMatrix(r, c, c < fields ? CellText(CurrentBank().rsList.value(c)) : QString());
                 MSFlexGrid1->setTextMatrix(r, colCustom4, QString());
-                rsList.moveNext();
+                CurrentBank().rsList.moveNext();
             }
         });
         s.step([&] { MSFlexGrid1->setRedraw(true); });
@@ -356,7 +356,7 @@ void Formmain::Combo1_Click()
     if (CurSQL.isEmpty())
         return;
     ErrorScope::run(QStringLiteral("Private Sub Combo1_Click()") + kUnit, [&](ErrorScope& s) {
-        if (!s.step([&] { OpenList(FilteredQuery(CurSQL, Combo1->currentText(), OrderBySQL)); }))
+        if (!s.step([&] { OpenList(FilteredQuery(CurSQL, Combo1->currentText(), CurrentBank().OrderBySQL)); }))
             return;
         s.step([&] { ShowRS(1, true); });
     });

@@ -6,7 +6,7 @@
 #include "browse/PaperCentreLink.h"
 
 #include "core/windows/BankBoxes.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/MdlMakePaper.h"

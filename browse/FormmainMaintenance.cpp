@@ -1,6 +1,6 @@
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
 #include "maintenance/FormPKG.h"
@@ -45,7 +45,7 @@ void Formmain::WireMaintenance()
     hooks.markPixmap = [this] { return PictureX; };
     // The lock stays: no other program may take the bank while its files are replaced.
     hooks.releaseBank = [] {
-        ErrorScope::run(kCloseRSProc, [] { CloseRS(rsList); });
+        ErrorScope::run(kCloseRSProc, [] { CloseRS(CurrentBank().rsList); });
         CloseDB(true);
     };
     hooks.reopenBank = [this](const QString& path) {
@@ -64,9 +64,9 @@ void Formmain::WireMaintenance()
 
 void Formmain::ShowNoBank()
 {
-    ErrorScope::run(kCloseRSProc, [] { CloseRS(rsList); });
+    ErrorScope::run(kCloseRSProc, [] { CloseRS(CurrentBank().rsList); });
     CloseDB();
-    BankOpen = false;
+    CurrentBank().BankOpen = false;
     m_loadedPath.clear();
     for (QTreeWidget* tree : {TreeView1, TreeView2, TreeView3, TreeView4})
         tree->clear();

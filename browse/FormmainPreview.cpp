@@ -2,7 +2,7 @@
 // followed by its answer when the settings ask for it.
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/SettingsStore.h"
@@ -98,7 +98,7 @@ void Formmain::ClearPreview()
 
 bool Formmain::PreviewFromOpenBank() const
 {
-    return PreviewFetch.id != 0 && PreviewLoad == BankLoads && DBCn.isOpen() && DBCn.path() == PreviewBank;
+    return PreviewFetch.id != 0 && PreviewLoad == BankLoads && CurrentBank().DBCn.isOpen() && CurrentBank().DBCn.path() == PreviewBank;
 }
 
 void Formmain::TellAnswerFault()
@@ -142,7 +142,7 @@ void Formmain::XianShiTi()
     PreviewFetch.msg.clear();
     const bool fetched = GetDocInBox(PreviewFetch, id, QStringLiteral("tmp"));
     PreviewLoad = BankLoads;
-    PreviewBank = DBCn.path();
+    PreviewBank = CurrentBank().DBCn.path();
     PreviewFaultTold = false;
     if (!fetched) {
         PreviewShows = PreviewContent::Failure;

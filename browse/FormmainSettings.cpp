@@ -1,7 +1,7 @@
 // 题库 > 题库设置: the bank settings window, modal over the main window.
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "maintenance/FormZJWH.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -16,7 +16,7 @@ void Formmain::WireSettings()
 
 void Formmain::fTKWH_Click()
 {
-    if (!DBCn.isOpen()) {
+    if (!CurrentBank().DBCn.isOpen()) {
         ui::MsgBox(QStringLiteral("请先打开题库！"));
         return;
     }

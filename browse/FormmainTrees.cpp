@@ -4,7 +4,7 @@
 // node's text or path reads.
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlTree.h"
 #include "core/bank/SettingsStore.h"
 #include "platform/ui/ErrorScope.h"
@@ -82,7 +82,7 @@ void fillUnderRoot(ErrorScope& s, QTreeWidget* tree, const QString& rootText, co
     QTreeWidgetItem* root = groupNode(rootText, true);
     tree->addTopLevelItem(root);
     s.step([&] {
-        const QVariantList values = DBCn.column(query);
+        const QVariantList values = CurrentBank().DBCn.column(query);
         QList<QTreeWidgetItem*> nodes;
         nodes.reserve(values.size());
         for (const QVariant& v : values)
@@ -119,9 +119,9 @@ void Formmain::ShowTreeZJ()
     ForgetTreeNode(TreeView1);
     ErrorScope::run(procedure("ShowTreeZJ"), [&](ErrorScope& s) {
         TreeFill fill(TreeView1);
-        TreeView1->addTopLevelItem(makeNode(BankName, QString(), NodeBank, true));
+        TreeView1->addTopLevelItem(makeNode(CurrentBank().BankName, QString(), NodeBank, true));
         QList<QVariantList> rows; // read in one pass
-        s.step([&] { rows = DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")); });
+        s.step([&] { rows = CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")); });
         QHash<QString, QTreeWidgetItem*> editions, chapters;
         QSet<QString> sections;
         QList<QTreeWidgetItem*> editionOrder, chapterOrder;
@@ -182,7 +182,7 @@ void Formmain::ShowTreeWD()
         TreeFill fill(TreeView3);
         QList<QVariantList> groups;
         s.step([&] {
-            groups = DBCn.rows(QStringLiteral(
+            groups = CurrentBank().DBCn.rows(QStringLiteral(
                 "select 0 as grp, k.编号, k.考试类型, (select count(*) from 整卷 z where z.考试类型 = k.考试类型) "
                 "from 考试类型 k "
                 "union all "
@@ -245,7 +245,7 @@ void Formmain::FillTreeLeaves(QTreeWidgetItem* node)
     // A failed read leaves the group to be read at its next opening.
     ErrorScope::run(procedure(which == AllPapers ? "ShowTreeShiJian" : "ShowTreeWD"), [&](ErrorScope& s) {
         s.step([&] {
-            const QVariantList values = DBCn.column(papers.sql, papers.values);
+            const QVariantList values = CurrentBank().DBCn.column(papers.sql, papers.values);
             QList<QTreeWidgetItem*> nodes;
             nodes.reserve(values.size());
             for (const QVariant& v : values)
@@ -383,7 +383,7 @@ void Formmain::TreeMouseUp(int tree, int button)
             });
         }
         CurSQL = TreeNodeQuery(tree, node, &TreeWhere);
-        if (!s.step([&] { OpenList(FilteredQuery(CurSQL, Combo1->currentText(), OrderBySQL)); }))
+        if (!s.step([&] { OpenList(FilteredQuery(CurSQL, Combo1->currentText(), CurrentBank().OrderBySQL)); }))
             return;
         s.step([&] { ShowRS(1, true); });
     });

@@ -11,7 +11,7 @@
 #include "browse/Formmain.h"
 #include "browse/frmAbout.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
@@ -161,10 +161,10 @@ void Formmain::ShockwaveFlash1_FSCommand(const QString& command, const QString& 
         });
         s.step([&] {
             // The answer may come while no bank is open: there is no bank to compare then.
-            if (!DBCn.isOpen())
+            if (!CurrentBank().DBCn.isOpen())
                 return;
             db::Recordset rs;
-            rs.open(DBCn, QStringLiteral("select sjbbz from 升级 order by sjbbz DESC"));
+            rs.open(CurrentBank().DBCn, QStringLiteral("select sjbbz from 升级 order by sjbbz DESC"));
             const bool never = rs.eof();
             const QString newest = never ? QString() : rs.value(0).toString();
             rs.close();
@@ -236,7 +236,7 @@ void Formmain::MUPTKSJ_Click()
     QString name;
     QString code;
     ErrorScope::run(kGetKMIDorPYProc, [&] {
-        const QString bad = GetKMIDorPY(DatCdxHead.subjectId, name, code, 2);
+        const QString bad = GetKMIDorPY(CurrentBank().DatCdxHead.subjectId, name, code, 2);
         if (!bad.isEmpty())
             ui::MsgBox(bad);
     });

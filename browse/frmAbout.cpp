@@ -1,7 +1,7 @@
 #include "browse/frmAbout.h"
 
 #include "browse/frmZZ.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
 
@@ -83,7 +83,7 @@ void frmAbout::Form_Load()
     QString picture;
     LoadBjPic(picture, this);
     setWindowTitle(QStringLiteral("关于 quorbank"));
-    Label1->setText(QStringLiteral("软件版本：  V%1.%2\n\n当前题库：  ").arg(AppMajor).arg(AppMinor) + BankName);
+    Label1->setText(QStringLiteral("软件版本：  V%1.%2\n\n当前题库：  ").arg(AppMajor).arg(AppMinor) + CurrentBank().BankName);
 }
 
 void frmAbout::Form_KeyUp(int keyCode, int)

@@ -1,6 +1,6 @@
 #include "entry/FormDRSJ_SZ_GG_XX.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "entry/FormDRSJ.h"
 #include "platform/db/Database.h"
@@ -171,7 +171,7 @@ FormDRSJ_SZ_GG_XX::FormDRSJ_SZ_GG_XX(QWidget* parent) : QDialog(parent)
     layout->addWidget(Frame1);
 
     auto* grid = new QGridLayout;
-    const QStringList items = FieldNames.mid(0, GgxxItemCount);
+    const QStringList items = CurrentBank().FieldNames.mid(0, GgxxItemCount);
     for (int i = 0; i < GgxxRowCount; ++i) {
         Combo1[i] = new QComboBox(this);
         Combo1[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
@@ -221,7 +221,7 @@ void FormDRSJ_SZ_GG_XX::Combo1_Click(int index)
     if (!hasValueList(position))
         return;
     ui::ErrorScope::run(QStringLiteral("Private Sub Combo1_Click/") + kForm, [&] {
-        const QStringList values = ggxxValueList(DBCn, position, Combo1[index]->currentText());
+        const QStringList values = ggxxValueList(CurrentBank().DBCn, position, Combo1[index]->currentText());
         box->clear();
         box->addItems(values);
         box->setCurrentIndex(-1);

@@ -1,6 +1,6 @@
 #include "entry/FormLRTK.h"
 #include "browse/EntryLinks.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/BankBoxes.h"
@@ -53,7 +53,7 @@ FormLRTK* FormLRTK::existing() { return theWindow().data(); }
 void FormLRTK::showWindow()
 {
     FormLRTK& w = instance();
-    writeLRTKHeader(*w.MSFlexGrid1, FieldNames);
+    writeLRTKHeader(*w.MSFlexGrid1, CurrentBank().FieldNames);
     w.showNormal();
     w.raise();
     w.activateWindow();
@@ -120,13 +120,13 @@ void FormLRTK::Form_Load()
     ui::ErrorScope::run(proc("Form_Load"), [&](ui::ErrorScope& s) {
         s.step([&] { ensurePanes(); });
         s.step([&] {
-            setupLRTKGrid(*MSFlexGrid1, FieldNames, MSFlexGrid1->font().pointSizeF());
+            setupLRTKGrid(*MSFlexGrid1, CurrentBank().FieldNames, MSFlexGrid1->font().pointSizeF());
             MFGReadSet(cfgPath(), *MSFlexGrid1);
         });
         // ShowInfo: a clean grid under its header, rows sized, the layout applied.
         s.step([&] {
             MSFlexGrid1->clear();
-            writeLRTKHeader(*MSFlexGrid1, FieldNames);
+            writeLRTKHeader(*MSFlexGrid1, CurrentBank().FieldNames);
             ShowGrid(*MSFlexGrid1);
             Form_Resize();
         });
@@ -194,7 +194,7 @@ void FormLRTK::meShowDoc(int row)
 void FormLRTK::ShowTMXX(const office::WordDoc& importDoc)
 {
     ui::ErrorScope::run(QStringLiteral("Public Sub ShowTMXX/") + kForm, [&](ui::ErrorScope& s) {
-        writeLRTKHeader(*MSFlexGrid1, FieldNames); // the bank open now names the columns
+        writeLRTKHeader(*MSFlexGrid1, CurrentBank().FieldNames); // the bank open now names the columns
         // The rows keep the stamp of this analysis, whatever analysis runs later.
         m_st.source = CutSource{importDoc, TiMuFX().source()};
         park(List1);

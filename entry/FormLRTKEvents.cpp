@@ -1,6 +1,6 @@
 // The entry window's grid handlers: a click picks the row the panes show and opens the cell's editor; a
 // pick or typed text fills the edited column over the dragged rows.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "entry/FormLRTK.h"
 #include "entry/FormLRTKEdit.h"
@@ -51,7 +51,7 @@ void FormLRTK::MSFlexGrid1_MouseUp(int button)
                 ShowTextInMFG(Text1, grid, row, col);
             s.step([&] {
                 List1->clear();
-                List1->addItems(pickListEntries(DBCn, col, grid.textMatrix(0, col), grid.textMatrix(row, 2)));
+                List1->addItems(pickListEntries(CurrentBank().DBCn, col, grid.textMatrix(0, col), grid.textMatrix(row, 2)));
             });
             ShowListInMFG(this, List1, grid, row, col, 2000);
             ListEditing = true;

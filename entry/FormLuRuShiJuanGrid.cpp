@@ -1,5 +1,5 @@
 #include "entry/FormLuRuShiJuanGrid.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "entry/Mdl_GetSJXX.h"
 #include "platform/ui/FlexGrid.h"
 
@@ -34,7 +34,7 @@ void SetupPaperGrid(ui::FlexGrid& grid)
     grid.setRows(kPaperRows);
     grid.setFixedRows(1);
     for (int c = 0; c <= 28; ++c)
-        grid.setTextMatrix(0, c, c < FieldNames.size() ? FieldNames.at(c) : QString());
+        grid.setTextMatrix(0, c, c < CurrentBank().FieldNames.size() ? CurrentBank().FieldNames.at(c) : QString());
     grid.setTextMatrix(0, colPaperFile, QStringLiteral("题目文件"));
     grid.setTextMatrix(0, colAnswerFile, QStringLiteral("答案文件"));
     grid.setTextMatrix(0, colTick, QStringLiteral("选择"));
@@ -149,17 +149,17 @@ QStringList PaperPickList(const ui::FlexGrid& grid, int row, int col)
     QVariantList values;
     if (col <= 3) {
         sql = QStringLiteral("select distinct %1 from %2")
-                  .arg(DBCn.checkedColumn(kChapterTable, header), DBCn.checkedTable(kChapterTable));
+                  .arg(CurrentBank().DBCn.checkedColumn(kChapterTable, header), CurrentBank().DBCn.checkedTable(kChapterTable));
         const QString chapter = grid.textMatrix(row, 2);
         if (col == 3 && !chapter.isEmpty()) {
-            sql += QStringLiteral(" where %1=?").arg(DBCn.checkedColumn(kChapterTable, QStringLiteral("章")));
+            sql += QStringLiteral(" where %1=?").arg(CurrentBank().DBCn.checkedColumn(kChapterTable, QStringLiteral("章")));
             values << chapter;
         }
     } else {
-        sql = QStringLiteral("select distinct %1 from %2").arg(DBCn.checkedColumn(header, header), DBCn.checkedTable(header));
+        sql = QStringLiteral("select distinct %1 from %2").arg(CurrentBank().DBCn.checkedColumn(header, header), CurrentBank().DBCn.checkedTable(header));
     }
     QStringList items;
-    for (const QVariant& v : DBCn.column(sql, values))
+    for (const QVariant& v : CurrentBank().DBCn.column(sql, values))
         items << v.toString();
     return items;
 }

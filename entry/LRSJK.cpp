@@ -1,5 +1,5 @@
 #include "entry/LRSJK.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "entry/FormLuRuShiJuanGrid.h"
@@ -56,9 +56,9 @@ StoredPaper StorePaperRow(ui::FlexGrid& grid, int row, office::WordDoc& work)
         answer = ReadWholeFile(answerPath);
     }
 
-    db::Transaction t(DBCn);
+    db::Transaction t(CurrentBank().DBCn);
     db::Recordset rs;
-    rs.open(DBCn, QStringLiteral("select * from sjk where 库编号=0"));
+    rs.open(CurrentBank().DBCn, QStringLiteral("select * from sjk where 库编号=0"));
     rs.addNew();
     out.id = rs.value(0).toLongLong();
     for (int i = 1; i <= 21; ++i) {

@@ -1,6 +1,6 @@
 #include "entry/LRTKStore.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
@@ -88,11 +88,11 @@ void explained(const QString& what, F&& step)
 qint64 openQuestion(db::Recordset& rs, qint64 id)
 {
     if (id == 0) {
-        rs.open(DBCn, QStringLiteral("select * from timu where 0"));
+        rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 0"));
         rs.addNew();
         return rs.value(colId).toLongLong();
     }
-    rs.open(DBCn, QStringLiteral("select * from timu where 库编号=?"), {id});
+    rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 库编号=?"), {id});
     if (rs.recordCount() == 0)
         throw Error(QStringLiteral("题库中没有库编号为%1的题目").arg(id));
     return id;
@@ -127,7 +127,7 @@ StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row)
     });
     const QString now = db::nowText();
 
-    db::Transaction tx(DBCn);
+    db::Transaction tx(CurrentBank().DBCn);
     db::Recordset rs;
     qint64 id = 0;
     explained<db::DbError>(kRowNotWritten, [&] {
@@ -139,7 +139,7 @@ StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row)
         rs.setValue(colAnswerText, texts.da);
         rs.update();
         rs.close();
-        KeepTypeKeys(DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
+        KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
     });
     // The index record last: nothing may point at documents of a row that is not there.
     const DocIndexRecord before = StoreItemDocs(StoreKind::Dat, id, ti, da, 0);
@@ -169,7 +169,7 @@ void updateRowFields(ui::FlexGrid& grid, int row)
         throw Error(kPickRowFirstText);
     const QString now = db::nowText();
     explained<db::DbError>(kRowNotWritten, [&] {
-        db::Transaction tx(DBCn);
+        db::Transaction tx(CurrentBank().DBCn);
         db::Recordset rs;
         openQuestion(rs, id);
         writeCells(rs, grid, row);
@@ -177,7 +177,7 @@ void updateRowFields(ui::FlexGrid& grid, int row)
         rs.setValue(colUpdated, now);
         rs.update();
         rs.close();
-        KeepTypeKeys(DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
+        KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
         tx.commit();
     });
     grid.setTextMatrix(row, colEntered, now);

@@ -1,6 +1,6 @@
 #include "exchange/FormDaoChu.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
@@ -119,7 +119,7 @@ FormDaoChu& FormDaoChu::instance()
 void FormDaoChu::showEvent(QShowEvent* e)
 {
     // The bank and its lists may have changed since the window was last shown.
-    TextKM->setText(subjectTextsOf(DatCdxHead.subjectId).name);
+    TextKM->setText(subjectTextsOf(CurrentBank().DatCdxHead.subjectId).name);
     Command3_Click();
     QWidget::showEvent(e);
 }
@@ -128,10 +128,10 @@ void FormDaoChu::Command3_Click()
 {
     TextTMS->setText(QStringLiteral("0"));
     TextSJS->setText(QStringLiteral("0"));
-    if (rsList.isOpen())
-        TextTMS->setText(QString::number(rsList.recordCount()));
-    if (rsSjk.isOpen())
-        TextSJS->setText(QString::number(rsSjk.recordCount()));
+    if (CurrentBank().rsList.isOpen())
+        TextTMS->setText(QString::number(CurrentBank().rsList.recordCount()));
+    if (CurrentBank().rsSjk.isOpen())
+        TextSJS->setText(QString::number(CurrentBank().rsSjk.recordCount()));
 }
 
 void FormDaoChu::Command2_Click()
@@ -163,9 +163,9 @@ bool FormDaoChu::Command1_Click()
     }
     if (!ui::ErrorScope::run(proc, [&] { setPassword(info, pwd); }))
         return false;
-    const SubjectTexts subject = subjectTextsOf(DatCdxHead.subjectId);
+    const SubjectTexts subject = subjectTextsOf(CurrentBank().DatCdxHead.subjectId);
     TextKM->setText(subject.name);
-    info.KMID = qint16(DatCdxHead.subjectId);
+    info.KMID = qint16(CurrentBank().DatCdxHead.subjectId);
     info.KMCode = kmCodeOf(subject.code);
     info.TMXX = TextTMXX->text();
     info.SJXX = TextSJXX->text();
@@ -192,8 +192,8 @@ bool FormDaoChu::Command1_Click()
     PackageExportResult result;
     bool written = false;
     ui::ErrorScope::run(proc, [&] {
-        result = ExportPackage(target, templatePath, info, subject.name, CheckTM->isChecked() ? &rsList : nullptr,
-                               CheckSJ->isChecked() ? &rsSjk : nullptr);
+        result = ExportPackage(target, templatePath, info, subject.name, CheckTM->isChecked() ? &CurrentBank().rsList : nullptr,
+                               CheckSJ->isChecked() ? &CurrentBank().rsSjk : nullptr);
         written = true;
     });
     if (!written)

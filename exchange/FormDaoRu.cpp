@@ -2,7 +2,7 @@
 
 #include "exchange/UpdateTK.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
 #include "core/windows/FileChooser.h"
@@ -174,7 +174,7 @@ bool FormDaoRu::ShowUDBinfo(const QString& path)
     TextPWS->setEnabled(locked);
     TextPWS->setText(locked ? QString() : kNoPassword);
     updateImportButton();
-    if (info.KMID != DatCdxHead.subjectId)
+    if (info.KMID != CurrentBank().DatCdxHead.subjectId)
         ui::MsgBox(kSubjectWarning + QLatin1Char('\n') + path);
     if (!headerIntact(info))
         ui::MsgBox(kPackageDamaged + QLatin1Char('\n') + path);
@@ -185,7 +185,7 @@ bool FormDaoRu::Command3_Click()
 {
     if (!m_pkg.isOpen() || !packageImporter())
         return false;
-    if (!DBCn.isOpen()) {
+    if (!CurrentBank().DBCn.isOpen()) {
         ui::MsgBox(kNoBank);
         return false;
     }
@@ -196,7 +196,7 @@ bool FormDaoRu::Command3_Click()
         ui::MsgBox(kWrongPassword);
         return false;
     }
-    if (info.KMID != DatCdxHead.subjectId) {
+    if (info.KMID != CurrentBank().DatCdxHead.subjectId) {
         ui::MsgBox(kSubjectStop + QLatin1Char('\n') + path);
         return false;
     }
@@ -206,7 +206,7 @@ bool FormDaoRu::Command3_Click()
     }
     QStringList problems;
     try {
-        problems = m_pkg.check(DBDir);
+        problems = m_pkg.check(CurrentBank().DBDir);
     } catch (const Error& e) {
         problems << e.text();
     }

@@ -1,6 +1,6 @@
 #include "exchange/FormOpenWPT.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/MdlShiJuan.h"
 #include "exchange/SlideSets.h"
@@ -102,7 +102,7 @@ void FormOpenWPT::Form_Load()
         s.step([&] { TextTime->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))); });
         s.step([&] {
             Combo1->clear();
-            Combo1->addItems(SlideSetNames(DBCn));
+            Combo1->addItems(SlideSetNames(CurrentBank().DBCn));
             if (Combo1->count() > 0)
                 Combo1->setCurrentIndex(0);
         });
@@ -129,7 +129,7 @@ void FormOpenWPT::texttym_Change()
     if (name.isEmpty())
         return;
     ui::ErrorScope::run(QStringLiteral("Private Sub texttym_Change()/FormOpenWPT"),
-                        [&] { Picture1->setVisible(!SlideSetExists(DBCn, name)); });
+                        [&] { Picture1->setVisible(!SlideSetExists(CurrentBank().DBCn, name)); });
 }
 
 void FormOpenWPT::Command1_Click()
@@ -140,11 +140,11 @@ void FormOpenWPT::Command1_Click()
             return;
         bool made = false;
         ui::ErrorScope::run(kOpenWPTProc, [&] {
-            if (SlideSetExists(DBCn, name)) {
+            if (SlideSetExists(CurrentBank().DBCn, name)) {
                 ui::MsgBox(kSetClash);
                 return;
             }
-            CreateSlideSet(DBCn, name, TextSM->text(), TextZZR->text(), TextTime->text());
+            CreateSlideSet(CurrentBank().DBCn, name, TextSM->text(), TextZZR->text(), TextTime->text());
             CurWPTName = name;
             made = true;
         });

@@ -1,6 +1,6 @@
 #include "exchange/FormWPT.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/MdlSYS.h"
@@ -47,7 +47,7 @@ QString proc(const char* name) { return QStringLiteral("Private Sub %1/FormWPT")
 // The timu field names over the grid; read from the bank while no main window has loaded them.
 QStringList fieldNames()
 {
-    return FieldNames.isEmpty() ? TimuFields(DBCn) : FieldNames;
+    return CurrentBank().FieldNames.isEmpty() ? TimuFields(CurrentBank().DBCn) : CurrentBank().FieldNames;
 }
 
 void placeTw(QWidget* w, double left, double top, double width, double height)
@@ -163,7 +163,7 @@ void FormWPT::Form_Load()
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load()/FormWPT"), [&](ui::ErrorScope& s) {
         s.step([&] {
             SelTop = SelBottom = 1;
-            GridBank = DBPath;
+            GridBank = CurrentBank().DBPath;
         });
         s.step([&] { ShowTreeWPT(); });
         s.step([&] {
@@ -281,11 +281,11 @@ bool FormWPT::eventFilter(QObject* o, QEvent* e)
 
 bool FormWPT::sameBank()
 {
-    if (GridBank == DBPath)
+    if (GridBank == CurrentBank().DBPath)
         return true;
     clearGrid();
     clearPanes();
-    GridBank = DBPath;
+    GridBank = CurrentBank().DBPath;
     ShowTreeWPT();
     return false;
 }
@@ -294,7 +294,7 @@ void FormWPT::ShowTreeWPT()
 {
     TreeView1->clear();
     auto* root = new QTreeWidgetItem(TreeView1, QStringList{kSetsRoot});
-    for (const QString& name : SlideSetNames(DBCn))
+    for (const QString& name : SlideSetNames(CurrentBank().DBCn))
         new QTreeWidgetItem(root, QStringList{name});
     root->setExpanded(true);
     TreeView1->scrollToItem(root);
@@ -316,7 +316,7 @@ void FormWPT::clearGrid()
 
 void FormWPT::ShowWPT(const QString& name)
 {
-    const QList<SlideRow> rows = SlideSetRows(DBCn, name);
+    const QList<SlideRow> rows = SlideSetRows(CurrentBank().DBCn, name);
     MSFlexGrid1->setRedraw(false);
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setRows(int(rows.size()) + 1);
@@ -340,7 +340,7 @@ void FormWPT::ShowWPT(const QString& name)
     }
     MSFlexGrid1->setRedraw(true);
     ShownSet = name;
-    GridBank = DBPath;
+    GridBank = CurrentBank().DBPath;
 }
 
 void FormWPT::TreeView1_MouseUp(Qt::MouseButton button)
@@ -395,17 +395,17 @@ void FormWPT::XianShiTi()
 {
     if (CurRow <= 0 || CurRow >= MSFlexGrid1->rows())
         return;
-    if (GridBank != DBPath)
+    if (GridBank != CurrentBank().DBPath)
         return; // the grid is another bank's: nothing of it is fetched from this one
     const qint64 v = MSFlexGrid1->rowData(CurRow).toLongLong();
     if (v == 0)
         return;
     const bool gone = v < 0;
     const qint64 id = gone ? -v : v;
-    if (PaneBank == DBPath && id == ShownId && gone == ShownGone)
+    if (PaneBank == CurrentBank().DBPath && id == ShownId && gone == ShownGone)
         return;
     clearPanes();
-    PaneBank = DBPath;
+    PaneBank = CurrentBank().DBPath;
     if (gone) {
         ShownId = id;
         ShownGone = true;
@@ -445,14 +445,14 @@ void FormWPT::saveDoc(bool answer)
         ui::MsgBox(kNoQuestionToSave);
         return;
     }
-    if (PaneBank != DBPath) {
+    if (PaneBank != CurrentBank().DBPath) {
         ui::MsgBox(kOtherBank);
         return;
     }
     const QString kind = answer ? QStringLiteral("da") : QStringLiteral("ti");
     ui::ErrorScope::run(answer ? proc("Command1_Click") : proc("Command4_Click"), [&](ui::ErrorScope& s) {
         bool exists = false;
-        if (!s.step([&] { exists = !DBCn.scalar(QStringLiteral("select 1 from timu where 库编号=?"), {id}).isNull(); }))
+        if (!s.step([&] { exists = !CurrentBank().DBCn.scalar(QStringLiteral("select 1 from timu where 库编号=?"), {id}).isNull(); }))
             return;
         if (!exists) {
             ui::MsgBox(kGoneNote);
@@ -462,7 +462,7 @@ void FormWPT::saveDoc(bool answer)
         if (!s.step([&] { SaveDoc(doc, id, kind, text, true, PaneRec); }))
             return;
         ui::MsgBox(SavedDocMessage(id, kind));
-        if (GridBank != DBPath)
+        if (GridBank != CurrentBank().DBPath)
             return;
         const int col = answer ? 9 : 8;
         for (int r = 1; r < MSFlexGrid1->rows(); ++r) {
@@ -532,11 +532,11 @@ void FormWPT::mDelWpt_Click()
     ui::ErrorScope::run(proc("mDelWpt_Click"), [&] {
         if (!sameBank())
             return;
-        db::Transaction t(DBCn);
+        db::Transaction t(CurrentBank().DBCn);
         if (all)
-            DeleteAllSlideSets(DBCn);
+            DeleteAllSlideSets(CurrentBank().DBCn);
         else
-            DeleteSlideSet(DBCn, name);
+            DeleteSlideSet(CurrentBank().DBCn, name);
         t.commit();
         const auto deleted = [&](const QString& set) {
             return !set.isEmpty() && (all || set.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0);

@@ -1,6 +1,6 @@
 #include "exchange/PackageExport.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/TimuColumns.h"

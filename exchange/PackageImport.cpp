@@ -1,6 +1,6 @@
 #include "exchange/PackageImport.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
@@ -237,7 +237,7 @@ struct Container {
             return;
         if (!opened)
             open();
-        if (pos > BinRollOverAt) {
+        if (pos > CurrentBank().BinRollOverAt) {
             if (dirty)
                 SyncFile(file);
             // Named before the call: a roll-over that fails after making the file leaves it behind.
@@ -282,9 +282,9 @@ struct Container {
         if (!opened)
             return;
         if (kind == StoreKind::Sjk)
-            SjkBinNo = oldNo;
+            CurrentBank().SjkBinNo = oldNo;
         else
-            DatBinNo = oldNo;
+            CurrentBank().DatBinNo = oldNo;
         file.close();
         for (const QString& p : std::as_const(started))
             QFile::remove(p);
@@ -389,10 +389,10 @@ void Set_SJB_ZT(db::Database& bank, const QString& id, const QString& packageNam
 ImportOutcome ImportPackage(const ImportRequest& req)
 {
     ImportOutcome out;
-    db::Database& bank = DBCn;
+    db::Database& bank = CurrentBank().DBCn;
     db::Database& pkg = *req.package;
 
-    if (req.kmid != qint16(DatCdxHead.subjectId)) {
+    if (req.kmid != qint16(CurrentBank().DatCdxHead.subjectId)) {
         out.status = ImportStatus::OtherSubject;
         out.message = QStringLiteral("资源包的科目与当前题库的科目不一致，停止导入！\n") + req.packagePath;
         return out;
@@ -435,9 +435,9 @@ ImportOutcome ImportPackage(const ImportRequest& req)
         for (const PkgTable* t : {&questions, &papers})
             for (const PkgRow& r : t->rows)
                 need += r.t2Size + r.t3Size;
-        const QStorageInfo disk(DBDir);
+        const QStorageInfo disk(CurrentBank().DBDir);
         if (disk.isValid() && disk.bytesAvailable() >= 0 && need > disk.bytesAvailable())
-            throw Error(kDiskFull + QLatin1Char('\n') + DBDir);
+            throw Error(kDiskFull + QLatin1Char('\n') + CurrentBank().DBDir);
 
         // Names, by queries only, against the bank without the rows a repeated import replaces.
         NameSettler names(bank, replaced, db::nowText());

@@ -1,6 +1,6 @@
 #include "exchange/SetExport.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/FileChooser.h"
@@ -121,7 +121,7 @@ QString ExportSetCommand(const QList<SetRow>& rows, const DocFetcher& fetch)
     QStringList failures;
     bool written = false;
     ui::ErrorScope::run(kSetExportProc, [&] {
-        failures = WriteSetDocument(path, templateFile, rows, BankName, fetch ? fetch : FetchDocQuietly);
+        failures = WriteSetDocument(path, templateFile, rows, CurrentBank().BankName, fetch ? fetch : FetchDocQuietly);
         written = true;
     });
     if (!written)

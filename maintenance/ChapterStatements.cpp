@@ -1,6 +1,6 @@
 #include "maintenance/ChapterStatements.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlTree.h"
 #include "maintenance/QuestionRemoval.h"
 #include "platform/db/Database.h"
@@ -38,7 +38,7 @@ QVariantList ChapterValues(const ChapterPath& path)
     const db::Query where = ChapterCondition(path);
     if (!path.isEmpty())
         sql += QStringLiteral(" where ") + where.sql;
-    return DBCn.column(sql + QStringLiteral(" order by ") + column + QStringLiteral(" collate zh"), where.values);
+    return CurrentBank().DBCn.column(sql + QStringLiteral(" order by ") + column + QStringLiteral(" collate zh"), where.values);
 }
 
 namespace {
@@ -56,7 +56,7 @@ bool sameValue(const QVariant& a, const QVariant& b)
 QList<ChapterBranch> ChapterTree()
 {
     // One statement for the whole tree; equal values of a level come together in 'zh' order.
-    const QList<QVariantList> rows = DBCn.rows(QStringLiteral(
+    const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral(
         "select distinct 教材版本, 章, 节 from 章节 order by 教材版本 collate zh, 章 collate zh, 节 collate zh"));
     QList<ChapterBranch> tree;
     for (const QVariantList& r : rows) {
@@ -75,8 +75,8 @@ QList<ChapterBranch> ChapterTree()
 int DeleteChapterNode(const ChapterPath& path, bool questions)
 {
     const db::Query where = ChapterCondition(path);
-    db::Transaction transaction(DBCn);
-    DBCn.execute(QStringLiteral("delete from 章节 where ") + where.sql, where.values);
+    db::Transaction transaction(CurrentBank().DBCn);
+    CurrentBank().DBCn.execute(QStringLiteral("delete from 章节 where ") + where.sql, where.values);
     const int deleted = questions ? DeleteQuestionSet(where) : 0;
     transaction.commit();
     return deleted;
@@ -84,8 +84,8 @@ int DeleteChapterNode(const ChapterPath& path, bool questions)
 
 int DeleteAllChapters(bool questions)
 {
-    db::Transaction transaction(DBCn);
-    DBCn.execute(QStringLiteral("delete from 章节"));
+    db::Transaction transaction(CurrentBank().DBCn);
+    CurrentBank().DBCn.execute(QStringLiteral("delete from 章节"));
     const int deleted = questions ? DeleteQuestionSet(db::Query(QStringLiteral("1"))) : 0;
     transaction.commit();
     return deleted;
@@ -93,7 +93,7 @@ int DeleteAllChapters(bool questions)
 
 void AddChapter(const QVariant& edition, const QVariant& chapter, const QVariant& section)
 {
-    DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"), {edition, chapter, section});
+    CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"), {edition, chapter, section});
 }
 
 void RenameChapterNode(const ChapterPath& path, const QVariantList& newValues)
@@ -105,9 +105,9 @@ void RenameChapterNode(const ChapterPath& path, const QVariantList& newValues)
         sets << ChapterLevelNames().at(i) + QStringLiteral("=?");
         values << newValues.value(i);
     }
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     for (const QString& table : {QStringLiteral("章节"), QStringLiteral("timu")})
-        DBCn.execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
+        CurrentBank().DBCn.execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
                          + QStringLiteral(" where ") + where.sql,
                      values + where.values);
     transaction.commit();

@@ -1,6 +1,6 @@
 #include "maintenance/ChapterWorkbooks.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "maintenance/ChapterStatements.h"
 #include "platform/db/Database.h"
@@ -84,7 +84,7 @@ QString placeKey(const QString& edition, const QString& chapter, const QString& 
 int rowsAt(const QString& table, const QSet<QString>& places)
 {
     int n = 0;
-    for (const QVariantList& r : DBCn.rows(QStringLiteral("select 教材版本, 章, 节, count(*) from ") + table
+    for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节, count(*) from ") + table
                                            + QStringLiteral(" group by 教材版本, 章, 节")))
         if (places.contains(placeKey(r[0].toString(), r[1].toString(), r[2].toString())))
             n += r[3].toInt();
@@ -113,7 +113,7 @@ BatchChangePlan PlanBatchChange(const QList<QStringList>& rows)
 
 int BatchChangeChapters(const QList<QStringList>& rows)
 {
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     for (const QStringList& r : rows) {
         db::Query q(QStringLiteral(" set 教材版本=?,章=?,节=? where "), {r.value(3), r.value(4), r.value(5)});
         for (int i = 0; i < 3; ++i) {
@@ -121,8 +121,8 @@ int BatchChangeChapters(const QList<QStringList>& rows)
             q.append(i ? QStringLiteral(" and ") + one.sql : one.sql, one.values);
         }
         // Rows differ only in which old cells are empty: the connection keeps each form prepared.
-        DBCn.execute(QStringLiteral("update 章节") + q.sql, q.values);
-        DBCn.execute(QStringLiteral("update timu") + q.sql, q.values);
+        CurrentBank().DBCn.execute(QStringLiteral("update 章节") + q.sql, q.values);
+        CurrentBank().DBCn.execute(QStringLiteral("update timu") + q.sql, q.values);
     }
     transaction.commit();
     return int(rows.size());
@@ -130,9 +130,9 @@ int BatchChangeChapters(const QList<QStringList>& rows)
 
 int BatchAddChapters(const QList<QStringList>& rows)
 {
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     for (const QStringList& r : rows)
-        DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
                      {r.value(0), r.value(1), r.value(2)});
     transaction.commit();
     return int(rows.size());
@@ -140,7 +140,7 @@ int BatchAddChapters(const QList<QStringList>& rows)
 
 QList<QVariantList> ChapterExportRows()
 {
-    QList<QVariantList> rows = DBCn.rows(QStringLiteral(
+    QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral(
         "select ifnull(教材版本, ''), ifnull(章, ''), ifnull(节, '') from 章节 order by 节 collate zh, 编号"));
     return rows;
 }

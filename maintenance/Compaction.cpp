@@ -1,7 +1,7 @@
 #include "maintenance/Compaction.h"
 
 #include "core/bank/BankReplace.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
@@ -73,7 +73,7 @@ qint64 fileSize(const QString& path)
 qint64 setBytes(const QString& dir)
 {
     qint64 total = 0;
-    for (const QString& n : BankSetFiles(dir, QFileInfo(DBPath).fileName()))
+    for (const QString& n : BankSetFiles(dir, QFileInfo(CurrentBank().DBPath).fileName()))
         total += fileSize(dir + u'/' + n);
     return total;
 }
@@ -176,10 +176,10 @@ void copyDocuments(const CompactionCheck& check, const QString& work, Copied& ou
             std::vector<char> buf;
             size_t next = 0;
             for (int bin = 1; bin <= s.binCount; ++bin) {
-                const QString src = DBDir + u'/' + binName(k, bin);
+                const QString src = CurrentBank().DBDir + u'/' + binName(k, bin);
                 const QString dst = work + u'/' + binName(k, bin);
                 // A number without a file of its own takes the first file's header.
-                const QByteArray head = containerHead(QFileInfo::exists(src) ? src : DBDir + u'/' + binName(k, 1));
+                const QByteArray head = containerHead(QFileInfo::exists(src) ? src : CurrentBank().DBDir + u'/' + binName(k, 1));
                 Fd outFile(dst, O_WRONLY | O_CREAT | O_EXCL);
                 outFile.writeAt(head.constData(), head.size(), 0);
                 qint64 pos = head.size();
@@ -259,7 +259,7 @@ void vacuumInto(const QString& target, const QMap<QString, qint64>& counts, std:
     try {
         {
             db::Database conn;
-            conn.open(DBPath);
+            conn.open(CurrentBank().DBPath);
             conn.execute(QStringLiteral("VACUUM INTO ?"), {target});
             conn.close();
         }
@@ -288,21 +288,21 @@ CompactionCheck CheckCompaction()
 {
     CompactionCheck c;
     db::Database conn;
-    conn.open(DBPath);
+    conn.open(CurrentBank().DBPath);
     for (int k = 0; k < 2; ++k) {
         const StoreKind kind = k == 0 ? StoreKind::Dat : StoreKind::Sjk;
         CompactionCheck::Side& s = c.side[k];
         for (const QVariant& v : conn.column(QStringLiteral("select 库编号 from ") + tableOf(k) + QStringLiteral(" order by 库编号")))
             s.ids << v.toLongLong();
-        s.cdx = ReadWholeFile(DBDir + u'/' + cdxName(k));
+        s.cdx = ReadWholeFile(CurrentBank().DBDir + u'/' + cdxName(k));
         s.headLen = IdxRecPos(kind, 1) - 1;
         s.shift = PosShift(kind);
         s.binCount = CurBinNo(kind);
         if (s.cdx.size() < s.headLen)
-            throw Error(QStringLiteral("题库文件已损坏：") + DBDir + u'/' + cdxName(k));
+            throw Error(QStringLiteral("题库文件已损坏：") + CurrentBank().DBDir + u'/' + cdxName(k));
         QList<qint64> sizes(s.binCount + 1, -1);
         for (int b = 1; b <= s.binCount; ++b) {
-            const QFileInfo bin(DBDir + u'/' + binName(k, b));
+            const QFileInfo bin(CurrentBank().DBDir + u'/' + binName(k, b));
             if (bin.exists())
                 sizes[b] = bin.size();
         }
@@ -334,8 +334,8 @@ CompactionCheck CheckCompaction()
         });
     }
     conn.close();
-    c.dbBytes = fileSize(DBPath);
-    c.bankBytes = setBytes(DBDir);
+    c.dbBytes = fileSize(CurrentBank().DBPath);
+    c.bankBytes = setBytes(CurrentBank().DBDir);
     return c;
 }
 
@@ -348,7 +348,7 @@ QString CompactionRefusal(const CompactionCheck& check)
         return kCompactDamaged + QLatin1Char('\n') + ids.join(QStringLiteral("、"));
     }
     const qint64 need = check.liveBytes + check.dbBytes;
-    const qint64 avail = QStorageInfo(DBDir).bytesAvailable();
+    const qint64 avail = QStorageInfo(CurrentBank().DBDir).bytesAvailable();
     if (avail >= 0 && avail < need) {
         auto mb = [](qint64 b) { return QString::number((b + (1 << 20) - 1) >> 20); };
         return QStringLiteral("磁盘空间不足：需要 %1 MB，可用 %2 MB。").arg(mb(need), QString::number(avail >> 20));
@@ -362,17 +362,17 @@ CompactionResult CompactBank(const CompactionCheck& check, const std::function<v
     if (!CompactionRefusal(check).isEmpty())
         throw Error(CompactionRefusal(check));
     // Another program writing the database: refused before anything is copied.
-    RequireBankAtRest(DBPath);
+    RequireBankAtRest(CurrentBank().DBPath);
     CompactionResult result;
     result.bytesBefore = check.bankBytes;
-    const QString dbName = QFileInfo(DBPath).fileName();
+    const QString dbName = QFileInfo(CurrentBank().DBPath).fileName();
     QMap<QString, qint64> counts;
     {
         db::Database conn;
-        conn.open(DBPath);
+        conn.open(CurrentBank().DBPath);
         counts = rowCounts(conn);
     }
-    BankReplace replace(DBPath, true);
+    BankReplace replace(CurrentBank().DBPath, true);
     const QString work = replace.workDir();
     hook(QStringLiteral("work"));
 
@@ -407,15 +407,15 @@ CompactionResult CompactBank(const CompactionCheck& check, const std::function<v
         releaseBank();
     replace.swap([&] {
         // The files were checked in the work folder; in place they need only read as a bank.
-        checkStoreHeads(DBDir);
+        checkStoreHeads(CurrentBank().DBDir);
         db::Database conn;
-        conn.open(DBPath);
+        conn.open(CurrentBank().DBPath);
         if (conn.scalar(QStringLiteral("select count(*) from timu")).toLongLong() != counts.value(QStringLiteral("timu")))
-            throw Error(QStringLiteral("压缩后的数据库记录数不符：") + DBPath);
+            throw Error(QStringLiteral("压缩后的数据库记录数不符：") + CurrentBank().DBPath);
     });
     if (progress)
         progress(100);
-    result.bytesAfter = setBytes(DBDir);
+    result.bytesAfter = setBytes(CurrentBank().DBDir);
     // The new bank is in place and durable: the caller tells the user while the old files go.
     std::thread removal([&replace] {
         try {

@@ -1,7 +1,7 @@
 #include "maintenance/FormPKG.h"
 
 #include "core/bank/BankReplace.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
 #include "maintenance/Compaction.h"
@@ -50,13 +50,13 @@ FormPKG::FormPKG(QWidget* parent) : QDialog(parent)
 
 bool FormPKG::Command1_Click()
 {
-    if (!BankOpen || !DBCn.isOpen() || DBPath.isEmpty()) {
+    if (!CurrentBank().BankOpen || !CurrentBank().DBCn.isOpen() || CurrentBank().DBPath.isEmpty()) {
         ui::MsgBox(kNoBankOpen);
         return false;
     }
     const QString proc = QStringLiteral("Private Sub Command1_Click()") + kUnit;
     // An operation cut off earlier is finished or undone before anything is read.
-    if (!ui::ErrorScope::run(proc, [&] { RecoverBankFolder(QFileInfo(DBPath).absolutePath()); }))
+    if (!ui::ErrorScope::run(proc, [&] { RecoverBankFolder(QFileInfo(CurrentBank().DBPath).absolutePath()); }))
         return false;
     CompactionCheck check;
     if (!ui::ErrorScope::run(proc, [&] { check = CheckCompaction(); }))
@@ -70,14 +70,14 @@ bool FormPKG::Command1_Click()
     m_busy = true;
     Command1->setEnabled(false);
     Command2->setEnabled(false);
-    const QString bank = DBPath;
+    const QString bank = CurrentBank().DBPath;
     bool released = false;
     auto release = [&] {
         released = true;
         if (maintenanceHooks().releaseBank) {
             maintenanceHooks().releaseBank();
         } else {
-            CloseRS(rsList);
+            CloseRS(CurrentBank().rsList);
             CloseDB(true);
         }
     };

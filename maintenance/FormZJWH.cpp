@@ -1,6 +1,6 @@
 #include "maintenance/FormZJWH.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/MdlTree.h"
 #include "core/windows/CommonDialog.h"

@@ -1,7 +1,7 @@
 // The six attribute-list tabs of 题库设置: each list is edited in its grid and written by 保存 only.
 #include "maintenance/FormZJWH.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "maintenance/ListSavePlan.h"
 #include "maintenance/QuestionRemoval.h"
@@ -82,8 +82,8 @@ void FormZJWH::ShowSZ(int k)
     g.setColWidth(1, kGridWidth - 300);
     g.setTextMatrix(0, 1, SZTable[k]);
     ErrorScope::run(QStringLiteral("Public Sub ShowSZ") + kUnit, [&] {
-        const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select 编号, ") + DBCn.checkedColumn(SZTable[k], SZTable[k])
-                                                   + QStringLiteral(" from ") + DBCn.checkedTable(SZTable[k])
+        const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select 编号, ") + CurrentBank().DBCn.checkedColumn(SZTable[k], SZTable[k])
+                                                   + QStringLiteral(" from ") + CurrentBank().DBCn.checkedTable(SZTable[k])
                                                    + QStringLiteral(" order by 编号"));
         g.setRows(int(rows.size()) + 1);
         for (int i = 0; i < rows.size(); ++i) {
@@ -194,7 +194,7 @@ void FormZJWH::CommandSave_Click()
                 QVariantList texts;
                 for (const QString& t : plan.removedUnheld)
                     texts << t;
-                const QString column = DBCn.checkedColumn(QStringLiteral("timu"), SZTable[k]);
+                const QString column = CurrentBank().DBCn.checkedColumn(QStringLiteral("timu"), SZTable[k]);
                 QStringList marks(texts.size(), QStringLiteral("?"));
                 used = QuestionsInUse(db::Query(column + QStringLiteral(" in (") + marks.join(QLatin1Char(','))
                                                     + QLatin1Char(')'),

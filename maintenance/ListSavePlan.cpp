@@ -1,6 +1,6 @@
 #include "maintenance/ListSavePlan.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "maintenance/QuestionRemoval.h"
 #include "platform/db/Database.h"
@@ -29,7 +29,7 @@ QString checkedList(const QString& table)
 {
     if (!AttributeListTables().contains(table))
         throw Error(QStringLiteral("“%1”不是题库的属性表").arg(table));
-    return DBCn.checkedTable(table);
+    return CurrentBank().DBCn.checkedTable(table);
 }
 
 } // namespace
@@ -46,7 +46,7 @@ ListSavePlan PlanListSave(const QString& table, const QList<ListEntry>& grid)
         plan.order << grid.at(r).text;
     }
     const QString t = checkedList(table);
-    const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select 编号, ") + DBCn.checkedColumn(table, table)
+    const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select 编号, ") + CurrentBank().DBCn.checkedColumn(table, table)
                                                + QStringLiteral(" from ") + t + QStringLiteral(" order by 编号"));
     QSet<QString> renamedFrom;
     QSet<QString> held; // stored and final texts of the entries that stay
@@ -86,8 +86,8 @@ QList<qint64> ApplyListSave(const ListSavePlan& plan, bool deleteQuestions)
     if (plan.emptyRow)
         throw Error(QStringLiteral("第 %1 行内容为空，请输入内容！").arg(plan.emptyRow));
     const QString t = checkedList(plan.table);
-    const QString column = DBCn.checkedColumn(QStringLiteral("timu"), plan.table);
-    db::Transaction transaction(DBCn);
+    const QString column = CurrentBank().DBCn.checkedColumn(QStringLiteral("timu"), plan.table);
+    db::Transaction transaction(CurrentBank().DBCn);
     if (deleteQuestions) {
         for (const QString& text : plan.removedUnheld)
             DeleteQuestionSet(db::Query(column + QStringLiteral("=?"), {text}));
@@ -104,7 +104,7 @@ QList<qint64> ApplyListSave(const ListSavePlan& plan, bool deleteQuestions)
             in << QStringLiteral("?");
             inValues << r.from;
         }
-        DBCn.execute(QStringLiteral("update timu set ") + column + QStringLiteral(" = case ") + column + cases
+        CurrentBank().DBCn.execute(QStringLiteral("update timu set ") + column + QStringLiteral(" = case ") + column + cases
                          + QStringLiteral(" end where ") + column + QStringLiteral(" in (") + in.join(QLatin1Char(','))
                          + QLatin1Char(')'),
                      caseValues + inValues);
@@ -112,16 +112,16 @@ QList<qint64> ApplyListSave(const ListSavePlan& plan, bool deleteQuestions)
             QVariantList renamedTo;
             for (const ListRename& r : plan.renames)
                 renamedTo << r.to;
-            KeepTypeKeys(DBCn, db::Query(QStringLiteral("题型 in (") + in.join(QLatin1Char(',')) + QLatin1Char(')'), renamedTo));
+            KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("题型 in (") + in.join(QLatin1Char(',')) + QLatin1Char(')'), renamedTo));
         }
     }
-    DBCn.execute(QStringLiteral("delete from ") + t);
+    CurrentBank().DBCn.execute(QStringLiteral("delete from ") + t);
     QList<qint64> numbers;
-    const QString insert = QStringLiteral("insert into ") + t + QStringLiteral(" (") + DBCn.checkedColumn(plan.table, plan.table)
+    const QString insert = QStringLiteral("insert into ") + t + QStringLiteral(" (") + CurrentBank().DBCn.checkedColumn(plan.table, plan.table)
                            + QStringLiteral(") values (?)");
     for (const QString& text : plan.order) {
-        DBCn.execute(insert, {text});
-        numbers << DBCn.lastInsertId();
+        CurrentBank().DBCn.execute(insert, {text});
+        numbers << CurrentBank().DBCn.lastInsertId();
     }
     transaction.commit();
     return numbers;

@@ -1,7 +1,7 @@
 #include "maintenance/NewBank.h"
 
 #include "core/bank/BankReplace.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/NewBankFiles.h"
 #include "platform/db/Database.h"
@@ -236,8 +236,8 @@ void BuildNewBank(const NewBankRequest& request, const QString& templatePath, co
     };
     checkStore(work);
     hook(QStringLiteral("verified"));
-    const bool isOpenBank = BankOpen && DBCn.isOpen() &&
-                            QFileInfo(DBCn.path()).absoluteFilePath() == bank;
+    const bool isOpenBank = CurrentBank().BankOpen && CurrentBank().DBCn.isOpen() &&
+                            QFileInfo(CurrentBank().DBCn.path()).absoluteFilePath() == bank;
     if (isOpenBank && releaseBank)
         releaseBank();
     replace.swap([&] { checkStore(QFileInfo(bank).absolutePath()); });

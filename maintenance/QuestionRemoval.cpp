@@ -1,6 +1,6 @@
 #include "maintenance/QuestionRemoval.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 
 #include <QJsonArray>
@@ -21,7 +21,7 @@ qint64 QuestionsInUse(const db::Query& where)
 {
     // The paper and slide rows are few next to the questions: their numbers are gathered once and
     // each question of the set is looked up among them.
-    return DBCn
+    return CurrentBank().DBCn
         .scalar(QStringLiteral("select count(*) from timu where (") + where.sql
                     + QStringLiteral(") and 库编号 in (select 库编号 from 组卷 union select 库编号 from 投影片)"),
                 where.values)
@@ -37,8 +37,8 @@ QString InUseLine(qint64 used)
 
 int DeleteQuestionSet(const db::Query& where)
 {
-    db::Transaction transaction(DBCn);
-    const int deleted = DBCn.execute(QStringLiteral("delete from timu where ") + where.sql, where.values);
+    db::Transaction transaction(CurrentBank().DBCn);
+    const int deleted = CurrentBank().DBCn.execute(QStringLiteral("delete from timu where ") + where.sql, where.values);
     transaction.commit();
     return deleted;
 }

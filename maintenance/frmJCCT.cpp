@@ -1,6 +1,6 @@
 #include "maintenance/frmJCCT.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "maintenance/MaintenanceHooks.h"
 #include "maintenance/QuestionRemoval.h"
@@ -114,7 +114,7 @@ void frmJCCT::Command1_Click()
         return;
     }
     bool scanned = ui::ErrorScope::run(QStringLiteral("Private Sub Command1_Click()") + kUnit, [&] {
-        Dup = ScanDuplicates(DBCn, threshold);
+        Dup = ScanDuplicates(CurrentBank().DBCn, threshold);
     });
     if (!scanned)
         return;
@@ -191,7 +191,7 @@ void frmJCCT::ShowCT(bool del)
     const size_t pageRows = size_t(PageLast - PageFirst + 1);
     std::vector<DupFields> fields;
     if (!ui::ErrorScope::run(QStringLiteral("Private Sub ShowCT(del As Boolean)") + kUnit,
-                             [&] { fields = DupPageFields(DBCn, page, pageRows); }))
+                             [&] { fields = DupPageFields(CurrentBank().DBCn, page, pageRows); }))
         return;
     if (m_clickGrid != g) {
         m_clickGrid = g;

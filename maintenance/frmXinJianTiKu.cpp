@@ -1,6 +1,6 @@
 #include "maintenance/frmXinJianTiKu.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/CommonDialog.h"
@@ -139,7 +139,7 @@ bool frmXinJianTiKu::Command1_Click()
             return false;
     }
     bool released = false;
-    const QString shown = DBPath;
+    const QString shown = CurrentBank().DBPath;
     auto release = [&] {
         released = true;
         if (maintenanceHooks().releaseBank)

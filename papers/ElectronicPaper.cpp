@@ -1,6 +1,6 @@
 #include "papers/ElectronicPaper.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/FileChooser.h"
@@ -172,7 +172,7 @@ QString ElectronicPaperCommand(const std::vector<EPaperRow>& rows, const Electro
     QStringList failures;
     bool written = false;
     ui::ErrorScope::run(kElectronicPaperProc, [&] {
-        failures = WriteElectronicPaper(path, templateFile, rows, BankName, env.fetch ? env.fetch : FetchBytesQuietly);
+        failures = WriteElectronicPaper(path, templateFile, rows, CurrentBank().BankName, env.fetch ? env.fetch : FetchBytesQuietly);
         written = true;
     });
     if (!written)

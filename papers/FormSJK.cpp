@@ -2,7 +2,7 @@
 // closing, and forgetting a bank when another one is opened.
 #include "papers/FormSJK.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
@@ -189,14 +189,14 @@ void FormSJK::GUIinit()
         DragW = false;
         Label1->clear();
         m_bankStale = false;
-        if (!DBPath.isEmpty() && DBCn.isOpen()) {
+        if (!CurrentBank().DBPath.isEmpty() && CurrentBank().DBCn.isOpen()) {
             s.step([&] {
                 for (int i = 0; i < papers::kSjkCols; ++i)
-                    MSFlexGrid1->setTextMatrix(0, i, FieldNames.value(i));
+                    MSFlexGrid1->setTextMatrix(0, i, CurrentBank().FieldNames.value(i));
             });
             s.step([&] {
-                CloseRS(rsSjk);
-                rsSjk.open(DBCn, papers::SjkAllQuery());
+                CloseRS(CurrentBank().rsSjk);
+                CurrentBank().rsSjk.open(CurrentBank().DBCn, papers::SjkAllQuery());
             });
             ShowRS();
             BuildTrees();
@@ -211,7 +211,7 @@ void FormSJK::ShowRS()
 {
     ErrorScope::run(QStringLiteral("Public Sub ShowRS()") + kUnit, [&](ErrorScope& s) {
         std::vector<QStringList> rows;
-        if (!s.step([&] { rows = papers::SjkListingRows(rsSjk); }))
+        if (!s.step([&] { rows = papers::SjkListingRows(CurrentBank().rsSjk); }))
             return;
         CloseEditors(true);
         if (rows.empty()) {
@@ -297,7 +297,7 @@ void FormSJK::showEvent(QShowEvent* e)
         return;
     if (m_bankStale)
         GUIinit();
-    else if (DBCn.isOpen() && !DBPath.isEmpty())
+    else if (CurrentBank().DBCn.isOpen() && !CurrentBank().DBPath.isEmpty())
         BuildTrees(); // papers imported meanwhile get their exam time
     Form_Resize();
 }
@@ -306,7 +306,7 @@ void FormSJK::BankChanged()
 {
     // Rows of the old bank must never reach the new one.
     CloseEditors(false);
-    CloseRS(rsSjk);
+    CloseRS(CurrentBank().rsSjk);
     MSFlexGrid1->setRows(1);
     for (QTreeWidget* t : {TreeView1, TreeView2, TreeView3})
         t->clear();
@@ -324,8 +324,8 @@ void FormSJK::OpenListing(const db::Query& q)
 {
     bool opened = false;
     ErrorScope::run(QStringLiteral("Private Sub OpenListing()") + kUnit, [&] {
-        CloseRS(rsSjk);
-        rsSjk.open(DBCn, q);
+        CloseRS(CurrentBank().rsSjk);
+        CurrentBank().rsSjk.open(CurrentBank().DBCn, q);
         opened = true;
     });
     if (opened)

@@ -2,7 +2,7 @@
 // The window keeps what the view holds, so a save stores only the document the save mode names.
 #include "papers/FormSJK.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "platform/office/DocPane.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"

@@ -2,7 +2,7 @@
 // in-cell box, the column-width file, closing and the bank change.
 #include "papers/FormSJZX.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"

@@ -4,7 +4,7 @@
 #include "papers/FormSJZX.h"
 
 #include "assembly/FormSJGS.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/PaperReplace.h"
@@ -272,7 +272,7 @@ void FormSJZX::mZJTH_Click()
         QList<QStringList> candidates;
         s.step([&] {
             db::Recordset rs;
-            rs.open(DBCn, db::Query{QStringLiteral("select * from timu where 章=? and 节=? and 题型=? order by 库编号"),
+            rs.open(CurrentBank().DBCn, db::Query{QStringLiteral("select * from timu where 章=? and 节=? and 题型=? order by 库编号"),
                                     {MSFlexGrid1->textMatrix(row, 7), MSFlexGrid1->textMatrix(row, 8),
                                      MSFlexGrid1->textMatrix(row, 11)}});
             for (; !rs.eof(); rs.moveNext()) {

@@ -2,7 +2,7 @@
 // two frames of the panes, computed in twips from the client size; the splitter between lists and grid.
 #include "papers/FormSJZX.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "papers/PaperLoad.h"
 #include "platform/office/DocPane.h"
@@ -108,8 +108,8 @@ void FormSJZX::writeHeadings()
     for (int c = 1; c <= 4; ++c)
         MSFlexGrid1->setTextMatrix(0, c, kColHead[c - 1]);
     // The main window reads the field names when it opens a bank; before that they come from the bank.
-    const QStringList names = !FieldNames.isEmpty() ? FieldNames
-                              : DBCn.isOpen()        ? TimuFields(DBCn)
+    const QStringList names = !CurrentBank().FieldNames.isEmpty() ? CurrentBank().FieldNames
+                              : CurrentBank().DBCn.isOpen()        ? TimuFields(CurrentBank().DBCn)
                                                      : QStringList();
     for (int f = 0; f < kPaperGridCols - kFirstTimuCol; ++f)
         MSFlexGrid1->setTextMatrix(0, kFirstTimuCol + f, names.value(f));

@@ -3,7 +3,7 @@
 // node under the pointer without touching the paper shown.
 #include "papers/FormSJZX.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "papers/PaperTrees.h"
 #include "platform/ui/ErrorScope.h"
 
@@ -37,7 +37,7 @@ void FormSJZX::refillTrees()
     // Papers assembled or imported since the last show appear; the menu's node may be gone.
     m_menuNode = nullptr;
     m_menuTree = nullptr;
-    if (!DBCn.isOpen())
+    if (!CurrentBank().DBCn.isOpen())
         return;
     ShowTreeWD();
     ShowTreeTJ();

@@ -1,6 +1,6 @@
 #include "papers/FormTOWORD.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
 #include "core/windows/BankBoxes.h"
 #include "papers/WordExport.h"
@@ -166,7 +166,7 @@ void FormTOWORD::ShowShiLi1()
     if (m_loading)
         return;
     // The sample names fields as the bank does; the grid's header stands in while none is open.
-    QStringList names = FieldNames;
+    QStringList names = CurrentBank().FieldNames;
     if (names.isEmpty())
         names = m_source.header;
     m_sample = ShiLiText(choices(), names);

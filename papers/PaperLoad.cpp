@@ -1,6 +1,6 @@
 #include "papers/PaperLoad.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/CellText.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/TextSimilarity.h"
@@ -63,7 +63,7 @@ void showLoaded(ui::FlexGrid& grid, const LoadedPaper& loaded)
 
 std::optional<LoadedPaper> ReadShiJuan(const QString& name)
 {
-    const QList<QVariantList> header = DBCn.rows(
+    const QList<QVariantList> header = CurrentBank().DBCn.rows(
         QStringLiteral("select 试卷格式 from 组卷 where 试卷名=? and 库编号=0 order by 编号 limit 1"), {name});
     // One read for the question rows and their timu rows: the kept copies first, then timu's 29 columns.
     QString sql = QStringLiteral("select z.编号, z.库编号, z.大题号, z.小题号, z.大题名称, z.大题说明");
@@ -71,7 +71,7 @@ std::optional<LoadedPaper> ReadShiJuan(const QString& name)
         sql += QStringLiteral(", z.") + QString::fromUtf8(k.column);
     sql += QStringLiteral(", t.* from 组卷 z left join timu t on t.库编号=z.库编号 "
                           "where z.试卷名=? and z.库编号>0 order by z.大题号, z.小题号, z.编号");
-    const QList<QVariantList> rows = DBCn.rows(sql, {name});
+    const QList<QVariantList> rows = CurrentBank().DBCn.rows(sql, {name});
     if (header.isEmpty() && rows.isEmpty())
         return std::nullopt;
 
@@ -120,7 +120,7 @@ LoadedPaper ReadWholePaper(const QString& source, WholePaperOrder order)
     const QString sql = order == WholePaperOrder::ByNumberThenId
                             ? QStringLiteral("select * from timu where 试题来源=? order by 题号, 库编号")
                             : QStringLiteral("select * from timu where 试题来源=? order by 题号");
-    const QList<QVariantList> rows = DBCn.rows(sql, {source});
+    const QList<QVariantList> rows = CurrentBank().DBCn.rows(sql, {source});
     LoadedPaper out;
     const int n = int(rows.size());
     out.paper.resize(size_t(n) + 1);

@@ -1,6 +1,6 @@
 #include "papers/PaperOrder.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Database.h"
@@ -68,7 +68,7 @@ std::vector<OrderRow> OrderRowsFromGrid(const ui::FlexGrid& grid, const QString&
 {
     QHash<qint64, int> bigOf;
     const QList<QVariantList> stored =
-        DBCn.rows(QStringLiteral("select 编号, 大题号 from 组卷 where 试卷名=? and 库编号>0"), {paper});
+        CurrentBank().DBCn.rows(QStringLiteral("select 编号, 大题号 from 组卷 where 试卷名=? and 库编号>0"), {paper});
     for (const QVariantList& r : stored)
         bigOf.insert(r[0].toLongLong(), int(std::nearbyint(db::val(r[1].toString()))));
     std::vector<OrderRow> rows;
@@ -158,17 +158,17 @@ void ApplyOrder(const std::vector<OrderRow>& paper, const std::vector<OrderEntry
     for (const OrderEntry& e : entries)
         kept.insert(e.id);
 
-    db::Transaction t(DBCn);
+    db::Transaction t(CurrentBank().DBCn);
     for (const OrderRow& r : paper) {
         if (!kept.contains(r.id.storedId))
-            DBCn.execute(QStringLiteral("delete from 组卷 where 编号=? and 库编号>0"), {r.id.key});
+            CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 编号=? and 库编号>0"), {r.id.key});
     }
     for (int k = 1; k <= int(entries.size()); ++k) {
         const OrderEntry& e = entries[size_t(k - 1)];
         const auto key = keyOf.constFind(e.id);
         if (key == keyOf.constEnd())
             throw Error(QStringLiteral("试卷中没有库编号为 %1 的题目").arg(e.id));
-        const int changed = DBCn.execute(
+        const int changed = CurrentBank().DBCn.execute(
             QStringLiteral("update 组卷 set 小题号=?, 大题号=? where 编号=? and 库编号>0"), {k, e.bigNo, *key});
         if (changed != 1)
             throw Error(QStringLiteral("试卷中库编号为 %1 的题目已不存在").arg(e.id));

@@ -1,6 +1,6 @@
 #include "papers/PaperTrees.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 #include "platform/db/Like.h"
 
@@ -36,23 +36,23 @@ db::Query anyWord(const QString& column, const QStringList& words)
 
 QStringList PaperHeaders()
 {
-    return texts(DBCn.column(QStringLiteral("select 试卷名 from 组卷 where 库编号=0 order by 出卷时间 desc, 编号")));
+    return texts(CurrentBank().DBCn.column(QStringLiteral("select 试卷名 from 组卷 where 库编号=0 order by 出卷时间 desc, 编号")));
 }
 
 std::vector<TreeGroup> WholePaperGroups()
 {
     std::vector<TreeGroup> groups;
-    const QList<QVariantList> types = DBCn.rows(QStringLiteral("select * from 考试类型 order by 编号"));
+    const QList<QVariantList> types = CurrentBank().DBCn.rows(QStringLiteral("select * from 考试类型 order by 编号"));
     for (const QVariantList& t : types) {
         TreeGroup g;
         g.text = t.value(1).toString();
         g.expanded = groups.empty();
-        g.children = texts(DBCn.column(
+        g.children = texts(CurrentBank().DBCn.column(
             QStringLiteral("select 试题来源 from 整卷 where 考试类型=? order by 考试时间 desc, 编号"), {t.value(1)}));
         groups.push_back(std::move(g));
     }
     // Whatever no group above takes: a type outside the list, an empty text, Null.
-    const QStringList others = texts(DBCn.column(QStringLiteral(
+    const QStringList others = texts(CurrentBank().DBCn.column(QStringLiteral(
         "select 试题来源 from 整卷 where 考试类型 is null "
         "or 考试类型 not in (select 考试类型 from 考试类型 where 考试类型 is not null) order by 编号")));
     if (!others.isEmpty())
@@ -71,8 +71,8 @@ std::vector<TreeGroup> FindPapers(const QString& text)
                                 .append(anyWord(QStringLiteral("试题来源"), words).sql,
                                         anyWord(QStringLiteral("试题来源"), words).values)
                                 .append(QStringLiteral(" order by 考试时间 desc, 编号"));
-    return {{kMyPapers, true, true, texts(DBCn.column(mine.sql, mine.values))},
-            {kWholePapers, true, true, texts(DBCn.column(whole.sql, whole.values))}};
+    return {{kMyPapers, true, true, texts(CurrentBank().DBCn.column(mine.sql, mine.values))},
+            {kWholePapers, true, true, texts(CurrentBank().DBCn.column(whole.sql, whole.values))}};
 }
 
 void FillTree(QTreeWidget* tree, const std::vector<TreeGroup>& groups)
@@ -113,27 +113,27 @@ void FindSJ(QTreeWidget* tree, const QString& text)
 
 int DeleteAssembledPaper(const QString& name)
 {
-    db::Transaction t(DBCn);
-    const int n = DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=?"), {name});
+    db::Transaction t(CurrentBank().DBCn);
+    const int n = CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=?"), {name});
     t.commit();
     return n;
 }
 
 int DeleteWholePaper(const QString& source)
 {
-    db::Transaction t(DBCn);
-    const int n = DBCn.execute(QStringLiteral("delete from timu where 试题来源=?"), {source});
-    DBCn.execute(QStringLiteral("delete from 整卷 where 试题来源=?"), {source});
+    db::Transaction t(CurrentBank().DBCn);
+    const int n = CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 试题来源=?"), {source});
+    CurrentBank().DBCn.execute(QStringLiteral("delete from 整卷 where 试题来源=?"), {source});
     t.commit();
     return n;
 }
 
 int DeletePaperRows(const QList<qint64>& keys)
 {
-    db::Transaction t(DBCn);
+    db::Transaction t(CurrentBank().DBCn);
     int n = 0;
     for (qint64 key : keys)
-        n += DBCn.execute(QStringLiteral("delete from 组卷 where 编号=? and 库编号>0"), {key});
+        n += CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 编号=? and 库编号>0"), {key});
     t.commit();
     return n;
 }

@@ -1,6 +1,6 @@
 #include "papers/SjkLibrary.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/CellText.h"
 #include "core/bank/MdlTiMu.h"
 #include "core/bank/Module1.h"
@@ -86,7 +86,7 @@ SjkNode SjkTreeRows(SjkTree tree)
     switch (tree) {
     case SjkTree::Grade: {
         root.text = kGradeRoot;
-        for (const QVariantList& r : DBCn.rows(QStringLiteral("select * from 年级 order by 编号"))) {
+        for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select * from 年级 order by 编号"))) {
             const QString grade = CellText(r.value(1));
             SjkNode g = node(grade, true, true);
             g.children.push_back(node(kFirstTerm, false, false, grade));
@@ -98,13 +98,13 @@ SjkNode SjkTreeRows(SjkTree tree)
     }
     case SjkTree::ExamType:
         root.text = kExamTypeRoot;
-        for (const QVariantList& r : DBCn.rows(QStringLiteral("select * from 考试类型 order by 编号")))
+        for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select * from 考试类型 order by 编号")))
             root.children.push_back(node(CellText(r.value(1))));
         root.children.push_back(node(kNotSet));
         break;
     case SjkTree::ExamTime:
         root.text = kExamTimeRoot;
-        for (const QVariant& t : DBCn.column(QStringLiteral(
+        for (const QVariant& t : CurrentBank().DBCn.column(QStringLiteral(
                  "select distinct 时间 from sjk where 时间 is not null and 时间<>'' order by 时间 desc")))
             root.children.push_back(node(CellText(t)));
         root.children.push_back(node(kNotSet));
@@ -183,16 +183,16 @@ std::vector<QStringList> SjkListingRows(db::Recordset& rs)
 
 int DeleteSjkPaper(qint64 id)
 {
-    db::Transaction transaction(DBCn);
-    const int n = DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {id});
+    db::Transaction transaction(CurrentBank().DBCn);
+    const int n = CurrentBank().DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {id});
     transaction.commit();
     return n;
 }
 
 int DeleteSjkPapers(const QList<qint64>& ids)
 {
-    db::Transaction transaction(DBCn);
-    const int n = DBCn.execute(QStringLiteral("delete from sjk where 库编号 in (select value from json_each(?))"),
+    db::Transaction transaction(CurrentBank().DBCn);
+    const int n = CurrentBank().DBCn.execute(QStringLiteral("delete from sjk where 库编号 in (select value from json_each(?))"),
                                {idList(ids)});
     transaction.commit();
     return n;
@@ -218,22 +218,22 @@ QStringList SjkPickList(int col, const QString& chapter)
 {
     // The lookup tables named like their column: DISTINCT in Chinese order, as the old engine gave it.
     auto distinct = [](const QString& name) {
-        return texts(DBCn.column(QStringLiteral("select distinct %1 from %1 where %1 is not null order by %1 collate zh")
+        return texts(CurrentBank().DBCn.column(QStringLiteral("select distinct %1 from %1 where %1 is not null order by %1 collate zh")
                                      .arg(db::Database::quoteIdentifier(name))));
     };
     switch (col) {
     case colEdition:
-        return texts(DBCn.column(QStringLiteral(
+        return texts(CurrentBank().DBCn.column(QStringLiteral(
             "select distinct 教材版本 from 章节 where 教材版本 is not null order by 教材版本 collate zh")));
     case colChapter:
-        return texts(DBCn.column(QStringLiteral("select distinct 章 from 章节 where 章 is not null order by 章 collate zh")));
+        return texts(CurrentBank().DBCn.column(QStringLiteral("select distinct 章 from 章节 where 章 is not null order by 章 collate zh")));
     case colSection:
         if (!chapter.isEmpty())
-            return texts(DBCn.column(
+            return texts(CurrentBank().DBCn.column(
                 QStringLiteral("select distinct 节 from 章节 where 章=? and 节 is not null order by 节 collate zh"), {chapter}));
-        return texts(DBCn.column(QStringLiteral("select distinct 节 from 章节 where 节 is not null order by 节 collate zh")));
+        return texts(CurrentBank().DBCn.column(QStringLiteral("select distinct 节 from 章节 where 节 is not null order by 节 collate zh")));
     case colType:
-        return texts(DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号")));
+        return texts(CurrentBank().DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号")));
     case colPoints: return distinct(QStringLiteral("知识点"));
     case colDifficulty: return distinct(QStringLiteral("难度"));
     case colExamType: return distinct(QStringLiteral("考试类型"));
@@ -249,24 +249,24 @@ std::optional<QStringList> StoreSjkEdit(const QList<qint64>& ids, int col, const
     if (IsStoredAsDate(col) && !db::parseDateTime(text))
         return std::nullopt;
     {
-        db::Transaction transaction(DBCn);
+        db::Transaction transaction(CurrentBank().DBCn);
         try {
             for (const qint64 id : ids)
                 if (!SaveEditCell(id, col, text, QStringLiteral("sjk"))) {
-                    CloseRS(rsWork3);
+                    CloseRS(CurrentBank().rsWork3);
                     return std::nullopt;
                 }
         } catch (...) {
-            CloseRS(rsWork3);
+            CloseRS(CurrentBank().rsWork3);
             throw;
         }
         transaction.commit();
     }
-    const QString field = db::Database::quoteIdentifier(DBCn.columns(QStringLiteral("sjk")).value(col));
+    const QString field = db::Database::quoteIdentifier(CurrentBank().DBCn.columns(QStringLiteral("sjk")).value(col));
     QStringList stored;
     stored.reserve(ids.size());
     for (const qint64 id : ids)
-        stored << CellText(DBCn.scalar(QStringLiteral("select %1 from sjk where 库编号=?").arg(field), {id}));
+        stored << CellText(CurrentBank().DBCn.scalar(QStringLiteral("select %1 from sjk where 库编号=?").arg(field), {id}));
     return stored;
 }
 

@@ -1,6 +1,6 @@
 #include "papers/WordExport.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/CellText.h"
 #include "core/bank/WordPiece.h"
 #include "platform/db/Jet.h"
@@ -214,16 +214,16 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
 std::vector<QStringList> QuestionListRows(int count)
 {
     std::vector<QStringList> rows;
-    if (!rsList.isOpen() || count <= 0)
+    if (!CurrentBank().rsList.isOpen() || count <= 0)
         return rows;
-    rsList.moveFirst();
-    const int fields = qMin(rsList.fieldCount(), TimuColumnCount);
-    for (int i = 0; i < count && !rsList.eof(); ++i) {
+    CurrentBank().rsList.moveFirst();
+    const int fields = qMin(CurrentBank().rsList.fieldCount(), TimuColumnCount);
+    for (int i = 0; i < count && !CurrentBank().rsList.eof(); ++i) {
         QStringList r;
         for (int f = 0; f < TimuColumnCount; ++f)
-            r << (f < fields ? CellText(rsList.value(f)) : QString());
+            r << (f < fields ? CellText(CurrentBank().rsList.value(f)) : QString());
         rows.push_back(r);
-        rsList.moveNext();
+        CurrentBank().rsList.moveNext();
     }
     return rows;
 }
@@ -237,7 +237,7 @@ WordExportResult ExportCommand(const ExportChoices& c, const std::vector<QString
         rows = pageRows;
     } else {
         int count = 0;
-        if (!ui::ErrorScope::run(kExportProc, [&] { count = rsList.isOpen() ? rsList.recordCount() : 0; }))
+        if (!ui::ErrorScope::run(kExportProc, [&] { count = CurrentBank().rsList.isOpen() ? CurrentBank().rsList.recordCount() : 0; }))
             return r;
         if (count > kExportCap) {
             if (ui::MsgBox(ExportCapQuestion(count), ui::Buttons::OkCancel) != ui::Answer::Ok)

@@ -1,6 +1,6 @@
 #include "query/FormSZ.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/SettingsStore.h"
@@ -459,9 +459,9 @@ void FormSZ::ShowShiLi1()
                     const int k = ChoiceIndex(box);
                     if (k < 0)
                         continue;
-                    if (k >= FieldNames.size())
+                    if (k >= CurrentBank().FieldNames.size())
                         throw Error(QStringLiteral("下标越界。"));
-                    info += u'[' + FieldNames[k] + u']';
+                    info += u'[' + CurrentBank().FieldNames[k] + u']';
                 }
             }
             if (!info.isEmpty())

@@ -1,6 +1,6 @@
 #include "query/FormSouSuoPaiXu.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
 #include "core/bank/TimuColumns.h"
 #include "core/windows/BankBoxes.h"
@@ -100,9 +100,9 @@ void FormSouSuoPaiXu::Form_Load()
 {
     ErrorScope::run(QStringLiteral("Private Sub Form_Load()") + kUnit, [&](ErrorScope& s) {
         s.step([&] {
-            for (int c = 0; c < KeyColumns && c < FieldNames.size(); ++c)
+            for (int c = 0; c < KeyColumns && c < CurrentBank().FieldNames.size(); ++c)
                 for (QComboBox* box : Combo1)
-                    box->addItem(FieldNames[c]);
+                    box->addItem(CurrentBank().FieldNames[c]);
         });
         s.step([&] {
             for (QComboBox* box : Combo2)

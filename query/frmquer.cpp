@@ -1,7 +1,7 @@
 // The query windows: controls, loading from the bank, layout and the form's own events.
 #include "query/frmquer.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/windows/MdlSetBackColor.h"
 #include "platform/db/Database.h"
@@ -99,7 +99,7 @@ void frmquer::fillValueList(QListWidget* list, const QString& sql, const QVarian
 {
     list->clear();
     QStringList items;
-    for (const QVariant& v : DBCn.column(sql, values)) {
+    for (const QVariant& v : CurrentBank().DBCn.column(sql, values)) {
         if (!v.isNull())
             items << v.toString();
     }
@@ -148,7 +148,7 @@ QString frmquer::tableName() const
 
 db::Recordset& frmquer::resultSet() const
 {
-    return m_kind == Kind::Questions ? rsList : rsSjk;
+    return m_kind == Kind::Questions ? CurrentBank().rsList : CurrentBank().rsSjk;
 }
 
 QString frmquer::procedure(const char* declaration) const
@@ -158,7 +158,7 @@ QString frmquer::procedure(const char* declaration) const
 
 QString frmquer::openBank()
 {
-    return DBCn.isOpen() ? DBCn.path() : QString();
+    return CurrentBank().DBCn.isOpen() ? CurrentBank().DBCn.path() : QString();
 }
 
 void frmquer::ReloadIfBankChanged()
@@ -273,7 +273,7 @@ void frmquer::loadFromBank()
             QStringList names;
             for (const QLabel* label : std::as_const(Label1))
                 names << label->text();
-            m_table = CheckedConditionTable(DBCn, tableName(), names);
+            m_table = CheckedConditionTable(CurrentBank().DBCn, tableName(), names);
         });
     });
 }
@@ -281,8 +281,8 @@ void frmquer::loadFromBank()
 // Both windows name their rows by the question table's fields, in column order.
 void frmquer::fillFieldNames()
 {
-    DBCn.checkedTable(QStringLiteral("timu"));
-    const QStringList names = TimuFields(DBCn);
+    CurrentBank().DBCn.checkedTable(QStringLiteral("timu"));
+    const QStringList names = TimuFields(CurrentBank().DBCn);
     for (int k = 0; k < ConditionRowCount && k < names.size(); ++k)
         Label1[k]->setText(names[k]);
 }

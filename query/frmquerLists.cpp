@@ -1,7 +1,7 @@
 // The query windows' value lists, the condition boxes' events and the buttons 排序 and 退出.
 #include "query/frmquer.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/Twips.h"
 #include "query/FormSouSuoPaiXu.h"
@@ -53,7 +53,7 @@ void frmquer::TextCX_MouseUp(int index)
     CurListRow = index;
     ReloadIfBankChanged();
     if (!opensNoList(index)) {
-        if (index == 3 && DBCn.isOpen())
+        if (index == 3 && CurrentBank().DBCn.isOpen())
             ui::ErrorScope::run(procedure("Private Sub TextCX_MouseUp(Index As Integer)"), [&] { fillSectionList(); });
         QListWidget* list = List1[index];
         const QRect box = TextCX[index]->geometry();

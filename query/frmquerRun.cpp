@@ -1,7 +1,7 @@
 // The query windows' statement: rebuilt from the rows, and run into the window's result list.
 #include "query/frmquer.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "platform/db/Recordset.h"
 #include "platform/os/Error.h"
@@ -78,7 +78,7 @@ void frmquer::Check4_Click()
 
 void frmquer::Command1_Click()
 {
-    if (DBCn.isOpen() && openBank() != m_loadedBank) {
+    if (CurrentBank().DBCn.isOpen() && openBank() != m_loadedBank) {
         // Loaded before this bank: the rows may name fields it lacks. The statement is built anew.
         Form_Load();
         sqlCMD();
@@ -98,7 +98,7 @@ void frmquer::Command1_Click()
                 throw Error(m_built.error);
             statement = m_built.query;
         } else {
-            changesData = !DBCn.isQuery(boxText); // prepared only; more than one statement is refused
+            changesData = !CurrentBank().DBCn.isQuery(boxText); // prepared only; more than one statement is refused
             statement = db::Query(boxText);
         }
         ready = true;
@@ -115,7 +115,7 @@ void frmquer::Command1_Click()
     int changed = -1;
     ErrorScope::run(proc, [&](ErrorScope& s) {
         s.step([&] { CloseRS(rs); });
-        s.step([&] { changed = rs.open(DBCn, statement); });
+        s.step([&] { changed = rs.open(CurrentBank().DBCn, statement); });
     });
     if (!rs.isOpen()) {
         if (changed >= 0)

@@ -1,6 +1,6 @@
 #include "core/bank/ContentDocs.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/WorkFolders.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/TimuColumns.h"
@@ -46,7 +46,7 @@ QString writeTempDoc(const QString& folder, const QByteArray& bytes)
 QString answerText(StoreKind kind, qint64 id)
 {
     // One plain read: a keyset for one value costs several statements.
-    const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
+    const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
     if (rows.isEmpty())
         throw db::DbError(QStringLiteral("没有当前记录（BOF 或 EOF 为真，或当前记录已被删除）"));
     if (rows.front().size() <= colAnswerText)
@@ -196,7 +196,7 @@ QString store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& do
     if (updateRow) {
         try {
             db::Recordset rs;
-            rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
+            rs.open(CurrentBank().DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
             if (rs.recordCount() == 0)
                 throw Error(QStringLiteral("没有库编号为%1的记录").arg(id));
             rs.setValue(docKind == QLatin1String("da") ? 8 : 7, newText);

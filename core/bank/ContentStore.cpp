@@ -1,7 +1,7 @@
 #include "core/bank/ContentStore.h"
 
 #include "core/bank/BankReplace.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
 #include "platform/os/Error.h"
@@ -23,15 +23,6 @@
 
 namespace quor {
 
-
-ContainerHeader DatCdxHead, DatBinHead, SjkCdxHead, SjkBinHead;
-QByteArray DatCdxHeadRnd, DatBinHeadRnd, SjkCdxHeadRnd, SjkBinHeadRnd;
-int DatCdxHeadLen = 0, DatBinHeadLen = 0, SjkCdxHeadLen = 0, SjkBinHeadLen = 0;
-quint8 DatPosShift = 0, SjkPosShift = 0;
-DocIndexRecord DatIdxRec, SjkIdxRec;
-qint64 DatCdxPos = 0, SjkCdxPos = 0;
-std::array<quint8, 96> My96B{};
-qint64 BinRollOverAt = DefaultBinRollOverAt;
 
 namespace {
 
@@ -102,13 +93,13 @@ struct Side {
 Side side(StoreKind kind)
 {
     if (kind == StoreKind::Sjk)
-        return {SjkCdxHeadLen, SjkBinHeadLen, SjkPosShift, SjkIdxRec, SjkCdxPos, SjkBinNo, 4};
-    return {DatCdxHeadLen, DatBinHeadLen, DatPosShift, DatIdxRec, DatCdxPos, DatBinNo, 3};
+        return {CurrentBank().SjkCdxHeadLen, CurrentBank().SjkBinHeadLen, CurrentBank().SjkPosShift, CurrentBank().SjkIdxRec, CurrentBank().SjkCdxPos, CurrentBank().SjkBinNo, 4};
+    return {CurrentBank().DatCdxHeadLen, CurrentBank().DatBinHeadLen, CurrentBank().DatPosShift, CurrentBank().DatIdxRec, CurrentBank().DatCdxPos, CurrentBank().DatBinNo, 3};
 }
 
 QString storeFile(const QString& name)
 {
-    return DBDir + QLatin1Char('/') + name;
+    return CurrentBank().DBDir + QLatin1Char('/') + name;
 }
 
 // Data file numbers found on disk for the kind ("dat7.bin" gives 7).
@@ -117,7 +108,7 @@ int highestBinOnDisk(StoreKind kind)
     const QRegularExpression re(QStringLiteral("^%1([0-9]{1,9})\\.bin$").arg(StoreKindName(kind)),
                                 QRegularExpression::CaseInsensitiveOption);
     int highest = 0;
-    const QStringList names = QDir(DBDir).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    const QStringList names = QDir(CurrentBank().DBDir).entryList(QDir::Files | QDir::System | QDir::Hidden);
     for (const QString& name : names) {
         const QRegularExpressionMatch m = re.match(name);
         if (m.hasMatch())
@@ -295,30 +286,30 @@ QString LoadStoreHeads()
         if (!f.sound)
             return kStoreDamaged;
     }
-    DatCdxHead = files[0].head;
-    DatBinHead = files[1].head;
-    SjkCdxHead = files[2].head;
-    SjkBinHead = files[3].head;
-    DatCdxHeadRnd = files[0].key;
-    DatBinHeadRnd = files[1].key;
-    SjkCdxHeadRnd = files[2].key;
-    SjkBinHeadRnd = files[3].key;
-    DatCdxHeadLen = DatCdxHead.keyLen + 34;
-    DatBinHeadLen = DatBinHead.keyLen + 34;
-    SjkCdxHeadLen = SjkCdxHead.keyLen + 34;
-    SjkBinHeadLen = SjkBinHead.keyLen + 34;
-    DatPosShift = DatCdxHead.shift;
-    SjkPosShift = SjkCdxHead.shift;
+    CurrentBank().DatCdxHead = files[0].head;
+    CurrentBank().DatBinHead = files[1].head;
+    CurrentBank().SjkCdxHead = files[2].head;
+    CurrentBank().SjkBinHead = files[3].head;
+    CurrentBank().DatCdxHeadRnd = files[0].key;
+    CurrentBank().DatBinHeadRnd = files[1].key;
+    CurrentBank().SjkCdxHeadRnd = files[2].key;
+    CurrentBank().SjkBinHeadRnd = files[3].key;
+    CurrentBank().DatCdxHeadLen = CurrentBank().DatCdxHead.keyLen + 34;
+    CurrentBank().DatBinHeadLen = CurrentBank().DatBinHead.keyLen + 34;
+    CurrentBank().SjkCdxHeadLen = CurrentBank().SjkCdxHead.keyLen + 34;
+    CurrentBank().SjkBinHeadLen = CurrentBank().SjkBinHead.keyLen + 34;
+    CurrentBank().DatPosShift = CurrentBank().DatCdxHead.shift;
+    CurrentBank().SjkPosShift = CurrentBank().SjkCdxHead.shift;
     return QString();
 }
 
 BankOpenResult TestTk()
 {
-    if (!BankOpen)
+    if (!CurrentBank().BankOpen)
         return {};
     // A replacement of the bank's files that was cut off is finished or undone first.
-    if (!DBPath.isEmpty() && QFileInfo(DBPath).absoluteDir().exists())
-        RecoverBankFolder(QFileInfo(DBPath).absolutePath());
+    if (!CurrentBank().DBPath.isEmpty() && QFileInfo(CurrentBank().DBPath).absoluteDir().exists())
+        RecoverBankFolder(QFileInfo(CurrentBank().DBPath).absolutePath());
     // OpenDB refuses, each with its own message, a missing file, a bank in use, a file that is no
     // bank and bad data-file numbers; the bank open before stays as it was.
     BankOpenResult r = OpenDB();
@@ -336,13 +327,13 @@ int NextBinNo(StoreKind kind)
     Side sd = side(kind);
     bool ok = false;
     const int marked =
-        DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {sd.tkbzRow}).toString().trimmed().toInt(&ok);
+        CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {sd.tkbzRow}).toString().trimmed().toInt(&ok);
     return qMax(qMax(ok ? marked : 0, sd.binNo), highestBinOnDisk(kind)) + 1;
 }
 
 void MakeNewBin(qint64& pos, const QString& kind, QFile& file)
 {
-    if (pos <= BinRollOverAt)
+    if (pos <= CurrentBank().BinRollOverAt)
         return;
     const StoreKind k = kind.compare(QLatin1String("sjk"), Qt::CaseInsensitive) == 0 ? StoreKind::Sjk : StoreKind::Dat;
     Side sd = side(k);
@@ -363,10 +354,10 @@ void MakeNewBin(qint64& pos, const QString& kind, QFile& file)
         WriteAt(fresh, 0, head);
         SyncFile(fresh);
     }
-    SyncDir(DBDir);
+    SyncDir(CurrentBank().DBDir);
     if (const int err = FileFault ? FileFault(FileOp::Marker, QStringLiteral("tkbz")) : 0)
         throw Error(QStringLiteral("题库标记无法更新：") + QString::fromLocal8Bit(std::strerror(err)));
-    if (DBCn.execute(QStringLiteral("update tkbz set id=? where 编号=?"), {QString::number(next), sd.tkbzRow}) != 1)
+    if (CurrentBank().DBCn.execute(QStringLiteral("update tkbz set id=? where 编号=?"), {QString::number(next), sd.tkbzRow}) != 1)
         throw Error(QStringLiteral("题库标记无法更新：tkbz ") + QString::number(sd.tkbzRow));
     // Both on disk: only now does the program move on to the new file.
     sd.binNo = next;
@@ -453,7 +444,7 @@ qint64 AppendToBin(StoreKind kind, const QByteArray& stored, bool rollOver)
     if (rollOver) {
         MakeNewBin(pos, StoreKindName(kind), file);
         // Never write past the threshold, whatever a roll-over left.
-        if (!file.isOpen() || pos > BinRollOverAt)
+        if (!file.isOpen() || pos > CurrentBank().BinRollOverAt)
             throw Error(QStringLiteral("文件无法打开：") + file.fileName());
     }
     try {
@@ -533,7 +524,7 @@ void Get96B(double seed)
         const double u = double(i) + double(i) * double(i) + double(i + 1) * s;
         const double t = kWeightA * std::sin(u) + kWeightB * std::sqrt(u);
         const double q = roundHalfEven(t / kModulus);
-        My96B[i] = quint8(roundHalfEven(std::fabs(t - kModulus * q)));
+        CurrentBank().My96B[i] = quint8(roundHalfEven(std::fabs(t - kModulus * q)));
     }
 }
 
@@ -552,7 +543,7 @@ void UnscrambleDoc(QByteArray& stored, double len, quint8 seed)
     Get96B(len + seed);
     char* p = stored.data();
     for (int i = 0; i < 96; ++i)
-        p[i] = char(quint8(p[i]) ^ My96B[i]);
+        p[i] = char(quint8(p[i]) ^ CurrentBank().My96B[i]);
 }
 
 // ---------------------------------------------------------------- check block

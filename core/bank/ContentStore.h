@@ -4,6 +4,8 @@
 // the scrambling of stored documents. Everything here is byte-exact: the files move between banks,
 // packages and programs, so layouts and the 96-byte table must never change.
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
+#include "core/bank/StoreRecords.h"
 #include "platform/os/FileBytes.h"
 
 #include <QByteArray>
@@ -16,56 +18,7 @@ class QFile;
 
 namespace quor {
 
-// 33 bytes at the start of every store file, packed little-endian.
-struct ContainerHeader {
-    static constexpr int Size = 33;
-    // Key-block byte (1-based) that hides the position shift.
-    static constexpr int ShiftKeyByte = 27;
-    std::array<char, 4> tag{};            // "CDX." in an index file, "BIN." in a data file
-    std::array<quint8, 25> idBlock{};     // written when the bank is made; not interpreted here
-    quint8 subjectId = 0;                 // the bank's subject id, the same in all four files
-    quint8 shift = 0;                     // position shift, stored XORed with key-block byte 27
-    qint16 keyLen = 0;                    // length N of the key block that follows
 
-    static ContainerHeader fromBytes(const QByteArray& bytes); // bytes.size() >= Size
-    QByteArray toBytes() const;
-};
-
-// 39 bytes per item in an index file, packed little-endian. Positions carry the bank's position
-// shift; a position not above 0 means "no document".
-struct DocIndexRecord {
-    static constexpr int Size = 39;
-    qint16 binNo = 0;   // data file holding both documents
-    quint8 seed = 0;    // seed of the 96-byte table of both documents
-    qint32 stamp = 0;   // carried unchanged by every rewrite
-    double tiPos = 0;
-    double tiLen = 0;
-    double daPos = 0;
-    double daLen = 0;
-
-    static DocIndexRecord fromBytes(const QByteArray& bytes); // bytes.size() >= Size
-    QByteArray toBytes() const;
-    bool operator==(const DocIndexRecord&) const = default;
-};
-
-// The two kinds of store: questions (table timu) and original papers (table sjk).
-enum class StoreKind { Dat, Sjk };
-
-// --- Module state, valid for the open bank (loaded by TestTk) ---
-extern ContainerHeader DatCdxHead, DatBinHead, SjkCdxHead, SjkBinHead; // shift already combined
-extern QByteArray DatCdxHeadRnd, DatBinHeadRnd, SjkCdxHeadRnd, SjkBinHeadRnd; // key blocks (byte k at [k-1])
-extern int DatCdxHeadLen, DatBinHeadLen, SjkCdxHeadLen, SjkBinHeadLen;       // keyLen + 34 of each file
-extern quint8 DatPosShift, SjkPosShift;
-// The record last read or written of each kind, and its 1-based position in the index file.
-extern DocIndexRecord DatIdxRec, SjkIdxRec;
-extern qint64 DatCdxPos, SjkCdxPos;
-// The table last built by Get96B.
-extern std::array<quint8, 96> My96B;
-
-// Append positions above this start the next data file. Tests lower it to roll over without
-// writing gigabytes; every data file stays below 2^31 bytes with room for the last document.
-extern qint64 BinRollOverAt;
-inline constexpr qint64 DefaultBinRollOverAt = 2'000'000'000;
 
 // Checks the open bank's four first store files and loads the headers, key blocks, header lengths
 // and position shifts. Empty when loaded; kStoreMissing or kStoreDamaged (nothing loaded) for the

@@ -1,6 +1,6 @@
 #include "core/bank/MdlShiJuan.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
@@ -83,7 +83,7 @@ QString separatorDigit(const QString& sep, int fallback)
 bool readHeader(const StepRunner& step, const QString& name, QString& code)
 {
     db::Recordset rs;
-    step([&] { rs.open(DBCn, QStringLiteral("select * from 组卷 where 库编号=0 and 试卷名=?"), {name}); });
+    step([&] { rs.open(CurrentBank().DBCn, QStringLiteral("select * from 组卷 where 库编号=0 and 试卷名=?"), {name}); });
     if (!rs.isOpen() || rs.eof())
         return false;
     QString list;
@@ -126,7 +126,7 @@ QStringList DuQuShiJuan(const QString& name, const StepRunner& step)
     // leaves the timu columns (from position 4) null.
     db::Recordset rs;
     step([&] {
-        rs.open(DBCn,
+        rs.open(CurrentBank().DBCn,
                 QStringLiteral("select z.大题号, z.小题号, z.大题名称, z.库编号, t.* from 组卷 z "
                                "left join timu t on t.库编号=z.库编号 "
                                "where z.库编号>0 and z.试卷名=? order by z.大题号, z.小题号, z.rowid"),
@@ -187,8 +187,8 @@ void SaveShiJuanTiMu(const Paper& paper)
 {
     const PaperItem& header = at(paper, 0);
     const QString name = header.name;
-    db::Transaction transaction(DBCn);
-    DBCn.execute(QStringLiteral("delete from 组卷 where 库编号>0 and 试卷名=?"), {name});
+    db::Transaction transaction(CurrentBank().DBCn);
+    CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 库编号>0 and 试卷名=?"), {name});
     const QString insert = QStringLiteral(
         "insert into 组卷 (试卷名, 大题号, 小题号, 大题名称, 大题说明, 库编号, 题型, 教材版本, 章, 节, 知识点, "
         "考试类型, 难度) values ");
@@ -205,7 +205,7 @@ void SaveShiJuanTiMu(const Paper& paper)
             values << name << item.bigNo << item.smallNo << item.name << item.note << v[0] << v[6] << v[1] << v[2] << v[3] << v[9] << v[14]
                    << v[11];
         }
-        DBCn.execute(insert + rows.join(u','), values);
+        CurrentBank().DBCn.execute(insert + rows.join(u','), values);
     }
     transaction.commit();
 }
@@ -224,21 +224,21 @@ int InsertPaperQuestion(const QString& paper, int big, const BigQuestion& bq, st
                         const QVariantList& attributes)
 {
     checkAttributes(attributes);
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     int small = 1;
     if (behind) {
         // Room behind the picked question: only the later questions of its big question move.
-        DBCn.execute(QStringLiteral("update 组卷 set 小题号=小题号+1 "
+        CurrentBank().DBCn.execute(QStringLiteral("update 组卷 set 小题号=小题号+1 "
                                     "where 试卷名=? and 大题号=? and 小题号>? and 库编号>0"),
                      {paper, big, *behind});
         small = *behind + 1;
     } else {
-        const QVariant max = DBCn.scalar(
+        const QVariant max = CurrentBank().DBCn.scalar(
             QStringLiteral("select max(小题号) from 组卷 where 试卷名=? and 大题号=? and 库编号>0"), {paper, big});
         if (!max.isNull())
             small = max.toInt() + 1;
     }
-    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号, 小题号, 大题名称, 大题说明, 库编号, "
+    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号, 小题号, 大题名称, 大题说明, 库编号, "
                                 "题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  QVariantList{paper, big, small, bq.name, bq.note, id} + attributes);
@@ -249,7 +249,7 @@ int InsertPaperQuestion(const QString& paper, int big, const BigQuestion& bq, st
 void InsertSlideQuestion(const QString& set, qint64 id, const QVariantList& attributes)
 {
     checkAttributes(attributes);
-    DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
+    CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
                                 "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                  QVariantList{set, id} + attributes);
 }
@@ -257,7 +257,7 @@ void InsertSlideQuestion(const QString& set, qint64 id, const QVariantList& attr
 void ReSort(const QString& name)
 {
     // One statement, so the paper is renumbered whole or not at all.
-    DBCn.execute(QStringLiteral("update 组卷 set 小题号=r.n from "
+    CurrentBank().DBCn.execute(QStringLiteral("update 组卷 set 小题号=r.n from "
                                 "(select rowid as rid, row_number() over (order by 小题号, rowid) as n "
                                 "from 组卷 where 试卷名=? and 小题号>0) as r "
                                 "where 组卷.rowid=r.rid"),

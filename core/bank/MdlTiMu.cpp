@@ -1,6 +1,6 @@
 #include "core/bank/MdlTiMu.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/bank/Module1.h"
 #include "core/bank/TimuColumns.h"
@@ -22,7 +22,7 @@ const QString selectQuestion = QStringLiteral("select * from timu where 库编�
 void UseRec(qint64 id)
 {
     db::Recordset rs;
-    rs.open(DBCn, selectQuestion, {id});
+    rs.open(CurrentBank().DBCn, selectQuestion, {id});
     rs.setValue(colLastUse, db::nowText());
     const QVariant count = rs.value(colUseCount);
     const bool never = count.isNull() || count.toString().trimmed().isEmpty();
@@ -36,39 +36,39 @@ bool TestRepeat(qint64 id, const QString& kind, const QString& name)
     const QString sql = kind.toLower() == QLatin1String("hd")
                             ? QStringLiteral("select * from 投影片 where 库编号=? and 幻灯片名=?")
                             : QStringLiteral("select * from 组卷 where 库编号=? and 试卷名=?");
-    CloseRS(rsWork3);
-    rsWork3.open(DBCn, sql, {id, name});
-    const bool found = rsWork3.recordCount() > 0;
-    rsWork3.close();
+    CloseRS(CurrentBank().rsWork3);
+    CurrentBank().rsWork3.open(CurrentBank().DBCn, sql, {id, name});
+    const bool found = CurrentBank().rsWork3.recordCount() > 0;
+    CurrentBank().rsWork3.close();
     return found;
 }
 
 bool SaveEditCell(qint64 id, int col, const QString& text, const QString& table)
 {
-    CloseRS(rsWork3);
+    CloseRS(CurrentBank().rsWork3);
     if (table.compare(QLatin1String("timu"), Qt::CaseInsensitive) == 0)
-        rsWork3.open(DBCn, selectQuestion, {id});
+        CurrentBank().rsWork3.open(CurrentBank().DBCn, selectQuestion, {id});
     else
-        rsWork3.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(DBCn.checkedTable(table)), {id});
+        CurrentBank().rsWork3.open(CurrentBank().DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(CurrentBank().DBCn.checkedTable(table)), {id});
     if (col < 1 || col >= TimuColumnCount)
         throw Error(QStringLiteral("列号不正确：") + QString::number(col));
     bool stored = true;
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     if (IsStoredAsNumber(col)) {
-        rsWork3.setValue(col, db::val(text));
+        CurrentBank().rsWork3.setValue(col, db::val(text));
     } else if (IsStoredAsDate(col)) {
         const auto date = db::parseDateTime(text);
         if (date)
-            rsWork3.setValue(col, db::dateTimeText(*date));
+            CurrentBank().rsWork3.setValue(col, db::dateTimeText(*date));
         else
             stored = false;
     } else {
-        rsWork3.setValue(col, text.isNull() ? QStringLiteral("") : text);
+        CurrentBank().rsWork3.setValue(col, text.isNull() ? QStringLiteral("") : text);
     }
-    rsWork3.update();
-    rsWork3.close();
+    CurrentBank().rsWork3.update();
+    CurrentBank().rsWork3.close();
     if (col == colType && table.compare(QLatin1String("timu"), Qt::CaseInsensitive) == 0)
-        KeepTypeKeys(DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
+        KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
     transaction.commit();
     return stored;
 }
@@ -79,9 +79,9 @@ int DeleteQuestions(const QList<qint64>& ids)
     for (const qint64 id : ids)
         list.append(id);
     // One statement and one bound value however many questions go.
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     const int deleted =
-        DBCn.execute(QStringLiteral("delete from timu where 库编号 in (select value from json_each(?))"),
+        CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 in (select value from json_each(?))"),
                      {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
     transaction.commit();
     return deleted;
@@ -90,9 +90,9 @@ int DeleteQuestions(const QList<qint64>& ids)
 void ClearUsage()
 {
     // Addressed by position, as the bank names these fields.
-    const QStringList fields = DBCn.columns(QStringLiteral("timu"));
-    db::Transaction transaction(DBCn);
-    DBCn.execute(QStringLiteral("update timu set %1=NULL, %2=0")
+    const QStringList fields = CurrentBank().DBCn.columns(QStringLiteral("timu"));
+    db::Transaction transaction(CurrentBank().DBCn);
+    CurrentBank().DBCn.execute(QStringLiteral("update timu set %1=NULL, %2=0")
                      .arg(db::Database::quoteIdentifier(fields.value(colLastUse)),
                           db::Database::quoteIdentifier(fields.value(colUseCount))));
     transaction.commit();

@@ -1,6 +1,6 @@
 #include "core/bank/MdlTree.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
@@ -16,7 +16,7 @@ namespace {
 
 void execute(const QString& sql, const db::Query& where, const QVariantList& first = {})
 {
-    DBCn.execute(sql + where.sql, first + where.values);
+    CurrentBank().DBCn.execute(sql + where.sql, first + where.values);
 }
 
 } // namespace
@@ -33,7 +33,7 @@ db::Query KnowledgePointListed(const QString& point)
     // table for the few rows that hold the point reads every question's texts.
     const db::Query contains = db::textContains(QStringLiteral("知识点"), point);
     // The search index names the rows that may hold the point; each is checked as before.
-    if (SearchIndexInUse(DBCn))
+    if (SearchIndexInUse(CurrentBank().DBCn))
         if (const std::optional<db::Query> rows = SearchCandidates(colPoints, point))
             return db::Query(rows->sql + QStringLiteral(" and ") + contains.sql, rows->values + contains.values);
     return db::Query(QStringLiteral("库编号 in (select 库编号 from timu where ") + contains.sql + QLatin1Char(')'),
@@ -47,35 +47,35 @@ db::Query KnowledgePointExact(const QVariant& point)
 
 qint64 CountQuestions(const db::Query& where)
 {
-    return DBCn.scalar(QStringLiteral("select count(*) from timu where ") + where.sql, where.values).toLongLong();
+    return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where ") + where.sql, where.values).toLongLong();
 }
 
 void RenameCategory(const QString& table, const QString& column, const db::Query& where, const QString& newText)
 {
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     for (const QString& t : {table, QStringLiteral("timu")})
-        execute(QStringLiteral("update ") + DBCn.checkedTable(t) + QStringLiteral(" set ")
-                    + DBCn.checkedColumn(t, column) + QStringLiteral("=? where "),
+        execute(QStringLiteral("update ") + CurrentBank().DBCn.checkedTable(t) + QStringLiteral(" set ")
+                    + CurrentBank().DBCn.checkedColumn(t, column) + QStringLiteral("=? where "),
                 where, {newText});
     if (column.compare(QStringLiteral("题型"), Qt::CaseInsensitive) == 0)
-        KeepTypeKeys(DBCn, db::Query(QStringLiteral("题型=?"), {newText}));
+        KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("题型=?"), {newText}));
     transaction.commit();
 }
 
 int DeleteCategory(const QString& table, const db::Query& rows, const std::optional<db::Query>& questions)
 {
-    db::Transaction transaction(DBCn);
-    execute(QStringLiteral("delete from ") + DBCn.checkedTable(table) + QStringLiteral(" where "), rows);
+    db::Transaction transaction(CurrentBank().DBCn);
+    execute(QStringLiteral("delete from ") + CurrentBank().DBCn.checkedTable(table) + QStringLiteral(" where "), rows);
     int deleted = 0;
     if (questions)
-        deleted = DBCn.execute(QStringLiteral("delete from timu where ") + questions->sql, questions->values);
+        deleted = CurrentBank().DBCn.execute(QStringLiteral("delete from timu where ") + questions->sql, questions->values);
     transaction.commit();
     return deleted;
 }
 
 void DeletePaperSource(const db::Query& where)
 {
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     execute(QStringLiteral("delete from timu where "), where);
     execute(QStringLiteral("delete from 整卷 where "), where);
     transaction.commit();
@@ -84,12 +84,12 @@ void DeletePaperSource(const db::Query& where)
 QStringList UpdateKnowledgePoints()
 {
     QString known;
-    for (const QVariant& v : DBCn.column(QStringLiteral("select distinct 知识点 from 知识点")))
+    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select distinct 知识点 from 知识点")))
         known += QLatin1Char('*') + v.toString() + QLatin1Char('*');
     static const QRegularExpression separators(QStringLiteral("[ ;、\\t，；,\\r\\n]+"));
     QStringList points;
     QSet<QString> taken;
-    for (const QVariant& v : DBCn.column(QStringLiteral("select distinct 知识点 from timu"))) {
+    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select distinct 知识点 from timu"))) {
         for (const QString& part : v.toString().split(separators, Qt::SkipEmptyParts)) {
             if (known.contains(part) || taken.contains(part))
                 continue;
@@ -98,9 +98,9 @@ QStringList UpdateKnowledgePoints()
         }
     }
     // All or nothing: a refused point leaves the list as it was.
-    db::Transaction transaction(DBCn);
+    db::Transaction transaction(CurrentBank().DBCn);
     for (const QString& point : points)
-        DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values (?)"), {point});
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values (?)"), {point});
     transaction.commit();
     return points;
 }

@@ -1,6 +1,6 @@
 #include "core/bank/Module1.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/TimuColumns.h"
@@ -27,15 +27,8 @@
 
 namespace quor {
 
-QString OpenDBRefusal;
-
 namespace {
 
-// The locks of the open bank (its own and its folder's content store's) and their files.
-std::unique_ptr<QLockFile> g_lock;
-QString g_lockPath;
-std::unique_ptr<QLockFile> g_storeLock;
-QString g_storeLockPath;
 std::vector<std::pair<int, std::function<void()>>> g_bankChanged;
 
 // Tables every bank has; a file without them is no bank.
@@ -177,7 +170,7 @@ QString StoreLockPath(const QString& bankPath)
 
 bool HoldsBankLock(const QString& bankPath)
 {
-    return g_lock && g_lockPath == BankLockPath(bankPath);
+    return CurrentBank().lock && CurrentBank().lockPath == BankLockPath(bankPath);
 }
 
 bool RunStep(const std::function<void()>& step)
@@ -188,12 +181,12 @@ bool RunStep(const std::function<void()>& step)
 
 BankOpenResult OpenDB(const StepRunner& step, const std::function<void(int percent)>& indexProgress)
 {
-    if (DBPath.isEmpty() || !QFileInfo(DBPath).isFile())
-        return {false, DBPath + QStringLiteral("\n题库文件不存在！"), {}};
-    const QString path = DBPath;
-    OpenDBRefusal.clear();
+    if (CurrentBank().DBPath.isEmpty() || !QFileInfo(CurrentBank().DBPath).isFile())
+        return {false, CurrentBank().DBPath + QStringLiteral("\n题库文件不存在！"), {}};
+    const QString path = CurrentBank().DBPath;
+    CurrentBank().OpenDBRefusal.clear();
     auto refuse = [](const QString& message) {
-        OpenDBRefusal = message;
+        CurrentBank().OpenDBRefusal = message;
         return BankOpenResult{false, message, {}};
     };
     // The locks first: a bank that another program writes is not even read. A lock this program
@@ -214,30 +207,30 @@ BankOpenResult OpenDB(const StepRunner& step, const std::function<void(int perce
         return {};
     if (!isBank(probe))
         return refuse(kNoBank);
-    int dat = DatBinNo;
-    int sjk = SjkBinNo;
+    int dat = CurrentBank().DatBinNo;
+    int sjk = CurrentBank().SjkBinNo;
     bool bad = false;
     step([&] { bad |= (dat = containerNumber(probe, 3)) == 0; });
     step([&] { bad |= (sjk = containerNumber(probe, 4)) == 0; });
     if (bad)
         return refuse(kBadBinNo);
     probe.close();
-    if (!step([&] { DBCn.open(path); }))
+    if (!step([&] { CurrentBank().DBCn.open(path); }))
         return {};
-    EnsurePlainTypeOrder(DBCn);
-    OpenSearchIndex(DBCn, indexProgress);
+    EnsurePlainTypeOrder(CurrentBank().DBCn);
+    OpenSearchIndex(CurrentBank().DBCn, indexProgress);
     // The folder without a trailing separator: a bank in the root folder gives "".
     const QString full = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
-    DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));
-    DatBinNo = dat;
-    SjkBinNo = sjk;
+    CurrentBank().DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));
+    CurrentBank().DatBinNo = dat;
+    CurrentBank().SjkBinNo = sjk;
     if (lock.taken.store) {
-        g_storeLock = std::move(lock.taken.store); // the previous folder's lock goes back here
-        g_storeLockPath = StoreLockPath(path);
+        CurrentBank().storeLock = std::move(lock.taken.store); // the previous folder's lock goes back here
+        CurrentBank().storeLockPath = StoreLockPath(path);
     }
     if (lock.taken.bank) {
-        g_lock = std::move(lock.taken.bank); // the previous bank's lock goes back here
-        g_lockPath = lockPath;
+        CurrentBank().lock = std::move(lock.taken.bank); // the previous bank's lock goes back here
+        CurrentBank().lockPath = lockPath;
         // A new lock means another bank than before (the same bank keeps its lock).
         const auto callbacks = g_bankChanged; // a callback may remove itself
         for (const auto& [handle, callback] : callbacks)
@@ -269,7 +262,7 @@ LockAttempt TakeBankLocks(const QString& bankPath)
     if (!HoldsBankLock(bankPath) && takeLock(BankLockPath(bankPath), a.taken.bank, a.foreign) == LockState::Live)
         a.inUse = true;
     const QString store = StoreLockPath(bankPath);
-    if (!a.inUse && !(g_storeLock && g_storeLockPath == store)
+    if (!a.inUse && !(CurrentBank().storeLock && CurrentBank().storeLockPath == store)
         && takeLock(store, a.taken.store, a.foreign) == LockState::Live)
         a.inUse = true;
     if (a.refused())
@@ -294,13 +287,13 @@ void TakeOverLocks(const QList<ForeignLock>& locks)
 
 void CloseDB(bool keepLock)
 {
-    DBCn.close();
+    CurrentBank().DBCn.close();
     if (keepLock)
         return;
-    g_lock.reset();
-    g_lockPath.clear();
-    g_storeLock.reset();
-    g_storeLockPath.clear();
+    CurrentBank().lock.reset();
+    CurrentBank().lockPath.clear();
+    CurrentBank().storeLock.reset();
+    CurrentBank().storeLockPath.clear();
 }
 
 void CloseRS(db::Recordset& rs)

@@ -62,9 +62,6 @@ inline const QString kOpenDBProc = QStringLiteral("Public Sub OpenDB/Module1");
 inline const QString kBankInUse = QStringLiteral("题库正在被其它程序使用，请关闭后再试！");
 inline const QString kNoBank = QStringLiteral("题库文件不匹配！");
 inline const QString kBadBinNo = QStringLiteral("题库的数据文件编号无效（应为1到32767），无法打开题库！");
-// The message of OpenDB's last refusal of a file that exists (kBankInUse, kNoBank, kBadBinNo), so a
-// caller does not add a second box; emptied by every OpenDB that gets that far.
-extern QString OpenDBRefusal;
 
 // Closes DBCn and gives the bank's lock back; with keepLock the lock stays held (the bank's files are
 // being replaced, and the next OpenDB of the same bank carries it over).

@@ -1,6 +1,6 @@
 #include "core/bank/SettingsStore.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
@@ -20,7 +20,6 @@
 namespace quor {
 
 std::array<SettingPair, SettingCount> DFTSet;
-QString OrderBySQL;
 
 namespace {
 
@@ -215,7 +214,7 @@ QString orderByClause()
         throw Error(QStringLiteral("下标越界：排序设置应有四项（%1 / %2）")
                         .arg(keys.join(u','), directions.join(u',')));
     QStringList terms;
-    const bool typeKeys = DBCn.isOpen() && HasTypeKeys(DBCn);
+    const bool typeKeys = CurrentBank().DBCn.isOpen() && HasTypeKeys(CurrentBank().DBCn);
     for (int i = 0; i < 4; ++i) {
         const QString key = keys[i].trimmed();
         if (!readsAsNumber(key) || key.toDouble() < 0)
@@ -226,13 +225,13 @@ QString orderByClause()
         if (d != 0 && d != 1)
             throw Error(QStringLiteral("下标越界：排序方向 %1 无效").arg(directions[i]));
         const double index = std::nearbyint(key.toDouble());
-        if (index >= FieldNames.size() || FieldNames[qsizetype(index)].isEmpty())
+        if (index >= CurrentBank().FieldNames.size() || CurrentBank().FieldNames[qsizetype(index)].isEmpty())
             throw Error(QStringLiteral("下标越界：排序字段 %1 不在字段表中").arg(key));
         // The unary plus keeps the engine from walking a column's index for the order: a filtered
         // list (a tree node, a type) is then read by its own condition and only its rows are sorted.
         // The type sorts by its stored key where the bank has one: the same order, served by an index.
         terms += index == colType && typeKeys ? u'+' + TypeKeyColumn
-                 : u'+' + orderColumn(FieldNames[qsizetype(index)])
+                 : u'+' + orderColumn(CurrentBank().FieldNames[qsizetype(index)])
                        + (sortsAsText(int(index)) ? QStringLiteral(" COLLATE zh") : QString())
                  + (d == 0 ? QStringLiteral(" ASC") : QStringLiteral(" desc"));
     }
@@ -244,7 +243,7 @@ QString orderByClause()
 
 void GetOrderBy()
 {
-    OrderBySQL = orderByClause();
+    CurrentBank().OrderBySQL = orderByClause();
 }
 
 } // namespace quor

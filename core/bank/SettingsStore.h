@@ -46,9 +46,6 @@ inline constexpr int SettingCount = 42;
 
 // The settings of the run; empty values until the first load.
 extern std::array<SettingPair, SettingCount> DFTSet;
-// The ORDER BY clause of the question list (" Order By 题型 ASC"), or empty text when no key is set.
-// Every question query appends it.
-extern QString OrderBySQL;
 
 // Full path of the settings file: SysDir + "设置.cfg".
 QString SettingsFilePath();

@@ -1,7 +1,7 @@
 #include "core/windows/BankBoxes.h"
 
 #include "core/bank/BankReplace.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/FormJDT.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -37,7 +37,7 @@ QString takeOverQuestion(const QList<ForeignLock>& locks)
         if (!holders.contains(holder))
             holders << holder;
     }
-    return DBPath + QStringLiteral("\n题库已被锁定。\n") + holders.join(u'\n')
+    return CurrentBank().DBPath + QStringLiteral("\n题库已被锁定。\n") + holders.join(u'\n')
         + QStringLiteral("\n\n如果确认没有其它程序正在使用此题库，可以解除锁定并打开题库。是否解除锁定？");
 }
 
@@ -86,7 +86,7 @@ bool OpenDBInBoxes()
 
 bool OpenBankInBoxes()
 {
-    if (!BankOpen)
+    if (!CurrentBank().BankOpen)
         return false;
     // A replacement of the bank's files that was cut off is finished or undone first (again after a
     // lock was taken over: it waits for the bank's lock); a bank it could not bring to one whole state
@@ -94,8 +94,8 @@ bool OpenBankInBoxes()
     BankOpenResult r = openDB([] {
         bool recovered = false;
         ErrorScope::run(kTestTkProc, [&] {
-            if (!DBPath.isEmpty() && QFileInfo(DBPath).absoluteDir().exists())
-                RecoverBankFolder(QFileInfo(DBPath).absolutePath());
+            if (!CurrentBank().DBPath.isEmpty() && QFileInfo(CurrentBank().DBPath).absoluteDir().exists())
+                RecoverBankFolder(QFileInfo(CurrentBank().DBPath).absolutePath());
             recovered = true;
         });
         return recovered;

@@ -5,7 +5,7 @@
 // q[3] and a row whose question (库编号 gone) is no longer in timu. q[4] and q[5] share chapter,
 // section and type with q[0] and are not in the paper. "甲卷" is a whole paper (exam type 月考) of
 // whole[0] and whole[1].
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlShiJuan.h"
 #include "platform/db/Recordset.h"
@@ -37,9 +37,9 @@ struct SJZXBank {
         int next = 0;
         const auto question = [&](const QString& chapter, const QString& section, const QString& type,
                                   const QString& source) {
-            DBCn.execute(QStringLiteral("insert into timu (章, 节, 题型, 试题来源, 题号, 题目文本) values (?, ?, ?, ?, ?, ?)"),
+            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (章, 节, 题型, 试题来源, 题号, 题目文本) values (?, ?, ?, ?, ?, ?)"),
                          {chapter, section, type, source, 1, QString::fromUtf8(texts[next++ % 10])});
-            return DBCn.lastInsertId();
+            return CurrentBank().DBCn.lastInsertId();
         };
         const QString c1 = QStringLiteral("第一章"), s1 = QStringLiteral("第一节"), t1 = QStringLiteral("选择题");
         q[0] = question(c1, s1, t1, QString());
@@ -49,10 +49,10 @@ struct SJZXBank {
         q[4] = question(c1, s1, t1, QString());
         q[5] = question(c1, s1, t1, QString());
         gone = question(QStringLiteral("第四章"), s1, QStringLiteral("填空题"), QString());
-        DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
+        CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
         whole[0] = question(QStringLiteral("第五章"), s1, t1, kWholeName);
         whole[1] = question(QStringLiteral("第五章"), s1, t1, kWholeName);
-        DBCn.execute(QStringLiteral("insert into 整卷 (考试类型, 试题来源, 考试时间) values (?, ?, ?)"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 整卷 (考试类型, 试题来源, 考试时间) values (?, ?, ?)"),
                      {QStringLiteral("月考"), kWholeName, QStringLiteral("2024-05-01")});
 
         // Documents the fetch accepts (no office needed); tests with the office store real ones over them.
@@ -71,13 +71,13 @@ struct SJZXBank {
 
     static void header(const QString& paper)
     {
-        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 出卷时间, 试卷格式) values (?, 0, ?, ?)"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 出卷时间, 试卷格式) values (?, 0, ?, ?)"),
                      {paper, QStringLiteral("2024-06-01 08:00:00"), QStringLiteral("12112")});
     }
     static void row(const QString& paper, qint64 id, int big, int small, const QString& bigName,
                     const QString& chapter, const QString& section, const QString& type)
     {
-        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称, 章, 节, 题型) "
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称, 章, 节, 题型) "
                                     "values (?, ?, ?, ?, ?, ?, ?, ?)"),
                      {paper, id, big, small, bigName, chapter, section, type});
     }
@@ -87,7 +87,7 @@ struct SJZXBank {
     {
         QStringList rows;
         db::Recordset rs;
-        rs.open(DBCn, QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? order by 编号"), {paper});
+        rs.open(CurrentBank().DBCn, QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? order by 编号"), {paper});
         for (; !rs.eof(); rs.moveNext())
             rows << QStringLiteral("%1|%2|%3").arg(rs.value(0).toString(), rs.value(1).toString(),
                                                    rs.value(2).toString());
@@ -97,7 +97,7 @@ struct SJZXBank {
     static int count(const QString& sql, const QVariantList& values = {})
     {
         db::Recordset rs;
-        rs.open(DBCn, sql, values);
+        rs.open(CurrentBank().DBCn, sql, values);
         return rs.value(0).toInt();
     }
 };

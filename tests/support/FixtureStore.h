@@ -6,7 +6,7 @@
 #include "FileBytes.h"
 #include "FixtureBank.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
@@ -102,27 +102,27 @@ inline QByteArray docBytes(int n, char salt)
 inline FixtureStoreBank::FixtureStoreBank(const StoreFilesShape& s) : shape(s)
 {
     writeStoreFiles(dir(), shape);
-    BinRollOverAt = DefaultBinRollOverAt;
+    CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
 }
 
 inline FixtureStoreBank::~FixtureStoreBank()
 {
     CloseDB();
-    BankOpen = false;
-    BinRollOverAt = DefaultBinRollOverAt;
+    CurrentBank().BankOpen = false;
+    CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
 }
 
 inline bool FixtureStoreBank::open()
 {
-    DBPath = path();
-    BankOpen = true;
+    CurrentBank().DBPath = path();
+    CurrentBank().BankOpen = true;
     return OpenBankInBoxes();
 }
 
 inline qint64 FixtureStoreBank::addRow(const QString& table, const QString& answerText)
 {
     db::Recordset rs;
-    rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=0").arg(table));
+    rs.open(CurrentBank().DBCn, QStringLiteral("select * from %1 where 库编号=0").arg(table));
     rs.addNew();
     const qint64 id = rs.value(0).toLongLong();
     rs.setValue(8, answerText);

@@ -1,7 +1,7 @@
 #pragma once
 // Window tests start from a program folder with default settings and no bank open.
 // Header-only: the test support library does not link the core.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
 #include "core/bank/SettingsStore.h"
@@ -22,10 +22,10 @@ inline void resetProgramFolder()
 // Closes the bank and the question list, so the next test opens its own.
 inline void closeBank()
 {
-    CloseRS(rsList);
-    DBCn.close();
-    DBPath.clear();
-    BankOpen = false;
+    CloseRS(CurrentBank().rsList);
+    CurrentBank().DBCn.close();
+    CurrentBank().DBPath.clear();
+    CurrentBank().BankOpen = false;
 }
 
 } // namespace quor::test

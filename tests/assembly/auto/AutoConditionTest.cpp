@@ -3,6 +3,7 @@
 #include "AutoBank.h"
 
 #include "assembly/AutoSelect.h"
+#include "core/bank/OpenBank.h"
 #include "platform/os/Error.h"
 #include "support/PrintQt.h"
 
@@ -68,9 +69,9 @@ TEST_F(AutoCondition, EachCaseAdmitsItsRowsInStatementTextAndCount)
         SCOPED_TRACE(c.name);
         const SlotCondition condition = BuildSlotCondition(c.cells, c.filter, kToday);
         const SlotStatement select = SlotSelectStatement(condition);
-        EXPECT_EQ(ids(DBCn.rows(select.query.sql, select.query.values)), c.expected);
+        EXPECT_EQ(ids(CurrentBank().DBCn.rows(select.query.sql, select.query.values)), c.expected);
         // The readable text is the same statement with its values written in.
-        EXPECT_EQ(ids(DBCn.rows(select.text)), c.expected) << select.text.toStdString();
+        EXPECT_EQ(ids(CurrentBank().DBCn.rows(select.text)), c.expected) << select.text.toStdString();
         EXPECT_EQ(CountSlotQuestions(c.cells, c.filter, kToday), c.expected.size());
     }
 }
@@ -106,8 +107,8 @@ TEST_F(AutoCondition, UsageEntriesWithAFixedToday)
         const QDateTime cut = UsageCutOff(c.filter, kToday);
         EXPECT_EQ(cut.isValid() ? cut.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(), c.cutOff);
         const SlotStatement s = SlotSelectStatement(BuildSlotCondition({}, c.filter, kToday));
-        EXPECT_EQ(ids(DBCn.rows(s.query.sql, s.query.values)), c.expected);
-        EXPECT_EQ(ids(DBCn.rows(s.text)), c.expected);
+        EXPECT_EQ(ids(CurrentBank().DBCn.rows(s.query.sql, s.query.values)), c.expected);
+        EXPECT_EQ(ids(CurrentBank().DBCn.rows(s.text)), c.expected);
     }
     // The clock the window reads.
     EXPECT_EQ(AssemblyToday(), kToday);
@@ -130,7 +131,7 @@ TEST_F(AutoCondition, ReadableStatements)
     // The first unchosen question: the chosen ones bound, 库编号 order, one row.
     const SlotStatement first = SlotFirstUnchosenStatement(BuildSlotCondition({}, all(), kToday), {1, 2});
     EXPECT_EQ(first.query.sql, QStringLiteral("select * from timu where 库编号 not in (?,?) order by 库编号 limit 1"));
-    EXPECT_EQ(ids(DBCn.rows(first.query.sql, first.query.values)), idSet({3}));
+    EXPECT_EQ(ids(CurrentBank().DBCn.rows(first.query.sql, first.query.values)), idSet({3}));
 }
 
 TEST_F(AutoCondition, OnePressCountsEachDistinctConditionOnce)
@@ -175,8 +176,8 @@ TEST_F(AutoCondition, QuotesPatternsAndOperatorsAreJustCharacters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SlotStatement select = SlotSelectStatement(BuildSlotCondition(c.cells, c.filter, kToday));
-        EXPECT_EQ(ids(DBCn.rows(select.query.sql, select.query.values)), c.expected);
-        EXPECT_EQ(ids(DBCn.rows(select.text)), c.expected);
+        EXPECT_EQ(ids(CurrentBank().DBCn.rows(select.query.sql, select.query.values)), c.expected);
+        EXPECT_EQ(ids(CurrentBank().DBCn.rows(select.text)), c.expected);
         EXPECT_EQ(CountSlotQuestions(c.cells, c.filter, kToday), c.expected.size());
     }
     EXPECT_EQ(bankImage() + QString::number(count(QStringLiteral("select count(*) from timu"))), before);
@@ -194,7 +195,7 @@ TEST_F(AutoCondition, TheConditionIndexIsAddedWhenMissingAndUsedByTheCount)
     const SlotCells cells{QStringLiteral("单选题+多选题"), QStringLiteral("人教版\\第一章"), {}, QStringLiteral("容易"), {}};
     const SlotStatement s = SlotCountStatement(BuildSlotCondition(cells, entry(UsageDays30), kToday));
     QString plan;
-    for (const QVariantList& r : DBCn.rows(QStringLiteral("explain query plan ") + s.query.sql, s.query.values))
+    for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("explain query plan ") + s.query.sql, s.query.values))
         plan += r.last().toString() + u'\n';
     EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX timu_条件"))) << plan.toStdString();
 }

@@ -4,6 +4,7 @@
 
 #include "assembly/AutoSchemes.h"
 #include "support/PrintQt.h"
+#include "core/bank/OpenBank.h"
 
 #include <deque>
 
@@ -43,7 +44,7 @@ TEST_F(AutoSchemes, SaveWritesOneRowPerSlotAndTheListShowsTheNameOnce)
     const auto saved = SaveSchemeByPrompt(four, std::ref(prompt), [&](const QString& t) { told.push_back(t); });
     ASSERT_EQ(saved, QStringLiteral("期中'方案"));
     EXPECT_TRUE(told.empty());
-    EXPECT_EQ(DBCn.rows(QStringLiteral("select szm, 序号, 题型, 出题范围, 考试类型, 难度, 知识点 from 自动组卷设置 "
+    EXPECT_EQ(CurrentBank().DBCn.rows(QStringLiteral("select szm, 序号, 题型, 出题范围, 考试类型, 难度, 知识点 from 自动组卷设置 "
                                        "order by 编号")),
               (QList<QVariantList>{
                   {"期中'方案", 1, "单选题+多选题", "人教版\\第1章", "月考", "容易", "O'方程1"},

@@ -4,6 +4,7 @@
 
 #include "assembly/AutoSelect.h"
 #include "core/bank/MdlMakePaper.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Jet.h"
 #include "support/PrintQt.h"
 
@@ -39,7 +40,7 @@ protected:
     }
     static QList<QVariantList> paperRows(const QString& name)
     {
-        return DBCn.rows(QStringLiteral("select 大题号, 小题号, 大题名称, 大题说明, 库编号, 题型, 知识点 from 组卷 "
+        return CurrentBank().DBCn.rows(QStringLiteral("select 大题号, 小题号, 大题名称, 大题说明, 库编号, 题型, 知识点 from 组卷 "
                                         "where 试卷名=? and 库编号>0 order by 小题号"),
                          {name});
     }
@@ -73,7 +74,7 @@ TEST_F(AutoSelect, SlotsTakeTheFirstUnchosenQuestionsAndTheRunIsStored)
                                    {2, 4, "解答题", "每题10分", 24, "单选题", "方程的应用"}}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from 组卷 where 试卷名='自动卷' and 库编号=0")), 1);
 
-    EXPECT_FALSE(DBCn.inTransaction());
+    EXPECT_FALSE(CurrentBank().DBCn.inTransaction());
 }
 
 TEST_F(AutoSelect, ASlotWithoutAQuestionStopsTheRunAndWritesNothing)
@@ -110,7 +111,7 @@ TEST_F(AutoSelect, AllQuestionsGivesTheSameQuestionsAgainAndCountsUses)
     ASSERT_TRUE(SelectQuestions(p, cells, {UsageAll, {}}, kToday).stored);
     EXPECT_EQ(chosen(p, 4), (QList<qint64>{1, 2, 8, 3}));
     // From empty: 1 then 2; from 3: 4 then 5.
-    EXPECT_EQ(DBCn.column(QStringLiteral("select 引用次数 from timu where 库编号 in (1, 2, 3, 8) order by 库编号")),
+    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 引用次数 from timu where 库编号 in (1, 2, 3, 8) order by 库编号")),
               (QVariantList{2, 5, 5, 5}));
     EXPECT_EQ(paperRows(QStringLiteral("自动卷")).size(), 4); // replaced, not added
 }
@@ -126,7 +127,7 @@ TEST_F(AutoSelect, AFailureInsideTheWritesLeavesTheBankAsItWas)
     const QString image = bankImage();
     EXPECT_THROW(SelectQuestions(p, cells, {UsageAll, {}}, kToday), std::exception);
     EXPECT_EQ(bankImage(), image);
-    EXPECT_FALSE(DBCn.inTransaction());
+    EXPECT_FALSE(CurrentBank().DBCn.inTransaction());
 }
 
 TEST_F(AutoSelect, APaperWithoutSlotsOnlyClearsItsQuestionRows)

@@ -6,7 +6,7 @@
 #include "assembly/FormSJGS.h"
 #include "assembly/FormZDZJ.h"
 #include "assembly/PaperSetup.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/MdlSYS.h"
@@ -41,7 +41,7 @@ TEST(AutoPaper, HeadingsCarryTheNumeralsChosenInTheWindow)
     PaperFetch = DocFetch{};
     const auto add = [&](const QString& type, const QString& ti) {
         const qint64 id = bank.addRow(QStringLiteral("timu"));
-        DBCn.execute(QStringLiteral("update timu set 题型=?, 题目文本=? where 库编号=?"), {type, ti, id});
+        CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=?, 题目文本=? where 库编号=?"), {type, ti, id});
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::wordFileBytes(ti));
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), test::wordFileBytes(ti + QStringLiteral("答案")));
     };

@@ -7,6 +7,7 @@
 #include "assembly/FormOpenShiJuan.h"
 #include "assembly/FormSJGS.h"
 #include "browse/PaperCentreLink.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Jet.h"
 #include "support/GridColumn.h"
 #include "support/PrintQt.h"
@@ -189,7 +190,7 @@ protected:
     static QString usage()
     {
         QStringList out;
-        for (const QVariantList& r : DBCn.rows(QStringLiteral("select 库编号, 最后引用, 引用次数 from timu order by 库编号")))
+        for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 最后引用, 引用次数 from timu order by 库编号")))
             out << r[0].toString() + QLatin1Char('/') + r[1].toString() + QLatin1Char('/') + r[2].toString();
         return out.join(QLatin1Char(' '));
     }
@@ -218,7 +219,7 @@ TEST_F(AutoWindowRun, SlotsOfOneConditionGetDifferentQuestionsAndTheRunIsStored)
         EXPECT_NE(last, QStringLiteral("2024-05-01 09:00:00"));
     }
     QStringList rows;
-    for (const QVariantList& r : DBCn.rows(QStringLiteral("select 试卷名, 库编号, 大题号, 小题号, 大题名称, 大题说明, 题型 "
+    for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select 试卷名, 库编号, 大题号, 小题号, 大题名称, 大题说明, 题型 "
                                                           "from 组卷 where 库编号>0 order by 小题号")))
         rows << joinRow(r);
     EXPECT_EQ(rows, QStringList({"自动卷|1|1|1|第1题|说明1|选择题", "自动卷|2|1|2|第1题|说明1|选择题"}));
@@ -373,7 +374,7 @@ protected:
     static QStringList schemeRows(const QString& name)
     {
         QStringList out;
-        for (const QVariantList& r : DBCn.rows(QStringLiteral("select 序号, 题型, 出题范围, 难度 from 自动组卷设置 "
+        for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select 序号, 题型, 出题范围, 难度 from 自动组卷设置 "
                                                               "where szm=? order by 序号"), {name}))
             out << joinRow(r);
         return out;

@@ -7,6 +7,7 @@
 #include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
 #include "core/bank/MdlSYS.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/db/Jet.h"
 #include "../logic/AssemblyBank.h"
@@ -567,8 +568,8 @@ TEST_F(MainMenu, AnAddedQuestionGoesBehindThePickedOne)
                       posOf(s, s.TreeView1->topLevelItem(0)->child(1)));
     QApplication::processEvents();
     ASSERT_EQ(s.SelDaTi, 2);
-    CloseRS(rsList);
-    rsList.open(DBCn, QStringLiteral("select * from timu where 库编号=4"));
+    CloseRS(CurrentBank().rsList);
+    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 库编号=4"));
     w->ShowRS(1, true);
     w->SelGridRow = 1;
     w->mtJiaRuShiJuan->trigger();

@@ -2,7 +2,7 @@
 // A fresh bank opened as the program's bank, with a dozen questions of three types and helpers to
 // read the paper tables back. The paper state of the program starts empty in every test.
 #include "assembly/PaperSetup.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
 #include "platform/db/Database.h"
@@ -31,9 +31,9 @@ protected:
     void SetUp() override
     {
         InitProgramPaths();
-        DBPath = bank.path();
+        CurrentBank().DBPath = bank.path();
         OpenDB();
-        ASSERT_TRUE(DBCn.isOpen());
+        ASSERT_TRUE(CurrentBank().DBCn.isOpen());
         resetPaperState();
     }
     void TearDown() override
@@ -42,8 +42,8 @@ protected:
         closeBank();
     }
 
-    static void exec(const QString& sql, const QVariantList& values = {}) { DBCn.execute(sql, values); }
-    static QVariant scalar(const QString& sql, const QVariantList& values = {}) { return DBCn.scalar(sql, values); }
+    static void exec(const QString& sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(sql, values); }
+    static QVariant scalar(const QString& sql, const QVariantList& values = {}) { return CurrentBank().DBCn.scalar(sql, values); }
     static int count(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toInt(); }
 
     // 5 选择题 (ids 1-5), 4 填空题 (6-9), 3 解答题 (10-12); use counts: odd ids never used (null),
@@ -84,7 +84,7 @@ protected:
         QString out;
         for (const char* sql : {"select * from 组卷 order by 编号", "select 库编号, 最后引用, 引用次数 from timu order by 库编号",
                                 "select * from 组卷设置 order by 编号", "select * from dtxx order by id"})
-            for (const QVariantList& r : DBCn.rows(QString::fromUtf8(sql))) {
+            for (const QVariantList& r : CurrentBank().DBCn.rows(QString::fromUtf8(sql))) {
                 for (const QVariant& v : r)
                     out += (v.isNull() ? QStringLiteral("<null>") : v.toString()) + u'|';
                 out += u'\n';

@@ -3,6 +3,7 @@
 
 #include "assembly/AssemblyDraws.h"
 #include "core/bank/MdlSYS.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Jet.h"
 #include "support/PrintQt.h"
 
@@ -107,7 +108,7 @@ TEST_F(Draws, DirectAssemblyBuildsThePaperInTheRecordedFormat)
     const qint64 id = ZJZJPaper[1].values[0].toLongLong();
     EXPECT_EQ(ZJZJPaper[1].values[7].toString(), QStringLiteral("题目%1").arg(id));
     // Only the header row is stored, with the trimmed name and the recorded format.
-    const auto rows = DBCn.rows(QStringLiteral("select 试卷名, 库编号, 试卷格式, 大题号 from 组卷"));
+    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 试卷名, 库编号, 试卷格式, 大题号 from 组卷"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("格式卷"));
     EXPECT_EQ(rows[0][1].toInt(), 0);
@@ -122,7 +123,7 @@ TEST_F(Draws, UseRecordsCountEveryDraw)
     ASSERT_EQ(DirectAssembly(newForm("两次", {row("一", "", "", "解答题", "3"), row("二", "", "", "解答题", "3")}), joined),
               QString());
     const QString today = db::dateTimeText(QDate::currentDate());
-    const auto rows = DBCn.rows(QStringLiteral("select 库编号, 引用次数, 最后引用 from timu where 题型='解答题' order by 库编号"));
+    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 引用次数, 最后引用 from timu where 题型='解答题' order by 库编号"));
     ASSERT_EQ(rows.size(), 3);
     for (const QVariantList& r : rows) {
         const int id = r[0].toInt();
@@ -202,7 +203,7 @@ TEST_F(Draws, HandOverWritesTheHeaderAndKeepsTheFormat)
     ASSERT_EQ(ZDZJPaper.size(), 4u);
     EXPECT_EQ(SJGSToCode(ZDZJPaper[0]), QStringLiteral("31312"));
     EXPECT_EQ(ZDZJPaper[0].name, QStringLiteral("自动"));
-    const auto rows = DBCn.rows(QStringLiteral("select 试卷名, 试卷格式, 库编号 from 组卷"));
+    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 试卷名, 试卷格式, 库编号 from 组卷"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("自动"));
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("31312"));

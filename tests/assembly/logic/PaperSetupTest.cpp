@@ -2,6 +2,7 @@
 #include "AssemblyBank.h"
 
 #include "assembly/PaperSetup.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
 #include "support/PrintQt.h"
@@ -72,7 +73,7 @@ TEST_F(PaperSetup, SaveShiJuanWritesEveryFieldOfTheHeaderRow)
     h.bigCount = 2;
     h.joined = QStringLiteral("'a'b") + QChar(3) + QStringLiteral("'c'd");
     ASSERT_TRUE(SaveShiJuan(h));
-    const auto rows = DBCn.rows(QStringLiteral("select 试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
+    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
                                                "大题名和大题说明, 库编号, 小题号 from 组卷"));
     ASSERT_EQ(rows.size(), 1);
     const QVariantList& r = rows[0];
@@ -129,7 +130,7 @@ TEST_F(PaperSetup, ManualStartOfANewPaper)
     ASSERT_EQ(StartManualAssembly(f, joined), QString());
     EXPECT_EQ(CurSJName, QStringLiteral("新卷"));
     EXPECT_EQ(CurBigQuestion.toInt(), 1);
-    const auto rows = DBCn.rows(QStringLiteral("select 试卷名, 试卷格式, 大题号, 试卷类型 from 组卷"));
+    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 试卷名, 试卷格式, 大题号, 试卷类型 from 组卷"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("新卷"));
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("12112"));

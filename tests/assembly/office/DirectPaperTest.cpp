@@ -1,7 +1,7 @@
 // A direct paper generated in the office: headings with the numerals of the recorded format and the
 // descriptions, answers where the format puts them.
 #include "assembly/AssemblyDraws.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/windows/PaperInWindow.h"
 #include "core/bank/MdlSYS.h"
@@ -46,7 +46,7 @@ protected:
     void add(const QString& type, const QString& ti, const QString& da)
     {
         const qint64 id = bank.addRow(QStringLiteral("timu"));
-        DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
+        CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), wordFile(ti));
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), wordFile(da));
     }

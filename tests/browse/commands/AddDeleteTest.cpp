@@ -3,7 +3,7 @@
 #include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
 #include "core/bank/SettingsStore.h"
@@ -59,7 +59,7 @@ protected:
         ZJMode = QStringLiteral("SDZJ");
     }
 
-    void exec(const char* sql, const QVariantList& values = {}) { DBCn.execute(QString::fromUtf8(sql), values); }
+    void exec(const char* sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(QString::fromUtf8(sql), values); }
 
     // n questions with distinct attributes and no question text; every second one has no section.
     // Each has been used k times. Shows page 1.
@@ -75,8 +75,8 @@ protected:
     }
     void showGrid()
     {
-        CloseRS(rsList);
-        rsList.open(DBCn, QStringLiteral("select * from timu order by 库编号"));
+        CloseRS(CurrentBank().rsList);
+        CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
         w.ShowRS(1, true);
         grid().setTextMatrix(0, 0, QStringLiteral("库编号"));
     }
@@ -124,7 +124,7 @@ protected:
     QStringList paperLayout(const std::map<qint64, QString>& labels)
     {
         db::Recordset rs;
-        rs.open(DBCn, QStringLiteral("select 大题号, 小题号, 库编号 from 组卷 where 试卷名=? and 库编号>0 "
+        rs.open(CurrentBank().DBCn, QStringLiteral("select 大题号, 小题号, 库编号 from 组卷 where 试卷名=? and 库编号>0 "
                                      "order by 大题号, 小题号, 编号"),
                 {CurSJName});
         QStringList out;
@@ -148,7 +148,7 @@ protected:
 
 int count(const char* sql, const QVariantList& values = {})
 {
-    return DBCn.scalar(QString::fromUtf8(sql), values).toInt();
+    return CurrentBank().DBCn.scalar(QString::fromUtf8(sql), values).toInt();
 }
 
 const QString kInPaper = QStringLiteral("此题已经加入到当前试卷中，不能再加入！");
@@ -164,7 +164,7 @@ TEST_F(BrowseCommands, AddsTheQuestionOfTheGridRowWithItsShownAttributes)
     addToPaper(2); // its section is empty in the grid
 
     db::Recordset rs;
-    rs.open(DBCn, QStringLiteral("select 试卷名, 大题号, 小题号, 大题名称, 大题说明, 题型, 教材版本, 章, 节, 知识点, "
+    rs.open(CurrentBank().DBCn, QStringLiteral("select 试卷名, 大题号, 小题号, 大题名称, 大题说明, 题型, 教材版本, 章, 节, 知识点, "
                                  "考试类型, 难度 from 组卷 where 库编号=?"),
             {idAt(2)});
     ASSERT_EQ(rs.recordCount(), 1);
@@ -357,7 +357,7 @@ TEST_F(BrowseCommands, AddsToTheSlideSetOnceAndSaysSo)
     w.mtJiaRuTouYing->trigger();
 
     db::Recordset rs;
-    rs.open(DBCn, QStringLiteral("select 幻灯片名, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 投影片 where 库编号=?"),
+    rs.open(CurrentBank().DBCn, QStringLiteral("select 幻灯片名, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 投影片 where 库编号=?"),
             {idAt(2)});
     ASSERT_EQ(rs.recordCount(), 1);
     const QStringList expected{"投影一", "选择题", "人教版", "第2章", "", "知识点2", "期中考试", "中等"};

@@ -2,7 +2,7 @@
 // category trees, driven through the window's own mouse, key and menu events on a small bank.
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
@@ -88,7 +88,7 @@ protected:
         w->resize(1400, 900);
         w->show();
         w->Form_Load(bank->path());
-        opened(DBCn);
+        opened(CurrentBank().DBCn);
         QApplication::processEvents();
         return *w;
     }
@@ -106,13 +106,13 @@ protected:
     static QStringList texts(const QString& sql, const QVariantList& values = {})
     {
         QStringList out;
-        for (const QVariant& v : DBCn.column(sql, values))
+        for (const QVariant& v : CurrentBank().DBCn.column(sql, values))
             out << (v.isNull() ? QStringLiteral("<null>") : v.toString());
         return out;
     }
     static QString stored(qint64 id, const QString& column)
     {
-        const QVariant v = DBCn.scalar(QStringLiteral("select %1 from timu where 库编号=?").arg(column), {id});
+        const QVariant v = CurrentBank().DBCn.scalar(QStringLiteral("select %1 from timu where 库编号=?").arg(column), {id});
         return v.isNull() ? QStringLiteral("<null>") : v.toString();
     }
 
@@ -422,7 +422,7 @@ TEST_F(GridEdit, CancelInARowsErrorBoxStoresNoFurtherRowAndNamesTheStoredOnes)
         SCOPED_TRACE(c.what);
         load();
         editMode();
-        DBCn.execute(QStringLiteral("create trigger 拒绝 before update of 题号 on timu when old.库编号=%1 "
+        CurrentBank().DBCn.execute(QStringLiteral("create trigger 拒绝 before update of 题号 on timu when old.库编号=%1 "
                                     "begin select raise(abort, '拒绝修改'); end")
                          .arg(idAt(c.failing)));
         boxes.answer(c.answer);
@@ -620,7 +620,7 @@ TEST_F(TreeEdit, RenamingChangesTheRowsOfTheNodeOnly)
         QTreeWidgetItem* n = node(c.tab, renamed);
         ASSERT_NE(n, nullptr);
         db::Recordset rs;
-        rs.open(DBCn, Formmain::TreeNodeQuery(c.tab + 1, n));
+        rs.open(CurrentBank().DBCn, Formmain::TreeNodeQuery(c.tab + 1, n));
         EXPECT_GT(rs.recordCount(), 0);
     }
 }
@@ -638,7 +638,7 @@ TEST_F(TreeEdit, ACancelledOrFailedRenameChangesNothing)
     EXPECT_EQ(chapters(), before);
 
     // The question table refuses: the chapter table keeps its rows too.
-    DBCn.execute("create trigger 拒绝 before update on timu begin select raise(abort, '拒绝修改'); end");
+    CurrentBank().DBCn.execute("create trigger 拒绝 before update on timu begin select raise(abort, '拒绝修改'); end");
     {
         ScriptedMessageBoxes scripted{Answer::Ok, Answer::Cancel};
         rename(0, {"人教版", "第一章"}, "X");
@@ -778,7 +778,7 @@ TEST_F(TreeEdit, DeletingAPaperRemovesItWithItsQuestions)
 TEST_F(TreeEdit, AFailedDeleteKeepsEveryRowAndTheNode)
 {
     load();
-    DBCn.execute("create trigger 拒绝 before delete on timu begin select raise(abort, '拒绝删除'); end");
+    CurrentBank().DBCn.execute("create trigger 拒绝 before delete on timu begin select raise(abort, '拒绝删除'); end");
     ScriptedMessageBoxes scripted{Answer::Yes, Answer::Cancel};
     remove(0, {"人教版", "第一章"});
     ASSERT_EQ(scripted.shown().size(), 2);

@@ -1,7 +1,7 @@
 // "更新知识点": the knowledge points that the questions use and the list table lacks are added to it.
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureBank.h"
@@ -24,21 +24,21 @@ protected:
     void SetUp() override
     {
         InitProgramPaths();
-        DBCn.open(bank.path());
+        CurrentBank().DBCn.open(bank.path());
     }
-    void TearDown() override { DBCn.close(); }
+    void TearDown() override { CurrentBank().DBCn.close(); }
 
     void setUp(const QStringList& listed, const QStringList& used)
     {
         for (const QString& v : listed)
-            DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values (?)"), {v});
+            CurrentBank().DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values (?)"), {v});
         for (const QString& v : used)
-            DBCn.execute(QStringLiteral("insert into timu (知识点) values (?)"), {v});
+            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (知识点) values (?)"), {v});
     }
     QStringList listTable()
     {
         QStringList rows;
-        for (const QVariant& v : DBCn.column(QStringLiteral("select 知识点 from 知识点")))
+        for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 知识点 from 知识点")))
             rows << v.toString();
         std::sort(rows.begin(), rows.end());
         return rows;
@@ -84,10 +84,10 @@ TEST_F(KnowledgePoints, AddsEachNewPartOnceAndNothingElse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DBCn.execute(QStringLiteral("delete from 知识点"));
-        DBCn.execute(QStringLiteral("delete from timu"));
+        CurrentBank().DBCn.execute(QStringLiteral("delete from 知识点"));
+        CurrentBank().DBCn.execute(QStringLiteral("delete from timu"));
         if (!c.used.isEmpty())
-            DBCn.execute(QStringLiteral("insert into timu (知识点) values (null)"));
+            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (知识点) values (null)"));
         setUp(c.listed, c.used);
         QStringList expected = c.listed + c.added;
         std::sort(expected.begin(), expected.end());
@@ -103,7 +103,7 @@ TEST_F(KnowledgePoints, AddsEachNewPartOnceAndNothingElse)
 TEST_F(KnowledgePoints, APointTheTableRefusesLeavesTheListAsItWas)
 {
     setUp({QStringLiteral("函数")}, {QStringLiteral("集合,坏点,数列")});
-    DBCn.execute(QStringLiteral("create trigger refuse before insert on 知识点 when new.知识点='坏点' "
+    CurrentBank().DBCn.execute(QStringLiteral("create trigger refuse before insert on 知识点 when new.知识点='坏点' "
                                 "begin select raise(abort, 'refused'); end"));
     ScriptedMessageBoxes boxes{Answer::No};
     w.msSouSuoXinXi->trigger();

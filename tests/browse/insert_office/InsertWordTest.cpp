@@ -3,7 +3,7 @@
 #include "browse/FormTiShi.h"
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
@@ -56,7 +56,7 @@ protected:
         DocIndexRecord damaged = ReadIdxRec(StoreKind::Dat, wu);
         damaged.daPos += 1e6;
         WriteIdxRec(StoreKind::Dat, wu, damaged);
-        DBCn.close();
+        CurrentBank().DBCn.close();
 
         UserDocUnsaved = false;
         w = std::make_unique<Formmain>(false);
@@ -75,9 +75,9 @@ protected:
 
     static qint64 question(const QVariant& number, const QString& source, const QString& answer = QString())
     {
-        DBCn.execute(QStringLiteral("insert into timu (题号, 试题来源, 考试类型, 教材版本, 答案文本) values (?, ?, ?, ?, ?)"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题号, 试题来源, 考试类型, 教材版本, 答案文本) values (?, ?, ?, ?, ?)"),
                      {number, source, QStringLiteral("月考"), QStringLiteral("人教版"), answer});
-        return DBCn.lastInsertId();
+        return CurrentBank().DBCn.lastInsertId();
     }
     static void setNumbering(const QVariant& mode, const QString& value2) { DFTSet[cChaRuTiHao] = {mode, value2}; }
     static void setInformation(const QVariant& on, const QString& value2) { DFTSet[cChaRuTiMuXinXi] = {on, value2}; }
@@ -93,7 +93,7 @@ protected:
     QString text() const { return w->DocInsert.text(); }
     static int uses(qint64 id)
     {
-        return DBCn.scalar(QStringLiteral("select 引用次数 from timu where 库编号=?"), {id}).toInt();
+        return CurrentBank().DBCn.scalar(QStringLiteral("select 引用次数 from timu where 库编号=?"), {id}).toInt();
     }
 
     test::FixtureStoreBank bank;

@@ -2,7 +2,7 @@
 // fetched from the content store, shown in the embedded office view.
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/SettingsStore.h"
 #include "platform/office/DocPane.h"
@@ -118,7 +118,7 @@ TEST_F(BrowsePreview, AFailedFetchShowsItsTextOnceInThePane)
 
 TEST_F(BrowsePreview, AChapterTreeClickBlanksThePaneBeforeTheList)
 {
-    BankName = QStringLiteral("测试题库");
+    CurrentBank().BankName = QStringLiteral("测试题库");
     w.ShowTreeZJ();
     w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)); // the bank node: every question
     w.TreeView1_MouseUp(1, 0, 0, 0);
@@ -134,7 +134,7 @@ TEST_F(BrowsePreview, AChapterTreeClickBlanksThePaneBeforeTheList)
     w.Combo1->setCurrentIndex(w.Combo1->findText(QStringLiteral("作文")));
     w.TreeView1_MouseUp(1, 0, 0, 0);
     QCoreApplication::processEvents(); // the preview follows the painted grid
-    EXPECT_EQ(rsList.recordCount(), 0);
+    EXPECT_EQ(CurrentBank().rsList.recordCount(), 0);
     EXPECT_EQ(w.DocPreview->documentText().trimmed(), QString());
     EXPECT_EQ(w.PreviewShows, Formmain::PreviewContent::Nothing);
     EXPECT_TRUE(boxes.shown().isEmpty());

@@ -2,7 +2,7 @@
 // their nodes run (checked by the rows the list finds, with and without the type filter).
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "core/bank/SettingsStore.h"
 #include "core/bank/TypeKeys.h"
@@ -42,9 +42,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(bank.open());
-        BankName = QStringLiteral("测试题库");
+        CurrentBank().BankName = QStringLiteral("测试题库");
         DFTSet[cMeiYeTiShu].value1 = 50;
-        OrderBySQL = QStringLiteral(" Order By 题型 ASC");
+        CurrentBank().OrderBySQL = QStringLiteral(" Order By 题型 ASC");
         exec("delete from 章节");
         exec("delete from 知识点");
         exec("delete from 整卷");
@@ -55,7 +55,7 @@ protected:
 
     void exec(const char* sql, const QVariantList& values = {})
     {
-        DBCn.execute(QString::fromUtf8(sql), values);
+        CurrentBank().DBCn.execute(QString::fromUtf8(sql), values);
     }
 
     void fillCategories()
@@ -109,11 +109,11 @@ protected:
     std::set<qint64> listed()
     {
         std::set<qint64> ids;
-        EXPECT_TRUE(rsList.isOpen());
-        if (!rsList.isOpen())
+        EXPECT_TRUE(CurrentBank().rsList.isOpen());
+        if (!CurrentBank().rsList.isOpen())
             return ids;
-        for (rsList.moveFirst(); !rsList.eof(); rsList.moveNext())
-            ids.insert(rsList.value(0).toLongLong());
+        for (CurrentBank().rsList.moveFirst(); !CurrentBank().rsList.eof(); CurrentBank().rsList.moveNext())
+            ids.insert(CurrentBank().rsList.value(0).toLongLong());
         return ids;
     }
 
@@ -340,15 +340,15 @@ TEST_F(BrowseTrees, ListsSortTextInPinyinOrder)
     for (const auto& [type, r] : types)
         rank[QString::fromUtf8(type)] = r;
     {
-        db::Transaction t(DBCn);
+        db::Transaction t(CurrentBank().DBCn);
         exec("insert into 章节 (教材版本, 章) values ('人教版', '第一章'), ('人教版', '第二章')");
         for (int i = 0; i < perType * int(std::size(types)); ++i)
             exec("insert into timu (教材版本, 章, 题型) values ('人教版', ?, ?)",
                  {(i / 10) % 2 ? QStringLiteral("第一章") : QStringLiteral("第二章"), QString::fromUtf8(types[i % std::size(types)].first)});
-        KeepTypeKeys(DBCn, db::Query(QStringLiteral("1"))); // as the programs' writes keep them
+        KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("1"))); // as the programs' writes keep them
         t.commit();
     }
-    FieldNames = TimuFields(DBCn);
+    CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
     DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("0,-1,-1,-1")};
     GetOrderBy();
     w.ShowTreeZJ();
@@ -359,13 +359,13 @@ TEST_F(BrowseTrees, ListsSortTextInPinyinOrder)
         SCOPED_TRACE(qPrintable(path.join(u'/')));
         w.TreeView1->setCurrentItem(node(w.TreeView1, path));
         w.TreeView1_MouseUp(1, 0, 0, 0);
-        ASSERT_TRUE(rsList.isOpen());
-        ASSERT_EQ(rsList.recordCount(), count);
+        ASSERT_TRUE(CurrentBank().rsList.isOpen());
+        ASSERT_EQ(CurrentBank().rsList.recordCount(), count);
         std::vector<int> ranks;
         std::vector<qint64> ids;
-        for (rsList.moveFirst(); !rsList.eof(); rsList.moveNext()) {
-            ranks.push_back(rank.at(rsList.value(QStringLiteral("题型")).toString()));
-            ids.push_back(rsList.value(0).toLongLong());
+        for (CurrentBank().rsList.moveFirst(); !CurrentBank().rsList.eof(); CurrentBank().rsList.moveNext()) {
+            ranks.push_back(rank.at(CurrentBank().rsList.value(QStringLiteral("题型")).toString()));
+            ids.push_back(CurrentBank().rsList.value(0).toLongLong());
         }
         ASSERT_EQ(int(ranks.size()), count);
         EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
@@ -414,7 +414,7 @@ TEST_F(BrowseTrees, TypeFilterOnAQueryWithItsOwnOrderIsValid)
     fillQuestions();
     const db::Query ordered(QStringLiteral("select * from timu where 知识点 like ? or 知识点 is null order by 库编号 desc"),
                             {QStringLiteral("%函数%")});
-    w.OpenList(Formmain::FilteredQuery(ordered, QStringLiteral("选择题"), OrderBySQL));
+    w.OpenList(Formmain::FilteredQuery(ordered, QStringLiteral("选择题"), CurrentBank().OrderBySQL));
     EXPECT_EQ(listed(), (std::set<qint64>{1, 3}));
 }
 
@@ -427,7 +427,7 @@ TEST_F(BrowseTrees, RightClickKeepsTheNodeAndRunsNoQuery)
     w.TreeView2->setCurrentItem(nullptr);
     w.TreeView2_MouseUp(1, 0, 0, 0);
     EXPECT_EQ(w.CurTreeNode, nullptr);
-    EXPECT_FALSE(rsList.isOpen());
+    EXPECT_FALSE(CurrentBank().rsList.isOpen());
 
     w.SSTab1->setCurrentIndex(2);
     QTreeWidgetItem* paper = node(w.TreeView3, {"期中考试", "P1"});
@@ -436,7 +436,7 @@ TEST_F(BrowseTrees, RightClickKeepsTheNodeAndRunsNoQuery)
     EXPECT_EQ(w.CurTreeNode, paper);
     EXPECT_EQ(w.TreeNodeText, "P1");
     EXPECT_EQ(w.MTreeDelItem->text(), "删除试卷");
-    EXPECT_FALSE(rsList.isOpen());
+    EXPECT_FALSE(CurrentBank().rsList.isOpen());
     EXPECT_TRUE(w.CurSQL.isEmpty());
     w.mTreeE->close();
 

@@ -1,6 +1,6 @@
 #include "browse/Formmain.h"
 #include "browse/frmAbout.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 
 #include <QAction>
@@ -52,7 +52,7 @@ void type(QWidget& w, const QString& letters, Qt::KeyboardModifiers modifiers = 
 
 TEST(AboutTest, ShowsTheVersionAndTheOpenBank)
 {
-    BankName = QStringLiteral("初中物理题库");
+    CurrentBank().BankName = QStringLiteral("初中物理题库");
     frmAbout box;
     EXPECT_EQ(box.windowTitle(), QStringLiteral("关于 quorbank"));
     EXPECT_EQ(box.Label1->text(), QStringLiteral("软件版本：  V1.20\n\n当前题库：  初中物理题库"));
@@ -61,7 +61,7 @@ TEST(AboutTest, ShowsTheVersionAndTheOpenBank)
 
 TEST(AboutTest, TheMenuCommandShowsTheBoxModal)
 {
-    BankName = QStringLiteral("示例题库");
+    CurrentBank().BankName = QStringLiteral("示例题库");
     Formmain w(false);
     ModalCatcher catcher;
     ASSERT_TRUE(w.Mabout->isEnabled());

@@ -1,7 +1,7 @@
 #include "AnswerServer.h"
 
 #include "browse/Formmain.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
 #include "core/bank/SettingsStore.h"

@@ -3,7 +3,7 @@
 // bank it was fetched from.
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ProgramState.h"
 #include "core/bank/SettingsStore.h"
@@ -45,7 +45,7 @@ protected:
         storeDoc(first, QStringLiteral("da"), QStringLiteral("甲题的解答"));
         second = bank.addRow(QStringLiteral("timu"), QStringLiteral("乙题的答案文本"));
         storeDoc(second, QStringLiteral("ti"), QStringLiteral("乙题的题干"));
-        DBCn.close();
+        CurrentBank().DBCn.close();
 
         w.InputBox = [](const QString&, const QString&) {
             ADD_FAILURE() << "no question expected";

@@ -2,7 +2,7 @@
 // the part before the answer as the question, "2" the answer; a failed store reports no success.
 #include "browse/Formmain.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/SettingsStore.h"
 #include "platform/office/DocPane.h"
@@ -61,7 +61,7 @@ protected:
         id = bank.addRow(QStringLiteral("timu"));
         storeDoc(id, QStringLiteral("ti"), QStringLiteral("甲题的题干"));
         storeDoc(id, QStringLiteral("da"), QStringLiteral("甲题的解答"));
-        DBCn.close();
+        CurrentBank().DBCn.close();
 
         w.resize(1000, 700);
         w.show();
@@ -154,7 +154,7 @@ TEST_F(PreviewSplitSave, AFailedStoreShowsNoSuccessAndTheGridKeepsTheStoredText)
         ASSERT_TRUE(QDir().rmdir(bin));
         test::writeFile(bin, binBytes);
     }
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {id}).toString(), gridQuestion);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {id}).toString(), gridQuestion);
     EXPECT_EQ(storedText(id, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
 }
 

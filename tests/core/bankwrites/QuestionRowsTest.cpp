@@ -4,6 +4,7 @@
 
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/MdlTiMu.h"
+#include "core/bank/OpenBank.h"
 
 #include <map>
 #include <vector>
@@ -52,7 +53,7 @@ QStringList paperLayout(const QString& paper, const std::map<qint64, QString>& l
 {
     QStringList out;
     db::Recordset rs;
-    rs.open(DBCn, QStringLiteral("select 大题号, 小题号, 库编号 from 组卷 where 试卷名=? and 库编号>0 "
+    rs.open(CurrentBank().DBCn, QStringLiteral("select 大题号, 小题号, 库编号 from 组卷 where 试卷名=? and 库编号>0 "
                                  "order by 大题号, 小题号, 编号"),
             {paper});
     for (; !rs.eof(); rs.moveNext()) {
@@ -116,7 +117,7 @@ TEST_F(QuestionRows, APaperQuestionIsNumberedInsideItsBigQuestion)
     }
     // The new row carries the big question's name and note and the question's attributes.
     db::Recordset rs;
-    rs.open(DBCn, QStringLiteral("select 大题名称, 大题说明, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 组卷 "
+    rs.open(CurrentBank().DBCn, QStringLiteral("select 大题名称, 大题说明, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 组卷 "
                                  "where 试卷名='卷1' and 库编号=102"));
     ASSERT_EQ(rs.recordCount(), 1);
     const QVariantList expected = QVariantList{bq.name, bq.note} + kAttributes;
@@ -145,7 +146,7 @@ TEST_F(QuestionRows, ASlideSetRowCarriesTheQuestionsAttributes)
 {
     InsertSlideQuestion(QStringLiteral("投影一"), 7, kAttributes);
     db::Recordset rs;
-    rs.open(DBCn, QStringLiteral("select 幻灯片名, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 投影片"));
+    rs.open(CurrentBank().DBCn, QStringLiteral("select 幻灯片名, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 投影片"));
     ASSERT_EQ(rs.recordCount(), 1);
     const QVariantList expected = QVariantList{QStringLiteral("投影一"), 7} + kAttributes;
     for (int f = 0; f < expected.size(); ++f)

@@ -4,6 +4,7 @@
 
 #include "core/bank/MdlTiMu.h"
 #include "core/bank/MdlTree.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Like.h"
@@ -42,14 +43,14 @@ void fill()
 {
     qint64 id = 0;
     for (const auto& r : kRows)
-        DBCn.execute(QStringLiteral("insert into timu (库编号, 题型, 题目文本, 知识点) values (?, '选择题', ?, ?)"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into timu (库编号, 题型, 题目文本, 知识点) values (?, '选择题', ?, ?)"),
                      {++id, text(r[0]), text(r[1])});
 }
 
 QStringList ids(const db::Query& where)
 {
     QStringList out;
-    for (const QVariant& v : DBCn.column(QStringLiteral("select 库编号 from timu where ") + where.sql
+    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu where ") + where.sql
                                              + QStringLiteral(" order by 库编号"),
                                          where.values))
         out << v.toString();
@@ -59,23 +60,23 @@ QStringList ids(const db::Query& where)
 // What the index holds equals what it would hold made anew from timu, and the engine finds it whole.
 void expectIndexAgrees()
 {
-    EXPECT_TRUE(SearchIndexFresh(DBCn));
-    const QStringList names = DBCn.columns(QStringLiteral("timu"));
+    EXPECT_TRUE(SearchIndexFresh(CurrentBank().DBCn));
+    const QStringList names = CurrentBank().DBCn.columns(QStringLiteral("timu"));
     QString indexed = QStringLiteral("select rowid");
     QString made = QStringLiteral("select rowid");
     for (const int c : SearchIndexedColumns()) {
         indexed += QStringLiteral(", c%1").arg(c);
         made += QStringLiteral(", \"%1\" || char(1, 1)").arg(names.value(c));
     }
-    EXPECT_EQ(DBCn.rows(indexed + QStringLiteral(" from timu_search order by 1")),
-              DBCn.rows(made + QStringLiteral(" from timu order by 1")));
-    EXPECT_NO_THROW(DBCn.execute(QStringLiteral("insert into timu_search(timu_search) values ('integrity-check')")));
+    EXPECT_EQ(CurrentBank().DBCn.rows(indexed + QStringLiteral(" from timu_search order by 1")),
+              CurrentBank().DBCn.rows(made + QStringLiteral(" from timu order by 1")));
+    EXPECT_NO_THROW(CurrentBank().DBCn.execute(QStringLiteral("insert into timu_search(timu_search) values ('integrity-check')")));
 }
 
 TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
 {
     fill();
-    ASSERT_TRUE(SearchIndexInUse(DBCn));
+    ASSERT_TRUE(SearchIndexInUse(CurrentBank().DBCn));
     const char* const patterns[] = {"函", "数", "像", "图像", "函数", "次函数", "二次函数的图像", "函数的图像还",
                                     "%",  "_",  "'",  "s O'", "\\",   "\\在",   "a",              "A",
                                     "ab", "AB", "Bc", "ABC A", "a_b", "0%正",   "Ω",              "ω",
@@ -102,7 +103,7 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
     for (const char* p : {"函数", "二次函数"}) {
         const db::Query listed = KnowledgePointListed(QString::fromUtf8(p));
         for (const QVariantList& step :
-             DBCn.rows(QStringLiteral("explain query plan select * from timu where ") + listed.sql, listed.values)) {
+             CurrentBank().DBCn.rows(QStringLiteral("explain query plan select * from timu where ") + listed.sql, listed.values)) {
             const QString detail = step.last().toString();
             EXPECT_FALSE(detail == QLatin1String("SCAN timu") || detail.startsWith(QLatin1String("SCAN timu USING")))
                 << p << ": " << detail.toStdString();
@@ -116,7 +117,7 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
 TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
 {
     fill();
-    ASSERT_TRUE(SearchIndexInUse(DBCn));
+    ASSERT_TRUE(SearchIndexInUse(CurrentBank().DBCn));
     const struct {
         const char* what;
         std::function<void()> write;
@@ -127,7 +128,7 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
          "新知识点"},
         {"insert in a transaction",
          [] {
-             db::Transaction t(DBCn);
+             db::Transaction t(CurrentBank().DBCn);
              exec(QStringLiteral("insert into timu (库编号, 知识点) values (21, '事务中')"));
              exec(QStringLiteral("update timu set 知识点='事务中改' where 库编号=21"));
              t.commit();
@@ -136,7 +137,7 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
         {"a new row of a recordset",
          [] {
              db::Recordset rs;
-             rs.open(DBCn, QStringLiteral("select * from timu where 0"));
+             rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 0"));
              rs.addNew();
              rs.setValue(colPoints, QStringLiteral("录入的点"));
              rs.update();
@@ -146,7 +147,7 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
         {"a row of a recordset edited",
          [] {
              db::Recordset rs;
-             rs.open(DBCn, QStringLiteral("select * from timu where 库编号=2"));
+             rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 库编号=2"));
              rs.setValue(colQuestionText, QStringLiteral("另一道题"));
              rs.update();
          },
@@ -167,14 +168,14 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
         {"a recordset row deleted",
          [] {
              db::Recordset rs;
-             rs.open(DBCn, QStringLiteral("select * from timu where 库编号=5"));
+             rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 库编号=5"));
              rs.deleteCurrent();
          },
          "图像"},
         {"usage cleared (no indexed column)", [] { ClearUsage(); }, "图像"},
         {"a rolled-back change",
          [] {
-             db::Transaction t(DBCn);
+             db::Transaction t(CurrentBank().DBCn);
              exec(QStringLiteral("update timu set 知识点='撤销' where 库编号=6"));
              exec(QStringLiteral("delete from timu where 库编号=12"));
          },
@@ -227,7 +228,7 @@ TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
     int calls = 0;
     ASSERT_TRUE(OpenDB(RunStep, [&](int) { ++calls; }).opened);
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(SearchIndexInUse(DBCn));
+    EXPECT_TRUE(SearchIndexInUse(CurrentBank().DBCn));
 }
 
 } // namespace

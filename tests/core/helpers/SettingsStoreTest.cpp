@@ -1,6 +1,6 @@
 #include "HelpersFixture.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/ui/MessageBoxes.h"
@@ -193,21 +193,21 @@ protected:
     void SetUp() override
     {
         SettingsStoreTest::SetUp();
-        FieldNames.clear();
+        CurrentBank().FieldNames.clear();
         for (int i = 0; i < 29; ++i)
-            FieldNames << QStringLiteral("f%1").arg(i);
-        FieldNames[2] = QStringLiteral("章");
-        FieldNames[6] = QStringLiteral("题型");
-        FieldNames[7] = QStringLiteral("题目文本");
-        OrderBySQL = QStringLiteral("unchanged");
+            CurrentBank().FieldNames << QStringLiteral("f%1").arg(i);
+        CurrentBank().FieldNames[2] = QStringLiteral("章");
+        CurrentBank().FieldNames[6] = QStringLiteral("题型");
+        CurrentBank().FieldNames[7] = QStringLiteral("题目文本");
+        CurrentBank().OrderBySQL = QStringLiteral("unchanged");
     }
-    void TearDown() override { FieldNames.clear(); }
+    void TearDown() override { CurrentBank().FieldNames.clear(); }
 
     QString orderBy(const QString& keys, const QString& directions)
     {
         DFTSet[cSouSuoPaiXu] = {keys, directions};
         GetOrderByInBox();
-        return OrderBySQL;
+        return CurrentBank().OrderBySQL;
     }
 };
 
@@ -236,7 +236,7 @@ TEST_F(OrderByTest, KeysAndDirections)
 
 TEST_F(OrderByTest, NamesThatAreNoPlainIdentifierAreQuoted)
 {
-    FieldNames[3] = QStringLiteral("a b\"c");
+    CurrentBank().FieldNames[3] = QStringLiteral("a b\"c");
     ScriptedMessageBoxes none;
     EXPECT_EQ(orderBy(QStringLiteral("3,-1,-1,-1"), QStringLiteral("0,0,0,0")),
               QStringLiteral(" Order By +\"a b\"\"c\" COLLATE zh ASC"));

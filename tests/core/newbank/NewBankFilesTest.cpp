@@ -1,5 +1,5 @@
 // The first content-store files of a new bank.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentStore.h"
@@ -23,14 +23,14 @@ class NewBankFiles : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        DBCn.close();
-        BankOpen = false;
+        CurrentBank().DBCn.close();
+        CurrentBank().BankOpen = false;
     }
     bool open()
     {
         ui::ScriptedMessageBoxes noBoxes;
-        DBPath = bank.path();
-        BankOpen = true;
+        CurrentBank().DBPath = bank.path();
+        CurrentBank().BankOpen = true;
         return OpenBankInBoxes();
     }
     test::FixtureBank bank; // the database only, no store files yet
@@ -42,12 +42,12 @@ TEST_F(NewBankFiles, MakeABankThatOpensAndStoresDocuments)
 {
     CreateStoreFiles(bank.dir(), 34);
     ASSERT_TRUE(open());
-    const ContainerHeader heads[] = {DatCdxHead, DatBinHead, SjkCdxHead, SjkBinHead};
+    const ContainerHeader heads[] = {CurrentBank().DatCdxHead, CurrentBank().DatBinHead, CurrentBank().SjkCdxHead, CurrentBank().SjkBinHead};
     const char* tags[] = {"CDX.", "BIN.", "CDX.", "BIN."};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(QByteArray(heads[i].tag.data(), 4), QByteArray(tags[i])) << i;
         EXPECT_EQ(heads[i].subjectId, 34) << i;
-        EXPECT_EQ(heads[i].idBlock, DatCdxHead.idBlock) << i;
+        EXPECT_EQ(heads[i].idBlock, CurrentBank().DatCdxHead.idBlock) << i;
         EXPECT_GE(heads[i].keyLen, 27) << i;
     }
     // The check block: R and R + the sum of the header bytes.
@@ -59,8 +59,8 @@ TEST_F(NewBankFiles, MakeABankThatOpensAndStoresDocuments)
     EXPECT_EQ(at(4), sum + at(0));
 
     // Documents of both kinds go in and come out through the bank's own shifts.
-    DBCn.execute(QStringLiteral("insert into timu (库编号) values (1)"));
-    DBCn.execute(QStringLiteral("insert into sjk (库编号) values (1)"));
+    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (库编号) values (1)"));
+    CurrentBank().DBCn.execute(QStringLiteral("insert into sjk (库编号) values (1)"));
     StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("ti"), test::docBytes(500, 1));
     StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("da"), test::docBytes(300, 2));
     StoreDocBytes(StoreKind::Sjk, 1, QStringLiteral("ti"), test::docBytes(200, 3));
@@ -121,7 +121,7 @@ TEST_F(NewBankFiles, FilesAreSyncedUnderATemporaryNameThenRenamed)
 
     for (size_t failing = 0; failing < synced.size(); ++failing) {
         SCOPED_TRACE(failing);
-        DBCn.close();
+        CurrentBank().DBCn.close();
         for (const QString& name : kStoreFiles)
             QFile::remove(bank.file(name));
         int syncs = 0;

@@ -1,5 +1,5 @@
 // Generating papers in the office from a small bank whose question documents are real Word files.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/windows/PaperInWindow.h"
 #include "core/bank/ProgramState.h"
@@ -351,7 +351,7 @@ TEST_F(MakePaperTest, FailedQuestionsAreNamedInsteadOfDone)
     const qint64 lost = bank.addRow(QStringLiteral("timu"), QStringLiteral("x"));
     DocIndexRecord bad;
     bad.binNo = 1;
-    bad.tiPos = 5'000'000 + DatPosShift;
+    bad.tiPos = 5'000'000 + CurrentBank().DatPosShift;
     bad.tiLen = 200;
     WriteIdxRec(StoreKind::Dat, lost, bad);
     const qint64 empty = bank.addRow(QStringLiteral("timu"), QStringLiteral("y"));

@@ -2,6 +2,7 @@
 #include "OpenBank.h"
 
 #include "core/bank/MdlTiMu.h"
+#include "core/bank/OpenBank.h"
 #include "platform/db/Jet.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -20,7 +21,7 @@ TEST_F(QuestionRows, UseRecStampsTheTimeAndCountsUses)
 {
     addQuestion(1);
     addQuestion(2);
-    DBCn.execute(QStringLiteral("update timu set 引用次数=4 where 库编号=2"));
+    CurrentBank().DBCn.execute(QStringLiteral("update timu set 引用次数=4 where 库编号=2"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     UseRec(1);
     UseRec(2);
@@ -39,15 +40,15 @@ TEST_F(QuestionRows, UseRecStampsTheTimeAndCountsUses)
 
 TEST_F(QuestionRows, TestRepeatLooksOnlyAtTheNamedPaper)
 {
-    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号) values ('期中', 1), ('期末', 1)"));
-    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('期末', 8, 1, 1)"));
+    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号) values ('期中', 1), ('期末', 1)"));
+    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('期末', 8, 1, 1)"));
     EXPECT_FALSE(TestRepeat(8, "sj", QStringLiteral("期中")));
     EXPECT_TRUE(TestRepeat(8, "sj", QStringLiteral("期末")));
     // A name with a quote is a value, not SQL.
     EXPECT_FALSE(TestRepeat(8, "sj", QStringLiteral("x' or '1'='1")));
-    EXPECT_FALSE(rsWork3.isOpen());
+    EXPECT_FALSE(CurrentBank().rsWork3.isOpen());
 
-    DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('第一讲', 8)"));
+    CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('第一讲', 8)"));
     EXPECT_TRUE(TestRepeat(8, "HD", QStringLiteral("第一讲")));
     EXPECT_FALSE(TestRepeat(8, "sj", QStringLiteral("第一讲")));
 }
@@ -79,18 +80,18 @@ TEST_F(QuestionRows, SaveEditCellStoresByColumnKind)
     addQuestion(1, QStringLiteral("旧文本"));
     for (const CellCase& c : cases) {
         SCOPED_TRACE(QString::number(c.col).toStdString() + " " + c.text.toStdString());
-        DBCn.execute(QStringLiteral("update timu set 最后引用=?, 录入时间=?, 更新时间=? where 库编号=1"), {old, old, old});
+        CurrentBank().DBCn.execute(QStringLiteral("update timu set 最后引用=?, 录入时间=?, 更新时间=? where 库编号=1"), {old, old, old});
         ScriptedMessageBoxes none;
         // false: the caller shows kBadDate
         EXPECT_EQ(SaveEditCell(1, c.col, c.text), !c.dateMessage);
         EXPECT_EQ(kBadDate, QStringLiteral("日期格式不正确！"));
-        const QVariant stored = questionValue(1, DBCn.columns("timu").at(c.col));
+        const QVariant stored = questionValue(1, CurrentBank().DBCn.columns("timu").at(c.col));
         if (c.stored.typeId() == QMetaType::QString)
             EXPECT_EQ(stored.toString(), c.stored.toString());
         else
             EXPECT_DOUBLE_EQ(stored.toDouble(), c.stored.toDouble());
         EXPECT_FALSE(stored.isNull());
-        EXPECT_FALSE(rsWork3.isOpen());
+        EXPECT_FALSE(CurrentBank().rsWork3.isOpen());
     }
 }
 
@@ -112,7 +113,7 @@ TEST_F(QuestionRows, SaveEditCellOnAMissingQuestionGoesToTheErrorBox)
     ui::ErrorScope::run(kSaveEditCellProc, [] { SaveEditCell(99, 11, QStringLiteral("容易")); });
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub SaveEditCell/MdlTiMu")));
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Opening a bank and the blob-file copies.
 #include "OpenBank.h"
 
+#include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/ui/ErrorScope.h"
@@ -19,49 +20,49 @@ using OpenDBTest = OpenBank;
 
 TEST_F(OpenDBTest, SetsTheFolderAndContainerNumbers)
 {
-    EXPECT_EQ(DBDir, bank.dir());
-    EXPECT_FALSE(DBDir.endsWith('/'));
-    EXPECT_EQ(DatBinNo, 1);
-    EXPECT_EQ(SjkBinNo, 1);
+    EXPECT_EQ(CurrentBank().DBDir, bank.dir());
+    EXPECT_FALSE(CurrentBank().DBDir.endsWith('/'));
+    EXPECT_EQ(CurrentBank().DatBinNo, 1);
+    EXPECT_EQ(CurrentBank().SjkBinNo, 1);
 }
 
 TEST_F(OpenDBTest, ASecondBankReplacesTheConnection)
 {
     FixtureBank second(QStringLiteral("second.TDB"));
-    DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('first bank')"));
+    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('first bank')"));
     {
         db::Database other;
         other.open(second.path());
         other.execute(QStringLiteral("update tkbz set id='7' where 编号=3"));
         other.execute(QStringLiteral("update tkbz set id='2' where 编号=4"));
     }
-    rsList.open(DBCn, QStringLiteral("select * from timu"));
-    DBPath = second.path();
+    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
+    CurrentBank().DBPath = second.path();
     OpenDB();
-    EXPECT_EQ(DBDir, second.dir());
-    EXPECT_EQ(DatBinNo, 7);
-    EXPECT_EQ(SjkBinNo, 2);
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
-    rsList.open(DBCn, QStringLiteral("select * from timu"));
-    EXPECT_EQ(rsList.recordCount(), 0);
-    CloseRS(rsList);
+    EXPECT_EQ(CurrentBank().DBDir, second.dir());
+    EXPECT_EQ(CurrentBank().DatBinNo, 7);
+    EXPECT_EQ(CurrentBank().SjkBinNo, 2);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
+    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
+    EXPECT_EQ(CurrentBank().rsList.recordCount(), 0);
+    CloseRS(CurrentBank().rsList);
 }
 
 TEST_F(OpenDBTest, AMissingFileChangesNothing)
 {
     ScriptedMessageBoxes none;
-    DBPath = bank.file(QStringLiteral("无此题库.TDB"));
+    CurrentBank().DBPath = bank.file(QStringLiteral("无此题库.TDB"));
     const BankOpenResult r = OpenDB();
     EXPECT_FALSE(r.opened);
-    EXPECT_EQ(r.message, DBPath + QStringLiteral("\n题库文件不存在！"));
+    EXPECT_EQ(r.message, CurrentBank().DBPath + QStringLiteral("\n题库文件不存在！"));
     // The window shows it.
     ScriptedMessageBoxes boxes{Answer::Ok};
     EXPECT_FALSE(OpenDBInBoxes());
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, DBPath + QStringLiteral("\n题库文件不存在！"));
-    EXPECT_EQ(DBDir, bank.dir());
-    EXPECT_EQ(DBCn.path(), bank.path());
-    EXPECT_TRUE(DBCn.isOpen());
+    EXPECT_EQ(boxes.shown()[0].text, CurrentBank().DBPath + QStringLiteral("\n题库文件不存在！"));
+    EXPECT_EQ(CurrentBank().DBDir, bank.dir());
+    EXPECT_EQ(CurrentBank().DBCn.path(), bank.path());
+    EXPECT_TRUE(CurrentBank().DBCn.isOpen());
 }
 
 TEST_F(OpenDBTest, ADamagedFileGoesToTheErrorBox)
@@ -69,13 +70,13 @@ TEST_F(OpenDBTest, ADamagedFileGoesToTheErrorBox)
     const QString damaged = bank.file(QStringLiteral("damaged.TDB"));
     writeFile(damaged, QByteArray(4096, 'x'));
     ScriptedMessageBoxes boxes{Answer::Cancel};
-    DBPath = damaged;
+    CurrentBank().DBPath = damaged;
     EXPECT_FALSE(OpenDBInBoxes());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("   - Public Sub OpenDB/Module1\n\n")))
         << boxes.shown()[0].text.toStdString();
-    EXPECT_EQ(DatBinNo, 1);
+    EXPECT_EQ(CurrentBank().DatBinNo, 1);
 }
 
 TEST_F(OpenDBTest, AMissingMarkerRowKeepsThePreviousNumberOnNo)
@@ -87,14 +88,14 @@ TEST_F(OpenDBTest, AMissingMarkerRowKeepsThePreviousNumberOnNo)
         other.execute(QStringLiteral("update tkbz set id='5' where 编号=3"));
         other.execute(QStringLiteral("delete from tkbz where 编号=4"));
     }
-    SjkBinNo = 9;
+    CurrentBank().SjkBinNo = 9;
     // Reading column 1 of the empty result fails; 否 goes on with the next step.
     ScriptedMessageBoxes boxes{Answer::No};
-    DBPath = second.path();
+    CurrentBank().DBPath = second.path();
     OpenDBInBoxes();
     EXPECT_EQ(boxes.pending(), 0);
-    EXPECT_EQ(DatBinNo, 5);
-    EXPECT_EQ(SjkBinNo, 9);
+    EXPECT_EQ(CurrentBank().DatBinNo, 5);
+    EXPECT_EQ(CurrentBank().SjkBinNo, 9);
 }
 
 // A bank from elsewhere holding a trigger or a view is no bank of the program's, beside its search
@@ -125,14 +126,14 @@ TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
             for (const QString& st : c.statements)
                 d.execute(st);
         }
-        DBPath = other.path();
+        CurrentBank().DBPath = other.path();
         const BankOpenResult r = OpenDB();
         EXPECT_FALSE(r.opened);
         EXPECT_EQ(r.message, kNoBank);
-        EXPECT_EQ(DBCn.path(), bank.path()); // the open bank stays
+        EXPECT_EQ(CurrentBank().DBCn.path(), bank.path()); // the open bank stays
     }
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_题型序'")).toInt(), 1);
-    EXPECT_TRUE(SearchIndexInUse(DBCn));
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_题型序'")).toInt(), 1);
+    EXPECT_TRUE(SearchIndexInUse(CurrentBank().DBCn));
 }
 
 TEST(CloseRSTest, IgnoresAClosedOrNeverOpenedRecordset)
@@ -149,9 +150,9 @@ protected:
     void SetUp() override
     {
         OpenBank::SetUp();
-        DBCn.execute(QStringLiteral("create table blobs (id integer primary key, info blob)"));
-        DBCn.execute(QStringLiteral("insert into blobs (id) values (1)"));
-        rs.open(DBCn, QStringLiteral("select * from blobs where id=1"));
+        CurrentBank().DBCn.execute(QStringLiteral("create table blobs (id integer primary key, info blob)"));
+        CurrentBank().DBCn.execute(QStringLiteral("insert into blobs (id) values (1)"));
+        rs.open(CurrentBank().DBCn, QStringLiteral("select * from blobs where id=1"));
     }
     db::Recordset rs;
 };
@@ -167,7 +168,7 @@ TEST_F(BlobCopy, RoundTripsTheFileBytes)
     rs.update();
     rs.close();
 
-    rs.open(DBCn, QStringLiteral("select * from blobs where id=1"));
+    rs.open(CurrentBank().DBCn, QStringLiteral("select * from blobs where id=1"));
     // The copy replaces a file of that name, also a hidden one.
     const QString target = bank.file(QStringLiteral(".out.doc"));
     writeFile(target, "an older and longer content than nothing");

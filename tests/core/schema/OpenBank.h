@@ -1,6 +1,6 @@
 #pragma once
 // A fresh bank from the template, opened as the program's bank (DBPath, DBCn).
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "support/FixtureBank.h"
 
@@ -12,20 +12,20 @@ class OpenBank : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DBPath = bank.path();
+        CurrentBank().DBPath = bank.path();
         OpenDB();
-        ASSERT_TRUE(DBCn.isOpen());
+        ASSERT_TRUE(CurrentBank().DBCn.isOpen());
     }
 
     // Adds a question row with the given 库编号 and 题目文本.
     void addQuestion(qint64 id, const QString& text = QString())
     {
-        DBCn.execute(QStringLiteral("insert into timu (库编号, 题型, 题目文本) values (?, '选择题', ?)"), {id, text});
+        CurrentBank().DBCn.execute(QStringLiteral("insert into timu (库编号, 题型, 题目文本) values (?, '选择题', ?)"), {id, text});
     }
 
     QVariant questionValue(qint64 id, const QString& column)
     {
-        return DBCn.scalar(QStringLiteral("select ") + DBCn.checkedColumn(QStringLiteral("timu"), column)
+        return CurrentBank().DBCn.scalar(QStringLiteral("select ") + CurrentBank().DBCn.checkedColumn(QStringLiteral("timu"), column)
                                + QStringLiteral(" from timu where 库编号=?"),
                            {id});
     }

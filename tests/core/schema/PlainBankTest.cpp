@@ -4,6 +4,7 @@
 
 #include "core/bank/MdlTiMu.h"
 #include "core/bank/MdlTree.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
@@ -59,25 +60,25 @@ protected:
 
     void open()
     {
-        DBPath = bank.path();
+        CurrentBank().DBPath = bank.path();
         ASSERT_TRUE(OpenDB().opened);
     }
 
     // The main window's whole-bank list sorted by type, as its sort setting builds it.
     QStringList programList()
     {
-        FieldNames = TimuFields(DBCn);
+        CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
         DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("0,-1,-1,-1")};
         GetOrderBy();
         db::Recordset rs;
-        rs.open(DBCn, QStringLiteral("select * from timu") + OrderBySQL);
+        rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu") + CurrentBank().OrderBySQL);
         QStringList out;
         for (; !rs.eof(); rs.moveNext())
             out << rs.value(colId).toString();
         return out;
     }
 
-    int staleKeys() { return DBCn.scalar(QStringLiteral("select count(*) from timu where 题型序 is not zh_key(题型)")).toInt(); }
+    int staleKeys() { return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 题型序 is not zh_key(题型)")).toInt(); }
 
     FixtureBank bank;
     QStringList expected;
@@ -86,8 +87,8 @@ protected:
 TEST_F(PlainBank, AnOpenedBankIsReadByTheStockShellInTheSameOrder)
 {
     open();
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where sql like '%collate zh%'")).toInt(), 0);
-    EXPECT_FALSE(TimuFields(DBCn).contains(TypeKeyColumn));
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where sql like '%collate zh%'")).toInt(), 0);
+    EXPECT_FALSE(TimuFields(CurrentBank().DBCn).contains(TypeKeyColumn));
     EXPECT_EQ(programList(), expected);
     EXPECT_EQ(shell(bank.path(), QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
     EXPECT_EQ(shell(bank.path(), QStringLiteral("select count(*) from timu")), QString::number(kTypes.size()));
@@ -107,7 +108,7 @@ TEST_F(PlainBank, KeysAnotherToolLeftStaleAreSetAtTheNextOpening)
     CloseDB();
     open();
     EXPECT_EQ(staleKeys(), 0);
-    EXPECT_EQ(programList(), ids(DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
+    EXPECT_EQ(programList(), ids(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
 }
 
 // Every program write of a type keeps its key.
@@ -119,7 +120,7 @@ TEST_F(PlainBank, WritesOfATypeKeepItsKey)
     RenameCategory(QStringLiteral("题型"), QStringLiteral("题型"), db::Query(QStringLiteral("题型=?"), {QStringLiteral("选择题")}),
                    QStringLiteral("单选题"));
     EXPECT_EQ(staleKeys(), 0);
-    EXPECT_EQ(programList(), ids(DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
+    EXPECT_EQ(programList(), ids(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The shipped template: every table with its columns in the order the program addresses them.
 #include "OpenBank.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 
 #include <QMap>
@@ -39,7 +40,7 @@ using Template = OpenBank;
 
 TEST_F(Template, HoldsEveryTableWithItsColumnsInOrder)
 {
-    QStringList tables = DBCn.tables();
+    QStringList tables = CurrentBank().DBCn.tables();
     // The search index an opening adds is no part of the template.
     tables.removeIf([](const QString& t) { return t.startsWith(kSearchIndex); });
     tables.sort();
@@ -47,13 +48,13 @@ TEST_F(Template, HoldsEveryTableWithItsColumnsInOrder)
     expected.sort();
     EXPECT_EQ(tables, expected);
     for (auto it = expectedTables.begin(); it != expectedTables.end(); ++it)
-        EXPECT_EQ(DBCn.columns(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(CurrentBank().DBCn.columns(it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST_F(Template, HasTheFourMarkerRows)
 {
     db::Recordset rs;
-    rs.open(DBCn, QStringLiteral("select 编号, id from tkbz order by 编号"));
+    rs.open(CurrentBank().DBCn, QStringLiteral("select 编号, id from tkbz order by 编号"));
     ASSERT_EQ(rs.recordCount(), 4);
     const QStringList ids{"", "", "1", "1"};
     for (int row = 1; row <= 4; ++row, rs.moveNext()) {
@@ -64,29 +65,29 @@ TEST_F(Template, HasTheFourMarkerRows)
 
 TEST_F(Template, ListTablesHoldPresetsInListOrder)
 {
-    EXPECT_EQ(DBCn.column(QStringLiteral("select 难度 from 难度 order by 编号")),
+    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 难度 from 难度 order by 编号")),
               (QVariantList{"容易", "较易", "中等", "较难", "困难"}));
-    const QVariantList types = DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号"));
+    const QVariantList types = CurrentBank().DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号"));
     EXPECT_TRUE(types.contains("选择题") && types.contains("填空题") && types.contains("解答题"));
     for (const char* table : {"考试类型", "年级", "科类", "试题属性"})
-        EXPECT_GT(DBCn.scalar(QStringLiteral("select count(*) from ") + DBCn.checkedTable(table)).toInt(), 0) << table;
+        EXPECT_GT(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from ") + CurrentBank().DBCn.checkedTable(table)).toInt(), 0) << table;
 }
 
 TEST_F(Template, KeysAreNeverReusedAndTextComparesWithoutCase)
 {
-    DBCn.execute(QStringLiteral("insert into timu (教材版本) values ('PEP')"));
-    const qint64 first = DBCn.lastInsertId();
-    DBCn.execute(QStringLiteral("delete from timu"));
-    DBCn.execute(QStringLiteral("insert into timu (教材版本) values ('PEP')"));
-    EXPECT_GT(DBCn.lastInsertId(), first);
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu where 教材版本=?"), {"pep"}).toInt(), 1);
+    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (教材版本) values ('PEP')"));
+    const qint64 first = CurrentBank().DBCn.lastInsertId();
+    CurrentBank().DBCn.execute(QStringLiteral("delete from timu"));
+    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (教材版本) values ('PEP')"));
+    EXPECT_GT(CurrentBank().DBCn.lastInsertId(), first);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 教材版本=?"), {"pep"}).toInt(), 1);
 }
 
 TEST_F(Template, TreeQueriesUseAnIndex)
 {
     const auto plan = [](const QString& where) {
         db::Recordset rs;
-        rs.open(DBCn, QStringLiteral("explain query plan select * from timu where ") + where, {"x", "y"});
+        rs.open(CurrentBank().DBCn, QStringLiteral("explain query plan select * from timu where ") + where, {"x", "y"});
         QString text;
         for (; !rs.eof(); rs.moveNext())
             text += rs.value(3).toString() + QLatin1Char('\n');

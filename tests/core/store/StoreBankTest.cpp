@@ -1,5 +1,5 @@
 // Opening a bank's content store and starting the next data file.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
@@ -25,7 +25,7 @@ const QString kDamaged = QStringLiteral("题库文件已损坏，无法打开题
 
 QString tkbzValue(int row)
 {
-    return DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {row}).toString();
+    return CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {row}).toString();
 }
 
 } // namespace
@@ -41,17 +41,17 @@ TEST(TestTk, LoadsHeadersShiftsAndRecordPositions)
     ASSERT_TRUE(bank.open());
     EXPECT_TRUE(boxes.shown().isEmpty());
 
-    EXPECT_EQ(DatPosShift, 0xC3);
-    EXPECT_EQ(SjkPosShift, 0x07);
-    EXPECT_EQ(DatCdxHead.subjectId, 24);
-    EXPECT_EQ(QByteArray(DatCdxHead.tag.data(), 4), QByteArray("CDX."));
-    EXPECT_EQ(QByteArray(SjkBinHead.tag.data(), 4), QByteArray("BIN."));
-    for (int len : {DatCdxHeadLen, DatBinHeadLen, SjkCdxHeadLen, SjkBinHeadLen})
+    EXPECT_EQ(CurrentBank().DatPosShift, 0xC3);
+    EXPECT_EQ(CurrentBank().SjkPosShift, 0x07);
+    EXPECT_EQ(CurrentBank().DatCdxHead.subjectId, 24);
+    EXPECT_EQ(QByteArray(CurrentBank().DatCdxHead.tag.data(), 4), QByteArray("CDX."));
+    EXPECT_EQ(QByteArray(CurrentBank().SjkBinHead.tag.data(), 4), QByteArray("BIN."));
+    for (int len : {CurrentBank().DatCdxHeadLen, CurrentBank().DatBinHeadLen, CurrentBank().SjkCdxHeadLen, CurrentBank().SjkBinHeadLen})
         EXPECT_EQ(len, 94);
-    EXPECT_EQ(DatCdxHeadRnd, fileBytes(bank.file("dat.cdx")).mid(33, 60));
-    EXPECT_EQ(SjkBinHeadRnd, fileBytes(bank.file("sjk1.bin")).mid(33, 60));
-    EXPECT_EQ(DatBinNo, 1);
-    EXPECT_EQ(SjkBinNo, 1);
+    EXPECT_EQ(CurrentBank().DatCdxHeadRnd, fileBytes(bank.file("dat.cdx")).mid(33, 60));
+    EXPECT_EQ(CurrentBank().SjkBinHeadRnd, fileBytes(bank.file("sjk1.bin")).mid(33, 60));
+    EXPECT_EQ(CurrentBank().DatBinNo, 1);
+    EXPECT_EQ(CurrentBank().SjkBinNo, 1);
 
     // The record of item 1 follows the key block; item 5 lies four records further.
     EXPECT_EQ(IdxRecPos(StoreKind::Dat, 1), 60 + 34);
@@ -61,12 +61,12 @@ TEST(TestTk, LoadsHeadersShiftsAndRecordPositions)
 TEST(TestTk, DoesNothingWhileNoBankIsTaken)
 {
     test::FixtureStoreBank bank;
-    DBPath = bank.path();
-    BankOpen = false;
+    CurrentBank().DBPath = bank.path();
+    CurrentBank().BankOpen = false;
     ScriptedMessageBoxes boxes;
     EXPECT_FALSE(OpenBankInBoxes());
     EXPECT_TRUE(boxes.shown().isEmpty());
-    EXPECT_FALSE(DBCn.isOpen());
+    EXPECT_FALSE(CurrentBank().DBCn.isOpen());
 }
 
 TEST(TestTk, MissingFileGivesOneMessageAndFalse)
@@ -126,7 +126,7 @@ TEST(MakeNewBin, StartsTheNextFileOnlyAboveTheThreshold)
 {
     test::FixtureStoreBank bank;
     ASSERT_TRUE(bank.open());
-    ASSERT_EQ(BinRollOverAt, 2'000'000'000);
+    ASSERT_EQ(CurrentBank().BinRollOverAt, 2'000'000'000);
     // Bytes after the header and key block of dat1.bin, so the copy's extra byte is visible.
     const QByteArray dat1 = fileBytes(bank.file("dat1.bin")) + QByteArray("\x01\x02\x03", 3);
     writeFile(bank.file("dat1.bin"), dat1);
@@ -137,17 +137,17 @@ TEST(MakeNewBin, StartsTheNextFileOnlyAboveTheThreshold)
     MakeNewBin(pos, QStringLiteral("dat"), file);
     EXPECT_EQ(pos, 2'000'000'000);
     EXPECT_EQ(file.fileName(), bank.file("dat1.bin"));
-    EXPECT_EQ(DatBinNo, 1);
+    EXPECT_EQ(CurrentBank().DatBinNo, 1);
 
     pos = 2'000'000'001;
     MakeNewBin(pos, QStringLiteral("DAT"), file);
-    EXPECT_EQ(DatBinNo, 2);
-    EXPECT_EQ(pos, DatBinHeadLen + 1);
+    EXPECT_EQ(CurrentBank().DatBinNo, 2);
+    EXPECT_EQ(pos, CurrentBank().DatBinHeadLen + 1);
     EXPECT_TRUE(file.isOpen());
     EXPECT_EQ(file.fileName(), bank.file("dat2.bin"));
     file.close();
     // The header, the key block and two more bytes of dat1.bin; the caller writes over the last.
-    EXPECT_EQ(fileBytes(bank.file("dat2.bin")), dat1.left(DatBinHeadLen + 1));
+    EXPECT_EQ(fileBytes(bank.file("dat2.bin")), dat1.left(CurrentBank().DatBinHeadLen + 1));
     EXPECT_EQ(tkbzValue(3), QStringLiteral("2"));
     EXPECT_EQ(tkbzValue(4), QStringLiteral("1"));
 
@@ -157,14 +157,14 @@ TEST(MakeNewBin, StartsTheNextFileOnlyAboveTheThreshold)
     pos = 2'000'000'001;
     MakeNewBin(pos, QStringLiteral("Sjk"), sjk);
     sjk.close();
-    EXPECT_EQ(SjkBinNo, 2);
-    EXPECT_EQ(DatBinNo, 2);
+    EXPECT_EQ(CurrentBank().SjkBinNo, 2);
+    EXPECT_EQ(CurrentBank().DatBinNo, 2);
     EXPECT_TRUE(QFile::exists(bank.file("sjk2.bin")));
     EXPECT_EQ(tkbzValue(4), QStringLiteral("2"));
 
     // A reopened bank appends to the newest files.
-    DatBinNo = SjkBinNo = 0;
+    CurrentBank().DatBinNo = CurrentBank().SjkBinNo = 0;
     ASSERT_TRUE(bank.open());
-    EXPECT_EQ(DatBinNo, 2);
-    EXPECT_EQ(SjkBinNo, 2);
+    EXPECT_EQ(CurrentBank().DatBinNo, 2);
+    EXPECT_EQ(CurrentBank().SjkBinNo, 2);
 }

@@ -1,5 +1,5 @@
 // Fetching and storing documents through the content store, at the byte level.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
@@ -83,7 +83,7 @@ TEST_F(StoreDocs, DocumentsRoundTripWithTheirClosingZero)
         EXPECT_EQ(rec.daLen, n + 5);
         // Stored bytes: scrambled exactly when the document is longer than 96 bytes.
         const QByteArray bin = fileBytes(BinPath(StoreKind::Dat, 1));
-        const QByteArray storedTi = bin.mid(qint64(rec.tiPos) - DatPosShift - 1, n + 1);
+        const QByteArray storedTi = bin.mid(qint64(rec.tiPos) - CurrentBank().DatPosShift - 1, n + 1);
         EXPECT_EQ(storedTi, ScrambleDoc(ti, 0xA5));
         EXPECT_EQ(storedTi == withZero(ti), n <= 96);
 
@@ -186,7 +186,7 @@ TEST_F(StoreDocs, BadRecordsGiveTheFailureTextsAndNoFiles)
         double tiPos, tiLen;
         QString msg;
     };
-    const double shift = DatPosShift;
+    const double shift = CurrentBank().DatPosShift;
     const Case cases[] = {
         {"question beyond the end", binSize + 2 + shift, 10, kEndOfFile},
         {"question cut off by the end", binSize - 5 + shift, 100, kEndOfFile},
@@ -332,14 +332,14 @@ TEST_F(StoreDocs, StoreOfOneQuestionAfterFetchOfAnotherLeavesTheOtherRecord)
     DocFetch f;
     ASSERT_TRUE(GetDoc(f, b, QStringLiteral("tmp")));
     const QByteArray before = rawRecord(StoreKind::Dat, b);
-    ASSERT_EQ(DatIdxRec.seed, 0x22); // the shared buffer holds b's record
+    ASSERT_EQ(CurrentBank().DatIdxRec.seed, 0x22); // the shared buffer holds b's record
 
     StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), docBytes(300, 4));
     EXPECT_EQ(rawRecord(StoreKind::Dat, b), before);
     const DocIndexRecord ra = ReadIdxRec(StoreKind::Dat, a);
     EXPECT_EQ(ra.seed, 0x11);
     EXPECT_EQ(ra.daPos, 0); // nothing of b's answer or question came along
-    EXPECT_EQ(DatIdxRec, ra);
+    EXPECT_EQ(CurrentBank().DatIdxRec, ra);
     DocFetch g;
     ASSERT_TRUE(GetDoc(g, a, QStringLiteral("tmp")));
     EXPECT_EQ(fileBytes(g.tiFile), withZero(docBytes(300, 4)));
@@ -351,22 +351,22 @@ TEST_F(StoreDocs, StoreBeyondTheThresholdStartsTheNextFileAndCarriesTheOtherDocu
     const QByteArray ti = docBytes(5000, 2), da = docBytes(700, 8);
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
     const DocIndexRecord old = ReadIdxRec(StoreKind::Dat, id);
-    const QByteArray storedTi = fileBytes(BinPath(StoreKind::Dat, 1)).mid(qint64(old.tiPos) - DatPosShift - 1, 5001);
+    const QByteArray storedTi = fileBytes(BinPath(StoreKind::Dat, 1)).mid(qint64(old.tiPos) - CurrentBank().DatPosShift - 1, 5001);
 
     // The next append position lies above the threshold: the answer goes into dat2.bin.
-    BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
-    EXPECT_EQ(DatBinNo, 2);
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select id from tkbz where 编号=3")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(CurrentBank().DatBinNo, 2);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=3")).toString(), QStringLiteral("2"));
 
     const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
     EXPECT_EQ(rec.binNo, 2);
-    EXPECT_EQ(rec.daPos - DatPosShift, DatBinHeadLen + 1); // right after the copied header
-    EXPECT_EQ(rec.tiPos - DatPosShift, DatBinHeadLen + 1 + 701); // then the carried question
+    EXPECT_EQ(rec.daPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1); // right after the copied header
+    EXPECT_EQ(rec.tiPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1 + 701); // then the carried question
     const QByteArray dat2 = fileBytes(BinPath(StoreKind::Dat, 2));
-    EXPECT_EQ(dat2.size(), DatBinHeadLen + 701 + 5001);
-    EXPECT_EQ(dat2.left(DatBinHeadLen - 1), fileBytes(BinPath(StoreKind::Dat, 1)).left(DatBinHeadLen - 1));
-    EXPECT_EQ(dat2.mid(DatBinHeadLen + 701), storedTi); // moved unchanged
+    EXPECT_EQ(dat2.size(), CurrentBank().DatBinHeadLen + 701 + 5001);
+    EXPECT_EQ(dat2.left(CurrentBank().DatBinHeadLen - 1), fileBytes(BinPath(StoreKind::Dat, 1)).left(CurrentBank().DatBinHeadLen - 1));
+    EXPECT_EQ(dat2.mid(CurrentBank().DatBinHeadLen + 701), storedTi); // moved unchanged
 
     expectFetched(id, ti, da);
 }
@@ -379,10 +379,10 @@ TEST_F(StoreDocs, StoringAnAnswerCarriesAQuestionFromAnOlderFile)
     // Another store has meanwhile moved the bank on to dat2.bin.
     QFile dat1(BinPath(StoreKind::Dat, 1));
     ASSERT_TRUE(dat1.open(QIODevice::ReadWrite));
-    qint64 pos = BinRollOverAt + 1;
+    qint64 pos = CurrentBank().BinRollOverAt + 1;
     MakeNewBin(pos, QStringLiteral("dat"), dat1);
     dat1.close();
-    ASSERT_EQ(DatBinNo, 2);
+    ASSERT_EQ(CurrentBank().DatBinNo, 2);
 
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
     const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
@@ -424,12 +424,12 @@ TEST_F(StoreDocs, PapersUseTheirOwnFilesAndShift)
     StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("da"), docBytes(3000, 7));
     StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(2000, 3));
     const DocIndexRecord rec = ReadIdxRec(StoreKind::Sjk, paper);
-    EXPECT_EQ(SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
+    EXPECT_EQ(CurrentBank().SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
     EXPECT_EQ(rec.binNo, 1);
     // Positions carry the paper files' shift.
     const QByteArray sjk1 = fileBytes(BinPath(StoreKind::Sjk, 1));
-    EXPECT_EQ(sjk1.mid(qint64(rec.tiPos) - SjkPosShift - 1, 2001), ScrambleDoc(docBytes(2000, 3), 0));
-    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), DatCdxHeadLen - 1); // no question record written
+    EXPECT_EQ(sjk1.mid(qint64(rec.tiPos) - CurrentBank().SjkPosShift - 1, 2001), ScrambleDoc(docBytes(2000, 3), 0));
+    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), CurrentBank().DatCdxHeadLen - 1); // no question record written
     DocFetch f;
     ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(2000, 3)));
@@ -523,13 +523,13 @@ TEST_F(StoreDocs, KeepStoresTheDocumentAndLeavesAnUnreadableOneAlone)
         c.damage(damaged);
         WriteIdxRec(StoreKind::Dat, id, damaged);
         if (c.rollOver)
-            BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, DatBinNo)).size();
+            CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, CurrentBank().DatBinNo)).size();
 
         const QByteArray edited = docBytes(800, 3);
         EXPECT_EQ(StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), edited, UnreadableOther::Keep), c.fault);
-        BinRollOverAt = DefaultBinRollOverAt;
+        CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
         const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
-        EXPECT_EQ(rec.binNo, DatBinNo);
+        EXPECT_EQ(rec.binNo, CurrentBank().DatBinNo);
         DocFetch f;
         ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
         EXPECT_EQ(fileBytes(f.tiFile), withZero(edited));

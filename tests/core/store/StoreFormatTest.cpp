@@ -1,6 +1,7 @@
 // Byte layouts of the content store, the 96-byte table and the check block.
 #include "core/bank/ContentStore.h"
 #include "support/FileBytes.h"
+#include "core/bank/OpenBank.h"
 
 #include <QtEndian>
 #include <QTemporaryDir>
@@ -20,7 +21,7 @@ QByteArray hex(const char* text)
 std::array<quint8, 96> table(double seed)
 {
     Get96B(seed);
-    return My96B;
+    return CurrentBank().My96B;
 }
 
 } // namespace
@@ -112,7 +113,7 @@ TEST(StoreFormat, OnlyDocumentsLongerThan96BytesAreScrambled)
     ASSERT_EQ(stored.size(), 98);
     Get96B(97 + 9);
     for (int i = 0; i < 96; ++i)
-        ASSERT_EQ(quint8(stored[i]), quint8(file[i]) ^ My96B[i]) << i;
+        ASSERT_EQ(quint8(stored[i]), quint8(file[i]) ^ CurrentBank().My96B[i]) << i;
     EXPECT_EQ(stored[96], file[96]);
     EXPECT_EQ(stored[97], '\0');
 

@@ -1,5 +1,5 @@
 // Storing both documents of an item at once: seeds, one data file, the stamp, the record written last.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "platform/os/FileBytes.h"
@@ -29,7 +29,7 @@ protected:
 
     QByteArray stored(const DocIndexRecord& rec, double pos, double len)
     {
-        return fileBytes(BinPath(StoreKind::Dat, rec.binNo)).mid(qint64(pos) - DatPosShift - 1, qint64(len) + 1);
+        return fileBytes(BinPath(StoreKind::Dat, rec.binNo)).mid(qint64(pos) - CurrentBank().DatPosShift - 1, qint64(len) + 1);
     }
 
     test::FixtureStoreBank bank;
@@ -59,7 +59,7 @@ TEST_F(StoreItem, BothDocumentsLieBackToBackAndFetchBack)
         EXPECT_EQ(stored(rec, rec.tiPos, rec.tiLen), ScrambleDoc(ti, rec.seed));
         EXPECT_EQ(stored(rec, rec.tiPos, rec.tiLen) == withZero(ti), c.ti <= 96);
         EXPECT_EQ(stored(rec, rec.daPos, rec.daLen) == withZero(da), c.da <= 96);
-        EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 1)).size(), qint64(rec.daPos) - DatPosShift + c.da);
+        EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 1)).size(), qint64(rec.daPos) - CurrentBank().DatPosShift + c.da);
 
         DocFetch f;
         ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
@@ -102,8 +102,8 @@ TEST_F(StoreItem, PaperStampAndShiftAreKept)
     StoreItemDocs(StoreKind::Sjk, paper, docBytes(2000, 3), docBytes(1000, 4), 46000);
     const DocIndexRecord rec = ReadIdxRec(StoreKind::Sjk, paper);
     EXPECT_EQ(rec.stamp, 46000);
-    EXPECT_EQ(SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
-    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), DatCdxHeadLen - 1); // no question record
+    EXPECT_EQ(CurrentBank().SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
+    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), CurrentBank().DatCdxHeadLen - 1); // no question record
     DocFetch f;
     ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(2000, 3)));
@@ -115,19 +115,19 @@ TEST_F(StoreItem, AQuestionPastTheThresholdTakesItsAnswerIntoTheNewFile)
     const qint64 a = bank.addRow(QStringLiteral("timu"));
     StoreItemDocs(StoreKind::Dat, a, docBytes(500, 1), docBytes(400, 2), 0);
     // The answer alone would cross the threshold: no test is made for it.
-    BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size() + 1;
+    CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size() + 1;
     const qint64 b = bank.addRow(QStringLiteral("timu"));
     StoreItemDocs(StoreKind::Dat, b, docBytes(300, 3), docBytes(700, 4), 0);
     EXPECT_EQ(ReadIdxRec(StoreKind::Dat, b).binNo, 1);
-    EXPECT_EQ(DatBinNo, 1);
+    EXPECT_EQ(CurrentBank().DatBinNo, 1);
 
     // The next question's position lies past it: question and answer both go to dat2.bin.
     const qint64 c = bank.addRow(QStringLiteral("timu"));
     StoreItemDocs(StoreKind::Dat, c, docBytes(600, 5), docBytes(200, 6), 0);
     const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, c);
     EXPECT_EQ(rec.binNo, 2);
-    EXPECT_EQ(rec.tiPos - DatPosShift, DatBinHeadLen + 1);
-    EXPECT_EQ(rec.daPos - DatPosShift, DatBinHeadLen + 1 + 601);
+    EXPECT_EQ(rec.tiPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1);
+    EXPECT_EQ(rec.daPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1 + 601);
     for (qint64 id : {a, b, c}) {
         DocFetch f;
         ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));

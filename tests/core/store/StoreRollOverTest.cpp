@@ -1,6 +1,6 @@
 // Starting the next data file: interrupted at each step, then the program started again; and
 // data files on disk that the bank's markers do not know of.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
@@ -26,7 +26,7 @@ QString tableOf(StoreKind kind)
 
 int marker(StoreKind kind)
 {
-    return DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3}).toInt();
+    return CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3}).toInt();
 }
 
 // A fresh fetch of item id gives back its question document.
@@ -41,14 +41,14 @@ void expectFetched(StoreKind kind, qint64 id, const QByteArray& ti)
 // The program ends and starts again on the bank: the numbers come from the bank alone.
 void restart(test::FixtureStoreBank& bank)
 {
-    DatBinNo = SjkBinNo = 0;
+    CurrentBank().DatBinNo = CurrentBank().SjkBinNo = 0;
     ASSERT_TRUE(bank.open());
 }
 
 // The next store of the kind starts a new data file.
 void fillCurrentFile(StoreKind kind)
 {
-    BinRollOverAt = QFileInfo(BinPath(kind, CurBinNo(kind))).size();
+    CurrentBank().BinRollOverAt = QFileInfo(BinPath(kind, CurBinNo(kind))).size();
 }
 
 } // namespace
@@ -75,7 +75,7 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
             ASSERT_TRUE(bank.open());
             const QString second = BinPath(kind, 2);
             const QString target = step.op == FileOp::Marker                                ? QStringLiteral("tkbz")
-                                   : QByteArray(step.what) == QByteArray("syncing the folder") ? DBDir
+                                   : QByteArray(step.what) == QByteArray("syncing the folder") ? CurrentBank().DBDir
                                                                                                 : second;
             const qint64 a = bank.addRow(tableOf(kind));
             StoreDocBytes(kind, a, QStringLiteral("ti"), docBytes(3000, 1));
@@ -139,8 +139,8 @@ TEST(RollOver, NeverWritesOverADataFileTheMarkerDoesNotKnow)
         const qint64 x = bank.addRow(tableOf(kind));
         StoreDocBytes(kind, x, QStringLiteral("ti"), docBytes(4000, 5));
         ASSERT_EQ(ReadIdxRec(kind, x).binNo, 2);
-        DBCn.execute(QStringLiteral("update tkbz set id='1' where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3});
-        BinRollOverAt = DefaultBinRollOverAt;
+        CurrentBank().DBCn.execute(QStringLiteral("update tkbz set id='1' where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3});
+        CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
         restart(bank);
         ASSERT_EQ(CurBinNo(kind), 1);
         EXPECT_EQ(NextBinNo(kind), 3);

@@ -1,5 +1,5 @@
 // Storing Word documents of the office into the content store.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/WordDoc.h"
@@ -28,7 +28,7 @@ const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Headless);
 QVariant field(const QString& table, qint64 id, int index)
 {
     db::Recordset rs;
-    rs.open(DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(table), {id});
+    rs.open(CurrentBank().DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(table), {id});
     return rs.value(index);
 }
 
@@ -162,7 +162,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
         // The document is stored, then its row cannot be written (a full disk at the last step).
         {"row update refused",
          [&] {
-             DBCn.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON timu "
+             CurrentBank().DBCn.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON timu "
                                          "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
          },
          QStringLiteral("database or disk is full")},
@@ -183,7 +183,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
                 out = QStringLiteral("reached the step after the store");
             });
             FileFault = nullptr;
-            DBCn.execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+            CurrentBank().DBCn.execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
             ASSERT_EQ(boxes.shown().size(), 1);
             EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
             EXPECT_TRUE(boxes.shown()[0].text.contains(c.says)) << boxes.shown()[0].text.toStdString();

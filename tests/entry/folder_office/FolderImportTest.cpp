@@ -1,6 +1,6 @@
 // The paper-folder import window on folders of office-made papers: the listing, ticks, corrections,
 // the pick lists and the storing of whole papers into the original-paper library.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MDLWord.h"
@@ -51,7 +51,7 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
-        FieldNames = DBCn.columns(QStringLiteral("timu"));
+        CurrentBank().FieldNames = CurrentBank().DBCn.columns(QStringLiteral("timu"));
         window = new FormLuRuShiJuan;
     }
     void TearDown() override
@@ -98,10 +98,10 @@ protected:
 
     QVariantList sjkRow(qint64 id)
     {
-        const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select * from sjk where 库编号=?"), {id});
+        const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select * from sjk where 库编号=?"), {id});
         return rows.isEmpty() ? QVariantList() : rows.front();
     }
-    qint64 sjkCount() { return DBCn.scalar(QStringLiteral("select count(*) from sjk")).toLongLong(); }
+    qint64 sjkCount() { return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toLongLong(); }
 
     test::FixtureStoreBank bank;
     QTemporaryDir folder;
@@ -179,7 +179,7 @@ TEST_F(FolderImport, ASecondListingClearsTheFirstAndTheGridGrows)
     grid().setRow(2);
     grid().setCol(colTick);
     EXPECT_TRUE(grid().cellPicture().isNull());
-    EXPECT_EQ(cell(0, 19), FieldNames.at(19)); // the header stays
+    EXPECT_EQ(cell(0, 19), CurrentBank().FieldNames.at(19)); // the header stays
 
     // A smaller folder gives the grid back its first size.
     window->listF(folder.path());
@@ -248,11 +248,11 @@ TEST_F(FolderImport, ClicksTickListedRowsAndTypingCorrectsTheSelectedRows)
 
 TEST_F(FolderImport, PickListsBindTheChapter)
 {
-    DBCn.execute(QStringLiteral("delete from 章节"));
+    CurrentBank().DBCn.execute(QStringLiteral("delete from 章节"));
     const QString quoted = QStringLiteral("第1章 'O'型");
     for (const auto& [book, chapter, section] : {std::tuple{"人教", quoted, "第1节"}, std::tuple{"人教", quoted, "第2节"},
                                                  std::tuple{"人教", QStringLiteral("第2章"), "第3节"}})
-        DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
                      {QString::fromUtf8(book), chapter, QString::fromUtf8(section)});
     grid().setTextMatrix(1, 2, quoted);
     EXPECT_EQ(PaperPickList(grid(), 1, 3), (QStringList{"第1节", "第2节"}));
@@ -329,7 +329,7 @@ TEST_F(FolderImport, StoringTickedPapersWritesRowsRecordsAndTheFilesOwnBytes)
         EXPECT_EQ(test::fileBytes(f.daFile), test::fileBytes(cell(r, colAnswerFile)) + QByteArray(1, '\0'));
         const DocIndexRecord rec = ReadIdxRec(StoreKind::Sjk, id);
         EXPECT_EQ(rec.stamp, today);
-        EXPECT_EQ(rec.binNo, SjkBinNo);
+        EXPECT_EQ(rec.binNo, CurrentBank().SjkBinNo);
         EXPECT_GE(rec.seed, 1);
     }
     EXPECT_EQ(sjkRow(cell(1, 0).toLongLong())[12].toString(), "2023");

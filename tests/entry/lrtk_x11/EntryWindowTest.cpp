@@ -1,7 +1,7 @@
 // The question entry window on a real X server with its two embedded panes: the hand-over from the
 // import window, the marker, the bars, pick lists, typing over a dragged range, a click on the shown
 // row, the close question, and "全部入库" after the import document changed.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "core/windows/FileChooser.h"
 #include "entry/FormDRSJ.h"
@@ -56,10 +56,10 @@ protected:
         bank = new test::FixtureStoreBank;
         InitProgramPaths();
         ASSERT_TRUE(bank->open());
-        FieldNames = DBCn.columns("timu"); // as the main window does when it loads a bank
-        DBCn.execute("delete from 知识点");
+        CurrentBank().FieldNames = CurrentBank().DBCn.columns("timu"); // as the main window does when it loads a bank
+        CurrentBank().DBCn.execute("delete from 知识点");
         for (const char* k : {"电路", "力学"})
-            DBCn.execute("insert into 知识点 values (?)", {QString::fromUtf8(k)});
+            CurrentBank().DBCn.execute("insert into 知识点 values (?)", {QString::fromUtf8(k)});
     }
     static void TearDownTestSuite()
     {
@@ -138,7 +138,7 @@ protected:
         QApplication::processEvents();
     }
 
-    static qint64 questionCount() { return DBCn.scalar("select count(*) from timu").toLongLong(); }
+    static qint64 questionCount() { return CurrentBank().DBCn.scalar("select count(*) from timu").toLongLong(); }
 
     static test::FixtureStoreBank* bank;
     QTemporaryDir dir;
@@ -214,8 +214,8 @@ TEST_F(EntryWindowTest, PicksFillTheDraggedRangeAndKnowledgePointsAddUp)
     EXPECT_LT(w.List1->x(), 0); // parked again
 
     // In another column a pick replaces the text, over every row dragged.
-    DBCn.execute("delete from 难度");
-    DBCn.execute("insert into 难度 values (1, '中等')");
+    CurrentBank().DBCn.execute("delete from 难度");
+    CurrentBank().DBCn.execute("insert into 难度 values (1, '中等')");
     dragCells(w, 4, 2, 11);
     ASSERT_EQ(w.List1->count(), 1);
     item = w.List1->item(0);

@@ -1,7 +1,7 @@
 // Closing the paper import window or the question entry window brings the main window back, which
 // minimised itself to show them; a close the teacher cancelled does not.
 #include "browse/EntryLinks.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "entry/FormDRSJ.h"
 #include "entry/FormLRTK.h"
@@ -28,10 +28,10 @@ TEST(EntryWindowsClosing, BringTheMainWindowBack)
 {
     test::FixtureBank bank;
     InitProgramPaths();
-    DBPath = bank.path();
+    CurrentBank().DBPath = bank.path();
     OpenDB();
-    ASSERT_TRUE(DBCn.isOpen());
-    FieldNames = DBCn.columns("timu");
+    ASSERT_TRUE(CurrentBank().DBCn.isOpen());
+    CurrentBank().FieldNames = CurrentBank().DBCn.columns("timu");
     int back = 0;
     entryLinks().RestoreMainWindow = [&] { ++back; };
 

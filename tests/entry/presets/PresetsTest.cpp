@@ -1,7 +1,7 @@
 #include "entry/FormDRSJ.h"
 #include "entry/FormDRSJ_SZ_GG_XX.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"
@@ -145,16 +145,16 @@ protected:
     void SetUp() override
     {
         test::resetProgramFolder();
-        DBPath = bank.path();
+        CurrentBank().DBPath = bank.path();
         OpenDB();
-        ASSERT_TRUE(DBCn.isOpen());
-        FieldNames = DBCn.columns(QStringLiteral("timu")); // as the main window does when it loads a bank
-        ASSERT_GE(FieldNames.size(), GgxxItemCount);
+        ASSERT_TRUE(CurrentBank().DBCn.isOpen());
+        CurrentBank().FieldNames = CurrentBank().DBCn.columns(QStringLiteral("timu")); // as the main window does when it loads a bank
+        ASSERT_GE(CurrentBank().FieldNames.size(), GgxxItemCount);
         for (const char* c : {"第一章", "第二章", "第三章 'a'"})
-            DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('人教版', ?, '第一节')"),
+            CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('人教版', ?, '第一节')"),
                          {QString::fromUtf8(c)});
-        DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('Unit One', '第一章', '第二节')"));
-        DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values ('力'), ('电')"));
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('Unit One', '第一章', '第二节')"));
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values ('力'), ('电')"));
         QList<split::SplitItem> items(3);
         for (int i = 0; i < 3; ++i) {
             items[i][2] = QStringLiteral("原章");
@@ -165,7 +165,7 @@ protected:
     void TearDown() override
     {
         TiMuFX().clear();
-        FieldNames.clear();
+        CurrentBank().FieldNames.clear();
         CloseDB();
         test::closeBank();
     }
@@ -204,7 +204,7 @@ TEST_F(Presets, FirstUseShowsTheDefaultsAndCreatesTheFile)
         for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(w.Combo1[i]->count(), 27);
             EXPECT_EQ(w.Combo1[i]->currentIndex(), items[i]);
-            EXPECT_EQ(w.Combo1[i]->currentText(), FieldNames[items[i]]);
+            EXPECT_EQ(w.Combo1[i]->currentText(), CurrentBank().FieldNames[items[i]]);
             EXPECT_TRUE(w.Combo2[i]->currentText().isEmpty());
         }
         w.Command2_Click();

@@ -2,7 +2,7 @@
 // or a stored row's documents out of the content store.
 #include "EntryFixture.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "support/StoreDoc.h"
 #include "platform/ui/MessageBoxes.h"
 

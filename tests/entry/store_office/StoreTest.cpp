@@ -2,7 +2,7 @@
 // hand-typed rows.
 #include "EntryFixture.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
@@ -25,13 +25,13 @@ const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Headless);
 
 QVariantList rowOf(qint64 id)
 {
-    const QList<QVariantList> rows = DBCn.rows(QStringLiteral("select * from timu where 库编号=?"), {id});
+    const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select * from timu where 库编号=?"), {id});
     return rows.isEmpty() ? QVariantList() : rows.front();
 }
 
 qint64 questionCount()
 {
-    return DBCn.scalar(QStringLiteral("select count(*) from timu")).toLongLong();
+    return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toLongLong();
 }
 
 class Store : public test::EntryFixture {
@@ -197,12 +197,12 @@ TEST_F(Store, AFullDatabaseIsNamedInChineseWithTheEnginesTextAsDetail)
     // The new row's insert, then, once it is stored, its update.
     for (const char* event : {"INSERT", "UPDATE"}) {
         SCOPED_TRACE(event);
-        DBCn.execute(QStringLiteral("CREATE TRIGGER full BEFORE %1 ON timu "
+        CurrentBank().DBCn.execute(QStringLiteral("CREATE TRIGGER full BEFORE %1 ON timu "
                                     "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
                          .arg(QLatin1String(event)));
         ScriptedMessageBoxes boxes{Answer::No};
         const entry::BatchResult result = entry::storeAllRows(st, list);
-        DBCn.execute(QStringLiteral("DROP TRIGGER full"));
+        CurrentBank().DBCn.execute(QStringLiteral("DROP TRIGGER full"));
         const QString says = entry::kRowNotWritten + QStringLiteral("\ndatabase or disk is full");
         ASSERT_EQ(result.failed.size(), 1);
         EXPECT_TRUE(result.failed[0].reason.startsWith(says)) << result.failed[0].reason.toStdString();

@@ -4,7 +4,7 @@
 // Set "一课", in the order added: q[0] 人教版, q[1] 人教版, q[2] 北师大版, q[3] 人教版, then a question
 // gone from timu. Set "二课": q[1]. Every question has a stored question document; q[0] also an
 // answer document, q[1] its answer as text only.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "exchange/SlideSets.h"
 #include "platform/db/Database.h"
@@ -27,28 +27,28 @@ struct CentreBank {
         const char* editions[] = {"人教版", "人教版", "北师大版", "人教版"};
         const char* texts[] = {"甲题", "乙题", "丙题", "丁题"};
         for (int i = 0; i < 4; ++i) {
-            DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 节, 题目文本, 答案文本, 知识点) values (?, ?, ?, ?, ?, ?)"),
+            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 节, 题目文本, 答案文本, 知识点) values (?, ?, ?, ?, ?, ?)"),
                          {QString::fromUtf8(editions[i]), QStringLiteral("第%1章").arg(i + 1),
                           QStringLiteral("第一节"), QString::fromUtf8(texts[i]), i == 1 ? QStringLiteral("乙答") : QString(),
                           QStringLiteral("点%1").arg(i)});
-            q[i] = DBCn.lastInsertId();
+            q[i] = CurrentBank().DBCn.lastInsertId();
             StoreDocBytes(StoreKind::Dat, q[i], QStringLiteral("ti"), docBytes(400 + i, char(i + 1)));
         }
         StoreDocBytes(StoreKind::Dat, q[0], QStringLiteral("da"), docBytes(300, 9));
-        DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('戊题')"));
-        gone = DBCn.lastInsertId();
-        DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
+        CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('戊题')"));
+        gone = CurrentBank().DBCn.lastInsertId();
+        CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
 
-        exchange::CreateSlideSet(DBCn, kSetOne, {}, {}, {});
+        exchange::CreateSlideSet(CurrentBank().DBCn, kSetOne, {}, {}, {});
         for (qint64 id : {q[0], q[1], q[2], q[3], gone})
             slide(kSetOne, id);
-        exchange::CreateSlideSet(DBCn, kSetTwo, {}, {}, {});
+        exchange::CreateSlideSet(CurrentBank().DBCn, kSetTwo, {}, {}, {});
         slide(kSetTwo, q[1]);
         return true;
     }
     static void slide(const QString& set, qint64 id)
     {
-        DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values (?, ?)"), {set, id});
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values (?, ?)"), {set, id});
     }
 };
 

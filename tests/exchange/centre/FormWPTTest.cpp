@@ -1,5 +1,6 @@
 // The projection centre without the office: the tree per showing and per bank, the set's rows,
 // moves within an edition, deleting sets, and the export of the grid as it stands.
+#include "core/bank/OpenBank.h"
 #include "exchange/FormWPT.h"
 #include "exchange/SetExport.h"
 
@@ -96,7 +97,7 @@ TEST_F(Centre, TheTreeIsRebuiltAtEachShowingAndForAnotherBank)
     clickSet(kSetOne);
     select(2, 2);
 
-    CreateSlideSet(DBCn, QStringLiteral("三课"), {}, {}, {});
+    CreateSlideSet(CurrentBank().DBCn, QStringLiteral("三课"), {}, {}, {});
     w.showCentre();
     EXPECT_EQ(treeNames(), (QStringList{kSetTwo, QStringLiteral("三课"), kSetOne}));
     // Same bank: grid and selection kept.
@@ -107,7 +108,7 @@ TEST_F(Centre, TheTreeIsRebuiltAtEachShowingAndForAnotherBank)
     test::closeBank();
     test::FixtureStoreBank other(test::StoreFilesShape{});
     ASSERT_TRUE(other.open());
-    CreateSlideSet(DBCn, QStringLiteral("别库的课"), {}, {}, {});
+    CreateSlideSet(CurrentBank().DBCn, QStringLiteral("别库的课"), {}, {}, {});
     w.showCentre();
     EXPECT_EQ(treeNames(), QStringList{QStringLiteral("别库的课")});
     EXPECT_EQ(w.MSFlexGrid1->rows(), 1);
@@ -193,7 +194,7 @@ TEST_F(Centre, DeletingASetOrAllAsksAndClearsWhatShowedThem)
         w.mDelWpt_Click();
     }
     EXPECT_EQ(treeNames(), QStringList{kSetTwo});
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from 投影片 where 幻灯片名=?"), {kSetOne}).toInt(), 0);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片 where 幻灯片名=?"), {kSetOne}).toInt(), 0);
     EXPECT_EQ(w.MSFlexGrid1->rows(), 1);
     EXPECT_TRUE(CurWPTName.isEmpty());
 
@@ -208,7 +209,7 @@ TEST_F(Centre, DeletingASetOrAllAsksAndClearsWhatShowedThem)
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("确实要删除所有幻灯片吗？"));
     }
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 0);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 0);
     EXPECT_TRUE(treeNames().isEmpty());
     EXPECT_EQ(w.MSFlexGrid1->rows(), 1);
     EXPECT_TRUE(CurWPTName.isEmpty());

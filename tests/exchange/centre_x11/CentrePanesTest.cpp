@@ -1,5 +1,6 @@
 // The projection centre's two embedded panes on a real X server: what a row shows, saves after a
 // move and after the bank changed, the bars, and an export after edits that were saved.
+#include "core/bank/OpenBank.h"
 #include "exchange/FormWPT.h"
 
 #include "centre/CentreFixture.h"
@@ -125,7 +126,7 @@ TEST_F(CentrePanes, SavesAfterAMoveStoreIntoTheShownQuestion)
     EXPECT_EQ(w->MSFlexGrid1->textMatrix(2, 8).trimmed(), QStringLiteral("改过的集合题干"));
     EXPECT_EQ(w->MSFlexGrid1->textMatrix(2, 9).trimmed(), QStringLiteral("改过的集合解答"));
     EXPECT_EQ(w->MSFlexGrid1->textMatrix(1, 8), QStringLiteral("乙题"));
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {b.q[0]}).toString().trimmed(),
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {b.q[0]}).toString().trimmed(),
               QStringLiteral("改过的集合题干"));
 
     // Exported after the move: the saved documents, in grid order.
@@ -152,7 +153,7 @@ TEST_F(CentrePanes, SavesAfterAMoveStoreIntoTheShownQuestion)
 TEST_F(CentrePanes, NoSaveGoesIntoAnotherBank)
 {
     click(1);
-    const QString firstBank = DBPath;
+    const QString firstBank = CurrentBank().DBPath;
     test::closeBank();
     test::FixtureStoreBank other;
     ASSERT_TRUE(other.open());
@@ -162,8 +163,8 @@ TEST_F(CentrePanes, NoSaveGoesIntoAnotherBank)
     w->Command4_Click();
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, kOtherBank);
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 题目文本 from timu")).toString(), QString());
-    ASSERT_NE(DBPath, firstBank);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu")).toString(), QString());
+    ASSERT_NE(CurrentBank().DBPath, firstBank);
 }
 
 TEST_F(CentrePanes, TheBarsOfBothPanesGoAndComeBack)

@@ -1,7 +1,7 @@
 #pragma once
 // Small resource packages written row by row in the package layout (header row, question and paper
 // rows with their stored blocks), and a snapshot of everything an import may change in a bank.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/TimuColumns.h"
@@ -99,16 +99,16 @@ struct BankSnapshot {
     static BankSnapshot take()
     {
         BankSnapshot s;
-        s.timu = DBCn.rows(QStringLiteral("select * from timu order by 库编号"));
-        s.sjk = DBCn.rows(QStringLiteral("select * from sjk order by 库编号"));
-        s.zhengjuan = DBCn.rows(QStringLiteral("select * from 整卷 order by 编号"));
-        s.shengji = DBCn.rows(QStringLiteral("select * from 升级 order by rowid"));
-        s.tkbz = DBCn.rows(QStringLiteral("select * from tkbz order by 编号"));
-        const QStringList names = QDir(DBDir).entryList({QStringLiteral("*.bin"), QStringLiteral("*.cdx")}, QDir::Files);
+        s.timu = CurrentBank().DBCn.rows(QStringLiteral("select * from timu order by 库编号"));
+        s.sjk = CurrentBank().DBCn.rows(QStringLiteral("select * from sjk order by 库编号"));
+        s.zhengjuan = CurrentBank().DBCn.rows(QStringLiteral("select * from 整卷 order by 编号"));
+        s.shengji = CurrentBank().DBCn.rows(QStringLiteral("select * from 升级 order by rowid"));
+        s.tkbz = CurrentBank().DBCn.rows(QStringLiteral("select * from tkbz order by 编号"));
+        const QStringList names = QDir(CurrentBank().DBDir).entryList({QStringLiteral("*.bin"), QStringLiteral("*.cdx")}, QDir::Files);
         for (const QString& n : names)
-            s.files.insert(n, QCryptographicHash::hash(fileBytes(DBDir + u'/' + n), QCryptographicHash::Sha1));
-        s.datBinNo = DatBinNo;
-        s.sjkBinNo = SjkBinNo;
+            s.files.insert(n, QCryptographicHash::hash(fileBytes(CurrentBank().DBDir + u'/' + n), QCryptographicHash::Sha1));
+        s.datBinNo = CurrentBank().DatBinNo;
+        s.sjkBinNo = CurrentBank().SjkBinNo;
         return s;
     }
     bool operator==(const BankSnapshot&) const = default;

@@ -1,6 +1,7 @@
 // The importer behind the import window, on packages made by the export: a bank's questions and
 // papers with their documents arrive in a second bank of the subject; the repeated-package question;
 // packages that are damaged or of another subject change nothing and never end in "导入完成！".
+#include "core/bank/OpenBank.h"
 #include "exchange/UpdateTK.h"
 
 #include "../import/PackageFixture.h"
@@ -34,27 +35,27 @@ protected:
         test::resetProgramFolder();
         ASSERT_TRUE(a.open());
         for (int i = 0; i < 3; ++i) {
-            DBCn.execute(QStringLiteral("insert into timu (试题来源, 题目文本) values ('源卷', ?)"), {i});
-            const qint64 id = DBCn.lastInsertId();
+            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (试题来源, 题目文本) values ('源卷', ?)"), {i});
+            const qint64 id = CurrentBank().DBCn.lastInsertId();
             StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(300 + i, char(i)));
             if (i != 1)
                 StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(150 + i, char(10 + i)));
             docs.append(test::fetched(StoreKind::Dat, id));
         }
-        DBCn.execute(QStringLiteral("insert into sjk (试题来源) values ('源卷')"));
-        StoreDocBytes(StoreKind::Sjk, DBCn.lastInsertId(), QStringLiteral("ti"), docBytes(700, 5));
-        paperDoc = test::fetched(StoreKind::Sjk, DBCn.lastInsertId());
+        CurrentBank().DBCn.execute(QStringLiteral("insert into sjk (试题来源) values ('源卷')"));
+        StoreDocBytes(StoreKind::Sjk, CurrentBank().DBCn.lastInsertId(), QStringLiteral("ti"), docBytes(700, 5));
+        paperDoc = test::fetched(StoreKind::Sjk, CurrentBank().DBCn.lastInsertId());
 
-        rsList.open(DBCn, QStringLiteral("select * from timu order by 库编号"));
-        rsSjk.open(DBCn, QStringLiteral("select * from sjk"));
+        CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
+        CurrentBank().rsSjk.open(CurrentBank().DBCn, QStringLiteral("select * from sjk"));
         info.KMID = qint16(a.shape.subjectId);
         info.KMCode = kmCodeOf(QStringLiteral("GZWL"));
         info.WeiYiBZ = newWeiYiBZ(info.KMCode);
         setPassword(info, QStringLiteral("口令1"));
         const QString templ = QDir(qEnvironmentVariable("QUOR_DATA_DIR")).filePath(kPackageTemplate);
-        ExportPackage(packagePath, templ, info, QStringLiteral("高中物理"), &rsList, &rsSjk);
-        CloseRS(rsList);
-        CloseRS(rsSjk);
+        ExportPackage(packagePath, templ, info, QStringLiteral("高中物理"), &CurrentBank().rsList, &CurrentBank().rsSjk);
+        CloseRS(CurrentBank().rsList);
+        CloseRS(CurrentBank().rsSjk);
         ASSERT_TRUE(b.open());
     }
 
@@ -84,22 +85,22 @@ TEST_F(UpdateTKTest, ThroughTheWindowQuestionsAndPapersArriveWithTheirDocuments)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, kImportDone);
 
-    const auto rows = DBCn.rows(QStringLiteral("select 库编号, 题目文本, 升级包, 升级包序号 from timu order by 升级包序号"));
+    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 题目文本, 升级包, 升级包序号 from timu order by 升级包序号"));
     ASSERT_EQ(rows.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(rows[i][1].toInt(), i);
         EXPECT_EQ(rows[i][2].toString(), QStringLiteral("资源"));
         EXPECT_EQ(test::fetched(StoreKind::Dat, rows[i][0].toLongLong()), docs[i]) << i;
     }
-    const QVariant paper = DBCn.scalar(QStringLiteral("select 库编号 from sjk"));
+    const QVariant paper = CurrentBank().DBCn.scalar(QStringLiteral("select 库编号 from sjk"));
     EXPECT_EQ(test::fetched(StoreKind::Sjk, paper.toLongLong()), paperDoc);
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select sjbbz from 升级")).toString(), QString::fromLatin1(info.WeiYiBZ));
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select sjbbz from 升级")).toString(), QString::fromLatin1(info.WeiYiBZ));
 }
 
 TEST_F(UpdateTKTest, SkippedPapersAreListedWithTheEnd)
 {
     // Bank b already holds the source's name: with 不导入重名试卷 its questions and paper stay out.
-    DBCn.execute(QStringLiteral("insert into timu (试题来源) values ('源卷')"));
+    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (试题来源) values ('源卷')"));
     FormDaoRu form;
     ASSERT_TRUE(form.ShowUDBinfo(packagePath));
     form.TextPWS->setText(QStringLiteral("口令1"));
@@ -108,7 +109,7 @@ TEST_F(UpdateTKTest, SkippedPapersAreListedWithTheEnd)
     ASSERT_TRUE(form.Command3_Click());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, kImportDone + QStringLiteral("\n\n") + kSkippedPapers + QStringLiteral("\n源卷"));
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 0);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 0);
 }
 
 TEST_F(UpdateTKTest, WrongPasswordImportsNothing)
@@ -148,7 +149,7 @@ TEST_F(UpdateTKTest, RepeatedPackageIsAskedUnderItsTitleUnlessMessagesAreOff)
     ui::ScriptedMessageBoxes none;
     EXPECT_TRUE(importInto(false));
     EXPECT_TRUE(none.shown().isEmpty());
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 3);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 3);
 }
 
 TEST_F(UpdateTKTest, OtherSubjectIsToldOnlyWithMessagesOn)
@@ -176,7 +177,7 @@ TEST_F(UpdateTKTest, FailuresReachTheWindowAsTheyAre)
     ASSERT_TRUE(form.ShowUDBinfo(packagePath));
     form.TextPWS->setText(QStringLiteral("口令1"));
     const test::BankSnapshot before = test::BankSnapshot::take();
-    DBCn.execute(QStringLiteral("create trigger no_more before insert on timu begin select raise(abort, '不收新题'); end"));
+    CurrentBank().DBCn.execute(QStringLiteral("create trigger no_more before insert on timu begin select raise(abort, '不收新题'); end"));
     {
         ui::ScriptedMessageBoxes boxes{Answer::Ok};
         EXPECT_FALSE(form.Command3_Click());
@@ -184,7 +185,7 @@ TEST_F(UpdateTKTest, FailuresReachTheWindowAsTheyAre)
         EXPECT_TRUE(boxes.shown()[0].text.startsWith(kImportFailed + QLatin1Char('\n'))) << boxes.shown()[0].text.toStdString();
         EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("不收新题")));
     }
-    DBCn.execute(QStringLiteral("drop trigger no_more"));
+    CurrentBank().DBCn.execute(QStringLiteral("drop trigger no_more"));
     EXPECT_EQ(test::BankSnapshot::take(), before);
 
     FileFault = [](FileOp op, const QString& path) { return op == FileOp::Write && path.endsWith(QLatin1String("sjk.cdx")) ? ENOSPC : 0; };
@@ -195,7 +196,7 @@ TEST_F(UpdateTKTest, FailuresReachTheWindowAsTheyAre)
         EXPECT_TRUE(boxes.shown()[0].text.startsWith(kImportUnfinished)) << boxes.shown()[0].text.toStdString();
     }
     FileFault = nullptr;
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select sjzt from 升级")).toString(), kImporting);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select sjzt from 升级")).toString(), kImporting);
 }
 
 // Untrusted files: refused when shown or when checked, never imported, and the bank stays as it was.

@@ -1,6 +1,7 @@
 // Opening a package as untrusted input: read-only, its header read once, the whole file checked.
 #include "PackageTestSupport.h"
 
+#include "core/bank/OpenBank.h"
 #include "exchange/Package.h"
 #include "platform/os/Error.h"
 
@@ -23,19 +24,19 @@ protected:
         addItem(bank, QStringLiteral("timu"), 900, 90, QStringLiteral("甲"));
         addItem(bank, QStringLiteral("timu"), 700, std::nullopt);
         addItem(bank, QStringLiteral("sjk"), 1000, 100);
-        rsList.open(DBCn, QStringLiteral("select * from timu"));
-        rsSjk.open(DBCn, QStringLiteral("select * from sjk"));
+        CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
+        CurrentBank().rsSjk.open(CurrentBank().DBCn, QStringLiteral("select * from sjk"));
         info.KMID = 24;
         info.TMXX = QStringLiteral("说明");
         info.WeiYiBZ = newWeiYiBZ("CZWL");
         setPassword(info, QStringLiteral("pw"));
         good = out.filePath(QStringLiteral("good.udb"));
-        ExportPackage(good, packageTemplate(), info, QStringLiteral("初中物理"), &rsList, &rsSjk);
+        ExportPackage(good, packageTemplate(), info, QStringLiteral("初中物理"), &CurrentBank().rsList, &CurrentBank().rsSjk);
     }
     void TearDown() override
     {
-        rsList.close();
-        rsSjk.close();
+        CurrentBank().rsList.close();
+        CurrentBank().rsSjk.close();
     }
 
     // A copy of the good package changed by statements.

@@ -1,6 +1,7 @@
 // Writing a package from the open bank: rows, blocks, the lists left as they were, all or nothing.
 #include "PackageTestSupport.h"
 
+#include "core/bank/OpenBank.h"
 #include "platform/os/Error.h"
 
 #include <QDir>
@@ -17,8 +18,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(bank.open()); }
     void TearDown() override
     {
-        rsList.close();
-        rsSjk.close();
+        CurrentBank().rsList.close();
+        CurrentBank().rsSjk.close();
     }
 
     UDBinfo header()
@@ -47,18 +48,18 @@ TEST_F(PackageExport, RowsAndBlocksAreTheBanksOwn)
     const qint64 shortAnswer = addItem(bank, QStringLiteral("timu"), 96, 5, QStringLiteral("50%"));
     const qint64 paper = addItem(bank, QStringLiteral("sjk"), 3000, 1200, QStringLiteral("期中'卷"));
     const qint64 large = addItem(bank, QStringLiteral("timu"), 70000, 20000);
-    rsList.open(DBCn, QStringLiteral("select * from timu order by 库编号"));
-    rsSjk.open(DBCn, QStringLiteral("select * from sjk order by 库编号"));
-    rsList.setAbsolutePosition(2);
+    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
+    CurrentBank().rsSjk.open(CurrentBank().DBCn, QStringLiteral("select * from sjk order by 库编号"));
+    CurrentBank().rsList.setAbsolutePosition(2);
 
     const UDBinfo info = header();
     const PackageExportResult r =
-        ExportPackage(target(), packageTemplate(), info, QStringLiteral("初中物理"), &rsList, &rsSjk);
+        ExportPackage(target(), packageTemplate(), info, QStringLiteral("初中物理"), &CurrentBank().rsList, &CurrentBank().rsSjk);
     EXPECT_EQ(r.questions, 3);
     EXPECT_EQ(r.papers, 1);
     EXPECT_TRUE(r.leftOutQuestions.isEmpty());
-    EXPECT_EQ(rsList.absolutePosition(), 2);
-    EXPECT_EQ(rsSjk.absolutePosition(), 1);
+    EXPECT_EQ(CurrentBank().rsList.absolutePosition(), 2);
+    EXPECT_EQ(CurrentBank().rsSjk.absolutePosition(), 1);
 
     db::Database pkg;
     pkg.openReadOnly(target());
@@ -79,7 +80,7 @@ TEST_F(PackageExport, RowsAndBlocksAreTheBanksOwn)
         SCOPED_TRACE(it.id);
         const DocIndexRecord rec = ReadIdxRec(it.kind, it.id);
         const QVariantList bankRow =
-            DBCn.rows(QStringLiteral("SELECT * FROM %1 WHERE 库编号=?").arg(it.table), {it.id}).value(0);
+            CurrentBank().DBCn.rows(QStringLiteral("SELECT * FROM %1 WHERE 库编号=?").arg(it.table), {it.id}).value(0);
         // Rows go in list order, so the package numbers follow the bank's here.
         const QVariantList row =
             pkg.rows(QStringLiteral("SELECT * FROM %1 WHERE 题号=?").arg(it.table), {it.id * 10}).value(0);
@@ -105,11 +106,11 @@ TEST_F(PackageExport, PapersOnlyFromAnOpenLibraryList)
     addItem(bank, QStringLiteral("sjk"), 500, 50);
     for (bool libraryOpen : {false, true}) {
         SCOPED_TRACE(libraryOpen);
-        rsList.open(DBCn, QStringLiteral("select * from timu"));
-        rsSjk.close();
+        CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
+        CurrentBank().rsSjk.close();
         if (libraryOpen)
-            rsSjk.open(DBCn, QStringLiteral("select * from sjk"));
-        ExportPackage(target(), packageTemplate(), header(), QString(), &rsList, &rsSjk);
+            CurrentBank().rsSjk.open(CurrentBank().DBCn, QStringLiteral("select * from sjk"));
+        ExportPackage(target(), packageTemplate(), header(), QString(), &CurrentBank().rsList, &CurrentBank().rsSjk);
         db::Database pkg;
         pkg.openReadOnly(target());
         EXPECT_EQ(pkg.scalar(QStringLiteral("SELECT count(*) FROM timu")).toInt(), 1);
@@ -131,8 +132,8 @@ TEST_F(PackageExport, ItemWithoutItsWholeBlocksIsLeftOutAndListed)
     QFile bin(BinPath(StoreKind::Dat, 1));
     ASSERT_TRUE(bin.resize(bin.size() - 1));
 
-    rsList.open(DBCn, QStringLiteral("select * from timu order by 库编号"));
-    const PackageExportResult r = ExportPackage(target(), packageTemplate(), header(), QString(), &rsList, nullptr);
+    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
+    const PackageExportResult r = ExportPackage(target(), packageTemplate(), header(), QString(), &CurrentBank().rsList, nullptr);
     EXPECT_EQ(r.leftOutQuestions, (QList<qint64>{missingBin, cut}));
     // A question with no documents stored has nothing to be cut from: it goes with empty blocks.
     EXPECT_EQ(r.questions, 2);
@@ -146,7 +147,7 @@ TEST_F(PackageExport, FailureLeavesNoFileAndTheOldTargetIntact)
 {
     for (int i = 0; i < 4; ++i)
         addItem(bank, QStringLiteral("timu"), 300, 30);
-    rsList.open(DBCn, QStringLiteral("select * from timu"));
+    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
     // A template whose third question row cannot be written.
     const QString broken = out.filePath(QStringLiteral("broken.dll"));
     ASSERT_TRUE(QFile::copy(packageTemplate(), broken));
@@ -160,10 +161,10 @@ TEST_F(PackageExport, FailureLeavesNoFileAndTheOldTargetIntact)
     writeFile(target(), old);
     for (const QString& name : {QStringLiteral("包.udb"), QStringLiteral("新.udb")}) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_THROW(ExportPackage(target(name), broken, header(), QString(), &rsList, nullptr), Error);
+        EXPECT_THROW(ExportPackage(target(name), broken, header(), QString(), &CurrentBank().rsList, nullptr), Error);
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
                   (QStringList{QStringLiteral("broken.dll"), QStringLiteral("包.udb")}));
     }
     EXPECT_EQ(fileBytes(target()), old);
-    EXPECT_EQ(rsList.absolutePosition(), 1);
+    EXPECT_EQ(CurrentBank().rsList.absolutePosition(), 1);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A bank with stored questions and papers, and packages written from it.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "exchange/PackageExport.h"
@@ -31,7 +31,7 @@ inline qint64 addItem(FixtureStoreBank& bank, const QString& table, int tiBytes,
                       const QString& source = QString())
 {
     const qint64 id = bank.addRow(table, QStringLiteral("答案%1").arg(tiBytes));
-    DBCn.execute(QStringLiteral("UPDATE %1 SET 试题来源=?, 教材版本=?, 题号=? WHERE 库编号=?").arg(table),
+    CurrentBank().DBCn.execute(QStringLiteral("UPDATE %1 SET 试题来源=?, 教材版本=?, 题号=? WHERE 库编号=?").arg(table),
                  {source, QStringLiteral("人教版"), id * 10, id});
     const StoreKind kind = table == QLatin1String("sjk") ? StoreKind::Sjk : StoreKind::Dat;
     std::optional<QByteArray> answer;

@@ -1,5 +1,5 @@
 // The export and import windows of resource packages, with scripted boxes and file dialogs.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
@@ -47,7 +47,7 @@ protected:
             const qint64 id = bank.addRow(QStringLiteral("timu"));
             StoreItemDocs(StoreKind::Dat, id, docBytes(500 + i, char(i)), docBytes(50, char(i)), 0);
         }
-        rsList.open(DBCn, QStringLiteral("select * from timu"));
+        CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
         packageImporter() = [this](Package& pkg, const UDBinfo& info, bool rename, QStringList&) {
             calls.push_back({&pkg, info.toBytes(), rename});
             return importResult();
@@ -56,8 +56,8 @@ protected:
     void TearDown() override
     {
         packageImporter() = nullptr;
-        rsList.close();
-        rsSjk.close();
+        CurrentBank().rsList.close();
+        CurrentBank().rsSjk.close();
     }
 
     QString path(const QString& name) const { return out.filePath(name); }

@@ -2,7 +2,7 @@
 // case, no empty name), an existing set, and a second try after a clash.
 #include "exchange/FormOpenWPT.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlShiJuan.h"
 #include "exchange/SlideSets.h"
 #include "platform/db/Database.h"
@@ -32,8 +32,8 @@ protected:
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
         CurWPTName.clear();
-        CreateSlideSet(DBCn, QStringLiteral("Lesson"), {}, {}, {});
-        CreateSlideSet(DBCn, QStringLiteral("代数"), {}, {}, {});
+        CreateSlideSet(CurrentBank().DBCn, QStringLiteral("Lesson"), {}, {}, {});
+        CreateSlideSet(CurrentBank().DBCn, QStringLiteral("代数"), {}, {}, {});
         dlg.Form_Load();
     }
     void TearDown() override
@@ -43,9 +43,9 @@ protected:
     }
     int rowsNamed(const QString& name)
     {
-        return DBCn.scalar(QStringLiteral("select count(*) from 投影片 where 幻灯片名=?"), {name}).toInt();
+        return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片 where 幻灯片名=?"), {name}).toInt();
     }
-    int allRows() { return DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(); }
+    int allRows() { return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(); }
 
     test::FixtureStoreBank bank;
     FormOpenWPT dlg;
@@ -78,7 +78,7 @@ TEST_F(SetDialog, ANewSetIsWrittenTrimmedWithItsTextsAndBecomesCurrent)
     dlg.Command1_Click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(CurWPTName, QStringLiteral("It's new"));
-    const QList<QVariantList> rows = DBCn.rows(
+    const QList<QVariantList> rows = CurrentBank().DBCn.rows(
         QStringLiteral("select 幻灯片说明, 命题人, 出卷时间, 库编号 from 投影片 where 幻灯片名=?"), {CurWPTName});
     EXPECT_EQ(rows, (QList<QVariantList>{{QStringLiteral("复习"), QStringLiteral("李老师"),
                                           QStringLiteral("2024-05-01 08:00:00"), 0}}));

@@ -3,7 +3,7 @@
 #include "exchange/SetExport.h"
 #include "exchange/SlideSets.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/FileChooser.h"
@@ -34,19 +34,19 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
-        BankName = QStringLiteral("物理题库");
+        CurrentBank().BankName = QStringLiteral("物理题库");
     }
     void TearDown() override { test::closeBank(); }
 
     static void slide(const QString& set, qint64 id)
     {
-        DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values (?, ?)"), {set, id});
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values (?, ?)"), {set, id});
     }
     qint64 question(const QString& edition, const QString& text)
     {
-        DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 题目文本) values (?, ?, ?)"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 题目文本) values (?, ?, ?)"),
                      {edition, QStringLiteral("第一章"), text});
-        return DBCn.lastInsertId();
+        return CurrentBank().DBCn.lastInsertId();
     }
 
     test::FixtureStoreBank bank;
@@ -55,18 +55,18 @@ protected:
 TEST_F(SlideSets, NamesAreDistinctNonEmptyAndInPinyinOrder)
 {
     for (const char* n : {"物理", "化学", "Alpha", "代数", "物理", ""})
-        CreateSlideSet(DBCn, QString::fromUtf8(n), {}, {}, {});
+        CreateSlideSet(CurrentBank().DBCn, QString::fromUtf8(n), {}, {}, {});
     slide(QString(), 5); // a row without a name lists nothing
-    EXPECT_EQ(SlideSetNames(DBCn), (QStringList{QStringLiteral("Alpha"), QStringLiteral("代数"),
+    EXPECT_EQ(SlideSetNames(CurrentBank().DBCn), (QStringList{QStringLiteral("Alpha"), QStringLiteral("代数"),
                                                 QStringLiteral("化学"), QStringLiteral("物理")}));
 }
 
 TEST_F(SlideSets, ANewSetIsStoredTrimmedAndClashesIgnoreBlanksAndCase)
 {
-    CreateSlideSet(DBCn, QStringLiteral("  Lesson'1 "), QStringLiteral("说明"), QStringLiteral("王"),
+    CreateSlideSet(CurrentBank().DBCn, QStringLiteral("  Lesson'1 "), QStringLiteral("说明"), QStringLiteral("王"),
                    QStringLiteral("2024-05-01 08:00:00"));
     const QList<QVariantList> rows =
-        DBCn.rows(QStringLiteral("select 幻灯片名, 幻灯片说明, 命题人, 出卷时间, 库编号 from 投影片"));
+        CurrentBank().DBCn.rows(QStringLiteral("select 幻灯片名, 幻灯片说明, 命题人, 出卷时间, 库编号 from 投影片"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("Lesson'1"));
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("说明"));
@@ -80,7 +80,7 @@ TEST_F(SlideSets, ANewSetIsStoredTrimmedAndClashesIgnoreBlanksAndCase)
     } cases[] = {{"Lesson'1", true}, {"Lesson'1 ", true}, {"LESSON'1", true}, {" lesson'1", true},
                  {"Lesson'2", false}, {"Lesson", false},   {"x' or '1'='1", false}};
     for (const auto& c : cases)
-        EXPECT_EQ(SlideSetExists(DBCn, QString::fromUtf8(c.name)), c.exists) << c.name;
+        EXPECT_EQ(SlideSetExists(CurrentBank().DBCn, QString::fromUtf8(c.name)), c.exists) << c.name;
 }
 
 TEST_F(SlideSets, RowsComeInTheOrderAddedWithGoneQuestionsMarked)
@@ -88,14 +88,14 @@ TEST_F(SlideSets, RowsComeInTheOrderAddedWithGoneQuestionsMarked)
     const qint64 a = question(QStringLiteral("人教版"), QStringLiteral("甲题"));
     const qint64 b = question(QStringLiteral("人教版"), QStringLiteral("乙题"));
     const qint64 gone = question(QStringLiteral("人教版"), QStringLiteral("丙题"));
-    DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
-    CreateSlideSet(DBCn, QStringLiteral("一课"), {}, {}, {});
+    CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
+    CreateSlideSet(CurrentBank().DBCn, QStringLiteral("一课"), {}, {}, {});
     slide(QStringLiteral("一课"), b);
     slide(QStringLiteral("别课"), a);
     slide(QStringLiteral("一课"), gone);
     slide(QStringLiteral("一课"), a);
 
-    const QList<SlideRow> rows = SlideSetRows(DBCn, QStringLiteral("一课"));
+    const QList<SlideRow> rows = SlideSetRows(CurrentBank().DBCn, QStringLiteral("一课"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].id, b);
     EXPECT_FALSE(rows[0].gone);
@@ -111,15 +111,15 @@ TEST_F(SlideSets, RowsComeInTheOrderAddedWithGoneQuestionsMarked)
 
 TEST_F(SlideSets, DeletesTakeOneSetWhateverItsCaseOrAll)
 {
-    CreateSlideSet(DBCn, QStringLiteral("Set'A"), {}, {}, {});
+    CreateSlideSet(CurrentBank().DBCn, QStringLiteral("Set'A"), {}, {}, {});
     slide(QStringLiteral("set'a"), 3);
-    CreateSlideSet(DBCn, QStringLiteral("B"), {}, {}, {});
+    CreateSlideSet(CurrentBank().DBCn, QStringLiteral("B"), {}, {}, {});
     slide(QStringLiteral("B"), 4);
-    DeleteSlideSet(DBCn, QStringLiteral("SET'A"));
-    EXPECT_EQ(SlideSetNames(DBCn), QStringList{QStringLiteral("B")});
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 2);
-    DeleteAllSlideSets(DBCn);
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 0);
+    DeleteSlideSet(CurrentBank().DBCn, QStringLiteral("SET'A"));
+    EXPECT_EQ(SlideSetNames(CurrentBank().DBCn), QStringList{QStringLiteral("B")});
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 2);
+    DeleteAllSlideSets(CurrentBank().DBCn);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 0);
 }
 
 // ---------------------------------------------------------------- set export
@@ -156,7 +156,7 @@ TEST_F(SetDocument, QuestionsGoInTheOrderGivenWithTheStoresDocumentsAndGoneOnesL
 {
     const QList<SetRow> rows{row(textAnswer, "乙"), row(0, "删"), row(withAnswer, "甲"), row(withAnswer, "再")};
     const QString path = out.filePath(QStringLiteral("课.QVTY"));
-    EXPECT_EQ(WriteSetDocument(path, templateFile, rows, BankName), QStringList());
+    EXPECT_EQ(WriteSetDocument(path, templateFile, rows, CurrentBank().BankName), QStringList());
 
     // The written file opens with the store, as quorshow opens it.
     qvty::Document doc;
@@ -194,7 +194,7 @@ TEST_F(SetDocument, QuestionsGoInTheOrderGivenWithTheStoresDocumentsAndGoneOnesL
 TEST_F(SetDocument, AnEmptySetGivesOnlyTheSettingsRow)
 {
     const QString path = out.filePath(QStringLiteral("空.QVTY"));
-    WriteSetDocument(path, templateFile, {row(0, "删")}, BankName);
+    WriteSetDocument(path, templateFile, {row(0, "删")}, CurrentBank().BankName);
     db::Database d;
     d.open(path);
     EXPECT_EQ(d.scalar(QStringLiteral("select count(*) from tm")).toInt(), 0);
@@ -211,7 +211,7 @@ TEST_F(SetDocument, AFailureMidWayLeavesTheOldFileAndNoTemporaryOne)
             throw Error(QStringLiteral("磁盘已满"));
         return FetchDocQuietly(rec, id, folder);
     };
-    EXPECT_THROW(WriteSetDocument(path, templateFile, {row(withAnswer, "甲"), row(textAnswer, "乙")}, BankName, failing),
+    EXPECT_THROW(WriteSetDocument(path, templateFile, {row(withAnswer, "甲"), row(textAnswer, "乙")}, CurrentBank().BankName, failing),
                  Error);
     EXPECT_EQ(ReadWholeFile(path), QByteArray("old contents"));
     EXPECT_EQ(leftovers(), QStringList{QStringLiteral("旧.QVTY")});

@@ -1,5 +1,5 @@
 // A batch change killed while its transaction is under way leaves all its rows or none.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "maintenance/ChapterWorkbooks.h"
 #include "support/FixtureBank.h"
@@ -44,10 +44,10 @@ TEST(BatchChangeKill, KilledInsideTheDatabaseHalfLeavesAllOrNone)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            DBPath = bank.path();
+            CurrentBank().DBPath = bank.path();
             OpenDB();
             BatchChangeChapters(rows);
-            _exit(DBCn.isOpen() ? 0 : 3);
+            _exit(CurrentBank().DBCn.isOpen() ? 0 : 3);
         }
         QElapsedTimer clock;
         clock.start();

@@ -1,4 +1,5 @@
 // The chapter tree and the commands on a node: found by stored values, written in one transaction.
+#include "core/bank/OpenBank.h"
 #include "core/bankwrites/BankRows.h"
 
 #include "maintenance/ChapterStatements.h"
@@ -43,7 +44,7 @@ protected:
     static QStringList triples(const QString& table)
     {
         QStringList out;
-        for (const QVariantList& r : DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from ") + table
+        for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from ") + table
                                                + QStringLiteral(" order by 编号")))
             out << show(r[0]) + u'|' + show(r[1]) + u'|' + show(r[2]);
         return out;
@@ -52,7 +53,7 @@ protected:
     static QStringList questionRows()
     {
         QStringList out;
-        for (const QVariantList& r : DBCn.rows(QStringLiteral("select 库编号, 教材版本, 章, 节 from timu order by 库编号")))
+        for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 教材版本, 章, 节 from timu order by 库编号")))
             out << r[0].toString() + u':' + show(r[1]) + u'|' + show(r[2]) + u'|' + show(r[3]);
         return out;
     }

@@ -1,7 +1,7 @@
 // A batch change of 10,000 chapter rows killed at random moments: the bank keeps all of it or none.
 #include "maintenance/ChapterWorkbooks.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "platform/db/Database.h"
 #include "support/FixtureBank.h"
@@ -16,16 +16,16 @@ using namespace quor;
 TEST(BatchChangeKilled, KeepsAllOrNone)
 {
     test::FixtureBank bank;
-    DBPath = bank.path();
-    BankOpen = true;
+    CurrentBank().DBPath = bank.path();
+    CurrentBank().BankOpen = true;
     ASSERT_TRUE(OpenDB().opened);
     QList<QStringList> rows;
     {
-        db::Transaction t(DBCn);
+        db::Transaction t(CurrentBank().DBCn);
         for (int i = 0; i < 10000; ++i) {
             const QVariantList place{QStringLiteral("旧版"), QStringLiteral("章%1").arg(i / 100), QStringLiteral("节%1").arg(i)};
-            DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"), place);
-            DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 节) values (?, ?, ?)"), place);
+            CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"), place);
+            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 节) values (?, ?, ?)"), place);
             rows.append({place[0].toString(), place[1].toString(), place[2].toString(), QStringLiteral("新版"),
                          place[1].toString(), place[2].toString()});
         }
@@ -33,7 +33,7 @@ TEST(BatchChangeKilled, KeepsAllOrNone)
     }
     CloseDB();
     auto changed = [](const QString& table) {
-        return DBCn.scalar(QStringLiteral("select count(*) from %1 where 教材版本='新版'").arg(table)).toInt();
+        return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from %1 where 教材版本='新版'").arg(table)).toInt();
     };
 
     qint64 runNs = 0;
@@ -50,8 +50,8 @@ TEST(BatchChangeKilled, KeepsAllOrNone)
             ASSERT_TRUE(OpenDB().opened);
             EXPECT_EQ(changed(QStringLiteral("章节")), 10000);
             EXPECT_EQ(changed(QStringLiteral("timu")), 10000);
-            DBCn.execute(QStringLiteral("update 章节 set 教材版本='旧版'"));
-            DBCn.execute(QStringLiteral("update timu set 教材版本='旧版'"));
+            CurrentBank().DBCn.execute(QStringLiteral("update 章节 set 教材版本='旧版'"));
+            CurrentBank().DBCn.execute(QStringLiteral("update timu set 教材版本='旧版'"));
             CloseDB();
             continue;
         }
@@ -62,10 +62,10 @@ TEST(BatchChangeKilled, KeepsAllOrNone)
         EXPECT_TRUE((chapters == 0 && questions == 0) || (chapters == 10000 && questions == 10000))
             << "round " << round << ": " << chapters << " chapters, " << questions << " questions";
         if (chapters) {
-            DBCn.execute(QStringLiteral("update 章节 set 教材版本='旧版'"));
-            DBCn.execute(QStringLiteral("update timu set 教材版本='旧版'"));
+            CurrentBank().DBCn.execute(QStringLiteral("update 章节 set 教材版本='旧版'"));
+            CurrentBank().DBCn.execute(QStringLiteral("update timu set 教材版本='旧版'"));
         }
         CloseDB();
     }
-    BankOpen = false;
+    CurrentBank().BankOpen = false;
 }

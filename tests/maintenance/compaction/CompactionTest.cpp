@@ -4,7 +4,7 @@
 #include "maintenance/FormPKG.h"
 
 #include "core/bank/BankReplace.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
@@ -41,7 +41,7 @@ Contents contents()
     Contents out;
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
         const QString table = kind == StoreKind::Dat ? QStringLiteral("timu") : QStringLiteral("sjk");
-        for (const QVariant& v : DBCn.column(QStringLiteral("select 库编号 from ") + table + QStringLiteral(" order by 库编号"))) {
+        for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 库编号 from ") + table + QStringLiteral(" order by 库编号"))) {
             const qint64 id = v.toLongLong();
             DocFetch f;
             const bool ok = kind == StoreKind::Dat ? GetDoc(f, id, QStringLiteral("test")) : GetDocSJ(f, id, QStringLiteral("test"));
@@ -78,7 +78,7 @@ QStringList leftovers(const QString& dir, const QString& dbName)
 // As the main window lets go of its bank for the swap: the lock stays held.
 void release()
 {
-    CloseRS(rsList);
+    CloseRS(CurrentBank().rsList);
     CloseDB(true);
 }
 
@@ -107,22 +107,22 @@ struct Sample {
         const qint64 noAnswer = bank.addRow(QStringLiteral("timu"));
         StoreItemDocs(StoreKind::Dat, noAnswer, docBytes(96, 4), std::nullopt, 1);
         // Data file 2 gets a live question and a deleted one; file 3 only a deleted one.
-        BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+        CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
         const qint64 second = bank.addRow(QStringLiteral("timu"));
         StoreItemDocs(StoreKind::Dat, second, docBytes(3000, 5), docBytes(97, 5), 1);
         const qint64 gone2 = bank.addRow(QStringLiteral("timu"));
         StoreItemDocs(StoreKind::Dat, gone2, docBytes(2000, 6), docBytes(1, 6), 1);
-        BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 2)).size();
+        CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 2)).size();
         const qint64 gone3 = bank.addRow(QStringLiteral("timu"));
         StoreItemDocs(StoreKind::Dat, gone3, docBytes(4000, 7), std::nullopt, 1);
-        BinRollOverAt = DefaultBinRollOverAt;
+        CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
         const qint64 paper = bank.addRow(QStringLiteral("sjk"));
         StoreItemDocs(StoreKind::Sjk, paper, docBytes(8000, 8), docBytes(97, 8), 1);
         StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(8100, 9));
         const qint64 paperGone = bank.addRow(QStringLiteral("sjk"));
         StoreItemDocs(StoreKind::Sjk, paperGone, docBytes(700, 1), std::nullopt, 1);
-        DBCn.execute(QStringLiteral("delete from timu where 库编号 in (?,?,?)"), {gone, gone2, gone3});
-        DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {paperGone});
+        CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 in (?,?,?)"), {gone, gone2, gone3});
+        CurrentBank().DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {paperGone});
         lastTimu = gone3;
         lastSjk = paperGone;
         // Opened again, as a bank in use is: the first close of a bank whose indexes the opening
@@ -141,7 +141,7 @@ TEST(Compaction, KeepsEveryCurrentDocumentAndDropsTheRest)
     Sample s;
     const Contents before = contents();
     const qint64 bin1 = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
-    const qint64 dbBytes = QFileInfo(DBPath).size();
+    const qint64 dbBytes = QFileInfo(CurrentBank().DBPath).size();
     ASSERT_EQ(CurBinNo(StoreKind::Dat), 3);
 
     const CompactionResult r = compact();
@@ -163,7 +163,7 @@ TEST(Compaction, KeepsEveryCurrentDocumentAndDropsTheRest)
     EXPECT_EQ(ReadIdxRec(StoreKind::Dat, 3).daLen, 0);
 
     // The old database is the backup, nothing else is left, and numbering goes on above every old id.
-    EXPECT_EQ(QFileInfo(DBPath + QStringLiteral(".bak")).size(), dbBytes);
+    EXPECT_EQ(QFileInfo(CurrentBank().DBPath + QStringLiteral(".bak")).size(), dbBytes);
     EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
     EXPECT_GT(s.bank.addRow(QStringLiteral("timu")), s.lastTimu);
     EXPECT_GT(s.bank.addRow(QStringLiteral("sjk")), s.lastSjk);
@@ -179,12 +179,12 @@ TEST(Compaction, TwiceGivesTheSameContent)
     for (const QString& n : BankSetFiles(s.bank.dir(), s.dbName()))
         if (n != s.dbName())
             once.insert(n, fileBytes(s.bank.dir() + u'/' + n));
-    const QByteArray onceDb = fileBytes(DBPath);
+    const QByteArray onceDb = fileBytes(CurrentBank().DBPath);
     compact();
     ASSERT_TRUE(s.bank.open());
     for (auto it = once.cbegin(); it != once.cend(); ++it)
         EXPECT_EQ(fileBytes(s.bank.dir() + u'/' + it.key()), it.value()) << it.key().toStdString();
-    EXPECT_EQ(fileBytes(DBPath + QStringLiteral(".bak")), onceDb);
+    EXPECT_EQ(fileBytes(CurrentBank().DBPath + QStringLiteral(".bak")), onceDb);
     EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
 }
 
@@ -201,7 +201,7 @@ TEST(Compaction, DamagedRecordChangesNothing)
     EXPECT_EQ(check.damaged, QList<qint64>{1});
     EXPECT_EQ(CompactionRefusal(check), kCompactDamaged + QStringLiteral("\n1"));
     EXPECT_THROW(CompactBank(check, release), Error);
-    EXPECT_TRUE(DBCn.isOpen());
+    EXPECT_TRUE(CurrentBank().DBCn.isOpen());
     EXPECT_EQ(fileSet(s.bank.dir(), s.dbName()), files);
     EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
 }
@@ -217,8 +217,8 @@ TEST(Compaction, RefusedWhileAnotherProgramHoldsTheBank)
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     if (child == 0) {
-        DBPath = s.bank.path();
-        BankOpen = true;
+        CurrentBank().DBPath = s.bank.path();
+        CurrentBank().BankOpen = true;
         const bool opened = OpenDB().opened;
         char c = opened ? 'y' : 'n';
         (void)!write(ready[1], &c, 1);
@@ -351,7 +351,7 @@ TEST(Compaction, KilledAtRandomMomentsOnAThousandsOfQuestionsBank)
     const QString dbName = QFileInfo(bank.path()).fileName();
     {
         StoreBatch batch;
-        db::Transaction t(DBCn);
+        db::Transaction t(CurrentBank().DBCn);
         for (int i = 0; i < 3000; ++i) {
             const qint64 id = bank.addRow(QStringLiteral("timu"));
             StoreItemDocs(StoreKind::Dat, id, docBytes(1500 + i % 700, char(i)), docBytes(200, char(i + 1)), 1);
@@ -359,7 +359,7 @@ TEST(Compaction, KilledAtRandomMomentsOnAThousandsOfQuestionsBank)
         batch.commit();
         t.commit();
     }
-    DBCn.execute(QStringLiteral("delete from timu where 库编号 % 7 = 0"));
+    CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 % 7 = 0"));
     const Contents reference = contents();
     const QMap<QString, qint64> oldSet = fileSet(bank.dir(), dbName);
     CloseDB();

@@ -1,7 +1,7 @@
 // The duplicate scan over timu, the typed threshold, the usage count and the shared question delete.
 #include "maintenance/DupScan.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "core/bank/TextSimilarity.h"
 #include "platform/db/Database.h"
@@ -18,16 +18,16 @@ struct Bank {
     test::FixtureBank file;
     explicit Bank(const QStringList& texts)
     {
-        DBPath = file.path();
-        BankOpen = true;
+        CurrentBank().DBPath = file.path();
+        CurrentBank().BankOpen = true;
         EXPECT_TRUE(OpenDB().opened);
         for (const QString& t : texts)
-            DBCn.execute(QStringLiteral("insert into timu (题目文本, 题号) values (?, 3)"), {t});
+            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本, 题号) values (?, 3)"), {t});
     }
     ~Bank()
     {
         CloseDB();
-        BankOpen = false;
+        CurrentBank().BankOpen = false;
     }
 };
 
@@ -99,11 +99,11 @@ TEST(DupScan, GroupsNeighboursAboveTheThreshold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bank bank(c.texts);
-        const DupScanResult r = ScanDuplicates(DBCn, c.threshold);
+        const DupScanResult r = ScanDuplicates(CurrentBank().DBCn, c.threshold);
         EXPECT_EQ(listed(r), c.expected);
         EXPECT_EQ(r.marked, c.marked);
         // A page shows the normalised text and the other columns as text.
-        const std::vector<DupFields> fields = DupPageFields(DBCn, r.list.data(), r.list.size());
+        const std::vector<DupFields> fields = DupPageFields(CurrentBank().DBCn, r.list.data(), r.list.size());
         ASSERT_EQ(fields.size(), r.list.size());
         for (size_t i = 0; i < fields.size(); ++i) {
             const DupFields& f = fields[i];
@@ -119,11 +119,11 @@ TEST(DupScan, GroupsNeighboursAboveTheThreshold)
 TEST(DupScan, PageFieldsAreReadWhenShown)
 {
     Bank bank({kLong, kLong, kLong});
-    const DupScanResult r = ScanDuplicates(DBCn, 80);
+    const DupScanResult r = ScanDuplicates(CurrentBank().DBCn, 80);
     ASSERT_EQ(r.list.size(), 3u);
-    DBCn.execute(QStringLiteral("update timu set 题号 = 9.5 where 库编号 = 2"));
-    DBCn.execute(QStringLiteral("delete from timu where 库编号 = 3"));
-    const std::vector<DupFields> f = DupPageFields(DBCn, r.list.data() + 1, 2);
+    CurrentBank().DBCn.execute(QStringLiteral("update timu set 题号 = 9.5 where 库编号 = 2"));
+    CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 = 3"));
+    const std::vector<DupFields> f = DupPageFields(CurrentBank().DBCn, r.list.data() + 1, 2);
     ASSERT_EQ(f.size(), 2u);
     EXPECT_EQ(f[0][0], QStringLiteral("2"));
     EXPECT_EQ(f[0][4], QStringLiteral("9.5"));

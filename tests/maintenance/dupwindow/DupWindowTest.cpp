@@ -3,7 +3,7 @@
 #include "maintenance/MaintenanceHooks.h"
 #include "maintenance/frmJCCT.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "platform/db/Database.h"
 #include "platform/ui/FlexGrid.h"
@@ -31,8 +31,8 @@ class DupWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DBPath = bank.path();
-        BankOpen = true;
+        CurrentBank().DBPath = bank.path();
+        CurrentBank().BankOpen = true;
         ASSERT_TRUE(OpenDB().opened);
         grid.setCols(29);
         grid.setRows(1);
@@ -52,16 +52,16 @@ protected:
     {
         maintenanceHooks() = {};
         CloseDB();
-        BankOpen = false;
+        CurrentBank().BankOpen = false;
     }
     void addQuestions(int n, const QString& text = kText)
     {
-        db::Transaction t(DBCn);
+        db::Transaction t(CurrentBank().DBCn);
         for (int i = 0; i < n; ++i)
-            DBCn.execute(QStringLiteral("insert into timu (题目文本) values (?)"), {text});
+            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values (?)"), {text});
         t.commit();
     }
-    int questions() { return DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(); }
+    int questions() { return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(); }
     bool marked(int row)
     {
         // The test's own look at a cell is no preview.
@@ -103,7 +103,7 @@ TEST_F(DupWindow, PagesOf800AndPerPageDeletes)
     EXPECT_EQ(grid.rowHeight(5), 900);
 
     // Changed after the run: the page shows the question as it is when the page is shown.
-    DBCn.execute(QStringLiteral("update timu set 题号 = 7 where 库编号 = 801"));
+    CurrentBank().DBCn.execute(QStringLiteral("update timu set 题号 = 7 where 库编号 = 801"));
     w->Command2_Click(); // page 1's 799 marked rows go, page 2 shows row 801 alone
     EXPECT_EQ(questions(), 2);
     ASSERT_EQ(grid.rows(), 2);
@@ -115,7 +115,7 @@ TEST_F(DupWindow, PagesOf800AndPerPageDeletes)
 
     w->Command2_Click();
     EXPECT_EQ(questions(), 1);
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 库编号 from timu")).toInt(), 1);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 库编号 from timu")).toInt(), 1);
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("重题删除完毕！"));
     EXPECT_FALSE(w->Command2->isEnabled());
@@ -140,7 +140,7 @@ TEST_F(DupWindow, RefilledGridDeletesNothingAndShowsThePageAgain)
     w->SetMFGPic(3, 0);
     EXPECT_FALSE(marked(3));
     w->Command2_Click();
-    EXPECT_EQ(DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 3}));
+    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 3}));
     w->close();
 }
 
@@ -168,7 +168,7 @@ TEST_F(DupWindow, ClickOnAMarkedRowsFirstCellSparesIt)
     click(4, 1); // not the first cell
     EXPECT_TRUE(marked(4));
     w->Command2_Click();
-    EXPECT_EQ(DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 2}));
+    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 2}));
     w->close();
 }
 
@@ -176,7 +176,7 @@ TEST_F(DupWindow, DirectModeAsksFirst)
 {
     addQuestions(3);
     addQuestions(1, QStringLiteral("别的题目"));
-    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('p', 3)"));
+    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('p', 3)"));
     const QString asked = QStringLiteral("共检测到重题 2 道，确实要直接删除吗？删除后不可恢复！\n其中 1 道题目已用于试卷或投影片。");
     {
         ui::ScriptedMessageBoxes boxes{Answer::Cancel};
@@ -195,7 +195,7 @@ TEST_F(DupWindow, DirectModeAsksFirst)
         w->Command1_Click();
         ASSERT_EQ(boxes.shown().size(), 2);
         EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("共删除重题 2 道。"));
-        EXPECT_EQ(DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 4}));
+        EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 4}));
         EXPECT_EQ(grid.rows(), 1); // the grid is not touched
         w->close();
     }

@@ -3,7 +3,7 @@
 #include "maintenance/NewBank.h"
 
 #include "core/bank/BankReplace.h"
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
@@ -31,8 +31,8 @@ namespace {
 
 bool openBank(const QString& path)
 {
-    DBPath = path;
-    BankOpen = true;
+    CurrentBank().DBPath = path;
+    CurrentBank().BankOpen = true;
     return TestTk().opened;
 }
 
@@ -62,7 +62,7 @@ struct Closer {
     ~Closer()
     {
         CloseDB();
-        BankOpen = false;
+        CurrentBank().BankOpen = false;
     }
 };
 
@@ -118,25 +118,25 @@ TEST(NewBank, BuildsABankThatOpens)
     EXPECT_EQ(folderEntries(dir.path()), (QStringList{QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
                                                        QStringLiteral("sjk1.bin"), QStringLiteral("新题库.TDB")}));
     ASSERT_TRUE(openBank(path));
-    for (const ContainerHeader& h : {DatCdxHead, DatBinHead, SjkCdxHead, SjkBinHead}) {
+    for (const ContainerHeader& h : {CurrentBank().DatCdxHead, CurrentBank().DatBinHead, CurrentBank().SjkCdxHead, CurrentBank().SjkBinHead}) {
         EXPECT_EQ(h.subjectId, 22);
         EXPECT_GE(h.keyLen, 30);
         EXPECT_LE(h.keyLen, 600);
     }
-    EXPECT_GE(DatPosShift, 1);
-    EXPECT_GE(SjkPosShift, 1);
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QStringLiteral("初中数学"));
-    const QString guid = DBCn.scalar(QStringLiteral("select id from tkbz where 编号=1")).toString();
+    EXPECT_GE(CurrentBank().DatPosShift, 1);
+    EXPECT_GE(CurrentBank().SjkPosShift, 1);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QStringLiteral("初中数学"));
+    const QString guid = CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=1")).toString();
     EXPECT_EQ(guid.size(), 38);
     EXPECT_TRUE(guid.startsWith(u'{'));
-    EXPECT_EQ(DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")),
+    EXPECT_EQ(CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")),
               (QList<QVariantList>{{QStringLiteral("人教版"), QStringLiteral("第一章"), QStringLiteral("第一节")},
                                    {QStringLiteral("人教版"), QStringLiteral("第一章"), QString()}}));
-    EXPECT_EQ(DBCn.column(QStringLiteral("select 知识点 from 知识点")),
+    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 知识点 from 知识点")),
               (QVariantList{QStringLiteral("勾股定理"), QStringLiteral("函数′图像")}));
-    EXPECT_TRUE(DBCn.column(QStringLiteral("select 题型 from 题型")).contains(QStringLiteral("选择题")));
+    EXPECT_TRUE(CurrentBank().DBCn.column(QStringLiteral("select 题型 from 题型")).contains(QStringLiteral("选择题")));
     // A document stores and reads back.
-    DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('q')"));
+    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('q')"));
     StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("ti"), test::docBytes(500));
     DocFetch f;
     ASSERT_TRUE(GetDoc(f, 1, QStringLiteral("test")));
@@ -151,24 +151,24 @@ TEST(NewBank, ReplacesABankWithMoreDataFiles)
     ASSERT_TRUE(old.open());
     const qint64 id = old.addRow(QStringLiteral("timu"));
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(3000));
-    BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
     StoreDocBytes(StoreKind::Dat, old.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(3000));
-    BinRollOverAt = DefaultBinRollOverAt;
+    CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
     ASSERT_TRUE(QFileInfo::exists(old.file(QStringLiteral("dat2.bin"))));
 
     // The open bank is let go of for the swap, and nothing of the old one stays.
     bool released = false;
     BuildNewBank(request(old.path()), test::FixtureBank::templatePath(), [&] {
         released = true;
-        CloseRS(rsList);
+        CloseRS(CurrentBank().rsList);
         CloseDB();
     });
     EXPECT_TRUE(released);
     EXPECT_FALSE(QFileInfo::exists(old.file(QStringLiteral("dat2.bin"))));
     EXPECT_EQ(folderEntries(old.dir()).size(), 5);
     ASSERT_TRUE(openBank(old.path()));
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
-    EXPECT_EQ(DatBinNo, 1);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
+    EXPECT_EQ(CurrentBank().DatBinNo, 1);
     EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id), DocIndexRecord());
 }
 
@@ -181,8 +181,8 @@ TEST(NewBank, AnotherTargetLeavesTheOpenBankOpen)
     QTemporaryDir dir;
     BuildNewBank(request(dir.filePath(QStringLiteral("b.TDB"))), test::FixtureBank::templatePath(),
                  [] { ADD_FAILURE() << "let go of a bank that is not replaced"; });
-    EXPECT_TRUE(DBCn.isOpen());
-    EXPECT_EQ(DBCn.path(), shown.path());
+    EXPECT_TRUE(CurrentBank().DBCn.isOpen());
+    EXPECT_EQ(CurrentBank().DBCn.path(), shown.path());
     EXPECT_TRUE(HoldsBankLock(shown.path()));
 }
 
@@ -273,9 +273,9 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         ASSERT_TRUE(b.open());
         const qint64 id = b.addRow(QStringLiteral("timu"));
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(4000));
-        BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+        CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
         StoreDocBytes(StoreKind::Dat, b.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(100));
-        BinRollOverAt = DefaultBinRollOverAt;
+        CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
         CloseDB();
         const pid_t child = test::ForkCommand(
             [&] {
@@ -286,7 +286,7 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         const int status = test::WaitStatus(child);
         EXPECT_TRUE(WIFSIGNALED(status)) << where;
         ASSERT_TRUE(openBank(b.path())) << where;
-        const int rows = DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt();
+        const int rows = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt();
         const bool hasTwo = QFileInfo::exists(b.file(QStringLiteral("dat2.bin")));
         if (rows == 2) { // the old bank, whole
             EXPECT_TRUE(hasTwo) << where;
@@ -296,7 +296,7 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         } else { // the new one, whole
             EXPECT_EQ(rows, 0) << where;
             EXPECT_FALSE(hasTwo) << where;
-            EXPECT_EQ(DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QStringLiteral("初中数学")) << where;
+            EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QStringLiteral("初中数学")) << where;
         }
         EXPECT_EQ(folderEntries(b.dir()).size(), rows == 2 ? 6 : 5) << where << " " << folderEntries(b.dir()).join(u' ').toStdString();
     }

@@ -2,7 +2,7 @@
 // sheet only, a bad table name, and the new bank window importing the workbook its box shows.
 #include "support/OfficeTestEnv.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
 #include "maintenance/NewBank.h"

@@ -3,7 +3,7 @@
 // empty set and the user's clipboard.
 #include "papers/WordExport.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ProgramState.h"
 #include "platform/ui/MessageBoxes.h"
@@ -44,7 +44,7 @@ protected:
     {
         out.questions.close();
         out.answers.close();
-        rsList.close();
+        CurrentBank().rsList.close();
     }
     // An export row: timu fields 0 to 28.
     static QStringList fields(qint64 id, const QString& chapter, const QString& no = {}, const QString& time = {},
@@ -169,13 +169,13 @@ TEST_F(WordExport, FiftyOneQuestionsAllInOrder)
 TEST_F(WordExport, ListOverTheCapAsksAndAnEmptySetMakesNothing)
 {
     {
-        db::Transaction t(DBCn);
+        db::Transaction t(CurrentBank().DBCn);
         for (int i = 0; i < 998; ++i)
             bank.addRow(QStringLiteral("timu"));
         t.commit();
     }
-    rsList.open(DBCn, QStringLiteral("select * from timu order by 库编号"));
-    ASSERT_EQ(rsList.recordCount(), 1001);
+    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
+    ASSERT_EQ(CurrentBank().rsList.recordCount(), 1001);
     ExportChoices ch;
     ch.range = 2;
     ch.numbering = 2;

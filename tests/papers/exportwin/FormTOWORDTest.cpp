@@ -2,7 +2,7 @@
 // (all but the range), fallback texts with "," and "/" included.
 #include "papers/FormTOWORD.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
 #include "support/FreshProgram.h"
 #include "support/PrintQt.h"
@@ -30,9 +30,9 @@ protected:
     void SetUp() override
     {
         test::resetProgramFolder();
-        FieldNames = kNames;
+        CurrentBank().FieldNames = kNames;
     }
-    void TearDown() override { FieldNames.clear(); }
+    void TearDown() override { CurrentBank().FieldNames.clear(); }
     static ExportSource source() { return {kNames.mid(0, 27), {}}; }
 };
 

@@ -1,5 +1,5 @@
 // A paper loaded into the paper centre's grid, moved and edited there, generated in the office.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/MDLMsFlexGrid.h"
@@ -58,14 +58,14 @@ protected:
     }
     static void paperRow(qint64 id, int big, int small, const QString& name)
     {
-        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values (?, ?, ?, ?, ?)"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values (?, ?, ?, ?, ?)"),
                      {QStringLiteral("期中卷"), id, big, small, name});
     }
     // 甲 (选择题) and 乙 (填空题) in the big questions given, in a paper of that format, in the grid.
     void jiaYiPaper(const char* format, int jiaBig, int yiBig)
     {
         const qint64 jia = add(QStringLiteral("甲")), yi = add(QStringLiteral("乙"));
-        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, ?, 2)"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, ?, 2)"),
                      {QStringLiteral("期中卷"), QString::fromLatin1(format)});
         paperRow(jia, jiaBig, 1, QStringLiteral("选择题"));
         paperRow(yi, yiBig, 1, QStringLiteral("填空题"));
@@ -81,7 +81,7 @@ TEST_F(GenerateOffice, TheGridAsShownIsThePaper)
 {
     const qint64 jia = add(QStringLiteral("甲")), yi = add(QStringLiteral("乙")), bing = add(QStringLiteral("丙")),
                  ding = add(QStringLiteral("丁"));
-    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, '12111', 2)"),
+    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, '12111', 2)"),
                  {QStringLiteral("期中卷")});
     paperRow(jia, 1, 1, QStringLiteral("选择题"));
     paperRow(yi, 2, 1, QStringLiteral("填空题"));

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh bank opened as the program's bank, with helpers that write questions, paper rows and
 // whole papers the way the program stores them. Any message box a test did not script fails it.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
 #include "papers/PaperLoad.h"
@@ -20,9 +20,9 @@ protected:
     void SetUp() override
     {
         InitProgramPaths();
-        DBPath = bank.path();
+        CurrentBank().DBPath = bank.path();
         OpenDB();
-        ASSERT_TRUE(DBCn.isOpen());
+        ASSERT_TRUE(CurrentBank().DBCn.isOpen());
         SJZXPaper.clear();
         ReplaceRow = 0;
         grid.setCols(papers::kPaperGridCols);
@@ -35,10 +35,10 @@ protected:
         closeBank();
     }
 
-    static void exec(const QString& sql, const QVariantList& values = {}) { DBCn.execute(sql, values); }
+    static void exec(const QString& sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(sql, values); }
     static int count(const QString& sql, const QVariantList& values = {})
     {
-        return DBCn.scalar(sql, values).toInt();
+        return CurrentBank().DBCn.scalar(sql, values).toInt();
     }
 
     // A question with its attributes; the text is what the duplicate check compares.
@@ -55,7 +55,7 @@ protected:
     {
         exec(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 试卷格式, 出卷时间) values (?, 0, 2, ?, ?)"),
              {paper, format, time});
-        return DBCn.lastInsertId();
+        return CurrentBank().DBCn.lastInsertId();
     }
     // A question row with the attribute copies a paper keeps (as the assembly writes them).
     static qint64 row(const QString& paper, qint64 id, int big, int small, const QString& bigName = QString(),
@@ -65,7 +65,7 @@ protected:
                             "知识点, 考试类型, 难度) values (?, ?, ?, ?, ?, ?, '填空题', '北师版', '三', '四', '函数', "
                             "'月考', '较难')"),
              {paper, id, big, small, bigName, bigNote});
-        return DBCn.lastInsertId();
+        return CurrentBank().DBCn.lastInsertId();
     }
     static void wholePaper(const QString& source, const QVariant& examType, const QString& time)
     {

@@ -1,6 +1,7 @@
 // The paper lists, the search and the deletes of papers and rows.
 #include "PapersBank.h"
 
+#include "core/bank/OpenBank.h"
 #include "core/bank/PaperReplace.h"
 #include "papers/PaperTrees.h"
 #include "platform/os/Error.h"
@@ -128,7 +129,7 @@ TEST_F(Trees, PickedRowsAreDeletedByTheirKeys)
     const qint64 c = row(QStringLiteral("甲"), 57, 1, 3); // gone from timu
     const qint64 other = row(QStringLiteral("乙"), 5, 1, 1);
     EXPECT_EQ(DeletePaperRows({b, c, h}), 2);
-    EXPECT_EQ(DBCn.column(QStringLiteral("select 编号 from 组卷 order by 编号")), (QVariantList{h, a, other}));
+    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 编号 from 组卷 order by 编号")), (QVariantList{h, a, other}));
     EXPECT_EQ(DeletePaperRows({}), 0);
 }
 
@@ -183,12 +184,12 @@ TEST_F(Trees, WholePaperGoesWithItsQuestionsOrNotAtAll)
     EXPECT_THROW(DeleteWholePaper(QStringLiteral("整'卷")), Error);
     EXPECT_EQ(count(QStringLiteral("select count(*) from timu")), 3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from 整卷")), 2);
-    EXPECT_FALSE(DBCn.inTransaction());
+    EXPECT_FALSE(CurrentBank().DBCn.inTransaction());
 
     exec(QStringLiteral("drop trigger stop"));
     EXPECT_EQ(DeleteWholePaper(QStringLiteral("整'卷")), 2);
-    EXPECT_EQ(DBCn.column(QStringLiteral("select 库编号 from timu")), (QVariantList{3}));
-    EXPECT_EQ(DBCn.column(QStringLiteral("select 试题来源 from 整卷")), (QVariantList{QStringLiteral("别卷")}));
+    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu")), (QVariantList{3}));
+    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 试题来源 from 整卷")), (QVariantList{QStringLiteral("别卷")}));
 }
 
 TEST_F(Trees, AssembledPaperGoesWholeAndAlone)
@@ -215,12 +216,12 @@ TEST_F(Trees, ReplacementNeverTakesTheHeaderRow)
     fields[colId] = QStringLiteral("8");
     fields[colType] = QStringLiteral("解答题");
     EXPECT_FALSE(StoreReplacement(QStringLiteral("甲"), 0, fields));
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {h}).toInt(), 0);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {h}).toInt(), 0);
     EXPECT_TRUE(StoreReplacement(QStringLiteral("甲"), 57, fields));
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {gone}).toInt(), 8);
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 题型 from 组卷 where 编号=?"), {gone}).toString(),
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {gone}).toInt(), 8);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 题型 from 组卷 where 编号=?"), {gone}).toString(),
               QStringLiteral("解答题"));
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {h}).toInt(), 0);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {h}).toInt(), 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The reordering's logic without the office: one monitor pass over a document's lines, the summary,
 // the paper's rows as the document is built from them, and applying an order to 组卷.
 #include "core/bank/MDLWord.h"
+#include "core/bank/OpenBank.h"
 #include "papers/PaperOrder.h"
 #include "papers/load/PapersBank.h"
 #include "platform/os/Error.h"
@@ -142,7 +143,7 @@ protected:
     // 库编号, 大题号, 小题号, 大题名称 of the paper's question rows in load order.
     QList<QVariantList> stored() const
     {
-        return DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号, 大题名称 from 组卷 where 试卷名=? and "
+        return CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号, 大题名称 from 组卷 where 试卷名=? and "
                                         "库编号>0 order by 大题号, 小题号, 编号"),
                          {paper});
     }
@@ -194,13 +195,13 @@ TEST_F(ApplyOrderTest, WritesSwapsDeletesAndMoves)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        DBCn.begin();
+        CurrentBank().DBCn.begin();
         ApplyOrder(rows, c.entries);
         EXPECT_EQ(stored(), c.after);
         EXPECT_EQ(headerRows(), 1);
         EXPECT_EQ(count("select count(*) from timu"), 3);
         EXPECT_EQ(count("select count(*) from 组卷 where 试卷名='别卷' and 库编号=12 and 小题号=1"), 1);
-        DBCn.rollback();
+        CurrentBank().DBCn.rollback();
     }
 }
 

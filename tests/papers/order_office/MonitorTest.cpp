@@ -1,6 +1,6 @@
 // The monitor "Word排序" over a reorder document of the office, and the order it hands over when it
 // closes (headless office, widgets offscreen: the document stays hidden).
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "papers/FormSJZX_TZSX.h"
 #include "papers/OrderDoc.h"
@@ -43,7 +43,7 @@ protected:
         TZSXPaper.clear();
         grid.setCols(kPaperGridCols);
         grid.setRows(1);
-        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, '12112', 2)"), {kPaper});
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, '12112', 2)"), {kPaper});
         a = add(kXZ, QStringLiteral("甲"), 1, 1);
         b = add(kXZ, QStringLiteral("乙"), 1, 2);
         c = add(kTK, QStringLiteral("丙"), 2, 1);
@@ -66,15 +66,15 @@ protected:
     qint64 add(const QString& type, const QString& text, int big, int small)
     {
         const qint64 id = bank.addRow(QStringLiteral("timu"), text + QStringLiteral("答"));
-        DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
+        CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
         test::storeDoc(id, QStringLiteral("ti"), text + QStringLiteral("题干"));
-        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values (?, ?, ?, ?)"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values (?, ?, ?, ?)"),
                      {kPaper, id, big, small});
         return id;
     }
     static QList<QVariantList> stored()
     {
-        return DBCn.rows(QStringLiteral("select 编号, 库编号, 大题号, 小题号 from 组卷 where 试卷名=? order by 编号"),
+        return CurrentBank().DBCn.rows(QStringLiteral("select 编号, 库编号, 大题号, 小题号 from 组卷 where 试卷名=? order by 编号"),
                          {kPaper});
     }
     // The paragraph (from 1) of the first line holding text.
@@ -164,7 +164,7 @@ TEST_F(MonitorTest, ListsThePaperAndFollowsAMovedBlock)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("保存修改"));
     EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::OkCancel);
-    EXPECT_EQ(DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
+    EXPECT_EQ(CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
                                        "order by 小题号"),
                         {kPaper}),
               (QList<QVariantList>{{c, 1, 1}, {a, 1, 2}, {b, 1, 3}}));
@@ -238,7 +238,7 @@ TEST_F(MonitorTest, ClosingReadsTheDocumentAsItIsThen)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].title, kSaveOrderTitle);
     EXPECT_EQ(monitor->Text1->toPlainText(), QStringLiteral("总题数 2\n\n选择题  2\n\n"));
-    EXPECT_EQ(DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
+    EXPECT_EQ(CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
                                        "order by 小题号"),
                         {kPaper}),
               (QList<QVariantList>{{a, 1, 1}, {b, 1, 2}}));
@@ -289,7 +289,7 @@ TEST_F(MonitorTest, WordPaiXuBuildsWatchesAppliesAndReloads)
     EXPECT_EQ(DocSJZX.text(), doc.text());
     EXPECT_EQ(OrderLines(doc.text()).filter(kInfoTag).size(), 3);
     // The document's order was the paper's: 小题号 becomes the position in the document.
-    EXPECT_EQ(DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
+    EXPECT_EQ(CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
                                        "order by 小题号"),
                         {kPaper}),
               (QList<QVariantList>{{a, 1, 1}, {b, 1, 2}, {c, 2, 3}}));
@@ -298,7 +298,7 @@ TEST_F(MonitorTest, WordPaiXuBuildsWatchesAppliesAndReloads)
 
 TEST_F(MonitorTest, WordPaiXuRefusesAWholePaper)
 {
-    DBCn.execute(QStringLiteral("update timu set 试题来源='整卷甲'"));
+    CurrentBank().DBCn.execute(QStringLiteral("update timu set 试题来源='整卷甲'"));
     {
         ScriptedMessageBoxes none;
         ASSERT_TRUE(ShowRS(grid, QStringLiteral("整卷甲"), WholePaperOrder::ByNumber));

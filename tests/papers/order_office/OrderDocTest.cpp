@@ -1,6 +1,6 @@
 // The reorder document in the office: built from a paper loaded into the grid, read back by a
 // monitor pass, its marker lines rewritten in place.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/ProgramState.h"
 #include "papers/OrderDoc.h"
@@ -70,7 +70,7 @@ protected:
     qint64 add(const QString& type, const QString& ti, const QString& da, const QString& daText)
     {
         const qint64 id = bank.addRow(QStringLiteral("timu"), daText);
-        DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
+        CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
         test::storeDoc(id, QStringLiteral("ti"), ti);
         if (!da.isEmpty())
             test::storeDoc(id, QStringLiteral("da"), da);
@@ -78,14 +78,14 @@ protected:
     }
     static void paperRow(qint64 id, int big, int small)
     {
-        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 题型) values (?, ?, ?, ?, '填空题')"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 题型) values (?, ?, ?, ?, '填空题')"),
                      {kPaper, id, big, small});
     }
     // The paper of these questions (库编号, 大题号, 小题号), loaded into the grid.
     void loadPaper(std::initializer_list<std::array<qint64, 3>> questions,
                    const QString& format = QStringLiteral("12112"))
     {
-        DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, ?, 2)"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, ?, 2)"),
                      {kPaper, format});
         for (const auto& q : questions)
             paperRow(q[0], int(q[1]), int(q[2]));
@@ -182,7 +182,7 @@ TEST_F(OrderDocTest, AFailedFetchSpoilsOnlyItsOwnBlock)
 TEST_F(OrderDocTest, APassRewritesTheMarkerParagraphsBehindATable)
 {
     const qint64 table = bank.addRow(QStringLiteral("timu"));
-    DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {kTK, table});
+    CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {kTK, table});
     StoreDocBytes(StoreKind::Dat, table, QStringLiteral("ti"), tableQuestion());
     loadPaper({{table, 1, 1}, {jia, 2, 1}, {bing, 2, 2}});
     EXPECT_EQ(build(), QStringList());

@@ -4,7 +4,7 @@
 #include "papers/FormSJZX.h"
 #include "papers/PaperLoad.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/SheetDoc.h"
@@ -45,7 +45,7 @@ protected:
         storeDoc(b.q[0], QStringLiteral("ti"), QStringLiteral("集合题干"));
         storeDoc(b.q[0], QStringLiteral("da"), QStringLiteral("集合解答"));
         storeDoc(b.q[1], QStringLiteral("ti"), QStringLiteral("函数题干"));
-        DBCn.execute(QStringLiteral("update timu set 答案文本=? where 库编号=?"), {QStringLiteral("函数答案文本"), b.q[1]});
+        CurrentBank().DBCn.execute(QStringLiteral("update timu set 答案文本=? where 库编号=?"), {QStringLiteral("函数答案文本"), b.q[1]});
         storeDoc(b.q[2], QStringLiteral("ti"), QStringLiteral("三角题干"));
         storeDoc(b.q[3], QStringLiteral("ti"), QStringLiteral("数列题干"));
         w = std::make_unique<FormSJZX>(FormSJZX::Panes::Embedded);
@@ -141,8 +141,8 @@ TEST_F(PaperCentrePanes, ASaveAfterAMoveStoresUnderThePanesQuestion)
 TEST_F(PaperCentrePanes, SavesAreRefusedWhileThePanesShowNoQuestion)
 {
     // A question without a stored document.
-    DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('无文档')"));
-    const qint64 bare = DBCn.lastInsertId();
+    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('无文档')"));
+    const qint64 bare = CurrentBank().DBCn.lastInsertId();
     w->MSFlexGrid1->setTextMatrix(3, 5, QString::number(bare));
     {
         ScriptedMessageBoxes fetch; // the pane says so, no box

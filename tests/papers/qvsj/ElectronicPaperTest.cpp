@@ -2,7 +2,7 @@
 // file, and the hand-over to quorpaper.
 #include "papers/ElectronicPaper.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ProgramState.h"
 #include "core/bank/WorkFolders.h"
@@ -39,7 +39,7 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
-        BankName = QStringLiteral("物理题库");
+        CurrentBank().BankName = QStringLiteral("物理题库");
         const test::TwoQuestions two = test::addTwoQuestions(bank);
         withAnswer = two.withAnswer;
         textAnswer = two.textAnswer;
@@ -72,7 +72,7 @@ TEST_F(ElectronicPaper, RowsGoInGridOrderWithTheirOwnDocuments)
     // A question gone from the bank right behind one with documents, and a question listed twice.
     const std::vector<EPaperRow> rows{row(textAnswer, "乙"), row(withAnswer, "甲"), row(0, "删"), row(withAnswer, "再")};
     const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
-    EXPECT_EQ(WriteElectronicPaper(path, templateFile, rows, BankName), QStringList());
+    EXPECT_EQ(WriteElectronicPaper(path, templateFile, rows, CurrentBank().BankName), QStringList());
     // The documents came in memory: no temporary copies were written on the way.
     EXPECT_EQ(QDir(WorkDir(QStringLiteral("tmp"))).entryList(QDir::Files | QDir::Hidden), QStringList());
 
@@ -118,7 +118,7 @@ TEST_F(ElectronicPaper, RowsGoInGridOrderWithTheirOwnDocuments)
 TEST_F(ElectronicPaper, EmptyGridStillGetsItsMarkerRow)
 {
     const QString path = out.filePath(QStringLiteral("空.QVSJ"));
-    WriteElectronicPaper(path, templateFile, {}, BankName);
+    WriteElectronicPaper(path, templateFile, {}, CurrentBank().BankName);
     EXPECT_TRUE(tmRows(path).isEmpty());
     db::Database d;
     d.open(path);
@@ -136,7 +136,7 @@ TEST_F(ElectronicPaper, FailedFetchesAreNamedAndTheRowKeepsItsTexts)
     };
     const QString path = out.filePath(QStringLiteral("坏.QVSJ"));
     const QStringList failures =
-        WriteElectronicPaper(path, templateFile, {row(withAnswer, "甲"), row(textAnswer, "乙")}, BankName, failOn);
+        WriteElectronicPaper(path, templateFile, {row(withAnswer, "甲"), row(textAnswer, "乙")}, CurrentBank().BankName, failOn);
     EXPECT_EQ(failures, QStringList{QStringLiteral("第2题（库编号%1）：").arg(textAnswer) + kDocDataError});
     const QList<QVariantList> tm = tmRows(path);
     ASSERT_EQ(tm.size(), 2);
@@ -149,7 +149,7 @@ TEST_F(ElectronicPaper, TheFileGetsTheUsualPermissions)
     for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
         const QString path = out.filePath(QStringLiteral("卷%1.QVSJ").arg(mask, 3, 8, QLatin1Char('0')));
         const mode_t before = ::umask(mask);
-        WriteElectronicPaper(path, templateFile, {row(withAnswer, "甲")}, BankName);
+        WriteElectronicPaper(path, templateFile, {row(withAnswer, "甲")}, CurrentBank().BankName);
         ::umask(before);
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -166,7 +166,7 @@ TEST_F(ElectronicPaper, AFailureSaysWhatAndWhereWithTheEnginesText)
             return false;
         };
         try {
-            WriteElectronicPaper(path, templateFile, rows, BankName, none);
+            WriteElectronicPaper(path, templateFile, rows, CurrentBank().BankName, none);
         } catch (const Error& e) {
             return e.text();
         }
@@ -235,7 +235,7 @@ TEST_F(ElectronicPaperCommandTest, ReplacingAskedOnceLeavesNoOldRows)
 {
     const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
     WriteElectronicPaper(path, templateFile, {row(withAnswer, "旧"), row(withAnswer, "旧"), row(withAnswer, "旧")},
-                         BankName);
+                         CurrentBank().BankName);
     ScriptedFileChooser chooser{path};
     ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Cancel};
     EXPECT_EQ(ElectronicPaperCommand({row(textAnswer, "新")}, env()), path);
@@ -253,7 +253,7 @@ TEST_F(ElectronicPaperCommandTest, ReplacingAskedOnceLeavesNoOldRows)
 TEST_F(ElectronicPaperCommandTest, DeclinedOrFailedBuildsKeepTheOldFileByteForByte)
 {
     const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
-    WriteElectronicPaper(path, templateFile, {row(withAnswer, "旧")}, BankName);
+    WriteElectronicPaper(path, templateFile, {row(withAnswer, "旧")}, CurrentBank().BankName);
     const QByteArray before = ReadWholeFile(path);
     {
         ScriptedFileChooser chooser{path};

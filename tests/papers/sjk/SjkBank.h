@@ -1,7 +1,7 @@
 #pragma once
 // A fresh bank opened as the program's bank, with its lookup tables set to small known lists and
 // helpers that add original papers.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "platform/db/Database.h"
 #include "support/FixtureBank.h"
@@ -16,9 +16,9 @@ protected:
     void SetUp() override
     {
         InitProgramPaths();
-        DBPath = bank.path();
+        CurrentBank().DBPath = bank.path();
         OpenDB();
-        ASSERT_TRUE(DBCn.isOpen());
+        ASSERT_TRUE(CurrentBank().DBCn.isOpen());
         for (const char* t : {"年级", "考试类型", "题型", "知识点", "难度", "科类", "试题属性", "章节"})
             exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(t)));
         for (const char* g : {"初一", "初二", "七年级"})
@@ -28,21 +28,21 @@ protected:
     }
     void TearDown() override
     {
-        CloseRS(rsSjk);
+        CloseRS(CurrentBank().rsSjk);
         closeBank();
         CloseDB();
     }
 
-    static void exec(const QString& sql, const QVariantList& values = {}) { DBCn.execute(sql, values); }
+    static void exec(const QString& sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(sql, values); }
     // A paper with grade, exam type and time (a null QVariant stores Null); returns its 库编号.
     static qint64 paper(const QVariant& grade, const QVariant& type, const QVariant& time,
                         const QString& source = QStringLiteral("卷"))
     {
         exec(QStringLiteral("insert into sjk (年级, 考试类型, 时间, 试题来源, 题目文本, 答案文本) values (?, ?, ?, ?, 'q', 'a')"),
              {grade, type, time, source});
-        return DBCn.lastInsertId();
+        return CurrentBank().DBCn.lastInsertId();
     }
-    static int count(const QString& sql, const QVariantList& values = {}) { return DBCn.scalar(sql, values).toInt(); }
+    static int count(const QString& sql, const QVariantList& values = {}) { return CurrentBank().DBCn.scalar(sql, values).toInt(); }
 
     FixtureBank bank;
 };

@@ -2,6 +2,7 @@
 // rows, deletes, pick lists and the write-back of in-cell edits.
 #include "SjkBank.h"
 
+#include "core/bank/OpenBank.h"
 #include "core/bank/TimuColumns.h"
 #include "papers/SjkLibrary.h"
 #include "platform/db/Recordset.h"
@@ -24,7 +25,7 @@ QStringList childTexts(const SjkNode& n)
 QList<qint64> idsOf(const db::Query& q)
 {
     QList<qint64> ids;
-    for (const QVariant& v : DBCn.column(QStringLiteral("select 库编号 from (%1)").arg(q.sql), q.values))
+    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 库编号 from (%1)").arg(q.sql), q.values))
         ids << v.toLongLong();
     return ids;
 }
@@ -130,7 +131,7 @@ TEST_F(SjkRows, ListingRowsLeaveTextsAndMarkerEmpty)
     exec(QStringLiteral("update sjk set 题号=2, 题数=2.5, 最后引用='2024-01-02 03:04:05' where 库编号=?"), {a});
     const qint64 b = paper(QVariant(), QStringLiteral("月考"), QVariant());
     db::Recordset rs;
-    rs.open(DBCn, SjkAllQuery());
+    rs.open(CurrentBank().DBCn, SjkAllQuery());
     const std::vector<QStringList> rows = SjkListingRows(rs);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_TRUE(rs.eof());
@@ -148,7 +149,7 @@ TEST_F(SjkRows, ListingRowsLeaveTextsAndMarkerEmpty)
     EXPECT_EQ(rows[0][colExamType], QString());
     EXPECT_EQ(rows[1][colId], QString::number(b));
     EXPECT_EQ(rows[1][colTime], QString());
-    rs.open(DBCn, db::Query(QStringLiteral("select * from sjk where 库编号=-1")));
+    rs.open(CurrentBank().DBCn, db::Query(QStringLiteral("select * from sjk where 库编号=-1")));
     EXPECT_TRUE(SjkListingRows(rs).empty());
 }
 
@@ -219,11 +220,11 @@ TEST_F(SjkRows, EditsAreStoredByTheColumnsRules)
     EXPECT_EQ(StoreSjkEdit({a}, colEntered, QStringLiteral("2024-3-5")), (QStringList{"2024-03-05 00:00:00"}));
     EXPECT_EQ(StoreSjkEdit({a, b}, colUpdated, QStringLiteral("明天")), std::nullopt);
     EXPECT_EQ(count(QStringLiteral("select count(*) from sjk where 更新时间 is not null")), 0);
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 年级 from sjk where 库编号=?"), {other}).toString(),
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 年级 from sjk where 库编号=?"), {other}).toString(),
               QStringLiteral("初三"));
     // A paper gone meanwhile: the whole edit fails and no row changes.
     EXPECT_THROW(StoreSjkEdit({a, other + 100}, colGrade, QStringLiteral("九年级")), Error);
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 年级 from sjk where 库编号=?"), {a}).toString(),
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 年级 from sjk where 库编号=?"), {a}).toString(),
               QStringLiteral("八年级"));
 }
 

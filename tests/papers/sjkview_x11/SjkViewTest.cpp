@@ -2,7 +2,7 @@
 // into the embedded office view, switched between question and answer, saved back, and deleted.
 #include "papers/FormSJK.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
@@ -44,7 +44,7 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
-        FieldNames = DBCn.columns(QStringLiteral("timu"));
+        CurrentBank().FieldNames = CurrentBank().DBCn.columns(QStringLiteral("timu"));
         a = bank.addRow(QStringLiteral("sjk"));
         storePaperDoc(a, QStringLiteral("ti"), QStringLiteral("甲卷题目"));
         storePaperDoc(a, QStringLiteral("da"), QStringLiteral("甲卷答案"));
@@ -56,7 +56,7 @@ protected:
         // The last stored document loses its tail: its fetch fails.
         QFile bin(bank.file(QStringLiteral("sjk1.bin")));
         ASSERT_TRUE(bin.resize(bin.size() - 200));
-        DBCn.execute(QStringLiteral("update sjk set 年级='初一'"));
+        CurrentBank().DBCn.execute(QStringLiteral("update sjk set 年级='初一'"));
 
         w.resize(1000, 700);
         w.show();
@@ -64,7 +64,7 @@ protected:
         QApplication::processEvents();
         ASSERT_NE(w.DocSJK, nullptr);
     }
-    void TearDown() override { CloseRS(rsSjk); }
+    void TearDown() override { CloseRS(CurrentBank().rsSjk); }
 
     QString view() const { return w.DocSJK->documentText().trimmed(); }
     void showRow(int row)
@@ -150,7 +150,7 @@ TEST_F(SjkView, SavesLandInStoreRowAndGridRowAfterASort)
     EXPECT_EQ(boxes.shown()[0].text, SavedPaperDocMessage(a, QStringLiteral("ti")));
     EXPECT_EQ(storedPaperText(a, QStringLiteral("ti")), QStringLiteral("甲卷新题目"));
     EXPECT_EQ(storedPaperText(a, QStringLiteral("da")), QStringLiteral("甲卷答案"));
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select 题目文本 from sjk where 库编号=?"), {a}).toString().trimmed(),
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 题目文本 from sjk where 库编号=?"), {a}).toString().trimmed(),
               QStringLiteral("甲卷新题目"));
     EXPECT_EQ(w.MSFlexGrid1->textMatrix(rowOf(a), 7).trimmed(), QStringLiteral("甲卷新题目"));
     EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 7), QString());
@@ -179,7 +179,7 @@ TEST_F(SjkView, DeletingThePaperInViewEmptiesIt)
     w.Command15_Click();
     ASSERT_EQ(boxes.shown().size(), 3);
     EXPECT_EQ(boxes.shown()[2].text, QStringLiteral("当前没有打开的试卷，不能保存！"));
-    EXPECT_EQ(DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 3);
+    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 3);
 }
 
 // The office window of a 3000 x 1500 twip pane sits at (-3, 0), 206 x 103 pixels; keys typed into

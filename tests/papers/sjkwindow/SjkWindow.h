@@ -1,7 +1,7 @@
 #pragma once
 // The library window without the office, on a fresh bank with its store files: papers are added
 // as rows; they have no stored documents, so a fetch succeeds with nothing to show.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "papers/FormSJK.h"
 #include "platform/db/Database.h"
@@ -21,28 +21,28 @@ protected:
     {
         resetProgramFolder();
         ASSERT_TRUE(bank.open());
-        FieldNames = DBCn.columns(QStringLiteral("timu"));
-        FieldNames[1] = QStringLiteral("版本名"); // headers come from the question table's names
-        DBCn.execute(QStringLiteral("delete from 年级"));
-        DBCn.execute(QStringLiteral("delete from 考试类型"));
+        CurrentBank().FieldNames = CurrentBank().DBCn.columns(QStringLiteral("timu"));
+        CurrentBank().FieldNames[1] = QStringLiteral("版本名"); // headers come from the question table's names
+        CurrentBank().DBCn.execute(QStringLiteral("delete from 年级"));
+        CurrentBank().DBCn.execute(QStringLiteral("delete from 考试类型"));
         for (const char* g : {"初一", "初二"})
-            DBCn.execute(QStringLiteral("insert into 年级 (年级) values (?)"), {QString::fromUtf8(g)});
+            CurrentBank().DBCn.execute(QStringLiteral("insert into 年级 (年级) values (?)"), {QString::fromUtf8(g)});
         for (const char* t : {"期中考试", "期末考试"})
-            DBCn.execute(QStringLiteral("insert into 考试类型 (考试类型) values (?)"), {QString::fromUtf8(t)});
+            CurrentBank().DBCn.execute(QStringLiteral("insert into 考试类型 (考试类型) values (?)"), {QString::fromUtf8(t)});
     }
     void TearDown() override
     {
         form.reset();
-        CloseRS(rsSjk);
-        FieldNames.clear();
+        CloseRS(CurrentBank().rsSjk);
+        CurrentBank().FieldNames.clear();
     }
 
     static qint64 paper(const QVariant& grade, const QVariant& type = {}, const QVariant& time = {},
                         const QVariant& region = {})
     {
-        DBCn.execute(QStringLiteral("insert into sjk (年级, 考试类型, 时间, 地区, 题目文本, 答案文本) values (?, ?, ?, ?, 'q', 'a')"),
+        CurrentBank().DBCn.execute(QStringLiteral("insert into sjk (年级, 考试类型, 时间, 地区, 题目文本, 答案文本) values (?, ?, ?, ?, 'q', 'a')"),
                      {grade, type, time, region});
-        return DBCn.lastInsertId();
+        return CurrentBank().DBCn.lastInsertId();
     }
     FormSJK& open()
     {

@@ -6,7 +6,7 @@
 #include "papers/ElectronicPaper.h"
 #include "papers/PaperLoad.h"
 
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
@@ -246,7 +246,7 @@ TEST_F(PaperCentre, DeletingPickedRowsAsksAndKeepsTheHeader)
     const QStringList original = SJZXBank::paperRows();
     for (const Case& c : cases) {
         // Back to the whole paper for each case.
-        DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=?"), {kPaperName});
+        CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=?"), {kPaperName});
         SJZXBank::header(kPaperName);
         SJZXBank::row(kPaperName, b.q[0], 1, 1, "选择题", "第一章", "第一节", "选择题");
         SJZXBank::row(kPaperName, b.q[1], 1, 2, "选择题", "第一章", "第二节", "选择题");
@@ -312,7 +312,7 @@ TEST_F(PaperCentre, DirectReplacementWithoutCandidateSaysSo)
     EXPECT_TRUE(boxes.shown().isEmpty()); // the clicked question itself is the only candidate
     EXPECT_EQ(SJZXBank::paperRows(), before);
 
-    DBCn.execute(QStringLiteral("update timu set 题型='判断题' where 库编号=?"), {b.q[1]});
+    CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型='判断题' where 库编号=?"), {b.q[1]});
     ScriptedMessageBoxes none{Answer::Ok};
     w->mZJTH->trigger();
     ASSERT_EQ(none.shown().size(), 1);
@@ -322,8 +322,8 @@ TEST_F(PaperCentre, DirectReplacementWithoutCandidateSaysSo)
 
 TEST_F(PaperCentre, ReplacingADeletedRowRewritesThatRowNotTheHeader)
 {
-    DBCn.execute(QStringLiteral("insert into timu (章, 节, 题型) values ('第四章', '第一节', '填空题')"));
-    const qint64 fresh = DBCn.lastInsertId();
+    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (章, 节, 题型) values ('第四章', '第一节', '填空题')"));
+    const qint64 fresh = CurrentBank().DBCn.lastInsertId();
     ASSERT_TRUE(w->LoadAssembledPaper(kPaperName));
     click(5, 2);
     ScriptedMessageBoxes boxes;
@@ -383,7 +383,7 @@ TEST_F(PaperCentre, TheMainWindowReplacesThroughTheLink)
 
 TEST_F(PaperCentre, ARightClickActsOnTheNodeUnderThePointer)
 {
-    DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 出卷时间) values ('另一卷', 0, '2024-07-01 08:00:00')"));
+    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 出卷时间) values ('另一卷', 0, '2024-07-01 08:00:00')"));
     w->hide();
     w->show(); // the trees are refilled at every show
     ASSERT_TRUE(w->LoadAssembledPaper(kPaperName));
@@ -433,7 +433,7 @@ TEST_F(PaperCentre, AWholePaperGoesWithItsQuestionsOrNotAtAll)
     const auto timuRows = [] { return SJZXBank::count(QStringLiteral("select count(*) from timu where 试题来源=?"), {kWholeName}); };
     const auto wholeRows = [] { return SJZXBank::count(QStringLiteral("select count(*) from 整卷 where 试题来源=?"), {kWholeName}); };
     // A trigger makes the second delete fail: the first is rolled back.
-    DBCn.execute(QStringLiteral("create trigger keep before delete on 整卷 begin select raise(abort, 'kept'); end"));
+    CurrentBank().DBCn.execute(QStringLiteral("create trigger keep before delete on 整卷 begin select raise(abort, 'kept'); end"));
     w->TreeView2_MouseUp(2, node(w->TreeView2, kWholeName));
     {
         ScriptedMessageBoxes boxes{Answer::Ok, Answer::Cancel}; // the question, then the error box
@@ -444,7 +444,7 @@ TEST_F(PaperCentre, AWholePaperGoesWithItsQuestionsOrNotAtAll)
     EXPECT_EQ(wholeRows(), 1);
     EXPECT_NE(node(w->TreeView2, kWholeName), nullptr);
 
-    DBCn.execute(QStringLiteral("drop trigger keep"));
+    CurrentBank().DBCn.execute(QStringLiteral("drop trigger keep"));
     // From the search tab, by the node's group.
     w->SSTab1->setCurrentIndex(2);
     w->FindSJ(QString());

@@ -1,7 +1,7 @@
 #pragma once
 // A fresh settings file with the defaults, the question table's field names as an open bank gives
 // them, and the main window's hooks reduced to the grid captions.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -29,10 +29,10 @@ protected:
             ui::ScriptedMessageBoxes none;
             resetProgramFolder();
         }
-        FieldNames = kTimuFields;
-        OrderBySQL.clear();
+        CurrentBank().FieldNames = kTimuFields;
+        CurrentBank().OrderBySQL.clear();
         queryHooks() = {};
-        queryHooks().gridHeader = [](int col) { return QStringLiteral("列") + FieldNames.value(col); };
+        queryHooks().gridHeader = [](int col) { return QStringLiteral("列") + CurrentBank().FieldNames.value(col); };
     }
     void TearDown() override { queryHooks() = {}; }
 

@@ -1,6 +1,7 @@
 // The sort-order dialog: the stored keys, the order clause and the settings file.
 #include "DialogsFixture.h"
 
+#include "core/bank/OpenBank.h"
 #include "query/FormSouSuoPaiXu.h"
 
 #include <QComboBox>
@@ -93,14 +94,14 @@ TEST_F(SortDialogTest, OkStoresKeysOrderClauseAndFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        OrderBySQL = QStringLiteral("unchanged");
+        CurrentBank().OrderBySQL = QStringLiteral("unchanged");
         FormSouSuoPaiXu& dlg = open();
         c.choose(dlg);
         ScriptedMessageBoxes none;
         dlg.Command2->click();
         EXPECT_EQ(SettingText(DFTSet[cSouSuoPaiXu].value1), c.keys);
         EXPECT_EQ(SettingText(DFTSet[cSouSuoPaiXu].value2), c.directions);
-        EXPECT_EQ(OrderBySQL, c.orderBy);
+        EXPECT_EQ(CurrentBank().OrderBySQL, c.orderBy);
         EXPECT_EQ(settingsLine(41), ("41/" + c.keys + "/" + c.directions).toUtf8());
         EXPECT_TRUE(dlg.isVisible()); // 确定 leaves the dialog open
 

@@ -2,6 +2,7 @@
 #include "DialogsFixture.h"
 
 #include "browse/Formmain.h"
+#include "core/bank/OpenBank.h"
 #include "query/FormSZ.h"
 
 #include <QCheckBox>
@@ -22,9 +23,9 @@ TEST_F(MainGridTest, AppliedSettingsRelayTheMainGrid)
 {
     Formmain main(false);
     FlexGrid& mainGrid = *main.MSFlexGrid1;
-    mainGrid.setCols(int(FieldNames.size()));
+    mainGrid.setCols(int(CurrentBank().FieldNames.size()));
     for (int c = 0; c < mainGrid.cols(); ++c)
-        mainGrid.setTextMatrix(0, c, FieldNames[c]);
+        mainGrid.setTextMatrix(0, c, CurrentBank().FieldNames[c]);
     queryHooks().gridHeader = [&](int col) { return mainGrid.textMatrix(0, col); };
     queryHooks().settingsApplied = [&] {
         main.SetDocRec();

@@ -1,7 +1,7 @@
 #pragma once
 // A small bank for the query windows: questions and original papers whose ids the cases name, a
 // chapter table with a section left NULL, and the windows loaded from it.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "platform/db/Recordset.h"
 #include "query/QueryHooks.h"
@@ -70,11 +70,11 @@ protected:
         queryHooks().showPaperList = nullptr;
         questions.reset();
         papers.reset();
-        CloseRS(rsList);
-        CloseRS(rsSjk);
+        CloseRS(CurrentBank().rsList);
+        CloseRS(CurrentBank().rsSjk);
     }
 
-    void exec(const char* sql, const QVariantList& values = {}) { DBCn.execute(QString::fromUtf8(sql), values); }
+    void exec(const char* sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(QString::fromUtf8(sql), values); }
 
     // The windows, loaded on first use (after the test's own rows are in).
     frmquer& questionWindow()
@@ -104,7 +104,7 @@ protected:
     // Every value of timu, to tell that a run changed nothing.
     QString timuDump()
     {
-        return DBCn
+        return CurrentBank().DBCn
             .scalar(QStringLiteral("select group_concat(quote(库编号) || quote(教材版本) || quote(题号) || quote(题型) "
                                    "|| quote(题目文本) || quote(难度), '|') from (select * from timu order by 库编号)"))
             .toString();

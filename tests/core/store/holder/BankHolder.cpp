@@ -1,6 +1,6 @@
 // A second program on a bank: opens the bank named by its argument, prints "open" (or the message that
 // refused it) and keeps the bank until a line arrives on its standard input or it is killed.
-#include "core/bank/BankState.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 
 #include <QCoreApplication>
@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    quor::DBPath = QString::fromLocal8Bit(argv[1]);
+    quor::CurrentBank().DBPath = QString::fromLocal8Bit(argv[1]);
     const quor::BankOpenResult opened = quor::OpenDB();
     const bool open = opened.opened;
     const QString said = opened.message;
