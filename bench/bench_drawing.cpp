@@ -403,7 +403,7 @@ int main(int argc, char** argv)
         std::printf("bench_drawing needs an X display (run it under xvfb-run -s \"-screen 0 1600x1000x24\")\n");
         return 1;
     }
-    DrawingPalette = [] { return palette(); };
+    drawingHooks().DrawingPalette = [] { return palette(); };
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     const int rc = program.run();
     auto fig = [](const char* k) { return g_fig.count(k) ? g_fig[k] : -1.0; };

@@ -14,7 +14,7 @@ QPointer<FrmHT_HuaBu> g_canvas;
 
 QWidget* palette()
 {
-    return DrawingPalette ? DrawingPalette() : nullptr;
+    return drawingHooks().DrawingPalette ? drawingHooks().DrawingPalette() : nullptr;
 }
 
 // The palette lies above the overlay and has the focus.
@@ -93,7 +93,7 @@ void ClearDrawing()
 
 void CloseDrawingTools()
 {
-    if (QWidget* p = DrawingPalette ? DrawingPalette() : nullptr)
+    if (QWidget* p = drawingHooks().DrawingPalette ? drawingHooks().DrawingPalette() : nullptr)
         p->hide();
     if (FrmHT_HuaBu* c = g_canvas) {
         g_canvas = nullptr;

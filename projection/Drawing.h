@@ -8,9 +8,17 @@ namespace quor::show {
 
 class FrmHT_HuaBu;
 
-// The palette window. apps/quorshow sets it: the palette's module makes the window, running its load steps,
-// on the first call, and returns the same window after that.
-inline std::function<QWidget*()> DrawingPalette;
+struct DrawingHooks {
+    // The palette window. apps/quorshow sets it: the palette's module makes the window, running its load
+    // steps, on the first call, and returns the same window after that.
+    std::function<QWidget*()> DrawingPalette;
+};
+
+inline DrawingHooks& drawingHooks()
+{
+    static DrawingHooks hooks;
+    return hooks;
+}
 
 // The player's "tool": a new overlay with an empty drawing on the player's screen, the palette shown, the
 // surfaces switched on (tool, colours and width stay from the last opening). While the tools are open it

@@ -20,6 +20,18 @@ struct ImportHost {
     std::function<void(qint64 lastId)> afterImport;
 };
 
+struct EditorImportHooks {
+    // The editor's "导入试卷" (ShowImportPaper), filled by apps/quorshow; the command is off while it
+    // is empty.
+    std::function<void(QWidget* editor, const ImportHost& host)> ImportPaper;
+};
+
+inline EditorImportHooks& editorImportHooks()
+{
+    static EditorImportHooks hooks;
+    return hooks;
+}
+
 // mfDaoRuShiJuan_Click: the save question, then the editor minimised and the import window shown
 // modeless above its import document (the window that is open already, else a new one).
 void ShowImportPaper(QWidget* editor, const ImportHost& host);

@@ -88,11 +88,11 @@ void Form0Logo::Form_Activate()
     const StartRequest r = ParseCommandLine(m_line);
     if (r.kind == StartRequest::Editor) {
         DocPath = r.path;
-        if (ShowEditor)
-            next = ShowEditor();
+        if (showHooks().ShowEditor)
+            next = showHooks().ShowEditor();
     } else if (openForPlay && openForPlay(r.path)) {
-        if (ShowPlayer)
-            next = ShowPlayer();
+        if (showHooks().ShowPlayer)
+            next = showHooks().ShowPlayer();
     }
     close();
     if (!next)

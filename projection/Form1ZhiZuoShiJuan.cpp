@@ -242,8 +242,8 @@ void Form1ZhiZuoShiJuan::updateCommandStates()
     for (QWidget* w : std::initializer_list<QWidget*>{Command5, Command15, Command6, Command7})
         w->setEnabled(writable);
     // The player is another window of the program: without it there is nothing to hand over to.
-    mYL->setEnabled(open && bool(ShowPlayer));
-    mfDaoRuShiJuan->setEnabled(writable && bool(ImportPaper));
+    mYL->setEnabled(open && bool(showHooks().ShowPlayer));
+    mfDaoRuShiJuan->setEnabled(writable && bool(editorImportHooks().ImportPaper));
     Mptm->setEnabled(open && !m_media.questionType.isEmpty());
     MpDA->setEnabled(open && !m_media.answerType.isEmpty());
     const bool anyMedia = !m_media.questionType.isEmpty() || !m_media.answerType.isEmpty();
@@ -435,7 +435,7 @@ void Form1ZhiZuoShiJuan::mSet_Click()
 
 void Form1ZhiZuoShiJuan::mYL_Click()
 {
-    if (!documentOpen() || !ShowPlayer || !AskSaveCurrent())
+    if (!documentOpen() || !showHooks().ShowPlayer || !AskSaveCurrent())
         return;
     ReadDBSet();
     if (!UserListTest()) {
@@ -443,7 +443,7 @@ void Form1ZhiZuoShiJuan::mYL_Click()
         return;
     }
     PlayFromEditor = true;
-    ShowPlayer();
+    showHooks().ShowPlayer();
     showMinimized();
 }
 
@@ -456,13 +456,13 @@ void Form1ZhiZuoShiJuan::ReturnFromPlayer()
 
 void Form1ZhiZuoShiJuan::mfDaoRuShiJuan_Click()
 {
-    if (!documentOpen() || DocReadOnly || !ImportPaper)
+    if (!documentOpen() || DocReadOnly || !editorImportHooks().ImportPaper)
         return;
     ImportHost host;
     host.askSaveCurrent = [this] { return AskSaveCurrent(); };
     host.document = []() -> qvty::Document* { return DocCn && DocCn->isOpen() ? DocCn.get() : nullptr; };
     host.afterImport = [this](qint64 lastId) { afterImport(lastId); };
-    ImportPaper(this, host);
+    editorImportHooks().ImportPaper(this, host);
 }
 
 void Form1ZhiZuoShiJuan::afterImport(qint64 lastId)

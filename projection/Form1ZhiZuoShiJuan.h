@@ -236,9 +236,6 @@ private:
     EditorGeometry m_geom;
 };
 
-// The editor's "导入试卷" (ShowImportPaper), filled by apps/quorshow; the command is off while it is empty.
-inline std::function<void(QWidget* editor, const ImportHost& host)> ImportPaper;
-
 // The editor, made and shown modeless; the ShowEditor hook of apps/quorshow.
 QWidget* ShowEditorWindow();
 

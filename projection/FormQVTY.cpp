@@ -143,7 +143,7 @@ bool FormQVTY::OpenQV()
         s.step([&] {
             if (m_docPlay)
                 m_docPlay->close();
-            m_docPlay = MakePlayPane ? MakePlayPane() : makeOfficePlayPane();
+            m_docPlay = playPaneHooks().MakePlayPane ? playPaneHooks().MakePlayPane() : makeOfficePlayPane();
             // Ending the play closes the play window: the key's handling must be over first.
             m_docPlay->escape = [this] { QTimer::singleShot(0, this, &FormQVTY::endPlay); };
             m_docPlay->open(templateFile());
@@ -378,8 +378,8 @@ void FormQVTY::endPlay()
     }
     if (PlayFromEditor) {
         hide();
-        if (ReturnToEditor)
-            ReturnToEditor();
+        if (showHooks().ReturnToEditor)
+            showHooks().ReturnToEditor();
         return;
     }
     if (QuitPlayer) {

@@ -46,8 +46,16 @@ public:
     std::function<void()> escape;
 };
 
-// Makes the player's document; apps and tests may replace it. Default: the office play window.
-inline std::function<std::unique_ptr<PlayPane>()> MakePlayPane;
+struct PlayPaneHooks {
+    // Makes the player's document; apps and tests may replace it. Default: the office play window.
+    std::function<std::unique_ptr<PlayPane>()> MakePlayPane;
+};
+
+inline PlayPaneHooks& playPaneHooks()
+{
+    static PlayPaneHooks hooks;
+    return hooks;
+}
 std::unique_ptr<PlayPane> makeOfficePlayPane();
 
 } // namespace quor::show

@@ -29,15 +29,15 @@ int main(int argc, char** argv)
     // Windows sized for larger screens stay inside this one.
     quor::keepWindowsOnScreen();
     // The drawing tools' palette, made at their first opening.
-    quor::show::DrawingPalette = [] { return quor::show::FrmHT_Tool::Default(); };
+    quor::show::drawingHooks().DrawingPalette = [] { return quor::show::FrmHT_Tool::Default(); };
     // The player: its bar window is made once and opens the document again at each later play.
-    quor::show::ShowPlayer = []() -> QWidget* { return quor::show::FormQVTY::Load(); };
-    quor::show::ShowEditor = [] { return quor::show::ShowEditorWindow(); };
-    quor::show::ReturnToEditor = [] {
+    quor::show::showHooks().ShowPlayer = []() -> QWidget* { return quor::show::FormQVTY::Load(); };
+    quor::show::showHooks().ShowEditor = [] { return quor::show::ShowEditorWindow(); };
+    quor::show::showHooks().ReturnToEditor = [] {
         if (quor::show::Form1ZhiZuoShiJuan::hasInstance())
             quor::show::Form1ZhiZuoShiJuan::instance().ReturnFromPlayer();
     };
-    quor::show::ImportPaper = quor::show::ShowImportPaper;
+    quor::show::editorImportHooks().ImportPaper = quor::show::ShowImportPaper;
 
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();

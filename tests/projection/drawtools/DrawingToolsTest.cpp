@@ -20,7 +20,7 @@ protected:
         test::resetDrawingSettings();
         palette = new QWidget;
         palette->resize(45, 430);
-        DrawingPalette = [this] {
+        drawingHooks().DrawingPalette = [this] {
             ++paletteCalls;
             return palette.data();
         };
@@ -31,7 +31,7 @@ protected:
     {
         CloseDrawingTools();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DrawingPalette = nullptr;
+        drawingHooks().DrawingPalette = nullptr;
         delete palette;
     }
 

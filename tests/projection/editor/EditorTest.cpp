@@ -173,8 +173,8 @@ protected:
         DocCn.reset();
         DocPath.clear();
         DocReadOnly = false;
-        ShowPlayer = nullptr;
-        ImportPaper = [this](QWidget*, const ImportHost& host) { importHosts.append(host); };
+        showHooks().ShowPlayer = nullptr;
+        editorImportHooks().ImportPaper = [this](QWidget*, const ImportHost& host) { importHosts.append(host); };
         AskPassword = [this](PwdPrompt, const QString&, const QByteArray&) {
             return passwords.isEmpty() ? false : passwords.takeFirst();
         };
@@ -187,8 +187,8 @@ protected:
     {
         w.reset();
         AskPassword = nullptr;
-        ShowPlayer = nullptr;
-        ImportPaper = nullptr;
+        showHooks().ShowPlayer = nullptr;
+        editorImportHooks().ImportPaper = nullptr;
         DocCn.reset();
         DocPath.clear();
     }
@@ -278,7 +278,7 @@ TEST_F(Editor, CommandStates)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("quorshow - ") + doc);
 
     // The player is another window: "播放" follows its hook.
-    ShowPlayer = [] { return static_cast<QWidget*>(nullptr); };
+    showHooks().ShowPlayer = [] { return static_cast<QWidget*>(nullptr); };
     w->ShowMainMenu(true);
     EXPECT_TRUE(w->mYL->isEnabled());
 
@@ -539,7 +539,7 @@ TEST_F(Editor, PlayAsksForTheUserListFirst)
 {
     const QString path = makeDocument(file(QStringLiteral("a.QVTY")), 1);
     int shown = 0;
-    ShowPlayer = [&]() -> QWidget* {
+    showHooks().ShowPlayer = [&]() -> QWidget* {
         ++shown;
         return nullptr;
     };

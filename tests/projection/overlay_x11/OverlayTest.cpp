@@ -86,7 +86,7 @@ protected:
         palette = new Target(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
         palette->colour = QColor(200, 180, 40);
         palette->setGeometry(screen.width() - 75, 300, 45, 430);
-        DrawingPalette = [this] { return palette.data(); };
+        drawingHooks().DrawingPalette = [this] { return palette.data(); };
         ASSERT_TRUE(waitFor([&] { return below.isVisible(); }));
         settle();
     }
@@ -94,7 +94,7 @@ protected:
     {
         CloseDrawingTools();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        DrawingPalette = nullptr;
+        drawingHooks().DrawingPalette = nullptr;
         delete palette;
         settle(100);
     }

@@ -25,7 +25,7 @@ class Palette : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DrawingPalette = [] { return FrmHT_Tool::Default(); };
+        drawingHooks().DrawingPalette = [] { return FrmHT_Tool::Default(); };
         player.resize(400, 300);
         player.show();
         OpenDrawingTools(&player);

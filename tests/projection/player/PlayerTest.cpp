@@ -93,7 +93,7 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         chooseMediaBackend();
-        MakePlayPane = [this] { return std::make_unique<TextPane>(pane); };
+        playPaneHooks().MakePlayPane = [this] { return std::make_unique<TextPane>(pane); };
         QuitPlayer = [this] { ++quits; };
         PlayFromEditor = false;
         DocReadOnly = false;
@@ -105,7 +105,7 @@ protected:
         if (QWidget* w = mediaWindow())
             delete w;
         DocCn.reset();
-        MakePlayPane = nullptr;
+        playPaneHooks().MakePlayPane = nullptr;
         QuitPlayer = nullptr;
         QVSet = {};
     }
@@ -398,7 +398,7 @@ TEST_F(Player, ToolOpensTheDrawingOverThePlay)
     makeDocument(2);
     play();
     QWidget palette;
-    DrawingPalette = [&] { return &palette; };
+    drawingHooks().DrawingPalette = [&] { return &palette; };
     bar->ShockwaveFlash1_FSCommand(QStringLiteral("tool"), QString());
     EXPECT_NE(DrawingCanvas(), nullptr);
     EXPECT_TRUE(palette.isVisible());
@@ -406,7 +406,7 @@ TEST_F(Player, ToolOpensTheDrawingOverThePlay)
     EXPECT_EQ(DrawingCanvas(), nullptr);
     bar->ShockwaveFlash1_FSCommand(QStringLiteral("next"), QString());
     EXPECT_EQ(pane.body, QStringLiteral("题目2"));
-    DrawingPalette = nullptr;
+    drawingHooks().DrawingPalette = nullptr;
 }
 
 TEST_F(Player, EndReturnsToTheEditorOrQuits)
@@ -421,16 +421,16 @@ TEST_F(Player, EndReturnsToTheEditorOrQuits)
         PlayFromEditor = fromEditor;
         quits = 0;
         int returns = 0;
-        ReturnToEditor = [&returns] { ++returns; };
+        showHooks().ReturnToEditor = [&returns] { ++returns; };
         pane = {};
         play();
         bar->show();
         QWidget palette;
-        DrawingPalette = [&] { return &palette; };
+        drawingHooks().DrawingPalette = [&] { return &palette; };
         bar->ShockwaveFlash1_FSCommand(QStringLiteral("tool"), QString());
         ASSERT_NE(DrawingCanvas(), nullptr);
         bar->ShockwaveFlash1_FSCommand(QStringLiteral("end"), QString());
-        DrawingPalette = nullptr;
+        drawingHooks().DrawingPalette = nullptr;
         EXPECT_EQ(DrawingCanvas(), nullptr); // the drawing tools go with the play
         EXPECT_FALSE(palette.isVisible());
         EXPECT_FALSE(pane.open);
@@ -439,7 +439,7 @@ TEST_F(Player, EndReturnsToTheEditorOrQuits)
         EXPECT_FALSE(bar->Timer1->isActive());
         EXPECT_EQ(quits, fromEditor ? 0 : 1);
         EXPECT_EQ(returns, fromEditor ? 1 : 0);
-        ReturnToEditor = nullptr;
+        showHooks().ReturnToEditor = nullptr;
         if (fromEditor) {
             EXPECT_FALSE(bar->isVisible());
             // The next play from the editor opens the document again on the same bar.

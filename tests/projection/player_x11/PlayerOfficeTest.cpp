@@ -100,7 +100,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        MakePlayPane = nullptr;
+        playPaneHooks().MakePlayPane = nullptr;
         QuitPlayer = [this] { ++quits; };
         PlayFromEditor = false;
         DocReadOnly = false;

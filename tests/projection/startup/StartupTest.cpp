@@ -59,8 +59,8 @@ protected:
     void TearDown() override
     {
         AskPassword = nullptr;
-        ShowEditor = nullptr;
-        ShowPlayer = nullptr;
+        showHooks().ShowEditor = nullptr;
+        showHooks().ShowPlayer = nullptr;
         DocCn.reset();
     }
     QString file(const QString& name) const { return dir.filePath(name); }
@@ -220,8 +220,8 @@ TEST_F(Opening, StartUpDispatch)
         SCOPED_TRACE(c.line.toStdString());
         DocPath = QStringLiteral("keep");
         int editor = 0, player = 0;
-        ShowEditor = [&]() -> QWidget* { ++editor; return nullptr; };
-        ShowPlayer = [&]() -> QWidget* { ++player; return nullptr; };
+        showHooks().ShowEditor = [&]() -> QWidget* { ++editor; return nullptr; };
+        showHooks().ShowPlayer = [&]() -> QWidget* { ++player; return nullptr; };
         ui::ScriptedMessageBoxes boxes;
         for (int i = 0; i < c.boxes.size(); ++i)
             boxes.answer(Answer::Ok);
