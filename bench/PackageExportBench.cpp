@@ -57,7 +57,7 @@ struct ExportBank {
         // The bank goes with the folder: closed first, its lock released.
         if (CurrentBank().DBPath == path) {
             CurrentBank().rsList.close();
-            CloseDB();
+            CloseDB(CurrentBank());
             CurrentBank().BankOpen = false;
             CurrentBank().DBPath.clear();
         }

@@ -501,7 +501,7 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
         MsgBox(showPath ? QStringLiteral("题库文件不匹配！\n\n") + path : QStringLiteral("题库文件不匹配！"));
     if (previous.isEmpty()) {
         // Nothing was shown: the refused bank is not kept open either.
-        ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit, [] { CloseDB(); });
+        ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit, [] { CloseDB(CurrentBank()); });
         return false;
     }
     // The bank shown before stays the open one, its list usable as it was.

@@ -69,12 +69,12 @@ FormSJZX::FormSJZX(Panes panes, QWidget* parent) : QWidget(parent, Qt::Window), 
 {
     buildControls();
     Form_Load();
-    m_bankCallback = AddBankChangedCallback([this] { forgetPaper(); });
+    m_bankCallback = AddBankChangedCallback(CurrentBank(), [this] { forgetPaper(); });
 }
 
 FormSJZX::~FormSJZX()
 {
-    RemoveBankChangedCallback(m_bankCallback);
+    RemoveBankChangedCallback(CurrentBank(), m_bankCallback);
     for (office::WordDoc* doc : {&DocSJZXTi, &DocSJZXDa}) {
         if (m_panes == Panes::Hidden && !doc->isNull()) {
             try {

@@ -59,7 +59,7 @@ BankOpenResult openDB(const std::function<bool()>& before = [] { return true; })
             }
             jdt->setProgress(percent, QString::number(percent) + QLatin1Char('%'));
         };
-        ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(stepsOf(s), indexProgress); });
+        ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(CurrentBank(), stepsOf(s), indexProgress); });
         jdt.reset();
         if (r.foreignLocks.isEmpty())
             return r;

@@ -107,7 +107,7 @@ inline FixtureStoreBank::FixtureStoreBank(const StoreFilesShape& s) : shape(s)
 
 inline FixtureStoreBank::~FixtureStoreBank()
 {
-    CloseDB();
+    CloseDB(CurrentBank());
     CurrentBank().BankOpen = false;
     CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
 }

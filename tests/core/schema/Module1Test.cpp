@@ -38,7 +38,7 @@ TEST_F(OpenDBTest, ASecondBankReplacesTheConnection)
     }
     CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
     CurrentBank().DBPath = second.path();
-    OpenDB();
+    OpenDB(CurrentBank());
     EXPECT_EQ(CurrentBank().DBDir, second.dir());
     EXPECT_EQ(CurrentBank().DatBinNo, 7);
     EXPECT_EQ(CurrentBank().SjkBinNo, 2);
@@ -52,7 +52,7 @@ TEST_F(OpenDBTest, AMissingFileChangesNothing)
 {
     ScriptedMessageBoxes none;
     CurrentBank().DBPath = bank.file(QStringLiteral("无此题库.TDB"));
-    const BankOpenResult r = OpenDB();
+    const BankOpenResult r = OpenDB(CurrentBank());
     EXPECT_FALSE(r.opened);
     EXPECT_EQ(r.message, CurrentBank().DBPath + QStringLiteral("\n题库文件不存在！"));
     // The window shows it.
@@ -127,7 +127,7 @@ TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
                 d.execute(st);
         }
         CurrentBank().DBPath = other.path();
-        const BankOpenResult r = OpenDB();
+        const BankOpenResult r = OpenDB(CurrentBank());
         EXPECT_FALSE(r.opened);
         EXPECT_EQ(r.message, kNoBank);
         EXPECT_EQ(CurrentBank().DBCn.path(), bank.path()); // the open bank stays
