@@ -157,7 +157,7 @@ void MakeDocInPicInBox(const office::WordDoc& doc, office::DocPane*& hwnd, QWidg
 
 void GetOrderByInBox()
 {
-    ErrorScope::run(kGetOrderByProc, [] { GetOrderBy(); });
+    ErrorScope::run(kGetOrderByProc, [] { GetOrderBy(CurrentBank()); });
 }
 
 } // namespace quor

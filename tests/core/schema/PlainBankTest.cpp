@@ -69,7 +69,7 @@ protected:
     {
         CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
         DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("0,-1,-1,-1")};
-        GetOrderBy();
+        GetOrderBy(CurrentBank());
         db::Recordset rs;
         rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu") + CurrentBank().OrderBySQL);
         QStringList out;
