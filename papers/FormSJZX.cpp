@@ -299,7 +299,7 @@ void FormSJZX::XianShiTiSJ()
     }
     // A failure text left from an earlier fetch must not stand for this one.
     SJZXDocFetch.msg.clear();
-    if (!GetDocInBox(SJZXDocFetch, id, QStringLiteral("test"))) {
+    if (!GetDocInBox(CurrentBank(), SJZXDocFetch, id, QStringLiteral("test"))) {
         SJZXDocFetch.id = 0;
         quietly([&] { setPaneText(DocSJZXTi, kOpenQuestionFailed); });
         return;

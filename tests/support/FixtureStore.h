@@ -116,7 +116,7 @@ inline bool FixtureStoreBank::open()
 {
     CurrentBank().DBPath = path();
     CurrentBank().BankOpen = true;
-    return OpenBankInBoxes();
+    return OpenBankInBoxes(CurrentBank());
 }
 
 inline qint64 FixtureStoreBank::addRow(const QString& table, const QString& answerText)

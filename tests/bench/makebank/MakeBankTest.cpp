@@ -116,7 +116,7 @@ protected:
         ui::ScriptedMessageBoxes noBoxes;
         CurrentBank().DBPath = path;
         CurrentBank().BankOpen = true;
-        return OpenBankInBoxes();
+        return OpenBankInBoxes(CurrentBank());
     }
 
     static QTemporaryDir* dir;

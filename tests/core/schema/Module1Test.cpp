@@ -57,7 +57,7 @@ TEST_F(OpenDBTest, AMissingFileChangesNothing)
     EXPECT_EQ(r.message, CurrentBank().DBPath + QStringLiteral("\n题库文件不存在！"));
     // The window shows it.
     ScriptedMessageBoxes boxes{Answer::Ok};
-    EXPECT_FALSE(OpenDBInBoxes());
+    EXPECT_FALSE(OpenDBInBoxes(CurrentBank()));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, CurrentBank().DBPath + QStringLiteral("\n题库文件不存在！"));
     EXPECT_EQ(CurrentBank().DBDir, bank.dir());
@@ -71,7 +71,7 @@ TEST_F(OpenDBTest, ADamagedFileGoesToTheErrorBox)
     writeFile(damaged, QByteArray(4096, 'x'));
     ScriptedMessageBoxes boxes{Answer::Cancel};
     CurrentBank().DBPath = damaged;
-    EXPECT_FALSE(OpenDBInBoxes());
+    EXPECT_FALSE(OpenDBInBoxes(CurrentBank()));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("   - Public Sub OpenDB/Module1\n\n")))
@@ -92,7 +92,7 @@ TEST_F(OpenDBTest, AMissingMarkerRowKeepsThePreviousNumberOnNo)
     // Reading column 1 of the empty result fails; 否 goes on with the next step.
     ScriptedMessageBoxes boxes{Answer::No};
     CurrentBank().DBPath = second.path();
-    OpenDBInBoxes();
+    OpenDBInBoxes(CurrentBank());
     EXPECT_EQ(boxes.pending(), 0);
     EXPECT_EQ(CurrentBank().DatBinNo, 5);
     EXPECT_EQ(CurrentBank().SjkBinNo, 9);
