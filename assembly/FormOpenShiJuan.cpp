@@ -83,7 +83,7 @@ FormOpenShiJuan::FormOpenShiJuan(QWidget* parent) : QWidget(parent, Qt::Window |
     ShowFormatDialog = [](QWidget* p, Paper& paper) { FormSJGS::showModal(p, paper); };
     AskName = [](QWidget* p, const QString& caption, const QString& label) { return FormBCSZ::ask(p, caption, label); };
     ShowHeadingEditor = [](QWidget* p) { FormXGDTXX::showModal(p); };
-    GeneratePaper = [](Paper& paper) { MakePaperInWindow(paper); };
+    GeneratePaper = [](Paper& paper) { MakePaperInWindow(CurrentBank(), paper); };
 
     Option1 = new QRadioButton(QStringLiteral("新建试卷"));
     Option2 = new QRadioButton(QStringLiteral("打开已有试卷"));

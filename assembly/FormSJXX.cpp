@@ -214,7 +214,7 @@ void FormSJXX::mDel_Click()
         const PaperItem item = SDZJPaper[size_t(j)];
         if (!s.step([&] { RemovePaperQuestion(CurSJName, item); }))
             return;
-        s.step([&] { DuQuShiJuanInBox(CurSJName); });
+        s.step([&] { DuQuShiJuanInBox(CurrentBank(), CurSJName); });
         SelDaTi = -1;
         m_delPosition = 0;
         s.step([&] { ShowSJXX(); });

@@ -141,7 +141,7 @@ QString StartManualAssembly(const SetupForm& form, QString& joined)
             return MsgNoStoredPaper;
     }
     CurSJName = name;
-    DuQuShiJuanInBox(CurSJName);
+    DuQuShiJuanInBox(CurrentBank(), CurSJName);
     CurBigQuestion = 1;
     return {};
 }

@@ -83,7 +83,7 @@ inline bool openBank()
     }
     CurrentBank().DBPath = bankPath();
     CurrentBank().BankOpen = true;
-    if (!OpenBankInBoxes()) {
+    if (!OpenBankInBoxes(CurrentBank())) {
         std::fprintf(stderr, "bank refused\n");
         return false;
     }
@@ -119,7 +119,7 @@ inline QString openBankCopy(const QString& folder)
     }
     CurrentBank().DBPath = copied;
     CurrentBank().BankOpen = true;
-    if (!OpenBankInBoxes()) {
+    if (!OpenBankInBoxes(CurrentBank())) {
         std::fprintf(stderr, "bank refused\n");
         return {};
     }

@@ -86,7 +86,7 @@ void release()
 {
     CloseRS(CurrentBank().rsList);
     CloseRS(CurrentBank().rsSjk);
-    CloseDB();
+    CloseDB(CurrentBank());
     CurrentBank().BankOpen = false;
 }
 

@@ -136,7 +136,7 @@ inline PaperRun makePaperTimed(benchmark::State& state, Paper p)
     const quint64 before = office::OfficeApp::messagesSent();
     QElapsedTimer t;
     t.start();
-    office::WordDoc doc = MakePaperInWindow(p);
+    office::WordDoc doc = MakePaperInWindow(CurrentBank(), p);
     r.ms = double(t.nsecsElapsed()) / 1e6;
     r.messages = office::OfficeApp::messagesSent() - before;
     r.message = boxes.last;
@@ -185,7 +185,7 @@ bool withMakePaperBank(const QString& reopen, F f)
     } // closes that bank
     CurrentBank().DBPath = reopen;
     CurrentBank().BankOpen = true;
-    return OpenBankInBoxes();
+    return OpenBankInBoxes(CurrentBank());
 }
 
 // The baseline row of a paper measured earlier in the run: bench_makepaper's own 50-question paper

@@ -57,7 +57,7 @@ struct ExportBank {
         // The bank goes with the folder: closed first, its lock released.
         if (CurrentBank().DBPath == path) {
             CurrentBank().rsList.close();
-            CloseDB();
+            CloseDB(CurrentBank());
             CurrentBank().BankOpen = false;
             CurrentBank().DBPath.clear();
         }
@@ -71,7 +71,7 @@ struct ExportBank {
         if (CurrentBank().DBPath != path || !CurrentBank().DBCn.isOpen()) {
             CurrentBank().DBPath = path;
             CurrentBank().BankOpen = true;
-            if (!OpenBankInBoxes())
+            if (!OpenBankInBoxes(CurrentBank()))
                 return false;
         }
         if (!CurrentBank().rsList.isOpen() || CurrentBank().rsList.database() != &CurrentBank().DBCn || CurrentBank().rsList.recordCount() != kQuestions)

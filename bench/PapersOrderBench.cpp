@@ -108,7 +108,7 @@ void BM_Order_MakePaper50Baseline(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        WordDoc doc = MakePaperInWindow(p);
+        WordDoc doc = MakePaperInWindow(CurrentBank(), p);
         samples()["makepaper50"].push_back(ms(t) / n);
         if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))
             state.SkipWithError(boxes.last.toUtf8().constData());

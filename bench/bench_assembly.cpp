@@ -311,7 +311,7 @@ int main(int argc, char** argv)
     }
     if (boxes.others > 0)
         std::printf("unexpected boxes during the run: %d (printed above)\n", boxes.others);
-    CloseDB(); // the bank and its lock, before the copy's folder goes
+    CloseDB(CurrentBank()); // the bank and its lock, before the copy's folder goes
     g_boxes = nullptr;
     return 0;
 }

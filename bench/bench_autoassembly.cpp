@@ -473,6 +473,6 @@ int main(int argc, char** argv)
     std::printf("slots: %d, the narrowest admits %d questions\n", int(g_cells.size()), narrowest);
     program.run();
     closeWindow();
-    CloseDB();
+    CloseDB(CurrentBank());
     return 0;
 }

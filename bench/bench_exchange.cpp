@@ -219,7 +219,7 @@ int main(int argc, char** argv)
     }
     // The bank lies in the run's folder, which goes with the program.
     CloseRS(CurrentBank().rsList);
-    CloseDB();
+    CloseDB(CurrentBank());
     std::printf("\nmedians (ms), %d-question bank:\n", bench::questionCount());
     std::printf("set export, 50 questions, %lld bytes: %.1f   |   cp + fsync of the file: %.1f   (target < 300)\n",
                 g_exportBytes, fig("export"), fig("cp_fsync"));

@@ -56,7 +56,7 @@ bool openLibraryBank()
     }
     CurrentBank().DBPath = path;
     CurrentBank().BankOpen = true;
-    return OpenBankInBoxes();
+    return OpenBankInBoxes(CurrentBank());
 }
 
 FormSJK& library()

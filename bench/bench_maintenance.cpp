@@ -105,7 +105,7 @@ qint64 bytesOf(const QString& dir)
 void release()
 {
     CloseRS(CurrentBank().rsList);
-    CloseDB();
+    CloseDB(CurrentBank());
 }
 
 // One compaction and its baseline on fresh copies; false when something failed.
@@ -206,9 +206,9 @@ struct DbCopy {
     bool ok = QFile::copy(bench::bankPath(), path) && [this] {
         CurrentBank().DBPath = path;
         CurrentBank().BankOpen = true;
-        return OpenDB().opened;
+        return OpenDB(CurrentBank()).opened;
     }();
-    ~DbCopy() { CloseDB(); }
+    ~DbCopy() { CloseDB(CurrentBank()); }
 };
 
 QList<qint64> scatteredIds(int n, int seed)

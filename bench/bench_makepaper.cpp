@@ -66,7 +66,7 @@ void BM_InsertSameFilesBare(benchmark::State& state)
     QDir().mkpath(folder);
     for (int i = 1; i <= n; ++i) {
         DocFetch f;
-        if (!GetDocInBox(f, p[size_t(i)].values[0].toLongLong(), QStringLiteral("tmp")))
+        if (!GetDocInBox(CurrentBank(), f, p[size_t(i)].values[0].toLongLong(), QStringLiteral("tmp")))
             state.SkipWithError("fetch failed");
         for (const QString& from : {f.tiFile, f.daFile}) {
             if (from.isEmpty())

@@ -150,7 +150,7 @@ void BM_GetDoc50KB(benchmark::State& state)
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
-        if (!GetDocInBox(rec, ids[n++ & 1], QStringLiteral("tmp")))
+        if (!GetDocInBox(CurrentBank(), rec, ids[n++ & 1], QStringLiteral("tmp")))
             state.SkipWithError("fetch failed");
     }
     const qint64 loopNs = timer.nsecsElapsed();

@@ -616,7 +616,7 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs, in
     struct CloseBank {
         ~CloseBank()
         {
-            CloseDB();
+            CloseDB(CurrentBank());
             CurrentBank().BankOpen = false;
         }
     } closeBank;
@@ -631,7 +631,7 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs, in
     // A filled bank starts with the planner's statistics: a chapter and type filter then reads by
     // the index that narrows it most.
     CurrentBank().DBCn.analyze();
-    CloseDB(); // gives the bank's lock back before the bank leaves the staging folder
+    CloseDB(CurrentBank()); // gives the bank's lock back before the bank leaves the staging folder
     moveIntoPlace(staging.path(), dir, info.fileName());
 }
 

@@ -488,7 +488,7 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
     ErrorScope::run(kCloseRSProc, [] { CloseRS(CurrentBank().rsList); });
     // TestTk opens the bank itself; a file that does not exist leaves the connection where it was,
     // so the check only counts when the connection is on the new file.
-    const bool accepted = OpenBankInBoxes() && CurrentBank().DBCn.isOpen() && CurrentBank().DBCn.path() == path;
+    const bool accepted = OpenBankInBoxes(CurrentBank()) && CurrentBank().DBCn.isOpen() && CurrentBank().DBCn.path() == path;
     if (accepted) {
         QString head = path;
         ErrorScope::run(kRecentFileProc, [&] { RecentFile(head, 3, AppDir, recentListFile(), mtdb1); });
@@ -501,12 +501,12 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
         MsgBox(showPath ? QStringLiteral("题库文件不匹配！\n\n") + path : QStringLiteral("题库文件不匹配！"));
     if (previous.isEmpty()) {
         // Nothing was shown: the refused bank is not kept open either.
-        ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit, [] { CloseDB(); });
+        ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit, [] { CloseDB(CurrentBank()); });
         return false;
     }
     // The bank shown before stays the open one, its list usable as it was.
     CurrentBank().DBPath = previous;
-    if (OpenBankInBoxes() && !ListSQL.isEmpty())
+    if (OpenBankInBoxes(CurrentBank()) && !ListSQL.isEmpty())
         ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit,
                         [&] { CurrentBank().rsList.open(CurrentBank().DBCn, ListSQL); });
     return false;
@@ -545,7 +545,7 @@ void Formmain::GUIinit()
             s.step([&] { ShowTreeShiJian(); });
             s.step([&] { ShowMFG(); });
             s.step([&] { ShowGrid(); });
-            s.step([] { GetOrderByInBox(); });
+            s.step([] { GetOrderByInBox(CurrentBank()); });
             // The first list is in bank-number order whatever the sort setting.
             s.step([&] { OpenList(db::Query(QStringLiteral("select * from timu order by 库编号"))); });
             s.step([&] { ShowRS(1, true); });

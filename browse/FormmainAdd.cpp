@@ -109,7 +109,7 @@ void Formmain::mtJiaRuShiJuan_Click()
         }
         if (!s.step([&] { AddToPaper(id); }))
             return;
-        s.step([&] { DuQuShiJuanInBox(CurSJName); });
+        s.step([&] { DuQuShiJuanInBox(CurrentBank(), CurSJName); });
         s.step([&] {
             ErrorScope::run(kJCzjTMxsdProc, [&] {
                 const QString similar = JCzjTMxsd(SDZJPaper);

@@ -153,7 +153,7 @@ void Formmain::mtChaRuWord_Click()
             if (rec.id == id && filesMissing(rec))
                 rec.id = 0;
             if (rec.id != id)
-                GetDocInBox(rec, id, QStringLiteral("tmp"));
+                GetDocInBox(CurrentBank(), rec, id, QStringLiteral("tmp"));
         });
 
         QString heading;

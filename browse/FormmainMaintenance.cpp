@@ -46,7 +46,7 @@ void Formmain::WireMaintenance()
     // The lock stays: no other program may take the bank while its files are replaced.
     hooks.releaseBank = [] {
         ErrorScope::run(kCloseRSProc, [] { CloseRS(CurrentBank().rsList); });
-        CloseDB(true);
+        CloseDB(CurrentBank(), true);
     };
     hooks.reopenBank = [this](const QString& path) {
         m_loadedPath.clear();
@@ -65,7 +65,7 @@ void Formmain::WireMaintenance()
 void Formmain::ShowNoBank()
 {
     ErrorScope::run(kCloseRSProc, [] { CloseRS(CurrentBank().rsList); });
-    CloseDB();
+    CloseDB(CurrentBank());
     CurrentBank().BankOpen = false;
     m_loadedPath.clear();
     for (QTreeWidget* tree : {TreeView1, TreeView2, TreeView3, TreeView4})

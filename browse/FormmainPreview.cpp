@@ -140,7 +140,7 @@ void Formmain::XianShiTi()
         step([&] { doc = previewDocument(*DocPreview); });
     // A failure text left from an earlier fetch must not stand for this one.
     PreviewFetch.msg.clear();
-    const bool fetched = GetDocInBox(PreviewFetch, id, QStringLiteral("tmp"));
+    const bool fetched = GetDocInBox(CurrentBank(), PreviewFetch, id, QStringLiteral("tmp"));
     PreviewLoad = BankLoads;
     PreviewBank = CurrentBank().DBCn.path();
     PreviewFaultTold = false;

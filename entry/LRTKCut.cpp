@@ -177,7 +177,7 @@ bool meShowDoc(EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSo
     }
     fetch.id = 0;
     fetch.msg.clear();
-    if (!GetDocInBox(fetch, id, QStringLiteral("tmp"))) {
+    if (!GetDocInBox(CurrentBank(), fetch, id, QStringLiteral("tmp"))) {
         if (!fetch.msg.isEmpty())
             ui::MsgBox(fetch.msg);
         return false;

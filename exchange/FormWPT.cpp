@@ -414,7 +414,7 @@ void FormWPT::XianShiTi()
     }
     // A failure text left from an earlier fetch must not stand for this one.
     PaneRec.msg.clear();
-    const bool fetched = GetDocInBox(PaneRec, id, QStringLiteral("tmp"));
+    const bool fetched = GetDocInBox(CurrentBank(), PaneRec, id, QStringLiteral("tmp"));
     if (!fetched || PaneRec.tiFile.isEmpty() || !QFile::exists(PaneRec.tiFile)) {
         // Nothing shown is nothing to save: the pane's text must never become the question.
         PaneRec.id = 0;

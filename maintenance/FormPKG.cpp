@@ -78,7 +78,7 @@ bool FormPKG::Command1_Click()
             maintenanceHooks().releaseBank();
         } else {
             CloseRS(CurrentBank().rsList);
-            CloseDB(true);
+            CloseDB(CurrentBank(), true);
         }
     };
     bool done = false;

@@ -54,12 +54,12 @@ FormSJK::FormSJK(QWidget* parent, bool withView) : QWidget(parent, Qt::Window), 
     WireGrid();
     popupMenu = [this](const QPoint& at) { mt->popup(at); };
     queryHooks().showPaperList = [this] { ShowRS(); };
-    m_bankCallback = AddBankChangedCallback([this] { BankChanged(); });
+    m_bankCallback = AddBankChangedCallback(CurrentBank(), [this] { BankChanged(); });
 }
 
 FormSJK::~FormSJK()
 {
-    RemoveBankChangedCallback(m_bankCallback);
+    RemoveBankChangedCallback(CurrentBank(), m_bankCallback);
     queryHooks().showPaperList = nullptr;
 }
 

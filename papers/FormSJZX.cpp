@@ -69,12 +69,12 @@ FormSJZX::FormSJZX(Panes panes, QWidget* parent) : QWidget(parent, Qt::Window), 
 {
     buildControls();
     Form_Load();
-    m_bankCallback = AddBankChangedCallback([this] { forgetPaper(); });
+    m_bankCallback = AddBankChangedCallback(CurrentBank(), [this] { forgetPaper(); });
 }
 
 FormSJZX::~FormSJZX()
 {
-    RemoveBankChangedCallback(m_bankCallback);
+    RemoveBankChangedCallback(CurrentBank(), m_bankCallback);
     for (office::WordDoc* doc : {&DocSJZXTi, &DocSJZXDa}) {
         if (m_panes == Panes::Hidden && !doc->isNull()) {
             try {
@@ -299,7 +299,7 @@ void FormSJZX::XianShiTiSJ()
     }
     // A failure text left from an earlier fetch must not stand for this one.
     SJZXDocFetch.msg.clear();
-    if (!GetDocInBox(SJZXDocFetch, id, QStringLiteral("test"))) {
+    if (!GetDocInBox(CurrentBank(), SJZXDocFetch, id, QStringLiteral("test"))) {
         SJZXDocFetch.id = 0;
         quietly([&] { setPaneText(DocSJZXTi, kOpenQuestionFailed); });
         return;

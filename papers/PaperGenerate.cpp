@@ -50,7 +50,7 @@ office::WordDoc GenerateFromGrid(const ui::FlexGrid& grid)
     ui::ErrorScope::run(kGenerateProc, [&] { filled = GridToPaper(grid, SJZXPaper); });
     if (!filled)
         return {};
-    return MakePaperInWindow(SJZXPaper);
+    return MakePaperInWindow(CurrentBank(), SJZXPaper);
 }
 
 } // namespace quor::papers

@@ -2,6 +2,7 @@
 
 #include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
 
@@ -207,7 +208,7 @@ void recover(const QString& dir, Journal j)
 // one (a lock of no live program is taken over only by an opening the user agreed to).
 std::unique_ptr<BankLocks> takeLocks(const QString& bankPath)
 {
-    LockAttempt a = TakeBankLocks(bankPath);
+    LockAttempt a = TakeBankLocks(CurrentBank(), bankPath);
     if (a.refused())
         throw Error(kBankInUse);
     return std::make_unique<BankLocks>(std::move(a.taken));
@@ -374,7 +375,7 @@ void RecoverBankFolder(const QString& dir)
         if (journalPath(dir, j.dbName) != dir + u'/' + name)
             throw Error(QStringLiteral("题库替换日志已损坏：") + dir + u'/' + name);
         // Another program's operation in progress is its own to finish.
-        const LockAttempt lock = TakeBankLocks(dir + u'/' + j.dbName);
+        const LockAttempt lock = TakeBankLocks(CurrentBank(), dir + u'/' + j.dbName);
         if (lock.refused())
             continue;
         hook(QStringLiteral("recover:") + j.phase);
@@ -385,7 +386,7 @@ void RecoverBankFolder(const QString& dir)
                                                         QDir::Files | QDir::Hidden);
     for (const QString& name : halfWritten) {
         const QString dbName = name.mid(1, name.size() - 1 - kJournalSuffix.size() - 4);
-        const LockAttempt lock = TakeBankLocks(dir + u'/' + dbName);
+        const LockAttempt lock = TakeBankLocks(CurrentBank(), dir + u'/' + dbName);
         if (!lock.refused())
             removeFile(dir + u'/' + name);
     }

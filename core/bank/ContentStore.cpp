@@ -312,7 +312,7 @@ BankOpenResult TestTk()
         RecoverBankFolder(QFileInfo(CurrentBank().DBPath).absolutePath());
     // OpenDB refuses, each with its own message, a missing file, a bank in use, a file that is no
     // bank and bad data-file numbers; the bank open before stays as it was.
-    BankOpenResult r = OpenDB();
+    BankOpenResult r = OpenDB(CurrentBank());
     if (!r.opened)
         return r;
     r.message = LoadStoreHeads();

@@ -29,8 +29,6 @@ namespace quor {
 
 namespace {
 
-std::vector<std::pair<int, std::function<void()>>> g_bankChanged;
-
 // Tables every bank has; a file without them is no bank.
 const char* const kBankTables[] = {"tkbz", "timu", "sjk", "组卷", "投影片", "组卷设置", "自动组卷设置", "章节",
                                    "知识点", "整卷", "dtxx", "题型", "难度", "考试类型", "年级", "科类",
@@ -168,9 +166,9 @@ QString StoreLockPath(const QString& bankPath)
     return canonicalBank(bankPath).absolutePath() + QStringLiteral("/.dat.cdx.lock");
 }
 
-bool HoldsBankLock(const QString& bankPath)
+bool HoldsBankLock(OpenBank& bank, const QString& bankPath)
 {
-    return CurrentBank().lock && CurrentBank().lockPath == BankLockPath(bankPath);
+    return bank.lock && bank.lockPath == BankLockPath(bankPath);
 }
 
 bool RunStep(const std::function<void()>& step)
@@ -179,21 +177,21 @@ bool RunStep(const std::function<void()>& step)
     return true;
 }
 
-BankOpenResult OpenDB(const StepRunner& step, const std::function<void(int percent)>& indexProgress)
+BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::function<void(int percent)>& indexProgress)
 {
-    if (CurrentBank().DBPath.isEmpty() || !QFileInfo(CurrentBank().DBPath).isFile())
-        return {false, CurrentBank().DBPath + QStringLiteral("\n题库文件不存在！"), {}};
-    const QString path = CurrentBank().DBPath;
-    CurrentBank().OpenDBRefusal.clear();
-    auto refuse = [](const QString& message) {
-        CurrentBank().OpenDBRefusal = message;
+    if (bank.DBPath.isEmpty() || !QFileInfo(bank.DBPath).isFile())
+        return {false, bank.DBPath + QStringLiteral("\n题库文件不存在！"), {}};
+    const QString path = bank.DBPath;
+    bank.OpenDBRefusal.clear();
+    auto refuse = [&bank](const QString& message) {
+        bank.OpenDBRefusal = message;
         return BankOpenResult{false, message, {}};
     };
     // The locks first: a bank that another program writes is not even read. A lock this program
     // holds already (the same bank opened again, another bank of the same folder) carries over.
     const QString lockPath = BankLockPath(path);
     LockAttempt lock;
-    if (!step([&] { lock = TakeBankLocks(path); }))
+    if (!step([&] { lock = TakeBankLocks(bank, path); }))
         return {};
     if (lock.refused()) {
         BankOpenResult r = refuse(kBankInUse);
@@ -207,48 +205,48 @@ BankOpenResult OpenDB(const StepRunner& step, const std::function<void(int perce
         return {};
     if (!isBank(probe))
         return refuse(kNoBank);
-    int dat = CurrentBank().DatBinNo;
-    int sjk = CurrentBank().SjkBinNo;
+    int dat = bank.DatBinNo;
+    int sjk = bank.SjkBinNo;
     bool bad = false;
     step([&] { bad |= (dat = containerNumber(probe, 3)) == 0; });
     step([&] { bad |= (sjk = containerNumber(probe, 4)) == 0; });
     if (bad)
         return refuse(kBadBinNo);
     probe.close();
-    if (!step([&] { CurrentBank().DBCn.open(path); }))
+    if (!step([&] { bank.DBCn.open(path); }))
         return {};
-    EnsurePlainTypeOrder(CurrentBank().DBCn);
-    OpenSearchIndex(CurrentBank().DBCn, indexProgress);
+    EnsurePlainTypeOrder(bank.DBCn);
+    OpenSearchIndex(bank.DBCn, indexProgress);
     // The folder without a trailing separator: a bank in the root folder gives "".
     const QString full = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
-    CurrentBank().DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));
-    CurrentBank().DatBinNo = dat;
-    CurrentBank().SjkBinNo = sjk;
+    bank.DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));
+    bank.DatBinNo = dat;
+    bank.SjkBinNo = sjk;
     if (lock.taken.store) {
-        CurrentBank().storeLock = std::move(lock.taken.store); // the previous folder's lock goes back here
-        CurrentBank().storeLockPath = StoreLockPath(path);
+        bank.storeLock = std::move(lock.taken.store); // the previous folder's lock goes back here
+        bank.storeLockPath = StoreLockPath(path);
     }
     if (lock.taken.bank) {
-        CurrentBank().lock = std::move(lock.taken.bank); // the previous bank's lock goes back here
-        CurrentBank().lockPath = lockPath;
+        bank.lock = std::move(lock.taken.bank); // the previous bank's lock goes back here
+        bank.lockPath = lockPath;
         // A new lock means another bank than before (the same bank keeps its lock).
-        const auto callbacks = g_bankChanged; // a callback may remove itself
+        const auto callbacks = bank.bankChanged; // a callback may remove itself
         for (const auto& [handle, callback] : callbacks)
             callback();
     }
     return {true, QString(), {}};
 }
 
-int AddBankChangedCallback(std::function<void()> callback)
+int AddBankChangedCallback(OpenBank& bank, std::function<void()> callback)
 {
     static int next = 0;
-    g_bankChanged.emplace_back(++next, std::move(callback));
+    bank.bankChanged.emplace_back(++next, std::move(callback));
     return next;
 }
 
-void RemoveBankChangedCallback(int handle)
+void RemoveBankChangedCallback(OpenBank& bank, int handle)
 {
-    std::erase_if(g_bankChanged, [handle](const auto& c) { return c.first == handle; });
+    std::erase_if(bank.bankChanged, [handle](const auto& c) { return c.first == handle; });
 }
 
 BankLocks::BankLocks() = default;
@@ -256,13 +254,13 @@ BankLocks::~BankLocks() = default;
 BankLocks::BankLocks(BankLocks&&) noexcept = default;
 BankLocks& BankLocks::operator=(BankLocks&&) noexcept = default;
 
-LockAttempt TakeBankLocks(const QString& bankPath)
+LockAttempt TakeBankLocks(OpenBank& bank, const QString& bankPath)
 {
     LockAttempt a;
-    if (!HoldsBankLock(bankPath) && takeLock(BankLockPath(bankPath), a.taken.bank, a.foreign) == LockState::Live)
+    if (!HoldsBankLock(bank, bankPath) && takeLock(BankLockPath(bankPath), a.taken.bank, a.foreign) == LockState::Live)
         a.inUse = true;
     const QString store = StoreLockPath(bankPath);
-    if (!a.inUse && !(CurrentBank().storeLock && CurrentBank().storeLockPath == store)
+    if (!a.inUse && !(bank.storeLock && bank.storeLockPath == store)
         && takeLock(store, a.taken.store, a.foreign) == LockState::Live)
         a.inUse = true;
     if (a.refused())
@@ -285,15 +283,15 @@ void TakeOverLocks(const QList<ForeignLock>& locks)
     }
 }
 
-void CloseDB(bool keepLock)
+void CloseDB(OpenBank& bank, bool keepLock)
 {
-    CurrentBank().DBCn.close();
+    bank.DBCn.close();
     if (keepLock)
         return;
-    CurrentBank().lock.reset();
-    CurrentBank().lockPath.clear();
-    CurrentBank().storeLock.reset();
-    CurrentBank().storeLockPath.clear();
+    bank.lock.reset();
+    bank.lockPath.clear();
+    bank.storeLock.reset();
+    bank.storeLockPath.clear();
 }
 
 void CloseRS(db::Recordset& rs)

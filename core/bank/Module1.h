@@ -14,6 +14,8 @@ class QLockFile;
 
 namespace quor {
 
+struct OpenBank;
+
 // Runs one step of a core operation that goes on after a failed step: true when the step ran, false
 // when the caller chose to skip it. A window passes its error box's step (是 runs it again, 否 skips,
 // 取消 leaves by the box's own exception); RunStep runs it once and lets a failure throw.
@@ -57,7 +59,8 @@ struct BankOpenResult {
 // error box under kOpenDBProc and passes that box's step.
 // The bank's search index is built on a first opening (SearchIndex.h); indexProgress, when given,
 // gets 0 to 100 while it is built.
-BankOpenResult OpenDB(const StepRunner& step = RunStep, const std::function<void(int percent)>& indexProgress = {});
+BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step = RunStep,
+                      const std::function<void(int percent)>& indexProgress = {});
 inline const QString kOpenDBProc = QStringLiteral("Public Sub OpenDB/Module1");
 inline const QString kBankInUse = QStringLiteral("题库正在被其它程序使用，请关闭后再试！");
 inline const QString kNoBank = QStringLiteral("题库文件不匹配！");
@@ -65,13 +68,13 @@ inline const QString kBadBinNo = QStringLiteral("题库的数据文件编号无�
 
 // Closes DBCn and gives the bank's lock back; with keepLock the lock stays held (the bank's files are
 // being replaced, and the next OpenDB of the same bank carries it over).
-void CloseDB(bool keepLock = false);
+void CloseDB(OpenBank& bank, bool keepLock = false);
 
 // Callbacks run after OpenDB has opened another bank than the one open before (not when the same
 // bank is opened again): windows that keep rows or documents of the old bank forget them, so nothing
 // of one bank is written into the other. Returns a handle for RemoveBankChangedCallback.
-int AddBankChangedCallback(std::function<void()> callback);
-void RemoveBankChangedCallback(int handle);
+int AddBankChangedCallback(OpenBank& bank, std::function<void()> callback);
+void RemoveBankChangedCallback(OpenBank& bank, int handle);
 
 // The lock file beside a bank; one program at a time holds it while the bank is open (OpenDB, and
 // whoever else rewrites a bank's files).
@@ -79,8 +82,8 @@ QString BankLockPath(const QString& bankPath);
 // The lock file of the content store (dat.cdx, dat<N>.bin, ...) of the bank's folder, which every
 // bank file in that folder shares; held with the bank's lock.
 QString StoreLockPath(const QString& bankPath);
-// True when this program holds the lock of the bank at bankPath.
-bool HoldsBankLock(const QString& bankPath);
+// True when bank holds the lock of the bank at bankPath.
+bool HoldsBankLock(OpenBank& bank, const QString& bankPath);
 
 // The locks a writer of a bank holds: the bank file's and its folder's content store's.
 struct BankLocks {
@@ -97,11 +100,11 @@ struct LockAttempt {
     QList<ForeignLock> foreign; // otherwise the foreign locks found (none taken then)
     bool refused() const { return inUse || !foreign.isEmpty(); }
 };
-// Takes those of the bank's two locks that this program does not hold yet: a free one, or one of a
+// Takes those of the two locks of the bank at bankPath that bank does not hold yet: a free one, or one of a
 // program of this computer that has ended. A live program's, however old, refuses (and so does an
 // empty lock file younger than 10 seconds, which may be a program starting); any other lock comes
 // back as foreign. Throws when a lock file cannot be made.
-LockAttempt TakeBankLocks(const QString& bankPath);
+LockAttempt TakeBankLocks(OpenBank& bank, const QString& bankPath);
 // Removes the lock files found foreign that are still as they were found (one that changed since is
 // left for the next look). Throws quor::Error when one cannot be removed.
 void TakeOverLocks(const QList<ForeignLock>& locks);

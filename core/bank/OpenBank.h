@@ -9,7 +9,10 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QLockFile;
 
@@ -73,6 +76,9 @@ struct OpenBank {
     QString lockPath;
     std::unique_ptr<QLockFile> storeLock;
     QString storeLockPath;
+
+    // Run when OpenDB opens another bank on this one (AddBankChangedCallback), by handle.
+    std::vector<std::pair<int, std::function<void()>>> bankChanged;
 };
 
 // The program's open bank.

@@ -206,7 +206,7 @@ bool sortsAsText(int position)
     return std::find(std::begin(notText), std::end(notText), position) == std::end(notText);
 }
 
-QString orderByClause()
+QString orderByClause(OpenBank& bank)
 {
     const QStringList keys = SettingText(DFTSet[cSouSuoPaiXu].value1).split(u',');
     const QStringList directions = SettingText(DFTSet[cSouSuoPaiXu].value2).split(u',');
@@ -214,7 +214,7 @@ QString orderByClause()
         throw Error(QStringLiteral("下标越界：排序设置应有四项（%1 / %2）")
                         .arg(keys.join(u','), directions.join(u',')));
     QStringList terms;
-    const bool typeKeys = CurrentBank().DBCn.isOpen() && HasTypeKeys(CurrentBank().DBCn);
+    const bool typeKeys = bank.DBCn.isOpen() && HasTypeKeys(bank.DBCn);
     for (int i = 0; i < 4; ++i) {
         const QString key = keys[i].trimmed();
         if (!readsAsNumber(key) || key.toDouble() < 0)
@@ -225,13 +225,13 @@ QString orderByClause()
         if (d != 0 && d != 1)
             throw Error(QStringLiteral("下标越界：排序方向 %1 无效").arg(directions[i]));
         const double index = std::nearbyint(key.toDouble());
-        if (index >= CurrentBank().FieldNames.size() || CurrentBank().FieldNames[qsizetype(index)].isEmpty())
+        if (index >= bank.FieldNames.size() || bank.FieldNames[qsizetype(index)].isEmpty())
             throw Error(QStringLiteral("下标越界：排序字段 %1 不在字段表中").arg(key));
         // The unary plus keeps the engine from walking a column's index for the order: a filtered
         // list (a tree node, a type) is then read by its own condition and only its rows are sorted.
         // The type sorts by its stored key where the bank has one: the same order, served by an index.
         terms += index == colType && typeKeys ? u'+' + TypeKeyColumn
-                 : u'+' + orderColumn(CurrentBank().FieldNames[qsizetype(index)])
+                 : u'+' + orderColumn(bank.FieldNames[qsizetype(index)])
                        + (sortsAsText(int(index)) ? QStringLiteral(" COLLATE zh") : QString())
                  + (d == 0 ? QStringLiteral(" ASC") : QStringLiteral(" desc"));
     }
@@ -241,9 +241,9 @@ QString orderByClause()
 
 } // namespace
 
-void GetOrderBy()
+void GetOrderBy(OpenBank& bank)
 {
-    CurrentBank().OrderBySQL = orderByClause();
+    bank.OrderBySQL = orderByClause(bank);
 }
 
 } // namespace quor

@@ -11,6 +11,8 @@
 
 namespace quor {
 
+struct OpenBank;
+
 // One settings entry. Each value is empty, a number (double) or a text.
 struct SettingPair {
     QVariant value1;
@@ -67,10 +69,10 @@ void DftSetInit(const StepRunner& save = RunStep);
 // The default of one entry (0 to 41), as DftSetInit stores it.
 SettingPair DefaultSetting(int index);
 
-// Rebuilds OrderBySQL from entry 41 with the field names of the open bank (FieldNames). A direction
+// Rebuilds bank.OrderBySQL from entry 41 with the bank's field names (FieldNames). A direction
 // above 1, a key beyond the field list or fewer than four parts throw and leave OrderBySQL unchanged
 // (the window's error box names kGetOrderByProc).
-void GetOrderBy();
+void GetOrderBy(OpenBank& bank);
 inline const QString kGetOrderByProc = QStringLiteral("Public Sub GetOrderBy/MdlSYS");
 
 } // namespace quor

@@ -8,8 +8,6 @@
 
 namespace quor {
 
-std::vector<DupRow> DupRows;
-
 int XiangShiDu(QStringView A, QStringView B)
 {
     const qsizetype L = B.size();
@@ -52,11 +50,11 @@ QString CleanText(QString& text)
     return text.toLower();
 }
 
-void QuickSort(int lo, int hi)
+void QuickSort(std::vector<DupRow>& rows, int lo, int hi)
 {
     if (lo >= hi)
         return;
-    if (lo < 0 || size_t(hi) >= DupRows.size())
+    if (lo < 0 || size_t(hi) >= rows.size())
         throw Error(QStringLiteral("下标越界：排序范围 %1 到 %2 超出数组").arg(lo).arg(hi));
     // Sort positions, then move each record once along the cycles of the permutation: a record
     // is 33 texts. std::sort keeps n log n and a bounded depth also on long runs of equal texts.
@@ -64,20 +62,20 @@ void QuickSort(int lo, int hi)
     std::vector<int> order(n);
     for (size_t i = 0; i < n; ++i)
         order[i] = lo + int(i);
-    std::sort(order.begin(), order.end(), [](int a, int b) { return DupRows[a][7] < DupRows[b][7]; });
+    std::sort(order.begin(), order.end(), [&rows](int a, int b) { return rows[a][7] < rows[b][7]; });
     std::vector<bool> placed(n);
     for (size_t start = 0; start < n; ++start) {
         if (placed[start] || order[start] == lo + int(start))
             continue;
-        DupRow held = std::move(DupRows[lo + start]);
+        DupRow held = std::move(rows[lo + start]);
         size_t at = start;
         while (order[at] != lo + int(start)) {
             const size_t from = size_t(order[at] - lo);
-            DupRows[lo + at] = std::move(DupRows[lo + from]);
+            rows[lo + at] = std::move(rows[lo + from]);
             placed[at] = true;
             at = from;
         }
-        DupRows[lo + at] = std::move(held);
+        rows[lo + at] = std::move(held);
         placed[at] = true;
     }
 }

@@ -13,8 +13,6 @@ struct PaperItem;
 // One row of the duplicate detection: fields 0 to 28 a question's columns as text, field 7 the
 // normalised question text (the sort key).
 using DupRow = std::array<QString, 33>;
-// Element 0 holds the row count in field 0 and is never sorted; rows from 1.
-extern std::vector<DupRow> DupRows;
 
 // Score of B against A: 0 unless the lengths differ by at most half of B's length; then, for B of more
 // than 30 characters, 10 for each of its first ten 3-character pieces found in A, else 10 x (1 + the
@@ -27,9 +25,9 @@ QString CleanText(QString& text);
 // One of the marks that CleanText removes.
 bool IsCleanMark(QChar c);
 
-// Sorts DupRows[lo..hi] ascending by field 7 (code-unit order); equal keys in no particular order.
-// A range outside DupRows throws.
-void QuickSort(int lo, int hi);
+// Sorts rows[lo..hi] ascending by field 7 (code-unit order); equal keys in no particular order.
+// A range outside rows throws.
+void QuickSort(std::vector<DupRow>& rows, int lo, int hi);
 
 // The lines naming each pair of neighbours (in text order; texts that are numbers by value) whose
 // score is above 80; empty when none. Throws Error when paper[0].bigNo exceeds the array.

@@ -23,7 +23,7 @@ StepRunner stepsOf(ErrorScope& s)
 }
 
 // Who holds the locks and since when, and whether to take them over.
-QString takeOverQuestion(const QList<ForeignLock>& locks)
+QString takeOverQuestion(OpenBank& bank, const QList<ForeignLock>& locks)
 {
     QStringList holders;
     for (const ForeignLock& l : locks) {
@@ -37,14 +37,14 @@ QString takeOverQuestion(const QList<ForeignLock>& locks)
         if (!holders.contains(holder))
             holders << holder;
     }
-    return CurrentBank().DBPath + QStringLiteral("\n题库已被锁定。\n") + holders.join(u'\n')
+    return bank.DBPath + QStringLiteral("\n题库已被锁定。\n") + holders.join(u'\n')
         + QStringLiteral("\n\n如果确认没有其它程序正在使用此题库，可以解除锁定并打开题库。是否解除锁定？");
 }
 
 // OpenDB under its error box. Locks of another computer or unreadable ones are shown and, after
 // 是, taken over and the opening tried again from the start (before runs first each time; false
 // from it ends the opening).
-BankOpenResult openDB(const std::function<bool()>& before = [] { return true; })
+BankOpenResult openDB(OpenBank& bank, const std::function<bool()>& before = [] { return true; })
 {
     for (;;) {
         if (!before())
@@ -59,11 +59,11 @@ BankOpenResult openDB(const std::function<bool()>& before = [] { return true; })
             }
             jdt->setProgress(percent, QString::number(percent) + QLatin1Char('%'));
         };
-        ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(stepsOf(s), indexProgress); });
+        ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(bank, stepsOf(s), indexProgress); });
         jdt.reset();
         if (r.foreignLocks.isEmpty())
             return r;
-        if (ui::question(takeOverQuestion(r.foreignLocks)) != ui::Answer::Yes)
+        if (ui::question(takeOverQuestion(bank, r.foreignLocks)) != ui::Answer::Yes)
             return {}; // the user's own answer: nothing more to say
         if (!ErrorScope::run(kOpenDBProc, [&] { TakeOverLocks(r.foreignLocks); }))
             return {};
@@ -79,23 +79,23 @@ bool shown(const BankOpenResult& r)
 
 } // namespace
 
-bool OpenDBInBoxes()
+bool OpenDBInBoxes(OpenBank& bank)
 {
-    return shown(openDB());
+    return shown(openDB(bank));
 }
 
-bool OpenBankInBoxes()
+bool OpenBankInBoxes(OpenBank& bank)
 {
-    if (!CurrentBank().BankOpen)
+    if (!bank.BankOpen)
         return false;
     // A replacement of the bank's files that was cut off is finished or undone first (again after a
     // lock was taken over: it waits for the bank's lock); a bank it could not bring to one whole state
     // is not opened.
-    BankOpenResult r = openDB([] {
+    BankOpenResult r = openDB(bank, [&bank] {
         bool recovered = false;
         ErrorScope::run(kTestTkProc, [&] {
-            if (!CurrentBank().DBPath.isEmpty() && QFileInfo(CurrentBank().DBPath).absoluteDir().exists())
-                RecoverBankFolder(QFileInfo(CurrentBank().DBPath).absolutePath());
+            if (!bank.DBPath.isEmpty() && QFileInfo(bank.DBPath).absoluteDir().exists())
+                RecoverBankFolder(QFileInfo(bank.DBPath).absolutePath());
             recovered = true;
         });
         return recovered;
@@ -110,7 +110,7 @@ bool OpenBankInBoxes()
     return shown(r);
 }
 
-bool GetDocInBox(DocFetch& rec, qint64 id, const QString& folder)
+bool GetDocInBox(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder)
 {
     if (id <= 0 || id == rec.id)
         return false;
@@ -119,7 +119,7 @@ bool GetDocInBox(DocFetch& rec, qint64 id, const QString& folder)
     return fetched;
 }
 
-void DuQuShiJuanInBox(const QString& name)
+void DuQuShiJuanInBox(OpenBank& bank, const QString& name)
 {
     QStringList deleted;
     ErrorScope::run(kDuQuShiJuanProc, [&](ErrorScope& s) { deleted = DuQuShiJuan(name, stepsOf(s)); });
@@ -155,9 +155,9 @@ void MakeDocInPicInBox(const office::WordDoc& doc, office::DocPane*& hwnd, QWidg
     ErrorScope::run(kMakeDocInPicProc, [&](ErrorScope& s) { MakeDocInPic(doc, hwnd, pic, stepsOf(s)); });
 }
 
-void GetOrderByInBox()
+void GetOrderByInBox(OpenBank& bank)
 {
-    ErrorScope::run(kGetOrderByProc, [] { GetOrderBy(); });
+    ErrorScope::run(kGetOrderByProc, [&bank] { GetOrderBy(bank); });
 }
 
 } // namespace quor

@@ -9,23 +9,25 @@
 
 namespace quor {
 
+struct OpenBank;
+
 // TestTk with the user: OpenDB's steps under the error box kOpenDBProc (是 runs a step again, 否
 // skips it, 取消 leaves), the store files' loading under kTestTkProc, and a refusal's message
 // shown. A lock of another computer or an unreadable one is shown (who, since when) with the
 // question whether to take it over: 是 takes it over and opens, 否 leaves without another box. True
 // when the bank is open and loaded; false silently while BankOpen is false.
-bool OpenBankInBoxes();
+bool OpenBankInBoxes(OpenBank& bank);
 
 // OpenDB the same way: its steps under kOpenDBProc, the take-over question, its refusal shown.
-bool OpenDBInBoxes();
+bool OpenDBInBoxes(OpenBank& bank);
 
 // GetDoc with its steps under the error box kGetDocProc; false also when a step was skipped or the
 // fetch cancelled.
-bool GetDocInBox(DocFetch& rec, qint64 id, const QString& folder);
+bool GetDocInBox(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder);
 
 // DuQuShiJuan with its reads under the error box kDuQuShiJuanProc, then a box for each question of
 // the paper that is gone from the bank.
-void DuQuShiJuanInBox(const QString& name);
+void DuQuShiJuanInBox(OpenBank& bank, const QString& name);
 
 // A settings save under its own error box kSaveSetProc (a StepRunner for DftSetInit and LoadSetFile);
 // false when it was cancelled.
@@ -39,6 +41,6 @@ void LoadSetFileInBoxes();
 // MakeDocInPic with showing the document under the error box kMakeDocInPicProc.
 void MakeDocInPicInBox(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* pic);
 // GetOrderBy under the error box kGetOrderByProc.
-void GetOrderByInBox();
+void GetOrderByInBox(OpenBank& bank);
 
 } // namespace quor

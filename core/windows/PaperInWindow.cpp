@@ -11,7 +11,7 @@ namespace quor {
 
 using ui::ErrorScope;
 
-office::WordDoc MakePaperInWindow(Paper& items)
+office::WordDoc MakePaperInWindow(OpenBank& bank, Paper& items)
 {
     std::unique_ptr<FormJDT> jdt;
     PaperProgress progress;
@@ -24,9 +24,12 @@ office::WordDoc MakePaperInWindow(Paper& items)
     progress.finish = [&] { jdt.reset(); };
 
     PaperResult r;
+    const auto fetch = [&bank](DocFetch& rec, qint64 id, const QString& folder) {
+        return GetDocInBox(bank, rec, id, folder);
+    };
     const bool finished = ErrorScope::run(kMakePaperProc, [&](ErrorScope& s) {
         MakePaper(
-            items, r, [&s](const std::function<void()>& f) { return s.step(f); }, GetDocInBox, progress);
+            items, r, [&s](const std::function<void()>& f) { return s.step(f); }, fetch, progress);
     });
     jdt.reset();
 

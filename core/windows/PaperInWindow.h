@@ -5,11 +5,13 @@
 
 namespace quor {
 
+struct OpenBank;
+
 // MakePaper with FormJDT showing the progress, its steps under the error box kMakePaperProc (是 runs
 // a step again, 否 skips it, 取消 leaves) and each question fetched under kGetDocProc. Ends with a
 // message that says whether every question went in (and which did not); after a cancel, what was
 // made of the paper is shown and no message follows. Returns the document; a null document when it
 // could not be made at all.
-office::WordDoc MakePaperInWindow(Paper& items);
+office::WordDoc MakePaperInWindow(OpenBank& bank, Paper& items);
 
 } // namespace quor

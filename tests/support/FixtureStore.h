@@ -107,7 +107,7 @@ inline FixtureStoreBank::FixtureStoreBank(const StoreFilesShape& s) : shape(s)
 
 inline FixtureStoreBank::~FixtureStoreBank()
 {
-    CloseDB();
+    CloseDB(CurrentBank());
     CurrentBank().BankOpen = false;
     CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
 }
@@ -116,7 +116,7 @@ inline bool FixtureStoreBank::open()
 {
     CurrentBank().DBPath = path();
     CurrentBank().BankOpen = true;
-    return OpenBankInBoxes();
+    return OpenBankInBoxes(CurrentBank());
 }
 
 inline qint64 FixtureStoreBank::addRow(const QString& table, const QString& answerText)

@@ -75,7 +75,7 @@ TEST(AutoPaper, HeadingsCarryTheNumeralsChosenInTheWindow)
         ASSERT_EQ(boxes.shown().size(), 1);
     }
     WordDoc result;
-    w.GeneratePaper = [&](Paper& paper) { result = MakePaperInWindow(paper); };
+    w.GeneratePaper = [&](Paper& paper) { result = MakePaperInWindow(CurrentBank(), paper); };
     {
         ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
         w.Command3->click();

@@ -430,7 +430,7 @@ TEST_F(Structure, DeleteAsksRemovesThatRowAndRebuilds)
     makePaper();
     exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('结构卷', 99, 2, 4)");
     boxes.answer(Answer::Ok); // the reader reports question 99 gone
-    DuQuShiJuanInBox(CurSJName);
+    DuQuShiJuanInBox(CurrentBank(), CurSJName);
     FormSJXX& s = FormSJXX::instance();
     s.show();
     s.ShowSJXX();
@@ -470,7 +470,7 @@ TEST_F(Structure, QuestionsOutsideTheBigQuestionsHaveANodeOfTheirOwn)
 {
     makePaper();
     exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('结构卷', 3, 0, 1), ('结构卷', 4, 5, 1)");
-    DuQuShiJuanInBox(CurSJName);
+    DuQuShiJuanInBox(CurrentBank(), CurSJName);
     EXPECT_TRUE(boxes.shown().isEmpty());
     FormSJXX& s = FormSJXX::instance();
     s.show();

@@ -32,7 +32,7 @@ protected:
     {
         InitProgramPaths();
         CurrentBank().DBPath = bank.path();
-        OpenDB();
+        OpenDB(CurrentBank());
         ASSERT_TRUE(CurrentBank().DBCn.isOpen());
         resetPaperState();
     }

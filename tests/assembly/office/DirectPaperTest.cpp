@@ -75,7 +75,7 @@ TEST_F(DirectPaper, HeadingsAndAnswersFollowTheRecordedFormat)
     QString joined;
     ASSERT_EQ(DirectAssembly(form, joined), QString());
     ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
-    result = MakePaperInWindow(ZJZJPaper);
+    result = MakePaperInWindow(CurrentBank(), ZJZJPaper);
     ASSERT_FALSE(result.isNull());
     const QStringList paras = result.text().split(u'\r');
 

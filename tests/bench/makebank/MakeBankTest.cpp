@@ -116,7 +116,7 @@ protected:
         ui::ScriptedMessageBoxes noBoxes;
         CurrentBank().DBPath = path;
         CurrentBank().BankOpen = true;
-        return OpenBankInBoxes();
+        return OpenBankInBoxes(CurrentBank());
     }
 
     static QTemporaryDir* dir;
@@ -225,7 +225,7 @@ TEST_F(MakeBank, BanksHoldAssembledPapers)
         expectAssembledPapers(2, 0);
         EXPECT_GE(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 库编号>0")).toInt(), 6);
     }
-    CloseDB();
+    CloseDB(CurrentBank());
     ASSERT_EQ(generatedRun.exitCode, 0) << qPrintable(generatedRun.stdErr);
     ASSERT_TRUE(openBank(generatedPath()));
     SCOPED_TRACE("generated");

@@ -350,7 +350,7 @@ TEST_F(BrowseTrees, ListsSortTextInPinyinOrder)
     }
     CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
     DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("0,-1,-1,-1")};
-    GetOrderBy();
+    GetOrderBy(CurrentBank());
     w.ShowTreeZJ();
     chooseType(QStringLiteral("所有题型"));
     const std::pair<QStringList, int> lists[] = {{{"测试题库"}, perType * int(std::size(types))},

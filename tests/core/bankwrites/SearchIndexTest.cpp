@@ -209,7 +209,7 @@ TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CloseDB();
+        CloseDB(CurrentBank());
         {
             db::Database other;
             other.open(bank.path());
@@ -217,16 +217,16 @@ TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
                 other.execute(st);
         }
         int last = -1;
-        ASSERT_TRUE(OpenDB(RunStep, [&](int percent) { last = percent; }).opened);
+        ASSERT_TRUE(OpenDB(CurrentBank(), RunStep, [&](int percent) { last = percent; }).opened);
         EXPECT_EQ(last, 100); // built, with its progress
         expectIndexAgrees();
         EXPECT_EQ(ids(KnowledgePointListed(QStringLiteral("别处"))),
                   ids(db::Query(QStringLiteral("contains_text(知识点, ?)"), {QStringLiteral("别处")})));
     }
     // A fresh index is left as it is.
-    CloseDB();
+    CloseDB(CurrentBank());
     int calls = 0;
-    ASSERT_TRUE(OpenDB(RunStep, [&](int) { ++calls; }).opened);
+    ASSERT_TRUE(OpenDB(CurrentBank(), RunStep, [&](int) { ++calls; }).opened);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(SearchIndexInUse(CurrentBank().DBCn));
 }

@@ -206,7 +206,7 @@ protected:
     QString orderBy(const QString& keys, const QString& directions)
     {
         DFTSet[cSouSuoPaiXu] = {keys, directions};
-        GetOrderByInBox();
+        GetOrderByInBox(CurrentBank());
         return CurrentBank().OrderBySQL;
     }
 };

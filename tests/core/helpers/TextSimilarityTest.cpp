@@ -55,32 +55,33 @@ TEST(CleanText, RemovesMarksAndLowersOnlyTheResult)
     EXPECT_EQ(all, QStringLiteral("X"));
 }
 
-// Fills DupRows with the keys, element 0 holding the count.
-void fillRows(const QStringList& keys)
+// Rows of the keys, element 0 holding the count.
+std::vector<DupRow> rowsOf(const QStringList& keys)
 {
-    DupRows.assign(keys.size() + 1, DupRow{});
-    DupRows[0][0] = QString::number(keys.size());
+    std::vector<DupRow> rows(size_t(keys.size()) + 1);
+    rows[0][0] = QString::number(keys.size());
     for (qsizetype i = 0; i < keys.size(); ++i) {
-        DupRows[i + 1][0] = QString::number(i + 1);
-        DupRows[i + 1][7] = keys[i];
+        rows[size_t(i) + 1][0] = QString::number(i + 1);
+        rows[size_t(i) + 1][7] = keys[i];
     }
+    return rows;
 }
 
 TEST(QuickSort, SortsWholeRecordsByTheKey)
 {
-    fillRows({QStringLiteral("丙"), QStringLiteral("b"), QStringLiteral("a"), QStringLiteral("B"),
-              QString(), QStringLiteral("甲")});
-    QuickSort(1, int(DupRows.size()) - 1);
+    std::vector<DupRow> rows = rowsOf({QStringLiteral("丙"), QStringLiteral("b"), QStringLiteral("a"),
+                                       QStringLiteral("B"), QString(), QStringLiteral("甲")});
+    QuickSort(rows, 1, int(rows.size()) - 1);
     QStringList keys, ids;
-    for (size_t i = 1; i < DupRows.size(); ++i) {
-        keys << DupRows[i][7];
-        ids << DupRows[i][0];
+    for (size_t i = 1; i < rows.size(); ++i) {
+        keys << rows[i][7];
+        ids << rows[i][0];
     }
     // code-unit order: empty, capitals, small letters, 丙 (U+4E19), 甲 (U+7532).
     EXPECT_EQ(keys, (QStringList{QString(), QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("b"),
                                  QStringLiteral("丙"), QStringLiteral("甲")}));
     EXPECT_EQ(ids, (QStringList{"5", "4", "3", "2", "1", "6"}));
-    EXPECT_EQ(DupRows[0][0], QStringLiteral("6")); // element 0 is not sorted
+    EXPECT_EQ(rows[0][0], QStringLiteral("6")); // element 0 is not sorted
 }
 
 TEST(QuickSort, LongRunsOfEqualTextsStayFast)
@@ -88,21 +89,21 @@ TEST(QuickSort, LongRunsOfEqualTextsStayFast)
     QStringList keys;
     for (int i = 0; i < 100000; ++i)
         keys << (i % 1000 == 0 ? QString::number(i % 7) : QString());
-    fillRows(keys);
+    std::vector<DupRow> rows = rowsOf(keys);
     const auto start = std::chrono::steady_clock::now();
-    QuickSort(1, int(keys.size()));
+    QuickSort(rows, 1, int(keys.size()));
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_LT(elapsed, std::chrono::seconds(2));
-    for (size_t i = 2; i < DupRows.size(); ++i)
-        ASSERT_LE(DupRows[i - 1][7], DupRows[i][7]) << i;
+    for (size_t i = 2; i < rows.size(); ++i)
+        ASSERT_LE(rows[i - 1][7], rows[i][7]) << i;
 }
 
 TEST(QuickSort, RangeOutsideTheRowsIsAnErrorBox)
 {
-    fillRows({QStringLiteral("b"), QStringLiteral("a")});
-    EXPECT_THROW(QuickSort(1, 5), Error);
-    QuickSort(2, 2); // nothing to sort
-    EXPECT_EQ(DupRows[1][7], QStringLiteral("b"));
+    std::vector<DupRow> rows = rowsOf({QStringLiteral("b"), QStringLiteral("a")});
+    EXPECT_THROW(QuickSort(rows, 1, 5), Error);
+    QuickSort(rows, 2, 2); // nothing to sort
+    EXPECT_EQ(rows[1][7], QStringLiteral("b"));
 }
 
 // A paper of (big, small, id, text) questions.

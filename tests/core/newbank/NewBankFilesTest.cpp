@@ -31,7 +31,7 @@ protected:
         ui::ScriptedMessageBoxes noBoxes;
         CurrentBank().DBPath = bank.path();
         CurrentBank().BankOpen = true;
-        return OpenBankInBoxes();
+        return OpenBankInBoxes(CurrentBank());
     }
     test::FixtureBank bank; // the database only, no store files yet
 };

@@ -109,7 +109,7 @@ protected:
     QString make(Paper& p)
     {
         ScriptedMessageBoxes boxes{Answer::Ok};
-        result = MakePaperInWindow(p);
+        result = MakePaperInWindow(CurrentBank(), p);
         EXPECT_EQ(boxes.pending(), 0);
         return boxes.shown().isEmpty() ? QString() : boxes.shown().back().text;
     }
@@ -362,7 +362,7 @@ TEST_F(MakePaperTest, FailedQuestionsAreNamedInsteadOfDone)
             question(QStringLiteral("一"), QStringLiteral("选择题"), {}, bing)};
     p[0].bigNo = 4;
     ScriptedMessageBoxes boxes{Answer::No, Answer::Ok}; // skip the failing insertion, then the closing message
-    result = MakePaperInWindow(p);
+    result = MakePaperInWindow(CurrentBank(), p);
     ASSERT_EQ(boxes.shown().size(), 2);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("没有题目文件")));
     const QString closing = boxes.shown()[1].text;
@@ -393,7 +393,7 @@ TEST_F(MakePaperTest, ADamagedAnswerIsListedAndItsQuestionStays)
             question(QStringLiteral("一"), QStringLiteral("选择题"), {}, bing)};
     p[0].bigNo = 2;
     ScriptedMessageBoxes boxes{Answer::Ok}; // the closing message
-    result = MakePaperInWindow(p);
+    result = MakePaperInWindow(CurrentBank(), p);
     ASSERT_EQ(boxes.shown().size(), 1);
     const QString closing = boxes.shown()[0].text;
     EXPECT_TRUE(closing.contains(QStringLiteral("库编号%1").arg(bing))) << closing.toStdString();
@@ -410,7 +410,7 @@ TEST_F(MakePaperTest, CancelLeavesNothingHidden)
     Paper p{header(QStringLiteral("卷"), DefaultPaperFormat), question(QStringLiteral("一"), QStringLiteral("选择题"), {}, empty)};
     p[0].bigNo = 1;
     ScriptedMessageBoxes boxes{Answer::Cancel};
-    result = MakePaperInWindow(p);
+    result = MakePaperInWindow(CurrentBank(), p);
     EXPECT_EQ(boxes.shown().size(), 1); // the error box, no closing message
     ASSERT_FALSE(result.isNull());
     EXPECT_TRUE(result.isVisible());

@@ -284,7 +284,7 @@ TEST_F(PaperRecords, DuQuShiJuanReportsABrokenHeader)
         CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷"));
         addHeader(QStringLiteral("坏卷"), c.bigCount, c.list);
         ScriptedMessageBoxes boxes{Answer::Cancel};
-        DuQuShiJuanInBox(QStringLiteral("坏卷"));
+        DuQuShiJuanInBox(CurrentBank(), QStringLiteral("坏卷"));
         ASSERT_EQ(boxes.shown().size(), 1) << c.list.toStdString();
         EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan")));
     }

@@ -38,7 +38,7 @@ TEST_F(OpenDBTest, ASecondBankReplacesTheConnection)
     }
     CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
     CurrentBank().DBPath = second.path();
-    OpenDB();
+    OpenDB(CurrentBank());
     EXPECT_EQ(CurrentBank().DBDir, second.dir());
     EXPECT_EQ(CurrentBank().DatBinNo, 7);
     EXPECT_EQ(CurrentBank().SjkBinNo, 2);
@@ -52,12 +52,12 @@ TEST_F(OpenDBTest, AMissingFileChangesNothing)
 {
     ScriptedMessageBoxes none;
     CurrentBank().DBPath = bank.file(QStringLiteral("无此题库.TDB"));
-    const BankOpenResult r = OpenDB();
+    const BankOpenResult r = OpenDB(CurrentBank());
     EXPECT_FALSE(r.opened);
     EXPECT_EQ(r.message, CurrentBank().DBPath + QStringLiteral("\n题库文件不存在！"));
     // The window shows it.
     ScriptedMessageBoxes boxes{Answer::Ok};
-    EXPECT_FALSE(OpenDBInBoxes());
+    EXPECT_FALSE(OpenDBInBoxes(CurrentBank()));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, CurrentBank().DBPath + QStringLiteral("\n题库文件不存在！"));
     EXPECT_EQ(CurrentBank().DBDir, bank.dir());
@@ -71,7 +71,7 @@ TEST_F(OpenDBTest, ADamagedFileGoesToTheErrorBox)
     writeFile(damaged, QByteArray(4096, 'x'));
     ScriptedMessageBoxes boxes{Answer::Cancel};
     CurrentBank().DBPath = damaged;
-    EXPECT_FALSE(OpenDBInBoxes());
+    EXPECT_FALSE(OpenDBInBoxes(CurrentBank()));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("   - Public Sub OpenDB/Module1\n\n")))
@@ -92,7 +92,7 @@ TEST_F(OpenDBTest, AMissingMarkerRowKeepsThePreviousNumberOnNo)
     // Reading column 1 of the empty result fails; 否 goes on with the next step.
     ScriptedMessageBoxes boxes{Answer::No};
     CurrentBank().DBPath = second.path();
-    OpenDBInBoxes();
+    OpenDBInBoxes(CurrentBank());
     EXPECT_EQ(boxes.pending(), 0);
     EXPECT_EQ(CurrentBank().DatBinNo, 5);
     EXPECT_EQ(CurrentBank().SjkBinNo, 9);
@@ -127,7 +127,7 @@ TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
                 d.execute(st);
         }
         CurrentBank().DBPath = other.path();
-        const BankOpenResult r = OpenDB();
+        const BankOpenResult r = OpenDB(CurrentBank());
         EXPECT_FALSE(r.opened);
         EXPECT_EQ(r.message, kNoBank);
         EXPECT_EQ(CurrentBank().DBCn.path(), bank.path()); // the open bank stays

@@ -13,7 +13,7 @@ protected:
     void SetUp() override
     {
         CurrentBank().DBPath = bank.path();
-        OpenDB();
+        OpenDB(CurrentBank());
         ASSERT_TRUE(CurrentBank().DBCn.isOpen());
     }
 

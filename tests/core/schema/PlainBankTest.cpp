@@ -61,7 +61,7 @@ protected:
     void open()
     {
         CurrentBank().DBPath = bank.path();
-        ASSERT_TRUE(OpenDB().opened);
+        ASSERT_TRUE(OpenDB(CurrentBank()).opened);
     }
 
     // The main window's whole-bank list sorted by type, as its sort setting builds it.
@@ -69,7 +69,7 @@ protected:
     {
         CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
         DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("0,-1,-1,-1")};
-        GetOrderBy();
+        GetOrderBy(CurrentBank());
         db::Recordset rs;
         rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu") + CurrentBank().OrderBySQL);
         QStringList out;
@@ -105,7 +105,7 @@ TEST_F(PlainBank, KeysAnotherToolLeftStaleAreSetAtTheNextOpening)
     open();
     shell(bank.path(), QStringLiteral("insert into timu (题型) values ('啊'); update timu set 题型='b' where 库编号=1; "
                                       "update timu set 题型序=x'01' where 题型 is null"));
-    CloseDB();
+    CloseDB(CurrentBank());
     open();
     EXPECT_EQ(staleKeys(), 0);
     EXPECT_EQ(programList(), ids(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));

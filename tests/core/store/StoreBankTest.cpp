@@ -64,7 +64,7 @@ TEST(TestTk, DoesNothingWhileNoBankIsTaken)
     CurrentBank().DBPath = bank.path();
     CurrentBank().BankOpen = false;
     ScriptedMessageBoxes boxes;
-    EXPECT_FALSE(OpenBankInBoxes());
+    EXPECT_FALSE(OpenBankInBoxes(CurrentBank()));
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_FALSE(CurrentBank().DBCn.isOpen());
 }

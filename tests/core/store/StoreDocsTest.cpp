@@ -448,7 +448,7 @@ TEST_F(StoreDocs, OtherFailuresGoToTheErrorBoxForQuestionsAndPassSilentlyForPape
         DocFetch plain;
         EXPECT_THROW(GetDoc(plain, id + 1, QStringLiteral("tmp")), std::exception);
         ScriptedMessageBoxes boxes{Answer::Cancel};
-        EXPECT_FALSE(GetDocInBox(f, id + 1, QStringLiteral("tmp")));
+        EXPECT_FALSE(GetDocInBox(CurrentBank(), f, id + 1, QStringLiteral("tmp")));
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
         EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("GetDoc")));

@@ -29,7 +29,7 @@ TEST(EntryWindowsClosing, BringTheMainWindowBack)
     test::FixtureBank bank;
     InitProgramPaths();
     CurrentBank().DBPath = bank.path();
-    OpenDB();
+    OpenDB(CurrentBank());
     ASSERT_TRUE(CurrentBank().DBCn.isOpen());
     CurrentBank().FieldNames = CurrentBank().DBCn.columns("timu");
     int back = 0;

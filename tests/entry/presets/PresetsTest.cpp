@@ -146,7 +146,7 @@ protected:
     {
         test::resetProgramFolder();
         CurrentBank().DBPath = bank.path();
-        OpenDB();
+        OpenDB(CurrentBank());
         ASSERT_TRUE(CurrentBank().DBCn.isOpen());
         CurrentBank().FieldNames = CurrentBank().DBCn.columns(QStringLiteral("timu")); // as the main window does when it loads a bank
         ASSERT_GE(CurrentBank().FieldNames.size(), GgxxItemCount);
@@ -166,7 +166,7 @@ protected:
     {
         TiMuFX().clear();
         CurrentBank().FieldNames.clear();
-        CloseDB();
+        CloseDB(CurrentBank());
         test::closeBank();
     }
     static void setRow(FormDRSJ_SZ_GG_XX& w, int i, int item, const QString& value)

@@ -45,7 +45,7 @@ TEST(BatchChangeKill, KilledInsideTheDatabaseHalfLeavesAllOrNone)
         ASSERT_GE(child, 0);
         if (child == 0) {
             CurrentBank().DBPath = bank.path();
-            OpenDB();
+            OpenDB(CurrentBank());
             BatchChangeChapters(rows);
             _exit(CurrentBank().DBCn.isOpen() ? 0 : 3);
         }

@@ -18,7 +18,7 @@ TEST(BatchChangeKilled, KeepsAllOrNone)
     test::FixtureBank bank;
     CurrentBank().DBPath = bank.path();
     CurrentBank().BankOpen = true;
-    ASSERT_TRUE(OpenDB().opened);
+    ASSERT_TRUE(OpenDB(CurrentBank()).opened);
     QList<QStringList> rows;
     {
         db::Transaction t(CurrentBank().DBCn);
@@ -31,14 +31,14 @@ TEST(BatchChangeKilled, KeepsAllOrNone)
         }
         t.commit();
     }
-    CloseDB();
+    CloseDB(CurrentBank());
     auto changed = [](const QString& table) {
         return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from %1 where 教材版本='新版'").arg(table)).toInt();
     };
 
     qint64 runNs = 0;
     for (int round = 0; round < 8; ++round) {
-        const pid_t child = test::ForkStartedCommand([] { return OpenDB().opened; }, [&] { BatchChangeChapters(rows); });
+        const pid_t child = test::ForkStartedCommand([] { return OpenDB(CurrentBank()).opened; }, [&] { BatchChangeChapters(rows); });
         ASSERT_GT(child, 0);
         QElapsedTimer clock;
         clock.start();
@@ -47,16 +47,16 @@ TEST(BatchChangeKilled, KeepsAllOrNone)
             const int status = test::WaitStatus(child);
             runNs = clock.nsecsElapsed();
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-            ASSERT_TRUE(OpenDB().opened);
+            ASSERT_TRUE(OpenDB(CurrentBank()).opened);
             EXPECT_EQ(changed(QStringLiteral("章节")), 10000);
             EXPECT_EQ(changed(QStringLiteral("timu")), 10000);
             CurrentBank().DBCn.execute(QStringLiteral("update 章节 set 教材版本='旧版'"));
             CurrentBank().DBCn.execute(QStringLiteral("update timu set 教材版本='旧版'"));
-            CloseDB();
+            CloseDB(CurrentBank());
             continue;
         }
         test::KillAtRandomMoment(child, runNs, round);
-        ASSERT_TRUE(OpenDB().opened) << round;
+        ASSERT_TRUE(OpenDB(CurrentBank()).opened) << round;
         const int chapters = changed(QStringLiteral("章节"));
         const int questions = changed(QStringLiteral("timu"));
         EXPECT_TRUE((chapters == 0 && questions == 0) || (chapters == 10000 && questions == 10000))
@@ -65,7 +65,7 @@ TEST(BatchChangeKilled, KeepsAllOrNone)
             CurrentBank().DBCn.execute(QStringLiteral("update 章节 set 教材版本='旧版'"));
             CurrentBank().DBCn.execute(QStringLiteral("update timu set 教材版本='旧版'"));
         }
-        CloseDB();
+        CloseDB(CurrentBank());
     }
     CurrentBank().BankOpen = false;
 }

@@ -79,7 +79,7 @@ QStringList leftovers(const QString& dir, const QString& dbName)
 void release()
 {
     CloseRS(CurrentBank().rsList);
-    CloseDB(true);
+    CloseDB(CurrentBank(), true);
 }
 
 CompactionResult compact()
@@ -127,7 +127,7 @@ struct Sample {
         lastSjk = paperGone;
         // Opened again, as a bank in use is: the first close of a bank whose indexes the opening
         // looked up writes the planner's statistics, and the files then stay as they are.
-        CloseDB();
+        CloseDB(CurrentBank());
         EXPECT_TRUE(bank.open());
     }
     QString dbName() const { return QFileInfo(bank.path()).fileName(); }
@@ -211,7 +211,7 @@ TEST(Compaction, RefusedWhileAnotherProgramHoldsTheBank)
     ui::ScriptedMessageBoxes noBoxes;
     Sample s;
     const CompactionCheck check = CheckCompaction();
-    CloseDB();
+    CloseDB(CurrentBank());
     // A child takes the lock and waits.
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -219,7 +219,7 @@ TEST(Compaction, RefusedWhileAnotherProgramHoldsTheBank)
     if (child == 0) {
         CurrentBank().DBPath = s.bank.path();
         CurrentBank().BankOpen = true;
-        const bool opened = OpenDB().opened;
+        const bool opened = OpenDB(CurrentBank()).opened;
         char c = opened ? 'y' : 'n';
         (void)!write(ready[1], &c, 1);
         pause();
@@ -300,7 +300,7 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
     for (int i = 0; i < steps.size(); ++i) {
         const std::string where = "killed at " + steps[i].toStdString();
         Sample s;
-        CloseDB();
+        CloseDB(CurrentBank());
         const pid_t child = test::ForkCommand(
             [&] {
                 CompactStepHook = ReplaceStepHook = test::KillAtStep(i);
@@ -362,7 +362,7 @@ TEST(Compaction, KilledAtRandomMomentsOnAThousandsOfQuestionsBank)
     CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 % 7 = 0"));
     const Contents reference = contents();
     const QMap<QString, qint64> oldSet = fileSet(bank.dir(), dbName);
-    CloseDB();
+    CloseDB(CurrentBank());
 
     // How long one run takes, to spread the kills over it; the clock starts when the child has
     // opened the bank.
@@ -385,7 +385,7 @@ TEST(Compaction, KilledAtRandomMomentsOnAThousandsOfQuestionsBank)
         EXPECT_EQ(leftovers(bank.dir(), dbName).join(u' ').toStdString(), "") << where;
         const QMap<QString, qint64> now = fileSet(bank.dir(), dbName);
         EXPECT_TRUE(now == oldSet || now.value(QStringLiteral("dat1.bin")) < oldSet.value(QStringLiteral("dat1.bin"))) << where;
-        CloseDB();
+        CloseDB(CurrentBank());
     }
 }
 

@@ -20,13 +20,13 @@ struct Bank {
     {
         CurrentBank().DBPath = file.path();
         CurrentBank().BankOpen = true;
-        EXPECT_TRUE(OpenDB().opened);
+        EXPECT_TRUE(OpenDB(CurrentBank()).opened);
         for (const QString& t : texts)
             CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本, 题号) values (?, 3)"), {t});
     }
     ~Bank()
     {
-        CloseDB();
+        CloseDB(CurrentBank());
         CurrentBank().BankOpen = false;
     }
 };

@@ -33,7 +33,7 @@ protected:
     {
         CurrentBank().DBPath = bank.path();
         CurrentBank().BankOpen = true;
-        ASSERT_TRUE(OpenDB().opened);
+        ASSERT_TRUE(OpenDB(CurrentBank()).opened);
         grid.setCols(29);
         grid.setRows(1);
         mark = QPixmap(16, 16);
@@ -51,7 +51,7 @@ protected:
     void TearDown() override
     {
         maintenanceHooks() = {};
-        CloseDB();
+        CloseDB(CurrentBank());
         CurrentBank().BankOpen = false;
     }
     void addQuestions(int n, const QString& text = kText)

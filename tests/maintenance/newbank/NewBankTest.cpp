@@ -61,7 +61,7 @@ NewBankRequest request(const QString& path, int subject = 22)
 struct Closer {
     ~Closer()
     {
-        CloseDB();
+        CloseDB(CurrentBank());
         CurrentBank().BankOpen = false;
     }
 };
@@ -161,7 +161,7 @@ TEST(NewBank, ReplacesABankWithMoreDataFiles)
     BuildNewBank(request(old.path()), test::FixtureBank::templatePath(), [&] {
         released = true;
         CloseRS(CurrentBank().rsList);
-        CloseDB();
+        CloseDB(CurrentBank());
     });
     EXPECT_TRUE(released);
     EXPECT_FALSE(QFileInfo::exists(old.file(QStringLiteral("dat2.bin"))));
@@ -183,7 +183,7 @@ TEST(NewBank, AnotherTargetLeavesTheOpenBankOpen)
                  [] { ADD_FAILURE() << "let go of a bank that is not replaced"; });
     EXPECT_TRUE(CurrentBank().DBCn.isOpen());
     EXPECT_EQ(CurrentBank().DBCn.path(), shown.path());
-    EXPECT_TRUE(HoldsBankLock(shown.path()));
+    EXPECT_TRUE(HoldsBankLock(CurrentBank(), shown.path()));
 }
 
 TEST(NewBank, FailedImportCreatesNothing)
@@ -276,7 +276,7 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
         StoreDocBytes(StoreKind::Dat, b.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(100));
         CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
-        CloseDB();
+        CloseDB(CurrentBank());
         const pid_t child = test::ForkCommand(
             [&] {
                 NewBankStepHook = ReplaceStepHook = test::KillAtStep(i);

@@ -21,7 +21,7 @@ protected:
     {
         InitProgramPaths();
         CurrentBank().DBPath = bank.path();
-        OpenDB();
+        OpenDB(CurrentBank());
         ASSERT_TRUE(CurrentBank().DBCn.isOpen());
         SJZXPaper.clear();
         ReplaceRow = 0;

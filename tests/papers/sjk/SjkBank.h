@@ -17,7 +17,7 @@ protected:
     {
         InitProgramPaths();
         CurrentBank().DBPath = bank.path();
-        OpenDB();
+        OpenDB(CurrentBank());
         ASSERT_TRUE(CurrentBank().DBCn.isOpen());
         for (const char* t : {"年级", "考试类型", "题型", "知识点", "难度", "科类", "试题属性", "章节"})
             exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(t)));
@@ -30,7 +30,7 @@ protected:
     {
         CloseRS(CurrentBank().rsSjk);
         closeBank();
-        CloseDB();
+        CloseDB(CurrentBank());
     }
 
     static void exec(const QString& sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(sql, values); }

@@ -15,13 +15,13 @@ int main(int argc, char** argv)
     if (argc < 2)
         return 2;
     quor::CurrentBank().DBPath = QString::fromLocal8Bit(argv[1]);
-    const quor::BankOpenResult opened = quor::OpenDB();
+    const quor::BankOpenResult opened = quor::OpenDB(quor::CurrentBank());
     const bool open = opened.opened;
     const QString said = opened.message;
     std::printf("%s\n", open ? "open" : qPrintable(said));
     std::fflush(stdout);
     std::string line;
     std::getline(std::cin, line);
-    quor::CloseDB();
+    quor::CloseDB(quor::CurrentBank());
     return open ? 0 : 1;
 }
