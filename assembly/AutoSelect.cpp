@@ -53,7 +53,7 @@ SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slo
     db::Transaction transaction(CurrentBank().DBCn);
     for (int i = 1; i <= n; ++i)
         UseRec(paper[size_t(i)].values[0].toLongLong());
-    SaveShiJuanTiMu(paper);
+    SaveShiJuanTiMu(CurrentBank(), paper);
     transaction.commit();
     outcome.stored = true;
     return outcome;

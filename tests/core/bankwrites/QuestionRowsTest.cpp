@@ -110,7 +110,7 @@ TEST_F(QuestionRows, APaperQuestionIsNumberedInsideItsBigQuestion)
         int n = 0;
         for (const auto& [big, behind] : c.additions) {
             labels[++id] = QStringLiteral("n%1").arg(++n);
-            smalls.push_back(InsertPaperQuestion(paper, big, bq, behind, id, kAttributes));
+            smalls.push_back(InsertPaperQuestion(CurrentBank(), paper, big, bq, behind, id, kAttributes));
         }
         EXPECT_EQ(smalls, c.smalls);
         EXPECT_EQ(paperLayout(paper, labels), c.expected);
@@ -132,19 +132,19 @@ TEST_F(QuestionRows, AFailedPaperInsertLeavesTheNumbersAsTheyWere)
         exec(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('卷', ?, 1, ?)"), {k, k});
     exec(QStringLiteral("create trigger refuse before insert on 组卷 when new.库编号>3 "
                         "begin select raise(abort, '拒绝'); end"));
-    EXPECT_ANY_THROW(InsertPaperQuestion(QStringLiteral("卷"), 1, BigQuestion{}, 1, 4, kAttributes));
+    EXPECT_ANY_THROW(InsertPaperQuestion(CurrentBank(), QStringLiteral("卷"), 1, BigQuestion{}, 1, 4, kAttributes));
     EXPECT_EQ(paperLayout(QStringLiteral("卷"), {{1, "q1"}, {2, "q2"}, {3, "q3"}}),
               (QStringList{"1.1=q1", "1.2=q2", "1.3=q3"}));
     // Attributes are seven values or nothing is written.
-    EXPECT_ANY_THROW(InsertPaperQuestion(QStringLiteral("卷"), 1, BigQuestion{}, std::nullopt, 2, {}));
-    EXPECT_ANY_THROW(InsertSlideQuestion(QStringLiteral("投影"), 2, kAttributes.mid(1)));
+    EXPECT_ANY_THROW(InsertPaperQuestion(CurrentBank(), QStringLiteral("卷"), 1, BigQuestion{}, std::nullopt, 2, {}));
+    EXPECT_ANY_THROW(InsertSlideQuestion(CurrentBank(), QStringLiteral("投影"), 2, kAttributes.mid(1)));
     EXPECT_EQ(texts(QStringLiteral("select count(*) from 组卷")), QStringList{"3"});
     EXPECT_EQ(texts(QStringLiteral("select count(*) from 投影片")), QStringList{"0"});
 }
 
 TEST_F(QuestionRows, ASlideSetRowCarriesTheQuestionsAttributes)
 {
-    InsertSlideQuestion(QStringLiteral("投影一"), 7, kAttributes);
+    InsertSlideQuestion(CurrentBank(), QStringLiteral("投影一"), 7, kAttributes);
     db::Recordset rs;
     rs.open(CurrentBank().DBCn, QStringLiteral("select 幻灯片名, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 投影片"));
     ASSERT_EQ(rs.recordCount(), 1);
