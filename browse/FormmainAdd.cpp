@@ -103,7 +103,7 @@ void Formmain::mtJiaRuShiJuan_Click()
         if (id == 0)
             return;
         bool repeat = false;
-        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(id, QStringLiteral("sj"), CurSJName); });
+        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(CurrentBank(), id, QStringLiteral("sj"), CurSJName); });
         if (repeat) {
             MsgBox(QStringLiteral("此题已经加入到当前试卷中，不能再加入！"));
             return;
@@ -139,7 +139,7 @@ void Formmain::mtJiaRuTouYing_Click()
         if (id == 0)
             return;
         bool repeat = false;
-        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(id, QStringLiteral("hd"), CurWPTName); });
+        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(CurrentBank(), id, QStringLiteral("hd"), CurWPTName); });
         if (repeat) {
             MsgBox(QStringLiteral("此题已经加入到当前幻灯片中，不能再加入！"));
             return;

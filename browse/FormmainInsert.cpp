@@ -182,7 +182,7 @@ void Formmain::mtChaRuWord_Click()
             const QuietGrid quiet(this);
             SelRowS(*MSFlexGrid1, row, last);
         });
-        s.step([&] { ErrorScope::run(kUseRecProc, [&] { UseRec(id); }); });
+        s.step([&] { ErrorScope::run(kUseRecProc, [&] { UseRec(CurrentBank(), id); }); });
     });
     // Confirmed only once the question stands in the document.
     if (!inserted)

@@ -21,10 +21,10 @@ TEST_F(QuestionRows, DeletingQuestionsRemovesTheirRowsOnly)
     exec(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('卷', 3, 1, 1)"));
     exec(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('投影', 3)"));
     // An id no longer in the bank counts for nothing.
-    EXPECT_EQ(DeleteQuestions({3}), 1);
-    EXPECT_EQ(DeleteQuestions({3}), 0);
-    EXPECT_EQ(DeleteQuestions({1, 9, 5}), 2);
-    EXPECT_EQ(DeleteQuestions({}), 0);
+    EXPECT_EQ(DeleteQuestions(CurrentBank(), {3}), 1);
+    EXPECT_EQ(DeleteQuestions(CurrentBank(), {3}), 0);
+    EXPECT_EQ(DeleteQuestions(CurrentBank(), {1, 9, 5}), 2);
+    EXPECT_EQ(DeleteQuestions(CurrentBank(), {}), 0);
     EXPECT_EQ(questionIds(), (QStringList{"2", "4"}));
     // The paper and the slide set keep their rows naming the deleted question.
     EXPECT_EQ(texts(QStringLiteral("select count(*) from 组卷 where 库编号=3")), QStringList{"1"});
@@ -33,7 +33,7 @@ TEST_F(QuestionRows, DeletingQuestionsRemovesTheirRowsOnly)
     // All or none: one refused row keeps every one.
     exec(QStringLiteral("create trigger 拒绝 before delete on timu when old.库编号=4 "
                         "begin select raise(abort, '拒绝删除'); end"));
-    EXPECT_ANY_THROW(DeleteQuestions({2, 4}));
+    EXPECT_ANY_THROW(DeleteQuestions(CurrentBank(), {2, 4}));
     EXPECT_EQ(questionIds(), (QStringList{"2", "4"}));
 }
 
@@ -43,7 +43,7 @@ TEST_F(QuestionRows, ClearingUsageResetsEveryQuestionOfTheBank)
         addQuestion(id);
         exec(QStringLiteral("update timu set 最后引用='2024-03-01 08:00:00', 引用次数=? where 库编号=?"), {id, id});
     }
-    ClearUsage();
+    ClearUsage(CurrentBank());
     EXPECT_EQ(texts(QStringLiteral("select count(*) from timu where 最后引用 is null and 引用次数=0")),
               QStringList{"3"});
 }

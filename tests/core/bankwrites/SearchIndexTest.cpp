@@ -143,7 +143,7 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
              rs.update();
          },
          "录入的点"},
-        {"a cell edited", [] { SaveEditCell(1, colPoints, QStringLiteral("改过的点")); }, "改过的点"},
+        {"a cell edited", [] { SaveEditCell(CurrentBank(), 1, colPoints, QStringLiteral("改过的点")); }, "改过的点"},
         {"a row of a recordset edited",
          [] {
              db::Recordset rs;
@@ -158,7 +158,7 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
                             ValueCondition(QStringLiteral("知识点"), QStringLiteral("函")), QStringLiteral("改名"));
          },
          "改名"},
-        {"questions deleted", [] { DeleteQuestions({3, 4}); }, "图像"},
+        {"questions deleted", [] { DeleteQuestions(CurrentBank(), {3, 4}); }, "图像"},
         {"a category deleted with its questions",
          [] {
              DeleteCategory(QStringLiteral("知识点"), ValueCondition(QStringLiteral("知识点"), QStringLiteral("Latin")),
@@ -172,7 +172,7 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
              rs.deleteCurrent();
          },
          "图像"},
-        {"usage cleared (no indexed column)", [] { ClearUsage(); }, "图像"},
+        {"usage cleared (no indexed column)", [] { ClearUsage(CurrentBank()); }, "图像"},
         {"a rolled-back change",
          [] {
              db::Transaction t(CurrentBank().DBCn);

@@ -115,7 +115,7 @@ TEST_F(PlainBank, KeysAnotherToolLeftStaleAreSetAtTheNextOpening)
 TEST_F(PlainBank, WritesOfATypeKeepItsKey)
 {
     open();
-    SaveEditCell(2, colType, QStringLiteral("名词解释"), QStringLiteral("timu"));
+    SaveEditCell(CurrentBank(), 2, colType, QStringLiteral("名词解释"), QStringLiteral("timu"));
     EXPECT_EQ(staleKeys(), 0);
     RenameCategory(QStringLiteral("题型"), QStringLiteral("题型"), db::Query(QStringLiteral("题型=?"), {QStringLiteral("选择题")}),
                    QStringLiteral("单选题"));
