@@ -229,7 +229,7 @@ void Formmain::MT_THTM_Click()
 void Formmain::msSouSuoXinXi_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub msSouSuoXinXi_Click()") + kUnit, [&](ErrorScope& s) {
-        if (!s.step([&] { UpdateKnowledgePoints(); }))
+        if (!s.step([&] { UpdateKnowledgePoints(CurrentBank()); }))
             return;
         MsgBox(QStringLiteral("更新知识点完毕！"));
     });
