@@ -52,8 +52,8 @@ SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slo
     // The uses and the paper's rows stand or fall together.
     db::Transaction transaction(CurrentBank().DBCn);
     for (int i = 1; i <= n; ++i)
-        UseRec(paper[size_t(i)].values[0].toLongLong());
-    SaveShiJuanTiMu(paper);
+        UseRec(CurrentBank(), paper[size_t(i)].values[0].toLongLong());
+    SaveShiJuanTiMu(CurrentBank(), paper);
     transaction.commit();
     outcome.stored = true;
     return outcome;

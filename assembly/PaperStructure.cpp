@@ -14,7 +14,7 @@ int RemovePaperQuestion(const QString& paper, const PaperItem& item)
                          : CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 大题号=? and 小题号=? "
                                                        "and 库编号>0"),
                                         {paper, item.bigNo, item.smallNo});
-    ReSort(paper);
+    ReSort(CurrentBank(), paper);
     transaction.commit();
     return n;
 }

@@ -221,7 +221,7 @@ void BM_ShowTimeTab(benchmark::State& state)
 // and compared (the same rows).
 db::Query formerKnowledgePointList(const db::Query& list, const QString& point)
 {
-    const db::Query now = KnowledgePointListed(point);
+    const db::Query now = KnowledgePointListed(CurrentBank(), point);
     db::Query former = list;
     const qsizetype at = former.sql.indexOf(now.sql);
     if (at < 0)

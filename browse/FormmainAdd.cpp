@@ -5,6 +5,7 @@
 
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/MdlTiMu.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TextSimilarity.h"
 #include "core/bank/TimuColumns.h"
 #include "core/windows/BankBoxes.h"
@@ -86,7 +87,7 @@ void Formmain::AddToPaper(qint64 id)
 {
     const int big = currentBigQuestion();
     const BigQuestion& bq = BigQuestions[size_t(big)];
-    InsertPaperQuestion(CurSJName, big, bq, pickedSmallNo(big), id, classification(*MSFlexGrid1, SelGridRow));
+    InsertPaperQuestion(CurrentBank(), CurSJName, big, bq, pickedSmallNo(big), id, classification(*MSFlexGrid1, SelGridRow));
 }
 
 void Formmain::mtJiaRuShiJuan_Click()
@@ -102,7 +103,7 @@ void Formmain::mtJiaRuShiJuan_Click()
         if (id == 0)
             return;
         bool repeat = false;
-        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(id, QStringLiteral("sj"), CurSJName); });
+        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(CurrentBank(), id, QStringLiteral("sj"), CurSJName); });
         if (repeat) {
             MsgBox(QStringLiteral("此题已经加入到当前试卷中，不能再加入！"));
             return;
@@ -138,12 +139,12 @@ void Formmain::mtJiaRuTouYing_Click()
         if (id == 0)
             return;
         bool repeat = false;
-        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(id, QStringLiteral("hd"), CurWPTName); });
+        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(CurrentBank(), id, QStringLiteral("hd"), CurWPTName); });
         if (repeat) {
             MsgBox(QStringLiteral("此题已经加入到当前幻灯片中，不能再加入！"));
             return;
         }
-        if (!s.step([&] { InsertSlideQuestion(CurWPTName, id, classification(*MSFlexGrid1, SelGridRow)); }))
+        if (!s.step([&] { InsertSlideQuestion(CurrentBank(), CurWPTName, id, classification(*MSFlexGrid1, SelGridRow)); }))
             return;
         if (Notice)
             s.step([&] { Notice(QStringLiteral("题目 ") + QString::number(id) + QStringLiteral(" 已加入到投影")); });

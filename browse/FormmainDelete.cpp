@@ -4,6 +4,7 @@
 #include "browse/Formmain.h"
 
 #include "core/bank/MdlTiMu.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TimuColumns.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -37,7 +38,7 @@ void Formmain::mtDelSti_Click()
             != Answer::Ok)
             return;
         int deleted = 0;
-        s.step([&] { deleted = DeleteQuestions({id}); });
+        s.step([&] { deleted = DeleteQuestions(CurrentBank(), {id}); });
         if (deleted == 0)
             return;
         s.step([&] {
@@ -63,7 +64,7 @@ void Formmain::mtDelAll_Click()
                 ids << id;
         }
         int deleted = 0;
-        if (!s.step([&] { deleted = DeleteQuestions(ids); }))
+        if (!s.step([&] { deleted = DeleteQuestions(CurrentBank(), ids); }))
             return;
         MsgBox(QStringLiteral("共删除 ") + QString::number(deleted) + QStringLiteral("道题目。"));
         s.step([&] {
@@ -80,7 +81,7 @@ void Formmain::mzQCXX_Click()
                    QStringLiteral("清除信息"))
             != Answer::Ok)
             return;
-        if (!s.step([&] { ClearUsage(); }))
+        if (!s.step([&] { ClearUsage(CurrentBank()); }))
             return;
         MsgBox(QStringLiteral("清除信息成功！"));
     });

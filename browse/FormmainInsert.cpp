@@ -182,7 +182,7 @@ void Formmain::mtChaRuWord_Click()
             const QuietGrid quiet(this);
             SelRowS(*MSFlexGrid1, row, last);
         });
-        s.step([&] { ErrorScope::run(kUseRecProc, [&] { UseRec(id); }); });
+        s.step([&] { ErrorScope::run(kUseRecProc, [&] { UseRec(CurrentBank(), id); }); });
     });
     // Confirmed only once the question stands in the document.
     if (!inserted)
@@ -229,7 +229,7 @@ void Formmain::MT_THTM_Click()
 void Formmain::msSouSuoXinXi_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub msSouSuoXinXi_Click()") + kUnit, [&](ErrorScope& s) {
-        if (!s.step([&] { UpdateKnowledgePoints(); }))
+        if (!s.step([&] { UpdateKnowledgePoints(CurrentBank()); }))
             return;
         MsgBox(QStringLiteral("更新知识点完毕！"));
     });

@@ -6,6 +6,7 @@
 #include "browse/Formmain.h"
 
 #include "core/bank/MdlTree.h"
+#include "core/bank/OpenBank.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -115,7 +116,7 @@ bool deleteCategory(const QString& procedure, const QString& kind, const QString
     if (a == Answer::Cancel)
         return false;
     return underErrorBox(procedure, [&] {
-        DeleteCategory(kind, rows, a == Answer::Yes ? questions : std::nullopt);
+        DeleteCategory(CurrentBank(), kind, rows, a == Answer::Yes ? questions : std::nullopt);
     });
 }
 
@@ -189,7 +190,7 @@ void Formmain::TreeEdit(const QString& newText)
         table = QStringLiteral("整卷");
     }
     const bool renamed = underErrorBox(QStringLiteral("Private Sub TreeEdit(NewString As String)"),
-                                       [&] { RenameCategory(table, tag, cond, newText); });
+                                       [&] { RenameCategory(CurrentBank(), table, tag, cond, newText); });
     node->setText(0, renamed ? newText : oldText);
     if (renamed)
         node->setData(0, TreeValueRole, newText);
@@ -235,7 +236,7 @@ void Formmain::DelZSD()
     const db::Query questions =
         KnowledgePointExact(node->data(0, TreeKindRole).toInt() == NodeNotSet ? QVariant() : point);
     qint64 count = 0;
-    if (!underErrorBox(procedure, [&] { count = CountQuestions(questions); }))
+    if (!underErrorBox(procedure, [&] { count = CountQuestions(CurrentBank(), questions); }))
         return;
     if (deleteCategory(procedure, QStringLiteral("知识点"), node->text(0), rows, questions, count))
         dropNode(CurTreeNode, node);
@@ -255,7 +256,7 @@ void Formmain::DbDelShiJuan(const QString& name)
         return;
     if (underErrorBox(QStringLiteral("Private Sub DbDelShiJuan(sjm)"), [&] {
             if (withList)
-                DeletePaperSource(cond);
+                DeletePaperSource(CurrentBank(), cond);
         }))
         dropNode(CurTreeNode, node);
 }

@@ -318,7 +318,7 @@ db::Query Formmain::TreeNodeQuery(int tree, const QTreeWidgetItem* node, db::Que
         else
             sql.append(cond.sql, cond.values);
     } else if (tree == 2) {
-        const db::Query listed = KnowledgePointListed(node->text(0));
+        const db::Query listed = KnowledgePointListed(CurrentBank(), node->text(0));
         cond.append(listed.sql, listed.values);
         if (kind == NodeNotSet)
             sql = db::Query(QStringLiteral("select * from timu where 知识点 is null"));

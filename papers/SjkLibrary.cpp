@@ -252,7 +252,7 @@ std::optional<QStringList> StoreSjkEdit(const QList<qint64>& ids, int col, const
         db::Transaction transaction(CurrentBank().DBCn);
         try {
             for (const qint64 id : ids)
-                if (!SaveEditCell(id, col, text, QStringLiteral("sjk"))) {
+                if (!SaveEditCell(CurrentBank(), id, col, text, QStringLiteral("sjk"))) {
                     CloseRS(CurrentBank().rsWork3);
                     return std::nullopt;
                 }

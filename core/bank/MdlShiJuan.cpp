@@ -80,10 +80,10 @@ QString separatorDigit(const QString& sep, int fallback)
 }
 
 // Reads the header row: big-question count, names and notes, format code. False without a header.
-bool readHeader(const StepRunner& step, const QString& name, QString& code)
+bool readHeader(OpenBank& bank, const StepRunner& step, const QString& name, QString& code)
 {
     db::Recordset rs;
-    step([&] { rs.open(CurrentBank().DBCn, QStringLiteral("select * from 组卷 where 库编号=0 and 试卷名=?"), {name}); });
+    step([&] { rs.open(bank.DBCn, QStringLiteral("select * from 组卷 where 库编号=0 and 试卷名=?"), {name}); });
     if (!rs.isOpen() || rs.eof())
         return false;
     QString list;
@@ -115,18 +115,18 @@ bool readHeader(const StepRunner& step, const QString& name, QString& code)
 
 } // namespace
 
-QStringList DuQuShiJuan(const QString& name, const StepRunner& step)
+QStringList DuQuShiJuan(OpenBank& bank, const QString& name, const StepRunner& step)
 {
     QStringList deleted;
     QString code;
-    if (!readHeader(step, name, code))
+    if (!readHeader(bank, step, name, code))
         return deleted;
 
     // The question rows with their timu rows in one statement; a question gone from timu
     // leaves the timu columns (from position 4) null.
     db::Recordset rs;
     step([&] {
-        rs.open(CurrentBank().DBCn,
+        rs.open(bank.DBCn,
                 QStringLiteral("select z.大题号, z.小题号, z.大题名称, z.库编号, t.* from 组卷 z "
                                "left join timu t on t.库编号=z.库编号 "
                                "where z.库编号>0 and z.试卷名=? order by z.大题号, z.小题号, z.rowid"),
@@ -178,17 +178,17 @@ QStringList DuQuShiJuan(const QString& name, const StepRunner& step)
     return deleted;
 }
 
-void SaveShiJuanTiMu()
+void SaveShiJuanTiMu(OpenBank& bank)
 {
-    SaveShiJuanTiMu(ZDZJPaper);
+    SaveShiJuanTiMu(bank, ZDZJPaper);
 }
 
-void SaveShiJuanTiMu(const Paper& paper)
+void SaveShiJuanTiMu(OpenBank& bank, const Paper& paper)
 {
     const PaperItem& header = at(paper, 0);
     const QString name = header.name;
-    db::Transaction transaction(CurrentBank().DBCn);
-    CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 库编号>0 and 试卷名=?"), {name});
+    db::Transaction transaction(bank.DBCn);
+    bank.DBCn.execute(QStringLiteral("delete from 组卷 where 库编号>0 and 试卷名=?"), {name});
     const QString insert = QStringLiteral(
         "insert into 组卷 (试卷名, 大题号, 小题号, 大题名称, 大题说明, 库编号, 题型, 教材版本, 章, 节, 知识点, "
         "考试类型, 难度) values ");
@@ -205,7 +205,7 @@ void SaveShiJuanTiMu(const Paper& paper)
             values << name << item.bigNo << item.smallNo << item.name << item.note << v[0] << v[6] << v[1] << v[2] << v[3] << v[9] << v[14]
                    << v[11];
         }
-        CurrentBank().DBCn.execute(insert + rows.join(u','), values);
+        bank.DBCn.execute(insert + rows.join(u','), values);
     }
     transaction.commit();
 }
@@ -220,48 +220,50 @@ void checkAttributes(const QVariantList& attributes)
 
 } // namespace
 
-int InsertPaperQuestion(const QString& paper, int big, const BigQuestion& bq, std::optional<int> behind, qint64 id,
-                        const QVariantList& attributes)
+int InsertPaperQuestion(OpenBank& bank, const QString& paper, int big, const BigQuestion& bq, std::optional<int> behind,
+                        qint64 id, const QVariantList& attributes)
 {
     checkAttributes(attributes);
-    db::Transaction transaction(CurrentBank().DBCn);
+    db::Transaction transaction(bank.DBCn);
     int small = 1;
     if (behind) {
         // Room behind the picked question: only the later questions of its big question move.
-        CurrentBank().DBCn.execute(QStringLiteral("update 组卷 set 小题号=小题号+1 "
-                                    "where 试卷名=? and 大题号=? and 小题号>? and 库编号>0"),
-                     {paper, big, *behind});
+        bank.DBCn.execute(QStringLiteral("update 组卷 set 小题号=小题号+1 "
+                                         "where 试卷名=? and 大题号=? and 小题号>? and 库编号>0"),
+                          {paper, big, *behind});
         small = *behind + 1;
     } else {
-        const QVariant max = CurrentBank().DBCn.scalar(
-            QStringLiteral("select max(小题号) from 组卷 where 试卷名=? and 大题号=? and 库编号>0"), {paper, big});
+        const QVariant max =
+            bank.DBCn.scalar(QStringLiteral("select max(小题号) from 组卷 where 试卷名=? and 大题号=? and 库编号>0"),
+                             {paper, big});
         if (!max.isNull())
             small = max.toInt() + 1;
     }
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号, 小题号, 大题名称, 大题说明, 库编号, "
-                                "题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
-                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 QVariantList{paper, big, small, bq.name, bq.note, id} + attributes);
+    bank.DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号, 小题号, 大题名称, 大题说明, 库编号, "
+                                     "题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
+                                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      QVariantList{paper, big, small, bq.name, bq.note, id} + attributes);
     transaction.commit();
     return small;
 }
 
-void InsertSlideQuestion(const QString& set, qint64 id, const QVariantList& attributes)
+void InsertSlideQuestion(OpenBank& bank, const QString& set, qint64 id, const QVariantList& attributes)
 {
     checkAttributes(attributes);
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
-                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                 QVariantList{set, id} + attributes);
+    bank.DBCn.execute(QStringLiteral(
+                          "insert into 投影片 (幻灯片名, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度) "
+                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                      QVariantList{set, id} + attributes);
 }
 
-void ReSort(const QString& name)
+void ReSort(OpenBank& bank, const QString& name)
 {
     // One statement, so the paper is renumbered whole or not at all.
-    CurrentBank().DBCn.execute(QStringLiteral("update 组卷 set 小题号=r.n from "
-                                "(select rowid as rid, row_number() over (order by 小题号, rowid) as n "
-                                "from 组卷 where 试卷名=? and 小题号>0) as r "
-                                "where 组卷.rowid=r.rid"),
-                 {name});
+    bank.DBCn.execute(QStringLiteral("update 组卷 set 小题号=r.n from "
+                                     "(select rowid as rid, row_number() over (order by 小题号, rowid) as n "
+                                     "from 组卷 where 试卷名=? and 小题号>0) as r "
+                                     "where 组卷.rowid=r.rid"),
+                      {name});
 }
 
 void SJGSFromCode(const QVariant& codeValue, PaperItem& item)

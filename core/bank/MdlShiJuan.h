@@ -16,6 +16,8 @@
 
 namespace quor {
 
+struct OpenBank;
+
 // One element of a paper array: element 0 is the paper's header (item count in bigNo, paper name
 // in name and the format fields), elements 1..N its questions.
 struct PaperItem {
@@ -70,25 +72,25 @@ extern int ReplaceRow;
 // with that number and counts under no big question. Each read runs through `step` (the window's
 // error box keeps 是/否/取消 per read; RunStep throws). Returns one note per question of the paper
 // that is gone from the bank ("i::id::id"), for the window to show.
-QStringList DuQuShiJuan(const QString& name, const StepRunner& step = RunStep);
+QStringList DuQuShiJuan(OpenBank& bank, const QString& name, const StepRunner& step = RunStep);
 inline const QString kDuQuShiJuanProc = QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan");
 // Replaces the question rows of the paper named by ZDZJPaper[0] with the rows of ZDZJPaper (大题名称
 // and 大题说明 from each element's name and note), all at
 // once: a failure throws and leaves the bank as it was.
-void SaveShiJuanTiMu();
-void SaveShiJuanTiMu(const Paper& paper); // the same for another paper array
+void SaveShiJuanTiMu(OpenBank& bank);
+void SaveShiJuanTiMu(OpenBank& bank, const Paper& paper); // the same for another paper array
 // Adds question id to big question `big` of the paper under manual assembly named paper, whose
 // name and note come from bq: right behind small number `behind` of that big question (its later
 // questions move one down) or, without it, after the big question's last question (1 in an empty
 // one). attributes holds the question's 题型, 教材版本, 章, 节, 知识点, 考试类型 and 难度, in that
 // order. One transaction; returns the new question's small number.
-int InsertPaperQuestion(const QString& paper, int big, const BigQuestion& bq, std::optional<int> behind, qint64 id,
-                        const QVariantList& attributes);
+int InsertPaperQuestion(OpenBank& bank, const QString& paper, int big, const BigQuestion& bq, std::optional<int> behind,
+                        qint64 id, const QVariantList& attributes);
 // Adds question id to the Word slide set named set, with its attributes as above.
-void InsertSlideQuestion(const QString& set, qint64 id, const QVariantList& attributes);
+void InsertSlideQuestion(OpenBank& bank, const QString& set, qint64 id, const QVariantList& attributes);
 // Renumbers the 小题号 of the paper's question rows 1, 2, 3 … through the paper in the order of
 // the old numbers; throws when the bank refuses, within a caller's transaction rolling it back.
-void ReSort(const QString& name);
+void ReSort(OpenBank& bank, const QString& name);
 
 // Sets item's format fields from a format code ("12112" and the template's file name behind).
 // A code shorter than five characters changes nothing; a digit that indexes no separator leaves

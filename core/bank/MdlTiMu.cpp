@@ -19,10 +19,10 @@ const QString selectQuestion = QStringLiteral("select * from timu where 库编�
 
 } // namespace
 
-void UseRec(qint64 id)
+void UseRec(OpenBank& bank, qint64 id)
 {
     db::Recordset rs;
-    rs.open(CurrentBank().DBCn, selectQuestion, {id});
+    rs.open(bank.DBCn, selectQuestion, {id});
     rs.setValue(colLastUse, db::nowText());
     const QVariant count = rs.value(colUseCount);
     const bool never = count.isNull() || count.toString().trimmed().isEmpty();
@@ -31,70 +31,71 @@ void UseRec(qint64 id)
     rs.close();
 }
 
-bool TestRepeat(qint64 id, const QString& kind, const QString& name)
+bool TestRepeat(OpenBank& bank, qint64 id, const QString& kind, const QString& name)
 {
     const QString sql = kind.toLower() == QLatin1String("hd")
                             ? QStringLiteral("select * from 投影片 where 库编号=? and 幻灯片名=?")
                             : QStringLiteral("select * from 组卷 where 库编号=? and 试卷名=?");
-    CloseRS(CurrentBank().rsWork3);
-    CurrentBank().rsWork3.open(CurrentBank().DBCn, sql, {id, name});
-    const bool found = CurrentBank().rsWork3.recordCount() > 0;
-    CurrentBank().rsWork3.close();
+    CloseRS(bank.rsWork3);
+    bank.rsWork3.open(bank.DBCn, sql, {id, name});
+    const bool found = bank.rsWork3.recordCount() > 0;
+    bank.rsWork3.close();
     return found;
 }
 
-bool SaveEditCell(qint64 id, int col, const QString& text, const QString& table)
+bool SaveEditCell(OpenBank& bank, qint64 id, int col, const QString& text, const QString& table)
 {
-    CloseRS(CurrentBank().rsWork3);
+    CloseRS(bank.rsWork3);
     if (table.compare(QLatin1String("timu"), Qt::CaseInsensitive) == 0)
-        CurrentBank().rsWork3.open(CurrentBank().DBCn, selectQuestion, {id});
+        bank.rsWork3.open(bank.DBCn, selectQuestion, {id});
     else
-        CurrentBank().rsWork3.open(CurrentBank().DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(CurrentBank().DBCn.checkedTable(table)), {id});
+        bank.rsWork3.open(bank.DBCn,
+                          QStringLiteral("select * from %1 where 库编号=?").arg(bank.DBCn.checkedTable(table)), {id});
     if (col < 1 || col >= TimuColumnCount)
         throw Error(QStringLiteral("列号不正确：") + QString::number(col));
     bool stored = true;
-    db::Transaction transaction(CurrentBank().DBCn);
+    db::Transaction transaction(bank.DBCn);
     if (IsStoredAsNumber(col)) {
-        CurrentBank().rsWork3.setValue(col, db::val(text));
+        bank.rsWork3.setValue(col, db::val(text));
     } else if (IsStoredAsDate(col)) {
         const auto date = db::parseDateTime(text);
         if (date)
-            CurrentBank().rsWork3.setValue(col, db::dateTimeText(*date));
+            bank.rsWork3.setValue(col, db::dateTimeText(*date));
         else
             stored = false;
     } else {
-        CurrentBank().rsWork3.setValue(col, text.isNull() ? QStringLiteral("") : text);
+        bank.rsWork3.setValue(col, text.isNull() ? QStringLiteral("") : text);
     }
-    CurrentBank().rsWork3.update();
-    CurrentBank().rsWork3.close();
+    bank.rsWork3.update();
+    bank.rsWork3.close();
     if (col == colType && table.compare(QLatin1String("timu"), Qt::CaseInsensitive) == 0)
-        KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
+        KeepTypeKeys(bank.DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
     transaction.commit();
     return stored;
 }
 
-int DeleteQuestions(const QList<qint64>& ids)
+int DeleteQuestions(OpenBank& bank, const QList<qint64>& ids)
 {
     QJsonArray list;
     for (const qint64 id : ids)
         list.append(id);
     // One statement and one bound value however many questions go.
-    db::Transaction transaction(CurrentBank().DBCn);
+    db::Transaction transaction(bank.DBCn);
     const int deleted =
-        CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 in (select value from json_each(?))"),
-                     {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+        bank.DBCn.execute(QStringLiteral("delete from timu where 库编号 in (select value from json_each(?))"),
+                          {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
     transaction.commit();
     return deleted;
 }
 
-void ClearUsage()
+void ClearUsage(OpenBank& bank)
 {
     // Addressed by position, as the bank names these fields.
-    const QStringList fields = CurrentBank().DBCn.columns(QStringLiteral("timu"));
-    db::Transaction transaction(CurrentBank().DBCn);
-    CurrentBank().DBCn.execute(QStringLiteral("update timu set %1=NULL, %2=0")
-                     .arg(db::Database::quoteIdentifier(fields.value(colLastUse)),
-                          db::Database::quoteIdentifier(fields.value(colUseCount))));
+    const QStringList fields = bank.DBCn.columns(QStringLiteral("timu"));
+    db::Transaction transaction(bank.DBCn);
+    bank.DBCn.execute(QStringLiteral("update timu set %1=NULL, %2=0")
+                          .arg(db::Database::quoteIdentifier(fields.value(colLastUse)),
+                               db::Database::quoteIdentifier(fields.value(colUseCount))));
     transaction.commit();
 }
 

@@ -7,33 +7,36 @@
 
 namespace quor {
 
+struct OpenBank;
+
 // Stamps the question's 最后引用 with the current date and time and adds 1 to its use count
 // (an empty count becomes 1).
 //
 // These three throw what fails; the window shows it in the common error box under the procedure
 // name given beside each.
-void UseRec(qint64 id);
+void UseRec(OpenBank& bank, qint64 id);
 inline const QString kUseRecProc = QStringLiteral("Public Sub UseRec/MdlTiMu");
 
 // True when the question stands in the named paper (kind "sj", table 组卷) or, for kind "hd",
 // in the named Word slide set (table 投影片). Uses rsWork3.
-bool TestRepeat(qint64 id, const QString& kind, const QString& name);
+bool TestRepeat(OpenBank& bank, qint64 id, const QString& kind, const QString& name);
 inline const QString kTestRepeatProc = QStringLiteral("Public Function TestRepeat/MdlTiMu");
 
 // Stores the text of an edited grid cell into timu column col (1 to 28) of question id:
 // number columns take the text's leading number, date columns a valid date (else false: nothing
 // is stored and the caller shows kBadDate), the others the text unchanged. Uses rsWork3.
 // table names another table of timu's columns (sjk, the original papers) keyed by 库编号.
-bool SaveEditCell(qint64 id, int col, const QString& text, const QString& table = QStringLiteral("timu"));
+bool SaveEditCell(OpenBank& bank, qint64 id, int col, const QString& text,
+                  const QString& table = QStringLiteral("timu"));
 inline const QString kSaveEditCellProc = QStringLiteral("Public Sub SaveEditCell/MdlTiMu");
 inline const QString kBadDate = QStringLiteral("日期格式不正确！");
 
 // Deletes the questions' timu rows, all in one transaction. Their documents in the content store
 // and the paper and slide-set rows naming them stay (a paper shows such a question as deleted).
 // Returns the number of rows deleted: an id no longer in the bank counts for nothing.
-int DeleteQuestions(const QList<qint64>& ids);
+int DeleteQuestions(OpenBank& bank, const QList<qint64>& ids);
 
 // Every question of the bank counts as never used: 最后引用 empty and the use count 0.
-void ClearUsage();
+void ClearUsage(OpenBank& bank);
 
 } // namespace quor

@@ -14,9 +14,9 @@ namespace quor {
 
 namespace {
 
-void execute(const QString& sql, const db::Query& where, const QVariantList& first = {})
+void execute(OpenBank& bank, const QString& sql, const db::Query& where, const QVariantList& first = {})
 {
-    CurrentBank().DBCn.execute(sql + where.sql, first + where.values);
+    bank.DBCn.execute(sql + where.sql, first + where.values);
 }
 
 } // namespace
@@ -27,13 +27,13 @@ db::Query ValueCondition(const QString& column, const QVariant& value)
                           : db::Query(column + QStringLiteral("=?"), {value});
 }
 
-db::Query KnowledgePointListed(const QString& point)
+db::Query KnowledgePointListed(OpenBank& bank, const QString& point)
 {
     // The rows are found on the knowledge-point index alone, then read by number: scanning the whole
     // table for the few rows that hold the point reads every question's texts.
     const db::Query contains = db::textContains(QStringLiteral("知识点"), point);
     // The search index names the rows that may hold the point; each is checked as before.
-    if (SearchIndexInUse(CurrentBank().DBCn))
+    if (SearchIndexInUse(bank.DBCn))
         if (const std::optional<db::Query> rows = SearchCandidates(colPoints, point))
             return db::Query(rows->sql + QStringLiteral(" and ") + contains.sql, rows->values + contains.values);
     return db::Query(QStringLiteral("库编号 in (select 库编号 from timu where ") + contains.sql + QLatin1Char(')'),
@@ -45,51 +45,54 @@ db::Query KnowledgePointExact(const QVariant& point)
     return ValueCondition(QStringLiteral("知识点"), point);
 }
 
-qint64 CountQuestions(const db::Query& where)
+qint64 CountQuestions(OpenBank& bank, const db::Query& where)
 {
-    return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where ") + where.sql, where.values).toLongLong();
+    return bank.DBCn.scalar(QStringLiteral("select count(*) from timu where ") + where.sql, where.values).toLongLong();
 }
 
-void RenameCategory(const QString& table, const QString& column, const db::Query& where, const QString& newText)
+void RenameCategory(OpenBank& bank, const QString& table, const QString& column, const db::Query& where,
+                    const QString& newText)
 {
-    db::Transaction transaction(CurrentBank().DBCn);
+    db::Transaction transaction(bank.DBCn);
     for (const QString& t : {table, QStringLiteral("timu")})
-        execute(QStringLiteral("update ") + CurrentBank().DBCn.checkedTable(t) + QStringLiteral(" set ")
-                    + CurrentBank().DBCn.checkedColumn(t, column) + QStringLiteral("=? where "),
+        execute(bank,
+                QStringLiteral("update ") + bank.DBCn.checkedTable(t) + QStringLiteral(" set ")
+                    + bank.DBCn.checkedColumn(t, column) + QStringLiteral("=? where "),
                 where, {newText});
     if (column.compare(QStringLiteral("题型"), Qt::CaseInsensitive) == 0)
-        KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("题型=?"), {newText}));
+        KeepTypeKeys(bank.DBCn, db::Query(QStringLiteral("题型=?"), {newText}));
     transaction.commit();
 }
 
-int DeleteCategory(const QString& table, const db::Query& rows, const std::optional<db::Query>& questions)
+int DeleteCategory(OpenBank& bank, const QString& table, const db::Query& rows,
+                   const std::optional<db::Query>& questions)
 {
-    db::Transaction transaction(CurrentBank().DBCn);
-    execute(QStringLiteral("delete from ") + CurrentBank().DBCn.checkedTable(table) + QStringLiteral(" where "), rows);
+    db::Transaction transaction(bank.DBCn);
+    execute(bank, QStringLiteral("delete from ") + bank.DBCn.checkedTable(table) + QStringLiteral(" where "), rows);
     int deleted = 0;
     if (questions)
-        deleted = CurrentBank().DBCn.execute(QStringLiteral("delete from timu where ") + questions->sql, questions->values);
+        deleted = bank.DBCn.execute(QStringLiteral("delete from timu where ") + questions->sql, questions->values);
     transaction.commit();
     return deleted;
 }
 
-void DeletePaperSource(const db::Query& where)
+void DeletePaperSource(OpenBank& bank, const db::Query& where)
 {
-    db::Transaction transaction(CurrentBank().DBCn);
-    execute(QStringLiteral("delete from timu where "), where);
-    execute(QStringLiteral("delete from 整卷 where "), where);
+    db::Transaction transaction(bank.DBCn);
+    execute(bank, QStringLiteral("delete from timu where "), where);
+    execute(bank, QStringLiteral("delete from 整卷 where "), where);
     transaction.commit();
 }
 
-QStringList UpdateKnowledgePoints()
+QStringList UpdateKnowledgePoints(OpenBank& bank)
 {
     QString known;
-    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select distinct 知识点 from 知识点")))
+    for (const QVariant& v : bank.DBCn.column(QStringLiteral("select distinct 知识点 from 知识点")))
         known += QLatin1Char('*') + v.toString() + QLatin1Char('*');
     static const QRegularExpression separators(QStringLiteral("[ ;、\\t，；,\\r\\n]+"));
     QStringList points;
     QSet<QString> taken;
-    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select distinct 知识点 from timu"))) {
+    for (const QVariant& v : bank.DBCn.column(QStringLiteral("select distinct 知识点 from timu"))) {
         for (const QString& part : v.toString().split(separators, Qt::SkipEmptyParts)) {
             if (known.contains(part) || taken.contains(part))
                 continue;
@@ -98,9 +101,9 @@ QStringList UpdateKnowledgePoints()
         }
     }
     // All or nothing: a refused point leaves the list as it was.
-    db::Transaction transaction(CurrentBank().DBCn);
+    db::Transaction transaction(bank.DBCn);
     for (const QString& point : points)
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values (?)"), {point});
+        bank.DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values (?)"), {point});
     transaction.commit();
     return points;
 }

@@ -14,32 +14,36 @@
 
 namespace quor {
 
+struct OpenBank;
+
 // "column=?" for a value, "column is null" for null (a null value stays apart from '').
 db::Query ValueCondition(const QString& column, const QVariant& value);
 
 // The questions a knowledge-point node lists: 知识点 holds point anywhere, its characters taken
 // literally (a point named "%" lists only the questions naming "%").
-db::Query KnowledgePointListed(const QString& point);
+db::Query KnowledgePointListed(OpenBank& bank, const QString& point);
 // The questions filed under the point alone: their whole 知识点 equals point (a question that lists
 // it among other points is not one of them); for null, the questions without a knowledge point.
 db::Query KnowledgePointExact(const QVariant& point);
 
 // Number of questions matching where.
-qint64 CountQuestions(const db::Query& where);
+qint64 CountQuestions(OpenBank& bank, const db::Query& where);
 
 // Sets column to newText in the rows of table (章节, 知识点 or 整卷) and of timu that match where.
-void RenameCategory(const QString& table, const QString& column, const db::Query& where, const QString& newText);
+void RenameCategory(OpenBank& bank, const QString& table, const QString& column, const db::Query& where,
+                    const QString& newText);
 
 // Deletes the rows of table (章节 or 知识点) that match rows and, when questions is given, the
 // questions matching it. Returns the number of questions deleted.
-int DeleteCategory(const QString& table, const db::Query& rows, const std::optional<db::Query>& questions);
+int DeleteCategory(OpenBank& bank, const QString& table, const db::Query& rows,
+                   const std::optional<db::Query>& questions);
 
 // Deletes a source paper: its questions and its 整卷 rows, both those matching where.
-void DeletePaperSource(const db::Query& where);
+void DeletePaperSource(OpenBank& bank, const db::Query& where);
 
 // Adds to 知识点 each knowledge point that the questions use and the list lacks: a question's value
 // split at the separators, empty parts dropped; a part is known when it occurs anywhere in the
 // list's values (inside a longer point too). Each new point comes once. Returns the points added.
-QStringList UpdateKnowledgePoints();
+QStringList UpdateKnowledgePoints(OpenBank& bank);
 
 } // namespace quor

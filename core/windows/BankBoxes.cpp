@@ -122,7 +122,7 @@ bool GetDocInBox(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder
 void DuQuShiJuanInBox(OpenBank& bank, const QString& name)
 {
     QStringList deleted;
-    ErrorScope::run(kDuQuShiJuanProc, [&](ErrorScope& s) { deleted = DuQuShiJuan(name, stepsOf(s)); });
+    ErrorScope::run(kDuQuShiJuanProc, [&](ErrorScope& s) { deleted = DuQuShiJuan(CurrentBank(), name, stepsOf(s)); });
     for (const QString& note : deleted)
         ui::MsgBox(note);
 }

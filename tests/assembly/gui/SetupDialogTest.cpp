@@ -367,7 +367,7 @@ protected:
         exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values ('结构卷', 1, 1, 1, '选择题'), "
              "('结构卷', 2, 1, 2, '选择题'), ('结构卷', 6, 2, 3, '')");
         CurSJName = QStringLiteral("结构卷");
-        DuQuShiJuan(CurSJName);
+        DuQuShiJuan(CurrentBank(), CurSJName);
         CurBigQuestion = 1;
     }
     QStringList texts(QTreeWidgetItem* node)

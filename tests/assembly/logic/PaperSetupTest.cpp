@@ -53,7 +53,7 @@ TEST_F(PaperSetup, QuotesAndCode3InNamesKeepTheLayoutTheReaderSplits)
                 row("二", "第二", "it's", "", "1")},
                joined);
     ASSERT_TRUE(SaveShiJuan(HeaderFromForm(newForm("引号卷", {}), "12112", joined)));
-    DuQuShiJuan(QStringLiteral("引号卷"));
+    DuQuShiJuan(CurrentBank(), QStringLiteral("引号卷"));
     ASSERT_EQ(BigQuestions.size(), 3u);
     EXPECT_EQ(BigQuestions[1].name, QStringLiteral("王＇s题"));
     EXPECT_EQ(BigQuestions[1].note, QStringLiteral("ab"));

@@ -82,7 +82,7 @@ TEST_F(Store, RemovingAQuestionNeverTouchesTheHeader)
     exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('卷', 3, 1, 1), ('卷', 99, 1, 2), ('卷', 5, 2, 3), "
          "('别的卷', 3, 1, 1)");
     // The reader reports the question gone from the bank.
-    EXPECT_EQ(DuQuShiJuan(QStringLiteral("卷")), QStringList{QStringLiteral("2::99::99")});
+    EXPECT_EQ(DuQuShiJuan(CurrentBank(), QStringLiteral("卷")), QStringList{QStringLiteral("2::99::99")});
     ASSERT_EQ(SDZJPaper.size(), 4u);
     ASSERT_EQ(SDZJPaper[2].note, QStringLiteral("题目已被删除！"));
 

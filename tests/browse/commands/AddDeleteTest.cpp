@@ -95,7 +95,7 @@ protected:
         exec("insert into 组卷 (试卷名, 库编号, 大题号, 大题名和大题说明, 试卷格式) values (?, 0, ?, ?, '12121')",
              {name, bigCount, names + QChar(3) + notes});
         CurSJName = name;
-        DuQuShiJuan(name);
+        DuQuShiJuan(CurrentBank(), name);
         CurBigQuestion = 1;
         selDaTi = -1;
     }
@@ -253,7 +253,7 @@ TEST_F(BrowseCommands, NumbersTheNewQuestionInsideItsBigQuestion)
             labels[idAt(row)] = QStringLiteral("q%1").arg(row);
             ++row;
         }
-        DuQuShiJuan(CurSJName);
+        DuQuShiJuan(CurrentBank(), CurSJName);
         for (size_t k = 0; k < c.picks.size(); ++k, ++row) {
             if (c.picks[k] > 0)
                 pickQuestion(c.picks[k]);
@@ -274,7 +274,7 @@ TEST_F(BrowseCommands, AfterAnAdditionTheLastBigQuestionReceivesTheNext)
     paperRow(1, 1, idAt(1));
     paperRow(1, 2, idAt(2));
     paperRow(3, 1, idAt(3));
-    DuQuShiJuan(CurSJName);
+    DuQuShiJuan(CurrentBank(), CurSJName);
     pickQuestion(1);
     addToPaper(4);
     // Reading the paper again leaves big question 3 current; the pick in big question 1 no longer
@@ -291,7 +291,7 @@ TEST_F(BrowseCommands, AFailedAdditionLeavesTheNumbersAsTheyWere)
     openPaper(QStringLiteral("卷"), 1);
     for (int k = 1; k <= 3; ++k)
         paperRow(1, k, idAt(k));
-    DuQuShiJuan(CurSJName);
+    DuQuShiJuan(CurrentBank(), CurSJName);
     exec("create trigger refuse before insert on 组卷 when new.库编号>0 begin select raise(abort, '拒绝'); end");
     boxes.answer(Answer::Cancel);
     pickQuestion(1);

@@ -85,7 +85,7 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
         const QString word = QString::fromUtf8(p);
         SCOPED_TRACE(p);
         // The knowledge-point node's list against today's statement.
-        EXPECT_EQ(ids(KnowledgePointListed(word)),
+        EXPECT_EQ(ids(KnowledgePointListed(CurrentBank(), word)),
                   ids(db::Query(QStringLiteral("contains_text(知识点, ?)"), {word})));
         // Either column narrowed by the index against the bare like of 模糊搜索.
         for (const int column : {colQuestionText, colPoints}) {
@@ -101,7 +101,7 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
     }
     // The rows a word names come from the index, not from reading every row.
     for (const char* p : {"函数", "二次函数"}) {
-        const db::Query listed = KnowledgePointListed(QString::fromUtf8(p));
+        const db::Query listed = KnowledgePointListed(CurrentBank(), QString::fromUtf8(p));
         for (const QVariantList& step :
              CurrentBank().DBCn.rows(QStringLiteral("explain query plan select * from timu where ") + listed.sql, listed.values)) {
             const QString detail = step.last().toString();
@@ -143,7 +143,7 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
              rs.update();
          },
          "录入的点"},
-        {"a cell edited", [] { SaveEditCell(1, colPoints, QStringLiteral("改过的点")); }, "改过的点"},
+        {"a cell edited", [] { SaveEditCell(CurrentBank(), 1, colPoints, QStringLiteral("改过的点")); }, "改过的点"},
         {"a row of a recordset edited",
          [] {
              db::Recordset rs;
@@ -154,14 +154,14 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
          "一次函数"},
         {"a category renamed",
          [] {
-             RenameCategory(QStringLiteral("知识点"), QStringLiteral("知识点"),
+             RenameCategory(CurrentBank(), QStringLiteral("知识点"), QStringLiteral("知识点"),
                             ValueCondition(QStringLiteral("知识点"), QStringLiteral("函")), QStringLiteral("改名"));
          },
          "改名"},
-        {"questions deleted", [] { DeleteQuestions({3, 4}); }, "图像"},
+        {"questions deleted", [] { DeleteQuestions(CurrentBank(), {3, 4}); }, "图像"},
         {"a category deleted with its questions",
          [] {
-             DeleteCategory(QStringLiteral("知识点"), ValueCondition(QStringLiteral("知识点"), QStringLiteral("Latin")),
+             DeleteCategory(CurrentBank(), QStringLiteral("知识点"), ValueCondition(QStringLiteral("知识点"), QStringLiteral("Latin")),
                             KnowledgePointExact(QStringLiteral("Latin")));
          },
          "图像"},
@@ -172,7 +172,7 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
              rs.deleteCurrent();
          },
          "图像"},
-        {"usage cleared (no indexed column)", [] { ClearUsage(); }, "图像"},
+        {"usage cleared (no indexed column)", [] { ClearUsage(CurrentBank()); }, "图像"},
         {"a rolled-back change",
          [] {
              db::Transaction t(CurrentBank().DBCn);
@@ -186,8 +186,8 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
         c.write();
         expectIndexAgrees();
         const QString found = QString::fromUtf8(c.found);
-        EXPECT_EQ(ids(KnowledgePointListed(found)), ids(db::Query(QStringLiteral("contains_text(知识点, ?)"), {found})));
-        EXPECT_FALSE(ids(KnowledgePointListed(found)).isEmpty());
+        EXPECT_EQ(ids(KnowledgePointListed(CurrentBank(), found)), ids(db::Query(QStringLiteral("contains_text(知识点, ?)"), {found})));
+        EXPECT_FALSE(ids(KnowledgePointListed(CurrentBank(), found)).isEmpty());
     }
 }
 
@@ -220,7 +220,7 @@ TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
         ASSERT_TRUE(OpenDB(CurrentBank(), RunStep, [&](int percent) { last = percent; }).opened);
         EXPECT_EQ(last, 100); // built, with its progress
         expectIndexAgrees();
-        EXPECT_EQ(ids(KnowledgePointListed(QStringLiteral("别处"))),
+        EXPECT_EQ(ids(KnowledgePointListed(CurrentBank(), QStringLiteral("别处"))),
                   ids(db::Query(QStringLiteral("contains_text(知识点, ?)"), {QStringLiteral("别处")})));
     }
     // A fresh index is left as it is.

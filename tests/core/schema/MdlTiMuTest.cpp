@@ -23,11 +23,11 @@ TEST_F(QuestionRows, UseRecStampsTheTimeAndCountsUses)
     addQuestion(2);
     CurrentBank().DBCn.execute(QStringLiteral("update timu set 引用次数=4 where 库编号=2"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    UseRec(1);
-    UseRec(2);
+    UseRec(CurrentBank(), 1);
+    UseRec(CurrentBank(), 2);
     EXPECT_EQ(questionValue(1, "引用次数").toInt(), 1);
     EXPECT_EQ(questionValue(2, "引用次数").toInt(), 5);
-    UseRec(1);
+    UseRec(CurrentBank(), 1);
     EXPECT_EQ(questionValue(1, "引用次数").toInt(), 2);
 
     const auto stamp = db::parseDateTime(questionValue(1, "最后引用").toString());
@@ -42,15 +42,15 @@ TEST_F(QuestionRows, TestRepeatLooksOnlyAtTheNamedPaper)
 {
     CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号) values ('期中', 1), ('期末', 1)"));
     CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('期末', 8, 1, 1)"));
-    EXPECT_FALSE(TestRepeat(8, "sj", QStringLiteral("期中")));
-    EXPECT_TRUE(TestRepeat(8, "sj", QStringLiteral("期末")));
+    EXPECT_FALSE(TestRepeat(CurrentBank(), 8, "sj", QStringLiteral("期中")));
+    EXPECT_TRUE(TestRepeat(CurrentBank(), 8, "sj", QStringLiteral("期末")));
     // A name with a quote is a value, not SQL.
-    EXPECT_FALSE(TestRepeat(8, "sj", QStringLiteral("x' or '1'='1")));
+    EXPECT_FALSE(TestRepeat(CurrentBank(), 8, "sj", QStringLiteral("x' or '1'='1")));
     EXPECT_FALSE(CurrentBank().rsWork3.isOpen());
 
     CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('第一讲', 8)"));
-    EXPECT_TRUE(TestRepeat(8, "HD", QStringLiteral("第一讲")));
-    EXPECT_FALSE(TestRepeat(8, "sj", QStringLiteral("第一讲")));
+    EXPECT_TRUE(TestRepeat(CurrentBank(), 8, "HD", QStringLiteral("第一讲")));
+    EXPECT_FALSE(TestRepeat(CurrentBank(), 8, "sj", QStringLiteral("第一讲")));
 }
 
 struct CellCase {
@@ -83,7 +83,7 @@ TEST_F(QuestionRows, SaveEditCellStoresByColumnKind)
         CurrentBank().DBCn.execute(QStringLiteral("update timu set 最后引用=?, 录入时间=?, 更新时间=? where 库编号=1"), {old, old, old});
         ScriptedMessageBoxes none;
         // false: the caller shows kBadDate
-        EXPECT_EQ(SaveEditCell(1, c.col, c.text), !c.dateMessage);
+        EXPECT_EQ(SaveEditCell(CurrentBank(), 1, c.col, c.text), !c.dateMessage);
         EXPECT_EQ(kBadDate, QStringLiteral("日期格式不正确！"));
         const QVariant stored = questionValue(1, CurrentBank().DBCn.columns("timu").at(c.col));
         if (c.stored.typeId() == QMetaType::QString)
@@ -99,8 +99,8 @@ TEST_F(QuestionRows, SaveEditCellChangesOnlyTheGivenRow)
 {
     for (int id = 1; id <= 3; ++id)
         addQuestion(id);
-    SaveEditCell(1, 11, QStringLiteral("较难"));
-    SaveEditCell(3, 11, QStringLiteral("较难"));
+    SaveEditCell(CurrentBank(), 1, 11, QStringLiteral("较难"));
+    SaveEditCell(CurrentBank(), 3, 11, QStringLiteral("较难"));
     EXPECT_EQ(questionValue(1, "难度").toString(), QStringLiteral("较难"));
     EXPECT_TRUE(questionValue(2, "难度").isNull());
     EXPECT_EQ(questionValue(3, "难度").toString(), QStringLiteral("较难"));
@@ -110,7 +110,7 @@ TEST_F(QuestionRows, SaveEditCellOnAMissingQuestionGoesToTheErrorBox)
 {
     // The window's error box wraps the call under the procedure's name.
     ScriptedMessageBoxes boxes{Answer::Cancel};
-    ui::ErrorScope::run(kSaveEditCellProc, [] { SaveEditCell(99, 11, QStringLiteral("容易")); });
+    ui::ErrorScope::run(kSaveEditCellProc, [] { SaveEditCell(CurrentBank(), 99, 11, QStringLiteral("容易")); });
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub SaveEditCell/MdlTiMu")));
     EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);

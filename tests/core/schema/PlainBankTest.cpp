@@ -115,9 +115,9 @@ TEST_F(PlainBank, KeysAnotherToolLeftStaleAreSetAtTheNextOpening)
 TEST_F(PlainBank, WritesOfATypeKeepItsKey)
 {
     open();
-    SaveEditCell(2, colType, QStringLiteral("名词解释"), QStringLiteral("timu"));
+    SaveEditCell(CurrentBank(), 2, colType, QStringLiteral("名词解释"), QStringLiteral("timu"));
     EXPECT_EQ(staleKeys(), 0);
-    RenameCategory(QStringLiteral("题型"), QStringLiteral("题型"), db::Query(QStringLiteral("题型=?"), {QStringLiteral("选择题")}),
+    RenameCategory(CurrentBank(), QStringLiteral("题型"), QStringLiteral("题型"), db::Query(QStringLiteral("题型=?"), {QStringLiteral("选择题")}),
                    QStringLiteral("单选题"));
     EXPECT_EQ(staleKeys(), 0);
     EXPECT_EQ(programList(), ids(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
