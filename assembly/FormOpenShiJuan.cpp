@@ -225,7 +225,7 @@ void FormOpenShiJuan::Form_Load()
         Text7->setText(db::nowText());
         s.step([&] {
             Combo1->clear();
-            Combo1->addItems(StoredPaperNames());
+            Combo1->addItems(StoredPaperNames(CurrentBank()));
             Combo1->setCurrentIndex(Combo1->count() > 0 ? 0 : -1);
         });
         s.step([&] {
@@ -283,7 +283,7 @@ void FormOpenShiJuan::ShowHeadings()
     ListDT0->clear();
     ListDT1->clear();
     ListDT0->addItem(kNone);
-    for (const Heading& h : HeadingsById()) {
+    for (const Heading& h : HeadingsById(CurrentBank())) {
         ListDT0->addItem(h.name);
         ListDT1->addItem(h.note);
     }
@@ -295,7 +295,7 @@ void FormOpenShiJuan::ShowSaveSZ()
 {
     Combo2->clear();
     Combo2->addItem(kSetupPrompt);
-    Combo2->addItems(SetupNames());
+    Combo2->addItems(SetupNames(CurrentBank()));
     Combo2->setCurrentIndex(0);
 }
 
@@ -315,7 +315,7 @@ void FormOpenShiJuan::Option_Click()
 void FormOpenShiJuan::Text1_Change()
 {
     ErrorScope::run(proc("Text1_Change"), [&] {
-        Picture1->setVisible(PaperNameUsable(Text1->text()));
+        Picture1->setVisible(PaperNameUsable(CurrentBank(), Text1->text()));
         Picture1->move(Text1->width() - 20, qMax(0, (Text1->height() - 16) / 2));
     });
 }
@@ -450,7 +450,7 @@ void FormOpenShiJuan::FindKeYongTishu(int typesRow, int countRow)
     if (typesRow < 1 || typesRow >= MSFlexGrid1->rows() || countRow < 1 || countRow >= MSFlexGrid1->rows())
         return;
     ErrorScope::run(QStringLiteral("Public Sub FindKeYongTishu()") + kUnit, [&] {
-        const int n = AvailableCount(MSFlexGrid1->textMatrix(typesRow, 3));
+        const int n = AvailableCount(CurrentBank(), MSFlexGrid1->textMatrix(typesRow, 3));
         MSFlexGrid1->setTextMatrix(countRow, kColumns - 1, QString::number(n));
     });
 }
@@ -478,7 +478,7 @@ void FormOpenShiJuan::Command4_Click()
     ErrorScope::run(proc("Command4_Click"), [&](ErrorScope& s) {
         const SetupForm f = form();
         QString refusal;
-        if (!s.step([&] { refusal = StartManualAssembly(f, BigQuestionText); }))
+        if (!s.step([&] { refusal = StartManualAssembly(CurrentBank(), f, BigQuestionText); }))
             return;
         if (!refusal.isEmpty()) {
             MsgBox(refusal);
@@ -504,7 +504,7 @@ void FormOpenShiJuan::Command1_Click()
 {
     ErrorScope::run(proc("Command1_Click"), [&](ErrorScope& s) {
         QString refusal;
-        if (!s.step([&] { refusal = HandOverToAutomatic(form(), BigQuestionText); }))
+        if (!s.step([&] { refusal = HandOverToAutomatic(CurrentBank(), form(), BigQuestionText); }))
             return;
         if (!refusal.isEmpty()) {
             MsgBox(refusal);
@@ -523,7 +523,7 @@ void FormOpenShiJuan::Command6_Click()
 {
     ErrorScope::run(proc("Command6_Click"), [&](ErrorScope& s) {
         QString refusal;
-        if (!s.step([&] { refusal = DirectAssembly(form(), BigQuestionText); }))
+        if (!s.step([&] { refusal = DirectAssembly(CurrentBank(), form(), BigQuestionText); }))
             return;
         if (!refusal.isEmpty()) {
             MsgBox(refusal);
@@ -564,7 +564,7 @@ void FormOpenShiJuan::Command5_Click()
                 return;
             }
             bool exists = false;
-            if (!s.step([&] { exists = SetupExists(name); }))
+            if (!s.step([&] { exists = SetupExists(CurrentBank(), name); }))
                 return;
             if (!exists)
                 break;
@@ -572,7 +572,7 @@ void FormOpenShiJuan::Command5_Click()
         }
         const PaperItem* header = modeHeader();
         const QString code = header ? SJGSToCode(*header) : QStringLiteral("12112");
-        if (!s.step([&] { SaveSetup(name, code, rows); }))
+        if (!s.step([&] { SaveSetup(CurrentBank(), name, code, rows); }))
             return;
         MsgBox(QStringLiteral("成功保存  试卷设置： \n\n") + name);
         s.step([&] { ShowSaveSZ(); });
@@ -588,7 +588,7 @@ void FormOpenShiJuan::Combo2_Click()
             return;
         }
         std::optional<StoredSetup> setup;
-        if (!s.step([&] { setup = LoadSetup(name); }) || !setup)
+        if (!s.step([&] { setup = LoadSetup(CurrentBank(), name); }) || !setup)
             return;
         // The stored format first, so the numerals follow its style.
         if (PaperItem* header = modeHeader())
@@ -622,12 +622,12 @@ void FormOpenShiJuan::Command3_Click()
             return;
         }
         bool exists = false;
-        if (!s.step([&] { exists = SetupExists(name); }))
+        if (!s.step([&] { exists = SetupExists(CurrentBank(), name); }))
             return;
         if (!exists) {
             MsgBox(QStringLiteral("没有设置名为： ") + name + QStringLiteral(" 的设置!"));
         } else if (ui::question(QStringLiteral("确定要删除设置：") + name + QStringLiteral(" 吗？")) == ui::Answer::Yes) {
-            if (!s.step([&] { DeleteSetup(name); }))
+            if (!s.step([&] { DeleteSetup(CurrentBank(), name); }))
                 return;
             MsgBox(QStringLiteral("成功删除设置：") + name);
         } else {
@@ -644,7 +644,7 @@ void FormOpenShiJuan::mSaveDTXX_Click()
     ErrorScope::run(proc("mSaveDTXX_Click"), [&] {
         const QString name = MSFlexGrid1->textMatrix(EditRow, 1);
         const QString note = MSFlexGrid1->textMatrix(EditRow, 2);
-        AddHeading(name, note);
+        AddHeading(CurrentBank(), name, note);
         ui::information(QStringLiteral("已保存大题信息\n\n") + name + note);
         // The stored heading can be picked at once, not only after the dialog is opened again.
         ShowHeadings();

@@ -2,6 +2,7 @@
 
 #include "assembly/PaperStructure.h"
 #include "core/bank/MdlShiJuan.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/ui/ErrorScope.h"
@@ -212,7 +213,7 @@ void FormSJXX::mDel_Click()
         return;
     ErrorScope::run(QStringLiteral("Private Sub mDel_Click()") + kUnit, [&](ErrorScope& s) {
         const PaperItem item = SDZJPaper[size_t(j)];
-        if (!s.step([&] { RemovePaperQuestion(CurSJName, item); }))
+        if (!s.step([&] { RemovePaperQuestion(CurrentBank(), CurSJName, item); }))
             return;
         s.step([&] { DuQuShiJuanInBox(CurSJName); });
         SelDaTi = -1;

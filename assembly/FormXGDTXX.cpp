@@ -2,6 +2,7 @@
 
 #include "assembly/SetupStore.h"
 #include "core/bank/MdlSYS.h"
+#include "core/bank/OpenBank.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -80,7 +81,7 @@ FormXGDTXX::FormXGDTXX(QWidget* parent) : QDialog(parent)
 void FormXGDTXX::ReadFromDB()
 {
     ErrorScope::run(QStringLiteral("Private Sub ReadFromDB()") + kUnit, [&] {
-        const std::vector<Heading> list = HeadingsByName();
+        const std::vector<Heading> list = HeadingsByName(CurrentBank());
         MSFlexGrid1->setRows(int(list.size()) + 1);
         for (int i = 1; i <= int(list.size()); ++i) {
             const Heading& h = list[size_t(i - 1)];
@@ -147,9 +148,9 @@ void FormXGDTXX::Command1_Click()
         const QString note = MSFlexGrid1->textMatrix(m_current, 3);
         const qint64 id = MSFlexGrid1->textMatrix(m_current, 0).toLongLong();
         if (id > 0) {
-            UpdateHeading(id, name, note);
+            UpdateHeading(CurrentBank(), id, name, note);
         } else {
-            const qint64 added = AddHeading(name, note);
+            const qint64 added = AddHeading(CurrentBank(), name, note);
             MSFlexGrid1->setTextMatrix(m_current, 0, QString::number(added));
         }
         ui::information(QStringLiteral("已保存大题信息\n\n") + name + note);
@@ -166,7 +167,7 @@ void FormXGDTXX::Command6_Click()
     ErrorScope::run(QStringLiteral("Private Sub Command6_Click()") + kUnit, [&] {
         const qint64 id = MSFlexGrid1->textMatrix(m_current, 0).toLongLong();
         if (id > 0) {
-            DeleteHeading(id);
+            DeleteHeading(CurrentBank(), id);
             ReadFromDB();
             return;
         }

@@ -7,6 +7,7 @@
 #include "assembly/FormSJGS.h"
 #include "browse/PaperCentreLink.h"
 #include "core/bank/MdlSYS.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
@@ -220,7 +221,7 @@ void FormZDZJ::Form_Load()
         });
         s.step([&] { ShowTreeZJ(); });
         // A bank made before the condition index gets it here, once, so the counts stay quick.
-        EnsureConditionIndex();
+        EnsureConditionIndex(CurrentBank());
         GridTip->setStyle(1);
         GridTip->setIcon(1);
         Form_Resize();
@@ -327,7 +328,7 @@ void FormZDZJ::Command5_Click()
 
 void FormZDZJ::Command7_Click()
 {
-    SlotCounter counter(allConditionCells(), usageFilter(), AssemblyToday()); // one read for the press
+    SlotCounter counter(CurrentBank(), allConditionCells(), usageFilter(), AssemblyToday()); // one read for the press
     m_counter = &counter;
     for (int r = 1; r < MSFlexGrid1->rows(); ++r)
         FindKeYongTishu(r, r);

@@ -4,6 +4,7 @@
 #include "assembly/AutoCells.h"
 #include "assembly/CTooltip.h"
 #include "assembly/FormZDZJ.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "platform/ui/ErrorScope.h"
@@ -90,7 +91,7 @@ void FormZDZJ::ShowTreeZJ()
     ErrorScope::run(QStringLiteral("Sub ShowTreeZJ") + kUnit, [&](ErrorScope& s) {
         addNode(TreeView1, nullptr, kNoChoice, true);
         QList<RangeEdition> tree;
-        if (!s.step([&] { tree = ReadRangeTree(); }))
+        if (!s.step([&] { tree = ReadRangeTree(CurrentBank()); }))
             return;
         for (const RangeEdition& edition : std::as_const(tree)) {
             QTreeWidgetItem* e = addNode(TreeView1, nullptr, edition.name, true);
@@ -150,7 +151,7 @@ void FormZDZJ::findDB(int column)
 {
     ListFilling = true;
     List1->clear();
-    List1->addItems(PickListItems(column));
+    List1->addItems(PickListItems(CurrentBank(), column));
     ListFilling = false;
 }
 

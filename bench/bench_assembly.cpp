@@ -110,7 +110,7 @@ void BM_ManualAssembly100Additions(benchmark::State& state)
         SDZJPaper = {DefaultPaperHeader()};
         SetupForm form = paperForm(newPaperName("manual"));
         QString joined;
-        const QString refused = StartManualAssembly(form, joined);
+        const QString refused = StartManualAssembly(CurrentBank(), form, joined);
         if (!refused.isEmpty()) {
             state.SkipWithError(refused.toUtf8().constData());
             break;
@@ -179,7 +179,7 @@ void BM_DirectAssemblyUpToGeneration(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const QString refused = DirectAssembly(form, joined);
+        const QString refused = DirectAssembly(CurrentBank(), form, joined);
         ms.push_back(t.nsecsElapsed() / 1e6);
         if (!refused.isEmpty()) {
             state.SkipWithError(refused.toUtf8().constData());
@@ -261,7 +261,7 @@ void BM_SetupDialogLoad(benchmark::State& state)
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["stored_papers"] = StoredPaperNames().size();
+    state.counters["stored_papers"] = StoredPaperNames(CurrentBank()).size();
     state.counters["headings"] = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from dtxx")).toDouble();
     state.counters["median_ms"] = median(ms);
     state.counters["target_ms"] = 200;

@@ -147,8 +147,8 @@ TEST_F(SetupDialog, NumeralsFollowTheCountAndTheFormatDialog)
 
 TEST_F(SetupDialog, EditorsAndTheHeadingPick)
 {
-    AddHeading(QStringLiteral("选择题"), QStringLiteral("第一条"));
-    AddHeading(QStringLiteral("选择题"), QStringLiteral("第二条"));
+    AddHeading(CurrentBank(), QStringLiteral("选择题"), QStringLiteral("第一条"));
+    AddHeading(CurrentBank(), QStringLiteral("选择题"), QStringLiteral("第二条"));
     FormOpenShiJuan& d = open("ZDZJ");
     d.show();
     setRows(d, {{"旧名", "旧说明", "", ""}, {"", "", "", ""}});
@@ -214,7 +214,9 @@ TEST_F(SetupDialog, EditorsAndTheHeadingPick)
     EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 1), QStringLiteral("新标题"));
     EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 2), QStringLiteral("新说明"));
     // So can one added in the heading editor, once it closes.
-    d.ShowHeadingEditor = [](QWidget*) { AddHeading(QStringLiteral("编辑器里的"), QStringLiteral("说明三")); };
+    d.ShowHeadingEditor = [](QWidget*) {
+        AddHeading(CurrentBank(), QStringLiteral("编辑器里的"), QStringLiteral("说明三"));
+    };
     d.mEditDTXX->trigger();
     ASSERT_EQ(d.ListDT0->count(), 5);
     EXPECT_EQ(d.ListDT0->item(4)->text(), QStringLiteral("编辑器里的"));
@@ -238,7 +240,7 @@ TEST_F(SetupDialog, SetupsSaveLoadAndDelete)
     EXPECT_EQ(boxes.shown().last().text, MsgNoBigQuestion);
     EXPECT_TRUE(prompts.isEmpty());
 
-    SaveSetup(QStringLiteral("已有"), QStringLiteral("12112"), {row("一", "x", "", "", "1")});
+    SaveSetup(CurrentBank(), QStringLiteral("已有"), QStringLiteral("12112"), {row("一", "x", "", "", "1")});
     SJGSFromCode(QStringLiteral("21221"), ZDZJPaper[0]);
     setRows(d, {{"第二", "说明'", "选择题", "2.6"}, {"第一", "", "", "3"}});
     d.Command5_Click(); // closed prompt: nothing saved

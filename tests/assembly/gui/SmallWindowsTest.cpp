@@ -169,8 +169,8 @@ TEST_F(HeadingsEditor, AnEmptyTableOpensWithEmptyBoxesAndNothingToSaveOrDelete)
 
 TEST_F(HeadingsEditor, ListsByNameAddsSavesUpdatesAndDeletes)
 {
-    AddHeading(QStringLiteral("选择题"), QStringLiteral("每题3分"));
-    AddHeading(QStringLiteral("解答题"), QString());
+    AddHeading(CurrentBank(), QStringLiteral("选择题"), QStringLiteral("每题3分"));
+    AddHeading(CurrentBank(), QStringLiteral("解答题"), QString());
     FormXGDTXX editor;
     EXPECT_EQ(column(editor, 2), (QStringList{QStringLiteral("解答题"), QStringLiteral("选择题")}));
     EXPECT_EQ(column(editor, 1), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
