@@ -2,7 +2,6 @@
 
 #include "assembly/PaperStructure.h"
 #include "core/bank/MdlShiJuan.h"
-#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/ui/ErrorScope.h"
@@ -33,10 +32,10 @@ int tagOf(const QTreeWidgetItem* item)
 
 } // namespace
 
-FormSJXX& FormSJXX::instance()
+FormSJXX& FormSJXX::instance(OpenBank& bank)
 {
     if (!g_instance)
-        g_instance = new FormSJXX;
+        g_instance = new FormSJXX(bank);
     return *g_instance;
 }
 
@@ -45,7 +44,8 @@ bool FormSJXX::exists()
     return g_instance != nullptr;
 }
 
-FormSJXX::FormSJXX(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+FormSJXX::FormSJXX(OpenBank& bank, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_bank(bank)
 {
     setObjectName(QStringLiteral("FormSJXX"));
     setWindowTitle(QStringLiteral("试卷结构"));
@@ -213,7 +213,7 @@ void FormSJXX::mDel_Click()
         return;
     ErrorScope::run(QStringLiteral("Private Sub mDel_Click()") + kUnit, [&](ErrorScope& s) {
         const PaperItem item = SDZJPaper[size_t(j)];
-        if (!s.step([&] { RemovePaperQuestion(CurrentBank(), CurSJName, item); }))
+        if (!s.step([&] { RemovePaperQuestion(m_bank, CurSJName, item); }))
             return;
         s.step([&] { DuQuShiJuanInBox(CurSJName); });
         SelDaTi = -1;

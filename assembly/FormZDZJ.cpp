@@ -7,7 +7,6 @@
 #include "assembly/FormSJGS.h"
 #include "browse/PaperCentreLink.h"
 #include "core/bank/MdlSYS.h"
-#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
@@ -60,10 +59,10 @@ void placeTwips(QWidget* w, int left, int top, int width, int height)
 
 } // namespace
 
-FormZDZJ& FormZDZJ::instance()
+FormZDZJ& FormZDZJ::instance(OpenBank& bank)
 {
     if (!g_instance) {
-        auto* window = new FormZDZJ;
+        auto* window = new FormZDZJ(bank);
         window->Form_Load();
     }
     return *g_instance;
@@ -74,7 +73,7 @@ bool FormZDZJ::exists()
     return g_instance != nullptr;
 }
 
-FormZDZJ::FormZDZJ(QWidget* parent) : QWidget(parent, Qt::Window)
+FormZDZJ::FormZDZJ(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window), m_bank(bank)
 {
     g_instance = this;
     setObjectName(QStringLiteral("FormZDZJ"));
@@ -221,7 +220,7 @@ void FormZDZJ::Form_Load()
         });
         s.step([&] { ShowTreeZJ(); });
         // A bank made before the condition index gets it here, once, so the counts stay quick.
-        EnsureConditionIndex(CurrentBank());
+        EnsureConditionIndex(m_bank);
         GridTip->setStyle(1);
         GridTip->setIcon(1);
         Form_Resize();
@@ -328,7 +327,7 @@ void FormZDZJ::Command5_Click()
 
 void FormZDZJ::Command7_Click()
 {
-    SlotCounter counter(CurrentBank(), allConditionCells(), usageFilter(), AssemblyToday()); // one read for the press
+    SlotCounter counter(m_bank, allConditionCells(), usageFilter(), AssemblyToday()); // one read for the press
     m_counter = &counter;
     for (int r = 1; r < MSFlexGrid1->rows(); ++r)
         FindKeYongTishu(r, r);

@@ -4,7 +4,6 @@
 #include "assembly/AutoCells.h"
 #include "assembly/CTooltip.h"
 #include "assembly/FormZDZJ.h"
-#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "platform/ui/ErrorScope.h"
@@ -91,7 +90,7 @@ void FormZDZJ::ShowTreeZJ()
     ErrorScope::run(QStringLiteral("Sub ShowTreeZJ") + kUnit, [&](ErrorScope& s) {
         addNode(TreeView1, nullptr, kNoChoice, true);
         QList<RangeEdition> tree;
-        if (!s.step([&] { tree = ReadRangeTree(CurrentBank()); }))
+        if (!s.step([&] { tree = ReadRangeTree(m_bank); }))
             return;
         for (const RangeEdition& edition : std::as_const(tree)) {
             QTreeWidgetItem* e = addNode(TreeView1, nullptr, edition.name, true);
@@ -151,7 +150,7 @@ void FormZDZJ::findDB(int column)
 {
     ListFilling = true;
     List1->clear();
-    List1->addItems(PickListItems(CurrentBank(), column));
+    List1->addItems(PickListItems(m_bank, column));
     ListFilling = false;
 }
 

@@ -5,7 +5,6 @@
 #include "assembly/AutoSelect.h"
 #include "assembly/FormBCSZ.h"
 #include "assembly/FormZDZJ.h"
-#include "core/bank/OpenBank.h"
 #include "core/bank/TimuColumns.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "platform/ui/ErrorScope.h"
@@ -33,8 +32,7 @@ void FormZDZJ::Command2_Click()
         m_completedPaper.reset();
         SelectionOutcome outcome;
         if (!s.step([&] {
-                outcome =
-                    SelectQuestions(CurrentBank(), ZDZJPaper, allConditionCells(), usageFilter(), AssemblyToday());
+                outcome = SelectQuestions(m_bank, ZDZJPaper, allConditionCells(), usageFilter(), AssemblyToday());
             }))
             return;
         for (int i = 1; i <= outcome.filled; ++i) {
@@ -57,9 +55,8 @@ void FormZDZJ::Command2_Click()
 void FormZDZJ::FindKeYongTishu(int condRow, int outRow)
 {
     ErrorScope::run(kFindKeYongTishuProc, [&] {
-        const int n = m_counter
-            ? m_counter->count(conditionCells(condRow), usageFilter(), AssemblyToday())
-            : CountSlotQuestions(CurrentBank(), conditionCells(condRow), usageFilter(), AssemblyToday());
+        const int n = m_counter ? m_counter->count(conditionCells(condRow), usageFilter(), AssemblyToday())
+                                : CountSlotQuestions(m_bank, conditionCells(condRow), usageFilter(), AssemblyToday());
         MSFlexGrid1->setTextMatrix(outRow, ZdzjCount, QString::number(n));
     });
 }
@@ -69,7 +66,7 @@ void FormZDZJ::ShowSaveZJSZ()
     ErrorScope::run(kShowSaveZJSZProc, [&](ErrorScope& s) {
         Combo1->clear();
         QStringList entries{kSchemePromptEntry};
-        s.step([&] { entries = SchemeListEntries(CurrentBank()); });
+        s.step([&] { entries = SchemeListEntries(m_bank); });
         Combo1->addItems(entries);
         Combo1->setCurrentIndex(0);
         Combo1_Click();
@@ -82,7 +79,7 @@ void FormZDZJ::Combo1_Click()
     if (Combo1->currentIndex() < 0 || name == kSchemeBoxText)
         return;
     ErrorScope::run(kCombo1Proc, [&] {
-        const std::vector<SlotCells> rows = LoadScheme(CurrentBank(), name);
+        const std::vector<SlotCells> rows = LoadScheme(m_bank, name);
         const int n = std::min(int(rows.size()), slotRows());
         for (int i = 1; i <= n; ++i) {
             const SlotCells& c = rows[size_t(i - 1)];
@@ -106,7 +103,7 @@ void FormZDZJ::Command1_Click()
             return std::nullopt;
         };
         const auto taken = [](const QString& text) { MsgBox(text); };
-        if (!s.step([&] { saved = SaveSchemeByPrompt(CurrentBank(), allConditionCells(), prompt, taken); }) || !saved)
+        if (!s.step([&] { saved = SaveSchemeByPrompt(m_bank, allConditionCells(), prompt, taken); }) || !saved)
             return;
         MsgBox(SchemeSavedText(*saved));
         ShowSaveZJSZ();

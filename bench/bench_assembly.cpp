@@ -115,7 +115,7 @@ void BM_ManualAssembly100Additions(benchmark::State& state)
             state.SkipWithError(refused.toUtf8().constData());
             break;
         }
-        FormSJXX& s = FormSJXX::instance();
+        FormSJXX& s = FormSJXX::instance(CurrentBank());
         s.show();
         s.ShowSJXX();
         QApplication::processEvents();
@@ -253,7 +253,7 @@ void BM_SetupDialogLoad(benchmark::State& state)
         SDZJPaper = {DefaultPaperHeader()};
         QElapsedTimer t;
         t.start();
-        FormOpenShiJuan* d = FormOpenShiJuan::open(QStringLiteral("手动组卷"));
+        FormOpenShiJuan* d = FormOpenShiJuan::open(CurrentBank(), QStringLiteral("手动组卷"));
         QApplication::processEvents(); // shown
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
@@ -297,11 +297,11 @@ int main(int argc, char** argv)
     storeDialogRows();
     {
         AssemblyLinks& links = assemblyLinks();
-        links.ShowManualAssembly = [] { OpenPaperSetup(QStringLiteral("手动组卷")); };
-        links.ShowAutoAssembly = [] { OpenPaperSetup(QStringLiteral("自动组卷")); };
-        links.SelDaTi = &StructureSelDaTi;
-        links.ShowSJXX = &StructureShowSJXX;
-        links.ShowStructureWindow = &ShowStructureWindow;
+        links.ShowManualAssembly = [] { OpenPaperSetup(CurrentBank(), QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [] { OpenPaperSetup(CurrentBank(), QStringLiteral("自动组卷")); };
+        links.SelDaTi = [] { return StructureSelDaTi(CurrentBank()); };
+        links.ShowSJXX = [] { StructureShowSJXX(CurrentBank()); };
+        links.ShowStructureWindow = [] { ShowStructureWindow(CurrentBank()); };
         auto w = std::make_unique<Formmain>(false);
         g_window = w.get();
         w->show();

@@ -113,7 +113,7 @@ void handOverPaper()
 FormZDZJ& windowWithConditions()
 {
     handOverPaper();
-    FormZDZJ& w = FormZDZJ::instance();
+    FormZDZJ& w = FormZDZJ::instance(CurrentBank());
     w.ShowSJGS();
     w.show();
     for (int i = 1; i <= 100; ++i) {
@@ -131,7 +131,7 @@ FormZDZJ& windowWithConditions()
 void closeWindow()
 {
     if (FormZDZJ::exists())
-        FormZDZJ::instance().close();
+        FormZDZJ::instance(CurrentBank()).close();
     QApplication::processEvents();
 }
 
@@ -410,7 +410,7 @@ void BM_WindowLoad(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        FormZDZJ& w = FormZDZJ::instance();
+        FormZDZJ& w = FormZDZJ::instance(CurrentBank());
         w.ShowSJGS();
         w.show();
         QApplication::processEvents();
