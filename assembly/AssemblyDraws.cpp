@@ -31,9 +31,9 @@ QString shortage(const QString& numeral, int wanted, int available)
 }
 
 // The checks every start of a new paper makes first; empty when it may go on.
-QString checkNewPaper(const SetupForm& form, QString& joined)
+QString checkNewPaper(OpenBank& bank, const SetupForm& form, QString& joined)
 {
-    if (!PaperNameUsable(form.name))
+    if (!PaperNameUsable(bank, form.name))
         return MsgNameUnusable;
     SaveDaTixx(form.rows, joined);
     if (BigQuestionCount.toInt() == 0)
@@ -54,23 +54,23 @@ PaperItem& automaticHeader()
 
 } // namespace
 
-QList<qint64> MatchingQuestions(const QString& types)
+QList<qint64> MatchingQuestions(OpenBank& bank, const QString& types)
 {
     QVariantList values;
     const QString where = typeClause(types, values);
     QList<qint64> ids;
-    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu") + where +
-                                             QStringLiteral(" order by 库编号"),
-                                         values))
+    for (const QVariant& v :
+         bank.DBCn.column(QStringLiteral("select 库编号 from timu") + where + QStringLiteral(" order by 库编号"),
+                          values))
         ids << v.toLongLong();
     return ids;
 }
 
-int AvailableCount(const QString& types)
+int AvailableCount(OpenBank& bank, const QString& types)
 {
     QVariantList values;
     const QString where = typeClause(types, values);
-    return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu") + where, values).toInt();
+    return bank.DBCn.scalar(QStringLiteral("select count(*) from timu") + where, values).toInt();
 }
 
 std::vector<int> DrawPositions(int n, int count, std::mt19937& engine)
@@ -96,16 +96,16 @@ QString CheckSmallCounts(const std::vector<SetupRow>& rows)
     return {};
 }
 
-QString DirectAssembly(const SetupForm& form, QString& joined)
+QString DirectAssembly(OpenBank& bank, const SetupForm& form, QString& joined)
 {
-    if (QString refusal = checkNewPaper(form, joined); !refusal.isEmpty())
+    if (QString refusal = checkNewPaper(bank, form, joined); !refusal.isEmpty())
         return refusal;
     const int n = int(form.rows.size());
     // Every big question's candidates first: a shortage stops the run before anything is written.
     std::vector<QList<qint64>> candidates;
     for (int i = 0; i < n; ++i) {
         const SetupRow& row = form.rows[size_t(i)];
-        candidates.push_back(MatchingQuestions(row.types));
+        candidates.push_back(MatchingQuestions(bank, row.types));
         const int wanted = SmallCount(row.count);
         if (wanted > candidates.back().size())
             return shortage(row.numeral, wanted, int(candidates.back().size()));
@@ -137,16 +137,16 @@ QString DirectAssembly(const SetupForm& form, QString& joined)
     paper[0].bigNo = qint16(paper.size() - 1);
 
     const QString today = db::dateTimeText(QDate::currentDate());
-    db::Transaction transaction(CurrentBank().DBCn);
-    if (!SaveShiJuan(HeaderFromForm(form, SJGSToCode(header), joined)))
+    db::Transaction transaction(bank.DBCn);
+    if (!SaveShiJuan(bank, HeaderFromForm(form, SJGSToCode(header), joined)))
         return MsgPaperExists;
     for (size_t k = 1; k < paper.size(); ++k) {
         const QVariant id = paper[k].values[0];
         // An empty use count counts as 0; a question drawn twice counts twice.
-        CurrentBank().DBCn.execute(QStringLiteral("update timu set 最后引用=?, 引用次数=case when 引用次数 is null or "
-                                    "trim(引用次数)='' then 1 else val(引用次数)+1 end where 库编号=?"),
-                     {today, id});
-        paper[k].values[7] = CurrentBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {id});
+        bank.DBCn.execute(QStringLiteral("update timu set 最后引用=?, 引用次数=case when 引用次数 is null or "
+                                         "trim(引用次数)='' then 1 else val(引用次数)+1 end where 库编号=?"),
+                          {today, id});
+        paper[k].values[7] = bank.DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {id});
     }
     transaction.commit();
     ZJZJPaper = std::move(paper);
@@ -175,13 +175,13 @@ Paper HandOverSlots(const std::vector<SetupRow>& rows, const PaperItem& header, 
     return paper;
 }
 
-QString HandOverToAutomatic(const SetupForm& form, QString& joined)
+QString HandOverToAutomatic(OpenBank& bank, const SetupForm& form, QString& joined)
 {
-    if (QString refusal = checkNewPaper(form, joined); !refusal.isEmpty())
+    if (QString refusal = checkNewPaper(bank, form, joined); !refusal.isEmpty())
         return refusal;
     const QString name = form.name.trimmed();
     const PaperItem& header = automaticHeader();
-    if (!SaveShiJuan(HeaderFromForm(form, SJGSToCode(header), joined)))
+    if (!SaveShiJuan(bank, HeaderFromForm(form, SJGSToCode(header), joined)))
         return MsgPaperExists;
     ZDZJPaper = HandOverSlots(form.rows, header, name);
     return {};

@@ -11,11 +11,13 @@
 
 namespace quor {
 
+struct OpenBank;
+
 // The 库编号 of the questions whose 题型 is one of the "+"-joined types, in 库编号 order; every
 // question when no type is named.
-QList<qint64> MatchingQuestions(const QString& types);
+QList<qint64> MatchingQuestions(OpenBank& bank, const QString& types);
 // How many questions MatchingQuestions would give.
-int AvailableCount(const QString& types);
+int AvailableCount(OpenBank& bank, const QString& types);
 
 // count distinct positions out of 0..n-1, uniformly: a partial Fisher-Yates shuffle whose first
 // count places are the draw. count must not exceed n.
@@ -30,7 +32,7 @@ QString CheckSmallCounts(const std::vector<SetupRow>& rows);
 // the drawn questions in one transaction. On success ZJZJPaper holds the paper to generate (format
 // of the header row, numerals, names and descriptions) and CurSJName its name. Returns the refusal
 // text (nothing written) or empty.
-QString DirectAssembly(const SetupForm& form, QString& joined);
+QString DirectAssembly(OpenBank& bank, const SetupForm& form, QString& joined);
 
 // The slots of the automatic paper: element 0 is header (its format kept) with the item count and
 // name; one element per small question of each row.
@@ -38,6 +40,6 @@ Paper HandOverSlots(const std::vector<SetupRow>& rows, const PaperItem& header, 
 
 // The hand-over up to the slots: checks, writes the header row (format of ZDZJPaper's header) and
 // makes ZDZJPaper the slots. Returns the refusal text (nothing written) or empty.
-QString HandOverToAutomatic(const SetupForm& form, QString& joined);
+QString HandOverToAutomatic(OpenBank& bank, const SetupForm& form, QString& joined);
 
 } // namespace quor

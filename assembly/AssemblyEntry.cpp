@@ -5,24 +5,24 @@
 
 namespace quor {
 
-void OpenPaperSetup(const QString& caption)
+void OpenPaperSetup(OpenBank& bank, const QString& caption)
 {
-    FormOpenShiJuan::open(caption);
+    FormOpenShiJuan::open(bank, caption);
 }
 
-int StructureSelDaTi()
+int StructureSelDaTi(OpenBank& bank)
 {
-    return FormSJXX::exists() ? FormSJXX::instance().SelDaTi : -1;
+    return FormSJXX::exists() ? FormSJXX::instance(bank).SelDaTi : -1;
 }
 
-void StructureShowSJXX()
+void StructureShowSJXX(OpenBank& bank)
 {
-    FormSJXX::instance().ShowSJXX();
+    FormSJXX::instance(bank).ShowSJXX();
 }
 
-void ShowStructureWindow()
+void ShowStructureWindow(OpenBank& bank)
 {
-    FormSJXX& window = FormSJXX::instance();
+    FormSJXX& window = FormSJXX::instance(bank);
     window.show();
     window.raise();
 }

@@ -4,14 +4,16 @@
 
 namespace quor {
 
+struct OpenBank;
+
 // Opens the paper set-up dialog afresh, modeless, with the caption "手动组卷" or "自动组卷"; the
 // caller has set ZJMode and reset the mode's paper.
-void OpenPaperSetup(const QString& caption);
+void OpenPaperSetup(OpenBank& bank, const QString& caption);
 // SelDaTi of the structure window; -1 while the window does not exist.
-int StructureSelDaTi();
+int StructureSelDaTi(OpenBank& bank);
 // Rebuilds the structure window's tree (making the window, hidden, when needed).
-void StructureShowSJXX();
+void StructureShowSJXX(OpenBank& bank);
 // Shows the structure window modeless.
-void ShowStructureWindow();
+void ShowStructureWindow(OpenBank& bank);
 
 } // namespace quor

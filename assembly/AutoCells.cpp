@@ -41,7 +41,7 @@ const QStringList& ZdzjHeaders()
     return headers;
 }
 
-QStringList PickListItems(int column)
+QStringList PickListItems(OpenBank& bank, int column)
 {
     QString sql;
     switch (column) {
@@ -60,13 +60,13 @@ QStringList PickListItems(int column)
     default:
         return {};
     }
-    return QStringList{kNoChoice} + nonEmptyDistinct(CurrentBank().DBCn.column(sql));
+    return QStringList{kNoChoice} + nonEmptyDistinct(bank.DBCn.column(sql));
 }
 
-QList<RangeEdition> ReadRangeTree()
+QList<RangeEdition> ReadRangeTree(OpenBank& bank)
 {
     QList<RangeEdition> tree;
-    const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号"));
+    const QList<QVariantList> rows = bank.DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号"));
     for (const QVariantList& r : rows) {
         const QString edition = r[0].toString();
         const QString chapter = r[1].toString();

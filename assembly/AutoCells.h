@@ -8,6 +8,8 @@
 
 namespace quor {
 
+struct OpenBank;
+
 inline const QString kNoChoice = QStringLiteral("不选");
 
 // Grid columns of the slot grid.
@@ -30,7 +32,7 @@ const QStringList& ZdzjHeaders(); // the eleven header texts
 // The pick list of a condition column: kNoChoice, then the non-empty distinct values: 题型 from
 // its list table in 编号 order, 考试类型 from timu, 难度 and 知识点 from their tables, the last
 // three in pinyin order. Empty for other columns.
-QStringList PickListItems(int column);
+QStringList PickListItems(OpenBank& bank, int column);
 
 // The range tree: editions, their chapters, the chapters' sections, each in the order of first
 // appearance in 章节 (read in 编号 order), names grouped without regard to case as the main window's
@@ -43,7 +45,7 @@ struct RangeEdition {
     QString name;
     QList<RangeChapter> chapters;
 };
-QList<RangeEdition> ReadRangeTree();
+QList<RangeEdition> ReadRangeTree(OpenBank& bank);
 // Full paths of the tree's nodes in node order: kNoChoice first, then each edition followed by its
 // chapters ("edition\chapter"), each chapter followed by its sections ("edition\chapter\section").
 QStringList RangeTreePaths(const QList<RangeEdition>& tree);

@@ -32,12 +32,15 @@ bool hasTextAffinity(const QString& declared)
 
 // The evaluation below takes the comparisons of the bank's own schema: 题型…考试类型 and 知识点 text
 // under NOCASE (a bound text then equals a stored text or number by its text), read as UTF-8.
-bool columnsCompareAsExpected()
+bool columnsCompareAsExpected(OpenBank& bank)
 {
-    if (CurrentBank().DBCn.scalar(QStringLiteral("pragma encoding")).toString().compare(QLatin1String("UTF-8"), Qt::CaseInsensitive))
+    if (bank.DBCn.scalar(QStringLiteral("pragma encoding"))
+            .toString()
+            .compare(QLatin1String("UTF-8"), Qt::CaseInsensitive))
         return false;
     for (const char* name : kColumnNames) {
-        const db::ColumnDeclaration d = db::columnDeclaration(CurrentBank().DBCn, QStringLiteral("timu"), QString::fromUtf8(name));
+        const db::ColumnDeclaration d =
+            db::columnDeclaration(bank.DBCn, QStringLiteral("timu"), QString::fromUtf8(name));
         if (!hasTextAffinity(d.type) || d.collation.compare(QLatin1String("NOCASE"), Qt::CaseInsensitive))
             return false;
     }
@@ -161,10 +164,10 @@ void appendKey(QByteArray& key, const Value& v)
 
 } // namespace
 
-std::optional<QHash<QString, int>> CountSlotsInOnePass(const std::vector<SlotCells>& slotCells, const UsageFilter& filter,
-                                                       const QDate& today)
+std::optional<QHash<QString, int>> CountSlotsInOnePass(OpenBank& bank, const std::vector<SlotCells>& slotCells,
+                                                       const UsageFilter& filter, const QDate& today)
 {
-    if (!columnsCompareAsExpected())
+    if (!columnsCompareAsExpected(bank))
         return std::nullopt;
 
     // One matcher per distinct condition.
@@ -248,7 +251,7 @@ std::optional<QHash<QString, int>> CountSlotsInOnePass(const std::vector<SlotCel
     Bits typeBits(words), rangeBits(words), difficultyBits(words), examBits(words), candidates(words);
     QByteArray key;
     bool first = true;
-    db::forEachRawRow(CurrentBank().DBCn, sql, values, [&](const RawRow& row) {
+    db::forEachRawRow(bank.DBCn, sql, values, [&](const RawRow& row) {
         // The index keeps equal leading values together: the candidates change only with them.
         bool changed[kEqualityColumns];
         bool any = first;

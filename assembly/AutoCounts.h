@@ -12,11 +12,13 @@
 
 namespace quor {
 
+struct OpenBank;
+
 // The counts keyed by SlotCondition::text; a slot whose cells are no condition (a range item of
 // more than three parts) is left out. Nothing when the bank's columns do not compare as the
 // evaluation expects (another collation or affinity, a text encoding other than UTF-8): the
 // statements count then.
-std::optional<QHash<QString, int>> CountSlotsInOnePass(const std::vector<SlotCells>& slotCells, const UsageFilter& filter,
-                                                       const QDate& today);
+std::optional<QHash<QString, int>> CountSlotsInOnePass(OpenBank& bank, const std::vector<SlotCells>& slotCells,
+                                                       const UsageFilter& filter, const QDate& today);
 
 } // namespace quor

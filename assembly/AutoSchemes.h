@@ -11,6 +11,8 @@
 
 namespace quor {
 
+struct OpenBank;
+
 inline const QString kSchemePromptEntry = QStringLiteral("请选择组卷方案");
 inline const QString kSchemeBoxText = QStringLiteral("选择组卷方案");
 inline const QString kSchemeNameTaken = QStringLiteral("当前设置名已存在！,请输入新的设置名！");
@@ -22,21 +24,21 @@ inline const QString kCombo1Proc = QStringLiteral("Private Sub Combo1_Click/Form
 inline const QString kShowSaveZJSZProc = QStringLiteral("Sub ShowSaveZJSZ/FormZDZJ");
 
 // The scheme list's entries: the prompt entry, then the distinct names in pinyin order.
-QStringList SchemeListEntries();
+QStringList SchemeListEntries(OpenBank& bank);
 // True also for the list's own texts (kSchemePromptEntry, kSchemeBoxText): no scheme takes them.
-bool SchemeExists(const QString& name);
+bool SchemeExists(OpenBank& bank, const QString& name);
 // The scheme's rows by 序号 (then 编号), each the five cells; a Null cell is empty. The prompt
 // entry and an unknown name give no rows.
-std::vector<SlotCells> LoadScheme(const QString& name);
+std::vector<SlotCells> LoadScheme(OpenBank& bank, const QString& name);
 // Writes one row per slot, 序号 1..n, in one transaction. Throws when the name is taken (or is one
 // of the list's own texts).
-void SaveScheme(const QString& name, const std::vector<SlotCells>& slotCells);
+void SaveScheme(OpenBank& bank, const QString& name, const std::vector<SlotCells>& slotCells);
 
 // The save command without its window. prompt asks for a name (nullopt: closed without Enter);
 // taken is told kSchemeNameTaken each time the name exists or is one of the list's own texts, and
 // the prompt comes back. Returns the
 // name saved under, or nullopt when the prompt was closed (nothing saved).
-std::optional<QString> SaveSchemeByPrompt(const std::vector<SlotCells>& slotCells,
+std::optional<QString> SaveSchemeByPrompt(OpenBank& bank, const std::vector<SlotCells>& slotCells,
                                           const std::function<std::optional<QString>()>& prompt,
                                           const std::function<void(const QString&)>& taken);
 // The text shown after a save: kSchemeSavedPrefix, two line breaks, the name.

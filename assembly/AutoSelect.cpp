@@ -20,8 +20,8 @@ QString SelectionOutcome::warningText() const
     return kNoQuestionWarning + QStringLiteral("\n\n") + shortStatement;
 }
 
-SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slotCells, const UsageFilter& filter,
-                                 const QDate& today)
+SelectionOutcome SelectQuestions(OpenBank& bank, Paper& paper, const std::vector<SlotCells>& slotCells,
+                                 const UsageFilter& filter, const QDate& today)
 {
     if (paper.empty())
         throw Error(QStringLiteral("试卷没有表头。"));
@@ -35,7 +35,7 @@ SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slo
     for (int i = 1; i <= n; ++i) {
         const SlotCondition condition = BuildSlotCondition(slotCells[size_t(i) - 1], filter, today);
         const SlotStatement first = SlotFirstUnchosenStatement(condition, chosen);
-        const QList<QVariantList> rows = CurrentBank().DBCn.rows(first.query.sql, first.query.values);
+        const QList<QVariantList> rows = bank.DBCn.rows(first.query.sql, first.query.values);
         if (rows.isEmpty()) {
             outcome.shortSlot = i;
             outcome.shortStatement = SlotSelectStatement(condition).text;
@@ -50,7 +50,7 @@ SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slo
     }
 
     // The uses and the paper's rows stand or fall together.
-    db::Transaction transaction(CurrentBank().DBCn);
+    db::Transaction transaction(bank.DBCn);
     for (int i = 1; i <= n; ++i)
         UseRec(CurrentBank(), paper[size_t(i)].values[0].toLongLong());
     SaveShiJuanTiMu(CurrentBank(), paper);
@@ -59,14 +59,17 @@ SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slo
     return outcome;
 }
 
-int CountSlotQuestions(const SlotCells& cells, const UsageFilter& filter, const QDate& today)
+int CountSlotQuestions(OpenBank& bank, const SlotCells& cells, const UsageFilter& filter, const QDate& today)
 {
     const SlotStatement count = SlotCountStatement(BuildSlotCondition(cells, filter, today));
-    return CurrentBank().DBCn.scalar(count.query.sql, count.query.values).toInt();
+    return bank.DBCn.scalar(count.query.sql, count.query.values).toInt();
 }
 
-SlotCounter::SlotCounter(std::vector<SlotCells> slotCells, const UsageFilter& filter, const QDate& today)
-    : m_slots(std::move(slotCells)), m_filter(filter), m_today(today)
+SlotCounter::SlotCounter(OpenBank& bank) : m_bank(bank) {}
+
+SlotCounter::SlotCounter(OpenBank& bank, std::vector<SlotCells> slotCells, const UsageFilter& filter,
+                         const QDate& today)
+    : m_bank(bank), m_slots(std::move(slotCells)), m_filter(filter), m_today(today)
 {
 }
 
@@ -76,30 +79,34 @@ int SlotCounter::count(const SlotCells& cells, const UsageFilter& filter, const 
     if (!m_slots.empty()) {
         const std::vector<SlotCells> pending = std::move(m_slots);
         m_slots.clear(); // tried once: a failure is reported by this count and the rest use their statements
-        if (std::optional<QHash<QString, int>> counts = CountSlotsInOnePass(pending, m_filter, m_today))
+        if (std::optional<QHash<QString, int>> counts = CountSlotsInOnePass(m_bank, pending, m_filter, m_today))
             m_counts = std::move(*counts);
     }
     // The readable text holds every value, so equal texts are equal conditions.
     if (const auto it = m_counts.constFind(condition.text); it != m_counts.constEnd())
         return *it;
     const SlotStatement statement = SlotCountStatement(condition);
-    const int n = CurrentBank().DBCn.scalar(statement.query.sql, statement.query.values).toInt();
+    const int n = m_bank.DBCn.scalar(statement.query.sql, statement.query.values).toInt();
     m_counts.insert(condition.text, n);
     return n;
 }
 
-void EnsureConditionIndex()
+void EnsureConditionIndex(OpenBank& bank)
 {
     try {
-        if (CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?"),
+        if (bank.DBCn
+                .scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?"),
                         {kConditionIndex})
-                .toInt() > 0)
+                .toInt()
+            > 0)
             return;
-        db::Transaction t(CurrentBank().DBCn);
-        CurrentBank().DBCn.execute(QStringLiteral("CREATE INDEX timu_条件 ON timu (题型, 教材版本, 章, 节, 难度, 考试类型, 最后引用, 知识点)"));
+        db::Transaction t(bank.DBCn);
+        bank.DBCn.execute(QStringLiteral(
+            "CREATE INDEX timu_条件 ON timu (题型, 教材版本, 章, 节, 难度, 考试类型, 最后引用, 知识点)"));
         // Statistics like the other indexes have, so the planner weighs it as it weighs them.
-        if (CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt() > 0)
-            CurrentBank().DBCn.execute(QStringLiteral("ANALYZE timu_条件"));
+        if (bank.DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='sqlite_stat1'")).toInt()
+            > 0)
+            bank.DBCn.execute(QStringLiteral("ANALYZE timu_条件"));
         t.commit();
     } catch (const db::DbError&) {
     }

@@ -11,6 +11,8 @@
 
 namespace quor {
 
+struct OpenBank;
+
 inline const QString kNoQuestionWarning = QStringLiteral("没有符合当前条件的题目，请修改条件！");
 inline const QString kSelectionDone = QStringLiteral("自动选题完成！");
 // 生成试卷 before a selection run of the paper has completed.
@@ -37,12 +39,12 @@ struct SelectionOutcome {
 // chosen question's use is recorded (UseRec) and the paper's rows are replaced (SaveShiJuanTiMu),
 // all in one transaction: a failure throws and leaves the bank as it was. Sets ItemCount = N.
 // Throws for too few cells, a range item of more than three parts or a failing statement.
-SelectionOutcome SelectQuestions(Paper& paper, const std::vector<SlotCells>& slotCells, const UsageFilter& filter,
-                                 const QDate& today);
+SelectionOutcome SelectQuestions(OpenBank& bank, Paper& paper, const std::vector<SlotCells>& slotCells,
+                                 const UsageFilter& filter, const QDate& today);
 
 // How many questions of timu meet the slot's condition (usage filter included): what the selection
 // can choose from for that slot, before other slots take theirs.
-int CountSlotQuestions(const SlotCells& cells, const UsageFilter& filter, const QDate& today);
+int CountSlotQuestions(OpenBank& bank, const SlotCells& cells, const UsageFilter& filter, const QDate& today);
 
 // The counts of one press of "可用题数": slots of one big question often share their conditions,
 // and each distinct condition is counted once per press (nothing is kept between presses). Given
@@ -50,11 +52,12 @@ int CountSlotQuestions(const SlotCells& cells, const UsageFilter& filter, const 
 // (CountSlotsInOnePass); a condition it did not count is counted by its statement.
 class SlotCounter {
 public:
-    SlotCounter() = default;
-    SlotCounter(std::vector<SlotCells> slotCells, const UsageFilter& filter, const QDate& today);
+    explicit SlotCounter(OpenBank& bank);
+    SlotCounter(OpenBank& bank, std::vector<SlotCells> slotCells, const UsageFilter& filter, const QDate& today);
     int count(const SlotCells& cells, const UsageFilter& filter, const QDate& today);
 
 private:
+    OpenBank& m_bank;
     std::vector<SlotCells> m_slots; // not yet counted
     UsageFilter m_filter;
     QDate m_today;
@@ -63,6 +66,6 @@ private:
 
 // Adds the index of timu over the condition columns when the bank lacks it (a bank made before it
 // existed). A bank that cannot be written keeps working without it.
-void EnsureConditionIndex();
+void EnsureConditionIndex(OpenBank& bank);
 
 } // namespace quor

@@ -57,11 +57,11 @@ QString proc(const char* name)
 
 } // namespace
 
-FormOpenShiJuan* FormOpenShiJuan::open(const QString& caption)
+FormOpenShiJuan* FormOpenShiJuan::open(OpenBank& bank, const QString& caption)
 {
     if (g_current)
         g_current->close();
-    auto* dialog = new FormOpenShiJuan;
+    auto* dialog = new FormOpenShiJuan(bank);
     dialog->setWindowTitle(caption);
     dialog->Form_Load();
     dialog->show();
@@ -75,14 +75,15 @@ FormOpenShiJuan* FormOpenShiJuan::current()
     return g_current;
 }
 
-FormOpenShiJuan::FormOpenShiJuan(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+FormOpenShiJuan::FormOpenShiJuan(OpenBank& bank, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_bank(bank)
 {
     g_current = this;
     setObjectName(QStringLiteral("FormOpenShiJuan"));
     setAttribute(Qt::WA_DeleteOnClose);
     ShowFormatDialog = [](QWidget* p, Paper& paper) { FormSJGS::showModal(p, paper); };
     AskName = [](QWidget* p, const QString& caption, const QString& label) { return FormBCSZ::ask(p, caption, label); };
-    ShowHeadingEditor = [](QWidget* p) { FormXGDTXX::showModal(p); };
+    ShowHeadingEditor = [this](QWidget* p) { FormXGDTXX::showModal(m_bank, p); };
     GeneratePaper = [](Paper& paper) { MakePaperInWindow(CurrentBank(), paper); };
 
     Option1 = new QRadioButton(QStringLiteral("新建试卷"));
@@ -225,13 +226,13 @@ void FormOpenShiJuan::Form_Load()
         Text7->setText(db::nowText());
         s.step([&] {
             Combo1->clear();
-            Combo1->addItems(StoredPaperNames());
+            Combo1->addItems(StoredPaperNames(m_bank));
             Combo1->setCurrentIndex(Combo1->count() > 0 ? 0 : -1);
         });
         s.step([&] {
             List1->clear();
             List1->addItem(kNone);
-            for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号")))
+            for (const QVariant& v : m_bank.DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号")))
                 List1->addItem(v.toString());
             park(List1);
         });
@@ -270,7 +271,7 @@ void FormOpenShiJuan::Form_Load()
 void FormOpenShiJuan::ShowKSLX()
 {
     ComboSJLX->clear();
-    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 考试类型 from 考试类型 order by 编号"))) {
+    for (const QVariant& v : m_bank.DBCn.column(QStringLiteral("select 考试类型 from 考试类型 order by 编号"))) {
         if (!v.toString().isEmpty())
             ComboSJLX->addItem(v.toString());
     }
@@ -283,7 +284,7 @@ void FormOpenShiJuan::ShowHeadings()
     ListDT0->clear();
     ListDT1->clear();
     ListDT0->addItem(kNone);
-    for (const Heading& h : HeadingsById()) {
+    for (const Heading& h : HeadingsById(m_bank)) {
         ListDT0->addItem(h.name);
         ListDT1->addItem(h.note);
     }
@@ -295,7 +296,7 @@ void FormOpenShiJuan::ShowSaveSZ()
 {
     Combo2->clear();
     Combo2->addItem(kSetupPrompt);
-    Combo2->addItems(SetupNames());
+    Combo2->addItems(SetupNames(m_bank));
     Combo2->setCurrentIndex(0);
 }
 
@@ -315,7 +316,7 @@ void FormOpenShiJuan::Option_Click()
 void FormOpenShiJuan::Text1_Change()
 {
     ErrorScope::run(proc("Text1_Change"), [&] {
-        Picture1->setVisible(PaperNameUsable(Text1->text()));
+        Picture1->setVisible(PaperNameUsable(m_bank, Text1->text()));
         Picture1->move(Text1->width() - 20, qMax(0, (Text1->height() - 16) / 2));
     });
 }
@@ -450,7 +451,7 @@ void FormOpenShiJuan::FindKeYongTishu(int typesRow, int countRow)
     if (typesRow < 1 || typesRow >= MSFlexGrid1->rows() || countRow < 1 || countRow >= MSFlexGrid1->rows())
         return;
     ErrorScope::run(QStringLiteral("Public Sub FindKeYongTishu()") + kUnit, [&] {
-        const int n = AvailableCount(MSFlexGrid1->textMatrix(typesRow, 3));
+        const int n = AvailableCount(m_bank, MSFlexGrid1->textMatrix(typesRow, 3));
         MSFlexGrid1->setTextMatrix(countRow, kColumns - 1, QString::number(n));
     });
 }
@@ -478,13 +479,13 @@ void FormOpenShiJuan::Command4_Click()
     ErrorScope::run(proc("Command4_Click"), [&](ErrorScope& s) {
         const SetupForm f = form();
         QString refusal;
-        if (!s.step([&] { refusal = StartManualAssembly(f, BigQuestionText); }))
+        if (!s.step([&] { refusal = StartManualAssembly(m_bank, f, BigQuestionText); }))
             return;
         if (!refusal.isEmpty()) {
             MsgBox(refusal);
             return;
         }
-        FormSJXX& structure = FormSJXX::instance();
+        FormSJXX& structure = FormSJXX::instance(m_bank);
         structure.SelDaTi = -1;
         s.step([&] { structure.ShowSJXX(); });
         if (!f.newPaper)
@@ -504,13 +505,13 @@ void FormOpenShiJuan::Command1_Click()
 {
     ErrorScope::run(proc("Command1_Click"), [&](ErrorScope& s) {
         QString refusal;
-        if (!s.step([&] { refusal = HandOverToAutomatic(form(), BigQuestionText); }))
+        if (!s.step([&] { refusal = HandOverToAutomatic(m_bank, form(), BigQuestionText); }))
             return;
         if (!refusal.isEmpty()) {
             MsgBox(refusal);
             return;
         }
-        FormZDZJ& window = FormZDZJ::instance();
+        FormZDZJ& window = FormZDZJ::instance(m_bank);
         window.ShowSJGS();
         window.show();
         window.raise();
@@ -523,7 +524,7 @@ void FormOpenShiJuan::Command6_Click()
 {
     ErrorScope::run(proc("Command6_Click"), [&](ErrorScope& s) {
         QString refusal;
-        if (!s.step([&] { refusal = DirectAssembly(form(), BigQuestionText); }))
+        if (!s.step([&] { refusal = DirectAssembly(m_bank, form(), BigQuestionText); }))
             return;
         if (!refusal.isEmpty()) {
             MsgBox(refusal);
@@ -564,7 +565,7 @@ void FormOpenShiJuan::Command5_Click()
                 return;
             }
             bool exists = false;
-            if (!s.step([&] { exists = SetupExists(name); }))
+            if (!s.step([&] { exists = SetupExists(m_bank, name); }))
                 return;
             if (!exists)
                 break;
@@ -572,7 +573,7 @@ void FormOpenShiJuan::Command5_Click()
         }
         const PaperItem* header = modeHeader();
         const QString code = header ? SJGSToCode(*header) : QStringLiteral("12112");
-        if (!s.step([&] { SaveSetup(name, code, rows); }))
+        if (!s.step([&] { SaveSetup(m_bank, name, code, rows); }))
             return;
         MsgBox(QStringLiteral("成功保存  试卷设置： \n\n") + name);
         s.step([&] { ShowSaveSZ(); });
@@ -588,7 +589,7 @@ void FormOpenShiJuan::Combo2_Click()
             return;
         }
         std::optional<StoredSetup> setup;
-        if (!s.step([&] { setup = LoadSetup(name); }) || !setup)
+        if (!s.step([&] { setup = LoadSetup(m_bank, name); }) || !setup)
             return;
         // The stored format first, so the numerals follow its style.
         if (PaperItem* header = modeHeader())
@@ -622,12 +623,12 @@ void FormOpenShiJuan::Command3_Click()
             return;
         }
         bool exists = false;
-        if (!s.step([&] { exists = SetupExists(name); }))
+        if (!s.step([&] { exists = SetupExists(m_bank, name); }))
             return;
         if (!exists) {
             MsgBox(QStringLiteral("没有设置名为： ") + name + QStringLiteral(" 的设置!"));
         } else if (ui::question(QStringLiteral("确定要删除设置：") + name + QStringLiteral(" 吗？")) == ui::Answer::Yes) {
-            if (!s.step([&] { DeleteSetup(name); }))
+            if (!s.step([&] { DeleteSetup(m_bank, name); }))
                 return;
             MsgBox(QStringLiteral("成功删除设置：") + name);
         } else {
@@ -644,7 +645,7 @@ void FormOpenShiJuan::mSaveDTXX_Click()
     ErrorScope::run(proc("mSaveDTXX_Click"), [&] {
         const QString name = MSFlexGrid1->textMatrix(EditRow, 1);
         const QString note = MSFlexGrid1->textMatrix(EditRow, 2);
-        AddHeading(name, note);
+        AddHeading(m_bank, name, note);
         ui::information(QStringLiteral("已保存大题信息\n\n") + name + note);
         // The stored heading can be picked at once, not only after the dialog is opened again.
         ShowHeadings();

@@ -24,6 +24,8 @@ class QRadioButton;
 
 namespace quor {
 
+struct OpenBank;
+
 namespace ui {
 class FlexGrid;
 }
@@ -32,11 +34,11 @@ class FormOpenShiJuan : public QWidget {
     Q_OBJECT
 public:
     // Opens the program's dialog afresh with this caption ("手动组卷" or "自动组卷"), modeless.
-    static FormOpenShiJuan* open(const QString& caption);
+    static FormOpenShiJuan* open(OpenBank& bank, const QString& caption);
     // The open dialog; null when none is open.
     static FormOpenShiJuan* current();
 
-    explicit FormOpenShiJuan(QWidget* parent = nullptr);
+    explicit FormOpenShiJuan(OpenBank& bank, QWidget* parent = nullptr);
     ~FormOpenShiJuan() override;
 
     // Fills every control (the load steps); reads ZJMode.
@@ -123,6 +125,7 @@ private:
     // for another mode.
     PaperItem* modeHeader();
 
+    OpenBank& m_bank;
     QString m_mode;
 };
 

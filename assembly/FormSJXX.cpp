@@ -32,10 +32,10 @@ int tagOf(const QTreeWidgetItem* item)
 
 } // namespace
 
-FormSJXX& FormSJXX::instance()
+FormSJXX& FormSJXX::instance(OpenBank& bank)
 {
     if (!g_instance)
-        g_instance = new FormSJXX;
+        g_instance = new FormSJXX(bank);
     return *g_instance;
 }
 
@@ -44,7 +44,8 @@ bool FormSJXX::exists()
     return g_instance != nullptr;
 }
 
-FormSJXX::FormSJXX(QWidget* parent) : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint)
+FormSJXX::FormSJXX(OpenBank& bank, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_bank(bank)
 {
     setObjectName(QStringLiteral("FormSJXX"));
     setWindowTitle(QStringLiteral("试卷结构"));
@@ -212,7 +213,7 @@ void FormSJXX::mDel_Click()
         return;
     ErrorScope::run(QStringLiteral("Private Sub mDel_Click()") + kUnit, [&](ErrorScope& s) {
         const PaperItem item = SDZJPaper[size_t(j)];
-        if (!s.step([&] { RemovePaperQuestion(CurSJName, item); }))
+        if (!s.step([&] { RemovePaperQuestion(m_bank, CurSJName, item); }))
             return;
         s.step([&] { DuQuShiJuanInBox(CurrentBank(), CurSJName); });
         SelDaTi = -1;

@@ -16,6 +16,8 @@ class QTreeWidgetItem;
 
 namespace quor {
 
+struct OpenBank;
+
 // The node of the questions whose 大题号 is outside the paper's big questions, and its tag.
 inline const QString kOtherQuestionsNode = QStringLiteral("其它");
 inline constexpr int kOtherQuestionsTag = -1;
@@ -24,11 +26,11 @@ class FormSJXX : public QWidget {
     Q_OBJECT
 public:
     // The program's structure window, made on first use (hidden).
-    static FormSJXX& instance();
+    static FormSJXX& instance(OpenBank& bank);
     // True while the window exists.
     static bool exists();
 
-    explicit FormSJXX(QWidget* parent = nullptr);
+    explicit FormSJXX(OpenBank& bank, QWidget* parent = nullptr);
     ~FormSJXX() override;
 
     // Rebuilds the tree and the caption from SDZJPaper, BigQuestions and BigQuestionCount.
@@ -53,6 +55,7 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    OpenBank& m_bank;
     int m_delPosition = 0; // SDZJPaper position of the question the menu was opened on
 };
 

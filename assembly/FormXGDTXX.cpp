@@ -23,13 +23,13 @@ const QString kUnit = QStringLiteral("/FormXGDTXX");
 constexpr int kGridWidthPx = 560;
 } // namespace
 
-void FormXGDTXX::showModal(QWidget* parent)
+void FormXGDTXX::showModal(OpenBank& bank, QWidget* parent)
 {
-    FormXGDTXX editor(parent);
+    FormXGDTXX editor(bank, parent);
     editor.exec();
 }
 
-FormXGDTXX::FormXGDTXX(QWidget* parent) : QDialog(parent)
+FormXGDTXX::FormXGDTXX(OpenBank& bank, QWidget* parent) : QDialog(parent), m_bank(bank)
 {
     setObjectName(QStringLiteral("FormXGDTXX"));
     setWindowTitle(QStringLiteral("编辑大题信息"));
@@ -80,7 +80,7 @@ FormXGDTXX::FormXGDTXX(QWidget* parent) : QDialog(parent)
 void FormXGDTXX::ReadFromDB()
 {
     ErrorScope::run(QStringLiteral("Private Sub ReadFromDB()") + kUnit, [&] {
-        const std::vector<Heading> list = HeadingsByName();
+        const std::vector<Heading> list = HeadingsByName(m_bank);
         MSFlexGrid1->setRows(int(list.size()) + 1);
         for (int i = 1; i <= int(list.size()); ++i) {
             const Heading& h = list[size_t(i - 1)];
@@ -147,9 +147,9 @@ void FormXGDTXX::Command1_Click()
         const QString note = MSFlexGrid1->textMatrix(m_current, 3);
         const qint64 id = MSFlexGrid1->textMatrix(m_current, 0).toLongLong();
         if (id > 0) {
-            UpdateHeading(id, name, note);
+            UpdateHeading(m_bank, id, name, note);
         } else {
-            const qint64 added = AddHeading(name, note);
+            const qint64 added = AddHeading(m_bank, name, note);
             MSFlexGrid1->setTextMatrix(m_current, 0, QString::number(added));
         }
         ui::information(QStringLiteral("已保存大题信息\n\n") + name + note);
@@ -166,7 +166,7 @@ void FormXGDTXX::Command6_Click()
     ErrorScope::run(QStringLiteral("Private Sub Command6_Click()") + kUnit, [&] {
         const qint64 id = MSFlexGrid1->textMatrix(m_current, 0).toLongLong();
         if (id > 0) {
-            DeleteHeading(id);
+            DeleteHeading(m_bank, id);
             ReadFromDB();
             return;
         }

@@ -12,6 +12,8 @@ class QPushButton;
 
 namespace quor {
 
+struct OpenBank;
+
 namespace ui {
 class FlexGrid;
 }
@@ -19,8 +21,8 @@ class FlexGrid;
 class FormXGDTXX : public QDialog {
     Q_OBJECT
 public:
-    static void showModal(QWidget* parent);
-    explicit FormXGDTXX(QWidget* parent = nullptr);
+    static void showModal(OpenBank& bank, QWidget* parent);
+    explicit FormXGDTXX(OpenBank& bank, QWidget* parent = nullptr);
 
     ui::FlexGrid* MSFlexGrid1 = nullptr;
     QLineEdit* TextMC = nullptr;
@@ -44,6 +46,7 @@ private:
     void TextXX_Change();
     void renumber();
 
+    OpenBank& m_bank;
     int m_current = 0;
     bool m_filling = false;
 };

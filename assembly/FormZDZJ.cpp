@@ -59,10 +59,10 @@ void placeTwips(QWidget* w, int left, int top, int width, int height)
 
 } // namespace
 
-FormZDZJ& FormZDZJ::instance()
+FormZDZJ& FormZDZJ::instance(OpenBank& bank)
 {
     if (!g_instance) {
-        auto* window = new FormZDZJ;
+        auto* window = new FormZDZJ(bank);
         window->Form_Load();
     }
     return *g_instance;
@@ -73,7 +73,7 @@ bool FormZDZJ::exists()
     return g_instance != nullptr;
 }
 
-FormZDZJ::FormZDZJ(QWidget* parent) : QWidget(parent, Qt::Window)
+FormZDZJ::FormZDZJ(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window), m_bank(bank)
 {
     g_instance = this;
     setObjectName(QStringLiteral("FormZDZJ"));
@@ -220,7 +220,7 @@ void FormZDZJ::Form_Load()
         });
         s.step([&] { ShowTreeZJ(); });
         // A bank made before the condition index gets it here, once, so the counts stay quick.
-        EnsureConditionIndex();
+        EnsureConditionIndex(m_bank);
         GridTip->setStyle(1);
         GridTip->setIcon(1);
         Form_Resize();
@@ -327,7 +327,7 @@ void FormZDZJ::Command5_Click()
 
 void FormZDZJ::Command7_Click()
 {
-    SlotCounter counter(allConditionCells(), usageFilter(), AssemblyToday()); // one read for the press
+    SlotCounter counter(m_bank, allConditionCells(), usageFilter(), AssemblyToday()); // one read for the press
     m_counter = &counter;
     for (int r = 1; r < MSFlexGrid1->rows(); ++r)
         FindKeYongTishu(r, r);

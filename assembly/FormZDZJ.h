@@ -34,15 +34,16 @@ class FlexGrid;
 }
 class CTooltip;
 class SlotCounter;
+struct OpenBank;
 
 class FormZDZJ : public QWidget {
     Q_OBJECT
 public:
     // The program's window, made and loaded when it does not exist.
-    static FormZDZJ& instance();
+    static FormZDZJ& instance(OpenBank& bank);
     static bool exists();
 
-    explicit FormZDZJ(QWidget* parent = nullptr);
+    explicit FormZDZJ(OpenBank& bank, QWidget* parent = nullptr);
     ~FormZDZJ() override;
 
     // Rebuilds columns 0 to 3 of the grid from ZDZJPaper; the other columns of rows that stay keep
@@ -141,6 +142,7 @@ private:
     // Writes text into column col of rows.
     void writeRows(const QList<int>& rows, int col, const QString& text);
 
+    OpenBank& m_bank;
     QStringList m_treePaths; // paths of TreeView1's nodes, in node order
     // The paper whose last selection run here completed (its rows stored); none while none did.
     // Only such a paper is generated: a stopped run leaves slots that are neither run's nor 组卷's.

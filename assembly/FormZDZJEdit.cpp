@@ -90,7 +90,7 @@ void FormZDZJ::ShowTreeZJ()
     ErrorScope::run(QStringLiteral("Sub ShowTreeZJ") + kUnit, [&](ErrorScope& s) {
         addNode(TreeView1, nullptr, kNoChoice, true);
         QList<RangeEdition> tree;
-        if (!s.step([&] { tree = ReadRangeTree(); }))
+        if (!s.step([&] { tree = ReadRangeTree(m_bank); }))
             return;
         for (const RangeEdition& edition : std::as_const(tree)) {
             QTreeWidgetItem* e = addNode(TreeView1, nullptr, edition.name, true);
@@ -150,7 +150,7 @@ void FormZDZJ::findDB(int column)
 {
     ListFilling = true;
     List1->clear();
-    List1->addItems(PickListItems(column));
+    List1->addItems(PickListItems(m_bank, column));
     ListFilling = false;
 }
 

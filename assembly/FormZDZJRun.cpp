@@ -31,7 +31,9 @@ void FormZDZJ::Command2_Click()
             ZDZJPaper.push_back(PaperItem{});
         m_completedPaper.reset();
         SelectionOutcome outcome;
-        if (!s.step([&] { outcome = SelectQuestions(ZDZJPaper, allConditionCells(), usageFilter(), AssemblyToday()); }))
+        if (!s.step([&] {
+                outcome = SelectQuestions(m_bank, ZDZJPaper, allConditionCells(), usageFilter(), AssemblyToday());
+            }))
             return;
         for (int i = 1; i <= outcome.filled; ++i) {
             const PaperItem& slot = ZDZJPaper[size_t(i)];
@@ -54,7 +56,7 @@ void FormZDZJ::FindKeYongTishu(int condRow, int outRow)
 {
     ErrorScope::run(kFindKeYongTishuProc, [&] {
         const int n = m_counter ? m_counter->count(conditionCells(condRow), usageFilter(), AssemblyToday())
-                                : CountSlotQuestions(conditionCells(condRow), usageFilter(), AssemblyToday());
+                                : CountSlotQuestions(m_bank, conditionCells(condRow), usageFilter(), AssemblyToday());
         MSFlexGrid1->setTextMatrix(outRow, ZdzjCount, QString::number(n));
     });
 }
@@ -64,7 +66,7 @@ void FormZDZJ::ShowSaveZJSZ()
     ErrorScope::run(kShowSaveZJSZProc, [&](ErrorScope& s) {
         Combo1->clear();
         QStringList entries{kSchemePromptEntry};
-        s.step([&] { entries = SchemeListEntries(); });
+        s.step([&] { entries = SchemeListEntries(m_bank); });
         Combo1->addItems(entries);
         Combo1->setCurrentIndex(0);
         Combo1_Click();
@@ -77,7 +79,7 @@ void FormZDZJ::Combo1_Click()
     if (Combo1->currentIndex() < 0 || name == kSchemeBoxText)
         return;
     ErrorScope::run(kCombo1Proc, [&] {
-        const std::vector<SlotCells> rows = LoadScheme(name);
+        const std::vector<SlotCells> rows = LoadScheme(m_bank, name);
         const int n = std::min(int(rows.size()), slotRows());
         for (int i = 1; i <= n; ++i) {
             const SlotCells& c = rows[size_t(i - 1)];
@@ -101,7 +103,7 @@ void FormZDZJ::Command1_Click()
             return std::nullopt;
         };
         const auto taken = [](const QString& text) { MsgBox(text); };
-        if (!s.step([&] { saved = SaveSchemeByPrompt(allConditionCells(), prompt, taken); }) || !saved)
+        if (!s.step([&] { saved = SaveSchemeByPrompt(m_bank, allConditionCells(), prompt, taken); }) || !saved)
             return;
         MsgBox(SchemeSavedText(*saved));
         ShowSaveZJSZ();

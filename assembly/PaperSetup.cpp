@@ -69,37 +69,38 @@ void SaveDaTixx(const std::vector<SetupRow>& rows, QString& joined)
     joined = names + QChar(3) + notes;
 }
 
-bool SaveShiJuan(const PaperHeaderRow& h)
+bool SaveShiJuan(OpenBank& bank, const PaperHeaderRow& h)
 {
     const auto time = db::parseDateTime(h.time);
     if (!time)
         throw Error(MsgBadDate);
-    db::Transaction transaction(CurrentBank().DBCn);
-    if (!CurrentBank().DBCn.scalar(QStringLiteral("select 1 from 组卷 where 试卷名=? limit 1"), {h.name}).isNull())
+    db::Transaction transaction(bank.DBCn);
+    if (!bank.DBCn.scalar(QStringLiteral("select 1 from 组卷 where 试卷名=? limit 1"), {h.name}).isNull())
         return false;
     const bool noType = h.paperType.isEmpty() || h.paperType == PaperTypePrompt;
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
-                                "大题名和大题说明, 库编号) values (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                 {h.name, h.note, h.author, noType ? QVariant() : QVariant(h.paperType), db::dateTimeText(*time),
-                  h.formatCode, h.bigCount, h.joined});
+    bank.DBCn.execute(QStringLiteral(
+                          "insert into 组卷 (试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
+                          "大题名和大题说明, 库编号) values (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                      {h.name, h.note, h.author, noType ? QVariant() : QVariant(h.paperType), db::dateTimeText(*time),
+                       h.formatCode, h.bigCount, h.joined});
     transaction.commit();
     return true;
 }
 
-bool PaperNameUsable(const QString& typed)
+bool PaperNameUsable(OpenBank& bank, const QString& typed)
 {
     const QString name = typed.trimmed();
     if (name.isEmpty())
         return false;
-    return CurrentBank().DBCn.scalar(QStringLiteral("select 1 from 组卷 where 试卷名=? limit 1"), {name}).isNull();
+    return bank.DBCn.scalar(QStringLiteral("select 1 from 组卷 where 试卷名=? limit 1"), {name}).isNull();
 }
 
-QStringList StoredPaperNames()
+QStringList StoredPaperNames(OpenBank& bank)
 {
     QStringList names;
-    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select distinct 试卷名 from 组卷 "
-                                                        "where 试卷名 is not null and 试卷名<>'' "
-                                                        "order by 试卷名 collate zh")))
+    for (const QVariant& v : bank.DBCn.column(QStringLiteral("select distinct 试卷名 from 组卷 "
+                                                             "where 试卷名 is not null and 试卷名<>'' "
+                                                             "order by 试卷名 collate zh")))
         names << v.toString();
     return names;
 }
@@ -118,11 +119,11 @@ PaperHeaderRow HeaderFromForm(const SetupForm& form, const QString& formatCode, 
     return h;
 }
 
-QString StartManualAssembly(const SetupForm& form, QString& joined)
+QString StartManualAssembly(OpenBank& bank, const SetupForm& form, QString& joined)
 {
     QString name;
     if (form.newPaper) {
-        if (!PaperNameUsable(form.name))
+        if (!PaperNameUsable(bank, form.name))
             return MsgNameUnusable;
         SaveDaTixx(form.rows, joined);
         if (BigQuestionCount.toInt() == 0)
@@ -133,7 +134,7 @@ QString StartManualAssembly(const SetupForm& form, QString& joined)
         if (SDZJPaper.empty())
             SDZJPaper.push_back(DefaultPaperHeader());
         SDZJPaper[0].name = name;
-        if (!SaveShiJuan(HeaderFromForm(form, SJGSToCode(SDZJPaper[0]), joined)))
+        if (!SaveShiJuan(bank, HeaderFromForm(form, SJGSToCode(SDZJPaper[0]), joined)))
             return MsgPaperExists;
     } else {
         name = form.storedPaper;

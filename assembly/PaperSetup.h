@@ -12,6 +12,8 @@
 
 namespace quor {
 
+struct OpenBank;
+
 // One big question of the set-up grid: the texts of columns 0 to 5.
 struct SetupRow {
     QString numeral;   // 大题号
@@ -72,12 +74,12 @@ struct PaperHeaderRow {
 
 // Writes the header row unless a paper of that name exists (compared without regard to case);
 // false when it exists. Throws on a database failure or a time that is no date.
-bool SaveShiJuan(const PaperHeaderRow& header);
+bool SaveShiJuan(OpenBank& bank, const PaperHeaderRow& header);
 
 // True while the trimmed name is not empty and no stored paper bears it.
-bool PaperNameUsable(const QString& typed);
+bool PaperNameUsable(OpenBank& bank, const QString& typed);
 // The stored paper names, sorted in Chinese order.
-QStringList StoredPaperNames();
+QStringList StoredPaperNames(OpenBank& bank);
 
 // The header row for a new paper from the form: trimmed name, the given format code and joined text.
 PaperHeaderRow HeaderFromForm(const SetupForm& form, const QString& formatCode, const QString& joined);
@@ -85,6 +87,6 @@ PaperHeaderRow HeaderFromForm(const SetupForm& form, const QString& formatCode, 
 // Manual assembly's start: checks, writes the header row of a new paper (its format from SDZJPaper's
 // header), reads the paper (DuQuShiJuan), sets CurSJName and CurBigQuestion = 1. A refusal leaves
 // CurSJName and CurBigQuestion unchanged and writes nothing. Returns the refusal text or empty.
-QString StartManualAssembly(const SetupForm& form, QString& joined);
+QString StartManualAssembly(OpenBank& bank, const SetupForm& form, QString& joined);
 
 } // namespace quor

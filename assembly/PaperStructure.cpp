@@ -5,15 +5,15 @@
 
 namespace quor {
 
-int RemovePaperQuestion(const QString& paper, const PaperItem& item)
+int RemovePaperQuestion(OpenBank& bank, const QString& paper, const PaperItem& item)
 {
     const qint64 id = item.values[0].toLongLong();
-    db::Transaction transaction(CurrentBank().DBCn);
-    const int n = id > 0 ? CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 库编号=? and 库编号>0"),
-                                        {paper, id})
-                         : CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 大题号=? and 小题号=? "
-                                                       "and 库编号>0"),
-                                        {paper, item.bigNo, item.smallNo});
+    db::Transaction transaction(bank.DBCn);
+    const int n = id > 0
+        ? bank.DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 库编号=? and 库编号>0"), {paper, id})
+        : bank.DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 大题号=? and 小题号=? "
+                                           "and 库编号>0"),
+                            {paper, item.bigNo, item.smallNo});
     ReSort(CurrentBank(), paper);
     transaction.commit();
     return n;

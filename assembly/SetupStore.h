@@ -10,21 +10,23 @@
 
 namespace quor {
 
+struct OpenBank;
+
 // Names of the stored set-ups, distinct, in Chinese order.
-QStringList SetupNames();
-bool SetupExists(const QString& name);
+QStringList SetupNames(OpenBank& bank);
+bool SetupExists(OpenBank& bank, const QString& name);
 
 struct StoredSetup {
     QString formatCode;          // of the first row
     std::vector<SetupRow> rows;  // name, note, types and count (the stored xts) of each big question
 };
 // The set-up's rows in saving order; none when the name has no rows.
-std::optional<StoredSetup> LoadSetup(const QString& name);
+std::optional<StoredSetup> LoadSetup(OpenBank& bank, const QString& name);
 // Adds one row per big question: name, format code, the row's name, note, types and its 小题数
 // (SmallCount). An error when the name exists already or there are no rows.
-void SaveSetup(const QString& name, const QString& formatCode, const std::vector<SetupRow>& rows);
+void SaveSetup(OpenBank& bank, const QString& name, const QString& formatCode, const std::vector<SetupRow>& rows);
 // Deletes every row of the name; returns how many went.
-int DeleteSetup(const QString& name);
+int DeleteSetup(OpenBank& bank, const QString& name);
 
 struct Heading {
     qint64 id = 0; // 0 for a heading not stored yet
@@ -32,11 +34,11 @@ struct Heading {
     QString note;  // dtsm
 };
 // The stored headings in id order (the set-up dialog's list) or by name in Chinese order (the editor).
-std::vector<Heading> HeadingsById();
-std::vector<Heading> HeadingsByName();
+std::vector<Heading> HeadingsById(OpenBank& bank);
+std::vector<Heading> HeadingsByName(OpenBank& bank);
 // Stores a new heading and returns its id.
-qint64 AddHeading(const QString& name, const QString& note);
-void UpdateHeading(qint64 id, const QString& name, const QString& note);
-void DeleteHeading(qint64 id);
+qint64 AddHeading(OpenBank& bank, const QString& name, const QString& note);
+void UpdateHeading(OpenBank& bank, qint64 id, const QString& name, const QString& note);
+void DeleteHeading(OpenBank& bank, qint64 id);
 
 } // namespace quor

@@ -110,12 +110,12 @@ void BM_ManualAssembly100Additions(benchmark::State& state)
         SDZJPaper = {DefaultPaperHeader()};
         SetupForm form = paperForm(newPaperName("manual"));
         QString joined;
-        const QString refused = StartManualAssembly(form, joined);
+        const QString refused = StartManualAssembly(CurrentBank(), form, joined);
         if (!refused.isEmpty()) {
             state.SkipWithError(refused.toUtf8().constData());
             break;
         }
-        FormSJXX& s = FormSJXX::instance();
+        FormSJXX& s = FormSJXX::instance(CurrentBank());
         s.show();
         s.ShowSJXX();
         QApplication::processEvents();
@@ -179,7 +179,7 @@ void BM_DirectAssemblyUpToGeneration(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const QString refused = DirectAssembly(form, joined);
+        const QString refused = DirectAssembly(CurrentBank(), form, joined);
         ms.push_back(t.nsecsElapsed() / 1e6);
         if (!refused.isEmpty()) {
             state.SkipWithError(refused.toUtf8().constData());
@@ -253,7 +253,7 @@ void BM_SetupDialogLoad(benchmark::State& state)
         SDZJPaper = {DefaultPaperHeader()};
         QElapsedTimer t;
         t.start();
-        FormOpenShiJuan* d = FormOpenShiJuan::open(QStringLiteral("手动组卷"));
+        FormOpenShiJuan* d = FormOpenShiJuan::open(CurrentBank(), QStringLiteral("手动组卷"));
         QApplication::processEvents(); // shown
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
@@ -261,7 +261,7 @@ void BM_SetupDialogLoad(benchmark::State& state)
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["stored_papers"] = StoredPaperNames().size();
+    state.counters["stored_papers"] = StoredPaperNames(CurrentBank()).size();
     state.counters["headings"] = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from dtxx")).toDouble();
     state.counters["median_ms"] = median(ms);
     state.counters["target_ms"] = 200;
@@ -297,11 +297,11 @@ int main(int argc, char** argv)
     storeDialogRows();
     {
         AssemblyLinks& links = assemblyLinks();
-        links.ShowManualAssembly = [] { OpenPaperSetup(QStringLiteral("手动组卷")); };
-        links.ShowAutoAssembly = [] { OpenPaperSetup(QStringLiteral("自动组卷")); };
-        links.SelDaTi = &StructureSelDaTi;
-        links.ShowSJXX = &StructureShowSJXX;
-        links.ShowStructureWindow = &ShowStructureWindow;
+        links.ShowManualAssembly = [] { OpenPaperSetup(CurrentBank(), QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [] { OpenPaperSetup(CurrentBank(), QStringLiteral("自动组卷")); };
+        links.SelDaTi = [] { return StructureSelDaTi(CurrentBank()); };
+        links.ShowSJXX = [] { StructureShowSJXX(CurrentBank()); };
+        links.ShowStructureWindow = [] { ShowStructureWindow(CurrentBank()); };
         auto w = std::make_unique<Formmain>(false);
         g_window = w.get();
         w->show();

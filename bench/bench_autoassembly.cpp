@@ -113,7 +113,7 @@ void handOverPaper()
 FormZDZJ& windowWithConditions()
 {
     handOverPaper();
-    FormZDZJ& w = FormZDZJ::instance();
+    FormZDZJ& w = FormZDZJ::instance(CurrentBank());
     w.ShowSJGS();
     w.show();
     for (int i = 1; i <= 100; ++i) {
@@ -131,7 +131,7 @@ FormZDZJ& windowWithConditions()
 void closeWindow()
 {
     if (FormZDZJ::exists())
-        FormZDZJ::instance().close();
+        FormZDZJ::instance(CurrentBank()).close();
     QApplication::processEvents();
 }
 
@@ -169,7 +169,7 @@ void BM_ConditionIndexBuild(benchmark::State& state)
         state.PauseTiming();
         CurrentBank().DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
         state.ResumeTiming();
-        EnsureConditionIndex();
+        EnsureConditionIndex(CurrentBank());
     }
     if (CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_条件'")).toInt() != 1)
         state.SkipWithError("no index");
@@ -183,7 +183,7 @@ void BM_CountsStatementPerCondition(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        SlotCounter press;
+        SlotCounter press(CurrentBank());
         for (const SlotCells& c : g_cells)
             benchmark::DoNotOptimize(press.count(c, kFilter, AssemblyToday()));
         t.push_back(ms(timer));
@@ -201,7 +201,7 @@ void BM_CountsOneRead(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        counts = CountSlotsInOnePass(g_cells, kFilter, AssemblyToday());
+        counts = CountSlotsInOnePass(CurrentBank(), g_cells, kFilter, AssemblyToday());
         t.push_back(ms(timer));
     }
     if (!counts) {
@@ -210,7 +210,7 @@ void BM_CountsOneRead(benchmark::State& state)
     }
     for (const SlotCells& c : g_cells)
         if (counts->value(BuildSlotCondition(c, kFilter, AssemblyToday()).text, -1) !=
-            CountSlotQuestions(c, kFilter, AssemblyToday())) {
+            CountSlotQuestions(CurrentBank(), c, kFilter, AssemblyToday())) {
             state.SkipWithError("a count differs from its statement's");
             return;
         }
@@ -410,7 +410,7 @@ void BM_WindowLoad(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        FormZDZJ& w = FormZDZJ::instance();
+        FormZDZJ& w = FormZDZJ::instance(CurrentBank());
         w.ShowSJGS();
         w.show();
         QApplication::processEvents();
@@ -469,7 +469,7 @@ int main(int argc, char** argv)
     makeConditions();
     int narrowest = INT_MAX;
     for (const SlotCells& c : g_cells)
-        narrowest = std::min(narrowest, CountSlotQuestions(c, kFilter, AssemblyToday()));
+        narrowest = std::min(narrowest, CountSlotQuestions(CurrentBank(), c, kFilter, AssemblyToday()));
     std::printf("slots: %d, the narrowest admits %d questions\n", int(g_cells.size()), narrowest);
     program.run();
     closeWindow();

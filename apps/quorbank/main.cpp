@@ -58,11 +58,11 @@ int main(int argc, char** argv)
     quor::paperLibraryLink().show = [] { quor::FormSJK::instance().showLibrary(); };
     {
         quor::AssemblyLinks& links = quor::assemblyLinks();
-        links.ShowManualAssembly = [] { quor::OpenPaperSetup(QStringLiteral("手动组卷")); };
-        links.ShowAutoAssembly = [] { quor::OpenPaperSetup(QStringLiteral("自动组卷")); };
-        links.SelDaTi = &quor::StructureSelDaTi;
-        links.ShowSJXX = &quor::StructureShowSJXX;
-        links.ShowStructureWindow = &quor::ShowStructureWindow;
+        links.ShowManualAssembly = [] { quor::OpenPaperSetup(quor::CurrentBank(), QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [] { quor::OpenPaperSetup(quor::CurrentBank(), QStringLiteral("自动组卷")); };
+        links.SelDaTi = [] { return quor::StructureSelDaTi(quor::CurrentBank()); };
+        links.ShowSJXX = [] { quor::StructureShowSJXX(quor::CurrentBank()); };
+        links.ShowStructureWindow = [] { quor::ShowStructureWindow(quor::CurrentBank()); };
         links.ShowOpenWPT = [] { quor::exchange::FormOpenWPT::showModal(); };
     }
     quor::exchangeLinks().ShowWPT = [] { quor::exchange::FormWPT::showWindow(); };

@@ -72,7 +72,7 @@ TEST_F(AutoCondition, EachCaseAdmitsItsRowsInStatementTextAndCount)
         EXPECT_EQ(ids(CurrentBank().DBCn.rows(select.query.sql, select.query.values)), c.expected);
         // The readable text is the same statement with its values written in.
         EXPECT_EQ(ids(CurrentBank().DBCn.rows(select.text)), c.expected) << select.text.toStdString();
-        EXPECT_EQ(CountSlotQuestions(c.cells, c.filter, kToday), c.expected.size());
+        EXPECT_EQ(CountSlotQuestions(CurrentBank(), c.cells, c.filter, kToday), c.expected.size());
     }
 }
 
@@ -136,20 +136,20 @@ TEST_F(AutoCondition, ReadableStatements)
 
 TEST_F(AutoCondition, OnePressCountsEachDistinctConditionOnce)
 {
-    SlotCounter press;
+    SlotCounter press(CurrentBank());
     EXPECT_EQ(press.count(type("单选题"), all(), kToday), 10);
     EXPECT_EQ(press.count(type(" 单选题"), entry(UsageNeverUsed), kToday), 4);
     addQuestion(40, "人教版", "第一章", "第一节", "单选题", "容易", "月考", "", nullptr);
     // The same statement within the press gives its first count; the next press counts anew.
     EXPECT_EQ(press.count(type("单选题 "), all(), kToday), 10);
-    EXPECT_EQ(SlotCounter().count(type("单选题"), all(), kToday), 11);
+    EXPECT_EQ(SlotCounter(CurrentBank()).count(type("单选题"), all(), kToday), 11);
     EXPECT_EQ(press.count(type("单选题+多选题"), all(), kToday), 17);
 }
 
 TEST_F(AutoCondition, ARangeItemOfFourPartsIsAnError)
 {
     EXPECT_THROW(BuildSlotCondition(range("人教版\\第一章\\第一节\\第一课"), all(), kToday), Error);
-    EXPECT_THROW(CountSlotQuestions(range("北师大版+人教版\\第一章\\第一节\\x"), all(), kToday), Error);
+    EXPECT_THROW(CountSlotQuestions(CurrentBank(), range("北师大版+人教版\\第一章\\第一节\\x"), all(), kToday), Error);
 }
 
 TEST_F(AutoCondition, QuotesPatternsAndOperatorsAreJustCharacters)
@@ -178,7 +178,7 @@ TEST_F(AutoCondition, QuotesPatternsAndOperatorsAreJustCharacters)
         const SlotStatement select = SlotSelectStatement(BuildSlotCondition(c.cells, c.filter, kToday));
         EXPECT_EQ(ids(CurrentBank().DBCn.rows(select.query.sql, select.query.values)), c.expected);
         EXPECT_EQ(ids(CurrentBank().DBCn.rows(select.text)), c.expected);
-        EXPECT_EQ(CountSlotQuestions(c.cells, c.filter, kToday), c.expected.size());
+        EXPECT_EQ(CountSlotQuestions(CurrentBank(), c.cells, c.filter, kToday), c.expected.size());
     }
     EXPECT_EQ(bankImage() + QString::number(count(QStringLiteral("select count(*) from timu"))), before);
 }
@@ -188,9 +188,9 @@ TEST_F(AutoCondition, TheConditionIndexIsAddedWhenMissingAndUsedByTheCount)
     const QString exists = QStringLiteral("select count(*) from sqlite_master where type='index' and name='timu_条件'");
     EXPECT_EQ(count(exists), 1); // new banks carry it
     exec(QStringLiteral("drop index timu_条件"));
-    EnsureConditionIndex();
+    EnsureConditionIndex(CurrentBank());
     EXPECT_EQ(count(exists), 1);
-    EnsureConditionIndex(); // a second call finds it
+    EnsureConditionIndex(CurrentBank()); // a second call finds it
     EXPECT_EQ(count(exists), 1);
     const SlotCells cells{QStringLiteral("单选题+多选题"), QStringLiteral("人教版\\第一章"), {}, QStringLiteral("容易"), {}};
     const SlotStatement s = SlotCountStatement(BuildSlotCondition(cells, entry(UsageDays30), kToday));

@@ -58,7 +58,7 @@ TEST(AutoPaper, HeadingsCarryTheNumeralsChosenInTheWindow)
                                {QStringLiteral("二"), QStringLiteral("填空题"), QStringLiteral("(每空2分)"),
                                 QStringLiteral("填空题"), QStringLiteral("1"), {}}},
                               header, QStringLiteral("自动组卷测试"));
-    FormZDZJ& w = FormZDZJ::instance();
+    FormZDZJ& w = FormZDZJ::instance(CurrentBank());
     w.ShowSJGS();
     w.ShowFormatDialog = [](QWidget* parent, Paper& paper) {
         FormSJGS dialog(paper, parent);

@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         if (FormZDZJ::exists())
-            delete &FormZDZJ::instance();
+            delete &FormZDZJ::instance(CurrentBank());
         SetAssemblyClock({});
         AssemblyBank::TearDown();
     }
@@ -91,7 +91,7 @@ protected:
     // The window as the hand-over shows it.
     FormZDZJ& open()
     {
-        FormZDZJ& w = FormZDZJ::instance();
+        FormZDZJ& w = FormZDZJ::instance(CurrentBank());
         w.GeneratePaper = [](Paper&) { ADD_FAILURE() << "no paper is generated here"; };
         w.ShowWidthDialog = [](QWidget*) {};
         w.ShowSJGS();

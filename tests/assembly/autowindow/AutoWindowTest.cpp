@@ -132,7 +132,7 @@ TEST_F(AutoWindowGrid, SetUpDialogHandsItsSlotsOver)
 {
     ZJMode = QStringLiteral("ZDZJ");
     ZDZJPaper = {DefaultPaperHeader()};
-    FormOpenShiJuan* d = FormOpenShiJuan::open(QStringLiteral("自动组卷"));
+    FormOpenShiJuan* d = FormOpenShiJuan::open(CurrentBank(), QStringLiteral("自动组卷"));
     ASSERT_TRUE(d->Command1->isEnabled());
     d->Text1->setText(QStringLiteral("交接卷"));
     d->Combo3->setCurrentIndex(2);
@@ -142,7 +142,7 @@ TEST_F(AutoWindowGrid, SetUpDialogHandsItsSlotsOver)
             d->MSFlexGrid1->setTextMatrix(i, c + 1, QString::fromUtf8(rows[i - 1][c]));
     d->Command1->click();
     ASSERT_TRUE(FormZDZJ::exists());
-    FormZDZJ& w = FormZDZJ::instance();
+    FormZDZJ& w = FormZDZJ::instance(CurrentBank());
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjType), QStringList({"选择题", "选择题", "解答题"}));

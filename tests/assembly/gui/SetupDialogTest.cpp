@@ -47,18 +47,18 @@ protected:
         if (FormOpenShiJuan* d = FormOpenShiJuan::current())
             delete d;
         if (FormSJXX::exists())
-            delete &FormSJXX::instance();
+            delete &FormSJXX::instance(CurrentBank());
         assemblyLinks() = {};
         AssemblyBank::TearDown();
     }
     static void AssignLinks()
     {
         AssemblyLinks& links = assemblyLinks();
-        links.ShowManualAssembly = [] { OpenPaperSetup(QStringLiteral("手动组卷")); };
-        links.ShowAutoAssembly = [] { OpenPaperSetup(QStringLiteral("自动组卷")); };
-        links.SelDaTi = &StructureSelDaTi;
-        links.ShowSJXX = &StructureShowSJXX;
-        links.ShowStructureWindow = &ShowStructureWindow;
+        links.ShowManualAssembly = [] { OpenPaperSetup(CurrentBank(), QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [] { OpenPaperSetup(CurrentBank(), QStringLiteral("自动组卷")); };
+        links.SelDaTi = [] { return StructureSelDaTi(CurrentBank()); };
+        links.ShowSJXX = [] { StructureShowSJXX(CurrentBank()); };
+        links.ShowStructureWindow = [] { ShowStructureWindow(CurrentBank()); };
     }
     // The dialog as the menu command leaves it.
     FormOpenShiJuan& open(const char* mode)
@@ -66,8 +66,9 @@ protected:
         ZJMode = QString::fromUtf8(mode);
         Paper& paper = ZJMode == QLatin1String("SDZJ") ? SDZJPaper : ZDZJPaper;
         paper = {DefaultPaperHeader()};
-        FormOpenShiJuan* d = FormOpenShiJuan::open(ZJMode == QLatin1String("SDZJ") ? QStringLiteral("手动组卷")
-                                                                                    : QStringLiteral("自动组卷"));
+        FormOpenShiJuan* d = FormOpenShiJuan::open(CurrentBank(),
+                                                   ZJMode == QLatin1String("SDZJ") ? QStringLiteral("手动组卷")
+                                                                                   : QStringLiteral("自动组卷"));
         return *d;
     }
     static void setRows(FormOpenShiJuan& d, const std::vector<std::array<const char*, 4>>& rows)
@@ -147,8 +148,8 @@ TEST_F(SetupDialog, NumeralsFollowTheCountAndTheFormatDialog)
 
 TEST_F(SetupDialog, EditorsAndTheHeadingPick)
 {
-    AddHeading(QStringLiteral("选择题"), QStringLiteral("第一条"));
-    AddHeading(QStringLiteral("选择题"), QStringLiteral("第二条"));
+    AddHeading(CurrentBank(), QStringLiteral("选择题"), QStringLiteral("第一条"));
+    AddHeading(CurrentBank(), QStringLiteral("选择题"), QStringLiteral("第二条"));
     FormOpenShiJuan& d = open("ZDZJ");
     d.show();
     setRows(d, {{"旧名", "旧说明", "", ""}, {"", "", "", ""}});
@@ -214,7 +215,9 @@ TEST_F(SetupDialog, EditorsAndTheHeadingPick)
     EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 1), QStringLiteral("新标题"));
     EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 2), QStringLiteral("新说明"));
     // So can one added in the heading editor, once it closes.
-    d.ShowHeadingEditor = [](QWidget*) { AddHeading(QStringLiteral("编辑器里的"), QStringLiteral("说明三")); };
+    d.ShowHeadingEditor = [](QWidget*) {
+        AddHeading(CurrentBank(), QStringLiteral("编辑器里的"), QStringLiteral("说明三"));
+    };
     d.mEditDTXX->trigger();
     ASSERT_EQ(d.ListDT0->count(), 5);
     EXPECT_EQ(d.ListDT0->item(4)->text(), QStringLiteral("编辑器里的"));
@@ -238,7 +241,7 @@ TEST_F(SetupDialog, SetupsSaveLoadAndDelete)
     EXPECT_EQ(boxes.shown().last().text, MsgNoBigQuestion);
     EXPECT_TRUE(prompts.isEmpty());
 
-    SaveSetup(QStringLiteral("已有"), QStringLiteral("12112"), {row("一", "x", "", "", "1")});
+    SaveSetup(CurrentBank(), QStringLiteral("已有"), QStringLiteral("12112"), {row("一", "x", "", "", "1")});
     SJGSFromCode(QStringLiteral("21221"), ZDZJPaper[0]);
     setRows(d, {{"第二", "说明'", "选择题", "2.6"}, {"第一", "", "", "3"}});
     d.Command5_Click(); // closed prompt: nothing saved
@@ -298,7 +301,7 @@ TEST_F(SetupDialog, ManualStartOpensTheStructureWindowAndRefusalsKeepTheDialog)
     EXPECT_TRUE(alive.isNull()); // closed
     EXPECT_EQ(CurSJName, QStringLiteral("新卷"));
     ASSERT_TRUE(FormSJXX::exists());
-    FormSJXX& s = FormSJXX::instance();
+    FormSJXX& s = FormSJXX::instance(CurrentBank());
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(s.windowTitle(), QStringLiteral("新卷, 共 0 题"));
     ASSERT_EQ(s.TreeView1->topLevelItemCount(), 2);
@@ -383,7 +386,7 @@ protected:
 TEST_F(Structure, NodeTextsAndCaption)
 {
     makePaper();
-    FormSJXX& s = FormSJXX::instance();
+    FormSJXX& s = FormSJXX::instance(CurrentBank());
     s.ShowSJXX();
     EXPECT_EQ(s.windowTitle(), QStringLiteral("结构卷, 共 3 题"));
     ASSERT_EQ(s.TreeView1->topLevelItemCount(), 2);
@@ -405,7 +408,7 @@ TEST_F(Structure, NodeTextsAndCaption)
 TEST_F(Structure, PicksAndRightClicksTargetTheNodeUnderThePointer)
 {
     makePaper();
-    FormSJXX& s = FormSJXX::instance();
+    FormSJXX& s = FormSJXX::instance(CurrentBank());
     s.show();
     s.ShowSJXX();
     QTreeWidgetItem* big2 = s.TreeView1->topLevelItem(1);
@@ -422,7 +425,7 @@ TEST_F(Structure, PicksAndRightClicksTargetTheNodeUnderThePointer)
     EXPECT_EQ(s.SelDaTi, 2);
     EXPECT_TRUE(s.mTreeE->isVisible());
     s.mTreeE->hide();
-    EXPECT_EQ(StructureSelDaTi(), 2);
+    EXPECT_EQ(StructureSelDaTi(CurrentBank()), 2);
 }
 
 TEST_F(Structure, DeleteAsksRemovesThatRowAndRebuilds)
@@ -431,7 +434,7 @@ TEST_F(Structure, DeleteAsksRemovesThatRowAndRebuilds)
     exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('结构卷', 99, 2, 4)");
     boxes.answer(Answer::Ok); // the reader reports question 99 gone
     DuQuShiJuanInBox(CurrentBank(), CurSJName);
-    FormSJXX& s = FormSJXX::instance();
+    FormSJXX& s = FormSJXX::instance(CurrentBank());
     s.show();
     s.ShowSJXX();
     QTreeWidgetItem* q1 = s.TreeView1->topLevelItem(0)->child(0);
@@ -472,7 +475,7 @@ TEST_F(Structure, QuestionsOutsideTheBigQuestionsHaveANodeOfTheirOwn)
     exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('结构卷', 3, 0, 1), ('结构卷', 4, 5, 1)");
     DuQuShiJuanInBox(CurrentBank(), CurSJName);
     EXPECT_TRUE(boxes.shown().isEmpty());
-    FormSJXX& s = FormSJXX::instance();
+    FormSJXX& s = FormSJXX::instance(CurrentBank());
     s.show();
     CurBigQuestion = 1;
     s.ShowSJXX();
@@ -550,17 +553,17 @@ TEST_F(MainMenu, AssemblyCommandsWithAndWithoutACurrentPaper)
     makePaper();
     w->mzShouDongZhuJuan->trigger();
     ASSERT_TRUE(FormSJXX::exists());
-    EXPECT_TRUE(FormSJXX::instance().isVisible());
-    FormSJXX::instance().hide();
+    EXPECT_TRUE(FormSJXX::instance(CurrentBank()).isVisible());
+    FormSJXX::instance(CurrentBank()).hide();
     w->mzXSSJXX->trigger();
-    EXPECT_TRUE(FormSJXX::instance().isVisible());
-    EXPECT_EQ(FormSJXX::instance().windowTitle(), QStringLiteral("结构卷, 共 3 题"));
+    EXPECT_TRUE(FormSJXX::instance(CurrentBank()).isVisible());
+    EXPECT_EQ(FormSJXX::instance(CurrentBank()).windowTitle(), QStringLiteral("结构卷, 共 3 题"));
 }
 
 TEST_F(MainMenu, AnAddedQuestionGoesBehindThePickedOne)
 {
     makePaper();
-    FormSJXX& s = FormSJXX::instance();
+    FormSJXX& s = FormSJXX::instance(CurrentBank());
     s.show();
     s.ShowSJXX();
     // Pick question 2 of big question 1, then add question 4 from the main window's grid.

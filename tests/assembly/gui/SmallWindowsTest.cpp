@@ -156,7 +156,7 @@ protected:
 
 TEST_F(HeadingsEditor, AnEmptyTableOpensWithEmptyBoxesAndNothingToSaveOrDelete)
 {
-    FormXGDTXX editor;
+    FormXGDTXX editor(CurrentBank());
     EXPECT_EQ(editor.MSFlexGrid1->rows(), 1);
     EXPECT_TRUE(editor.TextMC->text().isEmpty());
     editor.Command1_Click(); // no current row: nothing happens, no box
@@ -169,9 +169,9 @@ TEST_F(HeadingsEditor, AnEmptyTableOpensWithEmptyBoxesAndNothingToSaveOrDelete)
 
 TEST_F(HeadingsEditor, ListsByNameAddsSavesUpdatesAndDeletes)
 {
-    AddHeading(QStringLiteral("选择题"), QStringLiteral("每题3分"));
-    AddHeading(QStringLiteral("解答题"), QString());
-    FormXGDTXX editor;
+    AddHeading(CurrentBank(), QStringLiteral("选择题"), QStringLiteral("每题3分"));
+    AddHeading(CurrentBank(), QStringLiteral("解答题"), QString());
+    FormXGDTXX editor(CurrentBank());
     EXPECT_EQ(column(editor, 2), (QStringList{QStringLiteral("解答题"), QStringLiteral("选择题")}));
     EXPECT_EQ(column(editor, 1), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(editor.TextMC->text(), QStringLiteral("解答题"));

@@ -41,12 +41,13 @@ protected:
 
 TEST_F(Draws, MatchingQuestionsAndCounts)
 {
-    EXPECT_EQ(MatchingQuestions(QStringLiteral("填空题")), (QList<qint64>{6, 7, 8, 9}));
-    EXPECT_EQ(MatchingQuestions(QStringLiteral("解答题+填空题")), (QList<qint64>{6, 7, 8, 9, 10, 11, 12}));
-    EXPECT_EQ(MatchingQuestions(QString()).size(), 12);
-    EXPECT_EQ(AvailableCount(QStringLiteral("选择题+")), 5);
-    EXPECT_EQ(AvailableCount(QStringLiteral("没有'这种")), 0);
-    EXPECT_EQ(AvailableCount(QString()), 12);
+    EXPECT_EQ(MatchingQuestions(CurrentBank(), QStringLiteral("填空题")), (QList<qint64>{6, 7, 8, 9}));
+    EXPECT_EQ(MatchingQuestions(CurrentBank(), QStringLiteral("解答题+填空题")),
+              (QList<qint64>{6, 7, 8, 9, 10, 11, 12}));
+    EXPECT_EQ(MatchingQuestions(CurrentBank(), QString()).size(), 12);
+    EXPECT_EQ(AvailableCount(CurrentBank(), QStringLiteral("选择题+")), 5);
+    EXPECT_EQ(AvailableCount(CurrentBank(), QStringLiteral("没有'这种")), 0);
+    EXPECT_EQ(AvailableCount(CurrentBank(), QString()), 12);
 }
 
 TEST(DrawPositions, DistinctReproducibleAndUniform)
@@ -72,7 +73,7 @@ TEST(DrawPositions, DistinctReproducibleAndUniform)
 TEST_F(Draws, DirectAssemblyDrawsDistinctReproducibleQuestions)
 {
     QString joined;
-    ASSERT_EQ(DirectAssembly(twoBig(), joined), QString());
+    ASSERT_EQ(DirectAssembly(CurrentBank(), twoBig(), joined), QString());
     const QList<qint64> once = drawn();
     ASSERT_EQ(once.size(), 5);
     for (int k = 0; k < 2; ++k)
@@ -85,7 +86,7 @@ TEST_F(Draws, DirectAssemblyDrawsDistinctReproducibleQuestions)
     // The same seed draws the same paper.
     exec("delete from 组卷");
     RandomEngine().seed(20240506);
-    ASSERT_EQ(DirectAssembly(twoBig(), joined), QString());
+    ASSERT_EQ(DirectAssembly(CurrentBank(), twoBig(), joined), QString());
     EXPECT_EQ(drawn(), once);
 }
 
@@ -93,7 +94,7 @@ TEST_F(Draws, DirectAssemblyBuildsThePaperInTheRecordedFormat)
 {
     SJGSFromCode(QStringLiteral("22321"), ZDZJPaper[0]);
     QString joined;
-    ASSERT_EQ(DirectAssembly(twoBig(QStringLiteral("  格式卷 ")), joined), QString());
+    ASSERT_EQ(DirectAssembly(CurrentBank(), twoBig(QStringLiteral("  格式卷 ")), joined), QString());
     EXPECT_EQ(CurSJName, QStringLiteral("格式卷"));
     ASSERT_EQ(ZJZJPaper.size(), 6u);
     const PaperItem& h = ZJZJPaper[0];
@@ -120,7 +121,9 @@ TEST_F(Draws, UseRecordsCountEveryDraw)
 {
     // Both big questions take every 解答题: each is drawn twice.
     QString joined;
-    ASSERT_EQ(DirectAssembly(newForm("两次", {row("一", "", "", "解答题", "3"), row("二", "", "", "解答题", "3")}), joined),
+    ASSERT_EQ(DirectAssembly(CurrentBank(),
+                             newForm("两次", {row("一", "", "", "解答题", "3"), row("二", "", "", "解答题", "3")}),
+                             joined),
               QString());
     const QString today = db::dateTimeText(QDate::currentDate());
     const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 引用次数, 最后引用 from timu where 题型='解答题' order by 库编号"));
@@ -153,7 +156,7 @@ TEST_F(Draws, RefusalsWriteNothing)
         SCOPED_TRACE(c.what);
         const QString before = bankImage();
         QString joined;
-        EXPECT_EQ(DirectAssembly(c.form, joined), c.message);
+        EXPECT_EQ(DirectAssembly(CurrentBank(), c.form, joined), c.message);
         EXPECT_EQ(bankImage(), before);
         EXPECT_TRUE(ZJZJPaper.empty());
         EXPECT_TRUE(CurSJName.isEmpty());
@@ -166,7 +169,7 @@ TEST_F(Draws, AFailureInsideTheWritesLeavesTheBankUnchanged)
          "begin select raise(abort, 'no'); end");
     const QString before = bankImage();
     QString joined;
-    EXPECT_ANY_THROW(DirectAssembly(newForm("失败", {row("一", "", "", "解答题", "3")}), joined));
+    EXPECT_ANY_THROW(DirectAssembly(CurrentBank(), newForm("失败", {row("一", "", "", "解答题", "3")}), joined));
     EXPECT_EQ(bankImage(), before);
     EXPECT_TRUE(CurSJName.isEmpty());
 }
@@ -198,7 +201,9 @@ TEST_F(Draws, HandOverWritesTheHeaderAndKeepsTheFormat)
 {
     SJGSFromCode(QStringLiteral("31312"), ZDZJPaper[0]);
     QString joined;
-    ASSERT_EQ(HandOverToAutomatic(newForm(" 自动 ", {row("一", "A", "", "", "2"), row("二", "B", "", "", "1")}), joined),
+    ASSERT_EQ(HandOverToAutomatic(CurrentBank(),
+                                  newForm(" 自动 ", {row("一", "A", "", "", "2"), row("二", "B", "", "", "1")}),
+                                  joined),
               QString());
     ASSERT_EQ(ZDZJPaper.size(), 4u);
     EXPECT_EQ(SJGSToCode(ZDZJPaper[0]), QStringLiteral("31312"));
@@ -212,7 +217,9 @@ TEST_F(Draws, HandOverWritesTheHeaderAndKeepsTheFormat)
         SCOPED_TRACE(bad);
         const QString before = bankImage();
         const Paper paperBefore = ZDZJPaper;
-        EXPECT_EQ(HandOverToAutomatic(newForm("另一", {row("一", "", "", "", "1"), row("二", "", "", "", bad)}), joined),
+        EXPECT_EQ(HandOverToAutomatic(CurrentBank(),
+                                      newForm("另一", {row("一", "", "", "", "1"), row("二", "", "", "", bad)}),
+                                      joined),
                   QStringLiteral("请设置第二大题的  小题数目。"));
         EXPECT_EQ(bankImage(), before);
         EXPECT_EQ(ZDZJPaper.size(), paperBefore.size());

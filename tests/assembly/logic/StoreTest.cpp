@@ -17,15 +17,17 @@ TEST_F(Store, SetupsRoundTripWithQuotesAndPercent)
 {
     const QString name = QStringLiteral("王's 50%");
     // Saving order, not name order.
-    ASSERT_NO_THROW(SaveSetup(name, QStringLiteral("22321"),
+    ASSERT_NO_THROW(SaveSetup(CurrentBank(), name, QStringLiteral("22321"),
                               {row("一", "Z题", "it's", "选择题+填空题", "3.7"), row("二", "A题", "", "", "2题")}));
-    ASSERT_NO_THROW(SaveSetup(QStringLiteral("王"), QStringLiteral("12112"), {row("一", "x", "", "", "1")}));
-    ASSERT_NO_THROW(SaveSetup(QStringLiteral("阿"), QStringLiteral("12112"), {row("一", "y", "", "", "1")}));
-    EXPECT_EQ(SetupNames(), (QStringList{QStringLiteral("阿"), QStringLiteral("王"), name}));
-    EXPECT_TRUE(SetupExists(name));
-    EXPECT_FALSE(SetupExists(QStringLiteral("王's 5%")));
+    ASSERT_NO_THROW(
+        SaveSetup(CurrentBank(), QStringLiteral("王"), QStringLiteral("12112"), {row("一", "x", "", "", "1")}));
+    ASSERT_NO_THROW(
+        SaveSetup(CurrentBank(), QStringLiteral("阿"), QStringLiteral("12112"), {row("一", "y", "", "", "1")}));
+    EXPECT_EQ(SetupNames(CurrentBank()), (QStringList{QStringLiteral("阿"), QStringLiteral("王"), name}));
+    EXPECT_TRUE(SetupExists(CurrentBank(), name));
+    EXPECT_FALSE(SetupExists(CurrentBank(), QStringLiteral("王's 5%")));
 
-    const auto setup = LoadSetup(name);
+    const auto setup = LoadSetup(CurrentBank(), name);
     ASSERT_TRUE(setup);
     EXPECT_EQ(setup->formatCode, QStringLiteral("22321"));
     ASSERT_EQ(setup->rows.size(), 2u);
@@ -34,39 +36,41 @@ TEST_F(Store, SetupsRoundTripWithQuotesAndPercent)
     EXPECT_EQ(setup->rows[0].types, QStringLiteral("选择题+填空题"));
     EXPECT_EQ(setup->rows[0].count, QStringLiteral("3"));
     EXPECT_EQ(setup->rows[1].count, QStringLiteral("2"));
-    EXPECT_FALSE(LoadSetup(QStringLiteral("%")));
+    EXPECT_FALSE(LoadSetup(CurrentBank(), QStringLiteral("%")));
 
     // A name that exists is refused; the delete takes only that name's rows.
-    EXPECT_THROW(SaveSetup(name, QStringLiteral("12112"), {row("一", "", "", "", "1")}), Error);
-    EXPECT_EQ(DeleteSetup(QStringLiteral("%")), 0);
-    EXPECT_EQ(DeleteSetup(name), 2);
+    EXPECT_THROW(SaveSetup(CurrentBank(), name, QStringLiteral("12112"), {row("一", "", "", "", "1")}), Error);
+    EXPECT_EQ(DeleteSetup(CurrentBank(), QStringLiteral("%")), 0);
+    EXPECT_EQ(DeleteSetup(CurrentBank(), name), 2);
     EXPECT_EQ(count("select count(*) from 组卷设置"), 2);
 }
 
 TEST_F(Store, AnEmptySetupIsRefused)
 {
-    EXPECT_THROW(SaveSetup(QStringLiteral("空"), QStringLiteral("12112"), {}), Error);
+    EXPECT_THROW(SaveSetup(CurrentBank(), QStringLiteral("空"), QStringLiteral("12112"), {}), Error);
     EXPECT_EQ(count("select count(*) from 组卷设置"), 0);
 }
 
 TEST_F(Store, Headings)
 {
-    EXPECT_TRUE(HeadingsById().empty());
-    const qint64 b = AddHeading(QStringLiteral("填空题"), QStringLiteral("每空2分"));
-    const qint64 a = AddHeading(QStringLiteral("选择题"), QStringLiteral("每题3分'"));
-    const qint64 c = AddHeading(QStringLiteral("解答题"), QString());
+    EXPECT_TRUE(HeadingsById(CurrentBank()).empty());
+    const qint64 b = AddHeading(CurrentBank(), QStringLiteral("填空题"), QStringLiteral("每空2分"));
+    const qint64 a = AddHeading(CurrentBank(), QStringLiteral("选择题"), QStringLiteral("每题3分'"));
+    const qint64 c = AddHeading(CurrentBank(), QStringLiteral("解答题"), QString());
     const auto names = [](const std::vector<Heading>& list) {
         QStringList out;
         for (const Heading& h : list)
             out << h.name;
         return out;
     };
-    EXPECT_EQ(names(HeadingsById()), (QStringList{QStringLiteral("填空题"), QStringLiteral("选择题"), QStringLiteral("解答题")}));
-    EXPECT_EQ(names(HeadingsByName()), (QStringList{QStringLiteral("解答题"), QStringLiteral("填空题"), QStringLiteral("选择题")}));
-    EXPECT_EQ(HeadingsByName()[0].note, QString());
-    UpdateHeading(a, QStringLiteral("单选题"), QStringLiteral("新"));
-    DeleteHeading(b);
-    const auto list = HeadingsById();
+    EXPECT_EQ(names(HeadingsById(CurrentBank())),
+              (QStringList{QStringLiteral("填空题"), QStringLiteral("选择题"), QStringLiteral("解答题")}));
+    EXPECT_EQ(names(HeadingsByName(CurrentBank())),
+              (QStringList{QStringLiteral("解答题"), QStringLiteral("填空题"), QStringLiteral("选择题")}));
+    EXPECT_EQ(HeadingsByName(CurrentBank())[0].note, QString());
+    UpdateHeading(CurrentBank(), a, QStringLiteral("单选题"), QStringLiteral("新"));
+    DeleteHeading(CurrentBank(), b);
+    const auto list = HeadingsById(CurrentBank());
     ASSERT_EQ(list.size(), 2u);
     EXPECT_EQ(list[0].id, a);
     EXPECT_EQ(list[0].name, QStringLiteral("单选题"));
@@ -87,15 +91,15 @@ TEST_F(Store, RemovingAQuestionNeverTouchesTheHeader)
     ASSERT_EQ(SDZJPaper[2].note, QStringLiteral("题目已被删除！"));
 
     // The gone question goes by its numbers, the header stays.
-    EXPECT_EQ(RemovePaperQuestion(QStringLiteral("卷"), SDZJPaper[2]), 1);
+    EXPECT_EQ(RemovePaperQuestion(CurrentBank(), QStringLiteral("卷"), SDZJPaper[2]), 1);
     EXPECT_EQ(count("select count(*) from 组卷 where 试卷名='卷' and 库编号=0"), 1);
     EXPECT_EQ(count("select count(*) from 组卷 where 库编号=99"), 0);
     // By 库编号, only this paper's row; renumbered.
-    EXPECT_EQ(RemovePaperQuestion(QStringLiteral("卷"), SDZJPaper[1]), 1);
+    EXPECT_EQ(RemovePaperQuestion(CurrentBank(), QStringLiteral("卷"), SDZJPaper[1]), 1);
     EXPECT_EQ(count("select count(*) from 组卷 where 库编号=3"), 1);
     EXPECT_EQ(scalar("select 小题号 from 组卷 where 试卷名='卷' and 库编号=5").toInt(), 1);
     // A second removal of the same element removes nothing.
-    EXPECT_EQ(RemovePaperQuestion(QStringLiteral("卷"), SDZJPaper[1]), 0);
+    EXPECT_EQ(RemovePaperQuestion(CurrentBank(), QStringLiteral("卷"), SDZJPaper[1]), 0);
     EXPECT_EQ(count("select count(*) from 组卷 where 试卷名='卷'"), 2);
 }
 

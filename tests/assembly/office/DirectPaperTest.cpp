@@ -73,7 +73,7 @@ TEST_F(DirectPaper, HeadingsAndAnswersFollowTheRecordedFormat)
                   QStringLiteral("2"), {}}};
     RandomEngine().seed(3);
     QString joined;
-    ASSERT_EQ(DirectAssembly(form, joined), QString());
+    ASSERT_EQ(DirectAssembly(CurrentBank(), form, joined), QString());
     ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
     result = MakePaperInWindow(CurrentBank(), ZJZJPaper);
     ASSERT_FALSE(result.isNull());
