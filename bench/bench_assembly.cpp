@@ -302,7 +302,7 @@ int main(int argc, char** argv)
         links.SelDaTi = &StructureSelDaTi;
         links.ShowSJXX = &StructureShowSJXX;
         links.ShowStructureWindow = &ShowStructureWindow;
-        auto w = std::make_unique<Formmain>(false);
+        auto w = std::make_unique<Formmain>(CurrentBank(), false);
         g_window = w.get();
         w->show();
         w->GUIinit();

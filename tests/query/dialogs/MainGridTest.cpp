@@ -21,7 +21,7 @@ using MainGridTest = test::DialogsTest;
 
 TEST_F(MainGridTest, AppliedSettingsRelayTheMainGrid)
 {
-    Formmain main(false);
+    Formmain main(CurrentBank(), false);
     FlexGrid& mainGrid = *main.MSFlexGrid1;
     mainGrid.setCols(int(CurrentBank().FieldNames.size()));
     for (int c = 0; c < mainGrid.cols(); ++c)
