@@ -35,7 +35,7 @@ TEST_F(MainGridTest, AppliedSettingsRelayTheMainGrid)
     ASSERT_EQ(mainGrid.colWidth(1), 0);
     ASSERT_EQ(mainGrid.colWidth(7), 6540);
 
-    FormSZ d;
+    FormSZ d(CurrentBank());
     d.show();
     QApplication::processEvents();
     FlexGrid& g = *d.MSFlexGrid1;
