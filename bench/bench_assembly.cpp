@@ -302,7 +302,7 @@ int main(int argc, char** argv)
         links.SelDaTi = [] { return StructureSelDaTi(CurrentBank()); };
         links.ShowSJXX = [] { StructureShowSJXX(CurrentBank()); };
         links.ShowStructureWindow = [] { ShowStructureWindow(CurrentBank()); };
-        auto w = std::make_unique<Formmain>(false);
+        auto w = std::make_unique<Formmain>(CurrentBank(), false);
         g_window = w.get();
         w->show();
         w->GUIinit();

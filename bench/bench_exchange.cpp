@@ -196,7 +196,7 @@ int main(int argc, char** argv)
     makeSet(kSet200, 200);
     const bool x11 = program.office();
     {
-        auto mainWindow = std::make_unique<Formmain>(x11);
+        auto mainWindow = std::make_unique<Formmain>(CurrentBank(), x11);
         g_main = mainWindow.get();
         mainWindow->show();
         if (x11) {

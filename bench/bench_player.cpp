@@ -317,7 +317,7 @@ int main(int argc, char** argv)
     // The baseline: the bank's main window with its preview pane, as bench_browse runs it.
     if (!bench::openBank())
         return 1;
-    auto bank = std::make_unique<Formmain>(true);
+    auto bank = std::make_unique<Formmain>(CurrentBank(), true);
     g_bank = bank.get();
     bank->show();
     bank->DocPreview = new office::DocPane(bank->PictureDoc);

@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     DftSetInit();
     std::printf("page size: %g questions\n", SettingNumber(DFTSet[cMeiYeTiShu].value1));
     {
-        auto w = std::make_unique<frmquer>();
+        auto w = std::make_unique<frmquer>(CurrentBank());
         g_window = w.get();
         program.run();
         g_window = nullptr;

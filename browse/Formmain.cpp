@@ -91,7 +91,8 @@ void placeTw(QWidget* w, int left, int top, int width, int height)
 
 } // namespace
 
-Formmain::Formmain(bool withPreview, QWidget* parent) : QMainWindow(parent), m_withPreview(withPreview)
+Formmain::Formmain(quor::OpenBank& bank, bool withPreview, QWidget* parent)
+    : QMainWindow(parent), m_bank(bank), m_withPreview(withPreview)
 {
     s_instance = this;
     setWindowTitle(AppTitle);
@@ -456,24 +457,24 @@ void Formmain::Form_Load(const QString& commandLine)
             });
         }
         s.step([] { ClearTmpFiles(1); });
-        s.step([&] { CurrentBank().DBPath = commandLine; });
+        s.step([&] { m_bank.DBPath = commandLine; });
         s.step([&] {
             // The menu shows the list as it stands; a bank moves to its head only once it opened.
             QString head = recentListHead();
             ErrorScope::run(kRecentFileProc, [&] { RecentFile(head, 3, AppDir, recentListFile(), mtdb1); });
             for (QAction* entry : mtdb1) {
                 const QString path = entry->data().toString();
-                if (CurrentBank().DBPath.isEmpty() && entry->isVisible() && entry->isEnabled() && QFileInfo(path).isFile())
-                    CurrentBank().DBPath = path;
+                if (m_bank.DBPath.isEmpty() && entry->isVisible() && entry->isEnabled() && QFileInfo(path).isFile())
+                    m_bank.DBPath = path;
             }
         });
         s.step([&] {
-            if (CurrentBank().DBPath.isEmpty()) {
+            if (m_bank.DBPath.isEmpty()) {
                 MsgBox(QStringLiteral("没有可用题库，请选择一个题库打开！"));
-                CurrentBank().BankOpen = false;
+                m_bank.BankOpen = false;
                 return;
             }
-            OpenBank(CurrentBank().DBPath, true);
+            OpenBank(m_bank.DBPath, true);
         });
     });
     Form_Resize();
@@ -483,12 +484,12 @@ void Formmain::Form_Load(const QString& commandLine)
 bool Formmain::OpenBank(const QString& path, bool showPath)
 {
     const QString previous = m_loadedPath;
-    CurrentBank().DBPath = path;
-    CurrentBank().BankOpen = true;
-    ErrorScope::run(kCloseRSProc, [] { CloseRS(CurrentBank().rsList); });
+    m_bank.DBPath = path;
+    m_bank.BankOpen = true;
+    ErrorScope::run(kCloseRSProc, [this] { CloseRS(m_bank.rsList); });
     // TestTk opens the bank itself; a file that does not exist leaves the connection where it was,
     // so the check only counts when the connection is on the new file.
-    const bool accepted = OpenBankInBoxes(CurrentBank()) && CurrentBank().DBCn.isOpen() && CurrentBank().DBCn.path() == path;
+    const bool accepted = OpenBankInBoxes(CurrentBank()) && m_bank.DBCn.isOpen() && m_bank.DBCn.path() == path;
     if (accepted) {
         QString head = path;
         ErrorScope::run(kRecentFileProc, [&] { RecentFile(head, 3, AppDir, recentListFile(), mtdb1); });
@@ -497,7 +498,7 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
         return true;
     }
     // A bank in use, a file that is no bank or bad file numbers: OpenDB has said so already.
-    if (CurrentBank().OpenDBRefusal.isEmpty())
+    if (m_bank.OpenDBRefusal.isEmpty())
         MsgBox(showPath ? QStringLiteral("题库文件不匹配！\n\n") + path : QStringLiteral("题库文件不匹配！"));
     if (previous.isEmpty()) {
         // Nothing was shown: the refused bank is not kept open either.
@@ -505,10 +506,10 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
         return false;
     }
     // The bank shown before stays the open one, its list usable as it was.
-    CurrentBank().DBPath = previous;
+    m_bank.DBPath = previous;
     if (OpenBankInBoxes(CurrentBank()) && !ListSQL.isEmpty())
         ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit,
-                        [&] { CurrentBank().rsList.open(CurrentBank().DBCn, ListSQL); });
+                        [&] { m_bank.rsList.open(m_bank.DBCn, ListSQL); });
     return false;
 }
 
@@ -523,22 +524,22 @@ void Formmain::GUIinit()
         s.step([&] { HideTS(); });
         s.step([&] { Label1->clear(); });
         s.step([&] { SetEditMode(false); });
-        if (!CurrentBank().DBPath.isEmpty()) {
+        if (!m_bank.DBPath.isEmpty()) {
             s.step([&] {
-                CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
-                MSFlexGrid1->setCols(int(CurrentBank().FieldNames.size()));
-                for (int i = 0; i < CurrentBank().FieldNames.size(); ++i)
-                    MSFlexGrid1->setTextMatrix(0, i, CurrentBank().FieldNames[i]);
+                m_bank.FieldNames = TimuFields(m_bank.DBCn);
+                MSFlexGrid1->setCols(int(m_bank.FieldNames.size()));
+                for (int i = 0; i < m_bank.FieldNames.size(); ++i)
+                    MSFlexGrid1->setTextMatrix(0, i, m_bank.FieldNames[i]);
                 // The headers are written afresh: no column carries a sort mark now.
                 SortCol = -1;
             });
             s.step([&] { FillCombo1(); });
             s.step([&] {
-                CurrentBank().BankName = CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {2}).toString();
-                if (CurrentBank().BankName.isEmpty())
-                    CurrentBank().BankName = QStringLiteral("未命名题库");
+                m_bank.BankName = m_bank.DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {2}).toString();
+                if (m_bank.BankName.isEmpty())
+                    m_bank.BankName = QStringLiteral("未命名题库");
             });
-            s.step([&] { setWindowTitle(AppTitle + QStringLiteral(" - ") + CurrentBank().BankName + QStringLiteral("  ") + CurrentBank().DBPath); });
+            s.step([&] { setWindowTitle(AppTitle + QStringLiteral(" - ") + m_bank.BankName + QStringLiteral("  ") + m_bank.DBPath); });
             s.step([&] { ShowTreeZJ(); });
             s.step([&] { ShowTreeZSD(); });
             s.step([&] { ShowTreeWD(); });
@@ -560,7 +561,7 @@ void Formmain::FillCombo1()
 {
     Combo1->clear();
     db::Recordset types;
-    types.open(CurrentBank().DBCn, QStringLiteral("select * from 题型"));
+    types.open(m_bank.DBCn, QStringLiteral("select * from 题型"));
     for (; !types.eof(); types.moveNext())
         Combo1->addItem(types.value(1).toString());
     Combo1->addItem(kAllTypes);
@@ -569,9 +570,9 @@ void Formmain::FillCombo1()
 
 void Formmain::OpenList(const db::Query& statement)
 {
-    ErrorScope::run(kCloseRSProc, [] { CloseRS(CurrentBank().rsList); });
+    ErrorScope::run(kCloseRSProc, [this] { CloseRS(m_bank.rsList); });
     ListSQL = statement;
-    CurrentBank().rsList.open(CurrentBank().DBCn, statement);
+    m_bank.rsList.open(m_bank.DBCn, statement);
 }
 
 void Formmain::fOpenDB_Click()
@@ -608,11 +609,11 @@ void Formmain::Form_Activate()
 void Formmain::fBakDB_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub fBakDB_Click()") + kUnit, [&] {
-        const int cut = CurrentBank().DBPath.lastIndexOf(QLatin1Char('/'));
+        const int cut = m_bank.DBPath.lastIndexOf(QLatin1Char('/'));
         if (cut < 0)
             throw Error(QStringLiteral("无效的过程调用或参数"));
         // A bank in the root folder: the folder is the root itself.
-        const QString folder = cut == 0 ? QStringLiteral("/") : CurrentBank().DBPath.left(cut);
+        const QString folder = cut == 0 ? QStringLiteral("/") : m_bank.DBPath.left(cut);
         MsgBox(QStringLiteral("程序将打开题库所在目录：\n") + folder
                + QStringLiteral("\n\n您可用自己喜欢的压缩将该目录所有文件打包压缩，保存在其它位置！"));
         os::openDocument(folder);

@@ -168,25 +168,25 @@ void Formmain::FillEditList(int col, int row)
     QVariantList entries;
     switch (col) {
     case colEdition:
-        entries = CurrentBank().DBCn.column(QStringLiteral("select distinct 教材版本 from 章节 order by 教材版本 collate zh"));
+        entries = m_bank.DBCn.column(QStringLiteral("select distinct 教材版本 from 章节 order by 教材版本 collate zh"));
         break;
     case colChapter:
-        entries = CurrentBank().DBCn.column(QStringLiteral("select distinct 章 from 章节 order by 章 collate zh"));
+        entries = m_bank.DBCn.column(QStringLiteral("select distinct 章 from 章节 order by 章 collate zh"));
         break;
     case colSection: {
         const QString chapter = MSFlexGrid1->textMatrix(row, colChapter);
         entries = chapter.isEmpty()
-                      ? CurrentBank().DBCn.column(QStringLiteral("select distinct 节 from 章节 order by 节 collate zh"))
-                      : CurrentBank().DBCn.column(QStringLiteral("select 节 from 章节 where 章=? order by 节 collate zh"), {chapter});
+                      ? m_bank.DBCn.column(QStringLiteral("select distinct 节 from 章节 order by 节 collate zh"))
+                      : m_bank.DBCn.column(QStringLiteral("select 节 from 章节 where 章=? order by 节 collate zh"), {chapter});
         break;
     }
     case colPoints:
-        entries = CurrentBank().DBCn.column(QStringLiteral("select 知识点 from 知识点 order by 知识点 collate zh"));
+        entries = m_bank.DBCn.column(QStringLiteral("select 知识点 from 知识点 order by 知识点 collate zh"));
         break;
     default: {
         // The lookup table named like the column; its second field is the value.
         db::Recordset rs;
-        rs.open(CurrentBank().DBCn, QStringLiteral("select * from ") + CurrentBank().DBCn.checkedTable(CurrentBank().FieldNames.value(col))
+        rs.open(m_bank.DBCn, QStringLiteral("select * from ") + m_bank.DBCn.checkedTable(m_bank.FieldNames.value(col))
                           + QStringLiteral(" order by 编号"));
         for (; !rs.eof(); rs.moveNext())
             entries << rs.value(1);
@@ -268,7 +268,7 @@ void Formmain::StoreEditCells(const QString& text)
         ids.clear();
         written.clear();
         cancelledAt = -1;
-        db::Transaction transaction(CurrentBank().DBCn);
+        db::Transaction transaction(m_bank.DBCn);
         for (qsizetype i = 0; i < EditCells.size(); ++i) {
             const EditCell& c = EditCells[i];
             if (c.row < 0)
@@ -315,7 +315,7 @@ void Formmain::StoreEditCells(const QString& text)
             const QVariantList chunk = ids.mid(at, kReadChunk);
             QStringList marks(chunk.size(), QStringLiteral("?"));
             db::Recordset rs;
-            rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 库编号 in (") + marks.join(QLatin1Char(','))
+            rs.open(m_bank.DBCn, QStringLiteral("select * from timu where 库编号 in (") + marks.join(QLatin1Char(','))
                               + QLatin1Char(')'),
                     chunk);
             for (; !rs.eof(); rs.moveNext())

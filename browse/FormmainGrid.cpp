@@ -53,7 +53,7 @@ void Formmain::ShowRS(int page, bool recount)
         int size = 1;
         int first = 1;
         s.step([&] {
-            n = CurrentBank().rsList.isOpen() ? CurrentBank().rsList.recordCount() : 0;
+            n = m_bank.rsList.isOpen() ? m_bank.rsList.recordCount() : 0;
             size = std::max(1, int(SettingNumber(DFTSet[cMeiYeTiShu].value1)));
             // A page outside the list gives an empty page, never a negative count.
             page = std::max(1, page);
@@ -95,15 +95,15 @@ void Formmain::ShowRS(int page, bool recount)
         s.step([&] { ShowGrid(); });
         s.step([&] {
             // One move to the page's first record, the page's rows read in one statement.
-            CurrentBank().rsList.setAbsolutePosition(first);
-            CurrentBank().rsList.readAhead(PageQuestionCount);
+            m_bank.rsList.setAbsolutePosition(first);
+            m_bank.rsList.readAhead(PageQuestionCount);
             // The page leaves 自定义4, an update package's column, empty.
-            const int fields = std::min(int(colCustom4), CurrentBank().rsList.fieldCount());
-            for (int r = 1; r <= PageQuestionCount && !CurrentBank().rsList.eof(); ++r) {
+            const int fields = std::min(int(colCustom4), m_bank.rsList.fieldCount());
+            for (int r = 1; r <= PageQuestionCount && !m_bank.rsList.eof(); ++r) {
                 for (int c = 0; c < colCustom4; ++c)
-                    MSFlexGrid1->setTextMatrix(r, c, c < fields ? CellText(CurrentBank().rsList.value(c)) : QString());
+                    MSFlexGrid1->setTextMatrix(r, c, c < fields ? CellText(m_bank.rsList.value(c)) : QString());
                 MSFlexGrid1->setTextMatrix(r, colCustom4, QString());
-                CurrentBank().rsList.moveNext();
+                m_bank.rsList.moveNext();
             }
         });
         s.step([&] { MSFlexGrid1->setRedraw(true); });
@@ -356,7 +356,7 @@ void Formmain::Combo1_Click()
     if (CurSQL.isEmpty())
         return;
     ErrorScope::run(QStringLiteral("Private Sub Combo1_Click()") + kUnit, [&](ErrorScope& s) {
-        if (!s.step([&] { OpenList(FilteredQuery(CurSQL, Combo1->currentText(), CurrentBank().OrderBySQL)); }))
+        if (!s.step([&] { OpenList(FilteredQuery(CurSQL, Combo1->currentText(), m_bank.OrderBySQL)); }))
             return;
         s.step([&] { ShowRS(1, true); });
     });

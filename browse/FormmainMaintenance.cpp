@@ -44,8 +44,8 @@ void Formmain::WireMaintenance()
     hooks.setJCCTBusy = [this](bool on) { JCCTBusy = on; };
     hooks.markPixmap = [this] { return PictureX; };
     // The lock stays: no other program may take the bank while its files are replaced.
-    hooks.releaseBank = [] {
-        ErrorScope::run(kCloseRSProc, [] { CloseRS(CurrentBank().rsList); });
+    hooks.releaseBank = [this] {
+        ErrorScope::run(kCloseRSProc, [this] { CloseRS(m_bank.rsList); });
         CloseDB(CurrentBank(), true);
     };
     hooks.reopenBank = [this](const QString& path) {
@@ -64,9 +64,9 @@ void Formmain::WireMaintenance()
 
 void Formmain::ShowNoBank()
 {
-    ErrorScope::run(kCloseRSProc, [] { CloseRS(CurrentBank().rsList); });
+    ErrorScope::run(kCloseRSProc, [this] { CloseRS(m_bank.rsList); });
     CloseDB(CurrentBank());
-    CurrentBank().BankOpen = false;
+    m_bank.BankOpen = false;
     m_loadedPath.clear();
     for (QTreeWidget* tree : {TreeView1, TreeView2, TreeView3, TreeView4})
         tree->clear();

@@ -98,7 +98,7 @@ void Formmain::ClearPreview()
 
 bool Formmain::PreviewFromOpenBank() const
 {
-    return PreviewFetch.id != 0 && PreviewLoad == BankLoads && CurrentBank().DBCn.isOpen() && CurrentBank().DBCn.path() == PreviewBank;
+    return PreviewFetch.id != 0 && PreviewLoad == BankLoads && m_bank.DBCn.isOpen() && m_bank.DBCn.path() == PreviewBank;
 }
 
 void Formmain::TellAnswerFault()
@@ -142,7 +142,7 @@ void Formmain::XianShiTi()
     PreviewFetch.msg.clear();
     const bool fetched = GetDocInBox(CurrentBank(), PreviewFetch, id, QStringLiteral("tmp"));
     PreviewLoad = BankLoads;
-    PreviewBank = CurrentBank().DBCn.path();
+    PreviewBank = m_bank.DBCn.path();
     PreviewFaultTold = false;
     if (!fetched) {
         PreviewShows = PreviewContent::Failure;

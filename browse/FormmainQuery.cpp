@@ -39,12 +39,12 @@ void Formmain::Command16_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub Command16_Click()") + kUnit, [&] {
         GridMode = QStringLiteral("FIND");
-        frmquer::instance().ShowQuery();
+        frmquer::instance(m_bank).ShowQuery();
     });
 }
 
-void Formmain::msPanxu_Click() { FormSouSuoPaiXu::showDialog(this); }
+void Formmain::msPanxu_Click() { FormSouSuoPaiXu::showDialog(m_bank, this); }
 
-void Formmain::mSettings_Click() { FormSZ::showModal(this); }
+void Formmain::mSettings_Click() { FormSZ::showModal(m_bank, this); }
 
 } // namespace quor

@@ -16,7 +16,7 @@ void Formmain::WireSettings()
 
 void Formmain::fTKWH_Click()
 {
-    if (!CurrentBank().DBCn.isOpen()) {
+    if (!m_bank.DBCn.isOpen()) {
         ui::MsgBox(QStringLiteral("请先打开题库！"));
         return;
     }

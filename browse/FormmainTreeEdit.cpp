@@ -103,8 +103,9 @@ bool underErrorBox(const QString& procedure, const std::function<void()>& call)
 // without (No); with a count, the Yes line says how many questions go. Then deletes the kind's table
 // rows matching rows and, on Yes, the questions matching questions (none when not given). True when
 // the node is to leave its tree.
-bool deleteCategory(const QString& procedure, const QString& kind, const QString& name, const db::Query& rows,
-                    const std::optional<db::Query>& questions, std::optional<qint64> count = std::nullopt)
+bool deleteCategory(OpenBank& bank, const QString& procedure, const QString& kind, const QString& name,
+                    const db::Query& rows, const std::optional<db::Query>& questions,
+                    std::optional<qint64> count = std::nullopt)
 {
     const QString counted = count ? QStringLiteral("（共 %1 道）").arg(*count) : QString();
     const Answer a = MsgBox(QStringLiteral("你确实要删除 ") + kind + QStringLiteral("：  ") + name
@@ -219,7 +220,7 @@ void Formmain::DbDelJie()
     db::Query questions;
     const bool withList = listedCondition(1, node, &questions);
     TreeWhere = withList ? questions : rows;
-    if (deleteCategory(QStringLiteral("Private Sub DbDelJie()"), QStringLiteral("章节"), nodePath(node), rows,
+    if (deleteCategory(m_bank, QStringLiteral("Private Sub DbDelJie()"), QStringLiteral("章节"), nodePath(node), rows,
                        withList ? std::optional(questions) : std::nullopt))
         dropNode(CurTreeNode, node);
 }
@@ -238,7 +239,7 @@ void Formmain::DelZSD()
     qint64 count = 0;
     if (!underErrorBox(procedure, [&] { count = CountQuestions(CurrentBank(), questions); }))
         return;
-    if (deleteCategory(procedure, QStringLiteral("知识点"), node->text(0), rows, questions, count))
+    if (deleteCategory(m_bank, procedure, QStringLiteral("知识点"), node->text(0), rows, questions, count))
         dropNode(CurTreeNode, node);
 }
 

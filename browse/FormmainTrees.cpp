@@ -75,14 +75,14 @@ QString procedure(const char* name)
 
 // A tree of one bold, expanded root whose children are the first column of query's rows, tagged
 // with tag; with notSet a bold "（未设置）" comes last.
-void fillUnderRoot(ErrorScope& s, QTreeWidget* tree, const QString& rootText, const QString& query, const QString& tag,
-                   bool notSet)
+void fillUnderRoot(OpenBank& bank, ErrorScope& s, QTreeWidget* tree, const QString& rootText, const QString& query,
+                   const QString& tag, bool notSet)
 {
     TreeFill fill(tree);
     QTreeWidgetItem* root = groupNode(rootText, true);
     tree->addTopLevelItem(root);
     s.step([&] {
-        const QVariantList values = CurrentBank().DBCn.column(query);
+        const QVariantList values = bank.DBCn.column(query);
         QList<QTreeWidgetItem*> nodes;
         nodes.reserve(values.size());
         for (const QVariant& v : values)
@@ -119,9 +119,9 @@ void Formmain::ShowTreeZJ()
     ForgetTreeNode(TreeView1);
     ErrorScope::run(procedure("ShowTreeZJ"), [&](ErrorScope& s) {
         TreeFill fill(TreeView1);
-        TreeView1->addTopLevelItem(makeNode(CurrentBank().BankName, QString(), NodeBank, true));
+        TreeView1->addTopLevelItem(makeNode(m_bank.BankName, QString(), NodeBank, true));
         QList<QVariantList> rows; // read in one pass
-        s.step([&] { rows = CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")); });
+        s.step([&] { rows = m_bank.DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")); });
         QHash<QString, QTreeWidgetItem*> editions, chapters;
         QSet<QString> sections;
         QList<QTreeWidgetItem*> editionOrder, chapterOrder;
@@ -167,8 +167,9 @@ void Formmain::ShowTreeZSD()
 {
     ForgetTreeNode(TreeView2);
     ErrorScope::run(procedure("ShowTreeZSD"), [&](ErrorScope& s) {
-        fillUnderRoot(s, TreeView2, QStringLiteral("知识点"),
-                      QStringLiteral("select 知识点 from 知识点 order by 知识点 collate zh"), QStringLiteral("知识点"), true);
+        fillUnderRoot(m_bank, s, TreeView2, QStringLiteral("知识点"),
+                      QStringLiteral("select 知识点 from 知识点 order by 知识点 collate zh"), QStringLiteral("知识点"),
+                      true);
     });
 }
 
@@ -182,7 +183,7 @@ void Formmain::ShowTreeWD()
         TreeFill fill(TreeView3);
         QList<QVariantList> groups;
         s.step([&] {
-            groups = CurrentBank().DBCn.rows(QStringLiteral(
+            groups = m_bank.DBCn.rows(QStringLiteral(
                 "select 0 as grp, k.编号, k.考试类型, (select count(*) from 整卷 z where z.考试类型 = k.考试类型) "
                 "from 考试类型 k "
                 "union all "
@@ -245,7 +246,7 @@ void Formmain::FillTreeLeaves(QTreeWidgetItem* node)
     // A failed read leaves the group to be read at its next opening.
     ErrorScope::run(procedure(which == AllPapers ? "ShowTreeShiJian" : "ShowTreeWD"), [&](ErrorScope& s) {
         s.step([&] {
-            const QVariantList values = CurrentBank().DBCn.column(papers.sql, papers.values);
+            const QVariantList values = m_bank.DBCn.column(papers.sql, papers.values);
             QList<QTreeWidgetItem*> nodes;
             nodes.reserve(values.size());
             for (const QVariant& v : values)
@@ -383,7 +384,7 @@ void Formmain::TreeMouseUp(int tree, int button)
             });
         }
         CurSQL = TreeNodeQuery(tree, node, &TreeWhere);
-        if (!s.step([&] { OpenList(FilteredQuery(CurSQL, Combo1->currentText(), CurrentBank().OrderBySQL)); }))
+        if (!s.step([&] { OpenList(FilteredQuery(CurSQL, Combo1->currentText(), m_bank.OrderBySQL)); }))
             return;
         s.step([&] { ShowRS(1, true); });
     });

@@ -161,10 +161,10 @@ void Formmain::ShockwaveFlash1_FSCommand(const QString& command, const QString& 
         });
         s.step([&] {
             // The answer may come while no bank is open: there is no bank to compare then.
-            if (!CurrentBank().DBCn.isOpen())
+            if (!m_bank.DBCn.isOpen())
                 return;
             db::Recordset rs;
-            rs.open(CurrentBank().DBCn, QStringLiteral("select sjbbz from 升级 order by sjbbz DESC"));
+            rs.open(m_bank.DBCn, QStringLiteral("select sjbbz from 升级 order by sjbbz DESC"));
             const bool never = rs.eof();
             const QString newest = never ? QString() : rs.value(0).toString();
             rs.close();
@@ -236,7 +236,7 @@ void Formmain::MUPTKSJ_Click()
     QString name;
     QString code;
     ErrorScope::run(kGetKMIDorPYProc, [&] {
-        const QString bad = GetKMIDorPY(CurrentBank().DatCdxHead.subjectId, name, code, 2);
+        const QString bad = GetKMIDorPY(m_bank.DatCdxHead.subjectId, name, code, 2);
         if (!bad.isEmpty())
             ui::MsgBox(bad);
     });
@@ -249,7 +249,7 @@ void Formmain::MUPTKSJinfo_Click() { OpenUpdateAddress(loadUpdateSettings().bank
 
 void Formmain::Mabout_Click()
 {
-    frmAbout box(this);
+    frmAbout box(m_bank, this);
     box.exec();
 }
 

@@ -48,7 +48,7 @@ QPixmap aboutPicture()
 
 } // namespace
 
-frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
+frmAbout::frmAbout(OpenBank& bank, QWidget* parent) : QDialog(parent), m_bank(bank)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setFixedSize(600, 300);
@@ -83,7 +83,7 @@ void frmAbout::Form_Load()
     QString picture;
     LoadBjPic(picture, this);
     setWindowTitle(QStringLiteral("关于 quorbank"));
-    Label1->setText(QStringLiteral("软件版本：  V%1.%2\n\n当前题库：  ").arg(AppMajor).arg(AppMinor) + CurrentBank().BankName);
+    Label1->setText(QStringLiteral("软件版本：  V%1.%2\n\n当前题库：  ").arg(AppMajor).arg(AppMinor) + m_bank.BankName);
 }
 
 void frmAbout::Form_KeyUp(int keyCode, int)

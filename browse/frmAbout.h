@@ -1,6 +1,8 @@
 #pragma once
 // The about box: the program's version and the open bank's name. Typing "wotreki" in it (either
 // case, anywhere in what was typed) shows the credits window frmZZ.
+#include "core/bank/OpenBank.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -12,7 +14,7 @@ namespace quor {
 class frmAbout : public QDialog {
     Q_OBJECT
 public:
-    explicit frmAbout(QWidget* parent = nullptr);
+    explicit frmAbout(OpenBank& bank, QWidget* parent = nullptr);
 
     // Background picture, caption and the information text; the constructor runs it.
     void Form_Load();
@@ -30,6 +32,9 @@ public:
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    OpenBank& m_bank;
 };
 
 } // namespace quor

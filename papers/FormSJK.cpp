@@ -266,7 +266,7 @@ void FormSJK::HideTS()
 
 void FormSJK::Command2_Click()
 {
-    frmquerSJK::instance().ShowQuery();
+    frmquerSJK::instance(CurrentBank()).ShowQuery();
 }
 
 void FormSJK::mtSZBGKD_Click()

@@ -144,13 +144,13 @@ double state(const QCheckBox* box) { return box->isChecked() ? 1 : 0; }
 
 } // namespace
 
-int FormSZ::showModal(QWidget* parent)
+int FormSZ::showModal(OpenBank& bank, QWidget* parent)
 {
-    FormSZ dialog(parent);
+    FormSZ dialog(bank, parent);
     return dialog.exec();
 }
 
-FormSZ::FormSZ(QWidget* parent) : QDialog(parent)
+FormSZ::FormSZ(OpenBank& bank, QWidget* parent) : QDialog(parent), m_bank(bank)
 {
     setModal(true);
     setWindowTitle(QStringLiteral("显示设置"));
@@ -459,9 +459,9 @@ void FormSZ::ShowShiLi1()
                     const int k = ChoiceIndex(box);
                     if (k < 0)
                         continue;
-                    if (k >= CurrentBank().FieldNames.size())
+                    if (k >= m_bank.FieldNames.size())
                         throw Error(QStringLiteral("下标越界。"));
-                    info += u'[' + CurrentBank().FieldNames[k] + u']';
+                    info += u'[' + m_bank.FieldNames[k] + u']';
                 }
             }
             if (!info.isEmpty())

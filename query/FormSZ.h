@@ -9,7 +9,9 @@
 // 默认设置 stores the defaults and shows them; 取消 stores nothing.
 //
 // Modal; each opening loads the dialog afresh:
-//     FormSZ::showModal(this);
+//     FormSZ::showModal(bank, this);
+#include "core/bank/OpenBank.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -36,10 +38,10 @@ public:
     // The unit the common error box names after a procedure of this dialog.
     static constexpr QLatin1StringView kUnit{"/FormSZ"};
     // Opens the dialog modal over parent and returns when it has closed (QDialog::Accepted after 确定).
-    static int showModal(QWidget* parent);
+    static int showModal(OpenBank& bank, QWidget* parent);
 
     // Builds the dialog and loads it from DFTSet.
-    explicit FormSZ(QWidget* parent = nullptr);
+    explicit FormSZ(OpenBank& bank, QWidget* parent = nullptr);
 
     // Stores the dialog (entries 0 to 26 and 29 to 36), writes the settings file and refreshes the
     // main window; closes the dialog when closeAfter. A page size outside 1 to 1000 or a row height
@@ -97,6 +99,8 @@ private:
     void TextMYTS_Change();
     void parkEditor();
     bool eventFilter(QObject* o, QEvent* e) override;
+
+    OpenBank& m_bank;
 
     // Grid rows of the last press and release, and the release's column; 0 until the first.
     int DownRow = 0;

@@ -33,11 +33,11 @@ QPointer<FormSouSuoPaiXu>& openDialog()
 
 const QString FormSouSuoPaiXu::NoKeyText = QStringLiteral("请选择项目");
 
-FormSouSuoPaiXu* FormSouSuoPaiXu::showDialog(QWidget* parent)
+FormSouSuoPaiXu* FormSouSuoPaiXu::showDialog(OpenBank& bank, QWidget* parent)
 {
     QPointer<FormSouSuoPaiXu>& dialog = openDialog();
     if (!dialog)
-        dialog = new FormSouSuoPaiXu(parent);
+        dialog = new FormSouSuoPaiXu(bank, parent);
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -46,7 +46,7 @@ FormSouSuoPaiXu* FormSouSuoPaiXu::showDialog(QWidget* parent)
 
 FormSouSuoPaiXu* FormSouSuoPaiXu::instance() { return openDialog(); }
 
-FormSouSuoPaiXu::FormSouSuoPaiXu(QWidget* parent) : QDialog(parent)
+FormSouSuoPaiXu::FormSouSuoPaiXu(OpenBank& bank, QWidget* parent) : QDialog(parent), m_bank(bank)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -100,9 +100,9 @@ void FormSouSuoPaiXu::Form_Load()
 {
     ErrorScope::run(QStringLiteral("Private Sub Form_Load()") + kUnit, [&](ErrorScope& s) {
         s.step([&] {
-            for (int c = 0; c < KeyColumns && c < CurrentBank().FieldNames.size(); ++c)
+            for (int c = 0; c < KeyColumns && c < m_bank.FieldNames.size(); ++c)
                 for (QComboBox* box : Combo1)
-                    box->addItem(CurrentBank().FieldNames[c]);
+                    box->addItem(m_bank.FieldNames[c]);
         });
         s.step([&] {
             for (QComboBox* box : Combo2)

@@ -4,7 +4,9 @@
 // file; lists already shown keep their order until the next list query.
 //
 // Modeless; one dialog at a time, whichever window opens it:
-//     FormSouSuoPaiXu::showDialog(this);
+//     FormSouSuoPaiXu::showDialog(bank, this);
+#include "core/bank/OpenBank.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -22,7 +24,7 @@ public:
     // The unit the common error box names after a procedure of this dialog.
     static constexpr QLatin1StringView kUnit{"/FormSouSuoPaiXu"};
     // Shows the dialog, loading it when none is open, and brings it forward. Returns it.
-    static FormSouSuoPaiXu* showDialog(QWidget* parent);
+    static FormSouSuoPaiXu* showDialog(OpenBank& bank, QWidget* parent);
     // The open dialog, or nullptr.
     static FormSouSuoPaiXu* instance();
 
@@ -39,8 +41,10 @@ public:
     void Command2_Click();
 
 private:
-    explicit FormSouSuoPaiXu(QWidget* parent);
+    FormSouSuoPaiXu(OpenBank& bank, QWidget* parent);
     void Form_Load();
+
+    OpenBank& m_bank;
 };
 
 } // namespace quor

@@ -95,18 +95,18 @@ QFont rowFont()
 } // namespace
 
 // A NULL has no text to show and is left out.
-void frmquer::fillValueList(QListWidget* list, const QString& sql, const QVariantList& values)
+void frmquer::fillValueList(OpenBank& bank, QListWidget* list, const QString& sql, const QVariantList& values)
 {
     list->clear();
     QStringList items;
-    for (const QVariant& v : CurrentBank().DBCn.column(sql, values)) {
+    for (const QVariant& v : bank.DBCn.column(sql, values)) {
         if (!v.isNull())
             items << v.toString();
     }
     list->addItems(items);
 }
 
-frmquer::frmquer(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
+frmquer::frmquer(OpenBank& bank, Kind kind, QWidget* parent) : QWidget(parent), m_bank(bank), m_kind(kind)
 {
     setWindowTitle(kind == Kind::Questions ? QStringLiteral("试题查询") : QStringLiteral("试卷查询"));
     setObjectName(kind == Kind::Questions ? QStringLiteral("frmquer") : QStringLiteral("frmquerSJK"));
@@ -115,30 +115,30 @@ frmquer::frmquer(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
     Form_Load();
 }
 
-frmquerSJK::frmquerSJK(QWidget* parent) : frmquer(Kind::Papers, parent) {}
+frmquerSJK::frmquerSJK(OpenBank& bank, QWidget* parent) : frmquer(bank, Kind::Papers, parent) {}
 
 namespace {
 template <class W>
-W& defaultInstance(QPointer<W>& slot)
+W& defaultInstance(OpenBank& bank, QPointer<W>& slot)
 {
     if (!slot) {
-        slot = new W;
+        slot = new W(bank);
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, slot.data(), &QObject::deleteLater);
     }
     return *slot;
 }
 } // namespace
 
-frmquer& frmquer::instance()
+frmquer& frmquer::instance(OpenBank& bank)
 {
     static QPointer<frmquer> window;
-    return defaultInstance(window);
+    return defaultInstance(bank, window);
 }
 
-frmquerSJK& frmquerSJK::instance()
+frmquerSJK& frmquerSJK::instance(OpenBank& bank)
 {
     static QPointer<frmquerSJK> window;
-    return defaultInstance(window);
+    return defaultInstance(bank, window);
 }
 
 QString frmquer::tableName() const
@@ -148,7 +148,7 @@ QString frmquer::tableName() const
 
 db::Recordset& frmquer::resultSet() const
 {
-    return m_kind == Kind::Questions ? CurrentBank().rsList : CurrentBank().rsSjk;
+    return m_kind == Kind::Questions ? m_bank.rsList : m_bank.rsSjk;
 }
 
 QString frmquer::procedure(const char* declaration) const
@@ -156,14 +156,14 @@ QString frmquer::procedure(const char* declaration) const
     return QString::fromUtf8(declaration) + QLatin1Char('/') + objectName();
 }
 
-QString frmquer::openBank()
+QString frmquer::openBank(OpenBank& bank)
 {
-    return CurrentBank().DBCn.isOpen() ? CurrentBank().DBCn.path() : QString();
+    return bank.DBCn.isOpen() ? bank.DBCn.path() : QString();
 }
 
 void frmquer::ReloadIfBankChanged()
 {
-    if (openBank() != m_loadedBank)
+    if (openBank(m_bank) != m_loadedBank)
         Form_Load();
 }
 
@@ -249,7 +249,7 @@ void frmquer::Form_Load()
     }
     // Loads what the open bank holds; with none the rows stay unnamed and the lists empty, and the
     // next showing or run after a bank opened loads them.
-    m_loadedBank = openBank();
+    m_loadedBank = openBank(m_bank);
     m_table = {};
     for (int k = 0; k < ConditionRowCount; ++k) {
         Label1[k]->clear();
@@ -268,12 +268,12 @@ void frmquer::loadFromBank()
     ErrorScope::run(procedure("Private Sub Form_Load()"), [&](ErrorScope& s) {
         s.step([&] { fillFieldNames(); });
         for (const LoadedList& l : kLoadedLists)
-            s.step([&] { fillValueList(List1[l.row], QString::fromUtf8(l.sql), {}); });
+            s.step([&] { fillValueList(m_bank, List1[l.row], QString::fromUtf8(l.sql), {}); });
         s.step([&] {
             QStringList names;
             for (const QLabel* label : std::as_const(Label1))
                 names << label->text();
-            m_table = CheckedConditionTable(CurrentBank().DBCn, tableName(), names);
+            m_table = CheckedConditionTable(m_bank.DBCn, tableName(), names);
         });
     });
 }
@@ -281,8 +281,8 @@ void frmquer::loadFromBank()
 // Both windows name their rows by the question table's fields, in column order.
 void frmquer::fillFieldNames()
 {
-    CurrentBank().DBCn.checkedTable(QStringLiteral("timu"));
-    const QStringList names = TimuFields(CurrentBank().DBCn);
+    m_bank.DBCn.checkedTable(QStringLiteral("timu"));
+    const QStringList names = TimuFields(m_bank.DBCn);
     for (int k = 0; k < ConditionRowCount && k < names.size(); ++k)
         Label1[k]->setText(names[k]);
 }

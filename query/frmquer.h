@@ -6,11 +6,12 @@
 //
 // Each has one instance for the program's run, made and loaded (from the open bank) on first use;
 // closing it only hides it, so its conditions stay as the user left them:
-//     frmquer::instance().ShowQuery();      // the main window's query command
-//     frmquerSJK::instance().ShowQuery();   // the original-paper library's query command
+//     frmquer::instance(bank).ShowQuery();      // the main window's query command
+//     frmquerSJK::instance(bank).ShowQuery();   // the original-paper library's query command
 // A run hands its list to the receiver in queryHooks() (showQuestionList / showPaperList).
 //
 // Geometry is worked out in twips, as the layout rules state it, and placed by hand.
+#include "core/bank/OpenBank.h"
 #include "query/ConditionSql.h"
 
 #include <QList>
@@ -38,10 +39,10 @@ public:
     enum class Kind { Questions, Papers };
 
     // A question window, loaded from the open bank (DBCn).
-    explicit frmquer(QWidget* parent = nullptr) : frmquer(Kind::Questions, parent) {}
+    explicit frmquer(OpenBank& bank, QWidget* parent = nullptr) : frmquer(bank, Kind::Questions, parent) {}
 
     // The program's question window, made and loaded on first use.
-    static frmquer& instance();
+    static frmquer& instance(OpenBank& bank);
 
     // Shows the window modeless (restored when minimized, centred on the screen the first time),
     // in front and with the focus.
@@ -112,7 +113,7 @@ public:
     int CurListRow = 0;
 
 protected:
-    frmquer(Kind kind, QWidget* parent);
+    frmquer(OpenBank& bank, Kind kind, QWidget* parent);
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -121,16 +122,17 @@ private:
     void buildControls();
     void loadFromBank();
     // The open bank's path; empty while none is open.
-    static QString openBank();
+    static QString openBank(OpenBank& bank);
     void fillFieldNames();
     // Fills a value list with the first column of a query's rows, in order.
-    static void fillValueList(QListWidget* list, const QString& sql, const QVariantList& values);
+    static void fillValueList(OpenBank& bank, QListWidget* list, const QString& sql, const QVariantList& values);
     void fillSectionList();
     void layoutRows();
     void layoutWindow();
     void deliverResult();
     QString procedure(const char* declaration) const;
 
+    OpenBank& m_bank;
     Kind m_kind;
     ConditionTable m_table;
     QString m_loadedBank; // the bank the rows were loaded from; empty: none
@@ -144,10 +146,10 @@ class frmquerSJK : public frmquer {
     Q_OBJECT
 public:
     // A paper window, loaded from the open bank (DBCn).
-    explicit frmquerSJK(QWidget* parent = nullptr);
+    explicit frmquerSJK(OpenBank& bank, QWidget* parent = nullptr);
 
     // The program's paper window, made and loaded on first use.
-    static frmquerSJK& instance();
+    static frmquerSJK& instance(OpenBank& bank);
 };
 
 } // namespace quor

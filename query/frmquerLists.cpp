@@ -44,7 +44,7 @@ void frmquer::fillSectionList()
     QVariantList values;
     for (const QString& c : chapters)
         values << c;
-    fillValueList(List1[3], sql, values);
+    fillValueList(m_bank, List1[3], sql, values);
 }
 
 void frmquer::TextCX_MouseUp(int index)
@@ -53,7 +53,7 @@ void frmquer::TextCX_MouseUp(int index)
     CurListRow = index;
     ReloadIfBankChanged();
     if (!opensNoList(index)) {
-        if (index == 3 && CurrentBank().DBCn.isOpen())
+        if (index == 3 && m_bank.DBCn.isOpen())
             ui::ErrorScope::run(procedure("Private Sub TextCX_MouseUp(Index As Integer)"), [&] { fillSectionList(); });
         QListWidget* list = List1[index];
         const QRect box = TextCX[index]->geometry();
@@ -103,7 +103,7 @@ void frmquer::List1_MouseUp(int index, Qt::MouseButton button)
 
 void frmquer::Command2_Click()
 {
-    FormSouSuoPaiXu::showDialog(nullptr);
+    FormSouSuoPaiXu::showDialog(m_bank, nullptr);
 }
 
 void frmquer::Command3_Click()

@@ -78,7 +78,7 @@ void frmquer::Check4_Click()
 
 void frmquer::Command1_Click()
 {
-    if (CurrentBank().DBCn.isOpen() && openBank() != m_loadedBank) {
+    if (m_bank.DBCn.isOpen() && openBank(m_bank) != m_loadedBank) {
         // Loaded before this bank: the rows may name fields it lacks. The statement is built anew.
         Form_Load();
         sqlCMD();
@@ -98,7 +98,7 @@ void frmquer::Command1_Click()
                 throw Error(m_built.error);
             statement = m_built.query;
         } else {
-            changesData = !CurrentBank().DBCn.isQuery(boxText); // prepared only; more than one statement is refused
+            changesData = !m_bank.DBCn.isQuery(boxText); // prepared only; more than one statement is refused
             statement = db::Query(boxText);
         }
         ready = true;
@@ -115,7 +115,7 @@ void frmquer::Command1_Click()
     int changed = -1;
     ErrorScope::run(proc, [&](ErrorScope& s) {
         s.step([&] { CloseRS(rs); });
-        s.step([&] { changed = rs.open(CurrentBank().DBCn, statement); });
+        s.step([&] { changed = rs.open(m_bank.DBCn, statement); });
     });
     if (!rs.isOpen()) {
         if (changed >= 0)

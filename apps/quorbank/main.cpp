@@ -29,7 +29,7 @@ namespace {
 // The bank's main window: the arguments joined by one space name the bank to open.
 QWidget* showMainWindow()
 {
-    auto* window = new quor::Formmain;
+    auto* window = new quor::Formmain(quor::CurrentBank());
     quor::wireMainWindow(window);
     window->show();
     QStringList args = QCoreApplication::arguments();

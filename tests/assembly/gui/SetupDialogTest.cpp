@@ -515,7 +515,7 @@ protected:
     void SetUp() override
     {
         Structure::SetUp();
-        w = std::make_unique<Formmain>(false);
+        w = std::make_unique<Formmain>(CurrentBank(), false);
     }
     void TearDown() override
     {

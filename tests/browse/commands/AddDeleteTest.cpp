@@ -140,7 +140,7 @@ protected:
 
     test::FixtureStoreBank bank; // rows without documents: the preview fetches nothing
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{false};
+    Formmain w{CurrentBank(), false};
     int selDaTi = -1;
     int treeRebuilds = 0;
     QStringList notices;

@@ -84,7 +84,7 @@ protected:
             db.open(bank->path());
             fill(db);
         }
-        w = std::make_unique<Formmain>(false);
+        w = std::make_unique<Formmain>(CurrentBank(), false);
         w->resize(1400, 900);
         w->show();
         w->Form_Load(bank->path());

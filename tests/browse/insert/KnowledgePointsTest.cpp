@@ -53,7 +53,7 @@ protected:
     }
 
     test::FixtureBank bank;
-    Formmain w{false};
+    Formmain w{CurrentBank(), false};
 };
 
 struct Case {

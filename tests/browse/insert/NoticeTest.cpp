@@ -86,7 +86,7 @@ TEST_F(Notice, GoesAwayByItselfAfterTwoSeconds)
 
 TEST_F(Notice, TheMainWindowsNoticeHookShowsIt)
 {
-    Formmain w(false);
+    Formmain w(CurrentBank(), false);
     w.show();
     ASSERT_TRUE(w.Notice);
     w.Notice(QStringLiteral("题目 3 已加入到投影"));

@@ -92,7 +92,7 @@ protected:
     }
 
     test::FixtureStoreBank bank;
-    Formmain w{false};
+    Formmain w{CurrentBank(), false};
     qint64 oldId = 0, newId = 0, inPaper = 0;
     int focused = 0;
     int shownRow = -1;

@@ -59,7 +59,7 @@ protected:
         CurrentBank().DBCn.close();
 
         UserDocUnsaved = false;
-        w = std::make_unique<Formmain>(false);
+        w = std::make_unique<Formmain>(CurrentBank(), false);
         w->Form_Load(bank.path());
         setNumbering(1, QStringLiteral("1,***"));
         setInformation(0, QStringLiteral("1,17,1,-1,-1"));

@@ -71,7 +71,7 @@ protected:
 
     test::FixtureStoreBank bank;
     ui::ScriptedMessageBoxes boxes; // no box may show
-    Formmain w{true};
+    Formmain w{CurrentBank(), true};
     qint64 withDocs = 0, withText = 0, damaged = 0;
 };
 

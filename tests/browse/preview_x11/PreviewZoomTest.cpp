@@ -61,7 +61,7 @@ TEST(PreviewZoom, AGrownWindowShowsTheWholeWidthOfTheText)
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), officePage());
 
     ui::ScriptedMessageBoxes boxes; // no box may show
-    Formmain w{true};
+    Formmain w{CurrentBank(), true};
     w.resize(1000, 700);
     w.move(0, 0);
     w.show();

@@ -119,7 +119,7 @@ protected:
 
     test::FixtureStoreBank bank; // rows without documents: the preview fetches nothing
     ui::ScriptedMessageBoxes boxes; // no box may show
-    Formmain w{false};
+    Formmain w{CurrentBank(), false};
 };
 
 TEST_F(BrowseTrees, ChapterTreeListsEditionsChaptersAndSections)

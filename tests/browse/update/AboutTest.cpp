@@ -53,7 +53,7 @@ void type(QWidget& w, const QString& letters, Qt::KeyboardModifiers modifiers = 
 TEST(AboutTest, ShowsTheVersionAndTheOpenBank)
 {
     CurrentBank().BankName = QStringLiteral("初中物理题库");
-    frmAbout box;
+    frmAbout box(CurrentBank());
     EXPECT_EQ(box.windowTitle(), QStringLiteral("关于 quorbank"));
     EXPECT_EQ(box.Label1->text(), QStringLiteral("软件版本：  V1.20\n\n当前题库：  初中物理题库"));
     EXPECT_EQ(box.Image1->pixmap().size(), QSize(256, 256));
@@ -62,7 +62,7 @@ TEST(AboutTest, ShowsTheVersionAndTheOpenBank)
 TEST(AboutTest, TheMenuCommandShowsTheBoxModal)
 {
     CurrentBank().BankName = QStringLiteral("示例题库");
-    Formmain w(false);
+    Formmain w(CurrentBank(), false);
     ModalCatcher catcher;
     ASSERT_TRUE(w.Mabout->isEnabled());
     w.Mabout->trigger();
@@ -101,7 +101,7 @@ TEST(AboutTest, TheHiddenSequenceShowsTheCredits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frmAbout box;
+        frmAbout box(CurrentBank());
         box.show();
         ModalCatcher catcher;
         c.typing(box);

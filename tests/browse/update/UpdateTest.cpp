@@ -78,7 +78,7 @@ protected:
     // Starts the window on bank and waits until the version check has had its answer (or none).
     Formmain& start(const FixtureStoreBank& bank)
     {
-        window = std::make_unique<Formmain>(false);
+        window = std::make_unique<Formmain>(CurrentBank(), false);
         window->OpenUpdatePage = [this](const QString& address) {
             opened << address;
             return true;

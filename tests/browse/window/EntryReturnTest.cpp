@@ -19,7 +19,7 @@ TEST(FormmainEntryWindows, TheWindowTheyMinimisedComesBackAsItWas)
     entryLinks().ShowFormDRSJ = [&] { shown << QStringLiteral("import"); };
     entryLinks().ShowFormLRTK = [&] { shown << QStringLiteral("entry"); };
     {
-        Formmain w(false);
+        Formmain w(CurrentBank(), false);
         w.resize(800, 600);
         for (bool maximised : {false, true}) {
             if (maximised)

@@ -72,7 +72,7 @@ protected:
 
     Formmain& newWindow()
     {
-        window = std::make_unique<Formmain>(false);
+        window = std::make_unique<Formmain>(CurrentBank(), false);
         window->resize(800, 600);
         return *window;
     }

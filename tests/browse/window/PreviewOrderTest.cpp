@@ -44,7 +44,7 @@ protected:
 
     test::FixtureStoreBank bank;
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{false};
+    Formmain w{CurrentBank(), false};
 };
 
 TEST_F(PreviewOrder, TheGridIsFilledFirstAndTheNewestChangeIsPreviewed)

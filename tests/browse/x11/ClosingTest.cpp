@@ -106,7 +106,7 @@ protected:
 
     QTemporaryDir dir;
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{false};
+    Formmain w{CurrentBank(), false};
     office::WordDoc exported, own, saved, hidden;
     QString ownFile;
 };

@@ -68,7 +68,7 @@ protected:
 
     test::FixtureStoreBank bank;
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{true};
+    Formmain w{CurrentBank(), true};
     qint64 first = 0, second = 0;
 };
 

@@ -84,7 +84,7 @@ protected:
 
     test::FixtureStoreBank bank;
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{true};
+    Formmain w{CurrentBank(), true};
     qint64 id = 0;
     QString gridQuestion;
 };

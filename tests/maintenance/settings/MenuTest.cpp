@@ -14,7 +14,7 @@ TEST(SettingsMenu, IsEnabledAndRefusesWithoutABank)
 {
     resetProgramFolder();
     closeBank();
-    Formmain window(false);
+    Formmain window(CurrentBank(), false);
     ASSERT_TRUE(window.fTKWH->isEnabled());
     ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
     window.fTKWH->trigger();

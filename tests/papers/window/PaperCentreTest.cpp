@@ -338,7 +338,7 @@ TEST_F(PaperCentre, ReplacingADeletedRowRewritesThatRowNotTheHeader)
 TEST_F(PaperCentre, TheMainWindowReplacesThroughTheLink)
 {
     wirePaperCentreLink(*w);
-    Formmain main{false};
+    Formmain main{CurrentBank(), false};
     main.Form_Load(b.bank.path());
     ASSERT_TRUE(w->LoadAssembledPaper(kPaperName));
     // Row 3 picked in the paper centre; q[5] selected in the main window.
@@ -615,7 +615,7 @@ TEST(PaperMenuItems, AreLiveOnlyWithTheirHooks)
     paperLinks() = {};
     paperLinks().ShowPaperCentre = [&] { ++centre; };
     {
-        Formmain main{false};
+        Formmain main{CurrentBank(), false};
         EXPECT_TRUE(main.mzCenter->isEnabled());
         EXPECT_FALSE(main.msToDoc->isEnabled());
         main.mzCenter->trigger();
@@ -623,7 +623,7 @@ TEST(PaperMenuItems, AreLiveOnlyWithTheirHooks)
     }
     paperLinks().ShowExportToWord = [&] { ++exported; };
     {
-        Formmain main{false};
+        Formmain main{CurrentBank(), false};
         EXPECT_TRUE(main.msToDoc->isEnabled());
         main.msToDoc->trigger();
         EXPECT_EQ(exported, 1);

@@ -38,7 +38,7 @@ protected:
     }
     FormSZ& open()
     {
-        dlg = std::make_unique<FormSZ>();
+        dlg = std::make_unique<FormSZ>(CurrentBank());
         dlg->show();
         QApplication::processEvents();
         return *dlg;

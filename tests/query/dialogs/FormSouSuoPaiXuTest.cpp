@@ -23,7 +23,7 @@ protected:
         delete FormSouSuoPaiXu::instance();
         DialogsTest::TearDown();
     }
-    static FormSouSuoPaiXu& open() { return *FormSouSuoPaiXu::showDialog(nullptr); }
+    static FormSouSuoPaiXu& open() { return *FormSouSuoPaiXu::showDialog(CurrentBank(), nullptr); }
     static void closeAndReopenLater(FormSouSuoPaiXu& dlg)
     {
         dlg.Command1->click();

@@ -21,7 +21,7 @@ using MainGridTest = test::DialogsTest;
 
 TEST_F(MainGridTest, AppliedSettingsRelayTheMainGrid)
 {
-    Formmain main(false);
+    Formmain main(CurrentBank(), false);
     FlexGrid& mainGrid = *main.MSFlexGrid1;
     mainGrid.setCols(int(CurrentBank().FieldNames.size()));
     for (int c = 0; c < mainGrid.cols(); ++c)
@@ -35,7 +35,7 @@ TEST_F(MainGridTest, AppliedSettingsRelayTheMainGrid)
     ASSERT_EQ(mainGrid.colWidth(1), 0);
     ASSERT_EQ(mainGrid.colWidth(7), 6540);
 
-    FormSZ d;
+    FormSZ d(CurrentBank());
     d.show();
     QApplication::processEvents();
     FlexGrid& g = *d.MSFlexGrid1;

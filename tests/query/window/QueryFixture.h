@@ -80,13 +80,13 @@ protected:
     frmquer& questionWindow()
     {
         if (!questions)
-            questions = std::make_unique<frmquer>();
+            questions = std::make_unique<frmquer>(CurrentBank());
         return *questions;
     }
     frmquer& paperWindow()
     {
         if (!papers)
-            papers = std::make_unique<frmquerSJK>();
+            papers = std::make_unique<frmquerSJK>(CurrentBank());
         return *papers;
     }
 
