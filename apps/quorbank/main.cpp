@@ -51,9 +51,9 @@ int main(int argc, char** argv)
     quor::keepWindowsOnScreen();
 
     quor::ShowMainWindow = &showMainWindow;
-    quor::entryLinks().ShowFormDRSJ = [] { quor::entry::FormDRSJ::showNew(); };
-    quor::entryLinks().ShowFormLuRuShiJuan = [] { quor::entry::FormLuRuShiJuan::showNew(); };
-    quor::entryLinks().ShowFormLRTK = [] { quor::entry::FormLRTK::showWindow(); };
+    quor::entryLinks().ShowFormDRSJ = [] { quor::entry::FormDRSJ::showNew(quor::CurrentBank()); };
+    quor::entryLinks().ShowFormLuRuShiJuan = [] { quor::entry::FormLuRuShiJuan::showNew(quor::CurrentBank()); };
+    quor::entryLinks().ShowFormLRTK = [] { quor::entry::FormLRTK::showWindow(quor::CurrentBank()); };
     quor::wirePaperLinks();
     quor::paperLibraryLink().show = [] { quor::FormSJK::instance().showLibrary(); };
     {
