@@ -63,11 +63,11 @@ int main(int argc, char** argv)
         links.SelDaTi = &quor::StructureSelDaTi;
         links.ShowSJXX = &quor::StructureShowSJXX;
         links.ShowStructureWindow = &quor::ShowStructureWindow;
-        links.ShowOpenWPT = [] { quor::exchange::FormOpenWPT::showModal(); };
+        links.ShowOpenWPT = [] { quor::exchange::FormOpenWPT::showModal(quor::CurrentBank()); };
     }
-    quor::exchangeLinks().ShowWPT = [] { quor::exchange::FormWPT::showWindow(); };
-    quor::exchangeLinks().ShowDaoChu = &quor::exchange::ShowDaoChu;
-    quor::exchangeLinks().ShowDaoRu = &quor::exchange::ShowDaoRu;
+    quor::exchangeLinks().ShowWPT = [] { quor::exchange::FormWPT::showWindow(quor::CurrentBank()); };
+    quor::exchangeLinks().ShowDaoChu = [] { quor::exchange::ShowDaoChu(quor::CurrentBank()); };
+    quor::exchangeLinks().ShowDaoRu = [] { quor::exchange::ShowDaoRu(quor::CurrentBank()); };
     quor::AFormLOGO splash;
     if (!splash.Form_Load())
         return 0;
