@@ -78,7 +78,7 @@ void BM_FolderImportAll(benchmark::State& state)
             return;
         }
         CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
-        entry::FormLuRuShiJuan window;
+        entry::FormLuRuShiJuan window(CurrentBank());
 
         QElapsedTimer t;
         t.start();

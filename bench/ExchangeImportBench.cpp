@@ -110,8 +110,9 @@ bool makePackage(const QTemporaryDir& root, const QString& bank, const QString& 
         info.KMID = qint16(CurrentBank().DatCdxHead.subjectId);
         info.KMCode = exchange::kmCodeOf(QStringLiteral("GZWL"));
         info.WeiYiBZ = exchange::newWeiYiBZ(info.KMCode);
-        const auto r = exchange::ExportPackage(package, QDir(AppDir).filePath(exchange::kPackageTemplate), info,
-                                               QStringLiteral("高中物理"), &CurrentBank().rsList, &CurrentBank().rsSjk);
+        const auto r =
+            exchange::ExportPackage(CurrentBank(), package, QDir(AppDir).filePath(exchange::kPackageTemplate), info,
+                                    QStringLiteral("高中物理"), &CurrentBank().rsList, &CurrentBank().rsSjk);
         std::printf("package: %d questions, %d papers, %.1f MB\n", r.questions, r.papers,
                     QFileInfo(package).size() / 1e6);
     } catch (const Error& e) {
@@ -143,7 +144,7 @@ double importOnce(const QString& path, const QString& package)
             return -1;
         }
         g_check.push_back(msSince(t));
-        done = exchange::UpdateTK(pkg, info, true, false);
+        done = exchange::UpdateTK(CurrentBank(), pkg, info, true, false);
     } catch (const Error& e) {
         std::fprintf(stderr, "import failed: %s\n", qPrintable(e.text()));
     }

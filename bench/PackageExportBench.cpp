@@ -125,7 +125,7 @@ void BM_PackageExport1000(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const auto r = exchange::ExportPackage(target, os::appDir() + exchange::kPackageTemplate, info,
+        const auto r = exchange::ExportPackage(CurrentBank(), target, os::appDir() + exchange::kPackageTemplate, info,
                                                QStringLiteral("高中物理"), &CurrentBank().rsList, nullptr);
         samples()["export"].push_back(bench::msSince(t));
         if (r.questions != kQuestions) {

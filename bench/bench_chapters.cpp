@@ -116,7 +116,7 @@ bool prepare()
     CurrentBank().DBCn.close();
     QFile::copy(S->bank, S->pristine);
     CurrentBank().DBCn.open(S->bank);
-    S->exportRows = ChapterExportRows();
+    S->exportRows = ChapterExportRows(CurrentBank());
     QList<QVariantList> add, change, back;
     for (int i = 0; i < kRows; ++i) {
         const QString c = QStringLiteral("批量章%1").arg(i);
@@ -136,7 +136,7 @@ void BM_Export(benchmark::State& state, const char* ext)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        ExportChapters(path, ChapterExportRows());
+        ExportChapters(path, ChapterExportRows(CurrentBank()));
         record(ext[3] ? "export_xlsx" : "export_xls", t.nsecsElapsed() / 1e6);
     }
     state.counters["rows"] = double(S->exportRows.size());
@@ -169,7 +169,7 @@ void BM_BatchAdd(benchmark::State& state)
         office::SheetDoc book = office::SheetDoc::open(S->addBook, false);
         const QList<QStringList> rows = ReadChapterRows(book, 3);
         book.close();
-        BatchAddChapters(rows);
+        BatchAddChapters(CurrentBank(), rows);
         record("batch_add", t.nsecsElapsed() / 1e6);
         state.PauseTiming();
         CurrentBank().DBCn.execute(QStringLiteral("delete from 章节 where 教材版本='新增版'"));
@@ -206,10 +206,10 @@ void BM_BatchChange(benchmark::State& state)
         QElapsedTimer db;
         db.start();
         const double cpu = threadCpuMs();
-        const BatchChangePlan plan = PlanBatchChange(rows);
+        const BatchChangePlan plan = PlanBatchChange(CurrentBank(), rows);
         record("batch_change_plan", db.nsecsElapsed() / 1e6);
         state.counters["questions"] = plan.questions;
-        BatchChangeChapters(rows);
+        BatchChangeChapters(CurrentBank(), rows);
         record("batch_change_db", db.nsecsElapsed() / 1e6);
         record("batch_change_db_cpu", threadCpuMs() - cpu);
         record("batch_change", t.nsecsElapsed() / 1e6);
@@ -233,7 +233,7 @@ void BM_DeleteQuestions(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const int n = DeleteQuestionSet(QuestionIdsCondition(S->ids));
+        const int n = DeleteQuestionSet(CurrentBank(), QuestionIdsCondition(S->ids));
         record("delete", t.nsecsElapsed() / 1e6);
         state.counters["deleted"] = n;
     }
@@ -267,7 +267,7 @@ void BM_UsageCount(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        benchmark::DoNotOptimize(QuestionsInUse(QuestionIdsCondition(S->ids)));
+        benchmark::DoNotOptimize(QuestionsInUse(CurrentBank(), QuestionIdsCondition(S->ids)));
         record("usage", t.nsecsElapsed() / 1e6);
     }
 }

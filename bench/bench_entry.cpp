@@ -115,7 +115,7 @@ void storeRowsUnchecked(entry::EntryStore& st, const office::WordDoc& doc)
         if (entry::cutRowFrom(st.panes, grid, i, doc) != entry::CutOutcome::Cut)
             throw Error(QStringLiteral("row %1 was not cut").arg(i));
         st.shown = entry::PaneMark::of(st.panes, i);
-        entry::storeRowFromPanes(st.panes, grid, i);
+        entry::storeRowFromPanes(CurrentBank(), st.panes, grid, i);
         st.shown = entry::PaneMark::of(st.panes, i);
     }
 }
@@ -149,7 +149,7 @@ double storePass(const Import& im, bool checked)
     t.start();
     entry::BatchResult r;
     if (checked) {
-        r = entry::storeAllRows(st, rebuilt);
+        r = entry::storeAllRows(CurrentBank(), st, rebuilt);
     } else {
         storeRowsUnchecked(st, im.doc);
         r.stored = grid.rows() - 1;
@@ -283,7 +283,7 @@ void BM_EntryRowChange(benchmark::State& state)
         CurrentBank().FieldNames = TimuFields(db);
     }
     entry::TiMuFX() = im->list;
-    entry::FormLRTK& w = entry::FormLRTK::instance();
+    entry::FormLRTK& w = entry::FormLRTK::instance(CurrentBank());
     w.show();
     Boxes boxes;
     w.ShowTMXX(im->doc);

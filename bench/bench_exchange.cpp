@@ -207,8 +207,9 @@ int main(int argc, char** argv)
             mainWindow->DocPreview->setBars(false);
         }
         mainWindow->GUIinit();
-        auto centre = std::make_unique<exchange::FormWPT>(x11 ? exchange::FormWPT::Panes::Embedded
-                                                               : exchange::FormWPT::Panes::None);
+        auto centre = std::make_unique<exchange::FormWPT>(CurrentBank(),
+                                                          x11 ? exchange::FormWPT::Panes::Embedded
+                                                              : exchange::FormWPT::Panes::None);
         g_centre = centre.get();
         centre->resize(1200, 800);
         centre->showCentre();

@@ -146,15 +146,15 @@ bool compactionRound(int round)
         CompactStepHook = at;
         ReplaceStepHook = at;
     }
-    const CompactionCheck check = CheckCompaction();
+    const CompactionCheck check = CheckCompaction(CurrentBank());
     g_ms["check_pass"].push_back(msSince(t));
-    if (!CompactionRefusal(check).isEmpty()) {
-        std::fprintf(stderr, "refused: %s\n", qPrintable(CompactionRefusal(check)));
+    if (!CompactionRefusal(CurrentBank(), check).isEmpty()) {
+        std::fprintf(stderr, "refused: %s\n", qPrintable(CompactionRefusal(CurrentBank(), check)));
         return false;
     }
     CompactionResult r;
     try {
-        r = CompactBank(check, release, {}, [&] {
+        r = CompactBank(CurrentBank(), check, release, {}, [&] {
             g_ms["compaction_done"].push_back(msSince(t));
             if (round == 0)
                 std::printf("  %8.0f ms  done shown\n", g_ms["compaction_done"].back());
@@ -186,10 +186,10 @@ bool compactionRound(int round)
             }
         }
         const qint64 before = bytesOf(bankDir);
-        const CompactionCheck again = CheckCompaction();
+        const CompactionCheck again = CheckCompaction(CurrentBank());
         QElapsedTimer t2;
         t2.start();
-        const CompactionResult r2 = CompactBank(again, release);
+        const CompactionResult r2 = CompactBank(CurrentBank(), again, release);
         const double ms = msSince(t2);
         g_value["resaved_before"] = double(before);
         g_value["resaved_after"] = double(r2.bytesAfter);
@@ -232,7 +232,7 @@ void deleteRound(int round)
         const QList<qint64> ids = scatteredIds(10000, round);
         QElapsedTimer t;
         t.start();
-        DeleteQuestionSet(QuestionIdsCondition(ids));
+        DeleteQuestionSet(CurrentBank(), QuestionIdsCondition(ids));
         g_ms["delete_routine"].push_back(msSince(t));
     }
     {
@@ -275,7 +275,7 @@ void usageRounds()
         const QList<qint64> ids = scatteredIds(10000, 100 + round);
         QElapsedTimer t;
         t.start();
-        const qint64 used = QuestionsInUse(QuestionIdsCondition(ids));
+        const qint64 used = QuestionsInUse(CurrentBank(), QuestionIdsCondition(ids));
         g_ms["usage_count"].push_back(msSince(t));
         g_value["usage_found"] = double(used);
     }
@@ -338,7 +338,7 @@ int duplicatesOnly()
     for (int round = 0; round < 3; ++round) {
         g_ms["dup_read"].push_back(plainRead(QStringLiteral("select 库编号, 题目文本 from timu order by 库编号")));
         g_ms["dup_read_all"].push_back(plainRead(QStringLiteral("select * from timu order by 库编号")));
-        frmJCCT w;
+        frmJCCT w(CurrentBank());
         QElapsedTimer t;
         t.start();
         w.Command1_Click();
@@ -417,7 +417,7 @@ void newBankRounds()
         request.name = QStringLiteral("基准");
         request.subjectId = 22;
         request.workbook = ReadBankWorkbook(book);
-        BuildNewBank(request, templatePath, {});
+        BuildNewBank(CurrentBank(), request, templatePath, {});
         g_ms["newbank"].push_back(msSince(t));
     }
 }

@@ -143,7 +143,7 @@ const QString& samplePaper()
 entry::FormDRSJ& importWindow()
 {
     static entry::FormDRSJ* w = [] {
-        auto* f = new entry::FormDRSJ;
+        auto* f = new entry::FormDRSJ(CurrentBank());
         f->show();
         QApplication::processEvents();
         return f;

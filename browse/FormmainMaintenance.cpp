@@ -82,13 +82,13 @@ void Formmain::ShowNoBank()
 
 void Formmain::fNewDB_Click()
 {
-    frmXinJianTiKu dialog(this);
+    frmXinJianTiKu dialog(CurrentBank(), this);
     dialog.exec();
 }
 
 void Formmain::fPackDB_Click()
 {
-    FormPKG dialog(this);
+    FormPKG dialog(CurrentBank(), this);
     dialog.exec();
 }
 
@@ -96,7 +96,7 @@ void Formmain::msJCCT_Click()
 {
     static QPointer<frmJCCT> window;
     if (!window)
-        window = new frmJCCT(this);
+        window = new frmJCCT(CurrentBank(), this);
     window->show();
     window->raise();
 }

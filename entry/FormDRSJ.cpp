@@ -42,7 +42,7 @@ split::TiMuFX& TiMuFX()
     return list;
 }
 
-FormDRSJ::FormDRSJ(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint)
+FormDRSJ::FormDRSJ(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_bank(bank)
 {
     setObjectName(kForm);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -70,7 +70,7 @@ FormDRSJ::FormDRSJ(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStays
     connect(mTishi, &QAction::triggered, this, &FormDRSJ::mTishi_Click);
     connect(makeShiJuan, &QAction::triggered, this, &FormDRSJ::makeShiJuan_Click);
     connect(mSZXX, &QAction::triggered, this, [this] {
-        FormDRSJ_SZ_GG_XX dlg(this);
+        FormDRSJ_SZ_GG_XX dlg(m_bank, this);
         dlg.exec();
     });
     connect(MSFlexGrid1, &ui::FlexGrid::mouseUp, this, [this] { MSFlexGrid1_MouseUp(); });
@@ -99,11 +99,11 @@ FormDRSJ::~FormDRSJ()
 
 FormDRSJ* FormDRSJ::current() { return currentWindow().data(); }
 
-FormDRSJ* FormDRSJ::showNew()
+FormDRSJ* FormDRSJ::showNew(OpenBank& bank)
 {
     FormDRSJ* w = current();
     if (!w)
-        w = new FormDRSJ;
+        w = new FormDRSJ(bank);
     // It may have minimised itself for the entry window.
     bringBack(w);
     return w;
@@ -151,9 +151,9 @@ void FormDRSJ::mKsLr_Click()
             && ui::MsgBox(kNotStoredQuestion, ui::Buttons::OkCancel, ui::Icon::None, kNotStoredTitle) != ui::Answer::Ok)
             return;
         showMinimized();
-        FormLRTK& lrtk = FormLRTK::instance();
+        FormLRTK& lrtk = FormLRTK::instance(m_bank);
         lrtk.ShowTMXX(pane().document());
-        FormLRTK::showWindow();
+        FormLRTK::showWindow(m_bank);
     });
 }
 

@@ -2,6 +2,7 @@
 // "导入试卷": quorbank's paper import window, a small tool window kept above the import document's
 // maximised window. Opens a Word paper into the import document, analyses it, converts answer keys and
 // builds a paper and its answers from what it found.
+#include "core/bank/OpenBank.h"
 #include "entry/import/ImportDocWindow.h"
 #include "entry/split/SplitItem.h"
 #include "platform/office/WordDoc.h"
@@ -24,13 +25,13 @@ class FormDRSJ : public QWidget {
     Q_OBJECT
 public:
     // Form_Load: a new import document in its own window, then this window above it.
-    explicit FormDRSJ(QWidget* parent = nullptr);
+    explicit FormDRSJ(OpenBank& bank, QWidget* parent = nullptr);
     ~FormDRSJ() override;
 
     // The window the main window opened last (nullptr before).
     static FormDRSJ* current();
     // Shows the window (loading it anew when it was closed), as "自动录入新题" does.
-    static FormDRSJ* showNew();
+    static FormDRSJ* showNew(OpenBank& bank);
 
     ImportDocWindow& docWindow() const { return *m_docWindow; }
     office::DocPane& pane() const { return m_docWindow->pane(); }
@@ -72,6 +73,7 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    OpenBank& m_bank;
     ImportDocWindow* m_docWindow = nullptr;
 };
 

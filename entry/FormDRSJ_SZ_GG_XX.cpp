@@ -154,7 +154,7 @@ void applyGgxx(split::TiMuFX& list, const GGXXType& rows, const std::array<bool,
     }
 }
 
-FormDRSJ_SZ_GG_XX::FormDRSJ_SZ_GG_XX(QWidget* parent) : QDialog(parent)
+FormDRSJ_SZ_GG_XX::FormDRSJ_SZ_GG_XX(OpenBank& bank, QWidget* parent) : QDialog(parent), m_bank(bank)
 {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("设置录入题目的公共信息"));
@@ -171,7 +171,7 @@ FormDRSJ_SZ_GG_XX::FormDRSJ_SZ_GG_XX(QWidget* parent) : QDialog(parent)
     layout->addWidget(Frame1);
 
     auto* grid = new QGridLayout;
-    const QStringList items = CurrentBank().FieldNames.mid(0, GgxxItemCount);
+    const QStringList items = m_bank.FieldNames.mid(0, GgxxItemCount);
     for (int i = 0; i < GgxxRowCount; ++i) {
         Combo1[i] = new QComboBox(this);
         Combo1[i]->setObjectName(QStringLiteral("Combo1_%1").arg(i));
@@ -221,7 +221,7 @@ void FormDRSJ_SZ_GG_XX::Combo1_Click(int index)
     if (!hasValueList(position))
         return;
     ui::ErrorScope::run(QStringLiteral("Private Sub Combo1_Click/") + kForm, [&] {
-        const QStringList values = ggxxValueList(CurrentBank().DBCn, position, Combo1[index]->currentText());
+        const QStringList values = ggxxValueList(m_bank.DBCn, position, Combo1[index]->currentText());
         box->clear();
         box->addItems(values);
         box->setCurrentIndex(-1);

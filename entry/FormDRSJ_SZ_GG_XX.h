@@ -5,6 +5,7 @@
 //   16    8 x 255     value bytes (GB18030, blank-padded, cut at a character boundary)
 //   2056  8 x int16   value length in characters (UTF-16 units)
 // little-endian, no header.
+#include "core/bank/OpenBank.h"
 #include "entry/split/SplitItem.h"
 
 #include <QDialog>
@@ -64,7 +65,7 @@ class FormDRSJ_SZ_GG_XX : public QDialog {
     Q_OBJECT
 public:
     // Form_Load: the item lists from the bank's field names, then the rows of ggxx.cfg.
-    explicit FormDRSJ_SZ_GG_XX(QWidget* parent = nullptr);
+    explicit FormDRSJ_SZ_GG_XX(OpenBank& bank, QWidget* parent = nullptr);
 
     // True when row index's value is acceptable: in its list, for an item that has one.
     bool IsNR_OK(int index) const;
@@ -91,6 +92,7 @@ private:
     // Form_QueryUnload: saves the rows, once.
     void Form_QueryUnload();
 
+    OpenBank& m_bank;
     QString m_path;
     bool m_saved = false;
 };

@@ -41,25 +41,25 @@ QString proc(const char* name) { return QStringLiteral("Private Sub ") + QLatin1
 
 } // namespace
 
-FormLRTK& FormLRTK::instance()
+FormLRTK& FormLRTK::instance(OpenBank& bank)
 {
     if (!theWindow())
-        theWindow() = new FormLRTK;
+        theWindow() = new FormLRTK(bank);
     return *theWindow();
 }
 
 FormLRTK* FormLRTK::existing() { return theWindow().data(); }
 
-void FormLRTK::showWindow()
+void FormLRTK::showWindow(OpenBank& bank)
 {
-    FormLRTK& w = instance();
-    writeLRTKHeader(*w.MSFlexGrid1, CurrentBank().FieldNames);
+    FormLRTK& w = instance(bank);
+    writeLRTKHeader(*w.MSFlexGrid1, bank.FieldNames);
     w.showNormal();
     w.raise();
     w.activateWindow();
 }
 
-FormLRTK::FormLRTK(QWidget* parent) : QWidget(parent, Qt::Window)
+FormLRTK::FormLRTK(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window), m_bank(bank)
 {
     setObjectName(kForm);
     setWindowTitle(kCaption);
@@ -120,13 +120,13 @@ void FormLRTK::Form_Load()
     ui::ErrorScope::run(proc("Form_Load"), [&](ui::ErrorScope& s) {
         s.step([&] { ensurePanes(); });
         s.step([&] {
-            setupLRTKGrid(*MSFlexGrid1, CurrentBank().FieldNames, MSFlexGrid1->font().pointSizeF());
+            setupLRTKGrid(*MSFlexGrid1, m_bank.FieldNames, MSFlexGrid1->font().pointSizeF());
             MFGReadSet(cfgPath(), *MSFlexGrid1);
         });
         // ShowInfo: a clean grid under its header, rows sized, the layout applied.
         s.step([&] {
             MSFlexGrid1->clear();
-            writeLRTKHeader(*MSFlexGrid1, CurrentBank().FieldNames);
+            writeLRTKHeader(*MSFlexGrid1, m_bank.FieldNames);
             ShowGrid(*MSFlexGrid1);
             Form_Resize();
         });
@@ -178,7 +178,7 @@ void FormLRTK::SetMFGPic(int row) { entry::SetMFGPic(*MSFlexGrid1, MarkRow, row)
 void FormLRTK::meShowDoc(int row)
 {
     ensurePanes();
-    if (!entry::meShowDoc(m_st.panes, *MSFlexGrid1, row, m_st.source, m_st.fetch))
+    if (!entry::meShowDoc(m_bank, m_st.panes, *MSFlexGrid1, row, m_st.source, m_st.fetch))
         return;
     // Each pane opens at its beginning, wherever the view stood for the row before.
     for (office::DocPane* pane : {hwndLRTi, hwndLRDa}) {
@@ -194,7 +194,7 @@ void FormLRTK::meShowDoc(int row)
 void FormLRTK::ShowTMXX(const office::WordDoc& importDoc)
 {
     ui::ErrorScope::run(QStringLiteral("Public Sub ShowTMXX/") + kForm, [&](ui::ErrorScope& s) {
-        writeLRTKHeader(*MSFlexGrid1, CurrentBank().FieldNames); // the bank open now names the columns
+        writeLRTKHeader(*MSFlexGrid1, m_bank.FieldNames); // the bank open now names the columns
         // The rows keep the stamp of this analysis, whatever analysis runs later.
         m_st.source = CutSource{importDoc, TiMuFX().source()};
         park(List1);
@@ -293,7 +293,7 @@ void FormLRTK::Command2_Click()
 void FormLRTK::Command1_Click()
 {
     SingleEntry = 1;
-    if (LuRuTiMu(m_st, CurTiMuRow, true))
+    if (LuRuTiMu(m_bank, m_st, CurTiMuRow, true))
         m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
     SingleEntry = 0;
 }
@@ -305,7 +305,7 @@ void FormLRTK::Command4_Click()
     if (laterAnalysisOf(m_st, TiMuFX())
         && ui::MsgBox(kRetakeQuestion, ui::Buttons::YesNo, ui::Icon::Question, kNotStoredTitle) == ui::Answer::Yes)
         ShowTMXX(m_st.source.doc);
-    const BatchResult r = storeAllRows(m_st, TiMuFX());
+    const BatchResult r = storeAllRows(m_bank, m_st, TiMuFX());
     setWindowTitle(kCaption);
     ui::MsgBox(batchEndText(r));
 }

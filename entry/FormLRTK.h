@@ -20,11 +20,11 @@ class FormLRTK : public QWidget {
     Q_OBJECT
 public:
     // The one window, created (Form_Load) on first use.
-    static FormLRTK& instance();
+    static FormLRTK& instance(OpenBank& bank);
     // The window when it was created, else nullptr.
     static FormLRTK* existing();
     // "手动录入新题": shows the window with the rows it holds.
-    static void showWindow();
+    static void showWindow(OpenBank& bank);
 
     // Takes the imported-question list into the grid (one empty row for an empty list) and shows its
     // first row; importDoc is the document the list was analysed from.
@@ -89,7 +89,7 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    explicit FormLRTK(QWidget* parent = nullptr);
+    explicit FormLRTK(OpenBank& bank, QWidget* parent = nullptr);
     void Form_Load();
     // The pane documents as they stand (a pane made anew when its office had ended).
     void ensurePanes();
@@ -98,6 +98,7 @@ private:
     void resetRows();
     QString cfgPath() const;
 
+    OpenBank& m_bank;
     EntryStore m_st;
 };
 

@@ -51,7 +51,7 @@ void FormLRTK::MSFlexGrid1_MouseUp(int button)
                 ShowTextInMFG(Text1, grid, row, col);
             s.step([&] {
                 List1->clear();
-                List1->addItems(pickListEntries(CurrentBank().DBCn, col, grid.textMatrix(0, col), grid.textMatrix(row, 2)));
+                List1->addItems(pickListEntries(m_bank.DBCn, col, grid.textMatrix(0, col), grid.textMatrix(row, 2)));
             });
             ShowListInMFG(this, List1, grid, row, col, 2000);
             ListEditing = true;

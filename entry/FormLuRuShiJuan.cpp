@@ -50,7 +50,7 @@ void park(QWidget* w) { w->move(ui::twipsToPx(-10000), w->y()); }
 
 } // namespace
 
-FormLuRuShiJuan::FormLuRuShiJuan(QWidget* parent) : QWidget(parent, Qt::Window)
+FormLuRuShiJuan::FormLuRuShiJuan(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window), m_bank(bank)
 {
     setObjectName(kForm);
     setWindowTitle(QStringLiteral("导入试卷"));
@@ -89,7 +89,7 @@ FormLuRuShiJuan::FormLuRuShiJuan(QWidget* parent) : QWidget(parent, Qt::Window)
 
     // Form_Load.
     ui::ErrorScope::run(proc("Form_Load"), [&](ui::ErrorScope& s) {
-        s.step([&] { SetupPaperGrid(*MSFlexGrid1); });
+        s.step([&] { SetupPaperGrid(m_bank, *MSFlexGrid1); });
         s.step([&] { parkEditors(); });
         s.step([&] { MFGReadSet(widthFile(), *MSFlexGrid1); });
     });
@@ -107,11 +107,11 @@ FormLuRuShiJuan::~FormLuRuShiJuan()
 
 FormLuRuShiJuan* FormLuRuShiJuan::current() { return currentWindow().data(); }
 
-FormLuRuShiJuan* FormLuRuShiJuan::showNew()
+FormLuRuShiJuan* FormLuRuShiJuan::showNew(OpenBank& bank)
 {
     FormLuRuShiJuan* w = current();
     if (!w)
-        w = new FormLuRuShiJuan;
+        w = new FormLuRuShiJuan(bank);
     w->show();
     w->raise();
     w->activateWindow();
@@ -200,7 +200,7 @@ void FormLuRuShiJuan::importRows(bool tickedOnly, const QString& procName)
         FormJDT jdt;
         jdt.show();
         jdt.refresh();
-        run = ImportPaperRows(*MSFlexGrid1, PaperRows(*MSFlexGrid1, tickedOnly), DocLRSJ, &jdt);
+        run = ImportPaperRows(m_bank, *MSFlexGrid1, PaperRows(*MSFlexGrid1, tickedOnly), DocLRSJ, &jdt);
     }
     ui::MsgBox(PaperRunMessage(run));
 }
@@ -241,7 +241,7 @@ void FormLuRuShiJuan::ShowList()
     ListReady = false;
     List1->clear();
     ui::ErrorScope::run(QStringLiteral("Public Sub ShowList()/") + kForm,
-                        [&] { List1->addItems(PaperPickList(*MSFlexGrid1, EditRow, EditCol)); });
+                        [&] { List1->addItems(PaperPickList(m_bank, *MSFlexGrid1, EditRow, EditCol)); });
 }
 
 void FormLuRuShiJuan::MSFlexGrid1_MouseMove()

@@ -3,6 +3,7 @@
 // file names say (year, region, exam kind, grade and term), lets the user correct and tick them, and
 // stores the ticked or all listed papers into the original-paper library. One window for the
 // program's run: closing hides it and keeps its list.
+#include "core/bank/OpenBank.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
 
@@ -21,11 +22,11 @@ struct PaperRun;
 class FormLuRuShiJuan : public QWidget {
     Q_OBJECT
 public:
-    explicit FormLuRuShiJuan(QWidget* parent = nullptr);
+    explicit FormLuRuShiJuan(OpenBank& bank, QWidget* parent = nullptr);
     ~FormLuRuShiJuan() override;
 
     // The window of the program's run (made on first use), shown and raised.
-    static FormLuRuShiJuan* showNew();
+    static FormLuRuShiJuan* showNew(OpenBank& bank);
     // The window made so far; nullptr before the first use.
     static FormLuRuShiJuan* current();
 
@@ -73,6 +74,8 @@ private:
     void importRows(bool tickedOnly, const QString& proc);
     void ShowList();
     void layoutControls();
+
+    OpenBank& m_bank;
 };
 
 } // namespace quor::entry

@@ -28,13 +28,13 @@ bool splitName(const QString& name, QString& stem, QString& ext)
 
 } // namespace
 
-void SetupPaperGrid(ui::FlexGrid& grid)
+void SetupPaperGrid(OpenBank& bank, ui::FlexGrid& grid)
 {
     grid.setCols(kPaperCols);
     grid.setRows(kPaperRows);
     grid.setFixedRows(1);
     for (int c = 0; c <= 28; ++c)
-        grid.setTextMatrix(0, c, c < CurrentBank().FieldNames.size() ? CurrentBank().FieldNames.at(c) : QString());
+        grid.setTextMatrix(0, c, c < bank.FieldNames.size() ? bank.FieldNames.at(c) : QString());
     grid.setTextMatrix(0, colPaperFile, QStringLiteral("题目文件"));
     grid.setTextMatrix(0, colAnswerFile, QStringLiteral("答案文件"));
     grid.setTextMatrix(0, colTick, QStringLiteral("选择"));
@@ -140,7 +140,7 @@ bool HasPickList(int col)
     }
 }
 
-QStringList PaperPickList(const ui::FlexGrid& grid, int row, int col)
+QStringList PaperPickList(OpenBank& bank, const ui::FlexGrid& grid, int row, int col)
 {
     if (!HasPickList(col))
         return {};
@@ -149,17 +149,18 @@ QStringList PaperPickList(const ui::FlexGrid& grid, int row, int col)
     QVariantList values;
     if (col <= 3) {
         sql = QStringLiteral("select distinct %1 from %2")
-                  .arg(CurrentBank().DBCn.checkedColumn(kChapterTable, header), CurrentBank().DBCn.checkedTable(kChapterTable));
+                  .arg(bank.DBCn.checkedColumn(kChapterTable, header), bank.DBCn.checkedTable(kChapterTable));
         const QString chapter = grid.textMatrix(row, 2);
         if (col == 3 && !chapter.isEmpty()) {
-            sql += QStringLiteral(" where %1=?").arg(CurrentBank().DBCn.checkedColumn(kChapterTable, QStringLiteral("章")));
+            sql += QStringLiteral(" where %1=?").arg(bank.DBCn.checkedColumn(kChapterTable, QStringLiteral("章")));
             values << chapter;
         }
     } else {
-        sql = QStringLiteral("select distinct %1 from %2").arg(CurrentBank().DBCn.checkedColumn(header, header), CurrentBank().DBCn.checkedTable(header));
+        sql = QStringLiteral("select distinct %1 from %2")
+                  .arg(bank.DBCn.checkedColumn(header, header), bank.DBCn.checkedTable(header));
     }
     QStringList items;
-    for (const QVariant& v : CurrentBank().DBCn.column(sql, values))
+    for (const QVariant& v : bank.DBCn.column(sql, values))
         items << v.toString();
     return items;
 }

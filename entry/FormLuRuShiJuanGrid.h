@@ -3,6 +3,8 @@
 // columns 0 to 28 the bank's paper fields, then the paper's file, its answer file and the tick.
 // Everything here works on the grid alone (and the open bank for the pick lists), so it runs
 // without the window and without the office.
+#include "core/bank/OpenBank.h"
+
 #include <QList>
 #include <QPixmap>
 #include <QString>
@@ -24,7 +26,7 @@ inline constexpr int kPaperRows = 100;
 inline const QString kTickText = QStringLiteral("       ");
 
 // 32 columns, kPaperRows rows, the header: the bank's field names (FieldNames) in columns 0 to 28.
-void SetupPaperGrid(ui::FlexGrid& grid);
+void SetupPaperGrid(OpenBank& bank, ui::FlexGrid& grid);
 // Empties every row below the header (texts, ticks, pictures) and gives the grid kPaperRows rows;
 // header and column widths stay.
 void ClearPaperGrid(ui::FlexGrid& grid);
@@ -58,7 +60,7 @@ bool HasPickList(int col);
 // The pick list of column col for row: its header's distinct values; column 3 only the sections of
 // the row's chapter (column 2) when that cell is not empty. The values are bound, the names checked
 // against the open bank's schema (a bank without the table throws).
-QStringList PaperPickList(const ui::FlexGrid& grid, int row, int col);
+QStringList PaperPickList(OpenBank& bank, const ui::FlexGrid& grid, int row, int col);
 
 // Columns the text editor may write: 1 to 28 but for the texts of the stored files (7 and 8).
 bool IsEditableColumn(int col);

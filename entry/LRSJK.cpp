@@ -37,7 +37,7 @@ qint32 todayStamp()
 
 } // namespace
 
-StoredPaper StorePaperRow(ui::FlexGrid& grid, int row, office::WordDoc& work)
+StoredPaper StorePaperRow(OpenBank& bank, ui::FlexGrid& grid, int row, office::WordDoc& work)
 {
     const QString paperPath = grid.textMatrix(row, colPaperFile);
     if (!QFileInfo::exists(paperPath))
@@ -56,9 +56,9 @@ StoredPaper StorePaperRow(ui::FlexGrid& grid, int row, office::WordDoc& work)
         answer = ReadWholeFile(answerPath);
     }
 
-    db::Transaction t(CurrentBank().DBCn);
+    db::Transaction t(bank.DBCn);
     db::Recordset rs;
-    rs.open(CurrentBank().DBCn, QStringLiteral("select * from sjk where 库编号=0"));
+    rs.open(bank.DBCn, QStringLiteral("select * from sjk where 库编号=0"));
     rs.addNew();
     out.id = rs.value(0).toLongLong();
     for (int i = 1; i <= 21; ++i) {
@@ -94,7 +94,7 @@ StoredPaper StorePaperRow(ui::FlexGrid& grid, int row, office::WordDoc& work)
     return out;
 }
 
-QString LRSJK(ui::FlexGrid& grid, int row, office::WordDoc& work)
+QString LRSJK(OpenBank& bank, ui::FlexGrid& grid, int row, office::WordDoc& work)
 {
     const QString paperPath = grid.textMatrix(row, colPaperFile);
     if (!QFileInfo::exists(paperPath)) {
@@ -105,7 +105,7 @@ QString LRSJK(ui::FlexGrid& grid, int row, office::WordDoc& work)
     bool stored = false;
     ui::ErrorScope::run(kLRSJKProc, [&] {
         try {
-            StorePaperRow(grid, row, work);
+            StorePaperRow(bank, grid, row, work);
             stored = true;
         } catch (const std::exception& e) {
             failure = ui::ErrorScope::describe(e);
@@ -117,7 +117,7 @@ QString LRSJK(ui::FlexGrid& grid, int row, office::WordDoc& work)
     return failure.isEmpty() ? QStringLiteral("未录入") : failure;
 }
 
-PaperRun ImportPaperRows(ui::FlexGrid& grid, const QList<int>& rows, office::WordDoc& work,
+PaperRun ImportPaperRows(OpenBank& bank, ui::FlexGrid& grid, const QList<int>& rows, office::WordDoc& work,
                          ui::ProgressWindow* progress)
 {
     PaperRun run;
@@ -128,7 +128,7 @@ PaperRun ImportPaperRows(ui::FlexGrid& grid, const QList<int>& rows, office::Wor
         if (progress)
             progress->setProgress(done * 100 / run.total,
                                   QStringLiteral("完成：%1/%2").arg(done).arg(run.total));
-        const QString failure = LRSJK(grid, row, work);
+        const QString failure = LRSJK(bank, grid, row, work);
         if (failure.isEmpty())
             ++run.stored;
         else

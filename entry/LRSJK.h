@@ -2,6 +2,8 @@
 // Storing whole papers listed in the paper-folder import window into the bank's original-paper
 // library: a new sjk row, the paper's and its answer's own file bytes in the paper store, and the
 // paper's index record, all or nothing.
+#include "core/bank/OpenBank.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,12 +37,12 @@ struct StoredPaper {
 // and the paper's index record (stamp: today's day number) are committed together: a failure throws
 // quor::Error and leaves the bank, the store's index and the grid as they were. On success columns 0,
 // 7 and (with an answer) 8 of the row show what was stored.
-StoredPaper StorePaperRow(ui::FlexGrid& grid, int row, office::WordDoc& work);
+StoredPaper StorePaperRow(OpenBank& bank, ui::FlexGrid& grid, int row, office::WordDoc& work);
 
 // The window's store of one row: a missing paper file is shown ("文件不存在！" and the path) and
 // refused; a failing store runs in the common error box (是 tries the paper again, 否 and 取消 leave
 // it). Returns why the row was not stored, empty when it was.
-QString LRSJK(ui::FlexGrid& grid, int row, office::WordDoc& work);
+QString LRSJK(OpenBank& bank, ui::FlexGrid& grid, int row, office::WordDoc& work);
 
 // The end of an import run: how many papers were stored, and a line per row that was not.
 struct PaperRun {
@@ -50,7 +52,7 @@ struct PaperRun {
 };
 // Stores rows one after another through LRSJK, showing "完成：i/n" before each on progress (when
 // given). A row that fails does not stop the run.
-PaperRun ImportPaperRows(ui::FlexGrid& grid, const QList<int>& rows, office::WordDoc& work,
+PaperRun ImportPaperRows(OpenBank& bank, ui::FlexGrid& grid, const QList<int>& rows, office::WordDoc& work,
                          ui::ProgressWindow* progress);
 // The final message of a run: the count of stored papers, then the rows that failed.
 QString PaperRunMessage(const PaperRun& run);

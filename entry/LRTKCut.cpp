@@ -160,8 +160,8 @@ CutOutcome cutRowFrom(EntryPanes& panes, const ui::FlexGrid& grid, int row, cons
     return CutOutcome::Cut;
 }
 
-bool meShowDoc(EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSource& source, DocFetch& fetch,
-               bool* refused)
+bool meShowDoc(OpenBank& bank, EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSource& source,
+               DocFetch& fetch, bool* refused)
 {
     const qint64 id = GetMFGTiHao(grid, row);
     if (id == 0) {

@@ -4,6 +4,7 @@
 // fetched from the content store. Works on the pane documents as WordDocs, so it runs on hidden
 // documents as well as on embedded panes.
 #include "core/bank/ContentDocs.h"
+#include "core/bank/OpenBank.h"
 #include "entry/split/SplitItem.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
@@ -78,8 +79,8 @@ CutOutcome cutRowFrom(EntryPanes& panes, const ui::FlexGrid& grid, int row, cons
 // reads the import document. Returns false when the row could not be shown (a failed fetch has shown
 // its own message; the panes keep what they held). A refused cut shows split::SourceChangedText, or,
 // when refused is given, sets *refused and shows nothing. Runs its steps in the error box kShowDocProc.
-bool meShowDoc(EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSource& source, DocFetch& fetch,
-               bool* refused = nullptr);
+bool meShowDoc(OpenBank& bank, EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSource& source,
+               DocFetch& fetch, bool* refused = nullptr);
 
 // Empties both pane documents.
 void clearPanes(EntryPanes& panes);

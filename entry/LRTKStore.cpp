@@ -85,14 +85,14 @@ void explained(const QString& what, F&& step)
 }
 
 // Opens the row's question, or a new one; returns its 库编号.
-qint64 openQuestion(db::Recordset& rs, qint64 id)
+qint64 openQuestion(OpenBank& bank, db::Recordset& rs, qint64 id)
 {
     if (id == 0) {
-        rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 0"));
+        rs.open(bank.DBCn, QStringLiteral("select * from timu where 0"));
         rs.addNew();
         return rs.value(colId).toLongLong();
     }
-    rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 库编号=?"), {id});
+    rs.open(bank.DBCn, QStringLiteral("select * from timu where 库编号=?"), {id});
     if (rs.recordCount() == 0)
         throw Error(QStringLiteral("题库中没有库编号为%1的题目").arg(id));
     return id;
@@ -116,7 +116,7 @@ bool rowHasContent(const ui::FlexGrid& grid, int row)
     return false;
 }
 
-StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row)
+StoredTexts storeRowFromPanes(OpenBank& bank, EntryPanes& panes, ui::FlexGrid& grid, int row)
 {
     checkRow(grid, row);
     StoredTexts texts{panes.ti.text(), panes.da.text()};
@@ -127,11 +127,11 @@ StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row)
     });
     const QString now = db::nowText();
 
-    db::Transaction tx(CurrentBank().DBCn);
+    db::Transaction tx(bank.DBCn);
     db::Recordset rs;
     qint64 id = 0;
     explained<db::DbError>(kRowNotWritten, [&] {
-        id = openQuestion(rs, GetMFGTiHao(grid, row));
+        id = openQuestion(bank, rs, GetMFGTiHao(grid, row));
         writeCells(rs, grid, row);
         rs.setValue(colEntered, now);
         rs.setValue(colUpdated, now);
@@ -139,7 +139,7 @@ StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row)
         rs.setValue(colAnswerText, texts.da);
         rs.update();
         rs.close();
-        KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
+        KeepTypeKeys(bank.DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
     });
     // The index record last: nothing may point at documents of a row that is not there.
     const DocIndexRecord before = StoreItemDocs(StoreKind::Dat, id, ti, da, 0);
@@ -161,7 +161,7 @@ StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row)
     return texts;
 }
 
-void updateRowFields(ui::FlexGrid& grid, int row)
+void updateRowFields(OpenBank& bank, ui::FlexGrid& grid, int row)
 {
     checkRow(grid, row);
     const qint64 id = GetMFGTiHao(grid, row);
@@ -169,15 +169,15 @@ void updateRowFields(ui::FlexGrid& grid, int row)
         throw Error(kPickRowFirstText);
     const QString now = db::nowText();
     explained<db::DbError>(kRowNotWritten, [&] {
-        db::Transaction tx(CurrentBank().DBCn);
+        db::Transaction tx(bank.DBCn);
         db::Recordset rs;
-        openQuestion(rs, id);
+        openQuestion(bank, rs, id);
         writeCells(rs, grid, row);
         rs.setValue(colEntered, now);
         rs.setValue(colUpdated, now);
         rs.update();
         rs.close();
-        KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
+        KeepTypeKeys(bank.DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
         tx.commit();
     });
     grid.setTextMatrix(row, colEntered, now);
@@ -209,7 +209,7 @@ bool runStore(const std::function<void()>& body, QString* failure)
 
 } // namespace
 
-bool LuRuTiMu(EntryStore& st, int row, bool singleEntry, QString* failure, bool* refused)
+bool LuRuTiMu(OpenBank& bank, EntryStore& st, int row, bool singleEntry, QString* failure, bool* refused)
 {
     ui::FlexGrid& grid = *st.grid;
     if (row < 1 || row >= grid.rows()) {
@@ -221,7 +221,7 @@ bool LuRuTiMu(EntryStore& st, int row, bool singleEntry, QString* failure, bool*
     if (!singleEntry) {
         // The panes take the row's own content first: a cut, or its stored documents.
         bool wasRefused = false;
-        if (!meShowDoc(st.panes, grid, row, st.source, st.fetch, refused ? &wasRefused : nullptr)) {
+        if (!meShowDoc(bank, st.panes, grid, row, st.source, st.fetch, refused ? &wasRefused : nullptr)) {
             st.shown = PaneMark{};
             if (refused)
                 *refused = wasRefused;
@@ -231,13 +231,13 @@ bool LuRuTiMu(EntryStore& st, int row, bool singleEntry, QString* failure, bool*
         }
         st.shown = PaneMark::of(st.panes, row);
     }
-    const bool done = runStore([&] { storeRowFromPanes(st.panes, grid, row); }, failure);
+    const bool done = runStore([&] { storeRowFromPanes(bank, st.panes, grid, row); }, failure);
     if (done)
         st.shown = PaneMark::of(st.panes, row);
     return done;
 }
 
-BatchResult storeAllRows(EntryStore& st, split::TiMuFX& list)
+BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
 {
     ui::FlexGrid& grid = *st.grid;
     BatchResult result;
@@ -257,7 +257,7 @@ BatchResult storeAllRows(EntryStore& st, split::TiMuFX& list)
             if (st.markRow)
                 st.markRow(shown);
             QString why;
-            if (runStore([&] { storeRowFromPanes(st.panes, grid, shown); }, &why))
+            if (runStore([&] { storeRowFromPanes(bank, st.panes, grid, shown); }, &why))
                 ++result.stored;
             else
                 fail(shown, why);
@@ -274,7 +274,7 @@ BatchResult storeAllRows(EntryStore& st, split::TiMuFX& list)
         QString why;
         if (GetMFGTiHao(grid, i) != 0) {
             // Stored before: its documents stay as they were stored, with any pane edits.
-            if (runStore([&] { updateRowFields(grid, i); }, &why))
+            if (runStore([&] { updateRowFields(bank, grid, i); }, &why))
                 ++result.stored;
             else
                 fail(i, why);
@@ -282,7 +282,7 @@ BatchResult storeAllRows(EntryStore& st, split::TiMuFX& list)
             if (st.markRow)
                 st.markRow(i);
             bool refused = false;
-            if (LuRuTiMu(st, i, false, &why, &refused)) {
+            if (LuRuTiMu(bank, st, i, false, &why, &refused)) {
                 ++result.stored;
             } else if (refused) {
                 // Every later row is cut from the same document: one message for all of them.

@@ -28,7 +28,7 @@ struct StoredTexts {
 // 22, 23 and their cells db::nowText(); 7 and 8 the panes' texts; 28 never. Only after the commit
 // do cells 0, 7, 8, 22 and 23 change. Any failure throws quor::Error and leaves bank, content store
 // and grid as they were. Row 0 or a row outside the grid throws kPickRowFirstText.
-StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row);
+StoredTexts storeRowFromPanes(OpenBank& bank, EntryPanes& panes, ui::FlexGrid& grid, int row);
 
 // The window's state the store works on.
 struct EntryStore {
@@ -53,7 +53,8 @@ inline const QString kRowNotWritten = QStringLiteral("题目未能写入题库�
 // kPickRowFirstText and stores nothing. On success the panes' mark is the row. True when stored;
 // why not in *failure. A cut refused because the import document changed shows
 // split::SourceChangedText, or, when refused is given, sets *refused and shows nothing.
-bool LuRuTiMu(EntryStore& st, int row, bool singleEntry, QString* failure = nullptr, bool* refused = nullptr);
+bool LuRuTiMu(OpenBank& bank, EntryStore& st, int row, bool singleEntry, QString* failure = nullptr,
+              bool* refused = nullptr);
 
 struct BatchFailure {
     int row = 0;
@@ -75,7 +76,7 @@ struct BatchResult {
 // and every later one to store are listed, with the refusal as stop, and no box is shown. list
 // (TiMuFX) is rebuilt from the grid with the rows' stamp, unless it holds another analysis than the
 // rows came from.
-BatchResult storeAllRows(EntryStore& st, split::TiMuFX& list);
+BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list);
 
 // The end message: kAllStoredText when no row failed, else the stop (if any), kNotStoredHead and
 // one line per row.
@@ -91,7 +92,7 @@ bool laterAnalysisOf(const EntryStore& st, const split::TiMuFX& list);
 
 // An existing question's attributes and store time from the row (fields as storeRowFromPanes, 7 and
 // 8 untouched), documents kept; one transaction. Throws quor::Error.
-void updateRowFields(ui::FlexGrid& grid, int row);
+void updateRowFields(OpenBank& bank, ui::FlexGrid& grid, int row);
 
 // TiMuFX from the grid: one record per row below the header, slots 0-36 the cells' texts, and the
 // stamp of the analysis the rows came from.

@@ -46,7 +46,7 @@ QLineEdit* box(QWidget* parent)
 
 } // namespace
 
-FormDaoChu::FormDaoChu(QWidget* parent) : QWidget(parent, Qt::Window)
+FormDaoChu::FormDaoChu(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window), m_bank(bank)
 {
     setObjectName(QStringLiteral("FormDaoChu"));
     setWindowTitle(QStringLiteral("导出资源"));
@@ -108,18 +108,18 @@ FormDaoChu::FormDaoChu(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
 }
 
-FormDaoChu& FormDaoChu::instance()
+FormDaoChu& FormDaoChu::instance(OpenBank& bank)
 {
     static FormDaoChu* form = nullptr;
     if (!form)
-        form = new FormDaoChu;
+        form = new FormDaoChu(bank);
     return *form;
 }
 
 void FormDaoChu::showEvent(QShowEvent* e)
 {
     // The bank and its lists may have changed since the window was last shown.
-    TextKM->setText(subjectTextsOf(CurrentBank().DatCdxHead.subjectId).name);
+    TextKM->setText(subjectTextsOf(m_bank.DatCdxHead.subjectId).name);
     Command3_Click();
     QWidget::showEvent(e);
 }
@@ -128,10 +128,10 @@ void FormDaoChu::Command3_Click()
 {
     TextTMS->setText(QStringLiteral("0"));
     TextSJS->setText(QStringLiteral("0"));
-    if (CurrentBank().rsList.isOpen())
-        TextTMS->setText(QString::number(CurrentBank().rsList.recordCount()));
-    if (CurrentBank().rsSjk.isOpen())
-        TextSJS->setText(QString::number(CurrentBank().rsSjk.recordCount()));
+    if (m_bank.rsList.isOpen())
+        TextTMS->setText(QString::number(m_bank.rsList.recordCount()));
+    if (m_bank.rsSjk.isOpen())
+        TextSJS->setText(QString::number(m_bank.rsSjk.recordCount()));
 }
 
 void FormDaoChu::Command2_Click()
@@ -163,9 +163,9 @@ bool FormDaoChu::Command1_Click()
     }
     if (!ui::ErrorScope::run(proc, [&] { setPassword(info, pwd); }))
         return false;
-    const SubjectTexts subject = subjectTextsOf(CurrentBank().DatCdxHead.subjectId);
+    const SubjectTexts subject = subjectTextsOf(m_bank.DatCdxHead.subjectId);
     TextKM->setText(subject.name);
-    info.KMID = qint16(CurrentBank().DatCdxHead.subjectId);
+    info.KMID = qint16(m_bank.DatCdxHead.subjectId);
     info.KMCode = kmCodeOf(subject.code);
     info.TMXX = TextTMXX->text();
     info.SJXX = TextSJXX->text();
@@ -192,8 +192,9 @@ bool FormDaoChu::Command1_Click()
     PackageExportResult result;
     bool written = false;
     ui::ErrorScope::run(proc, [&] {
-        result = ExportPackage(target, templatePath, info, subject.name, CheckTM->isChecked() ? &CurrentBank().rsList : nullptr,
-                               CheckSJ->isChecked() ? &CurrentBank().rsSjk : nullptr);
+        result = ExportPackage(m_bank, target, templatePath, info, subject.name,
+                               CheckTM->isChecked() ? &m_bank.rsList : nullptr,
+                               CheckSJ->isChecked() ? &m_bank.rsSjk : nullptr);
         written = true;
     });
     if (!written)
@@ -213,9 +214,9 @@ bool FormDaoChu::Command1_Click()
     return true;
 }
 
-void ShowDaoChu()
+void ShowDaoChu(OpenBank& bank)
 {
-    FormDaoChu& form = FormDaoChu::instance();
+    FormDaoChu& form = FormDaoChu::instance(bank);
     form.show();
     form.raise();
     form.activateWindow();

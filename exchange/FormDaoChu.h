@@ -2,6 +2,7 @@
 // "导出资源": writes a resource package of the main window's question list (rsList) and the paper
 // library's list (rsSjk). Modeless, made on first use. The window keeps its own header record: a
 // package viewed in the import window never lends it a password.
+#include "core/bank/OpenBank.h"
 #include "exchange/UDBinfo.h"
 
 #include <QWidget>
@@ -16,10 +17,10 @@ class FormDaoChu : public QWidget {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView kUnit{"/FormDaoChu"};
-    explicit FormDaoChu(QWidget* parent = nullptr);
+    explicit FormDaoChu(OpenBank& bank, QWidget* parent = nullptr);
 
     // The one window, made on first use.
-    static FormDaoChu& instance();
+    static FormDaoChu& instance(OpenBank& bank);
 
     // 导出资源: true when a package was written.
     bool Command1_Click();
@@ -48,11 +49,12 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    OpenBank& m_bank;
     UDBinfo m_info;
 };
 
 // Shows the export window (exchangeLinks().ShowDaoChu).
-void ShowDaoChu();
+void ShowDaoChu(OpenBank& bank);
 
 // Messages of the export.
 inline const QString kNothingToExport = QStringLiteral("没有选择导出内容，请选择要导出的内容！");

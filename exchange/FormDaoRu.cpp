@@ -31,12 +31,12 @@ const QString kNoBank = QStringLiteral("请先打开题库！");
 PackageImporter& packageImporter()
 {
     static PackageImporter importer = [](Package& pkg, const UDBinfo& info, bool rename, QStringList& skipped) {
-        return UpdateTK(pkg, info, rename, true, &skipped);
+        return UpdateTK(CurrentBank(), pkg, info, rename, true, &skipped);
     };
     return importer;
 }
 
-FormDaoRu::FormDaoRu(QWidget* parent) : QWidget(parent, Qt::Window)
+FormDaoRu::FormDaoRu(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window), m_bank(bank)
 {
     setObjectName(QStringLiteral("FormDaoRu"));
     setWindowTitle(QStringLiteral("导入资源"));
@@ -105,11 +105,11 @@ FormDaoRu::FormDaoRu(QWidget* parent) : QWidget(parent, Qt::Window)
 
 FormDaoRu::~FormDaoRu() = default;
 
-FormDaoRu& FormDaoRu::instance()
+FormDaoRu& FormDaoRu::instance(OpenBank& bank)
 {
     static FormDaoRu* form = nullptr;
     if (!form)
-        form = new FormDaoRu;
+        form = new FormDaoRu(bank);
     return *form;
 }
 
@@ -174,7 +174,7 @@ bool FormDaoRu::ShowUDBinfo(const QString& path)
     TextPWS->setEnabled(locked);
     TextPWS->setText(locked ? QString() : kNoPassword);
     updateImportButton();
-    if (info.KMID != CurrentBank().DatCdxHead.subjectId)
+    if (info.KMID != m_bank.DatCdxHead.subjectId)
         ui::MsgBox(kSubjectWarning + QLatin1Char('\n') + path);
     if (!headerIntact(info))
         ui::MsgBox(kPackageDamaged + QLatin1Char('\n') + path);
@@ -185,7 +185,7 @@ bool FormDaoRu::Command3_Click()
 {
     if (!m_pkg.isOpen() || !packageImporter())
         return false;
-    if (!CurrentBank().DBCn.isOpen()) {
+    if (!m_bank.DBCn.isOpen()) {
         ui::MsgBox(kNoBank);
         return false;
     }
@@ -196,7 +196,7 @@ bool FormDaoRu::Command3_Click()
         ui::MsgBox(kWrongPassword);
         return false;
     }
-    if (info.KMID != CurrentBank().DatCdxHead.subjectId) {
+    if (info.KMID != m_bank.DatCdxHead.subjectId) {
         ui::MsgBox(kSubjectStop + QLatin1Char('\n') + path);
         return false;
     }
@@ -206,7 +206,7 @@ bool FormDaoRu::Command3_Click()
     }
     QStringList problems;
     try {
-        problems = m_pkg.check(CurrentBank().DBDir);
+        problems = m_pkg.check(m_bank.DBDir);
     } catch (const Error& e) {
         problems << e.text();
     }
@@ -241,9 +241,9 @@ bool FormDaoRu::Command3_Click()
     return done;
 }
 
-void ShowDaoRu()
+void ShowDaoRu(OpenBank& bank)
 {
-    FormDaoRu& form = FormDaoRu::instance();
+    FormDaoRu& form = FormDaoRu::instance(bank);
     form.show();
     form.raise();
     form.activateWindow();

@@ -2,6 +2,7 @@
 // "导入资源": chooses a resource package, shows its header, checks password, subject and damage on
 // that one open package, and hands the same open package to the importer. Modeless, made on first
 // use. The window keeps its own header record (see FormDaoChu).
+#include "core/bank/OpenBank.h"
 #include "exchange/Package.h"
 #include "exchange/UDBinfo.h"
 
@@ -27,11 +28,11 @@ class FormDaoRu : public QWidget {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView kUnit{"/FormDaoRu"};
-    explicit FormDaoRu(QWidget* parent = nullptr);
+    explicit FormDaoRu(OpenBank& bank, QWidget* parent = nullptr);
     ~FormDaoRu() override;
 
     // The one window, made on first use.
-    static FormDaoRu& instance();
+    static FormDaoRu& instance(OpenBank& bank);
 
     // 打开资源: choose a package; a cancel keeps the package shown.
     void Command1_Click();
@@ -68,11 +69,12 @@ protected:
 private:
     void clearBoxes();
     void updateImportButton();
+    OpenBank& m_bank;
     Package m_pkg;
 };
 
 // Shows the import window (exchangeLinks().ShowDaoRu).
-void ShowDaoRu();
+void ShowDaoRu(OpenBank& bank);
 
 inline const QString kWrongPassword = QStringLiteral("密码错误！");
 inline const QString kSubjectWarning = QStringLiteral("资源包的科目与当前题库的科目不一致，不能导入！");

@@ -40,7 +40,7 @@ QPixmap greenTick()
 
 } // namespace
 
-FormOpenWPT::FormOpenWPT(QWidget* parent) : QDialog(parent)
+FormOpenWPT::FormOpenWPT(OpenBank& bank, QWidget* parent) : QDialog(parent), m_bank(bank)
 {
     setObjectName(QStringLiteral("FormOpenWPT"));
     setWindowTitle(QStringLiteral("新建投影"));
@@ -82,9 +82,9 @@ FormOpenWPT::FormOpenWPT(QWidget* parent) : QDialog(parent)
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 }
 
-void FormOpenWPT::showModal()
+void FormOpenWPT::showModal(OpenBank& bank)
 {
-    FormOpenWPT dlg;
+    FormOpenWPT dlg(bank);
     dlg.Form_Load();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         dlg.move(screen->availableGeometry().center() - dlg.rect().center());
@@ -102,7 +102,7 @@ void FormOpenWPT::Form_Load()
         s.step([&] { TextTime->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))); });
         s.step([&] {
             Combo1->clear();
-            Combo1->addItems(SlideSetNames(CurrentBank().DBCn));
+            Combo1->addItems(SlideSetNames(m_bank.DBCn));
             if (Combo1->count() > 0)
                 Combo1->setCurrentIndex(0);
         });
@@ -129,7 +129,7 @@ void FormOpenWPT::texttym_Change()
     if (name.isEmpty())
         return;
     ui::ErrorScope::run(QStringLiteral("Private Sub texttym_Change()/FormOpenWPT"),
-                        [&] { Picture1->setVisible(!SlideSetExists(CurrentBank().DBCn, name)); });
+                        [&] { Picture1->setVisible(!SlideSetExists(m_bank.DBCn, name)); });
 }
 
 void FormOpenWPT::Command1_Click()
@@ -140,11 +140,11 @@ void FormOpenWPT::Command1_Click()
             return;
         bool made = false;
         ui::ErrorScope::run(kOpenWPTProc, [&] {
-            if (SlideSetExists(CurrentBank().DBCn, name)) {
+            if (SlideSetExists(m_bank.DBCn, name)) {
                 ui::MsgBox(kSetClash);
                 return;
             }
-            CreateSlideSet(CurrentBank().DBCn, name, TextSM->text(), TextZZR->text(), TextTime->text());
+            CreateSlideSet(m_bank.DBCn, name, TextSM->text(), TextZZR->text(), TextTime->text());
             CurWPTName = name;
             made = true;
         });

@@ -2,6 +2,8 @@
 // The slide-set dialog "新建投影": a new set (its header row written here) or one of the bank's sets
 // becomes the current set CurWPTName, into which the main window's "加入Word投影片" adds questions.
 // Shown modal, made afresh at each showing.
+#include "core/bank/OpenBank.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -18,10 +20,10 @@ inline const QString kOpenWPTProc = QStringLiteral("Private Sub Command1_Click/F
 class FormOpenWPT : public QDialog {
     Q_OBJECT
 public:
-    explicit FormOpenWPT(QWidget* parent = nullptr);
+    explicit FormOpenWPT(OpenBank& bank, QWidget* parent = nullptr);
 
     // Makes the dialog, loads it and runs it modal; returns when it closes.
-    static void showModal();
+    static void showModal(OpenBank& bank);
 
     void Form_Load();
     void setEnable();
@@ -41,6 +43,9 @@ public:
     QComboBox* Combo1 = nullptr;
     QPushButton* Command1 = nullptr; // 确定
     QPushButton* Command2 = nullptr; // 退出
+
+private:
+    OpenBank& m_bank;
 };
 
 } // namespace quor::exchange

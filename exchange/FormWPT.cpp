@@ -45,9 +45,9 @@ constexpr int kStripHeight = 450;
 QString proc(const char* name) { return QStringLiteral("Private Sub %1/FormWPT").arg(QLatin1String(name)); }
 
 // The timu field names over the grid; read from the bank while no main window has loaded them.
-QStringList fieldNames()
+QStringList fieldNames(OpenBank& bank)
 {
-    return CurrentBank().FieldNames.isEmpty() ? TimuFields(CurrentBank().DBCn) : CurrentBank().FieldNames;
+    return bank.FieldNames.isEmpty() ? TimuFields(bank.DBCn) : bank.FieldNames;
 }
 
 void placeTw(QWidget* w, double left, double top, double width, double height)
@@ -75,7 +75,7 @@ void quietly(const std::function<void()>& f)
 
 } // namespace
 
-FormWPT::FormWPT(Panes panes, QWidget* parent) : QWidget(parent), m_panes(panes)
+FormWPT::FormWPT(OpenBank& bank, Panes panes, QWidget* parent) : QWidget(parent), m_bank(bank), m_panes(panes)
 {
     setObjectName(QStringLiteral("FormWPT"));
     setWindowTitle(kWPTCaption);
@@ -127,16 +127,19 @@ FormWPT::~FormWPT()
     }
 }
 
-FormWPT& FormWPT::instance()
+FormWPT& FormWPT::instance(OpenBank& bank)
 {
     if (!theWindow())
-        theWindow() = new FormWPT;
+        theWindow() = new FormWPT(bank);
     return *theWindow();
 }
 
 FormWPT* FormWPT::existing() { return theWindow().data(); }
 
-void FormWPT::showWindow() { instance().showCentre(); }
+void FormWPT::showWindow(OpenBank& bank)
+{
+    instance(bank).showCentre();
+}
 
 void FormWPT::showCentre()
 {
@@ -163,7 +166,7 @@ void FormWPT::Form_Load()
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load()/FormWPT"), [&](ui::ErrorScope& s) {
         s.step([&] {
             SelTop = SelBottom = 1;
-            GridBank = CurrentBank().DBPath;
+            GridBank = m_bank.DBPath;
         });
         s.step([&] { ShowTreeWPT(); });
         s.step([&] {
@@ -175,7 +178,7 @@ void FormWPT::Form_Load()
             MSFlexGrid1->setRows(1);
             MSFlexGrid1->setFixedRows(1);
             MSFlexGrid1->setTextMatrix(0, 0, QStringLiteral("序号"));
-            const QStringList names = fieldNames();
+            const QStringList names = fieldNames(m_bank);
             for (int j = 0; j < 28 && j < names.size(); ++j)
                 MSFlexGrid1->setTextMatrix(0, j + 1, names.at(j));
             for (int c = 0; c < kCols; ++c)
@@ -281,11 +284,11 @@ bool FormWPT::eventFilter(QObject* o, QEvent* e)
 
 bool FormWPT::sameBank()
 {
-    if (GridBank == CurrentBank().DBPath)
+    if (GridBank == m_bank.DBPath)
         return true;
     clearGrid();
     clearPanes();
-    GridBank = CurrentBank().DBPath;
+    GridBank = m_bank.DBPath;
     ShowTreeWPT();
     return false;
 }
@@ -294,7 +297,7 @@ void FormWPT::ShowTreeWPT()
 {
     TreeView1->clear();
     auto* root = new QTreeWidgetItem(TreeView1, QStringList{kSetsRoot});
-    for (const QString& name : SlideSetNames(CurrentBank().DBCn))
+    for (const QString& name : SlideSetNames(m_bank.DBCn))
         new QTreeWidgetItem(root, QStringList{name});
     root->setExpanded(true);
     TreeView1->scrollToItem(root);
@@ -316,11 +319,11 @@ void FormWPT::clearGrid()
 
 void FormWPT::ShowWPT(const QString& name)
 {
-    const QList<SlideRow> rows = SlideSetRows(CurrentBank().DBCn, name);
+    const QList<SlideRow> rows = SlideSetRows(m_bank.DBCn, name);
     MSFlexGrid1->setRedraw(false);
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setRows(int(rows.size()) + 1);
-    const QStringList names = fieldNames();
+    const QStringList names = fieldNames(m_bank);
     for (int j = 0; j < 28 && j < names.size(); ++j)
         MSFlexGrid1->setTextMatrix(0, j + 1, names.at(j));
     for (int i = 1; i <= rows.size(); ++i) {
@@ -340,7 +343,7 @@ void FormWPT::ShowWPT(const QString& name)
     }
     MSFlexGrid1->setRedraw(true);
     ShownSet = name;
-    GridBank = CurrentBank().DBPath;
+    GridBank = m_bank.DBPath;
 }
 
 void FormWPT::TreeView1_MouseUp(Qt::MouseButton button)
@@ -395,17 +398,17 @@ void FormWPT::XianShiTi()
 {
     if (CurRow <= 0 || CurRow >= MSFlexGrid1->rows())
         return;
-    if (GridBank != CurrentBank().DBPath)
+    if (GridBank != m_bank.DBPath)
         return; // the grid is another bank's: nothing of it is fetched from this one
     const qint64 v = MSFlexGrid1->rowData(CurRow).toLongLong();
     if (v == 0)
         return;
     const bool gone = v < 0;
     const qint64 id = gone ? -v : v;
-    if (PaneBank == CurrentBank().DBPath && id == ShownId && gone == ShownGone)
+    if (PaneBank == m_bank.DBPath && id == ShownId && gone == ShownGone)
         return;
     clearPanes();
-    PaneBank = CurrentBank().DBPath;
+    PaneBank = m_bank.DBPath;
     if (gone) {
         ShownId = id;
         ShownGone = true;
@@ -445,14 +448,16 @@ void FormWPT::saveDoc(bool answer)
         ui::MsgBox(kNoQuestionToSave);
         return;
     }
-    if (PaneBank != CurrentBank().DBPath) {
+    if (PaneBank != m_bank.DBPath) {
         ui::MsgBox(kOtherBank);
         return;
     }
     const QString kind = answer ? QStringLiteral("da") : QStringLiteral("ti");
     ui::ErrorScope::run(answer ? proc("Command1_Click") : proc("Command4_Click"), [&](ui::ErrorScope& s) {
         bool exists = false;
-        if (!s.step([&] { exists = !CurrentBank().DBCn.scalar(QStringLiteral("select 1 from timu where 库编号=?"), {id}).isNull(); }))
+        if (!s.step([&] {
+                exists = !m_bank.DBCn.scalar(QStringLiteral("select 1 from timu where 库编号=?"), {id}).isNull();
+            }))
             return;
         if (!exists) {
             ui::MsgBox(kGoneNote);
@@ -462,7 +467,7 @@ void FormWPT::saveDoc(bool answer)
         if (!s.step([&] { SaveDoc(doc, id, kind, text, true, PaneRec); }))
             return;
         ui::MsgBox(SavedDocMessage(id, kind));
-        if (GridBank != CurrentBank().DBPath)
+        if (GridBank != m_bank.DBPath)
             return;
         const int col = answer ? 9 : 8;
         for (int r = 1; r < MSFlexGrid1->rows(); ++r) {
@@ -481,7 +486,7 @@ void FormWPT::Command3_Click()
     bool same = false;
     ui::ErrorScope::run(kSetExportProc, [&] { same = sameBank(); });
     if (same)
-        ExportSetCommand(SetRowsFromGrid(*MSFlexGrid1));
+        ExportSetCommand(m_bank, SetRowsFromGrid(*MSFlexGrid1));
 }
 
 void FormWPT::Command7_Click()
@@ -532,11 +537,11 @@ void FormWPT::mDelWpt_Click()
     ui::ErrorScope::run(proc("mDelWpt_Click"), [&] {
         if (!sameBank())
             return;
-        db::Transaction t(CurrentBank().DBCn);
+        db::Transaction t(m_bank.DBCn);
         if (all)
-            DeleteAllSlideSets(CurrentBank().DBCn);
+            DeleteAllSlideSets(m_bank.DBCn);
         else
-            DeleteSlideSet(CurrentBank().DBCn, name);
+            DeleteSlideSet(m_bank.DBCn, name);
         t.commit();
         const auto deleted = [&](const QString& set) {
             return !set.isEmpty() && (all || set.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0);

@@ -8,6 +8,7 @@
 // to: each showing rebuilds the tree, and another bank empties grid and panes. A save writes the
 // question the panes show, into the bank it was fetched from, and never by the grid's current row.
 #include "core/bank/ContentDocs.h"
+#include "core/bank/OpenBank.h"
 #include "platform/office/WordDoc.h"
 
 #include <QWidget>
@@ -45,15 +46,15 @@ class FormWPT : public QWidget {
 public:
     // Embedded: two office panes; Hidden: hidden documents (tests); None: no office at all.
     enum class Panes { Embedded, Hidden, None };
-    explicit FormWPT(Panes panes = Panes::Embedded, QWidget* parent = nullptr);
+    explicit FormWPT(OpenBank& bank, Panes panes = Panes::Embedded, QWidget* parent = nullptr);
     ~FormWPT() override;
 
     // The program's window, made on first use.
-    static FormWPT& instance();
+    static FormWPT& instance(OpenBank& bank);
     static FormWPT* existing();
     // mwCenter: loads the window the first time, else rebuilds its tree (and empties it for another
     // bank), then shows it.
-    static void showWindow();
+    static void showWindow(OpenBank& bank);
     void showCentre();
 
     void Form_Load();
@@ -124,6 +125,7 @@ private:
     void saveDoc(bool answer);
     void moveRows(int offset);
 
+    OpenBank& m_bank;
     Panes m_panes;
 };
 

@@ -25,7 +25,7 @@ constexpr int kReadAhead = 256;
 // The containers of one kind, each opened once for the export.
 class Containers {
 public:
-    explicit Containers(StoreKind kind) : m_kind(kind), m_shift(PosShift(kind)) {}
+    Containers(OpenBank& bank, StoreKind kind) : m_bank(bank), m_kind(kind), m_shift(PosShift(kind)) {}
 
     // The stored block of a document of length field len at record position pos: len + 1 bytes.
     // False when the record or the container cannot give the whole block.
@@ -61,6 +61,7 @@ private:
         return it->second.get();
     }
 
+    OpenBank& m_bank;
     StoreKind m_kind;
     quint8 m_shift;
     std::map<int, std::unique_ptr<QFile>> m_files;
@@ -82,7 +83,8 @@ QString insertSql(const QString& table, const QStringList& columns)
 }
 
 // Copies every row of list into the package table with its blocks; returns the rows written.
-int exportRows(db::Database& pkg, const QString& table, StoreKind kind, db::Recordset* list, QList<qint64>& leftOut)
+int exportRows(OpenBank& bank, db::Database& pkg, const QString& table, StoreKind kind, db::Recordset* list,
+               QList<qint64>& leftOut)
 {
     if (!list || !list->isOpen() || list->recordCount() == 0)
         return 0;
@@ -92,7 +94,7 @@ int exportRows(db::Database& pkg, const QString& table, StoreKind kind, db::Reco
     if (columns.size() < TimuColumnCount + 5)
         throw Error(QStringLiteral("资源包模板的表 %1 不完整").arg(table));
     const QString sql = insertSql(table, columns);
-    Containers bins(kind);
+    Containers bins(bank, kind);
     const int saved = list->absolutePosition();
     const int count = list->recordCount();
     int written = 0;
@@ -130,8 +132,9 @@ int exportRows(db::Database& pkg, const QString& table, StoreKind kind, db::Reco
 
 } // namespace
 
-PackageExportResult ExportPackage(const QString& target, const QString& templatePath, const UDBinfo& info,
-                                  const QString& subjectName, db::Recordset* questions, db::Recordset* papers)
+PackageExportResult ExportPackage(OpenBank& bank, const QString& target, const QString& templatePath,
+                                  const UDBinfo& info, const QString& subjectName, db::Recordset* questions,
+                                  db::Recordset* papers)
 {
     if (!QFileInfo(templatePath).isFile())
         throw Error(kMakeResMissing + templatePath);
@@ -150,8 +153,9 @@ PackageExportResult ExportPackage(const QString& target, const QString& template
             db::Transaction t(pkg);
             pkg.execute(QStringLiteral("DELETE FROM sjbbz"));
             pkg.execute(QStringLiteral("INSERT INTO sjbbz (info, 科目) VALUES (?, ?)"), {info.toBytes(), subjectName});
-            result.questions = exportRows(pkg, QStringLiteral("timu"), StoreKind::Dat, questions, result.leftOutQuestions);
-            result.papers = exportRows(pkg, QStringLiteral("sjk"), StoreKind::Sjk, papers, result.leftOutPapers);
+            result.questions =
+                exportRows(bank, pkg, QStringLiteral("timu"), StoreKind::Dat, questions, result.leftOutQuestions);
+            result.papers = exportRows(bank, pkg, QStringLiteral("sjk"), StoreKind::Sjk, papers, result.leftOutPapers);
             t.commit();
             pkg.close();
         }

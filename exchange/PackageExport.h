@@ -2,6 +2,7 @@
 // Writing a resource package from the open bank: the header, the rows of the main window's question
 // list and of the paper library's list, and each item's stored blocks copied byte for byte from the
 // bank's containers (never decoded). No window here: FormDaoChu asks its questions, then calls this.
+#include "core/bank/OpenBank.h"
 #include "exchange/UDBinfo.h"
 
 #include <QList>
@@ -30,7 +31,8 @@ struct PackageExportResult {
 // and left at the position they had. Rows deleted meanwhile are skipped; an item whose index record
 // or blocks cannot be read whole from the containers is left out and listed in the result.
 // Needs the open bank's store state (DBDir, the headers TestTk loaded).
-PackageExportResult ExportPackage(const QString& target, const QString& templatePath, const UDBinfo& info,
-                                  const QString& subjectName, db::Recordset* questions, db::Recordset* papers);
+PackageExportResult ExportPackage(OpenBank& bank, const QString& target, const QString& templatePath,
+                                  const UDBinfo& info, const QString& subjectName, db::Recordset* questions,
+                                  db::Recordset* papers);
 
 } // namespace quor::exchange

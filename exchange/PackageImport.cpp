@@ -204,6 +204,7 @@ void settleSources(const PkgTable& t, NameSettler& names, const QList<NameColumn
 
 // One kind's current container and what it was before the import.
 struct Container {
+    OpenBank& m_bank;
     StoreKind kind;
     int oldNo = 0;
     QString oldPath;
@@ -215,7 +216,7 @@ struct Container {
     bool opened = false;
     bool dirty = false;
 
-    explicit Container(StoreKind k) : kind(k) {}
+    Container(OpenBank& bank, StoreKind k) : m_bank(bank), kind(k) {}
 
     // Opened at the first block: a kind without blocks leaves its container alone.
     void open()
@@ -237,7 +238,7 @@ struct Container {
             return;
         if (!opened)
             open();
-        if (pos > CurrentBank().BinRollOverAt) {
+        if (pos > m_bank.BinRollOverAt) {
             if (dirty)
                 SyncFile(file);
             // Named before the call: a roll-over that fails after making the file leaves it behind.
@@ -282,9 +283,9 @@ struct Container {
         if (!opened)
             return;
         if (kind == StoreKind::Sjk)
-            CurrentBank().SjkBinNo = oldNo;
+            m_bank.SjkBinNo = oldNo;
         else
-            CurrentBank().DatBinNo = oldNo;
+            m_bank.DatBinNo = oldNo;
         file.close();
         for (const QString& p : std::as_const(started))
             QFile::remove(p);
@@ -386,13 +387,13 @@ void Set_SJB_ZT(db::Database& bank, const QString& id, const QString& packageNam
     tx.commit();
 }
 
-ImportOutcome ImportPackage(const ImportRequest& req)
+ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
 {
     ImportOutcome out;
-    db::Database& bank = CurrentBank().DBCn;
+    db::Database& conn = bank.DBCn;
     db::Database& pkg = *req.package;
 
-    if (req.kmid != qint16(CurrentBank().DatCdxHead.subjectId)) {
+    if (req.kmid != qint16(bank.DatCdxHead.subjectId)) {
         out.status = ImportStatus::OtherSubject;
         out.message = QStringLiteral("资源包的科目与当前题库的科目不一致，停止导入！\n") + req.packagePath;
         return out;
@@ -409,7 +410,7 @@ ImportOutcome ImportPackage(const ImportRequest& req)
     try {
         // The earlier import of this package, if any: its recorded name stays the package's name.
         const QList<QVariantList> earlier =
-            bank.rows(QStringLiteral("select sjbmc from 升级 where sjbbz=? limit 1"), {req.weiYiBZ});
+            conn.rows(QStringLiteral("select sjbmc from 升级 where sjbbz=? limit 1"), {req.weiYiBZ});
         QString replaced;
         if (!earlier.isEmpty()) {
             if (req.confirmReplace && !req.confirmReplace()) {
@@ -421,64 +422,65 @@ ImportOutcome ImportPackage(const ImportRequest& req)
         }
         // A record without a name marks no rows: nothing to replace, a name of its own.
         if (replaced.isEmpty()) {
-            out.packageName = GetDBWeiYiName(bank, QStringLiteral("升级"), QStringLiteral("sjbmc"),
-                                             packageFileName(req.packagePath));
+            out.packageName =
+                GetDBWeiYiName(conn, QStringLiteral("升级"), QStringLiteral("sjbmc"), packageFileName(req.packagePath));
         }
 
         const PkgTable questions = readPackageTable(pkg, QStringLiteral("timu"));
         const PkgTable papers = readPackageTable(pkg, QStringLiteral("sjk"));
-        const QStringList timuCols = bankColumns(bank, QStringLiteral("timu"));
-        const QStringList sjkCols = bankColumns(bank, QStringLiteral("sjk"));
+        const QStringList timuCols = bankColumns(conn, QStringLiteral("timu"));
+        const QStringList sjkCols = bankColumns(conn, QStringLiteral("sjk"));
 
         // Room for every block, before anything is written.
         qint64 need = 0;
         for (const PkgTable* t : {&questions, &papers})
             for (const PkgRow& r : t->rows)
                 need += r.t2Size + r.t3Size;
-        const QStorageInfo disk(CurrentBank().DBDir);
+        const QStorageInfo disk(bank.DBDir);
         if (disk.isValid() && disk.bytesAvailable() >= 0 && need > disk.bytesAvailable())
-            throw Error(kDiskFull + QLatin1Char('\n') + CurrentBank().DBDir);
+            throw Error(kDiskFull + QLatin1Char('\n') + bank.DBDir);
 
         // Names, by queries only, against the bank without the rows a repeated import replaces.
-        NameSettler names(bank, replaced, db::nowText());
+        NameSettler names(conn, replaced, db::nowText());
         const auto col = [&](const QString& table, const QStringList& cols, int c) {
             return NameColumn{db::Database::quoteIdentifier(table), db::Database::quoteIdentifier(cols.at(c)),
                               db::Database::quoteIdentifier(cols.at(colPackage))};
         };
         SourceMap questionSources;
         settleSources(questions, names, {col(QStringLiteral("timu"), timuCols, colSource)}, req.clash,
-                      earlierNames(bank, QStringLiteral("timu"), timuCols, replaced), questionSources);
+                      earlierNames(conn, QStringLiteral("timu"), timuCols, replaced), questionSources);
         // A paper of a source settled for the questions shares that name and decision.
         SourceMap paperSources = questionSources;
         settleSources(papers, names,
-                      {col(QStringLiteral("timu"), timuCols, colSource), col(QStringLiteral("sjk"), sjkCols, colSource)},
-                      req.clash, earlierNames(bank, QStringLiteral("sjk"), sjkCols, replaced), paperSources);
+                      {col(QStringLiteral("timu"), timuCols, colSource),
+                       col(QStringLiteral("sjk"), sjkCols, colSource)},
+                      req.clash, earlierNames(conn, QStringLiteral("sjk"), sjkCols, replaced), paperSources);
         for (const SourceMap* m : {&questionSources, &paperSources})
             for (auto it = m->cbegin(); it != m->cend(); ++it)
                 if (!it->import && !out.skippedSources.contains(it->source))
                     out.skippedSources << it->source;
 
-        Container dat(StoreKind::Dat);
-        Container sjk(StoreKind::Sjk);
+        Container dat(bank, StoreKind::Dat);
+        Container sjk(bank, StoreKind::Sjk);
         QList<NewItem> items;
         const int total = int(questions.rows.size() + papers.rows.size());
         int done = 0;
         bool committed = false;
         try {
-            db::Transaction tx(bank);
+            db::Transaction tx(conn);
             if (!replaced.isEmpty()) {
-                bank.execute(QStringLiteral("delete from %1 where %2=?")
+                conn.execute(QStringLiteral("delete from %1 where %2=?")
                                  .arg(db::Database::quoteIdentifier(QStringLiteral("timu")),
                                       db::Database::quoteIdentifier(timuCols.at(colPackage))),
                              {replaced});
-                bank.execute(QStringLiteral("delete from %1 where %2=?")
+                conn.execute(QStringLiteral("delete from %1 where %2=?")
                                  .arg(db::Database::quoteIdentifier(QStringLiteral("sjk")),
                                       db::Database::quoteIdentifier(sjkCols.at(colPackage))),
                              {replaced});
             }
-            const qint64 lastOld = bank.scalar(QStringLiteral("select ifnull(max(rowid), 0) from timu")).toLongLong();
-            Set_SJB_ZT(bank, req.weiYiBZ, out.packageName, kImporting);
-            ChapterMap chapters(bank);
+            const qint64 lastOld = conn.scalar(QStringLiteral("select ifnull(max(rowid), 0) from timu")).toLongLong();
+            Set_SJB_ZT(conn, req.weiYiBZ, out.packageName, kImporting);
+            ChapterMap chapters(conn);
             QSet<QString> listed; // sources given an 整卷 row here
 
             for (const PkgTable* t : {&questions, &papers}) {
@@ -503,8 +505,10 @@ ImportOutcome ImportPackage(const ImportRequest& req)
                         continue;
                     if (!isPaper && !src.isEmpty() && !listed.contains(key(s.name))) {
                         listed.insert(key(s.name));
-                        if (bank.scalar(QStringLiteral("select 1 from 整卷 where 试题来源=? limit 1"), {s.name}).isNull())
-                            bank.execute(QStringLiteral("insert into 整卷 (考试类型, 试题来源, 考试时间) values (?,?,?)"),
+                        if (conn.scalar(QStringLiteral("select 1 from 整卷 where 试题来源=? limit 1"), {s.name})
+                                .isNull())
+                            conn.execute(QStringLiteral(
+                                             "insert into 整卷 (考试类型, 试题来源, 考试时间) values (?,?,?)"),
                                          {row.cols.at(colExamType), s.name, row.cols.at(colTime)});
                     }
 
@@ -540,12 +544,12 @@ ImportOutcome ImportPackage(const ImportRequest& req)
                         store.appendItem(t2, t3, rec);
                     }
                     rec.binNo = qint16(CurBinNo(store.kind));
-                    bank.execute(insert, values);
-                    items.append({store.kind, bank.lastInsertId(), rec});
+                    conn.execute(insert, values);
+                    items.append({store.kind, conn.lastInsertId(), rec});
                     ++(isPaper ? out.papers : out.questions);
                 }
             }
-            KeepTypeKeys(bank, db::Query(QStringLiteral("rowid>?"), {lastOld}));
+            KeepTypeKeys(conn, db::Query(QStringLiteral("rowid>?"), {lastOld}));
             dat.sync();
             sjk.sync();
             tx.commit();
@@ -570,7 +574,7 @@ ImportOutcome ImportPackage(const ImportRequest& req)
                 WriteIdxRec(it.kind, it.id, it.rec);
             batch.commit();
         }
-        Set_SJB_ZT(bank, req.weiYiBZ, out.packageName, db::nowText());
+        Set_SJB_ZT(conn, req.weiYiBZ, out.packageName, db::nowText());
         out.bankUnchanged = false;
         out.status = ImportStatus::Done;
     } catch (const std::exception& e) {

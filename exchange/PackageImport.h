@@ -8,6 +8,7 @@
 // every row is added; the containers are synced and the transaction committed; only then are the
 // index records of the committed rows written and synced, and the completion time recorded. A
 // failure before the commit rolls the rows back and cuts every container back to its old length.
+#include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 
 #include <QString>
@@ -55,7 +56,7 @@ struct ImportOutcome {
     QStringList skippedSources; // the package's sources not imported because the bank holds the name
 };
 
-ImportOutcome ImportPackage(const ImportRequest& request);
+ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& request);
 
 // value when no row of table has it in column, else value followed by the date and time in
 // full-width brackets, then "（2）", "（3）" ... until that is free too. Empty for an empty value,

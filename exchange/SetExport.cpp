@@ -105,7 +105,7 @@ QStringList WriteSetDocument(const QString& path, const QString& templateFile, c
     return failures;
 }
 
-QString ExportSetCommand(const QList<SetRow>& rows, const DocFetcher& fetch)
+QString ExportSetCommand(OpenBank& bank, const QList<SetRow>& rows, const DocFetcher& fetch)
 {
     const QString path = chooseFile({FileRequest::Save, QStringLiteral("保存文件"), kSetFilter, QString()});
     if (path.isEmpty())
@@ -121,7 +121,7 @@ QString ExportSetCommand(const QList<SetRow>& rows, const DocFetcher& fetch)
     QStringList failures;
     bool written = false;
     ui::ErrorScope::run(kSetExportProc, [&] {
-        failures = WriteSetDocument(path, templateFile, rows, CurrentBank().BankName, fetch ? fetch : FetchDocQuietly);
+        failures = WriteSetDocument(path, templateFile, rows, bank.BankName, fetch ? fetch : FetchDocQuietly);
         written = true;
     });
     if (!written)

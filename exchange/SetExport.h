@@ -4,6 +4,7 @@
 // made through the projection store under a temporary name beside the target and renamed over it
 // only when complete, so a failure leaves an existing file as it was.
 #include "core/bank/MdlMakePaper.h"
+#include "core/bank/OpenBank.h"
 
 #include <QList>
 #include <QString>
@@ -46,6 +47,6 @@ QStringList WriteSetDocument(const QString& path, const QString& templateFile, c
 // The button "生成投影": asks for the file (a cancel writes nothing), asks once before an existing file
 // is replaced, refuses a missing template, writes under the error box kSetExportProc and names the
 // rows whose documents could not be fetched. Returns the path written, empty when nothing was.
-QString ExportSetCommand(const QList<SetRow>& rows, const DocFetcher& fetch = {});
+QString ExportSetCommand(OpenBank& bank, const QList<SetRow>& rows, const DocFetcher& fetch = {});
 
 } // namespace quor::exchange

@@ -14,7 +14,7 @@ namespace {
 constexpr qint64 kProgressInterval = 100;
 } // namespace
 
-bool UpdateTK(Package& pkg, const UDBinfo& info, bool rename, bool showMessages, QStringList* skipped)
+bool UpdateTK(OpenBank& bank, Package& pkg, const UDBinfo& info, bool rename, bool showMessages, QStringList* skipped)
 {
     ImportRequest req;
     req.package = &pkg.db();
@@ -41,7 +41,7 @@ bool UpdateTK(Package& pkg, const UDBinfo& info, bool rename, bool showMessages,
         jdt->setProgress(done * 100 / total, QStringLiteral("正在导入资源……"));
         sinceShown.start();
     };
-    const ImportOutcome out = ImportPackage(req);
+    const ImportOutcome out = ImportPackage(bank, req);
     jdt.reset();
 
     switch (out.status) {

@@ -33,7 +33,7 @@ inline const QString kImportUnfinished =
 // name (else they are left out). With showMessages false the subject message is left out and a
 // repeated package is replaced without asking; the missing-container messages are shown either way.
 // skipped, when given, receives the names left out of a complete import.
-bool UpdateTK(Package& pkg, const UDBinfo& info, bool rename, bool showMessages = true,
+bool UpdateTK(OpenBank& bank, Package& pkg, const UDBinfo& info, bool rename, bool showMessages = true,
               QStringList* skipped = nullptr);
 
 } // namespace quor::exchange

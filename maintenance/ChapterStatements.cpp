@@ -31,14 +31,14 @@ QString ChapterPathText(const ChapterPath& path)
     return parts.join(QLatin1Char('\\'));
 }
 
-QVariantList ChapterValues(const ChapterPath& path)
+QVariantList ChapterValues(OpenBank& bank, const ChapterPath& path)
 {
     const QString column = ChapterLevelNames().at(path.size());
     QString sql = QStringLiteral("select distinct ") + column + QStringLiteral(" from 章节");
     const db::Query where = ChapterCondition(path);
     if (!path.isEmpty())
         sql += QStringLiteral(" where ") + where.sql;
-    return CurrentBank().DBCn.column(sql + QStringLiteral(" order by ") + column + QStringLiteral(" collate zh"), where.values);
+    return bank.DBCn.column(sql + QStringLiteral(" order by ") + column + QStringLiteral(" collate zh"), where.values);
 }
 
 namespace {
@@ -53,10 +53,10 @@ bool sameValue(const QVariant& a, const QVariant& b)
 
 } // namespace
 
-QList<ChapterBranch> ChapterTree()
+QList<ChapterBranch> ChapterTree(OpenBank& bank)
 {
     // One statement for the whole tree; equal values of a level come together in 'zh' order.
-    const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral(
+    const QList<QVariantList> rows = bank.DBCn.rows(QStringLiteral(
         "select distinct 教材版本, 章, 节 from 章节 order by 教材版本 collate zh, 章 collate zh, 节 collate zh"));
     QList<ChapterBranch> tree;
     for (const QVariantList& r : rows) {
@@ -72,31 +72,32 @@ QList<ChapterBranch> ChapterTree()
     return tree;
 }
 
-int DeleteChapterNode(const ChapterPath& path, bool questions)
+int DeleteChapterNode(OpenBank& bank, const ChapterPath& path, bool questions)
 {
     const db::Query where = ChapterCondition(path);
-    db::Transaction transaction(CurrentBank().DBCn);
-    CurrentBank().DBCn.execute(QStringLiteral("delete from 章节 where ") + where.sql, where.values);
-    const int deleted = questions ? DeleteQuestionSet(where) : 0;
+    db::Transaction transaction(bank.DBCn);
+    bank.DBCn.execute(QStringLiteral("delete from 章节 where ") + where.sql, where.values);
+    const int deleted = questions ? DeleteQuestionSet(bank, where) : 0;
     transaction.commit();
     return deleted;
 }
 
-int DeleteAllChapters(bool questions)
+int DeleteAllChapters(OpenBank& bank, bool questions)
 {
-    db::Transaction transaction(CurrentBank().DBCn);
-    CurrentBank().DBCn.execute(QStringLiteral("delete from 章节"));
-    const int deleted = questions ? DeleteQuestionSet(db::Query(QStringLiteral("1"))) : 0;
+    db::Transaction transaction(bank.DBCn);
+    bank.DBCn.execute(QStringLiteral("delete from 章节"));
+    const int deleted = questions ? DeleteQuestionSet(bank, db::Query(QStringLiteral("1"))) : 0;
     transaction.commit();
     return deleted;
 }
 
-void AddChapter(const QVariant& edition, const QVariant& chapter, const QVariant& section)
+void AddChapter(OpenBank& bank, const QVariant& edition, const QVariant& chapter, const QVariant& section)
 {
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"), {edition, chapter, section});
+    bank.DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
+                      {edition, chapter, section});
 }
 
-void RenameChapterNode(const ChapterPath& path, const QVariantList& newValues)
+void RenameChapterNode(OpenBank& bank, const ChapterPath& path, const QVariantList& newValues)
 {
     const db::Query where = ChapterCondition(path);
     QStringList sets;
@@ -105,11 +106,11 @@ void RenameChapterNode(const ChapterPath& path, const QVariantList& newValues)
         sets << ChapterLevelNames().at(i) + QStringLiteral("=?");
         values << newValues.value(i);
     }
-    db::Transaction transaction(CurrentBank().DBCn);
+    db::Transaction transaction(bank.DBCn);
     for (const QString& table : {QStringLiteral("章节"), QStringLiteral("timu")})
-        CurrentBank().DBCn.execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
-                         + QStringLiteral(" where ") + where.sql,
-                     values + where.values);
+        bank.DBCn.execute(QStringLiteral("update ") + table + QStringLiteral(" set ") + sets.join(QLatin1Char(','))
+                              + QStringLiteral(" where ") + where.sql,
+                          values + where.values);
     transaction.commit();
 }
 

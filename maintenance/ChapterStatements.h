@@ -4,6 +4,7 @@
 // its levels, top first, never by a joined path text, so names holding "'" or "\" work; a null value
 // stays apart from an empty text and matches "is null". Each command runs in one transaction on DBCn and
 // asks nothing: the window asks its questions first.
+#include "core/bank/OpenBank.h"
 #include "platform/db/Query.h"
 
 #include <QList>
@@ -25,9 +26,9 @@ struct ChapterBranch {
 };
 
 // The distinct editions, their chapters and their sections, each level in 'zh' order.
-QList<ChapterBranch> ChapterTree();
+QList<ChapterBranch> ChapterTree(OpenBank& bank);
 // The distinct values of one level below path (empty path: the editions), in 'zh' order.
-QVariantList ChapterValues(const ChapterPath& path);
+QVariantList ChapterValues(OpenBank& bank, const ChapterPath& path);
 
 // The rows of the node and of everything below it (章节 or timu).
 db::Query ChapterCondition(const ChapterPath& path);
@@ -36,13 +37,13 @@ QString ChapterPathText(const ChapterPath& path);
 
 // Deletes the node's 章节 rows and, with questions, the questions filed under it. Returns the
 // number of questions deleted.
-int DeleteChapterNode(const ChapterPath& path, bool questions);
+int DeleteChapterNode(OpenBank& bank, const ChapterPath& path, bool questions);
 // Empties 章节 and, with questions, deletes every question. Returns the questions deleted.
-int DeleteAllChapters(bool questions);
+int DeleteAllChapters(OpenBank& bank, bool questions);
 // Appends one 章节 row.
-void AddChapter(const QVariant& edition, const QVariant& chapter, const QVariant& section);
+void AddChapter(OpenBank& bank, const QVariant& edition, const QVariant& chapter, const QVariant& section);
 // Sets the node's levels (newValues has one value per level of path) in its 章节 rows and questions;
 // the levels below stay, so a renamed chapter keeps each row's section.
-void RenameChapterNode(const ChapterPath& path, const QVariantList& newValues);
+void RenameChapterNode(OpenBank& bank, const ChapterPath& path, const QVariantList& newValues);
 
 } // namespace quor

@@ -81,11 +81,11 @@ QString placeKey(const QString& edition, const QString& chapter, const QString& 
     return key;
 }
 
-int rowsAt(const QString& table, const QSet<QString>& places)
+int rowsAt(OpenBank& bank, const QString& table, const QSet<QString>& places)
 {
     int n = 0;
-    for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节, count(*) from ") + table
-                                           + QStringLiteral(" group by 教材版本, 章, 节")))
+    for (const QVariantList& r : bank.DBCn.rows(QStringLiteral("select 教材版本, 章, 节, count(*) from ") + table
+                                                + QStringLiteral(" group by 教材版本, 章, 节")))
         if (places.contains(placeKey(r[0].toString(), r[1].toString(), r[2].toString())))
             n += r[3].toInt();
     return n;
@@ -93,7 +93,7 @@ int rowsAt(const QString& table, const QSet<QString>& places)
 
 } // namespace
 
-BatchChangePlan PlanBatchChange(const QList<QStringList>& rows)
+BatchChangePlan PlanBatchChange(OpenBank& bank, const QList<QStringList>& rows)
 {
     BatchChangePlan plan;
     for (int i = 0; i < rows.size(); ++i)
@@ -106,14 +106,14 @@ BatchChangePlan PlanBatchChange(const QList<QStringList>& rows)
     QSet<QString> places;
     for (const QStringList& r : rows)
         places.insert(placeKey(r.value(0), r.value(1), r.value(2)));
-    plan.chapters = rowsAt(QStringLiteral("章节"), places);
-    plan.questions = rowsAt(QStringLiteral("timu"), places);
+    plan.chapters = rowsAt(bank, QStringLiteral("章节"), places);
+    plan.questions = rowsAt(bank, QStringLiteral("timu"), places);
     return plan;
 }
 
-int BatchChangeChapters(const QList<QStringList>& rows)
+int BatchChangeChapters(OpenBank& bank, const QList<QStringList>& rows)
 {
-    db::Transaction transaction(CurrentBank().DBCn);
+    db::Transaction transaction(bank.DBCn);
     for (const QStringList& r : rows) {
         db::Query q(QStringLiteral(" set 教材版本=?,章=?,节=? where "), {r.value(3), r.value(4), r.value(5)});
         for (int i = 0; i < 3; ++i) {
@@ -121,26 +121,26 @@ int BatchChangeChapters(const QList<QStringList>& rows)
             q.append(i ? QStringLiteral(" and ") + one.sql : one.sql, one.values);
         }
         // Rows differ only in which old cells are empty: the connection keeps each form prepared.
-        CurrentBank().DBCn.execute(QStringLiteral("update 章节") + q.sql, q.values);
-        CurrentBank().DBCn.execute(QStringLiteral("update timu") + q.sql, q.values);
+        bank.DBCn.execute(QStringLiteral("update 章节") + q.sql, q.values);
+        bank.DBCn.execute(QStringLiteral("update timu") + q.sql, q.values);
     }
     transaction.commit();
     return int(rows.size());
 }
 
-int BatchAddChapters(const QList<QStringList>& rows)
+int BatchAddChapters(OpenBank& bank, const QList<QStringList>& rows)
 {
-    db::Transaction transaction(CurrentBank().DBCn);
+    db::Transaction transaction(bank.DBCn);
     for (const QStringList& r : rows)
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
-                     {r.value(0), r.value(1), r.value(2)});
+        bank.DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
+                          {r.value(0), r.value(1), r.value(2)});
     transaction.commit();
     return int(rows.size());
 }
 
-QList<QVariantList> ChapterExportRows()
+QList<QVariantList> ChapterExportRows(OpenBank& bank)
 {
-    QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral(
+    QList<QVariantList> rows = bank.DBCn.rows(QStringLiteral(
         "select ifnull(教材版本, ''), ifnull(章, ''), ifnull(节, '') from 章节 order by 节 collate zh, 编号"));
     return rows;
 }

@@ -70,10 +70,10 @@ qint64 fileSize(const QString& path)
     return QFileInfo(path).size();
 }
 
-qint64 setBytes(const QString& dir)
+qint64 setBytes(OpenBank& bank, const QString& dir)
 {
     qint64 total = 0;
-    for (const QString& n : BankSetFiles(dir, QFileInfo(CurrentBank().DBPath).fileName()))
+    for (const QString& n : BankSetFiles(dir, QFileInfo(bank.DBPath).fileName()))
         total += fileSize(dir + u'/' + n);
     return total;
 }
@@ -158,7 +158,8 @@ void checkPlacements(const CompactionCheck::Side& s, const std::vector<Placed>& 
 
 // Copies the live documents container by container into work, in their old order, and rewrites the
 // index files in memory; then checks the index against where each document went.
-void copyDocuments(const CompactionCheck& check, const QString& work, Copied& out, std::atomic<qint64>& done)
+void copyDocuments(OpenBank& bank, const CompactionCheck& check, const QString& work, Copied& out,
+                   std::atomic<qint64>& done)
 {
     try {
         for (int k = 0; k < 2; ++k) {
@@ -176,10 +177,10 @@ void copyDocuments(const CompactionCheck& check, const QString& work, Copied& ou
             std::vector<char> buf;
             size_t next = 0;
             for (int bin = 1; bin <= s.binCount; ++bin) {
-                const QString src = CurrentBank().DBDir + u'/' + binName(k, bin);
+                const QString src = bank.DBDir + u'/' + binName(k, bin);
                 const QString dst = work + u'/' + binName(k, bin);
                 // A number without a file of its own takes the first file's header.
-                const QByteArray head = containerHead(QFileInfo::exists(src) ? src : CurrentBank().DBDir + u'/' + binName(k, 1));
+                const QByteArray head = containerHead(QFileInfo::exists(src) ? src : bank.DBDir + u'/' + binName(k, 1));
                 Fd outFile(dst, O_WRONLY | O_CREAT | O_EXCL);
                 outFile.writeAt(head.constData(), head.size(), 0);
                 qint64 pos = head.size();
@@ -254,12 +255,12 @@ void checkDatabase(const QString& path, const QMap<QString, qint64>& expected)
 
 // The database copied whole on a connection of its own, then checked on another while the
 // documents are still being copied.
-void vacuumInto(const QString& target, const QMap<QString, qint64>& counts, std::exception_ptr& error)
+void vacuumInto(OpenBank& bank, const QString& target, const QMap<QString, qint64>& counts, std::exception_ptr& error)
 {
     try {
         {
             db::Database conn;
-            conn.open(CurrentBank().DBPath);
+            conn.open(bank.DBPath);
             conn.execute(QStringLiteral("VACUUM INTO ?"), {target});
             conn.close();
         }
@@ -284,25 +285,25 @@ void checkStoreHeads(const QString& dir)
 
 } // namespace
 
-CompactionCheck CheckCompaction()
+CompactionCheck CheckCompaction(OpenBank& bank)
 {
     CompactionCheck c;
     db::Database conn;
-    conn.open(CurrentBank().DBPath);
+    conn.open(bank.DBPath);
     for (int k = 0; k < 2; ++k) {
         const StoreKind kind = k == 0 ? StoreKind::Dat : StoreKind::Sjk;
         CompactionCheck::Side& s = c.side[k];
         for (const QVariant& v : conn.column(QStringLiteral("select 库编号 from ") + tableOf(k) + QStringLiteral(" order by 库编号")))
             s.ids << v.toLongLong();
-        s.cdx = ReadWholeFile(CurrentBank().DBDir + u'/' + cdxName(k));
+        s.cdx = ReadWholeFile(bank.DBDir + u'/' + cdxName(k));
         s.headLen = IdxRecPos(kind, 1) - 1;
         s.shift = PosShift(kind);
         s.binCount = CurBinNo(kind);
         if (s.cdx.size() < s.headLen)
-            throw Error(QStringLiteral("题库文件已损坏：") + CurrentBank().DBDir + u'/' + cdxName(k));
+            throw Error(QStringLiteral("题库文件已损坏：") + bank.DBDir + u'/' + cdxName(k));
         QList<qint64> sizes(s.binCount + 1, -1);
         for (int b = 1; b <= s.binCount; ++b) {
-            const QFileInfo bin(CurrentBank().DBDir + u'/' + binName(k, b));
+            const QFileInfo bin(bank.DBDir + u'/' + binName(k, b));
             if (bin.exists())
                 sizes[b] = bin.size();
         }
@@ -334,12 +335,12 @@ CompactionCheck CheckCompaction()
         });
     }
     conn.close();
-    c.dbBytes = fileSize(CurrentBank().DBPath);
-    c.bankBytes = setBytes(CurrentBank().DBDir);
+    c.dbBytes = fileSize(bank.DBPath);
+    c.bankBytes = setBytes(bank, bank.DBDir);
     return c;
 }
 
-QString CompactionRefusal(const CompactionCheck& check)
+QString CompactionRefusal(OpenBank& bank, const CompactionCheck& check)
 {
     if (!check.damaged.isEmpty()) {
         QStringList ids;
@@ -348,7 +349,7 @@ QString CompactionRefusal(const CompactionCheck& check)
         return kCompactDamaged + QLatin1Char('\n') + ids.join(QStringLiteral("、"));
     }
     const qint64 need = check.liveBytes + check.dbBytes;
-    const qint64 avail = QStorageInfo(CurrentBank().DBDir).bytesAvailable();
+    const qint64 avail = QStorageInfo(bank.DBDir).bytesAvailable();
     if (avail >= 0 && avail < need) {
         auto mb = [](qint64 b) { return QString::number((b + (1 << 20) - 1) >> 20); };
         return QStringLiteral("磁盘空间不足：需要 %1 MB，可用 %2 MB。").arg(mb(need), QString::number(avail >> 20));
@@ -356,23 +357,23 @@ QString CompactionRefusal(const CompactionCheck& check)
     return {};
 }
 
-CompactionResult CompactBank(const CompactionCheck& check, const std::function<void()>& releaseBank,
+CompactionResult CompactBank(OpenBank& bank, const CompactionCheck& check, const std::function<void()>& releaseBank,
                              const std::function<void(int percent)>& progress, const std::function<void()>& inPlace)
 {
-    if (!CompactionRefusal(check).isEmpty())
-        throw Error(CompactionRefusal(check));
+    if (!CompactionRefusal(bank, check).isEmpty())
+        throw Error(CompactionRefusal(bank, check));
     // Another program writing the database: refused before anything is copied.
-    RequireBankAtRest(CurrentBank().DBPath);
+    RequireBankAtRest(bank.DBPath);
     CompactionResult result;
     result.bytesBefore = check.bankBytes;
-    const QString dbName = QFileInfo(CurrentBank().DBPath).fileName();
+    const QString dbName = QFileInfo(bank.DBPath).fileName();
     QMap<QString, qint64> counts;
     {
         db::Database conn;
-        conn.open(CurrentBank().DBPath);
+        conn.open(bank.DBPath);
         counts = rowCounts(conn);
     }
-    BankReplace replace(CurrentBank().DBPath, true);
+    BankReplace replace(bank.DBPath, true);
     const QString work = replace.workDir();
     hook(QStringLiteral("work"));
 
@@ -382,10 +383,10 @@ CompactionResult CompactBank(const CompactionCheck& check, const std::function<v
     std::atomic<qint64> done{0};
     std::atomic<bool> docsDone{false};
     std::thread docs([&] {
-        copyDocuments(check, work, copied, done);
+        copyDocuments(bank, check, work, copied, done);
         docsDone = true;
     });
-    std::thread vacuum(vacuumInto, work + u'/' + dbName, std::cref(counts), std::ref(vacuumError));
+    std::thread vacuum(vacuumInto, std::ref(bank), work + u'/' + dbName, std::cref(counts), std::ref(vacuumError));
     while (progress && !docsDone) {
         progress(check.liveBytes > 0 ? int(done * 100 / check.liveBytes) : 100);
         std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -407,15 +408,15 @@ CompactionResult CompactBank(const CompactionCheck& check, const std::function<v
         releaseBank();
     replace.swap([&] {
         // The files were checked in the work folder; in place they need only read as a bank.
-        checkStoreHeads(CurrentBank().DBDir);
+        checkStoreHeads(bank.DBDir);
         db::Database conn;
-        conn.open(CurrentBank().DBPath);
+        conn.open(bank.DBPath);
         if (conn.scalar(QStringLiteral("select count(*) from timu")).toLongLong() != counts.value(QStringLiteral("timu")))
-            throw Error(QStringLiteral("压缩后的数据库记录数不符：") + CurrentBank().DBPath);
+            throw Error(QStringLiteral("压缩后的数据库记录数不符：") + bank.DBPath);
     });
     if (progress)
         progress(100);
-    result.bytesAfter = setBytes(CurrentBank().DBDir);
+    result.bytesAfter = setBytes(bank, bank.DBDir);
     // The new bank is in place and durable: the caller tells the user while the old files go.
     std::thread removal([&replace] {
         try {

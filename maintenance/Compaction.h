@@ -3,6 +3,7 @@
 // papers that still have a row, index records rewritten to match (records without a row emptied), the
 // database copied with VACUUM INTO, and the bank's files replaced through BankReplace.
 #include "core/bank/ContentStore.h"
+#include "core/bank/OpenBank.h"
 
 #include <QList>
 #include <QString>
@@ -38,11 +39,11 @@ struct CompactionCheck {
 
 // Reads the rows' ids and every index record of the open bank (DBPath, DBDir, headers loaded) and
 // finds the damaged records and the live bytes. Throws quor::Error when a file cannot be read.
-CompactionCheck CheckCompaction();
+CompactionCheck CheckCompaction(OpenBank& bank);
 
 // The refusal of a check: damaged records (kCompactDamaged and up to 20 库编号), or too little free
 // space for the live documents and the database file. Empty when the compaction may run.
-QString CompactionRefusal(const CompactionCheck& check);
+QString CompactionRefusal(OpenBank& bank, const CompactionCheck& check);
 inline const QString kCompactDamaged = QStringLiteral("以下题目的内容已损坏，压缩未进行：");
 inline const QString kNoBankOpen = QStringLiteral("请先打开题库！");
 
@@ -61,7 +62,7 @@ extern std::function<void(const QString& step)> CompactStepHook;
 // inPlace is called on the calling thread once the new bank is in place and durable, while the old
 // files are removed; the call returns when both are done. The old database file stays as
 // DBPath + ".bak". Throws quor::Error; the bank is then whole as it was.
-CompactionResult CompactBank(const CompactionCheck& check, const std::function<void()>& releaseBank,
+CompactionResult CompactBank(OpenBank& bank, const CompactionCheck& check, const std::function<void()>& releaseBank,
                              const std::function<void(int percent)>& progress = {},
                              const std::function<void()>& inPlace = {});
 

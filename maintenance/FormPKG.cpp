@@ -21,7 +21,7 @@
 
 namespace quor {
 
-FormPKG::FormPKG(QWidget* parent) : QDialog(parent)
+FormPKG::FormPKG(OpenBank& bank, QWidget* parent) : QDialog(parent), m_bank(bank)
 {
     setWindowTitle(QStringLiteral("压缩数据库"));
     Label2 = new QLabel(QStringLiteral("压缩数据库的时间与数据库大小有关，请耐心等待！"), this);
@@ -50,18 +50,18 @@ FormPKG::FormPKG(QWidget* parent) : QDialog(parent)
 
 bool FormPKG::Command1_Click()
 {
-    if (!CurrentBank().BankOpen || !CurrentBank().DBCn.isOpen() || CurrentBank().DBPath.isEmpty()) {
+    if (!m_bank.BankOpen || !m_bank.DBCn.isOpen() || m_bank.DBPath.isEmpty()) {
         ui::MsgBox(kNoBankOpen);
         return false;
     }
     const QString proc = QStringLiteral("Private Sub Command1_Click()") + kUnit;
     // An operation cut off earlier is finished or undone before anything is read.
-    if (!ui::ErrorScope::run(proc, [&] { RecoverBankFolder(QFileInfo(CurrentBank().DBPath).absolutePath()); }))
+    if (!ui::ErrorScope::run(proc, [&] { RecoverBankFolder(QFileInfo(m_bank.DBPath).absolutePath()); }))
         return false;
     CompactionCheck check;
-    if (!ui::ErrorScope::run(proc, [&] { check = CheckCompaction(); }))
+    if (!ui::ErrorScope::run(proc, [&] { check = CheckCompaction(m_bank); }))
         return false;
-    const QString refusal = CompactionRefusal(check);
+    const QString refusal = CompactionRefusal(m_bank, check);
     if (!refusal.isEmpty()) {
         ui::MsgBox(refusal, ui::Buttons::Ok, ui::Icon::Warning);
         return false;
@@ -70,14 +70,14 @@ bool FormPKG::Command1_Click()
     m_busy = true;
     Command1->setEnabled(false);
     Command2->setEnabled(false);
-    const QString bank = CurrentBank().DBPath;
+    const QString bank = m_bank.DBPath;
     bool released = false;
     auto release = [&] {
         released = true;
         if (maintenanceHooks().releaseBank) {
             maintenanceHooks().releaseBank();
         } else {
-            CloseRS(CurrentBank().rsList);
+            CloseRS(m_bank.rsList);
             CloseDB(CurrentBank(), true);
         }
     };
@@ -85,7 +85,7 @@ bool FormPKG::Command1_Click()
     QString failure;
     try {
         CompactBank(
-            check, release,
+            m_bank, check, release,
             [this](int pct) {
                 ProgressBar1->setValue(pct);
                 QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -1,6 +1,8 @@
 #pragma once
 // "压缩数据库": compacts the open bank (Compaction) with a progress bar, says so once the new bank is
 // in place, then the main window opens the bank again. Modal; it cannot be closed while the compaction runs.
+#include "core/bank/OpenBank.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -16,7 +18,7 @@ class FormPKG : public QDialog {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView kUnit{"/FormPKG"};
-    explicit FormPKG(QWidget* parent = nullptr);
+    explicit FormPKG(OpenBank& bank, QWidget* parent = nullptr);
 
     // 开始压缩: true when the bank was compacted.
     bool Command1_Click();
@@ -33,6 +35,7 @@ protected:
     void reject() override;
 
 private:
+    OpenBank& m_bank;
     bool m_busy = false;
 };
 

@@ -28,7 +28,7 @@ using ui::Buttons;
 using ui::ErrorScope;
 using ui::Icon;
 
-FormZJWH::FormZJWH(QWidget* parent) : QDialog(parent), FileDialog(ShowFileDialog)
+FormZJWH::FormZJWH(OpenBank& bank, QWidget* parent) : QDialog(parent), FileDialog(ShowFileDialog), m_bank(bank)
 {
     setObjectName(QStringLiteral("FormZJWH"));
     setWindowTitle(QStringLiteral("题库设置"));
@@ -121,7 +121,7 @@ void FormZJWH::ShowTreeZJ()
 {
     TreeView1->clear();
     ErrorScope::run(QStringLiteral("Public Sub ShowTreeZJ") + kUnit, [&] {
-        const QList<ChapterBranch> tree = ChapterTree();
+        const QList<ChapterBranch> tree = ChapterTree(m_bank);
         auto node = [](QTreeWidgetItem* item, const QVariant& value, int level) {
             item->setText(0, value.toString());
             item->setData(0, LevelRole, level);
@@ -183,7 +183,7 @@ void FormZJWH::editNode(int mode)
     const int level = node->data(0, LevelRole).toInt();
     const QString levelName = ChapterLevelNames().at(level);
     const ChapterPath path = NodePath(node);
-    FormZJWHTC dialog(this, mode, path);
+    FormZJWHTC dialog(m_bank, this, mode, path);
     dialog.setWindowTitle((mode == 1 ? QStringLiteral("添加 - ") : QStringLiteral("修改 - ")) + levelName);
     dialog.Label1_0->setText((mode == 1 ? QStringLiteral("添加：") : QStringLiteral("修改：")) + ChapterPathText(path));
     dialog.exec();
@@ -213,7 +213,7 @@ void FormZJWH::ShanChu()
         return;
     qint64 used = 0;
     if (!ErrorScope::run(QStringLiteral("Private Sub ShanChu") + kUnit,
-                         [&] { used = QuestionsInUse(ChapterCondition(path)); }))
+                         [&] { used = QuestionsInUse(m_bank, ChapterCondition(path)); }))
         return;
     QString text = QStringLiteral("是否同时删除题库中对应的题目");
     if (used > 0)
@@ -221,9 +221,8 @@ void FormZJWH::ShanChu()
     const bool questions =
         ui::MsgBox(text, Buttons::OkCancel, Icon::None, QStringLiteral("删除题目-") + levelName) == Answer::Ok;
     bool done = false;
-    ErrorScope::run(QStringLiteral("Private Sub ShanChu") + kUnit, [&](ErrorScope& s) {
-        done = s.step([&] { DeleteChapterNode(path, questions); });
-    });
+    ErrorScope::run(QStringLiteral("Private Sub ShanChu") + kUnit,
+                    [&](ErrorScope& s) { done = s.step([&] { DeleteChapterNode(m_bank, path, questions); }); });
     if (done)
         delete node;
 }
@@ -235,14 +234,14 @@ void FormZJWH::Command8_Click()
         return;
     qint64 used = 0;
     if (!ErrorScope::run(QStringLiteral("Private Sub Command8_Click") + kUnit,
-                         [&] { used = QuestionsInUse(db::Query(QStringLiteral("1"))); }))
+                         [&] { used = QuestionsInUse(m_bank, db::Query(QStringLiteral("1"))); }))
         return;
     QString text = QStringLiteral("是否同时删除题库中的题目");
     if (used > 0)
         text += QLatin1Char('\n') + InUseLine(used);
     const bool questions = ui::MsgBox(text, Buttons::OkCancel, Icon::None, QStringLiteral("删除题目")) == Answer::Ok;
     ErrorScope::run(QStringLiteral("Private Sub Command8_Click") + kUnit,
-                    [&](ErrorScope& s) { s.step([&] { DeleteAllChapters(questions); }); });
+                    [&](ErrorScope& s) { s.step([&] { DeleteAllChapters(m_bank, questions); }); });
     ShowTreeZJ();
 }
 

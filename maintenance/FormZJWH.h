@@ -5,6 +5,7 @@
 //
 // Split by topic: FormZJWH.cpp the frame and the chapter tree, FormZJWHLists.cpp the list tabs,
 // FormZJWHExcel.cpp the chapter workbooks.
+#include "core/bank/OpenBank.h"
 #include "maintenance/ChapterStatements.h"
 #include "platform/office/SheetDoc.h"
 
@@ -36,7 +37,7 @@ public:
     static constexpr int LevelRole = Qt::UserRole;
     static constexpr int ValueRole = Qt::UserRole + 1;
 
-    explicit FormZJWH(QWidget* parent = nullptr);
+    explicit FormZJWH(OpenBank& bank, QWidget* parent = nullptr);
     ~FormZJWH() override;
 
     QTabWidget* SSTab1 = nullptr;
@@ -109,6 +110,8 @@ private:
     void buildListTabs();
     void editNode(int mode);
     void moveEntry(int k, int step);
+
+    OpenBank& m_bank;
 };
 
 } // namespace quor

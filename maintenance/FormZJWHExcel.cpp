@@ -71,7 +71,7 @@ void FormZJWH::Command5_Click()
             ui::MsgBox(noChaptersText(sheet));
             return;
         }
-        if (!s.step([&] { plan = PlanBatchChange(rows); }))
+        if (!s.step([&] { plan = PlanBatchChange(m_bank, rows); }))
             return;
         if (!plan.refused.isEmpty()) {
             ui::MsgBox(refusedRowsText(rows, plan.refused), Buttons::Ok, Icon::Warning);
@@ -81,7 +81,7 @@ void FormZJWH::Command5_Click()
                        Buttons::YesNo, Icon::Question)
             != Answer::Yes)
             return;
-        done = s.step([&] { BatchChangeChapters(rows); });
+        done = s.step([&] { BatchChangeChapters(m_bank, rows); });
     });
     if (done)
         ui::MsgBox(QStringLiteral("批量修改 章节  完成！共修改 %1 个章节、%2 道题目。").arg(plan.chapters).arg(plan.questions));
@@ -114,7 +114,7 @@ void FormZJWH::Command6_Click()
             ui::MsgBox(noChaptersText(sheet));
             return;
         }
-        done = s.step([&] { BatchAddChapters(rows); });
+        done = s.step([&] { BatchAddChapters(m_bank, rows); });
     });
     if (done)
         ui::MsgBox(QStringLiteral("批量添加 章节  完成！共添加 %1 个章节。").arg(rows.size()));
@@ -133,9 +133,8 @@ void FormZJWH::Command7_Click()
                != Answer::Ok)
         return;
     bool done = false;
-    ErrorScope::run(QStringLiteral("Private Sub Command7_Click") + kUnit, [&](ErrorScope& s) {
-        done = s.step([&] { ExportChapters(path, ChapterExportRows()); });
-    });
+    ErrorScope::run(QStringLiteral("Private Sub Command7_Click") + kUnit,
+                    [&](ErrorScope& s) { done = s.step([&] { ExportChapters(path, ChapterExportRows(m_bank)); }); });
     if (done)
         ui::MsgBox(QStringLiteral("导出章节 完成！"));
 }

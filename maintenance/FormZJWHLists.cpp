@@ -82,9 +82,9 @@ void FormZJWH::ShowSZ(int k)
     g.setColWidth(1, kGridWidth - 300);
     g.setTextMatrix(0, 1, SZTable[k]);
     ErrorScope::run(QStringLiteral("Public Sub ShowSZ") + kUnit, [&] {
-        const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select 编号, ") + CurrentBank().DBCn.checkedColumn(SZTable[k], SZTable[k])
-                                                   + QStringLiteral(" from ") + CurrentBank().DBCn.checkedTable(SZTable[k])
-                                                   + QStringLiteral(" order by 编号"));
+        const QList<QVariantList> rows = m_bank.DBCn.rows(
+            QStringLiteral("select 编号, ") + m_bank.DBCn.checkedColumn(SZTable[k], SZTable[k])
+            + QStringLiteral(" from ") + m_bank.DBCn.checkedTable(SZTable[k]) + QStringLiteral(" order by 编号"));
         g.setRows(int(rows.size()) + 1);
         for (int i = 0; i < rows.size(); ++i) {
             g.setTextMatrix(i + 1, 0, rows[i].value(0).toString());
@@ -189,14 +189,15 @@ void FormZJWH::CommandSave_Click()
     ListSavePlan plan;
     qint64 used = 0;
     if (!ErrorScope::run(QStringLiteral("Private Sub CommandSave_Click") + kUnit, [&] {
-            plan = PlanListSave(SZTable[k], entries);
+            plan = PlanListSave(m_bank, SZTable[k], entries);
             if (!plan.emptyRow && !plan.removedUnheld.isEmpty()) {
                 QVariantList texts;
                 for (const QString& t : plan.removedUnheld)
                     texts << t;
-                const QString column = CurrentBank().DBCn.checkedColumn(QStringLiteral("timu"), SZTable[k]);
+                const QString column = m_bank.DBCn.checkedColumn(QStringLiteral("timu"), SZTable[k]);
                 QStringList marks(texts.size(), QStringLiteral("?"));
-                used = QuestionsInUse(db::Query(column + QStringLiteral(" in (") + marks.join(QLatin1Char(','))
+                used = QuestionsInUse(m_bank,
+                                      db::Query(column + QStringLiteral(" in (") + marks.join(QLatin1Char(','))
                                                     + QLatin1Char(')'),
                                                 texts));
             }
@@ -219,7 +220,7 @@ void FormZJWH::CommandSave_Click()
     QList<qint64> numbers;
     bool saved = false;
     ErrorScope::run(QStringLiteral("Private Sub CommandSave_Click") + kUnit, [&](ErrorScope& s) {
-        saved = s.step([&] { numbers = ApplyListSave(plan, deleteQuestions); });
+        saved = s.step([&] { numbers = ApplyListSave(m_bank, plan, deleteQuestions); });
     });
     if (!saved)
         return;

@@ -28,8 +28,8 @@ bool sameValue(const QVariant& a, const QVariant& b)
 }
 } // namespace
 
-FormZJWHTC::FormZJWHTC(FormZJWH* owner, int editMode, const ChapterPath& node)
-    : QDialog(owner), EditMode(editMode), NodeValues(node), m_owner(owner)
+FormZJWHTC::FormZJWHTC(OpenBank& bank, FormZJWH* owner, int editMode, const ChapterPath& node)
+    : QDialog(owner), EditMode(editMode), NodeValues(node), m_owner(owner), m_bank(bank)
 {
     setObjectName(QStringLiteral("FormZJWHTC"));
     setWindowTitle(QStringLiteral("修改"));
@@ -85,11 +85,11 @@ void FormZJWHTC::SetCombo()
 {
     NodeLevel = int(qBound(qsizetype(0), NodeValues.size() - 1, qsizetype(2)));
     ErrorScope::run(QStringLiteral("Public Sub SetCombo") + kUnit, [&] {
-        fillCombo(0, ChapterValues({}), NodeValues.value(0));
+        fillCombo(0, ChapterValues(m_bank, {}), NodeValues.value(0));
         if (NodeLevel > 0)
-            fillCombo(1, ChapterValues({NodeValues.value(0)}), NodeValues.value(1));
+            fillCombo(1, ChapterValues(m_bank, {NodeValues.value(0)}), NodeValues.value(1));
         if (NodeLevel > 1)
-            fillCombo(2, ChapterValues({NodeValues.value(0), NodeValues.value(1)}), NodeValues.value(2));
+            fillCombo(2, ChapterValues(m_bank, {NodeValues.value(0), NodeValues.value(1)}), NodeValues.value(2));
     });
     QComboBox* own = Combo1[NodeLevel];
     if (EditMode == 2) {
@@ -130,9 +130,9 @@ void FormZJWHTC::Combo1_Click(int index)
         return;
     ErrorScope::run(QStringLiteral("Private Sub Combo1_Click") + kUnit, [&] {
         if (index == 0) {
-            fillCombo(1, ChapterValues({comboValue(0)}), QVariant());
+            fillCombo(1, ChapterValues(m_bank, {comboValue(0)}), QVariant());
         } else {
-            fillCombo(2, ChapterValues({comboValue(0), comboValue(1)}), QVariant());
+            fillCombo(2, ChapterValues(m_bank, {comboValue(0), comboValue(1)}), QVariant());
         }
     });
 }
@@ -144,12 +144,12 @@ bool FormZJWHTC::SaveEdit()
     ErrorScope::run(QStringLiteral("Public Sub SaveEdit") + kUnit, [&](ErrorScope& s) {
         saved = s.step([&] {
             if (EditMode == 1) {
-                AddChapter(comboValue(0), comboValue(1), comboValue(2));
+                AddChapter(m_bank, comboValue(0), comboValue(1), comboValue(2));
             } else {
                 QVariantList values;
                 for (int k = 0; k <= NodeLevel; ++k)
                     values << comboValue(k);
-                RenameChapterNode(NodeValues, values);
+                RenameChapterNode(m_bank, NodeValues, values);
             }
         });
     });

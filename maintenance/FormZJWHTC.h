@@ -2,6 +2,7 @@
 // The chapter entry dialog of 题库设置: three editable lists (edition, chapter, section) preset from the
 // node it was opened on. 确定 adds a 章节 row (EditMode 1) or renames the node in 章节 and in the questions
 // filed under it (EditMode 2), then has the settings window rebuild its tree and select the node.
+#include "core/bank/OpenBank.h"
 #include "maintenance/ChapterStatements.h"
 
 #include <QDialog>
@@ -22,7 +23,7 @@ public:
     static constexpr QLatin1StringView kUnit{"/FormZJWHTC"};
 
     // editMode 1 add, 2 rename; node: the stored values of the node acted on, edition first.
-    FormZJWHTC(FormZJWH* owner, int editMode, const ChapterPath& node);
+    FormZJWHTC(OpenBank& bank, FormZJWH* owner, int editMode, const ChapterPath& node);
 
     int EditMode = 1;
     ChapterPath NodeValues;
@@ -50,6 +51,7 @@ protected:
 private:
     void fillCombo(int index, const QVariantList& values, const QVariant& chosen);
     FormZJWH* m_owner;
+    OpenBank& m_bank;
 };
 
 } // namespace quor

@@ -25,16 +25,16 @@ QString key(const QString& text)
     return text.toCaseFolded();
 }
 
-QString checkedList(const QString& table)
+QString checkedList(OpenBank& bank, const QString& table)
 {
     if (!AttributeListTables().contains(table))
         throw Error(QStringLiteral("“%1”不是题库的属性表").arg(table));
-    return CurrentBank().DBCn.checkedTable(table);
+    return bank.DBCn.checkedTable(table);
 }
 
 } // namespace
 
-ListSavePlan PlanListSave(const QString& table, const QList<ListEntry>& grid)
+ListSavePlan PlanListSave(OpenBank& bank, const QString& table, const QList<ListEntry>& grid)
 {
     ListSavePlan plan;
     plan.table = table;
@@ -45,9 +45,10 @@ ListSavePlan PlanListSave(const QString& table, const QList<ListEntry>& grid)
         }
         plan.order << grid.at(r).text;
     }
-    const QString t = checkedList(table);
-    const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select 编号, ") + CurrentBank().DBCn.checkedColumn(table, table)
-                                               + QStringLiteral(" from ") + t + QStringLiteral(" order by 编号"));
+    const QString t = checkedList(bank, table);
+    const QList<QVariantList> rows =
+        bank.DBCn.rows(QStringLiteral("select 编号, ") + bank.DBCn.checkedColumn(table, table)
+                       + QStringLiteral(" from ") + t + QStringLiteral(" order by 编号"));
     QSet<QString> renamedFrom;
     QSet<QString> held; // stored and final texts of the entries that stay
     for (const ListEntry& e : grid)
@@ -81,16 +82,16 @@ ListSavePlan PlanListSave(const QString& table, const QList<ListEntry>& grid)
     return plan;
 }
 
-QList<qint64> ApplyListSave(const ListSavePlan& plan, bool deleteQuestions)
+QList<qint64> ApplyListSave(OpenBank& bank, const ListSavePlan& plan, bool deleteQuestions)
 {
     if (plan.emptyRow)
         throw Error(QStringLiteral("第 %1 行内容为空，请输入内容！").arg(plan.emptyRow));
-    const QString t = checkedList(plan.table);
-    const QString column = CurrentBank().DBCn.checkedColumn(QStringLiteral("timu"), plan.table);
-    db::Transaction transaction(CurrentBank().DBCn);
+    const QString t = checkedList(bank, plan.table);
+    const QString column = bank.DBCn.checkedColumn(QStringLiteral("timu"), plan.table);
+    db::Transaction transaction(bank.DBCn);
     if (deleteQuestions) {
         for (const QString& text : plan.removedUnheld)
-            DeleteQuestionSet(db::Query(column + QStringLiteral("=?"), {text}));
+            DeleteQuestionSet(bank, db::Query(column + QStringLiteral("=?"), {text}));
     }
     if (!plan.renames.isEmpty()) {
         // One statement: every question reads its old value once, so A→B, B→A swaps and chains do not merge.
@@ -104,24 +105,26 @@ QList<qint64> ApplyListSave(const ListSavePlan& plan, bool deleteQuestions)
             in << QStringLiteral("?");
             inValues << r.from;
         }
-        CurrentBank().DBCn.execute(QStringLiteral("update timu set ") + column + QStringLiteral(" = case ") + column + cases
-                         + QStringLiteral(" end where ") + column + QStringLiteral(" in (") + in.join(QLatin1Char(','))
-                         + QLatin1Char(')'),
-                     caseValues + inValues);
+        bank.DBCn.execute(QStringLiteral("update timu set ") + column + QStringLiteral(" = case ") + column + cases
+                              + QStringLiteral(" end where ") + column + QStringLiteral(" in (")
+                              + in.join(QLatin1Char(',')) + QLatin1Char(')'),
+                          caseValues + inValues);
         if (plan.table.compare(QStringLiteral("题型"), Qt::CaseInsensitive) == 0) {
             QVariantList renamedTo;
             for (const ListRename& r : plan.renames)
                 renamedTo << r.to;
-            KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("题型 in (") + in.join(QLatin1Char(',')) + QLatin1Char(')'), renamedTo));
+            KeepTypeKeys(bank.DBCn,
+                         db::Query(QStringLiteral("题型 in (") + in.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                   renamedTo));
         }
     }
-    CurrentBank().DBCn.execute(QStringLiteral("delete from ") + t);
+    bank.DBCn.execute(QStringLiteral("delete from ") + t);
     QList<qint64> numbers;
-    const QString insert = QStringLiteral("insert into ") + t + QStringLiteral(" (") + CurrentBank().DBCn.checkedColumn(plan.table, plan.table)
-                           + QStringLiteral(") values (?)");
+    const QString insert = QStringLiteral("insert into ") + t + QStringLiteral(" (")
+        + bank.DBCn.checkedColumn(plan.table, plan.table) + QStringLiteral(") values (?)");
     for (const QString& text : plan.order) {
-        CurrentBank().DBCn.execute(insert, {text});
-        numbers << CurrentBank().DBCn.lastInsertId();
+        bank.DBCn.execute(insert, {text});
+        numbers << bank.DBCn.lastInsertId();
     }
     transaction.commit();
     return numbers;

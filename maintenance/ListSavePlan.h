@@ -4,6 +4,8 @@
 // then runs in one transaction: removed texts' questions deleted (when agreed), every rename carried
 // into the questions as one simultaneous mapping (a swap or a chain keeps the entries apart), and the
 // table emptied and refilled in grid order.
+#include "core/bank/OpenBank.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -37,10 +39,10 @@ struct ListSavePlan {
 };
 
 // Reads the table's rows and matches them with the grid by 编号. table must be one of the six.
-ListSavePlan PlanListSave(const QString& table, const QList<ListEntry>& grid);
+ListSavePlan PlanListSave(OpenBank& bank, const QString& table, const QList<ListEntry>& grid);
 
 // Writes the plan in one transaction; with deleteQuestions, the questions holding an unheld removed
 // text go. Returns the new 编号 of the grid rows, in grid order.
-QList<qint64> ApplyListSave(const ListSavePlan& plan, bool deleteQuestions);
+QList<qint64> ApplyListSave(OpenBank& bank, const ListSavePlan& plan, bool deleteQuestions);
 
 } // namespace quor

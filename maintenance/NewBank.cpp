@@ -180,15 +180,16 @@ bool NewBankReplaces(const QString& path)
     return target.exists() || folderHasStoreFiles(target.absolutePath());
 }
 
-void BuildNewBank(const NewBankRequest& request, const QString& templatePath, const std::function<void()>& releaseBank)
+void BuildNewBank(OpenBank& bank, const NewBankRequest& request, const QString& templatePath,
+                  const std::function<void()>& releaseBank)
 {
     if (!QFileInfo(templatePath).isFile())
         throw Error(QStringLiteral("系统文件丢失，请重新下载完整版本！"));
     if (const QString refusal = targetRefusal(request.path); !refusal.isEmpty())
         throw Error(refusal);
-    const QString bank = QFileInfo(request.path).absoluteFilePath();
-    const QString dbName = QFileInfo(bank).fileName();
-    BankReplace replace(bank, false);
+    const QString bankFile = QFileInfo(request.path).absoluteFilePath();
+    const QString dbName = QFileInfo(bankFile).fileName();
+    BankReplace replace(bankFile, false);
     const QString work = replace.workDir();
     WriteWholeFile(work + u'/' + dbName, ReadWholeFile(templatePath));
     hook(QStringLiteral("template"));
@@ -236,11 +237,11 @@ void BuildNewBank(const NewBankRequest& request, const QString& templatePath, co
     };
     checkStore(work);
     hook(QStringLiteral("verified"));
-    const bool isOpenBank = CurrentBank().BankOpen && CurrentBank().DBCn.isOpen() &&
-                            QFileInfo(CurrentBank().DBCn.path()).absoluteFilePath() == bank;
+    const bool isOpenBank =
+        bank.BankOpen && bank.DBCn.isOpen() && QFileInfo(bank.DBCn.path()).absoluteFilePath() == bankFile;
     if (isOpenBank && releaseBank)
         releaseBank();
-    replace.swap([&] { checkStore(QFileInfo(bank).absolutePath()); });
+    replace.swap([&] { checkStore(QFileInfo(bankFile).absolutePath()); });
     replace.removeOld();
 }
 

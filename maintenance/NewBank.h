@@ -2,6 +2,8 @@
 // A new bank built whole in a work folder beside its target and put in place through BankReplace:
 // the template database, its name and a new GUID in tkbz, four new content-store files, and the
 // chapters, knowledge points and lists of an information workbook, all in one transaction.
+#include "core/bank/OpenBank.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -64,6 +66,7 @@ extern std::function<void(const QString& step)> NewBankStepHook;
 // Builds the bank from the template file (MYTK.dll) and puts it in place. releaseBank is called
 // just before the swap when the target is the bank open in this program. Throws quor::Error; the
 // target folder is then as it was.
-void BuildNewBank(const NewBankRequest& request, const QString& templatePath, const std::function<void()>& releaseBank);
+void BuildNewBank(OpenBank& bank, const NewBankRequest& request, const QString& templatePath,
+                  const std::function<void()>& releaseBank);
 
 } // namespace quor

@@ -17,11 +17,11 @@ db::Query QuestionIdsCondition(const QList<qint64>& ids)
                      {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
 }
 
-qint64 QuestionsInUse(const db::Query& where)
+qint64 QuestionsInUse(OpenBank& bank, const db::Query& where)
 {
     // The paper and slide rows are few next to the questions: their numbers are gathered once and
     // each question of the set is looked up among them.
-    return CurrentBank().DBCn
+    return bank.DBCn
         .scalar(QStringLiteral("select count(*) from timu where (") + where.sql
                     + QStringLiteral(") and 库编号 in (select 库编号 from 组卷 union select 库编号 from 投影片)"),
                 where.values)
@@ -35,10 +35,10 @@ QString InUseLine(qint64 used)
     return QStringLiteral("其中 %1 道题目已用于试卷或投影片。").arg(used);
 }
 
-int DeleteQuestionSet(const db::Query& where)
+int DeleteQuestionSet(OpenBank& bank, const db::Query& where)
 {
-    db::Transaction transaction(CurrentBank().DBCn);
-    const int deleted = CurrentBank().DBCn.execute(QStringLiteral("delete from timu where ") + where.sql, where.values);
+    db::Transaction transaction(bank.DBCn);
+    const int deleted = bank.DBCn.execute(QStringLiteral("delete from timu where ") + where.sql, where.values);
     transaction.commit();
     return deleted;
 }

@@ -22,7 +22,7 @@
 
 namespace quor {
 
-frmJCCT::frmJCCT(QWidget* parent) : QWidget(parent, Qt::Window)
+frmJCCT::frmJCCT(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window), m_bank(bank)
 {
     setWindowTitle(QStringLiteral("检测重题"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -113,9 +113,8 @@ void frmJCCT::Command1_Click()
         ui::MsgBox(QStringLiteral("请设置正确的相似度值！"));
         return;
     }
-    bool scanned = ui::ErrorScope::run(QStringLiteral("Private Sub Command1_Click()") + kUnit, [&] {
-        Dup = ScanDuplicates(CurrentBank().DBCn, threshold);
-    });
+    bool scanned = ui::ErrorScope::run(QStringLiteral("Private Sub Command1_Click()") + kUnit,
+                                       [&] { Dup = ScanDuplicates(m_bank.DBCn, threshold); });
     if (!scanned)
         return;
     PageFirst = 1;
@@ -129,8 +128,9 @@ void frmJCCT::Command1_Click()
         qint64 inUse = 0;
         int deleted = 0;
         const db::Query which = QuestionIdsCondition(ids);
-        if (!ids.isEmpty() &&
-            !ui::ErrorScope::run(QStringLiteral("Private Sub Command1_Click()") + kUnit, [&] { inUse = QuestionsInUse(which); }))
+        if (!ids.isEmpty() && !ui::ErrorScope::run(QStringLiteral("Private Sub Command1_Click()") + kUnit, [&] {
+                inUse = QuestionsInUse(m_bank, which);
+            }))
             return;
         if (!ids.isEmpty()) {
             QString text = QStringLiteral("共检测到重题 %1 道，确实要直接删除吗？删除后不可恢复！").arg(ids.size());
@@ -139,7 +139,7 @@ void frmJCCT::Command1_Click()
             if (ui::MsgBox(text, ui::Buttons::OkCancel, ui::Icon::Question) != ui::Answer::Ok)
                 return;
             if (!ui::ErrorScope::run(QStringLiteral("Private Sub Command1_Click()") + kUnit,
-                                     [&] { deleted = DeleteQuestionSet(which); }))
+                                     [&] { deleted = DeleteQuestionSet(m_bank, which); }))
                 return;
         }
         ui::MsgBox(QStringLiteral("共删除重题 %1 道。").arg(deleted));
@@ -175,7 +175,7 @@ void frmJCCT::ShowCT(bool del)
             if (!ui::ErrorScope::run(QStringLiteral("Private Sub ShowCT(del As Boolean)") + kUnit,
                                      [&] {
                                          if (!ids.isEmpty())
-                                             DeleteQuestionSet(QuestionIdsCondition(ids));
+                                             DeleteQuestionSet(m_bank, QuestionIdsCondition(ids));
                                      }))
                 return;
         }
@@ -191,7 +191,7 @@ void frmJCCT::ShowCT(bool del)
     const size_t pageRows = size_t(PageLast - PageFirst + 1);
     std::vector<DupFields> fields;
     if (!ui::ErrorScope::run(QStringLiteral("Private Sub ShowCT(del As Boolean)") + kUnit,
-                             [&] { fields = DupPageFields(CurrentBank().DBCn, page, pageRows); }))
+                             [&] { fields = DupPageFields(m_bank.DBCn, page, pageRows); }))
         return;
     if (m_clickGrid != g) {
         m_clickGrid = g;

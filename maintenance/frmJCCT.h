@@ -4,6 +4,7 @@
 // carry the mark picture in their first cell; a click on a marked row's first cell takes the mark
 // off or puts it back, so that the row is spared. Modeless; the main grid is reached through
 // maintenanceHooks(). Closing removes the marks and leaves the grid's text.
+#include "core/bank/OpenBank.h"
 #include "maintenance/DupScan.h"
 
 #include <QPointer>
@@ -26,7 +27,7 @@ class frmJCCT : public QWidget {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView kUnit{"/frmJCCT"};
-    explicit frmJCCT(QWidget* parent = nullptr);
+    explicit frmJCCT(OpenBank& bank, QWidget* parent = nullptr);
 
     void Command1_Click(); // 检测重题
     void Command2_Click(); // 删除重题
@@ -69,6 +70,7 @@ private:
     int m_shownFirst = 0;
     std::vector<qint64> m_shownIds;
     QPointer<ui::FlexGrid> m_clickGrid; // the grid whose clicks reach MainGridClick
+    OpenBank& m_bank;
 };
 
 } // namespace quor

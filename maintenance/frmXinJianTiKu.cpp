@@ -22,7 +22,7 @@
 
 namespace quor {
 
-frmXinJianTiKu::frmXinJianTiKu(QWidget* parent) : QDialog(parent)
+frmXinJianTiKu::frmXinJianTiKu(OpenBank& bank, QWidget* parent) : QDialog(parent), m_bank(bank)
 {
     setWindowTitle(QStringLiteral("新建题库"));
     FileDialog = [](const QString& filter, int mode) { return ShowFileDialog(filter, mode); };
@@ -139,7 +139,7 @@ bool frmXinJianTiKu::Command1_Click()
             return false;
     }
     bool released = false;
-    const QString shown = CurrentBank().DBPath;
+    const QString shown = m_bank.DBPath;
     auto release = [&] {
         released = true;
         if (maintenanceHooks().releaseBank)
@@ -147,7 +147,7 @@ bool frmXinJianTiKu::Command1_Click()
     };
     QString failure;
     try {
-        BuildNewBank(request, templatePath, release);
+        BuildNewBank(m_bank, request, templatePath, release);
     } catch (const Error& e) {
         failure = e.text();
     } catch (const std::exception& e) {

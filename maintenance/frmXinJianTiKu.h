@@ -2,6 +2,8 @@
 // "新建题库": a new bank from the template, named and placed by the user, with the subject id of
 // its stage and subject, and the lists of an information workbook (NewBank). Modal; it stays open
 // for another bank after each one.
+#include "core/bank/OpenBank.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -18,7 +20,7 @@ class frmXinJianTiKu : public QDialog {
     Q_OBJECT
 public:
     static constexpr QLatin1StringView kUnit{"/frmXinJianTiKu"};
-    explicit frmXinJianTiKu(QWidget* parent = nullptr);
+    explicit frmXinJianTiKu(OpenBank& bank, QWidget* parent = nullptr);
 
     // The file dialog (filter, mode 1 save / 2 open); tests replace it.
     std::function<QString(const QString& filter, int mode)> FileDialog;
@@ -40,6 +42,9 @@ public:
     QPushButton* Command3 = nullptr;
     QPushButton* Command4 = nullptr;
     QPushButton* Command5 = nullptr;
+
+private:
+    OpenBank& m_bank;
 };
 
 } // namespace quor

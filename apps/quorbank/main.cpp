@@ -51,9 +51,9 @@ int main(int argc, char** argv)
     quor::keepWindowsOnScreen();
 
     quor::ShowMainWindow = &showMainWindow;
-    quor::entryLinks().ShowFormDRSJ = [] { quor::entry::FormDRSJ::showNew(); };
-    quor::entryLinks().ShowFormLuRuShiJuan = [] { quor::entry::FormLuRuShiJuan::showNew(); };
-    quor::entryLinks().ShowFormLRTK = [] { quor::entry::FormLRTK::showWindow(); };
+    quor::entryLinks().ShowFormDRSJ = [] { quor::entry::FormDRSJ::showNew(quor::CurrentBank()); };
+    quor::entryLinks().ShowFormLuRuShiJuan = [] { quor::entry::FormLuRuShiJuan::showNew(quor::CurrentBank()); };
+    quor::entryLinks().ShowFormLRTK = [] { quor::entry::FormLRTK::showWindow(quor::CurrentBank()); };
     quor::wirePaperLinks();
     quor::paperLibraryLink().show = [] { quor::FormSJK::instance().showLibrary(); };
     {
@@ -63,11 +63,11 @@ int main(int argc, char** argv)
         links.SelDaTi = [] { return quor::StructureSelDaTi(quor::CurrentBank()); };
         links.ShowSJXX = [] { quor::StructureShowSJXX(quor::CurrentBank()); };
         links.ShowStructureWindow = [] { quor::ShowStructureWindow(quor::CurrentBank()); };
-        links.ShowOpenWPT = [] { quor::exchange::FormOpenWPT::showModal(); };
+        links.ShowOpenWPT = [] { quor::exchange::FormOpenWPT::showModal(quor::CurrentBank()); };
     }
-    quor::exchangeLinks().ShowWPT = [] { quor::exchange::FormWPT::showWindow(); };
-    quor::exchangeLinks().ShowDaoChu = &quor::exchange::ShowDaoChu;
-    quor::exchangeLinks().ShowDaoRu = &quor::exchange::ShowDaoRu;
+    quor::exchangeLinks().ShowWPT = [] { quor::exchange::FormWPT::showWindow(quor::CurrentBank()); };
+    quor::exchangeLinks().ShowDaoChu = [] { quor::exchange::ShowDaoChu(quor::CurrentBank()); };
+    quor::exchangeLinks().ShowDaoRu = [] { quor::exchange::ShowDaoRu(quor::CurrentBank()); };
     quor::AFormLOGO splash;
     if (!splash.Form_Load())
         return 0;

@@ -52,7 +52,7 @@ protected:
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
         CurrentBank().FieldNames = CurrentBank().DBCn.columns(QStringLiteral("timu"));
-        window = new FormLuRuShiJuan;
+        window = new FormLuRuShiJuan(CurrentBank());
     }
     void TearDown() override
     {
@@ -255,14 +255,14 @@ TEST_F(FolderImport, PickListsBindTheChapter)
         CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
                      {QString::fromUtf8(book), chapter, QString::fromUtf8(section)});
     grid().setTextMatrix(1, 2, quoted);
-    EXPECT_EQ(PaperPickList(grid(), 1, 3), (QStringList{"第1节", "第2节"}));
-    EXPECT_EQ(PaperPickList(grid(), 2, 3), (QStringList{"第1节", "第2节", "第3节"}));
-    EXPECT_EQ(PaperPickList(grid(), 1, 2), (QStringList{quoted, "第2章"})); // never filtered
-    EXPECT_EQ(PaperPickList(grid(), 1, 11), (QStringList{"容易", "较易", "中等", "较难", "困难"}));
-    EXPECT_TRUE(PaperPickList(grid(), 1, 12).isEmpty());
+    EXPECT_EQ(PaperPickList(CurrentBank(), grid(), 1, 3), (QStringList{"第1节", "第2节"}));
+    EXPECT_EQ(PaperPickList(CurrentBank(), grid(), 2, 3), (QStringList{"第1节", "第2节", "第3节"}));
+    EXPECT_EQ(PaperPickList(CurrentBank(), grid(), 1, 2), (QStringList{quoted, "第2章"})); // never filtered
+    EXPECT_EQ(PaperPickList(CurrentBank(), grid(), 1, 11), (QStringList{"容易", "较易", "中等", "较难", "困难"}));
+    EXPECT_TRUE(PaperPickList(CurrentBank(), grid(), 1, 12).isEmpty());
     // A header that names no table of the bank is refused, not pasted into the statement.
     grid().setTextMatrix(0, 16, QStringLiteral("科类 where 1=1; drop table sjk"));
-    EXPECT_THROW(PaperPickList(grid(), 1, 16), Error);
+    EXPECT_THROW(PaperPickList(CurrentBank(), grid(), 1, 16), Error);
 
     // A pick writes over the selected rows, and only while the list waits for it.
     window->EditRow = 2;
@@ -412,7 +412,7 @@ TEST_F(FolderImport, ProgressShowsEachPaperBeforeItIsStored)
     window->listF(folder.path());
     window->DocLRSJ = office::WordDoc::createHidden();
     FormJDT jdt;
-    const PaperRun run = ImportPaperRows(grid(), {2, 3}, window->DocLRSJ, &jdt);
+    const PaperRun run = ImportPaperRows(CurrentBank(), grid(), {2, 3}, window->DocLRSJ, &jdt);
     EXPECT_EQ(run.total, 2);
     EXPECT_EQ(run.stored, 2);
     EXPECT_EQ(jdt.ProgressBar1->value(), 100);

@@ -39,7 +39,7 @@ class ImportWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = new FormDRSJ;
+        window = new FormDRSJ(CurrentBank());
         window->show();
         ASSERT_TRUE(waitFor([&] { return window->isVisible() && window->pane().hasDocument(); }));
     }

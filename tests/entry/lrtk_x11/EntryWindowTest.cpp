@@ -70,7 +70,7 @@ protected:
 
     void SetUp() override
     {
-        importWindow = new FormDRSJ;
+        importWindow = new FormDRSJ(CurrentBank());
         importWindow->show();
         ASSERT_TRUE(waitFor([&] { return importWindow->pane().hasDocument(); }));
     }
@@ -100,7 +100,7 @@ protected:
         ScriptedFileChooser chooser{path};
         importWindow->mOpen_Click();
         importWindow->mKsLr_Click();
-        FormLRTK& w = FormLRTK::instance();
+        FormLRTK& w = FormLRTK::instance(CurrentBank());
         EXPECT_TRUE(waitFor([&] { return w.isVisible(); }));
         return w;
     }
@@ -306,7 +306,7 @@ TEST_F(EntryWindowTest, ClosingWithUnstoredRowsAsks)
     EXPECT_EQ(paneText(w.hwndLRDa), "");
 
     // Shown again from the main menu: one empty row; with nothing unstored the close asks nothing.
-    FormLRTK::showWindow();
+    FormLRTK::showWindow(CurrentBank());
     ASSERT_TRUE(waitFor([&] { return w.isVisible(); }));
     ui::ScriptedMessageBoxes none;
     w.close();

@@ -35,19 +35,19 @@ TEST(EntryWindowsClosing, BringTheMainWindowBack)
     int back = 0;
     entryLinks().RestoreMainWindow = [&] { ++back; };
 
-    QPointer<FormDRSJ> import = FormDRSJ::showNew();
+    QPointer<FormDRSJ> import = FormDRSJ::showNew(CurrentBank());
     ASSERT_TRUE(waitFor([&] { return import->isVisible() && import->pane().hasDocument(); }));
     // Minimised for a hand-over, the import window comes back when the main menu shows it again.
     import->showMinimized();
-    EXPECT_EQ(FormDRSJ::showNew(), import.data());
+    EXPECT_EQ(FormDRSJ::showNew(CurrentBank()), import.data());
     EXPECT_FALSE(import->isMinimized());
     EXPECT_EQ(back, 0);
     import->close();
     EXPECT_TRUE(waitFor([&] { return import.isNull(); }));
     EXPECT_EQ(back, 1);
 
-    FormLRTK::showWindow();
-    FormLRTK& entry = FormLRTK::instance();
+    FormLRTK::showWindow(CurrentBank());
+    FormLRTK& entry = FormLRTK::instance(CurrentBank());
     ASSERT_TRUE(waitFor([&] { return entry.isVisible(); }));
     entry.hwndLRTi->document().insertBefore(office::DocRange{0, 0}, QStringLiteral("未入库的题"));
     {

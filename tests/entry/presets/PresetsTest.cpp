@@ -199,7 +199,7 @@ TEST_F(Presets, FirstUseShowsTheDefaultsAndCreatesTheFile)
 {
     ASSERT_FALSE(QFile::exists(ggxxPath()));
     {
-        FormDRSJ_SZ_GG_XX w;
+        FormDRSJ_SZ_GG_XX w(CurrentBank());
         const int items[8] = {1, 2, 3, 9, 14, 6, 21, 11};
         for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(w.Combo1[i]->count(), 27);
@@ -215,7 +215,7 @@ TEST_F(Presets, FirstUseShowsTheDefaultsAndCreatesTheFile)
 
 TEST_F(Presets, ValueListsPerItem)
 {
-    FormDRSJ_SZ_GG_XX w;
+    FormDRSJ_SZ_GG_XX w(CurrentBank());
     setRow(w, 0, 1, {});
     EXPECT_EQ(listOf(w.Combo2[0]), QStringList({"Unit One", "人教版"}));
     setRow(w, 0, 2, {});
@@ -240,7 +240,7 @@ TEST_F(Presets, ValueListsPerItem)
 
 TEST_F(Presets, IsNrOkComparesWholeTexts)
 {
-    FormDRSJ_SZ_GG_XX w;
+    FormDRSJ_SZ_GG_XX w(CurrentBank());
     struct Case {
         int item;
         const char* value;
@@ -262,7 +262,7 @@ TEST_F(Presets, IsNrOkComparesWholeTexts)
 TEST_F(Presets, ApplyWritesAcceptedRowsAndSavesRefusedOnes)
 {
     {
-        FormDRSJ_SZ_GG_XX w;
+        FormDRSJ_SZ_GG_XX w(CurrentBank());
         setRow(w, 0, 12, QStringLiteral("上午"));
         setRow(w, 1, 2, QStringLiteral("第九章"));
         setRow(w, 2, 11, QStringLiteral("中等"));
@@ -284,7 +284,7 @@ TEST_F(Presets, ApplyWritesAcceptedRowsAndSavesRefusedOnes)
     EXPECT_EQ(slotValues(13), three);
     EXPECT_EQ(slotValues(20), QStringList(3, QString::fromUtf8("𠮷")));
 
-    FormDRSJ_SZ_GG_XX again;
+    FormDRSJ_SZ_GG_XX again(CurrentBank());
     EXPECT_EQ(again.Combo1[1]->currentIndex(), 2);
     EXPECT_EQ(again.Combo2[1]->currentText(), QStringLiteral("第九章"));
     EXPECT_EQ(again.Combo2[5]->currentText(), QString::fromUtf8("𠮷"));
@@ -294,7 +294,7 @@ TEST_F(Presets, ApplyWritesAcceptedRowsAndSavesRefusedOnes)
 TEST_F(Presets, QuitSavesWithoutApplying)
 {
     {
-        FormDRSJ_SZ_GG_XX w;
+        FormDRSJ_SZ_GG_XX w(CurrentBank());
         setRow(w, 0, 12, QStringLiteral("上午"));
         setRow(w, 7, 11, QStringLiteral("困难"));
         w.Command2_Click();
@@ -304,7 +304,7 @@ TEST_F(Presets, QuitSavesWithoutApplying)
     const GGXXType saved = readGgxx(ggxxPath());
     EXPECT_EQ(saved[0], (GgxxRow{12, QStringLiteral("上午")}));
     EXPECT_EQ(saved[7], (GgxxRow{11, QStringLiteral("困难")}));
-    FormDRSJ_SZ_GG_XX again;
+    FormDRSJ_SZ_GG_XX again(CurrentBank());
     EXPECT_EQ(again.Combo2[7]->currentText(), QStringLiteral("困难"));
     EXPECT_EQ(listOf(again.Combo2[7]).size(), 5);
     again.Command2_Click();
@@ -314,7 +314,7 @@ TEST_F(Presets, NoQuestionsStillSavesTheRows)
 {
     TiMuFX().clear();
     {
-        FormDRSJ_SZ_GG_XX w;
+        FormDRSJ_SZ_GG_XX w(CurrentBank());
         setRow(w, 0, 12, QStringLiteral("上午"));
         for (int i = 1; i < 8; ++i)
             setRow(w, i, 21, QString());

@@ -94,13 +94,13 @@ TEST_F(Cut, AnImportDocumentEditedSinceTheRowsAnalysisIsRefused)
         EXPECT_EQ(textOf(st.panes.ti), QString());
         EXPECT_EQ(textOf(st.panes.da), QString());
         bool refused = false;
-        EXPECT_FALSE(entry::meShowDoc(st.panes, grid, row, st.source, st.fetch, &refused));
+        EXPECT_FALSE(entry::meShowDoc(CurrentBank(), st.panes, grid, row, st.source, st.fetch, &refused));
         EXPECT_TRUE(refused);
         EXPECT_TRUE(none.shown().isEmpty());
     }
     // Shown to the user: the one message.
     ScriptedMessageBoxes boxes{ui::Answer::Ok};
-    EXPECT_FALSE(entry::meShowDoc(st.panes, grid, row, st.source, st.fetch));
+    EXPECT_FALSE(entry::meShowDoc(CurrentBank(), st.panes, grid, row, st.source, st.fetch));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, split::SourceChangedText);
 }
@@ -113,12 +113,12 @@ TEST_F(Cut, AStoredRowComesFromTheStoreWithItsAnswerTextHalfWidth)
     grid.setTextMatrix(row, 0, QStringLiteral("★") + QString::number(id));
     // No import document at all: a stored row never reads it.
     ScriptedMessageBoxes boxes;
-    EXPECT_TRUE(entry::meShowDoc(st.panes, grid, row, entry::CutSource{}, st.fetch));
+    EXPECT_TRUE(entry::meShowDoc(CurrentBank(), st.panes, grid, row, entry::CutSource{}, st.fetch));
     EXPECT_EQ(textOf(st.panes.ti), QStringLiteral("存入的题目"));
     EXPECT_EQ(textOf(st.panes.da), QStringLiteral("B"));
     // Shown again after other content: fetched again, not taken for the last fetch.
     st.panes.ti.setText(QStringLiteral("别的"));
-    EXPECT_TRUE(entry::meShowDoc(st.panes, grid, row, entry::CutSource{}, st.fetch));
+    EXPECT_TRUE(entry::meShowDoc(CurrentBank(), st.panes, grid, row, entry::CutSource{}, st.fetch));
     EXPECT_EQ(textOf(st.panes.ti), QStringLiteral("存入的题目"));
     EXPECT_TRUE(boxes.shown().isEmpty());
 }

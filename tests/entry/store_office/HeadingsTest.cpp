@@ -26,7 +26,7 @@ protected:
         list.assign(split::FenXiDOC(split::paragraphTexts(text), options).items, entry::sourceNow(source));
         entry::fillLRTKGrid(grid, list);
         ui::ScriptedMessageBoxes boxes;
-        const entry::BatchResult result = entry::storeAllRows(st, list);
+        const entry::BatchResult result = entry::storeAllRows(CurrentBank(), st, list);
         EXPECT_TRUE(boxes.shown().isEmpty());
         EXPECT_TRUE(result.failed.isEmpty());
         QStringList stored;

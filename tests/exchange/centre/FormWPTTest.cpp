@@ -87,7 +87,7 @@ protected:
     }
 
     test::CentreBank b;
-    FormWPT w{FormWPT::Panes::None};
+    FormWPT w{CurrentBank(), FormWPT::Panes::None};
 };
 
 TEST_F(Centre, TheTreeIsRebuiltAtEachShowingAndForAnotherBank)

@@ -47,7 +47,7 @@ protected:
         storeDoc(b.q[1], QStringLiteral("ti"), QStringLiteral("函数题干"));
         storeDoc(b.q[2], QStringLiteral("ti"), QStringLiteral("三角题干"));
         storeDoc(b.q[3], QStringLiteral("ti"), QStringLiteral("数列题干"));
-        w = std::make_unique<FormWPT>(FormWPT::Panes::Embedded);
+        w = std::make_unique<FormWPT>(CurrentBank(), FormWPT::Panes::Embedded);
         w->resize(1100, 760);
         w->showCentre();
         QCoreApplication::processEvents();

@@ -51,7 +51,7 @@ protected:
                 ++*asked;
             return replace;
         };
-        return ImportPackage(r);
+        return ImportPackage(CurrentBank(), r);
     }
 
     qint64 addBankRow(const QString& table, const QString& source)
@@ -367,7 +367,7 @@ TEST_F(ImportTest, OtherSubjectChangesNothing)
     r.packagePath = p.path();
     r.kmid = qint16(bank.shape.subjectId + 1);
     r.weiYiBZ = kWid;
-    const ImportOutcome o = ImportPackage(r);
+    const ImportOutcome o = ImportPackage(CurrentBank(), r);
     EXPECT_EQ(o.status, ImportStatus::OtherSubject);
     EXPECT_EQ(o.message, QStringLiteral("资源包的科目与当前题库的科目不一致，停止导入！\n") + p.path());
     EXPECT_EQ(test::BankSnapshot::take(), before);
@@ -511,7 +511,7 @@ TEST_F(ImportTest, ProgressCountsEveryRow)
     r.kmid = bank.shape.subjectId;
     r.weiYiBZ = kWid;
     r.progress = [&](int done, int total) { seen.append({done, total}); };
-    ASSERT_EQ(ImportPackage(r).status, ImportStatus::Done);
+    ASSERT_EQ(ImportPackage(CurrentBank(), r).status, ImportStatus::Done);
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.first(), qMakePair(0, 4));
     EXPECT_EQ(seen.last(), qMakePair(4, 4));

@@ -53,7 +53,8 @@ protected:
         info.WeiYiBZ = newWeiYiBZ(info.KMCode);
         setPassword(info, QStringLiteral("口令1"));
         const QString templ = QDir(qEnvironmentVariable("QUOR_DATA_DIR")).filePath(kPackageTemplate);
-        ExportPackage(packagePath, templ, info, QStringLiteral("高中物理"), &CurrentBank().rsList, &CurrentBank().rsSjk);
+        ExportPackage(CurrentBank(), packagePath, templ, info, QStringLiteral("高中物理"), &CurrentBank().rsList,
+                      &CurrentBank().rsSjk);
         CloseRS(CurrentBank().rsList);
         CloseRS(CurrentBank().rsSjk);
         ASSERT_TRUE(b.open());
@@ -63,7 +64,7 @@ protected:
     {
         Package pkg;
         pkg.open(packagePath);
-        return UpdateTK(pkg, pkg.header(), true, showMessages);
+        return UpdateTK(CurrentBank(), pkg, pkg.header(), true, showMessages);
     }
 
     test::FixtureStoreBank a{test::StoreFilesShape{.datShift = 5, .sjkShift = 9}};
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(UpdateTKTest, ThroughTheWindowQuestionsAndPapersArriveWithTheirDocuments)
 {
-    FormDaoRu form;
+    FormDaoRu form(CurrentBank());
     ASSERT_TRUE(form.ShowUDBinfo(packagePath));
     form.TextPWS->setText(QStringLiteral("口令1"));
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
@@ -101,7 +102,7 @@ TEST_F(UpdateTKTest, SkippedPapersAreListedWithTheEnd)
 {
     // Bank b already holds the source's name: with 不导入重名试卷 its questions and paper stay out.
     CurrentBank().DBCn.execute(QStringLiteral("insert into timu (试题来源) values ('源卷')"));
-    FormDaoRu form;
+    FormDaoRu form(CurrentBank());
     ASSERT_TRUE(form.ShowUDBinfo(packagePath));
     form.TextPWS->setText(QStringLiteral("口令1"));
     form.OptionButton2->setChecked(true);
@@ -117,7 +118,7 @@ TEST_F(UpdateTKTest, WrongPasswordImportsNothing)
     const test::BankSnapshot before = test::BankSnapshot::take();
     for (const QString& typed : {QStringLiteral("口令2"), QStringLiteral("口令1 "), QStringLiteral("口令"), QString()}) {
         SCOPED_TRACE(typed.toStdString());
-        FormDaoRu form;
+        FormDaoRu form(CurrentBank());
         ASSERT_TRUE(form.ShowUDBinfo(packagePath));
         form.TextPWS->setText(typed);
         ui::ScriptedMessageBoxes boxes{Answer::Ok};
@@ -173,7 +174,7 @@ TEST_F(UpdateTKTest, OtherSubjectIsToldOnlyWithMessagesOn)
 // when the rows came in but their index records did not, a text that says so.
 TEST_F(UpdateTKTest, FailuresReachTheWindowAsTheyAre)
 {
-    FormDaoRu form;
+    FormDaoRu form(CurrentBank());
     ASSERT_TRUE(form.ShowUDBinfo(packagePath));
     form.TextPWS->setText(QStringLiteral("口令1"));
     const test::BankSnapshot before = test::BankSnapshot::take();
@@ -232,7 +233,7 @@ TEST_F(UpdateTKTest, DamagedPackagesChangeNothing)
         const QString path = dir.filePath(QStringLiteral("坏%1.udb").arg(++n));
         test::writeFile(path, good);
         c.spoil(path);
-        FormDaoRu form;
+        FormDaoRu form(CurrentBank());
         ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok, Answer::Ok};
         if (form.ShowUDBinfo(path)) {
             form.TextPWS->setText(QStringLiteral("口令1"));
@@ -279,7 +280,7 @@ TEST(UpdateTKProgress, ShownForMoreThanAHundredRows)
             for (QWidget* w : QApplication::topLevelWidgets())
                 seen |= w->inherits("quor::FormJDT") && w->isVisible();
         });
-        EXPECT_TRUE(UpdateTK(pkg, info, true));
+        EXPECT_TRUE(UpdateTK(CurrentBank(), pkg, info, true));
         QCoreApplication::processEvents();
         EXPECT_EQ(seen, rows > kProgressFromRows);
         for (QWidget* w : QApplication::topLevelWidgets())

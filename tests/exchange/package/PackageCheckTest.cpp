@@ -31,7 +31,8 @@ protected:
         info.WeiYiBZ = newWeiYiBZ("CZWL");
         setPassword(info, QStringLiteral("pw"));
         good = out.filePath(QStringLiteral("good.udb"));
-        ExportPackage(good, packageTemplate(), info, QStringLiteral("初中物理"), &CurrentBank().rsList, &CurrentBank().rsSjk);
+        ExportPackage(CurrentBank(), good, packageTemplate(), info, QStringLiteral("初中物理"), &CurrentBank().rsList,
+                      &CurrentBank().rsSjk);
     }
     void TearDown() override
     {

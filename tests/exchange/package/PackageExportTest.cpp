@@ -54,7 +54,8 @@ TEST_F(PackageExport, RowsAndBlocksAreTheBanksOwn)
 
     const UDBinfo info = header();
     const PackageExportResult r =
-        ExportPackage(target(), packageTemplate(), info, QStringLiteral("初中物理"), &CurrentBank().rsList, &CurrentBank().rsSjk);
+        ExportPackage(CurrentBank(), target(), packageTemplate(), info, QStringLiteral("初中物理"),
+                      &CurrentBank().rsList, &CurrentBank().rsSjk);
     EXPECT_EQ(r.questions, 3);
     EXPECT_EQ(r.papers, 1);
     EXPECT_TRUE(r.leftOutQuestions.isEmpty());
@@ -110,7 +111,8 @@ TEST_F(PackageExport, PapersOnlyFromAnOpenLibraryList)
         CurrentBank().rsSjk.close();
         if (libraryOpen)
             CurrentBank().rsSjk.open(CurrentBank().DBCn, QStringLiteral("select * from sjk"));
-        ExportPackage(target(), packageTemplate(), header(), QString(), &CurrentBank().rsList, &CurrentBank().rsSjk);
+        ExportPackage(CurrentBank(), target(), packageTemplate(), header(), QString(), &CurrentBank().rsList,
+                      &CurrentBank().rsSjk);
         db::Database pkg;
         pkg.openReadOnly(target());
         EXPECT_EQ(pkg.scalar(QStringLiteral("SELECT count(*) FROM timu")).toInt(), 1);
@@ -133,7 +135,8 @@ TEST_F(PackageExport, ItemWithoutItsWholeBlocksIsLeftOutAndListed)
     ASSERT_TRUE(bin.resize(bin.size() - 1));
 
     CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
-    const PackageExportResult r = ExportPackage(target(), packageTemplate(), header(), QString(), &CurrentBank().rsList, nullptr);
+    const PackageExportResult r =
+        ExportPackage(CurrentBank(), target(), packageTemplate(), header(), QString(), &CurrentBank().rsList, nullptr);
     EXPECT_EQ(r.leftOutQuestions, (QList<qint64>{missingBin, cut}));
     // A question with no documents stored has nothing to be cut from: it goes with empty blocks.
     EXPECT_EQ(r.questions, 2);
@@ -161,7 +164,9 @@ TEST_F(PackageExport, FailureLeavesNoFileAndTheOldTargetIntact)
     writeFile(target(), old);
     for (const QString& name : {QStringLiteral("包.udb"), QStringLiteral("新.udb")}) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_THROW(ExportPackage(target(name), broken, header(), QString(), &CurrentBank().rsList, nullptr), Error);
+        EXPECT_THROW(ExportPackage(CurrentBank(), target(name), broken, header(), QString(), &CurrentBank().rsList,
+                                   nullptr),
+                     Error);
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
                   (QStringList{QStringLiteral("broken.dll"), QStringLiteral("包.udb")}));
     }

@@ -78,7 +78,8 @@ protected:
     QString package(const QString& name, const UDBinfo& info)
     {
         const QString p = path(name);
-        ExportPackage(p, QFileInfo(FixtureBank::templatePath()).absolutePath() + QStringLiteral("/MYUDB.dll"), info,
+        ExportPackage(CurrentBank(), p,
+                      QFileInfo(FixtureBank::templatePath()).absolutePath() + QStringLiteral("/MYUDB.dll"), info,
                       QString(), nullptr, nullptr);
         return p;
     }
@@ -144,7 +145,7 @@ TEST_F(PackageWindows, ExportRefusesBeforeAskingForAFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FormDaoChu form;
+        FormDaoChu form(CurrentBank());
         form.show();
         EXPECT_EQ(form.TextTMS->text(), QStringLiteral("2"));
         c.set(form);
@@ -159,7 +160,7 @@ TEST_F(PackageWindows, ExportRefusesBeforeAskingForAFile)
 
 TEST_F(PackageWindows, ExportStopsQuietlyOnCancelAndOnAKeptFile)
 {
-    FormDaoChu form;
+    FormDaoChu form(CurrentBank());
     form.show();
     {
         ScriptedFileChooser chooser{QString()};
@@ -196,7 +197,7 @@ TEST_F(PackageWindows, ExportWithoutTemplateSaysSo)
     const QString appDir = AppDir;
     QTemporaryDir empty;
     AppDir = empty.path() + QLatin1Char('/');
-    FormDaoChu form;
+    FormDaoChu form(CurrentBank());
     form.show();
     ScriptedFileChooser chooser{path(QStringLiteral("x.udb"))};
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
@@ -210,7 +211,7 @@ TEST_F(PackageWindows, ExportWithoutTemplateSaysSo)
 
 TEST_F(PackageWindows, ExportStoresWhatTheBoxesShow)
 {
-    FormDaoChu form;
+    FormDaoChu form(CurrentBank());
     form.show();
     form.TextTMXX->setText(QStringLiteral("力学"));
     form.TextTMS->setText(QStringLiteral("77"));
@@ -235,7 +236,7 @@ TEST_F(PackageWindows, ExportStoresWhatTheBoxesShow)
 
 TEST_F(PackageWindows, ImportButtonFollowsTheHeaderRead)
 {
-    FormDaoRu form;
+    FormDaoRu form(CurrentBank());
     EXPECT_FALSE(form.Command3->isEnabled());
     EXPECT_FALSE(form.TextPWS->isEnabled());
     {
@@ -310,7 +311,7 @@ TEST_F(PackageWindows, ImportChecksPasswordThenSubjectThenDamage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         calls.clear();
-        FormDaoRu form;
+        FormDaoRu form(CurrentBank());
         const QString p = package(QStringLiteral("c%1.udb").arg(++n), c.info);
         show(form, p, c.warnings);
         form.TextPWS->setText(c.typed);
@@ -348,7 +349,7 @@ TEST_F(PackageWindows, ImportReportsWhatTheImporterDid)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FormDaoRu form;
+        FormDaoRu form(CurrentBank());
         show(form, p);
         form.OptionButton2->setChecked(true);
         importResult = c.result;
@@ -368,7 +369,7 @@ TEST_F(PackageWindows, ImportReportsWhatTheImporterDid)
 
 TEST_F(PackageWindows, DamagedRowsStopTheImportBeforeTheImporter)
 {
-    FormDaoChu exporter;
+    FormDaoChu exporter(CurrentBank());
     exporter.show();
     const QString p = path(QStringLiteral("rows.udb"));
     ASSERT_TRUE(exportWith(exporter, QString(), p));
@@ -377,7 +378,7 @@ TEST_F(PackageWindows, DamagedRowsStopTheImportBeforeTheImporter)
         db.open(p);
         db.execute(QStringLiteral("UPDATE timu SET t2=substr(t2, 2)"));
     }
-    FormDaoRu form;
+    FormDaoRu form(CurrentBank());
     show(form, p);
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
     EXPECT_FALSE(form.Command3_Click());
@@ -391,12 +392,12 @@ TEST_F(PackageWindows, DamagedRowsStopTheImportBeforeTheImporter)
 // import must still ask for the viewed package's password.
 TEST_F(PackageWindows, ExportWithoutPasswordDoesNotUnlockTheViewedPackage)
 {
-    FormDaoChu exporter;
+    FormDaoChu exporter(CurrentBank());
     exporter.show();
     const QString locked = path(QStringLiteral("locked.udb"));
     ASSERT_TRUE(exportWith(exporter, QStringLiteral("秘密"), locked));
 
-    FormDaoRu importer;
+    FormDaoRu importer(CurrentBank());
     show(importer, locked);
     {
         exporter.TextPWD1->clear();

@@ -48,7 +48,7 @@ protected:
     int allRows() { return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(); }
 
     test::FixtureStoreBank bank;
-    FormOpenWPT dlg;
+    FormOpenWPT dlg{CurrentBank()};
 };
 
 TEST_F(SetDialog, OpensInTheNewSetModeWithTheTimeAndTheSets)

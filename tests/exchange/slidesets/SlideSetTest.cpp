@@ -224,7 +224,7 @@ TEST_F(SetDocument, TheCommandAsksAndStopsWithoutWriting)
         // A cancelled dialog: nothing asked, nothing written.
         ScriptedFileChooser files({QString()});
         ui::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(ExportSetCommand({row(withAnswer, "甲")}), QString());
+        EXPECT_EQ(ExportSetCommand(CurrentBank(), {row(withAnswer, "甲")}), QString());
         EXPECT_TRUE(boxes.shown().isEmpty());
         ASSERT_EQ(files.requests().size(), 1);
         EXPECT_EQ(files.requests()[0].kind, FileRequest::Save);
@@ -236,7 +236,7 @@ TEST_F(SetDocument, TheCommandAsksAndStopsWithoutWriting)
         // One replace question; Cancel keeps the file byte for byte.
         ScriptedFileChooser files({path});
         ui::ScriptedMessageBoxes boxes({Answer::Cancel});
-        EXPECT_EQ(ExportSetCommand({row(withAnswer, "甲")}), QString());
+        EXPECT_EQ(ExportSetCommand(CurrentBank(), {row(withAnswer, "甲")}), QString());
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, kSetReplace);
         EXPECT_EQ(boxes.shown()[0].title, kSetReplaceTitle);
@@ -245,7 +245,7 @@ TEST_F(SetDocument, TheCommandAsksAndStopsWithoutWriting)
     {
         ScriptedFileChooser files({path});
         ui::ScriptedMessageBoxes boxes({Answer::Ok});
-        EXPECT_EQ(ExportSetCommand({row(withAnswer, "甲")}), path);
+        EXPECT_EQ(ExportSetCommand(CurrentBank(), {row(withAnswer, "甲")}), path);
         EXPECT_EQ(boxes.pending(), 0);
     }
     db::Database d;
@@ -260,7 +260,7 @@ TEST_F(SetDocument, AMissingTemplateIsNamedAndNothingIsWritten)
     const QString path = out.filePath(QStringLiteral("课.QVTY"));
     ScriptedFileChooser files({path});
     ui::ScriptedMessageBoxes boxes({Answer::Ok});
-    EXPECT_EQ(ExportSetCommand({row(withAnswer, "甲")}), QString());
+    EXPECT_EQ(ExportSetCommand(CurrentBank(), {row(withAnswer, "甲")}), QString());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("系统文件丢失，丢失文件为：") + AppDir + QStringLiteral("MYQV.dll"));
     EXPECT_FALSE(QFile::exists(path));

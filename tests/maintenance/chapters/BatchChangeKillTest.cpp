@@ -46,7 +46,7 @@ TEST(BatchChangeKill, KilledInsideTheDatabaseHalfLeavesAllOrNone)
         if (child == 0) {
             CurrentBank().DBPath = bank.path();
             OpenDB(CurrentBank());
-            BatchChangeChapters(rows);
+            BatchChangeChapters(CurrentBank(), rows);
             _exit(CurrentBank().DBCn.isOpen() ? 0 : 3);
         }
         QElapsedTimer clock;

@@ -61,7 +61,7 @@ protected:
 
 TEST_F(Chapters, TreeHasOneChainPerTripleInPinyinOrderWithNullsApart)
 {
-    AddChapter(t("人教版"), t("第一章 集合"), t("1.1 集合")); // a duplicate shows once
+    AddChapter(CurrentBank(), t("人教版"), t("第一章 集合"), t("1.1 集合")); // a duplicate shows once
     QStringList lines;
     std::function<void(const QList<ChapterBranch>&, int)> walk = [&](const QList<ChapterBranch>& level, int depth) {
         for (const ChapterBranch& b : level) {
@@ -69,12 +69,12 @@ TEST_F(Chapters, TreeHasOneChainPerTripleInPinyinOrderWithNullsApart)
             walk(b.children, depth + 1);
         }
     };
-    walk(ChapterTree(), 0);
+    walk(ChapterTree(CurrentBank()), 0);
     EXPECT_EQ(lines, (QStringList{"<null>", "-<null>", "--孤节", "O'Reilly\\x", "-50%章", "--<null>", "北师大版",
                                   "-第一章 集合", "--1.1 集合", "人教版", "-", "--", "-第二章 函数", "--2.1 函数",
                                   "-第一章 集合", "--1.1 集合", "--1.2 子集"}));
-    EXPECT_EQ(ChapterValues({t("人教版")}), (QVariantList{t(""), t("第二章 函数"), t("第一章 集合")}));
-    EXPECT_EQ(ChapterValues({Null, Null}), QVariantList{t("孤节")});
+    EXPECT_EQ(ChapterValues(CurrentBank(), {t("人教版")}), (QVariantList{t(""), t("第二章 函数"), t("第一章 集合")}));
+    EXPECT_EQ(ChapterValues(CurrentBank(), {Null, Null}), QVariantList{t("孤节")});
 }
 
 // Each command on a fresh fixture: the chapter rows and the questions left afterwards.
@@ -92,59 +92,59 @@ TEST_F(Chapters, CommandsChangeOnlyTheNodesRowsAndQuestions)
     };
     const QList<Case> cases = {
         {"delete 人教版\\第一章 keeps 北师大版's chapter of that name",
-         [] { EXPECT_EQ(DeleteChapterNode({t("人教版"), t("第一章 集合")}, true), 2); },
+         [] { EXPECT_EQ(DeleteChapterNode(CurrentBank(), {t("人教版"), t("第一章 集合")}, true), 2); },
          {"人教版|第一章 集合|1.1 集合", "人教版|第一章 集合|1.2 子集"}, {},
          {"3:人教版|第二章 函数|2.1 函数", "4:北师大版|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "6:人教版||",
           "7:<null>|<null>|孤节"},
          false},
         {"delete an edition",
-         [] { EXPECT_EQ(DeleteChapterNode({t("人教版")}, true), 4); },
+         [] { EXPECT_EQ(DeleteChapterNode(CurrentBank(), {t("人教版")}, true), 4); },
          {"人教版|第一章 集合|1.1 集合", "人教版|第一章 集合|1.2 子集", "人教版|第二章 函数|2.1 函数", "人教版||"}, {},
          {"4:北师大版|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "7:<null>|<null>|孤节"}, false},
         {"delete a section keeping its questions",
-         [] { EXPECT_EQ(DeleteChapterNode({t("人教版"), t("第一章 集合"), t("1.2 子集")}, false), 0); },
+         [] { EXPECT_EQ(DeleteChapterNode(CurrentBank(), {t("人教版"), t("第一章 集合"), t("1.2 子集")}, false), 0); },
          {"人教版|第一章 集合|1.2 子集"}, {}, {}, true},
         {"delete the empty chapter matches '' only",
-         [] { EXPECT_EQ(DeleteChapterNode({t("人教版"), t("")}, true), 1); },
+         [] { EXPECT_EQ(DeleteChapterNode(CurrentBank(), {t("人教版"), t("")}, true), 1); },
          {"人教版||"}, {},
          {"1:人教版|第一章 集合|1.1 集合", "2:人教版|第一章 集合|1.2 子集", "3:人教版|第二章 函数|2.1 函数",
           "4:北师大版|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "7:<null>|<null>|孤节"},
          false},
         {"delete a Null section under quote, backslash and percent names",
-         [] { EXPECT_EQ(DeleteChapterNode({t("O'Reilly\\x"), t("50%章"), Null}, true), 1); },
+         [] { EXPECT_EQ(DeleteChapterNode(CurrentBank(), {t("O'Reilly\\x"), t("50%章"), Null}, true), 1); },
          {"O'Reilly\\x|50%章|<null>"}, {},
          {"1:人教版|第一章 集合|1.1 集合", "2:人教版|第一章 集合|1.2 子集", "3:人教版|第二章 函数|2.1 函数",
           "4:北师大版|第一章 集合|1.1 集合", "6:人教版||", "7:<null>|<null>|孤节"},
          false},
-        {"delete all, questions kept", [] { EXPECT_EQ(DeleteAllChapters(false), 0); }, allChapters, {}, {}, true},
-        {"delete all with questions", [] { EXPECT_EQ(DeleteAllChapters(true), 7); }, allChapters, {}, {}, false},
-        {"add an edition alone", [] { AddChapter(t("苏教版"), t(""), t("")); }, {}, {"苏教版||"}, {}, true},
-        {"add under a chapter", [] { AddChapter(t("人教版"), t("第二章 函数"), t("2.2 性质")); }, {},
+        {"delete all, questions kept", [] { EXPECT_EQ(DeleteAllChapters(CurrentBank(), false), 0); }, allChapters, {}, {}, true},
+        {"delete all with questions", [] { EXPECT_EQ(DeleteAllChapters(CurrentBank(), true), 7); }, allChapters, {}, {}, false},
+        {"add an edition alone", [] { AddChapter(CurrentBank(), t("苏教版"), t(""), t("")); }, {}, {"苏教版||"}, {}, true},
+        {"add under a chapter", [] { AddChapter(CurrentBank(), t("人教版"), t("第二章 函数"), t("2.2 性质")); }, {},
          {"人教版|第二章 函数|2.2 性质"}, {}, true},
-        {"add a duplicate triple", [] { AddChapter(t("人教版"), t("第一章 集合"), t("1.1 集合")); }, {},
+        {"add a duplicate triple", [] { AddChapter(CurrentBank(), t("人教版"), t("第一章 集合"), t("1.1 集合")); }, {},
          {"人教版|第一章 集合|1.1 集合"}, {}, true},
         {"rename an edition",
-         [] { RenameChapterNode({t("北师大版")}, {t("北师大版'2")}); },
+         [] { RenameChapterNode(CurrentBank(), {t("北师大版")}, {t("北师大版'2")}); },
          {"北师大版|第一章 集合|1.1 集合"}, {"北师大版'2|第一章 集合|1.1 集合"},
          {"1:人教版|第一章 集合|1.1 集合", "2:人教版|第一章 集合|1.2 子集", "3:人教版|第二章 函数|2.1 函数",
           "4:北师大版'2|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "6:人教版||", "7:<null>|<null>|孤节"},
          false},
         {"rename a chapter onto another merges and keeps sections",
-         [] { RenameChapterNode({t("人教版"), t("第二章 函数")}, {t("人教版"), t("第一章 集合")}); },
+         [] { RenameChapterNode(CurrentBank(), {t("人教版"), t("第二章 函数")}, {t("人教版"), t("第一章 集合")}); },
          {"人教版|第二章 函数|2.1 函数"}, {"人教版|第一章 集合|2.1 函数"},
          {"1:人教版|第一章 集合|1.1 集合", "2:人教版|第一章 集合|1.2 子集", "3:人教版|第一章 集合|2.1 函数",
           "4:北师大版|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "6:人教版||", "7:<null>|<null>|孤节"},
          false},
         {"rename a section moves it under another edition",
          [] {
-             RenameChapterNode({t("人教版"), t("第一章 集合"), t("1.2 子集")}, {t("北师大版"), t("第一章 集合"), t("1.2 子集")});
+             RenameChapterNode(CurrentBank(), {t("人教版"), t("第一章 集合"), t("1.2 子集")}, {t("北师大版"), t("第一章 集合"), t("1.2 子集")});
          },
          {"人教版|第一章 集合|1.2 子集"}, {"北师大版|第一章 集合|1.2 子集"},
          {"1:人教版|第一章 集合|1.1 集合", "2:北师大版|第一章 集合|1.2 子集", "3:人教版|第二章 函数|2.1 函数",
           "4:北师大版|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "6:人教版||", "7:<null>|<null>|孤节"},
          false},
         {"rename a Null chapter",
-         [] { RenameChapterNode({Null, Null}, {t("X"), t("Y")}); },
+         [] { RenameChapterNode(CurrentBank(), {Null, Null}, {t("X"), t("Y")}); },
          {"<null>|<null>|孤节"}, {"X|Y|孤节"},
          {"1:人教版|第一章 集合|1.1 集合", "2:人教版|第一章 集合|1.2 子集", "3:人教版|第二章 函数|2.1 函数",
           "4:北师大版|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "6:人教版||", "7:X|Y|孤节"},
@@ -176,9 +176,9 @@ TEST_F(Chapters, AFailureInsideTheWriteChangesNothing)
     // The question half fails after the chapter rows were deleted or renamed.
     exec(QStringLiteral("create trigger refuse_d before delete on timu begin select raise(abort, 'refused'); end"));
     exec(QStringLiteral("create trigger refuse_u before update on timu begin select raise(abort, 'refused'); end"));
-    EXPECT_THROW(DeleteChapterNode({t("人教版")}, true), Error);
-    EXPECT_THROW(DeleteAllChapters(true), Error);
-    EXPECT_THROW(RenameChapterNode({t("人教版"), t("第一章 集合")}, {t("人教版"), t("新章")}), Error);
+    EXPECT_THROW(DeleteChapterNode(CurrentBank(), {t("人教版")}, true), Error);
+    EXPECT_THROW(DeleteAllChapters(CurrentBank(), true), Error);
+    EXPECT_THROW(RenameChapterNode(CurrentBank(), {t("人教版"), t("第一章 集合")}, {t("人教版"), t("新章")}), Error);
     EXPECT_EQ(chapterRows(), chapters);
     EXPECT_EQ(questionRows(), questions);
 }

@@ -38,7 +38,8 @@ TEST(BatchChangeKilled, KeepsAllOrNone)
 
     qint64 runNs = 0;
     for (int round = 0; round < 8; ++round) {
-        const pid_t child = test::ForkStartedCommand([] { return OpenDB(CurrentBank()).opened; }, [&] { BatchChangeChapters(rows); });
+        const pid_t child =
+            test::ForkStartedCommand([] { return OpenDB(CurrentBank()).opened; }, [&] { BatchChangeChapters(CurrentBank(), rows); });
         ASSERT_GT(child, 0);
         QElapsedTimer clock;
         clock.start();

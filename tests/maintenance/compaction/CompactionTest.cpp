@@ -84,9 +84,9 @@ void release()
 
 CompactionResult compact()
 {
-    const CompactionCheck check = CheckCompaction();
-    EXPECT_EQ(CompactionRefusal(check), QString());
-    return CompactBank(check, release);
+    const CompactionCheck check = CheckCompaction(CurrentBank());
+    EXPECT_EQ(CompactionRefusal(CurrentBank(), check), QString());
+    return CompactBank(CurrentBank(), check, release);
 }
 
 // A bank with what compaction must handle: re-saved questions, deleted ones, one without an answer,
@@ -197,10 +197,10 @@ TEST(Compaction, DamagedRecordChangesNothing)
     rec.tiPos += 1e6;
     WriteIdxRec(StoreKind::Dat, 1, rec);
     const QMap<QString, qint64> files = fileSet(s.bank.dir(), s.dbName());
-    const CompactionCheck check = CheckCompaction();
+    const CompactionCheck check = CheckCompaction(CurrentBank());
     EXPECT_EQ(check.damaged, QList<qint64>{1});
-    EXPECT_EQ(CompactionRefusal(check), kCompactDamaged + QStringLiteral("\n1"));
-    EXPECT_THROW(CompactBank(check, release), Error);
+    EXPECT_EQ(CompactionRefusal(CurrentBank(), check), kCompactDamaged + QStringLiteral("\n1"));
+    EXPECT_THROW(CompactBank(CurrentBank(), check, release), Error);
     EXPECT_TRUE(CurrentBank().DBCn.isOpen());
     EXPECT_EQ(fileSet(s.bank.dir(), s.dbName()), files);
     EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
@@ -210,7 +210,7 @@ TEST(Compaction, RefusedWhileAnotherProgramHoldsTheBank)
 {
     ui::ScriptedMessageBoxes noBoxes;
     Sample s;
-    const CompactionCheck check = CheckCompaction();
+    const CompactionCheck check = CheckCompaction(CurrentBank());
     CloseDB(CurrentBank());
     // A child takes the lock and waits.
     int ready[2];
@@ -229,7 +229,7 @@ TEST(Compaction, RefusedWhileAnotherProgramHoldsTheBank)
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
     try {
-        CompactBank(check, [] {});
+        CompactBank(CurrentBank(), check, [] {});
         ADD_FAILURE() << "compacted a bank another program holds";
     } catch (const Error& e) {
         EXPECT_EQ(e.text(), kBankInUse);
@@ -243,7 +243,7 @@ TEST(Compaction, AnOutsideWriterIsRefusedBeforeAnythingIsCopied)
 {
     ui::ScriptedMessageBoxes noBoxes;
     Sample s;
-    const CompactionCheck check = CheckCompaction();
+    const CompactionCheck check = CheckCompaction(CurrentBank());
     const QMap<QString, qint64> files = fileSet(s.bank.dir(), s.dbName());
     // Another program writing the database without this program's locks: its journal lies beside it.
     db::Database writer;
@@ -255,7 +255,7 @@ TEST(Compaction, AnOutsideWriterIsRefusedBeforeAnythingIsCopied)
     CompactStepHook = ReplaceStepHook = [&](const QString& step) { steps << step; };
     bool released = false;
     try {
-        CompactBank(check, [&] { released = true; });
+        CompactBank(CurrentBank(), check, [&] { released = true; });
         ADD_FAILURE() << "compacted a bank another program writes";
     } catch (const Error& e) {
         EXPECT_EQ(e.text(), kBankInUse);
@@ -435,7 +435,7 @@ TEST(Compaction, WindowSaysDoneBeforeTheOldFilesAreRemoved)
             if (step == QLatin1String("clean"))
                 shownBeforeRemoval = boxes.waitForOne();
         };
-        FormPKG form;
+        FormPKG form(CurrentBank());
         EXPECT_TRUE(form.Command1_Click());
         ReplaceStepHook = nullptr;
         EXPECT_TRUE(shownBeforeRemoval);
@@ -447,7 +447,7 @@ TEST(Compaction, WindowSaysDoneBeforeTheOldFilesAreRemoved)
         const QMap<QString, qint64> files = fileSet(s.bank.dir(), s.dbName());
         WatchedBoxes boxes;
         FileFault = [](FileOp op, const QString&) { return op == FileOp::Sync ? EIO : 0; };
-        FormPKG form;
+        FormPKG form(CurrentBank());
         EXPECT_FALSE(form.Command1_Click());
         FileFault = nullptr;
         ASSERT_EQ(boxes.texts().size(), 1);

@@ -88,7 +88,7 @@ TEST_F(DupWindow, PagesOf800AndPerPageDeletes)
 {
     addQuestions(801);
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
-    auto* w = new frmJCCT;
+    auto* w = new frmJCCT(CurrentBank());
     EXPECT_EQ(w->Combo1->currentText(), QStringLiteral("80"));
     EXPECT_TRUE(w->Option2->isChecked());
     EXPECT_FALSE(w->Command2->isEnabled());
@@ -127,7 +127,7 @@ TEST_F(DupWindow, RefilledGridDeletesNothingAndShowsThePageAgain)
 {
     addQuestions(3);
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
-    auto* w = new frmJCCT;
+    auto* w = new frmJCCT(CurrentBank());
     w->Command1_Click();
     ASSERT_EQ(grid.rows(), 4);
     // The main window filled its grid meanwhile: another question sits under a mark.
@@ -148,7 +148,7 @@ TEST_F(DupWindow, ClickOnAMarkedRowsFirstCellSparesIt)
 {
     addQuestions(4);
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
-    auto* w = new frmJCCT;
+    auto* w = new frmJCCT(CurrentBank());
     w->Command1_Click();
     ASSERT_EQ(grid.rows(), 5);
     grid.resize(900, 700);
@@ -180,7 +180,7 @@ TEST_F(DupWindow, DirectModeAsksFirst)
     const QString asked = QStringLiteral("共检测到重题 2 道，确实要直接删除吗？删除后不可恢复！\n其中 1 道题目已用于试卷或投影片。");
     {
         ui::ScriptedMessageBoxes boxes{Answer::Cancel};
-        auto* w = new frmJCCT;
+        auto* w = new frmJCCT(CurrentBank());
         w->Option1->setChecked(true);
         w->Command1_Click();
         ASSERT_EQ(boxes.shown().size(), 1);
@@ -190,7 +190,7 @@ TEST_F(DupWindow, DirectModeAsksFirst)
     }
     {
         ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
-        auto* w = new frmJCCT;
+        auto* w = new frmJCCT(CurrentBank());
         w->Option1->setChecked(true);
         w->Command1_Click();
         ASSERT_EQ(boxes.shown().size(), 2);
@@ -205,7 +205,7 @@ TEST_F(DupWindow, CloseUnmarksAndKeepsTheText)
 {
     addQuestions(3);
     ui::ScriptedMessageBoxes boxes;
-    auto* w = new frmJCCT;
+    auto* w = new frmJCCT(CurrentBank());
     w->Command1_Click();
     ASSERT_TRUE(marked(2));
     w->close();
@@ -220,7 +220,7 @@ TEST_F(DupWindow, BadThresholdIsRefused)
 {
     addQuestions(2);
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
-    auto* w = new frmJCCT;
+    auto* w = new frmJCCT(CurrentBank());
     w->Combo1->setEditText(QStringLiteral("-10"));
     w->Command1_Click();
     ASSERT_EQ(boxes.shown().size(), 1);

@@ -114,7 +114,8 @@ TEST(NewBank, BuildsABankThatOpens)
     Closer closer;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("新题库.TDB"));
-    BuildNewBank(request(path), test::FixtureBank::templatePath(), [] { ADD_FAILURE() << "no bank to let go of"; });
+    BuildNewBank(CurrentBank(), request(path), test::FixtureBank::templatePath(),
+                 [] { ADD_FAILURE() << "no bank to let go of"; });
     EXPECT_EQ(folderEntries(dir.path()), (QStringList{QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
                                                        QStringLiteral("sjk1.bin"), QStringLiteral("新题库.TDB")}));
     ASSERT_TRUE(openBank(path));
@@ -158,7 +159,7 @@ TEST(NewBank, ReplacesABankWithMoreDataFiles)
 
     // The open bank is let go of for the swap, and nothing of the old one stays.
     bool released = false;
-    BuildNewBank(request(old.path()), test::FixtureBank::templatePath(), [&] {
+    BuildNewBank(CurrentBank(), request(old.path()), test::FixtureBank::templatePath(), [&] {
         released = true;
         CloseRS(CurrentBank().rsList);
         CloseDB(CurrentBank());
@@ -179,7 +180,7 @@ TEST(NewBank, AnotherTargetLeavesTheOpenBankOpen)
     test::FixtureStoreBank shown;
     ASSERT_TRUE(shown.open());
     QTemporaryDir dir;
-    BuildNewBank(request(dir.filePath(QStringLiteral("b.TDB"))), test::FixtureBank::templatePath(),
+    BuildNewBank(CurrentBank(), request(dir.filePath(QStringLiteral("b.TDB"))), test::FixtureBank::templatePath(),
                  [] { ADD_FAILURE() << "let go of a bank that is not replaced"; });
     EXPECT_TRUE(CurrentBank().DBCn.isOpen());
     EXPECT_EQ(CurrentBank().DBCn.path(), shown.path());
@@ -192,9 +193,11 @@ TEST(NewBank, FailedImportCreatesNothing)
     QTemporaryDir dir;
     NewBankRequest s = request(dir.filePath(QStringLiteral("c.TDB")));
     s.workbook->lists.append({QStringLiteral("timu"), {QStringLiteral("x")}});
-    EXPECT_THROW(BuildNewBank(s, test::FixtureBank::templatePath(), {}), Error);
+    EXPECT_THROW(BuildNewBank(CurrentBank(), s, test::FixtureBank::templatePath(), {}), Error);
     EXPECT_EQ(folderEntries(dir.path()), QStringList());
-    EXPECT_THROW(BuildNewBank(request(dir.filePath(QStringLiteral("d.TDB"))), dir.filePath(QStringLiteral("none.dll")), {}), Error);
+    EXPECT_THROW(BuildNewBank(CurrentBank(), request(dir.filePath(QStringLiteral("d.TDB"))),
+                              dir.filePath(QStringLiteral("none.dll")), {}),
+                 Error);
     EXPECT_EQ(folderEntries(dir.path()), QStringList());
 }
 
@@ -217,7 +220,7 @@ TEST(NewBank, ATypedPathBecomesABankFileOrIsRefusedBeforeAnythingIsWritten)
     const QStringList before = everything();
     const QString store = QStringLiteral("dat.cdx dat1.bin sjk.cdx sjk1.bin ");
     AppDir = QFileInfo(test::FixtureBank::templatePath()).absolutePath() + u'/';
-    frmXinJianTiKu w;
+    frmXinJianTiKu w(CurrentBank());
     struct Case {
         const char* name;
         QString typed;
@@ -244,7 +247,8 @@ TEST(NewBank, ATypedPathBecomesABankFileOrIsRefusedBeforeAnythingIsWritten)
     QTemporaryDir other;
     ASSERT_TRUE(QDir(other.path()).mkdir(QStringLiteral("b.TDB")));
     for (const QString& target : {other.filePath(QStringLiteral("b.TDB")), other.filePath(QStringLiteral("无/c.TDB"))}) {
-        EXPECT_THROW(BuildNewBank(request(target), test::FixtureBank::templatePath(), {}), Error) << target.toStdString();
+        EXPECT_THROW(BuildNewBank(CurrentBank(), request(target), test::FixtureBank::templatePath(), {}), Error)
+            << target.toStdString();
         EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("b.TDB")});
         EXPECT_TRUE(QDir(other.filePath(QStringLiteral("b.TDB"))).isEmpty());
@@ -261,7 +265,7 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         test::FixtureStoreBank b;
         NewBankStepHook = [&](const QString& s) { steps << s; };
         ReplaceStepHook = [&](const QString& s) { steps << s; };
-        BuildNewBank(request(b.path()), test::FixtureBank::templatePath(), {});
+        BuildNewBank(CurrentBank(), request(b.path()), test::FixtureBank::templatePath(), {});
         NewBankStepHook = nullptr;
         ReplaceStepHook = nullptr;
     }
@@ -282,7 +286,7 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
                 NewBankStepHook = ReplaceStepHook = test::KillAtStep(i);
                 return true;
             },
-            [&] { BuildNewBank(request(b.path()), test::FixtureBank::templatePath(), {}); });
+            [&] { BuildNewBank(CurrentBank(), request(b.path()), test::FixtureBank::templatePath(), {}); });
         const int status = test::WaitStatus(child);
         EXPECT_TRUE(WIFSIGNALED(status)) << where;
         ASSERT_TRUE(openBank(b.path())) << where;

@@ -112,7 +112,7 @@ TEST(NewBankWorkbook, WindowImportsTheWorkbookItsBoxShows)
 {
     QTemporaryDir dir;
     AppDir = QFileInfo(FixtureBank::templatePath()).absolutePath() + u'/';
-    frmXinJianTiKu w;
+    frmXinJianTiKu w(CurrentBank());
     QStringList asked;
     w.FileDialog = [&](const QString& filter, int mode) {
         asked << QStringLiteral("%1:%2").arg(mode).arg(filter);

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         BankRows::SetUp();
-        form = std::make_unique<FormZJWH>();
+        form = std::make_unique<FormZJWH>(CurrentBank());
         form->FileDialog = [this](const QString& filter, int mode) {
             requests << QStringLiteral("%1:%2").arg(mode).arg(filter);
             return answers.isEmpty() ? QString() : answers.takeFirst();
@@ -118,7 +118,7 @@ TEST_F(Workbooks, BatchAddOfAnExportAppendsEveryChapterAgain)
     addChapter(QStringLiteral("人教版"), QStringLiteral("第一章"), QStringLiteral("1.1"));
     addChapter(QStringLiteral("人教版"), QStringLiteral("第一章"), QVariant());
     const QString path = dir.filePath("x.xls");
-    ExportChapters(path, ChapterExportRows());
+    ExportChapters(path, ChapterExportRows(CurrentBank()));
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
     answers = {path};
     form->Command6_Click();
