@@ -12,7 +12,7 @@ namespace quor::test {
 
 class FreshBank : public FixtureStoreBank {
 public:
-    explicit FreshBank(const StoreFilesShape& shape = {}) : FixtureStoreBank(shape) { closeBank(bank); }
+    explicit FreshBank(const StoreFilesShape& files = {}) : FixtureStoreBank(files) { closeBank(bank); }
     explicit FreshBank(DatabaseOnly only) : FixtureStoreBank(only) { closeBank(bank); }
 
     // Opens the copy with OpenDB alone, as code that needs no content store does; true when DBCn is
