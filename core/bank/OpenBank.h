@@ -84,4 +84,8 @@ struct OpenBank {
 // The program's open bank.
 OpenBank& CurrentBank();
 
+// Sets every member of a bank closed by CloseDB back to its value in a new OpenBank (closing what
+// is still open), so the next bank starts from nothing.
+void ClearOpenBank(OpenBank& bank);
+
 } // namespace quor
