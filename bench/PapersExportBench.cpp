@@ -55,7 +55,7 @@ std::vector<QStringList> paperRows()
     if (rows.empty()) {
         ui::FlexGrid grid;
         grid.setCols(papers::kPaperGridCols);
-        if (papers::ShowShiJuan(grid, kPaper)) {
+        if (papers::ShowShiJuan(CurrentBank(), grid, kPaper)) {
             for (int r = 1; r < grid.rows(); ++r) {
                 QStringList f;
                 for (int c = papers::kFirstTimuCol; c < papers::kPaperGridCols; ++c)
@@ -70,7 +70,7 @@ std::vector<QStringList> paperRows()
 std::vector<QStringList> bankRows(int n)
 {
     CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号 limit ?"), {n});
-    std::vector<QStringList> rows = papers::QuestionListRows(n);
+    std::vector<QStringList> rows = papers::QuestionListRows(CurrentBank(), n);
     CurrentBank().rsList.close();
     return rows;
 }

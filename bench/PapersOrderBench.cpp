@@ -61,8 +61,8 @@ struct OrderFixture {
     {
         bench::ClosingMessage boxes;
         grid.setCols(papers::kPaperGridCols);
-        papers::ShowShiJuan(grid, kOrderPaper);
-        rows = papers::OrderRowsFromGrid(grid, kOrderPaper);
+        papers::ShowShiJuan(CurrentBank(), grid, kOrderPaper);
+        rows = papers::OrderRowsFromGrid(CurrentBank(), grid, kOrderPaper);
     }
     // The document built once and shown, as the monitor watches it.
     WordDoc& shownDoc()
@@ -212,7 +212,7 @@ void BM_Order_Apply(benchmark::State& state)
         CurrentBank().DBCn.begin();
         QElapsedTimer t;
         t.start();
-        papers::ApplyOrder(f.rows, entries);
+        papers::ApplyOrder(CurrentBank(), f.rows, entries);
         samples()["apply"].push_back(ms(t));
         CurrentBank().DBCn.rollback();
     }
@@ -229,7 +229,7 @@ void BM_Order_CloseWithFinalPass(benchmark::State& state)
     for (auto _ : state) {
         papers::FormSJZX_TZSX monitor(doc, f.rows, kOrderPaper);
         bool written = false;
-        monitor.onClose = [&](papers::FormSJZX_TZSX& m) { written = papers::DelTiMuFromDoc(m); };
+        monitor.onClose = [&](papers::FormSJZX_TZSX& m) { written = papers::DelTiMuFromDoc(CurrentBank(), m); };
         f.touch();
         QElapsedTimer t;
         t.start();

@@ -35,7 +35,7 @@ double medianOf(std::vector<double> v)
 void BM_WindowRowClickToPanes(benchmark::State& state)
 {
     bench::ClosingMessage boxes; // the near-duplicate warning of the load is answered at once
-    static auto* w = new papers::FormSJZX(papers::FormSJZX::Panes::Embedded); // the office keeps its panes
+    static auto* w = new papers::FormSJZX(CurrentBank(), papers::FormSJZX::Panes::Embedded); // the office keeps its panes
     static auto* probeHost = new QWidget;
     static auto* probe = new office::DocPane(probeHost);
     if (!w->isVisible()) {

@@ -62,7 +62,7 @@ bool openLibraryBank()
 FormSJK& library()
 {
     static FormSJK* w = [] {
-        auto* f = new FormSJK(nullptr, true);
+        auto* f = new FormSJK(CurrentBank(), nullptr, true);
         f->resize(1400, 900);
         f->show();
         f->Form_Load();
@@ -85,7 +85,7 @@ void BM_FirstShow(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        auto* w = new FormSJK(nullptr, true);
+        auto* w = new FormSJK(CurrentBank(), nullptr, true);
         w->resize(1400, 900);
         w->show();
         w->Form_Load();
@@ -174,7 +174,7 @@ void BM_EditInto100Rows(benchmark::State& state)
         QList<qint64> ids;
         for (int r = 1; r <= 100; ++r)
             ids << w.MSFlexGrid1->textMatrix(r, 0).toLongLong();
-        const auto stored = papers::StoreSjkEdit(ids, 13, QStringLiteral("地区%1").arg(++k));
+        const auto stored = papers::StoreSjkEdit(CurrentBank(), ids, 13, QStringLiteral("地区%1").arg(++k));
         for (int r = 1; r <= 100 && stored; ++r) {
             w.MSFlexGrid1->setTextMatrix(r, 13, stored->value(r - 1));
             w.MSFlexGrid1->setTextMatrix(r, 28, QStringLiteral("1"));

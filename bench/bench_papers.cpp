@@ -99,7 +99,7 @@ void BM_OpenPaperToGrid(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const bool ok = papers::ShowShiJuan(*c.grid, kPaperName);
+        const bool ok = papers::ShowShiJuan(CurrentBank(), *c.grid, kPaperName);
         g_samples["open_to_grid"].push_back(msSince(t));
         if (!ok || c.grid->rows() != 101 || SJZXPaper.size() != 101)
             state.SkipWithError("the paper did not load whole");
@@ -113,7 +113,7 @@ void BM_PaneLoadOfOneQuestion(benchmark::State& state)
 {
     Centre& c = centre();
     bench::ClosingMessage boxes;
-    papers::ShowShiJuan(*c.grid, kPaperName);
+    papers::ShowShiJuan(CurrentBank(), *c.grid, kPaperName);
     DocFetch f;
     if (!FetchDocQuietly(f, c.grid->textMatrix(1, papers::kFirstTimuCol).toLongLong(), QStringLiteral("tmp"))) {
         state.SkipWithError("fetch failed");
@@ -140,7 +140,7 @@ void BM_OpenPaperToPanes(benchmark::State& state)
         c.fetch = DocFetch{};
         QElapsedTimer t;
         t.start();
-        const bool ok = papers::ShowShiJuan(*c.grid, kPaperName) && c.showRow(1);
+        const bool ok = papers::ShowShiJuan(CurrentBank(), *c.grid, kPaperName) && c.showRow(1);
         g_samples["open_to_panes"].push_back(msSince(t));
         if (!ok)
             state.SkipWithError("row 1 not shown");
@@ -154,7 +154,7 @@ void BM_OtherRowToPanes(benchmark::State& state)
 {
     Centre& c = centre();
     bench::ClosingMessage boxes;
-    papers::ShowShiJuan(*c.grid, kPaperName);
+    papers::ShowShiJuan(CurrentBank(), *c.grid, kPaperName);
     static int row = 2; // every repetition another row: the same row again fetches nothing
     for (auto _ : state) {
         if (c.grid->textMatrix(row, papers::kFirstTimuCol) == papers::kDeletedMark)
@@ -194,11 +194,11 @@ void BM_GenerateFromGrid100(benchmark::State& state)
 {
     Centre& c = centre();
     bench::ClosingMessage boxes;
-    papers::ShowShiJuan(*c.grid, kPaperName);
+    papers::ShowShiJuan(CurrentBank(), *c.grid, kPaperName);
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        WordDoc doc = papers::GenerateFromGrid(*c.grid);
+        WordDoc doc = papers::GenerateFromGrid(CurrentBank(), *c.grid);
         g_samples["generate100_per_question"].push_back(msSince(t) / 100);
         if (doc.isNull())
             state.SkipWithError(boxes.last.toUtf8().constData());

@@ -153,7 +153,7 @@ QString FindQuorpaper(const QString& programDir)
     return QStandardPaths::findExecutable(QStringLiteral("quorpaper"));
 }
 
-QString ElectronicPaperCommand(const std::vector<EPaperRow>& rows, const ElectronicPaperEnv& env)
+QString ElectronicPaperCommand(OpenBank& bank, const std::vector<EPaperRow>& rows, const ElectronicPaperEnv& env)
 {
     QString path = chooseFile({FileRequest::Save, QStringLiteral("保存文件"), kQvsjFilter, QString()});
     if (path.isEmpty())
@@ -172,7 +172,8 @@ QString ElectronicPaperCommand(const std::vector<EPaperRow>& rows, const Electro
     QStringList failures;
     bool written = false;
     ui::ErrorScope::run(kElectronicPaperProc, [&] {
-        failures = WriteElectronicPaper(path, templateFile, rows, CurrentBank().BankName, env.fetch ? env.fetch : FetchBytesQuietly);
+        failures =
+            WriteElectronicPaper(path, templateFile, rows, bank.BankName, env.fetch ? env.fetch : FetchBytesQuietly);
         written = true;
     });
     if (!written)

@@ -16,6 +16,10 @@ namespace quor::ui {
 class FlexGrid;
 }
 
+namespace quor {
+struct OpenBank;
+}
+
 namespace quor::papers {
 
 inline const QString kQvsjFilter = QStringLiteral("Quorvat电子试卷|*.QVSJ");
@@ -75,6 +79,6 @@ struct ElectronicPaperEnv {
 // lacks it), asks once before an existing file is replaced, builds the file under the error box
 // kElectronicPaperProc, names the rows whose documents could not be fetched, then offers to open
 // the file in quorpaper. Returns the path written, or empty when nothing was written.
-QString ElectronicPaperCommand(const std::vector<EPaperRow>& rows, const ElectronicPaperEnv& env = {});
+QString ElectronicPaperCommand(OpenBank& bank, const std::vector<EPaperRow>& rows, const ElectronicPaperEnv& env = {});
 
 } // namespace quor::papers

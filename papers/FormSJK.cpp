@@ -44,7 +44,8 @@ QString widthsFile()
 
 } // namespace
 
-FormSJK::FormSJK(QWidget* parent, bool withView) : QWidget(parent, Qt::Window), m_withView(withView)
+FormSJK::FormSJK(OpenBank& bank, QWidget* parent, bool withView)
+    : QWidget(parent, Qt::Window), m_bank(bank), m_withView(withView)
 {
     setObjectName(QStringLiteral("FormSJK"));
     setWindowTitle(QStringLiteral("试卷库"));
@@ -63,11 +64,11 @@ FormSJK::~FormSJK()
     queryHooks().showPaperList = nullptr;
 }
 
-FormSJK& FormSJK::instance()
+FormSJK& FormSJK::instance(OpenBank& bank)
 {
     static QPointer<FormSJK> window;
     if (!window) {
-        window = new FormSJK;
+        window = new FormSJK(bank);
         window->setAttribute(Qt::WA_DeleteOnClose, false);
     }
     return *window;
@@ -189,14 +190,14 @@ void FormSJK::GUIinit()
         DragW = false;
         Label1->clear();
         m_bankStale = false;
-        if (!CurrentBank().DBPath.isEmpty() && CurrentBank().DBCn.isOpen()) {
+        if (!m_bank.DBPath.isEmpty() && m_bank.DBCn.isOpen()) {
             s.step([&] {
                 for (int i = 0; i < papers::kSjkCols; ++i)
-                    MSFlexGrid1->setTextMatrix(0, i, CurrentBank().FieldNames.value(i));
+                    MSFlexGrid1->setTextMatrix(0, i, m_bank.FieldNames.value(i));
             });
             s.step([&] {
-                CloseRS(CurrentBank().rsSjk);
-                CurrentBank().rsSjk.open(CurrentBank().DBCn, papers::SjkAllQuery());
+                CloseRS(m_bank.rsSjk);
+                m_bank.rsSjk.open(m_bank.DBCn, papers::SjkAllQuery());
             });
             ShowRS();
             BuildTrees();
@@ -211,7 +212,7 @@ void FormSJK::ShowRS()
 {
     ErrorScope::run(QStringLiteral("Public Sub ShowRS()") + kUnit, [&](ErrorScope& s) {
         std::vector<QStringList> rows;
-        if (!s.step([&] { rows = papers::SjkListingRows(CurrentBank().rsSjk); }))
+        if (!s.step([&] { rows = papers::SjkListingRows(m_bank.rsSjk); }))
             return;
         CloseEditors(true);
         if (rows.empty()) {
@@ -297,7 +298,7 @@ void FormSJK::showEvent(QShowEvent* e)
         return;
     if (m_bankStale)
         GUIinit();
-    else if (CurrentBank().DBCn.isOpen() && !CurrentBank().DBPath.isEmpty())
+    else if (m_bank.DBCn.isOpen() && !m_bank.DBPath.isEmpty())
         BuildTrees(); // papers imported meanwhile get their exam time
     Form_Resize();
 }
@@ -306,7 +307,7 @@ void FormSJK::BankChanged()
 {
     // Rows of the old bank must never reach the new one.
     CloseEditors(false);
-    CloseRS(CurrentBank().rsSjk);
+    CloseRS(m_bank.rsSjk);
     MSFlexGrid1->setRows(1);
     for (QTreeWidget* t : {TreeView1, TreeView2, TreeView3})
         t->clear();
@@ -324,8 +325,8 @@ void FormSJK::OpenListing(const db::Query& q)
 {
     bool opened = false;
     ErrorScope::run(QStringLiteral("Private Sub OpenListing()") + kUnit, [&] {
-        CloseRS(CurrentBank().rsSjk);
-        CurrentBank().rsSjk.open(CurrentBank().DBCn, q);
+        CloseRS(m_bank.rsSjk);
+        m_bank.rsSjk.open(m_bank.DBCn, q);
         opened = true;
     });
     if (opened)

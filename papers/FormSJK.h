@@ -28,6 +28,8 @@ class QTreeWidget;
 
 namespace quor {
 
+struct OpenBank;
+
 namespace office {
 class DocPane;
 }
@@ -67,10 +69,10 @@ class FormSJK : public QWidget {
 public:
     // withView false: no office pane (windows tested without the office); the view's bookkeeping
     // runs all the same.
-    explicit FormSJK(QWidget* parent = nullptr, bool withView = true);
+    explicit FormSJK(OpenBank& bank, QWidget* parent = nullptr, bool withView = true);
     ~FormSJK() override;
     // The program's one library window, created at its first use and loaded at its first show.
-    static FormSJK& instance();
+    static FormSJK& instance(OpenBank& bank);
     // Shows the window modeless and gives it the focus (the main window's menu item).
     void showLibrary();
 
@@ -200,6 +202,7 @@ private:
     void BarWMoved(int y);
     void BarWReleased();
 
+    OpenBank& m_bank;
     bool m_withView;
     bool m_loaded = false;
     bool m_bankStale = false;

@@ -152,7 +152,7 @@ void FormSJK::OpenEditor()
     QStringList items;
     const QString chapter = MSFlexGrid1->textMatrix(ClickRow, 2);
     if (!ErrorScope::run(QStringLiteral("Private Sub MSFlexGrid1_MouseUp()") + kUnit,
-                         [&] { items = papers::SjkPickList(ClickCol, chapter); }))
+                         [&] { items = papers::SjkPickList(m_bank, ClickCol, chapter); }))
         return;
     List1->addItems(items);
     PlaceList();
@@ -216,7 +216,7 @@ void FormSJK::CommitEdit()
     std::optional<QStringList> stored;
     bool ran = false;
     ErrorScope::run(QStringLiteral("Private Sub SaveEditCell()") + kUnit, [&] {
-        stored = papers::StoreSjkEdit(ids, m_editCol, Text1->text());
+        stored = papers::StoreSjkEdit(m_bank, ids, m_editCol, Text1->text());
         ran = true;
     });
     if (ran && !stored)

@@ -14,19 +14,19 @@ using ui::ErrorScope;
 void FormSJK::ShowTreeNJ()
 {
     ErrorScope::run(QStringLiteral("Private Sub ShowTreeNJ()/FormSJK"),
-                    [&] { papers::FillSjkTree(TreeView1, papers::SjkTreeRows(papers::SjkTree::Grade)); });
+                    [&] { papers::FillSjkTree(TreeView1, papers::SjkTreeRows(m_bank, papers::SjkTree::Grade)); });
 }
 
 void FormSJK::ShowTreeWD()
 {
     ErrorScope::run(QStringLiteral("Private Sub ShowTreeWD()/FormSJK"),
-                    [&] { papers::FillSjkTree(TreeView2, papers::SjkTreeRows(papers::SjkTree::ExamType)); });
+                    [&] { papers::FillSjkTree(TreeView2, papers::SjkTreeRows(m_bank, papers::SjkTree::ExamType)); });
 }
 
 void FormSJK::ShowTreeShiJian()
 {
     ErrorScope::run(QStringLiteral("Private Sub ShowTreeShiJian()/FormSJK"),
-                    [&] { papers::FillSjkTree(TreeView3, papers::SjkTreeRows(papers::SjkTree::ExamTime)); });
+                    [&] { papers::FillSjkTree(TreeView3, papers::SjkTreeRows(m_bank, papers::SjkTree::ExamTime)); });
 }
 
 void FormSJK::BuildTrees()

@@ -174,7 +174,8 @@ void FormSJK::mtSCSJ_Click()
         return;
     const qint64 id = PaperOfRow(ClickRow);
     int deleted = 0;
-    ErrorScope::run(QStringLiteral("Private Sub mtSCSJ_Click()") + kUnit, [&] { deleted = papers::DeleteSjkPaper(id); });
+    ErrorScope::run(QStringLiteral("Private Sub mtSCSJ_Click()") + kUnit,
+                    [&] { deleted = papers::DeleteSjkPaper(m_bank, id); });
     if (deleted == 0)
         return;
     MSFlexGrid1->setRowData(ClickRow, QStringLiteral("deleted"));
@@ -200,7 +201,7 @@ void FormSJK::mtSCSYSJ_Click()
     int deleted = 0;
     bool done = false;
     ErrorScope::run(QStringLiteral("Private Sub mtSCSYSJ_Click()") + kUnit, [&] {
-        deleted = papers::DeleteSjkPapers(ids);
+        deleted = papers::DeleteSjkPapers(m_bank, ids);
         done = true;
     });
     // A failed delete changed no row: the grid stays as it is.

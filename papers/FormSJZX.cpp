@@ -65,7 +65,8 @@ QTreeWidget* tree(QWidget* parent)
 
 } // namespace
 
-FormSJZX::FormSJZX(Panes panes, QWidget* parent) : QWidget(parent, Qt::Window), m_panes(panes)
+FormSJZX::FormSJZX(OpenBank& bank, Panes panes, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_bank(bank), m_panes(panes)
 {
     buildControls();
     Form_Load();
@@ -85,18 +86,18 @@ FormSJZX::~FormSJZX()
     }
 }
 
-FormSJZX& FormSJZX::instance()
+FormSJZX& FormSJZX::instance(OpenBank& bank)
 {
     if (!theWindow())
-        theWindow() = new FormSJZX;
+        theWindow() = new FormSJZX(bank);
     return *theWindow();
 }
 
 FormSJZX* FormSJZX::existing() { return theWindow().data(); }
 
-void FormSJZX::showWindow()
+void FormSJZX::showWindow(OpenBank& bank)
 {
-    FormSJZX& w = instance();
+    FormSJZX& w = instance(bank);
     if (!w.isVisible())
         w.showMaximized();
     w.raise();
@@ -347,14 +348,14 @@ void FormSJZX::afterLoad(bool loaded, const QString& name, const QString& kind)
 
 bool FormSJZX::LoadAssembledPaper(const QString& name)
 {
-    const bool loaded = ShowShiJuan(*MSFlexGrid1, name);
+    const bool loaded = ShowShiJuan(m_bank, *MSFlexGrid1, name);
     afterLoad(loaded, name, kMyPapers);
     return loaded;
 }
 
 bool FormSJZX::LoadWholePaper(const QString& source, bool byNumberThenId)
 {
-    const bool loaded = papers::ShowRS(*MSFlexGrid1, source,
+    const bool loaded = papers::ShowRS(m_bank, *MSFlexGrid1, source,
                                        byNumberThenId ? WholePaperOrder::ByNumberThenId : WholePaperOrder::ByNumber);
     afterLoad(loaded, source, kWholePapers);
     return loaded;

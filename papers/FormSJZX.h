@@ -34,6 +34,10 @@ namespace quor::ui {
 class FlexGrid;
 }
 
+namespace quor {
+struct OpenBank;
+}
+
 namespace quor::papers {
 
 inline const QString kSJZXCaption = QStringLiteral("试卷中心");
@@ -70,14 +74,14 @@ public:
     // documents are hidden documents of the office (no window of the office). None: no office at all,
     // the panes' content is not shown (windows tests of grid and trees).
     enum class Panes { Embedded, Hidden, None };
-    explicit FormSJZX(Panes panes = Panes::Embedded, QWidget* parent = nullptr);
+    explicit FormSJZX(OpenBank& bank, Panes panes = Panes::Embedded, QWidget* parent = nullptr);
     ~FormSJZX() override;
 
     // The program's one window, created on first use; existing() is nullptr before.
-    static FormSJZX& instance();
+    static FormSJZX& instance(OpenBank& bank);
     static FormSJZX* existing();
     // "试卷中心": shows the window (modeless) and gives it the focus.
-    static void showWindow();
+    static void showWindow(OpenBank& bank);
 
     // Controls, named as the window's design names them.
     QTabWidget* SSTab1;
@@ -219,6 +223,7 @@ private:
     void saveDoc(bool answer);
     void setPaneText(office::WordDoc& doc, const QString& text);
 
+    OpenBank& m_bank;
     Panes m_panes;
     int m_tabWidth = kSJZXTabWidth;
     bool m_splitDragging = false;

@@ -89,13 +89,13 @@ void FormSJZX::Command5_Click()
     if (ShowsWholePaper() || CurPaper.isEmpty())
         return;
     // The monitor is modal; the order it applies comes back as the paper loaded again.
-    WordPaiXu(this, *MSFlexGrid1, CurPaper, [this](const QString& paper) { LoadAssembledPaper(paper); });
+    WordPaiXu(m_bank, this, *MSFlexGrid1, CurPaper, [this](const QString& paper) { LoadAssembledPaper(paper); });
 }
 
 void FormSJZX::Command6_Click()
 {
     // An empty grid still makes a file: the marker row alone.
-    ElectronicPaperCommand(EPaperRowsFromGrid(*MSFlexGrid1));
+    ElectronicPaperCommand(m_bank, EPaperRowsFromGrid(*MSFlexGrid1));
 }
 
 void FormSJZX::Command8_Click()
@@ -113,7 +113,10 @@ void FormSJZX::Command8_Click()
     ui::ErrorScope::run(proc("Command8_Click"), [&] { RenumberBigQuestions(*MSFlexGrid1, before, SJZXPaper[0]); });
 }
 
-void FormSJZX::Command3_Click() { GenerateFromGrid(*MSFlexGrid1); }
+void FormSJZX::Command3_Click()
+{
+    GenerateFromGrid(m_bank, *MSFlexGrid1);
+}
 
 void FormSJZX::Command7_Click()
 {
@@ -191,7 +194,7 @@ void FormSJZX::mDelTiMu_Click()
     bool deleted = false;
     ui::ErrorScope::run(proc("mDelTiMu_Click"), [&](ui::ErrorScope& s) {
         s.step([&] {
-            DeletePaperRows(keys);
+            DeletePaperRows(m_bank, keys);
             deleted = true;
         });
     });
@@ -218,9 +221,9 @@ void FormSJZX::mDelSJ_Click()
     ui::ErrorScope::run(proc("mDelSJ_Click"), [&](ui::ErrorScope& s) {
         s.step([&] {
             if (assembled)
-                DeleteAssembledPaper(name);
+                DeleteAssembledPaper(m_bank, name);
             else
-                DeleteWholePaper(name);
+                DeleteWholePaper(m_bank, name);
             deleted = true;
         });
     });
@@ -272,9 +275,10 @@ void FormSJZX::mZJTH_Click()
         QList<QStringList> candidates;
         s.step([&] {
             db::Recordset rs;
-            rs.open(CurrentBank().DBCn, db::Query{QStringLiteral("select * from timu where 章=? and 节=? and 题型=? order by 库编号"),
-                                    {MSFlexGrid1->textMatrix(row, 7), MSFlexGrid1->textMatrix(row, 8),
-                                     MSFlexGrid1->textMatrix(row, 11)}});
+            rs.open(m_bank.DBCn,
+                    db::Query{QStringLiteral("select * from timu where 章=? and 节=? and 题型=? order by 库编号"),
+                              {MSFlexGrid1->textMatrix(row, 7), MSFlexGrid1->textMatrix(row, 8),
+                               MSFlexGrid1->textMatrix(row, 11)}});
             for (; !rs.eof(); rs.moveNext()) {
                 QStringList f;
                 for (int i = 0; i < TimuColumnCount; ++i)

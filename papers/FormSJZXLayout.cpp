@@ -108,9 +108,9 @@ void FormSJZX::writeHeadings()
     for (int c = 1; c <= 4; ++c)
         MSFlexGrid1->setTextMatrix(0, c, kColHead[c - 1]);
     // The main window reads the field names when it opens a bank; before that they come from the bank.
-    const QStringList names = !CurrentBank().FieldNames.isEmpty() ? CurrentBank().FieldNames
-                              : CurrentBank().DBCn.isOpen()        ? TimuFields(CurrentBank().DBCn)
-                                                     : QStringList();
+    const QStringList names = !m_bank.FieldNames.isEmpty() ? m_bank.FieldNames
+                              : m_bank.DBCn.isOpen()       ? TimuFields(m_bank.DBCn)
+                                                           : QStringList();
     for (int f = 0; f < kPaperGridCols - kFirstTimuCol; ++f)
         MSFlexGrid1->setTextMatrix(0, kFirstTimuCol + f, names.value(f));
 }

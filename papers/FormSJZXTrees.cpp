@@ -17,19 +17,21 @@ namespace quor::papers {
 
 void FormSJZX::ShowTreeWD()
 {
-    ui::ErrorScope::run(QStringLiteral("Public Sub ShowTreeWD/FormSJZX"), [&] { papers::ShowTreeWD(TreeView1); });
+    ui::ErrorScope::run(QStringLiteral("Public Sub ShowTreeWD/FormSJZX"),
+                        [&] { papers::ShowTreeWD(m_bank, TreeView1); });
 }
 
 void FormSJZX::ShowTreeTJ()
 {
-    ui::ErrorScope::run(QStringLiteral("Public Sub ShowTreeTJ/FormSJZX"), [&] { papers::ShowTreeTJ(TreeView2); });
+    ui::ErrorScope::run(QStringLiteral("Public Sub ShowTreeTJ/FormSJZX"),
+                        [&] { papers::ShowTreeTJ(m_bank, TreeView2); });
 }
 
 void FormSJZX::FindSJ(const QString& text)
 {
     m_menuNode = nullptr;
     m_menuTree = nullptr;
-    ui::ErrorScope::run(QStringLiteral("Public Sub FindSJ/FormSJZX"), [&] { papers::FindSJ(TreeView3, text); });
+    ui::ErrorScope::run(QStringLiteral("Public Sub FindSJ/FormSJZX"), [&] { papers::FindSJ(m_bank, TreeView3, text); });
 }
 
 void FormSJZX::refillTrees()
@@ -37,7 +39,7 @@ void FormSJZX::refillTrees()
     // Papers assembled or imported since the last show appear; the menu's node may be gone.
     m_menuNode = nullptr;
     m_menuTree = nullptr;
-    if (!CurrentBank().DBCn.isOpen())
+    if (!m_bank.DBCn.isOpen())
         return;
     ShowTreeWD();
     ShowTreeTJ();

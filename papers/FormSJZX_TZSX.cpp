@@ -263,7 +263,7 @@ void FormSJZX_TZSX::done(int r)
     QDialog::done(r);
 }
 
-bool DelTiMuFromDoc(const FormSJZX_TZSX& monitor)
+bool DelTiMuFromDoc(OpenBank& bank, const FormSJZX_TZSX& monitor)
 {
     const OrderPass& pass = monitor.lastPass();
     if (monitor.passed() && monitor.outdated()) {
@@ -278,19 +278,19 @@ bool DelTiMuFromDoc(const FormSJZX_TZSX& monitor)
         return false;
     bool written = false;
     ui::ErrorScope::run(kDelTiMuProc, [&] {
-        ApplyOrder(monitor.rows(), pass.entries);
+        ApplyOrder(bank, monitor.rows(), pass.entries);
         written = true;
     });
     return written;
 }
 
-void WordPaiXu(QWidget* parent, const ui::FlexGrid& grid, const QString& paper,
+void WordPaiXu(OpenBank& bank, QWidget* parent, const ui::FlexGrid& grid, const QString& paper,
                const std::function<void(const QString&)>& reload)
 {
     std::vector<OrderRow> rows;
     office::WordDoc* doc = nullptr;
     const bool ready = ui::ErrorScope::run(QStringLiteral("Private Sub Command5_Click/FormSJZX"), [&] {
-        rows = OrderRowsFromGrid(grid, paper);
+        rows = OrderRowsFromGrid(bank, grid, paper);
         for (const OrderRow& r : rows) {
             if (r.id.key <= 0)
                 throw Error(QStringLiteral("试卷的题目没有组卷记录，不能调整顺序"));
@@ -313,7 +313,7 @@ void WordPaiXu(QWidget* parent, const ui::FlexGrid& grid, const QString& paper,
 
     FormSJZX_TZSX monitor(*doc, std::move(rows), paper, parent);
     bool written = false;
-    monitor.onClose = [&](FormSJZX_TZSX& m) { written = DelTiMuFromDoc(m); };
+    monitor.onClose = [&](FormSJZX_TZSX& m) { written = DelTiMuFromDoc(bank, m); };
     monitor.onDocumentGone = [parent] {
         if (parent)
             parent->show();

@@ -20,6 +20,10 @@ namespace quor::ui {
 class FlexGrid;
 }
 
+namespace quor {
+struct OpenBank;
+}
+
 namespace quor::papers {
 
 // The order found by the monitor's last pass: element 0 the paper's name and, in bigNo, the
@@ -104,12 +108,12 @@ private:
 // document's last change is refused with kOutdatedOrderText, an incomplete or missing pass with
 // kRepeatedOrderText; neither changes anything. True when the order was written (the caller loads
 // the paper again).
-bool DelTiMuFromDoc(const FormSJZX_TZSX& monitor);
+bool DelTiMuFromDoc(OpenBank& bank, const FormSJZX_TZSX& monitor);
 
 // "Word排序" of the paper centre: builds the reorder document from the grid's rows of paper (a
 // progress window meanwhile), shows the monitor modal over parent, and when it closes applies the
 // order (DelTiMuFromDoc) and calls reload(paper). Whole papers (rows without 组卷 rows) are refused.
-void WordPaiXu(QWidget* parent, const ui::FlexGrid& grid, const QString& paper,
+void WordPaiXu(OpenBank& bank, QWidget* parent, const ui::FlexGrid& grid, const QString& paper,
                const std::function<void(const QString&)>& reload);
 
 } // namespace quor::papers

@@ -44,13 +44,14 @@ QRadioButton* option(QWidget* parent, const QString& text, int left, int top, in
 
 } // namespace
 
-void FormTOWORD::showModal(QWidget* parent, ExportSource source)
+void FormTOWORD::showModal(OpenBank& bank, QWidget* parent, ExportSource source)
 {
-    FormTOWORD w(std::move(source), parent);
+    FormTOWORD w(bank, std::move(source), parent);
     w.exec();
 }
 
-FormTOWORD::FormTOWORD(ExportSource source, QWidget* parent) : QDialog(parent), m_source(std::move(source))
+FormTOWORD::FormTOWORD(OpenBank& bank, ExportSource source, QWidget* parent)
+    : QDialog(parent), m_bank(bank), m_source(std::move(source))
 {
     setObjectName(QStringLiteral("FormTOWORD"));
     setWindowTitle(kCaption);
@@ -166,7 +167,7 @@ void FormTOWORD::ShowShiLi1()
     if (m_loading)
         return;
     // The sample names fields as the bank does; the grid's header stands in while none is open.
-    QStringList names = CurrentBank().FieldNames;
+    QStringList names = m_bank.FieldNames;
     if (names.isEmpty())
         names = m_source.header;
     m_sample = ShiLiText(choices(), names);
@@ -189,7 +190,7 @@ void FormTOWORD::Command2_Click()
 {
     if (!SaveSetDC())
         return;
-    ExportCommand(choices(), m_source.pageRows, [this](int i, int n) {
+    ExportCommand(m_bank, choices(), m_source.pageRows, [this](int i, int n) {
         setWindowTitle(QStringLiteral("导出到Word  -> 当前 第 %1 题，共 %2 题").arg(i).arg(n));
         repaint();
     });

@@ -18,6 +18,10 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace quor {
+struct OpenBank;
+}
+
 namespace quor::papers {
 
 // What the opener hands over: the main grid's header texts (columns 0 to 26) and the rows of its
@@ -30,9 +34,9 @@ struct ExportSource {
 class FormTOWORD : public QDialog {
     Q_OBJECT
 public:
-    explicit FormTOWORD(ExportSource source, QWidget* parent = nullptr);
+    explicit FormTOWORD(OpenBank& bank, ExportSource source, QWidget* parent = nullptr);
     // Modal over parent, as the menu command "导出到Word" shows it.
-    static void showModal(QWidget* parent, ExportSource source);
+    static void showModal(OpenBank& bank, QWidget* parent, ExportSource source);
 
     // Element 0 of each array is unused where the controls count from 1.
     std::array<QRadioButton*, 3> OptionFW{};
@@ -64,6 +68,7 @@ private:
     void build();
     void Form_Load();
 
+    OpenBank& m_bank;
     ExportSource m_source;
     QString m_sample;
     bool m_loading = true;

@@ -40,7 +40,7 @@ bool GridToPaper(const ui::FlexGrid& grid, Paper& paper)
     return true;
 }
 
-office::WordDoc GenerateFromGrid(const ui::FlexGrid& grid)
+office::WordDoc GenerateFromGrid([[maybe_unused]] OpenBank& bank, const ui::FlexGrid& grid)
 {
     if (grid.rows() < 2) {
         ui::MsgBox(kNoPaper);

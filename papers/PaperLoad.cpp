@@ -61,17 +61,18 @@ void showLoaded(ui::FlexGrid& grid, const LoadedPaper& loaded)
 
 } // namespace
 
-std::optional<LoadedPaper> ReadShiJuan(const QString& name)
+std::optional<LoadedPaper> ReadShiJuan(OpenBank& bank, const QString& name)
 {
-    const QList<QVariantList> header = CurrentBank().DBCn.rows(
-        QStringLiteral("select 试卷格式 from 组卷 where 试卷名=? and 库编号=0 order by 编号 limit 1"), {name});
+    const QList<QVariantList> header =
+        bank.DBCn.rows(QStringLiteral("select 试卷格式 from 组卷 where 试卷名=? and 库编号=0 order by 编号 limit 1"),
+                       {name});
     // One read for the question rows and their timu rows: the kept copies first, then timu's 29 columns.
     QString sql = QStringLiteral("select z.编号, z.库编号, z.大题号, z.小题号, z.大题名称, z.大题说明");
     for (const KeptCopy& k : kKeptCopies)
         sql += QStringLiteral(", z.") + QString::fromUtf8(k.column);
     sql += QStringLiteral(", t.* from 组卷 z left join timu t on t.库编号=z.库编号 "
                           "where z.试卷名=? and z.库编号>0 order by z.大题号, z.小题号, z.编号");
-    const QList<QVariantList> rows = CurrentBank().DBCn.rows(sql, {name});
+    const QList<QVariantList> rows = bank.DBCn.rows(sql, {name});
     if (header.isEmpty() && rows.isEmpty())
         return std::nullopt;
 
@@ -115,12 +116,12 @@ std::optional<LoadedPaper> ReadShiJuan(const QString& name)
     return out;
 }
 
-LoadedPaper ReadWholePaper(const QString& source, WholePaperOrder order)
+LoadedPaper ReadWholePaper(OpenBank& bank, const QString& source, WholePaperOrder order)
 {
     const QString sql = order == WholePaperOrder::ByNumberThenId
                             ? QStringLiteral("select * from timu where 试题来源=? order by 题号, 库编号")
                             : QStringLiteral("select * from timu where 试题来源=? order by 题号");
-    const QList<QVariantList> rows = CurrentBank().DBCn.rows(sql, {source});
+    const QList<QVariantList> rows = bank.DBCn.rows(sql, {source});
     LoadedPaper out;
     const int n = int(rows.size());
     out.paper.resize(size_t(n) + 1);
@@ -190,13 +191,13 @@ qint64 RowQuestionId(const ui::FlexGrid& grid, int row)
     return id > 0 ? qint64(std::nearbyint(id)) : 0;
 }
 
-bool ShowShiJuan(ui::FlexGrid& grid, const QString& name)
+bool ShowShiJuan(OpenBank& bank, ui::FlexGrid& grid, const QString& name)
 {
     bool loaded = false;
     QString warning;
     ui::ErrorScope::run(kShowShiJuanProc, [&](ui::ErrorScope& s) {
         std::optional<LoadedPaper> paper;
-        s.step([&] { paper = ReadShiJuan(name); });
+        s.step([&] { paper = ReadShiJuan(bank, name); });
         if (!paper)
             return;
         showLoaded(grid, *paper);
@@ -208,12 +209,12 @@ bool ShowShiJuan(ui::FlexGrid& grid, const QString& name)
     return loaded;
 }
 
-bool ShowRS(ui::FlexGrid& grid, const QString& source, WholePaperOrder order)
+bool ShowRS(OpenBank& bank, ui::FlexGrid& grid, const QString& source, WholePaperOrder order)
 {
     bool loaded = false;
     ui::ErrorScope::run(kShowRSProc, [&](ui::ErrorScope& s) {
         std::optional<LoadedPaper> paper;
-        s.step([&] { paper = ReadWholePaper(source, order); });
+        s.step([&] { paper = ReadWholePaper(bank, source, order); });
         if (!paper)
             return;
         showLoaded(grid, *paper);

@@ -21,6 +21,10 @@ namespace quor::ui {
 class FlexGrid;
 }
 
+namespace quor {
+struct OpenBank;
+}
+
 namespace quor::papers {
 
 inline constexpr int kPaperGridCols = 34;
@@ -57,13 +61,13 @@ struct LoadedPaper {
 // The assembled paper named name: the header row (库编号 0) gives the format ("12112" when it is
 // empty, Null or the header row is missing), the question rows (库编号 > 0) come by 大题号, 小题号
 // (then 编号). nullopt when the bank holds no row of that name. Throws on database failures.
-std::optional<LoadedPaper> ReadShiJuan(const QString& name);
+std::optional<LoadedPaper> ReadShiJuan(OpenBank& bank, const QString& name);
 
 // The two orders of a whole paper's questions: the whole-paper tree's and the search tree's.
 enum class WholePaperOrder { ByNumberThenId, ByNumber };
 // The whole paper whose questions have 试题来源 source: one big question "一", format "12112",
 // columns 2 and 3 empty, column 0 and 4 the position. Throws on database failures.
-LoadedPaper ReadWholePaper(const QString& source, WholePaperOrder order);
+LoadedPaper ReadWholePaper(OpenBank& bank, const QString& source, WholePaperOrder order);
 
 // Puts the rows into the grid (heading row kept, one row per question) with their identities.
 void FillPaperGrid(ui::FlexGrid& grid, const LoadedPaper& loaded);
@@ -83,9 +87,9 @@ qint64 RowQuestionId(const ui::FlexGrid& grid, int row);
 // warns of near-duplicate questions (a message box). A load sets ReplaceRow to 0: the row the main
 // window's replacement aimed at is gone. False when nothing was loaded: no row of that name, or a
 // failure the user cancelled; grid, array and ReplaceRow then stay as they were.
-bool ShowShiJuan(ui::FlexGrid& grid, const QString& name);
+bool ShowShiJuan(OpenBank& bank, ui::FlexGrid& grid, const QString& name);
 // Loads the whole paper into the grid and SJZXPaper (no duplicate check), ReplaceRow 0. False as above.
-bool ShowRS(ui::FlexGrid& grid, const QString& source, WholePaperOrder order);
+bool ShowRS(OpenBank& bank, ui::FlexGrid& grid, const QString& source, WholePaperOrder order);
 
 // Renumbers column 0 (1 to N) and column 4 (from 1 within each run of equal numerals in column 1).
 void ReNewXuHao(ui::FlexGrid& grid);

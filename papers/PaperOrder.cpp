@@ -64,11 +64,11 @@ qint64 infoId(const QString& line)
 
 QString BigMarker(int n) { return QStringLiteral("[题目标志：第 %1 大题]").arg(n); }
 
-std::vector<OrderRow> OrderRowsFromGrid(const ui::FlexGrid& grid, const QString& paper)
+std::vector<OrderRow> OrderRowsFromGrid(OpenBank& bank, const ui::FlexGrid& grid, const QString& paper)
 {
     QHash<qint64, int> bigOf;
     const QList<QVariantList> stored =
-        CurrentBank().DBCn.rows(QStringLiteral("select 编号, 大题号 from 组卷 where 试卷名=? and 库编号>0"), {paper});
+        bank.DBCn.rows(QStringLiteral("select 编号, 大题号 from 组卷 where 试卷名=? and 库编号>0"), {paper});
     for (const QVariantList& r : stored)
         bigOf.insert(r[0].toLongLong(), int(std::nearbyint(db::val(r[1].toString()))));
     std::vector<OrderRow> rows;
@@ -146,7 +146,7 @@ QString OrderSummary(const std::vector<OrderEntry>& entries)
     return s + QLatin1Char('\n');
 }
 
-void ApplyOrder(const std::vector<OrderRow>& paper, const std::vector<OrderEntry>& entries)
+void ApplyOrder(OpenBank& bank, const std::vector<OrderRow>& paper, const std::vector<OrderEntry>& entries)
 {
     QHash<qint64, qint64> keyOf;
     for (const OrderRow& r : paper) {
@@ -158,18 +158,19 @@ void ApplyOrder(const std::vector<OrderRow>& paper, const std::vector<OrderEntry
     for (const OrderEntry& e : entries)
         kept.insert(e.id);
 
-    db::Transaction t(CurrentBank().DBCn);
+    db::Transaction t(bank.DBCn);
     for (const OrderRow& r : paper) {
         if (!kept.contains(r.id.storedId))
-            CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 编号=? and 库编号>0"), {r.id.key});
+            bank.DBCn.execute(QStringLiteral("delete from 组卷 where 编号=? and 库编号>0"), {r.id.key});
     }
     for (int k = 1; k <= int(entries.size()); ++k) {
         const OrderEntry& e = entries[size_t(k - 1)];
         const auto key = keyOf.constFind(e.id);
         if (key == keyOf.constEnd())
             throw Error(QStringLiteral("试卷中没有库编号为 %1 的题目").arg(e.id));
-        const int changed = CurrentBank().DBCn.execute(
-            QStringLiteral("update 组卷 set 小题号=?, 大题号=? where 编号=? and 库编号>0"), {k, e.bigNo, *key});
+        const int changed =
+            bank.DBCn.execute(QStringLiteral("update 组卷 set 小题号=?, 大题号=? where 编号=? and 库编号>0"),
+                              {k, e.bigNo, *key});
         if (changed != 1)
             throw Error(QStringLiteral("试卷中库编号为 %1 的题目已不存在").arg(e.id));
     }

@@ -10,6 +10,10 @@
 
 #include <vector>
 
+namespace quor {
+struct OpenBank;
+}
+
 namespace quor::papers {
 
 // Caption of the reorder document's frame.
@@ -31,7 +35,7 @@ struct OrderRow {
 };
 
 // The grid's rows in grid order, each with the 大题号 its 组卷 row stores (one read of the paper).
-std::vector<OrderRow> OrderRowsFromGrid(const ui::FlexGrid& grid, const QString& paper);
+std::vector<OrderRow> OrderRowsFromGrid(OpenBank& bank, const ui::FlexGrid& grid, const QString& paper);
 
 // One question found in the document.
 struct OrderEntry {
@@ -80,6 +84,6 @@ QString OrderSummary(const std::vector<OrderEntry>& entries);
 // entry k's row gets 小题号 k and the entry's 大题号. Rows are addressed by their 组卷 key, never
 // the header row. One transaction: a failure (a row without a key, a row gone) throws and leaves
 // 组卷 as it was.
-void ApplyOrder(const std::vector<OrderRow>& paper, const std::vector<OrderEntry>& entries);
+void ApplyOrder(OpenBank& bank, const std::vector<OrderRow>& paper, const std::vector<OrderEntry>& entries);
 
 } // namespace quor::papers

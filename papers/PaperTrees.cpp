@@ -34,33 +34,35 @@ db::Query anyWord(const QString& column, const QStringList& words)
 
 } // namespace
 
-QStringList PaperHeaders()
+QStringList PaperHeaders(OpenBank& bank)
 {
-    return texts(CurrentBank().DBCn.column(QStringLiteral("select 试卷名 from 组卷 where 库编号=0 order by 出卷时间 desc, 编号")));
+    return texts(
+        bank.DBCn.column(QStringLiteral("select 试卷名 from 组卷 where 库编号=0 order by 出卷时间 desc, 编号")));
 }
 
-std::vector<TreeGroup> WholePaperGroups()
+std::vector<TreeGroup> WholePaperGroups(OpenBank& bank)
 {
     std::vector<TreeGroup> groups;
-    const QList<QVariantList> types = CurrentBank().DBCn.rows(QStringLiteral("select * from 考试类型 order by 编号"));
+    const QList<QVariantList> types = bank.DBCn.rows(QStringLiteral("select * from 考试类型 order by 编号"));
     for (const QVariantList& t : types) {
         TreeGroup g;
         g.text = t.value(1).toString();
         g.expanded = groups.empty();
-        g.children = texts(CurrentBank().DBCn.column(
-            QStringLiteral("select 试题来源 from 整卷 where 考试类型=? order by 考试时间 desc, 编号"), {t.value(1)}));
+        g.children = texts(
+            bank.DBCn.column(QStringLiteral("select 试题来源 from 整卷 where 考试类型=? order by 考试时间 desc, 编号"),
+                             {t.value(1)}));
         groups.push_back(std::move(g));
     }
     // Whatever no group above takes: a type outside the list, an empty text, Null.
-    const QStringList others = texts(CurrentBank().DBCn.column(QStringLiteral(
-        "select 试题来源 from 整卷 where 考试类型 is null "
-        "or 考试类型 not in (select 考试类型 from 考试类型 where 考试类型 is not null) order by 编号")));
+    const QStringList others = texts(bank.DBCn.column(
+        QStringLiteral("select 试题来源 from 整卷 where 考试类型 is null "
+                       "or 考试类型 not in (select 考试类型 from 考试类型 where 考试类型 is not null) order by 编号")));
     if (!others.isEmpty())
         groups.push_back({kOtherGroup, false, false, others});
     return groups;
 }
 
-std::vector<TreeGroup> FindPapers(const QString& text)
+std::vector<TreeGroup> FindPapers(OpenBank& bank, const QString& text)
 {
     const QStringList words = text.split(u' ');
     const db::Query mine = db::Query(QStringLiteral("select distinct 试卷名 from 组卷 where "))
@@ -71,8 +73,8 @@ std::vector<TreeGroup> FindPapers(const QString& text)
                                 .append(anyWord(QStringLiteral("试题来源"), words).sql,
                                         anyWord(QStringLiteral("试题来源"), words).values)
                                 .append(QStringLiteral(" order by 考试时间 desc, 编号"));
-    return {{kMyPapers, true, true, texts(CurrentBank().DBCn.column(mine.sql, mine.values))},
-            {kWholePapers, true, true, texts(CurrentBank().DBCn.column(whole.sql, whole.values))}};
+    return {{kMyPapers, true, true, texts(bank.DBCn.column(mine.sql, mine.values))},
+            {kWholePapers, true, true, texts(bank.DBCn.column(whole.sql, whole.values))}};
 }
 
 void FillTree(QTreeWidget* tree, const std::vector<TreeGroup>& groups)
@@ -93,47 +95,47 @@ void FillTree(QTreeWidget* tree, const std::vector<TreeGroup>& groups)
         tree->scrollToItem(tree->topLevelItem(0));
 }
 
-void ShowTreeWD(QTreeWidget* tree)
+void ShowTreeWD(OpenBank& bank, QTreeWidget* tree)
 {
     std::vector<TreeGroup> nodes;
-    for (const QString& name : PaperHeaders())
+    for (const QString& name : PaperHeaders(bank))
         nodes.push_back({name, false, false, {}});
     FillTree(tree, nodes);
 }
 
-void ShowTreeTJ(QTreeWidget* tree)
+void ShowTreeTJ(OpenBank& bank, QTreeWidget* tree)
 {
-    FillTree(tree, WholePaperGroups());
+    FillTree(tree, WholePaperGroups(bank));
 }
 
-void FindSJ(QTreeWidget* tree, const QString& text)
+void FindSJ(OpenBank& bank, QTreeWidget* tree, const QString& text)
 {
-    FillTree(tree, FindPapers(text));
+    FillTree(tree, FindPapers(bank, text));
 }
 
-int DeleteAssembledPaper(const QString& name)
+int DeleteAssembledPaper(OpenBank& bank, const QString& name)
 {
-    db::Transaction t(CurrentBank().DBCn);
-    const int n = CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=?"), {name});
+    db::Transaction t(bank.DBCn);
+    const int n = bank.DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=?"), {name});
     t.commit();
     return n;
 }
 
-int DeleteWholePaper(const QString& source)
+int DeleteWholePaper(OpenBank& bank, const QString& source)
 {
-    db::Transaction t(CurrentBank().DBCn);
-    const int n = CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 试题来源=?"), {source});
-    CurrentBank().DBCn.execute(QStringLiteral("delete from 整卷 where 试题来源=?"), {source});
+    db::Transaction t(bank.DBCn);
+    const int n = bank.DBCn.execute(QStringLiteral("delete from timu where 试题来源=?"), {source});
+    bank.DBCn.execute(QStringLiteral("delete from 整卷 where 试题来源=?"), {source});
     t.commit();
     return n;
 }
 
-int DeletePaperRows(const QList<qint64>& keys)
+int DeletePaperRows(OpenBank& bank, const QList<qint64>& keys)
 {
-    db::Transaction t(CurrentBank().DBCn);
+    db::Transaction t(bank.DBCn);
     int n = 0;
     for (qint64 key : keys)
-        n += CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 编号=? and 库编号>0"), {key});
+        n += bank.DBCn.execute(QStringLiteral("delete from 组卷 where 编号=? and 库编号>0"), {key});
     t.commit();
     return n;
 }

@@ -11,6 +11,10 @@
 
 class QTreeWidget;
 
+namespace quor {
+struct OpenBank;
+}
+
 namespace quor::papers {
 
 inline const QString kOtherGroup = QStringLiteral("其它");
@@ -27,33 +31,33 @@ struct TreeGroup {
 };
 
 // Names of the assembled papers: their header rows by 出卷时间, newest first, then by 编号.
-QStringList PaperHeaders();
+QStringList PaperHeaders(OpenBank& bank);
 
 // One group per exam type of the list (in 编号 order; the first expanded) with its whole papers,
 // newest 考试时间 first; then "其它" (plain, collapsed) with every whole paper whose exam type is
 // not in the list, Null and empty text included, when there is one.
-std::vector<TreeGroup> WholePaperGroups();
+std::vector<TreeGroup> WholePaperGroups(OpenBank& bank);
 
 // The search: words are the text split at every single blank; a paper is found when its name holds
 // any word literally (an empty word, and so an empty text, finds every paper). Two groups, "我的试卷"
 // (assembled papers, each name once, in the bank's Chinese order) and "套卷" (whole papers, newest
 // 考试时间 first), both expanded.
-std::vector<TreeGroup> FindPapers(const QString& text);
+std::vector<TreeGroup> FindPapers(OpenBank& bank, const QString& text);
 
 // Rebuilds the tree from the groups (children under each) and scrolls its first node into view.
 void FillTree(QTreeWidget* tree, const std::vector<TreeGroup>& groups);
 // ShowTreeWD: TreeView1 from PaperHeaders(), one top-level node per paper.
-void ShowTreeWD(QTreeWidget* tree);
-void ShowTreeTJ(QTreeWidget* tree);
-void FindSJ(QTreeWidget* tree, const QString& text);
+void ShowTreeWD(OpenBank& bank, QTreeWidget* tree);
+void ShowTreeTJ(OpenBank& bank, QTreeWidget* tree);
+void FindSJ(OpenBank& bank, QTreeWidget* tree, const QString& text);
 
 // Removes an assembled paper: its header and question rows. Returns the rows removed.
-int DeleteAssembledPaper(const QString& name);
+int DeleteAssembledPaper(OpenBank& bank, const QString& name);
 // Removes a whole paper: its timu rows (by 试题来源) and its 整卷 rows, in one transaction; a failure
 // leaves both. Returns the timu rows removed.
-int DeleteWholePaper(const QString& source);
+int DeleteWholePaper(OpenBank& bank, const QString& source);
 // Removes the 组卷 rows with these keys (编号), in one transaction, never a header row (库编号 0).
 // Returns the rows removed.
-int DeletePaperRows(const QList<qint64>& keys);
+int DeletePaperRows(OpenBank& bank, const QList<qint64>& keys);
 
 } // namespace quor::papers

@@ -78,7 +78,7 @@ QString idList(const QList<qint64>& ids)
 
 } // namespace
 
-SjkNode SjkTreeRows(SjkTree tree)
+SjkNode SjkTreeRows(OpenBank& bank, SjkTree tree)
 {
     SjkNode root;
     root.bold = true;
@@ -86,7 +86,7 @@ SjkNode SjkTreeRows(SjkTree tree)
     switch (tree) {
     case SjkTree::Grade: {
         root.text = kGradeRoot;
-        for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select * from 年级 order by 编号"))) {
+        for (const QVariantList& r : bank.DBCn.rows(QStringLiteral("select * from 年级 order by 编号"))) {
             const QString grade = CellText(r.value(1));
             SjkNode g = node(grade, true, true);
             g.children.push_back(node(kFirstTerm, false, false, grade));
@@ -98,13 +98,13 @@ SjkNode SjkTreeRows(SjkTree tree)
     }
     case SjkTree::ExamType:
         root.text = kExamTypeRoot;
-        for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select * from 考试类型 order by 编号")))
+        for (const QVariantList& r : bank.DBCn.rows(QStringLiteral("select * from 考试类型 order by 编号")))
             root.children.push_back(node(CellText(r.value(1))));
         root.children.push_back(node(kNotSet));
         break;
     case SjkTree::ExamTime:
         root.text = kExamTimeRoot;
-        for (const QVariant& t : CurrentBank().DBCn.column(QStringLiteral(
+        for (const QVariant& t : bank.DBCn.column(QStringLiteral(
                  "select distinct 时间 from sjk where 时间 is not null and 时间<>'' order by 时间 desc")))
             root.children.push_back(node(CellText(t)));
         root.children.push_back(node(kNotSet));
@@ -181,19 +181,19 @@ std::vector<QStringList> SjkListingRows(db::Recordset& rs)
     return rows;
 }
 
-int DeleteSjkPaper(qint64 id)
+int DeleteSjkPaper(OpenBank& bank, qint64 id)
 {
-    db::Transaction transaction(CurrentBank().DBCn);
-    const int n = CurrentBank().DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {id});
+    db::Transaction transaction(bank.DBCn);
+    const int n = bank.DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {id});
     transaction.commit();
     return n;
 }
 
-int DeleteSjkPapers(const QList<qint64>& ids)
+int DeleteSjkPapers(OpenBank& bank, const QList<qint64>& ids)
 {
-    db::Transaction transaction(CurrentBank().DBCn);
-    const int n = CurrentBank().DBCn.execute(QStringLiteral("delete from sjk where 库编号 in (select value from json_each(?))"),
-                               {idList(ids)});
+    db::Transaction transaction(bank.DBCn);
+    const int n = bank.DBCn.execute(QStringLiteral("delete from sjk where 库编号 in (select value from json_each(?))"),
+                                    {idList(ids)});
     transaction.commit();
     return n;
 }
@@ -214,26 +214,30 @@ bool SjkColumnHasList(int col)
     }
 }
 
-QStringList SjkPickList(int col, const QString& chapter)
+QStringList SjkPickList(OpenBank& bank, int col, const QString& chapter)
 {
     // The lookup tables named like their column: DISTINCT in Chinese order, as the old engine gave it.
-    auto distinct = [](const QString& name) {
-        return texts(CurrentBank().DBCn.column(QStringLiteral("select distinct %1 from %1 where %1 is not null order by %1 collate zh")
-                                     .arg(db::Database::quoteIdentifier(name))));
+    auto distinct = [&bank](const QString& name) {
+        return texts(
+            bank.DBCn.column(QStringLiteral("select distinct %1 from %1 where %1 is not null order by %1 collate zh")
+                                 .arg(db::Database::quoteIdentifier(name))));
     };
     switch (col) {
     case colEdition:
-        return texts(CurrentBank().DBCn.column(QStringLiteral(
+        return texts(bank.DBCn.column(QStringLiteral(
             "select distinct 教材版本 from 章节 where 教材版本 is not null order by 教材版本 collate zh")));
     case colChapter:
-        return texts(CurrentBank().DBCn.column(QStringLiteral("select distinct 章 from 章节 where 章 is not null order by 章 collate zh")));
+        return texts(bank.DBCn.column(
+            QStringLiteral("select distinct 章 from 章节 where 章 is not null order by 章 collate zh")));
     case colSection:
         if (!chapter.isEmpty())
-            return texts(CurrentBank().DBCn.column(
-                QStringLiteral("select distinct 节 from 章节 where 章=? and 节 is not null order by 节 collate zh"), {chapter}));
-        return texts(CurrentBank().DBCn.column(QStringLiteral("select distinct 节 from 章节 where 节 is not null order by 节 collate zh")));
+            return texts(bank.DBCn.column(
+                QStringLiteral("select distinct 节 from 章节 where 章=? and 节 is not null order by 节 collate zh"),
+                {chapter}));
+        return texts(bank.DBCn.column(
+            QStringLiteral("select distinct 节 from 章节 where 节 is not null order by 节 collate zh")));
     case colType:
-        return texts(CurrentBank().DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号")));
+        return texts(bank.DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号")));
     case colPoints: return distinct(QStringLiteral("知识点"));
     case colDifficulty: return distinct(QStringLiteral("难度"));
     case colExamType: return distinct(QStringLiteral("考试类型"));
@@ -244,29 +248,29 @@ QStringList SjkPickList(int col, const QString& chapter)
     }
 }
 
-std::optional<QStringList> StoreSjkEdit(const QList<qint64>& ids, int col, const QString& text)
+std::optional<QStringList> StoreSjkEdit(OpenBank& bank, const QList<qint64>& ids, int col, const QString& text)
 {
     if (IsStoredAsDate(col) && !db::parseDateTime(text))
         return std::nullopt;
     {
-        db::Transaction transaction(CurrentBank().DBCn);
+        db::Transaction transaction(bank.DBCn);
         try {
             for (const qint64 id : ids)
                 if (!SaveEditCell(CurrentBank(), id, col, text, QStringLiteral("sjk"))) {
-                    CloseRS(CurrentBank().rsWork3);
+                    CloseRS(bank.rsWork3);
                     return std::nullopt;
                 }
         } catch (...) {
-            CloseRS(CurrentBank().rsWork3);
+            CloseRS(bank.rsWork3);
             throw;
         }
         transaction.commit();
     }
-    const QString field = db::Database::quoteIdentifier(CurrentBank().DBCn.columns(QStringLiteral("sjk")).value(col));
+    const QString field = db::Database::quoteIdentifier(bank.DBCn.columns(QStringLiteral("sjk")).value(col));
     QStringList stored;
     stored.reserve(ids.size());
     for (const qint64 id : ids)
-        stored << CellText(CurrentBank().DBCn.scalar(QStringLiteral("select %1 from sjk where 库编号=?").arg(field), {id}));
+        stored << CellText(bank.DBCn.scalar(QStringLiteral("select %1 from sjk where 库编号=?").arg(field), {id}));
     return stored;
 }
 

@@ -21,6 +21,10 @@ namespace quor::db {
 class Recordset;
 }
 
+namespace quor {
+struct OpenBank;
+}
+
 namespace quor::papers {
 
 inline const QString kNotSet = QStringLiteral("（未设定）");
@@ -49,7 +53,7 @@ struct SjkNode {
 // The tree's root with one child per value and "（未设定）" last: grades from 年级 in 编号 order
 // (bold, expanded, each with its two terms), exam types from 考试类型 in 编号 order, the distinct
 // non-empty exam times of sjk, latest first.
-SjkNode SjkTreeRows(SjkTree tree);
+SjkNode SjkTreeRows(OpenBank& bank, SjkTree tree);
 // Rebuilds the tree widget from the root (bold, expanded, the tag as the item's data); the root is
 // scrolled into view and expanded.
 void FillSjkTree(QTreeWidget* widget, const SjkNode& root);
@@ -71,10 +75,10 @@ std::vector<QStringList> SjkListingRows(db::Recordset& rs);
 
 // Deletes the sjk row of paper id; its documents stay in the store. Returns 1 when a row went, 0
 // when there was none.
-int DeleteSjkPaper(qint64 id);
+int DeleteSjkPaper(OpenBank& bank, qint64 id);
 // Deletes the rows of these papers in one transaction: a failure leaves every row. Returns the
 // number of rows deleted (ids without a row count for nothing).
-int DeleteSjkPapers(const QList<qint64>& ids);
+int DeleteSjkPapers(OpenBank& bank, const QList<qint64>& ids);
 
 // In-cell editors: columns 0, 7, 8 and 28 open none; the columns with a pick list.
 bool SjkColumnEditable(int col);
@@ -82,12 +86,12 @@ bool SjkColumnHasList(int col);
 // The pick list of col, Null values skipped: 教材版本, 章 and 节 (only the chapter's sections when
 // chapter is not empty) of 章节, 题型 in 编号 order with its repeats, the distinct values of the
 // lookup tables 知识点, 难度, 考试类型, 年级, 科类, 试题属性 in Chinese order. Empty for other columns.
-QStringList SjkPickList(int col, const QString& chapter);
+QStringList SjkPickList(OpenBank& bank, int col, const QString& chapter);
 
 // Stores text into column col of every paper of ids in one transaction, by the rules of
 // SaveEditCell: number columns the leading number, date columns a date, others the text as typed.
 // nullopt when col is a date column and text no date (nothing stored). Otherwise the values the
 // bank now holds, as cell texts, one per id. Throws what fails (nothing stored then).
-std::optional<QStringList> StoreSjkEdit(const QList<qint64>& ids, int col, const QString& text);
+std::optional<QStringList> StoreSjkEdit(OpenBank& bank, const QList<qint64>& ids, int col, const QString& text);
 
 } // namespace quor::papers

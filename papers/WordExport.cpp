@@ -211,24 +211,24 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
     UserDocUnsaved = true;
 }
 
-std::vector<QStringList> QuestionListRows(int count)
+std::vector<QStringList> QuestionListRows(OpenBank& bank, int count)
 {
     std::vector<QStringList> rows;
-    if (!CurrentBank().rsList.isOpen() || count <= 0)
+    if (!bank.rsList.isOpen() || count <= 0)
         return rows;
-    CurrentBank().rsList.moveFirst();
-    const int fields = qMin(CurrentBank().rsList.fieldCount(), TimuColumnCount);
-    for (int i = 0; i < count && !CurrentBank().rsList.eof(); ++i) {
+    bank.rsList.moveFirst();
+    const int fields = qMin(bank.rsList.fieldCount(), TimuColumnCount);
+    for (int i = 0; i < count && !bank.rsList.eof(); ++i) {
         QStringList r;
         for (int f = 0; f < TimuColumnCount; ++f)
-            r << (f < fields ? CellText(CurrentBank().rsList.value(f)) : QString());
+            r << (f < fields ? CellText(bank.rsList.value(f)) : QString());
         rows.push_back(r);
-        CurrentBank().rsList.moveNext();
+        bank.rsList.moveNext();
     }
     return rows;
 }
 
-WordExportResult ExportCommand(const ExportChoices& c, const std::vector<QStringList>& pageRows,
+WordExportResult ExportCommand(OpenBank& bank, const ExportChoices& c, const std::vector<QStringList>& pageRows,
                                const std::function<void(int, int)>& caption, const DocFetcher& fetch)
 {
     WordExportResult r;
@@ -237,14 +237,14 @@ WordExportResult ExportCommand(const ExportChoices& c, const std::vector<QString
         rows = pageRows;
     } else {
         int count = 0;
-        if (!ui::ErrorScope::run(kExportProc, [&] { count = CurrentBank().rsList.isOpen() ? CurrentBank().rsList.recordCount() : 0; }))
+        if (!ui::ErrorScope::run(kExportProc, [&] { count = bank.rsList.isOpen() ? bank.rsList.recordCount() : 0; }))
             return r;
         if (count > kExportCap) {
             if (ui::MsgBox(ExportCapQuestion(count), ui::Buttons::OkCancel) != ui::Answer::Ok)
                 return r;
             count = kExportCap;
         }
-        if (count > 0 && !ui::ErrorScope::run(kExportProc, [&] { rows = QuestionListRows(count); }))
+        if (count > 0 && !ui::ErrorScope::run(kExportProc, [&] { rows = QuestionListRows(bank, count); }))
             return r;
     }
     if (rows.empty()) {

@@ -12,6 +12,10 @@
 #include <functional>
 #include <vector>
 
+namespace quor {
+struct OpenBank;
+}
+
 namespace quor::papers {
 
 inline const QString kExportProc = QStringLiteral("Private Sub Command2_Click/FormTOWORD");
@@ -45,13 +49,13 @@ void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& 
                      const std::function<void(int i, int n)>& progress = {});
 
 // The first `count` questions of the main window's question list rsList, fields 0 to 28 as text.
-std::vector<QStringList> QuestionListRows(int count);
+std::vector<QStringList> QuestionListRows(OpenBank& bank, int count);
 
 // The export as the button runs it: the rows of the grid page (pageRows) or of the question list
 // (capped at kExportCap after asking), nothing but a message for an empty set, the build under the
 // error box kExportProc, then kExportDone or what failed. caption(i, n) before each question.
 // Returns the result (documents null when nothing was made).
-WordExportResult ExportCommand(const ExportChoices& c, const std::vector<QStringList>& pageRows,
+WordExportResult ExportCommand(OpenBank& bank, const ExportChoices& c, const std::vector<QStringList>& pageRows,
                                const std::function<void(int i, int n)>& caption = {},
                                const DocFetcher& fetch = FetchDocQuietly);
 

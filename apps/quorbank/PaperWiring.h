@@ -4,6 +4,7 @@
 #include "browse/Formmain.h"
 #include "browse/PaperCentreLink.h"
 #include "browse/PaperLinks.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TimuColumns.h"
 #include "papers/FormSJZX.h"
 #include "papers/FormTOWORD.h"
@@ -36,8 +37,8 @@ inline void wirePaperCentreLink(papers::FormSJZX& w)
 // find it.
 inline void showPaperCentre()
 {
-    papers::FormSJZX::showWindow();
-    wirePaperCentreLink(papers::FormSJZX::instance());
+    papers::FormSJZX::showWindow(CurrentBank());
+    wirePaperCentreLink(papers::FormSJZX::instance(CurrentBank()));
 }
 
 inline QPointer<Formmain>& mainWindowForPapers()
@@ -62,7 +63,7 @@ inline void showExportToWord()
             row << (c < grid.cols() ? grid.textMatrix(r, c) : QString());
         source.pageRows.push_back(row);
     }
-    papers::FormTOWORD::showModal(main, std::move(source));
+    papers::FormTOWORD::showModal(CurrentBank(), main, std::move(source));
 }
 
 // "浏览替换" brings the main window to the front; the export reads its grid.

@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     quor::entryLinks().ShowFormLuRuShiJuan = [] { quor::entry::FormLuRuShiJuan::showNew(quor::CurrentBank()); };
     quor::entryLinks().ShowFormLRTK = [] { quor::entry::FormLRTK::showWindow(quor::CurrentBank()); };
     quor::wirePaperLinks();
-    quor::paperLibraryLink().show = [] { quor::FormSJK::instance().showLibrary(); };
+    quor::paperLibraryLink().show = [] { quor::FormSJK::instance(quor::CurrentBank()).showLibrary(); };
     {
         quor::AssemblyLinks& links = quor::assemblyLinks();
         links.ShowManualAssembly = [] { quor::OpenPaperSetup(quor::CurrentBank(), QStringLiteral("手动组卷")); };

@@ -186,7 +186,7 @@ TEST_F(WordExport, ListOverTheCapAsksAndAnEmptySetMakesNothing)
     };
     {
         ui::ScriptedMessageBoxes boxes{Answer::Cancel};
-        out = ExportCommand(ch, {}, {}, none);
+        out = ExportCommand(CurrentBank(), ch, {}, {}, none);
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text,
                   QStringLiteral("当前选出的题目共 1001 道，一次最多导出 1000 道。\n\n将导出前 1000 道题目，是否继续？"));
@@ -194,7 +194,7 @@ TEST_F(WordExport, ListOverTheCapAsksAndAnEmptySetMakesNothing)
     }
     {
         ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
-        out = ExportCommand(ch, {}, {}, none);
+        out = ExportCommand(CurrentBank(), ch, {}, {}, none);
         ASSERT_EQ(boxes.shown().size(), 2);
         EXPECT_TRUE(boxes.shown()[1].text.startsWith(QStringLiteral("下列内容未能导出")));
         const QStringList got = lines(out.questions);
@@ -207,7 +207,7 @@ TEST_F(WordExport, ListOverTheCapAsksAndAnEmptySetMakesNothing)
     {
         ch.range = 1;
         ui::ScriptedMessageBoxes boxes{Answer::Ok};
-        out = ExportCommand(ch, {});
+        out = ExportCommand(CurrentBank(), ch, {});
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, kExportNothing);
         EXPECT_TRUE(out.questions.isNull());
@@ -215,7 +215,7 @@ TEST_F(WordExport, ListOverTheCapAsksAndAnEmptySetMakesNothing)
     {
         // The page, every question in: the plain success message.
         ui::ScriptedMessageBoxes boxes{Answer::Ok};
-        out = ExportCommand(ch, {fields(a, "章")});
+        out = ExportCommand(CurrentBank(), ch, {fields(a, "章")});
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, kExportDone);
         EXPECT_EQ(lines(out.questions), (QStringList{"1.甲题干", "【答案】甲答案"}));

@@ -106,7 +106,7 @@ TEST_F(ExportWindow, SampleFollowsEveryChoice)
     };
     for (const SampleCase& c : cases) {
         SCOPED_TRACE(c.what);
-        FormTOWORD w(source());
+        FormTOWORD w(CurrentBank(), source());
         c.set(w);
         EXPECT_EQ(w.sampleText(), c.expected);
         QString shown = c.expected;
@@ -117,7 +117,7 @@ TEST_F(ExportWindow, SampleFollowsEveryChoice)
 TEST_F(ExportWindow, ChoicesSurviveSaveAndReopeningButTheRange)
 {
     {
-        FormTOWORD w(source());
+        FormTOWORD w(CurrentBank(), source());
         EXPECT_EQ(w.Combo1[0]->count(), 27);
         w.OptionFW[2]->setChecked(true);
         w.OptionCRTH[3]->setChecked(true);
@@ -139,7 +139,7 @@ TEST_F(ExportWindow, ChoicesSurviveSaveAndReopeningButTheRange)
     // From the file, as the next start of the program reads it.
     DFTSet = {};
     ASSERT_EQ(LoadSetFile(), QString());
-    FormTOWORD w(source());
+    FormTOWORD w(CurrentBank(), source());
     EXPECT_TRUE(w.OptionFW[1]->isChecked()) << "the stored range came back";
     EXPECT_TRUE(w.OptionCRTH[3]->isChecked());
     EXPECT_EQ(w.TextCSZ->text(), QStringLiteral("0"));
@@ -156,7 +156,7 @@ TEST_F(ExportWindow, ChoicesSurviveSaveAndReopeningButTheRange)
 
 TEST_F(ExportWindow, LeavingDropsTheChoices)
 {
-    FormTOWORD w(source());
+    FormTOWORD w(CurrentBank(), source());
     w.OptionCRTH[2]->setChecked(true);
     w.TextCSZ->setText(QStringLiteral("7"));
     w.Command1_Click();

@@ -69,7 +69,7 @@ protected:
                      {QStringLiteral("期中卷"), QString::fromLatin1(format)});
         paperRow(jia, jiaBig, 1, QStringLiteral("选择题"));
         paperRow(yi, yiBig, 1, QStringLiteral("填空题"));
-        ASSERT_TRUE(ShowShiJuan(grid, QStringLiteral("期中卷")));
+        ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("期中卷")));
     }
 
     test::FixtureStoreBank bank;
@@ -87,7 +87,7 @@ TEST_F(GenerateOffice, TheGridAsShownIsThePaper)
     paperRow(yi, 2, 1, QStringLiteral("填空题"));
     paperRow(bing, 2, 2, QStringLiteral("填空题"));
     paperRow(ding, 2, 3, QStringLiteral("填空题"));
-    ASSERT_TRUE(ShowShiJuan(grid, QStringLiteral("期中卷")));
+    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("期中卷")));
 
     {
         ScriptedMessageBoxes none;
@@ -98,7 +98,7 @@ TEST_F(GenerateOffice, TheGridAsShownIsThePaper)
     grid.setTextMatrix(3, 4, QStringLiteral("x"));  // the document numbers the questions itself
 
     ScriptedMessageBoxes boxes{Answer::Ok};
-    doc = GenerateFromGrid(grid);
+    doc = GenerateFromGrid(CurrentBank(), grid);
     ASSERT_FALSE(doc.isNull());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("导出完毕!\n\n试卷尚未保存，请保存试卷。"));
@@ -130,7 +130,7 @@ TEST_F(GenerateOffice, ANewStyleReachesTheHeadings)
         RenumberBigQuestions(grid, before, SJZXPaper[0]);
         ScriptedMessageBoxes boxes{Answer::Ok};
         doc.close();
-        doc = GenerateFromGrid(grid);
+        doc = GenerateFromGrid(CurrentBank(), grid);
         ASSERT_FALSE(doc.isNull());
         EXPECT_EQ(doc.text(), paras({QStringLiteral("期中卷"), StudentLine, {}, c.first, QStringLiteral("1.甲题干"),
                                      QStringLiteral("答案：甲答案"), {}, c.second, QStringLiteral("2.乙题干"),
@@ -144,7 +144,7 @@ TEST_F(GenerateOffice, AQuestionAboveTheFirstBigQuestionHasNoHeading)
 {
     jiaYiPaper("12111", 0, 1);
     ScriptedMessageBoxes boxes{Answer::Ok};
-    doc = GenerateFromGrid(grid);
+    doc = GenerateFromGrid(CurrentBank(), grid);
     ASSERT_FALSE(doc.isNull());
     EXPECT_EQ(doc.text(), paras({QStringLiteral("期中卷"), StudentLine, QStringLiteral("1.甲题干"),
                                  QStringLiteral("答案：甲答案"), {}, QStringLiteral("一、填空题"),
@@ -155,7 +155,7 @@ TEST_F(GenerateOffice, AQuestionAboveTheFirstBigQuestionHasNoHeading)
 TEST_F(GenerateOffice, NoPaperNoDocument)
 {
     ScriptedMessageBoxes boxes{Answer::Ok};
-    doc = GenerateFromGrid(grid);
+    doc = GenerateFromGrid(CurrentBank(), grid);
     EXPECT_TRUE(doc.isNull());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, kNoPaper);

@@ -49,9 +49,9 @@ protected:
         c = add(kTK, QStringLiteral("丙"), 2, 1);
         {
             ScriptedMessageBoxes none;
-            ASSERT_TRUE(ShowShiJuan(grid, kPaper));
+            ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, kPaper));
         }
-        rows = OrderRowsFromGrid(grid, kPaper);
+        rows = OrderRowsFromGrid(CurrentBank(), grid, kPaper);
         doc = WordDoc::createHidden();
         ASSERT_EQ(BuildOrderDoc(doc, rows, rec), QStringList());
         before = stored();
@@ -98,7 +98,7 @@ protected:
         monitor = std::make_unique<FormSJZX_TZSX>(doc, rows, kPaper);
         monitor->onClose = [this](FormSJZX_TZSX& m) {
             ++closes;
-            written = DelTiMuFromDoc(m);
+            written = DelTiMuFromDoc(CurrentBank(), m);
         };
         monitor->onDocumentGone = [this] { ++gone; };
         monitor->show();
@@ -283,7 +283,7 @@ TEST_F(MonitorTest, WordPaiXuBuildsWatchesAppliesAndReloads)
     QStringList reloaded;
     ScriptedMessageBoxes boxes{Answer::Ok};
     closeMonitorWhenShown();
-    WordPaiXu(nullptr, grid, kPaper, [&](const QString& name) { reloaded << name; });
+    WordPaiXu(CurrentBank(), nullptr, grid, kPaper, [&](const QString& name) { reloaded << name; });
     EXPECT_EQ(reloaded, QStringList({kPaper}));
     EXPECT_EQ(boxes.pending(), 0);
     EXPECT_EQ(DocSJZX.text(), doc.text());
@@ -301,13 +301,13 @@ TEST_F(MonitorTest, WordPaiXuRefusesAWholePaper)
     CurrentBank().DBCn.execute(QStringLiteral("update timu set 试题来源='整卷甲'"));
     {
         ScriptedMessageBoxes none;
-        ASSERT_TRUE(ShowRS(grid, QStringLiteral("整卷甲"), WholePaperOrder::ByNumber));
+        ASSERT_TRUE(ShowRS(CurrentBank(), grid, QStringLiteral("整卷甲"), WholePaperOrder::ByNumber));
     }
     const QString built = doc.text();
     DocSJZX = doc;
     ScriptedMessageBoxes boxes{Answer::Cancel};
     bool reloaded = false;
-    WordPaiXu(nullptr, grid, QStringLiteral("整卷甲"), [&](const QString&) { reloaded = true; });
+    WordPaiXu(CurrentBank(), nullptr, grid, QStringLiteral("整卷甲"), [&](const QString&) { reloaded = true; });
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("试卷的题目没有组卷记录")));
     EXPECT_FALSE(reloaded);

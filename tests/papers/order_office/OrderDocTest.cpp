@@ -90,7 +90,7 @@ protected:
         for (const auto& q : questions)
             paperRow(q[0], int(q[1]), int(q[2]));
         ui::ScriptedMessageBoxes none;
-        ASSERT_TRUE(ShowShiJuan(grid, kPaper));
+        ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, kPaper));
     }
     // 甲 and 乙 in big question 1, 丙 and a question gone from timu (99) in big question 2.
     void standardPaper(const QString& format = QStringLiteral("12112"))
@@ -99,7 +99,7 @@ protected:
     }
     QStringList build()
     {
-        rows = OrderRowsFromGrid(grid, kPaper);
+        rows = OrderRowsFromGrid(CurrentBank(), grid, kPaper);
         if (doc.isNull())
             doc = WordDoc::createHidden();
         return BuildOrderDoc(doc, rows, rec);
@@ -161,7 +161,7 @@ TEST_F(OrderDocTest, AQuestionAboveTheFirstBigQuestionStaysThere)
 TEST_F(OrderDocTest, AFailedFetchSpoilsOnlyItsOwnBlock)
 {
     standardPaper();
-    rows = OrderRowsFromGrid(grid, kPaper);
+    rows = OrderRowsFromGrid(CurrentBank(), grid, kPaper);
     doc = WordDoc::createHidden();
     const DocFetcher failYi = [&](DocFetch& r, qint64 id, const QString& folder) {
         if (id == yi) {

@@ -48,7 +48,7 @@ protected:
         CurrentBank().DBCn.execute(QStringLiteral("update timu set 答案文本=? where 库编号=?"), {QStringLiteral("函数答案文本"), b.q[1]});
         storeDoc(b.q[2], QStringLiteral("ti"), QStringLiteral("三角题干"));
         storeDoc(b.q[3], QStringLiteral("ti"), QStringLiteral("数列题干"));
-        w = std::make_unique<FormSJZX>(FormSJZX::Panes::Embedded);
+        w = std::make_unique<FormSJZX>(CurrentBank(), FormSJZX::Panes::Embedded);
         w->resize(1000, 760);
         w->show();
         QCoreApplication::processEvents();

@@ -238,7 +238,7 @@ TEST_F(ElectronicPaperCommandTest, ReplacingAskedOnceLeavesNoOldRows)
                          CurrentBank().BankName);
     ScriptedFileChooser chooser{path};
     ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Cancel};
-    EXPECT_EQ(ElectronicPaperCommand({row(textAnswer, "新")}, env()), path);
+    EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(textAnswer, "新")}, env()), path);
     ASSERT_EQ(boxes.shown().size(), 2);
     EXPECT_EQ(boxes.shown()[0].text, kQvsjReplace);
     EXPECT_EQ(boxes.shown()[0].title, kQvsjReplaceTitle);
@@ -258,7 +258,7 @@ TEST_F(ElectronicPaperCommandTest, DeclinedOrFailedBuildsKeepTheOldFileByteForBy
     {
         ScriptedFileChooser chooser{path};
         ui::ScriptedMessageBoxes boxes{Answer::Cancel};
-        EXPECT_EQ(ElectronicPaperCommand({row(textAnswer, "新")}, env()), QString());
+        EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(textAnswer, "新")}, env()), QString());
         EXPECT_EQ(boxes.shown().size(), 1);
     }
     EXPECT_EQ(ReadWholeFile(path), before);
@@ -267,7 +267,7 @@ TEST_F(ElectronicPaperCommandTest, DeclinedOrFailedBuildsKeepTheOldFileByteForBy
         FileFault = [](FileOp op, const QString& p) { return op == FileOp::Sync && p.contains(".part") ? 5 : 0; };
         ScriptedFileChooser chooser{path};
         ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Cancel};
-        EXPECT_EQ(ElectronicPaperCommand({row(textAnswer, "新")}, env()), QString());
+        EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(textAnswer, "新")}, env()), QString());
         ASSERT_EQ(boxes.shown().size(), 2);
         EXPECT_TRUE(boxes.shown()[1].text.contains(kElectronicPaperProc)) << boxes.shown()[1].text.toStdString();
         FileFault = nullptr;
@@ -278,7 +278,7 @@ TEST_F(ElectronicPaperCommandTest, DeclinedOrFailedBuildsKeepTheOldFileByteForBy
         // A cancelled dialog: no question, no file.
         ScriptedFileChooser chooser{QString()};
         ui::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(ElectronicPaperCommand({row(textAnswer, "新")}, env()), QString());
+        EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(textAnswer, "新")}, env()), QString());
         EXPECT_EQ(chooser.requests().size(), 1);
     }
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("卷.QVSJ")});
@@ -291,7 +291,7 @@ TEST_F(ElectronicPaperCommandTest, QuorpaperGetsThePathAsOneArgument)
     const QString typed = out.filePath(QStringLiteral("my papers/期中 试卷"));
     ScriptedFileChooser chooser{typed};
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
-    EXPECT_EQ(ElectronicPaperCommand({row(withAnswer, "甲")}, env()), typed + ".QVSJ");
+    EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(withAnswer, "甲")}, env()), typed + ".QVSJ");
     EXPECT_TRUE(QFile::exists(typed + ".QVSJ"));
     EXPECT_EQ(started,
               (QStringList{QFileInfo(programDir.filePath(QStringLiteral("quorpaper/quorpaper"))).absoluteFilePath(),
@@ -311,7 +311,8 @@ TEST_F(ElectronicPaperCommandTest, MissingProgramAndFailedFetchesAreTold)
     };
     const QString saved = qgetenv("PATH");
     qputenv("PATH", programDir.path().toUtf8());
-    EXPECT_EQ(ElectronicPaperCommand({row(withAnswer, "甲"), row(0, "删"), row(textAnswer, "乙")}, e), path);
+    EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(withAnswer, "甲"), row(0, "删"), row(textAnswer, "乙")}, e),
+              path);
     qputenv("PATH", saved.toUtf8());
     ASSERT_EQ(boxes.shown().size(), 3);
     EXPECT_EQ(boxes.shown()[0].text, kQvsjNotFetched + QStringLiteral("\n\n第1题（库编号%1）：%2\n第3题（库编号%3）：%2")

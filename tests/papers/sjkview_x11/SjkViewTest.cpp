@@ -81,7 +81,7 @@ protected:
     }
 
     test::FixtureStoreBank bank;
-    FormSJK w{nullptr, true};
+    FormSJK w{CurrentBank(), nullptr, true};
     qint64 a = 0, b = 0, c = 0, d = 0;
 };
 

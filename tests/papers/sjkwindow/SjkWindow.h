@@ -46,7 +46,7 @@ protected:
     }
     FormSJK& open()
     {
-        form = std::make_unique<FormSJK>(nullptr, false);
+        form = std::make_unique<FormSJK>(CurrentBank(), nullptr, false);
         form->resize(1000, 700);
         form->Form_Load();
         form->show();

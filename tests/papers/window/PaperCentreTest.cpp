@@ -54,7 +54,7 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(b.build());
-        w = std::make_unique<FormSJZX>(FormSJZX::Panes::None);
+        w = std::make_unique<FormSJZX>(CurrentBank(), FormSJZX::Panes::None);
         w->resize(900, 650);
         w->show();
     }
