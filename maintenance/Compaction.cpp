@@ -372,7 +372,7 @@ CompactionResult CompactBank(const CompactionCheck& check, const std::function<v
         conn.open(CurrentBank().DBPath);
         counts = rowCounts(conn);
     }
-    BankReplace replace(CurrentBank().DBPath, true);
+    BankReplace replace(CurrentBank(), CurrentBank().DBPath, true);
     const QString work = replace.workDir();
     hook(QStringLiteral("work"));
 

@@ -188,7 +188,7 @@ void BuildNewBank(const NewBankRequest& request, const QString& templatePath, co
         throw Error(refusal);
     const QString bank = QFileInfo(request.path).absoluteFilePath();
     const QString dbName = QFileInfo(bank).fileName();
-    BankReplace replace(bank, false);
+    BankReplace replace(CurrentBank(), bank, false);
     const QString work = replace.workDir();
     WriteWholeFile(work + u'/' + dbName, ReadWholeFile(templatePath));
     hook(QStringLiteral("template"));

@@ -293,7 +293,7 @@ void FormSJZX::mZJTH_Click()
             cells[TimuColumnCount - 1] += QLatin1Char(',') + cells[0] + QLatin1Char('\'');
             // Stored first; the grid shows the new question only once the paper holds it.
             bool stored = false;
-            if (!s.step([&] { stored = StoreReplacement(CurPaper, RowId(*MSFlexGrid1, row).storedId, cells); }))
+            if (!s.step([&] { stored = StoreReplacement(CurrentBank(), CurPaper, RowId(*MSFlexGrid1, row).storedId, cells); }))
                 return;
             if (!stored) {
                 ui::MsgBox(kReplaceFailed);

@@ -309,7 +309,7 @@ BankOpenResult TestTk()
         return {};
     // A replacement of the bank's files that was cut off is finished or undone first.
     if (!CurrentBank().DBPath.isEmpty() && QFileInfo(CurrentBank().DBPath).absoluteDir().exists())
-        RecoverBankFolder(QFileInfo(CurrentBank().DBPath).absolutePath());
+        RecoverBankFolder(CurrentBank(), QFileInfo(CurrentBank().DBPath).absolutePath());
     // OpenDB refuses, each with its own message, a missing file, a bank in use, a file that is no
     // bank and bad data-file numbers; the bank open before stays as it was.
     BankOpenResult r = OpenDB();

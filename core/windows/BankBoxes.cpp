@@ -95,7 +95,7 @@ bool OpenBankInBoxes()
         bool recovered = false;
         ErrorScope::run(kTestTkProc, [&] {
             if (!CurrentBank().DBPath.isEmpty() && QFileInfo(CurrentBank().DBPath).absoluteDir().exists())
-                RecoverBankFolder(QFileInfo(CurrentBank().DBPath).absolutePath());
+                RecoverBankFolder(CurrentBank(), QFileInfo(CurrentBank().DBPath).absolutePath());
             recovered = true;
         });
         return recovered;
