@@ -46,7 +46,7 @@ public:
             t.commit();
         }
         // 300-byte documents, one per question.
-        QFile bin(BinPath(StoreKind::Dat, 1)), cdx(CdxPath(StoreKind::Dat));
+        QFile bin(BinPath(CurrentBank(), StoreKind::Dat, 1)), cdx(CdxPath(CurrentBank(), StoreKind::Dat));
         bin.open(QIODevice::Append);
         cdx.open(QIODevice::Append);
         qint64 pos = bin.size() + 1;
@@ -134,7 +134,7 @@ void BM_TestTk(benchmark::State& state)
             state.SkipWithError("TestTk refused the bank");
     }
     state.counters["questions"] = kQuestions;
-    state.counters["cdx_MB"] = double(QFileInfo(CdxPath(StoreKind::Dat)).size()) / 1e6;
+    state.counters["cdx_MB"] = double(QFileInfo(CdxPath(CurrentBank(), StoreKind::Dat)).size()) / 1e6;
 }
 BENCHMARK(BM_TestTk)->Unit(benchmark::kMillisecond);
 
@@ -154,9 +154,9 @@ void BM_GetDoc50KB(benchmark::State& state)
             state.SkipWithError("fetch failed");
     }
     const qint64 loopNs = timer.nsecsElapsed();
-    const DocIndexRecord r = ReadIdxRec(StoreKind::Dat, ids[0]);
+    const DocIndexRecord r = ReadIdxRec(CurrentBank(), StoreKind::Dat, ids[0]);
     report(state, loopNs,
-           plainCopyUs(BinPath(StoreKind::Dat, 1), qint64(r.tiPos) - CurrentBank().DatPosShift - 1,
+           plainCopyUs(BinPath(CurrentBank(), StoreKind::Dat, 1), qint64(r.tiPos) - CurrentBank().DatPosShift - 1,
                        WorkDir(QStringLiteral("test"))));
 }
 BENCHMARK(BM_GetDoc50KB)->Unit(benchmark::kMicrosecond);
@@ -195,7 +195,7 @@ void BM_StoreDoc50KBInBatchOf100(benchmark::State& state)
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
-        StoreBatch batch;
+        StoreBatch batch(CurrentBank());
         for (int k = 0; k < perBatch; ++k)
             StoreDocBytes(StoreKind::Dat, ++id, QStringLiteral("ti"), doc);
         batch.commit();

@@ -81,7 +81,7 @@ StoredPaper StorePaperRow(ui::FlexGrid& grid, int row, office::WordDoc& work)
     } catch (...) {
         // The record must not point at a row that was never committed.
         try {
-            WriteIdxRec(StoreKind::Sjk, out.id, before);
+            WriteIdxRec(CurrentBank(), StoreKind::Sjk, out.id, before);
         } catch (...) {
         }
         throw;

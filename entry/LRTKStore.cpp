@@ -147,7 +147,7 @@ StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row)
         explained<db::DbError>(kRowNotWritten, [&] { tx.commit(); });
     } catch (...) {
         try {
-            WriteIdxRec(StoreKind::Dat, id, before);
+            WriteIdxRec(CurrentBank(), StoreKind::Dat, id, before);
         } catch (...) {
             // The row is gone with the rollback; a record of its number points at unreferenced bytes.
         }

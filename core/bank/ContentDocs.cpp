@@ -123,15 +123,15 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const std::optional<QString
     DocIndexRecord idx;
     ok &= step([&] {
         rec.id = qint32(id);
-        idx = ReadIdxRec(kind, id);
+        idx = ReadIdxRec(CurrentBank(), kind, id);
     });
     if (!ok)
         return false;
     if (!(idx.tiPos > 0))
         return true;
 
-    const quint8 shift = PosShift(kind);
-    QFile bin(BinPath(kind, idx.binNo));
+    const quint8 shift = PosShift(CurrentBank(), kind);
+    QFile bin(BinPath(CurrentBank(), kind, idx.binNo));
     QString failure;
     ok &= step([&] {
         // A missing data file reads as an empty one.
@@ -191,7 +191,7 @@ QString store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& do
     doc.saveAsWord97(tmp);
     // The document moves on to a second name, so the first file is free to be read.
     doc.saveAsWord97(tmp + docKind + QStringLiteral(".doc"));
-    const DocIndexRecord before = ReadIdxRec(kind, id);
+    const DocIndexRecord before = ReadIdxRec(CurrentBank(), kind, id);
     const QString otherFault = StoreDocBytes(kind, id, docKind, ReadWholeFile(tmp), other);
     if (updateRow) {
         try {
@@ -204,7 +204,7 @@ QString store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& do
             rs.close();
         } catch (...) {
             // A save reported as failed leaves the old documents in place; the new bytes stay unreferenced.
-            WriteIdxRec(kind, id, before);
+            WriteIdxRec(CurrentBank(), kind, id, before);
             throw;
         }
     }
@@ -222,10 +222,10 @@ QString savedMessage(qint64 id, const QString& done)
 // them; a document that cannot be fetched cannot be carried either (failure: the fetch's text).
 DocRead storedForCarry(StoreKind kind, int binNo, double storedPos, double len, quint8 seed)
 {
-    QFile old(BinPath(kind, binNo));
+    QFile old(BinPath(CurrentBank(), kind, binNo));
     if (old.exists())
         OpenStoreFile(old, QIODevice::ReadOnly);
-    DocRead r = readStored(old, storedPos, len, PosShift(kind));
+    DocRead r = readStored(old, storedPos, len, PosShift(CurrentBank(), kind));
     if (r.failure.isEmpty())
         r.failure = checkStored(r.bytes, len, seed);
     return r;
@@ -265,7 +265,7 @@ bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder)
 
 QString StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file, UnreadableOther other)
 {
-    DocIndexRecord rec = ReadIdxRec(kind, id);
+    DocIndexRecord rec = ReadIdxRec(CurrentBank(), kind, id);
     const bool answer = docKind == QLatin1String("da");
     double& otherPos = answer ? rec.tiPos : rec.daPos;
     double& otherLen = answer ? rec.tiLen : rec.daLen;
@@ -279,14 +279,14 @@ QString StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const Q
     }
     const bool carried = otherPos > 0 && carry.failure.isEmpty();
 
-    const quint8 shift = PosShift(kind);
+    const quint8 shift = PosShift(CurrentBank(), kind);
     // Both appends synced once, then the record.
-    StoreBatch batch;
-    const double pos = double(AppendToBin(kind, ScrambleDoc(file, rec.seed), true)) + shift;
+    StoreBatch batch(CurrentBank());
+    const double pos = double(AppendToBin(CurrentBank(), kind, ScrambleDoc(file, rec.seed), true)) + shift;
     // Carried unchanged, without the roll-over test: both documents share one data file.
     if (carried)
-        otherPos = double(AppendToBin(kind, carry.bytes, false)) + shift;
-    else if (otherPos > 0 && CurBinNo(kind) != rec.binNo) {
+        otherPos = double(AppendToBin(CurrentBank(), kind, carry.bytes, false)) + shift;
+    else if (otherPos > 0 && CurBinNo(CurrentBank(), kind) != rec.binNo) {
         // The entry of an unreadable document names a place in the record's data file, which the
         // record no longer names.
         otherPos = 0;
@@ -294,8 +294,8 @@ QString StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const Q
     }
     (answer ? rec.daPos : rec.tiPos) = pos;
     (answer ? rec.daLen : rec.tiLen) = double(file.size());
-    rec.binNo = qint16(CurBinNo(kind));
-    WriteIdxRec(kind, id, rec);
+    rec.binNo = qint16(CurBinNo(CurrentBank(), kind));
+    WriteIdxRec(CurrentBank(), kind, id, rec);
     batch.commit();
     return carry.failure;
 }
@@ -305,22 +305,22 @@ DocIndexRecord StoreItemDocs(StoreKind kind, qint64 id, const QByteArray& questi
 {
     if (id <= 0)
         throw Error(QStringLiteral("库编号无效：%1").arg(id));
-    const DocIndexRecord before = ReadIdxRec(kind, id);
+    const DocIndexRecord before = ReadIdxRec(CurrentBank(), kind, id);
     DocIndexRecord rec;
     // One seed serves both documents: the record holds it once.
     rec.seed = quint8(GetSJS(1, 255));
     rec.stamp = stamp;
-    const quint8 shift = PosShift(kind);
-    StoreBatch batch;
-    rec.tiPos = double(AppendToBin(kind, ScrambleDoc(question, rec.seed), true)) + shift;
+    const quint8 shift = PosShift(CurrentBank(), kind);
+    StoreBatch batch(CurrentBank());
+    rec.tiPos = double(AppendToBin(CurrentBank(), kind, ScrambleDoc(question, rec.seed), true)) + shift;
     rec.tiLen = double(question.size());
     if (answer) {
         // No roll-over test: the answer lies in its question's data file, whose number the record holds.
-        rec.daPos = double(AppendToBin(kind, ScrambleDoc(*answer, rec.seed), false)) + shift;
+        rec.daPos = double(AppendToBin(CurrentBank(), kind, ScrambleDoc(*answer, rec.seed), false)) + shift;
         rec.daLen = double(answer->size());
     }
-    rec.binNo = qint16(CurBinNo(kind));
-    WriteIdxRec(kind, id, rec);
+    rec.binNo = qint16(CurBinNo(CurrentBank(), kind));
+    WriteIdxRec(CurrentBank(), kind, id, rec);
     batch.commit();
     return before;
 }

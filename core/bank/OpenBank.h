@@ -73,6 +73,9 @@ struct OpenBank {
     QString lockPath;
     std::unique_ptr<QLockFile> storeLock;
     QString storeLockPath;
+
+    // The content store's pending StoreBatch.
+    StoreBatchState storeBatch;
 };
 
 // The program's open bank.

@@ -103,7 +103,7 @@ bool OpenBankInBoxes()
     if (r.opened) {
         r.opened = false;
         ErrorScope::run(kTestTkProc, [&] {
-            r.message = LoadStoreHeads();
+            r.message = LoadStoreHeads(CurrentBank());
             r.opened = r.message.isEmpty();
         });
     }

@@ -34,7 +34,7 @@ QByteArray withZero(const QByteArray& b)
 
 QByteArray rawRecord(StoreKind kind, qint64 id)
 {
-    return fileBytes(CdxPath(kind)).mid(IdxRecPos(kind, id) - 1, DocIndexRecord::Size);
+    return fileBytes(CdxPath(CurrentBank(), kind)).mid(IdxRecPos(CurrentBank(), kind, id) - 1, DocIndexRecord::Size);
 }
 
 class StoreDocs : public ::testing::Test {
@@ -48,7 +48,7 @@ protected:
         DocIndexRecord rec;
         rec.seed = seed;
         rec.stamp = 4711;
-        WriteIdxRec(StoreKind::Dat, id, rec);
+        WriteIdxRec(CurrentBank(), StoreKind::Dat, id, rec);
         return id;
     }
 
@@ -75,14 +75,14 @@ TEST_F(StoreDocs, DocumentsRoundTripWithTheirClosingZero)
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
 
-        const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+        const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         EXPECT_EQ(rec.seed, 0xA5);
         EXPECT_EQ(rec.stamp, 4711);
         EXPECT_EQ(rec.binNo, 1);
         EXPECT_EQ(rec.tiLen, n);
         EXPECT_EQ(rec.daLen, n + 5);
         // Stored bytes: scrambled exactly when the document is longer than 96 bytes.
-        const QByteArray bin = fileBytes(BinPath(StoreKind::Dat, 1));
+        const QByteArray bin = fileBytes(BinPath(CurrentBank(), StoreKind::Dat, 1));
         const QByteArray storedTi = bin.mid(qint64(rec.tiPos) - CurrentBank().DatPosShift - 1, n + 1);
         EXPECT_EQ(storedTi, ScrambleDoc(ti, 0xA5));
         EXPECT_EQ(storedTi == withZero(ti), n <= 96);
@@ -102,7 +102,7 @@ TEST_F(StoreDocs, EmptyDocumentIsStoredButReadsAsBlankData)
 {
     const qint64 id = newQuestion(1);
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), QByteArray());
-    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id).tiLen, 0);
+    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, id).tiLen, 0);
     DocFetch f;
     EXPECT_FALSE(GetDoc(f, id, QStringLiteral("tmp")));
     EXPECT_EQ(f.msg, kBadData);
@@ -173,13 +173,13 @@ TEST_F(StoreDocs, BadRecordsGiveTheFailureTextsAndNoFiles)
     StoreDocBytes(StoreKind::Dat, good, QStringLiteral("ti"), docBytes(150));
     StoreDocBytes(StoreKind::Dat, good, QStringLiteral("da"), docBytes(160));
     // A region of zeros at the end of the data file for the blank case.
-    const qint64 zeros = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    const qint64 zeros = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
     {
-        QFile bin(BinPath(StoreKind::Dat, 1));
+        QFile bin(BinPath(CurrentBank(), StoreKind::Dat, 1));
         ASSERT_TRUE(bin.open(QIODevice::Append));
         bin.write(QByteArray(96, '\0'));
     }
-    const qint64 binSize = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    const qint64 binSize = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
 
     struct Case {
         const char* what;
@@ -198,11 +198,11 @@ TEST_F(StoreDocs, BadRecordsGiveTheFailureTextsAndNoFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qint64 id = newQuestion(6);
-        DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+        DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         rec.binNo = 1;
         rec.tiPos = c.tiPos;
         rec.tiLen = c.tiLen;
-        WriteIdxRec(StoreKind::Dat, id, rec);
+        WriteIdxRec(CurrentBank(), StoreKind::Dat, id, rec);
 
         // The record still holds the files of the item fetched before.
         DocFetch f;
@@ -238,9 +238,9 @@ TEST_F(StoreDocs, DamagedAnswerLeavesTheQuestionFetchedAndNamesTheFault)
         const qint64 id = newQuestion(0x31);
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(400, 7));
-        DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+        DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         c.damage(rec);
-        WriteIdxRec(StoreKind::Dat, id, rec);
+        WriteIdxRec(CurrentBank(), StoreKind::Dat, id, rec);
 
         DocFetch f;
         f.daFault = QStringLiteral("old");
@@ -270,11 +270,11 @@ TEST_F(StoreDocs, FetchHandsOutOnlySoundDocuments)
         QStringList msgs; // a shifted position may also run past the end of the file
     };
     auto flipCdx = [](qint64 offset, int bit) {
-        QByteArray cdx = fileBytes(CdxPath(StoreKind::Dat));
+        QByteArray cdx = fileBytes(CdxPath(CurrentBank(), StoreKind::Dat));
         cdx[offset] = char(cdx.at(offset) ^ (1 << bit));
-        test::writeFile(CdxPath(StoreKind::Dat), cdx);
+        test::writeFile(CdxPath(CurrentBank(), StoreKind::Dat), cdx);
     };
-    auto recOffset = [](qint64 id) { return IdxRecPos(StoreKind::Dat, id) - 1; };
+    auto recOffset = [](qint64 id) { return IdxRecPos(CurrentBank(), StoreKind::Dat, id) - 1; };
     const Case cases[] = {
         {"header shift, low bit", [&](qint64) { flipCdx(30, 0); }, {kBadData, kEndOfFile}},
         {"header shift, high bit", [&](qint64) { flipCdx(30, 7); }, {kBadData, kEndOfFile}},
@@ -306,7 +306,7 @@ TEST_F(StoreDocs, FetchHandsOutOnlySoundDocuments)
             const qint64 id = fresh.addRow(QStringLiteral("timu"));
             DocIndexRecord rec;
             rec.seed = quint8(40 + k);
-            WriteIdxRec(StoreKind::Dat, id, rec);
+            WriteIdxRec(CurrentBank(), StoreKind::Dat, id, rec);
             StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(1000 + k, char(k)));
             ids.push_back(id);
         }
@@ -336,7 +336,7 @@ TEST_F(StoreDocs, StoreOfOneQuestionAfterFetchOfAnotherLeavesTheOtherRecord)
 
     StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), docBytes(300, 4));
     EXPECT_EQ(rawRecord(StoreKind::Dat, b), before);
-    const DocIndexRecord ra = ReadIdxRec(StoreKind::Dat, a);
+    const DocIndexRecord ra = ReadIdxRec(CurrentBank(), StoreKind::Dat, a);
     EXPECT_EQ(ra.seed, 0x11);
     EXPECT_EQ(ra.daPos, 0); // nothing of b's answer or question came along
     EXPECT_EQ(CurrentBank().DatIdxRec, ra);
@@ -350,22 +350,22 @@ TEST_F(StoreDocs, StoreBeyondTheThresholdStartsTheNextFileAndCarriesTheOtherDocu
     const qint64 id = newQuestion(0x3C);
     const QByteArray ti = docBytes(5000, 2), da = docBytes(700, 8);
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
-    const DocIndexRecord old = ReadIdxRec(StoreKind::Dat, id);
-    const QByteArray storedTi = fileBytes(BinPath(StoreKind::Dat, 1)).mid(qint64(old.tiPos) - CurrentBank().DatPosShift - 1, 5001);
+    const DocIndexRecord old = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
+    const QByteArray storedTi = fileBytes(BinPath(CurrentBank(), StoreKind::Dat, 1)).mid(qint64(old.tiPos) - CurrentBank().DatPosShift - 1, 5001);
 
     // The next append position lies above the threshold: the answer goes into dat2.bin.
-    CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
     EXPECT_EQ(CurrentBank().DatBinNo, 2);
     EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=3")).toString(), QStringLiteral("2"));
 
-    const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
     EXPECT_EQ(rec.binNo, 2);
     EXPECT_EQ(rec.daPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1); // right after the copied header
     EXPECT_EQ(rec.tiPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1 + 701); // then the carried question
-    const QByteArray dat2 = fileBytes(BinPath(StoreKind::Dat, 2));
+    const QByteArray dat2 = fileBytes(BinPath(CurrentBank(), StoreKind::Dat, 2));
     EXPECT_EQ(dat2.size(), CurrentBank().DatBinHeadLen + 701 + 5001);
-    EXPECT_EQ(dat2.left(CurrentBank().DatBinHeadLen - 1), fileBytes(BinPath(StoreKind::Dat, 1)).left(CurrentBank().DatBinHeadLen - 1));
+    EXPECT_EQ(dat2.left(CurrentBank().DatBinHeadLen - 1), fileBytes(BinPath(CurrentBank(), StoreKind::Dat, 1)).left(CurrentBank().DatBinHeadLen - 1));
     EXPECT_EQ(dat2.mid(CurrentBank().DatBinHeadLen + 701), storedTi); // moved unchanged
 
     expectFetched(id, ti, da);
@@ -377,15 +377,15 @@ TEST_F(StoreDocs, StoringAnAnswerCarriesAQuestionFromAnOlderFile)
     const QByteArray ti = docBytes(900, 5), da = docBytes(99, 6);
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
     // Another store has meanwhile moved the bank on to dat2.bin.
-    QFile dat1(BinPath(StoreKind::Dat, 1));
+    QFile dat1(BinPath(CurrentBank(), StoreKind::Dat, 1));
     ASSERT_TRUE(dat1.open(QIODevice::ReadWrite));
     qint64 pos = CurrentBank().BinRollOverAt + 1;
-    MakeNewBin(pos, QStringLiteral("dat"), dat1);
+    MakeNewBin(CurrentBank(), pos, QStringLiteral("dat"), dat1);
     dat1.close();
     ASSERT_EQ(CurrentBank().DatBinNo, 2);
 
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
-    const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
     EXPECT_EQ(rec.binNo, 2);
     expectFetched(id, ti, da);
 }
@@ -396,7 +396,7 @@ TEST_F(StoreDocs, FailedAppendLeavesTheRecordOnTheOldCopy)
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(250));
     const QByteArray before = rawRecord(StoreKind::Dat, id);
     // The data file may grow by 100 bytes only: the document's write comes up short.
-    const qint64 size = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    const qint64 size = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
     struct rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
@@ -423,13 +423,13 @@ TEST_F(StoreDocs, PapersUseTheirOwnFilesAndShift)
     const qint64 paper = bank.addRow(QStringLiteral("sjk"));
     StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("da"), docBytes(3000, 7));
     StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(2000, 3));
-    const DocIndexRecord rec = ReadIdxRec(StoreKind::Sjk, paper);
-    EXPECT_EQ(CurrentBank().SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
+    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Sjk, paper);
+    EXPECT_EQ(CurrentBank().SjkCdxPos, IdxRecPos(CurrentBank(), StoreKind::Sjk, paper));
     EXPECT_EQ(rec.binNo, 1);
     // Positions carry the paper files' shift.
-    const QByteArray sjk1 = fileBytes(BinPath(StoreKind::Sjk, 1));
+    const QByteArray sjk1 = fileBytes(BinPath(CurrentBank(), StoreKind::Sjk, 1));
     EXPECT_EQ(sjk1.mid(qint64(rec.tiPos) - CurrentBank().SjkPosShift - 1, 2001), ScrambleDoc(docBytes(2000, 3), 0));
-    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), CurrentBank().DatCdxHeadLen - 1); // no question record written
+    EXPECT_EQ(QFileInfo(CdxPath(CurrentBank(), StoreKind::Dat)).size(), CurrentBank().DatCdxHeadLen - 1); // no question record written
     DocFetch f;
     ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(2000, 3)));
@@ -442,7 +442,7 @@ TEST_F(StoreDocs, OtherFailuresGoToTheErrorBoxForQuestionsAndPassSilentlyForPape
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(200));
     DocFetch f;
     ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
-    ASSERT_TRUE(QFile::remove(CdxPath(StoreKind::Dat)));
+    ASSERT_TRUE(QFile::remove(CdxPath(CurrentBank(), StoreKind::Dat)));
     {
         // The window's error box: GetDoc itself throws what fails.
         DocFetch plain;
@@ -456,7 +456,7 @@ TEST_F(StoreDocs, OtherFailuresGoToTheErrorBoxForQuestionsAndPassSilentlyForPape
     }
     const qint64 paper = bank.addRow(QStringLiteral("sjk"));
     StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(200));
-    ASSERT_TRUE(QFile::remove(CdxPath(StoreKind::Sjk)));
+    ASSERT_TRUE(QFile::remove(CdxPath(CurrentBank(), StoreKind::Sjk)));
     ScriptedMessageBoxes none;
     DocFetch p;
     EXPECT_FALSE(GetDocSJ(p, paper, QStringLiteral("tmp")));
@@ -481,11 +481,11 @@ TEST_F(StoreDocs, CarryOverOfADocumentThatCannotBeFetchedWritesNothing)
         SCOPED_TRACE(c.what);
         const qint64 id = newQuestion(0x5A);
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(700, 1));
-        DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+        DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         c.damage(rec);
-        WriteIdxRec(StoreKind::Dat, id, rec);
-        const QByteArray cdxBefore = fileBytes(CdxPath(StoreKind::Dat));
-        const QByteArray binBefore = fileBytes(BinPath(StoreKind::Dat, 1));
+        WriteIdxRec(CurrentBank(), StoreKind::Dat, id, rec);
+        const QByteArray cdxBefore = fileBytes(CdxPath(CurrentBank(), StoreKind::Dat));
+        const QByteArray binBefore = fileBytes(BinPath(CurrentBank(), StoreKind::Dat, 1));
 
         QString failure;
         try {
@@ -494,8 +494,8 @@ TEST_F(StoreDocs, CarryOverOfADocumentThatCannotBeFetchedWritesNothing)
             failure = e.text();
         }
         EXPECT_EQ(failure, c.msg);
-        EXPECT_EQ(fileBytes(CdxPath(StoreKind::Dat)), cdxBefore);
-        EXPECT_EQ(fileBytes(BinPath(StoreKind::Dat, 1)), binBefore);
+        EXPECT_EQ(fileBytes(CdxPath(CurrentBank(), StoreKind::Dat)), cdxBefore);
+        EXPECT_EQ(fileBytes(BinPath(CurrentBank(), StoreKind::Dat, 1)), binBefore);
     }
 }
 
@@ -519,16 +519,16 @@ TEST_F(StoreDocs, KeepStoresTheDocumentAndLeavesAnUnreadableOneAlone)
         const qint64 id = newQuestion(0x5B, QStringLiteral("乙的答案文本"));
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(700, 1));
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(300, 2));
-        DocIndexRecord damaged = ReadIdxRec(StoreKind::Dat, id);
+        DocIndexRecord damaged = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         c.damage(damaged);
-        WriteIdxRec(StoreKind::Dat, id, damaged);
+        WriteIdxRec(CurrentBank(), StoreKind::Dat, id, damaged);
         if (c.rollOver)
-            CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, CurrentBank().DatBinNo)).size();
+            CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, CurrentBank().DatBinNo)).size();
 
         const QByteArray edited = docBytes(800, 3);
         EXPECT_EQ(StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), edited, UnreadableOther::Keep), c.fault);
         CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
-        const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+        const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         EXPECT_EQ(rec.binNo, CurrentBank().DatBinNo);
         DocFetch f;
         ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
@@ -551,7 +551,7 @@ TEST_F(StoreDocs, WritesReachTheDiskInOrderWithOneSyncPerFilePerBatch)
 {
     const qint64 a = newQuestion(1), b = newQuestion(2), c = newQuestion(3);
     StoreDocBytes(StoreKind::Dat, a, QStringLiteral("da"), docBytes(200, 1));
-    const QString bin = BinPath(StoreKind::Dat, 1), cdx = CdxPath(StoreKind::Dat);
+    const QString bin = BinPath(CurrentBank(), StoreKind::Dat, 1), cdx = CdxPath(CurrentBank(), StoreKind::Dat);
     QStringList log;
     FileFault = [&](FileOp op, const QString& path) {
         const char* names[] = {"create", "write", "sync", "marker"};
@@ -567,13 +567,13 @@ TEST_F(StoreDocs, WritesReachTheDiskInOrderWithOneSyncPerFilePerBatch)
     log.clear();
     const QByteArray cdxBefore = fileBytes(cdx);
     {
-        StoreBatch batch;
+        StoreBatch batch(CurrentBank());
         for (qint64 id : {b, c}) {
             StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(400, char(id)));
             StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(100, char(id)));
         }
         EXPECT_EQ(fileBytes(cdx), cdxBefore);
-        EXPECT_EQ(ReadIdxRec(StoreKind::Dat, c).tiLen, 400);
+        EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, c).tiLen, 400);
         batch.commit();
     }
     EXPECT_EQ(log.count(QStringLiteral("sync dat1.bin")), 1);
@@ -588,22 +588,22 @@ TEST_F(StoreDocs, WritesReachTheDiskInOrderWithOneSyncPerFilePerBatch)
     const qint64 d = newQuestion(4);
     const QByteArray cdxBeforeDropped = fileBytes(cdx);
     {
-        StoreBatch dropped;
+        StoreBatch dropped(CurrentBank());
         StoreDocBytes(StoreKind::Dat, d, QStringLiteral("ti"), docBytes(400));
     }
     EXPECT_EQ(fileBytes(cdx), cdxBeforeDropped);
-    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, d).tiPos, 0);
+    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, d).tiPos, 0);
 }
 
 TEST_F(StoreDocs, AFullDiskIsNamedAndLeavesNothingBehind)
 {
     const qint64 id = newQuestion(0x19);
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(250));
-    const QByteArray cdxBefore = fileBytes(CdxPath(StoreKind::Dat));
+    const QByteArray cdxBefore = fileBytes(CdxPath(CurrentBank(), StoreKind::Dat));
     for (FileOp failing : {FileOp::Write, FileOp::Sync}) {
-        for (const QString& file : {BinPath(StoreKind::Dat, 1), CdxPath(StoreKind::Dat)}) {
+        for (const QString& file : {BinPath(CurrentBank(), StoreKind::Dat, 1), CdxPath(CurrentBank(), StoreKind::Dat)}) {
             SCOPED_TRACE(QFileInfo(file).fileName().toStdString() + (failing == FileOp::Write ? " write" : " sync"));
-            const QByteArray binBefore = fileBytes(BinPath(StoreKind::Dat, 1));
+            const QByteArray binBefore = fileBytes(BinPath(CurrentBank(), StoreKind::Dat, 1));
             FileFault = [&](FileOp op, const QString& path) { return op == failing && path == file ? ENOSPC : 0; };
             QString failure;
             try {
@@ -613,11 +613,11 @@ TEST_F(StoreDocs, AFullDiskIsNamedAndLeavesNothingBehind)
             }
             FileFault = nullptr;
             EXPECT_TRUE(failure.startsWith(kDiskFull)) << failure.toStdString();
-            EXPECT_EQ(fileBytes(CdxPath(StoreKind::Dat)), cdxBefore);
-            EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id).daPos, 0);
+            EXPECT_EQ(fileBytes(CdxPath(CurrentBank(), StoreKind::Dat)), cdxBefore);
+            EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, id).daPos, 0);
             // A failed data write gives its bytes back.
-            if (file == BinPath(StoreKind::Dat, 1)) {
-                EXPECT_EQ(fileBytes(BinPath(StoreKind::Dat, 1)), binBefore);
+            if (file == BinPath(CurrentBank(), StoreKind::Dat, 1)) {
+                EXPECT_EQ(fileBytes(BinPath(CurrentBank(), StoreKind::Dat, 1)), binBefore);
             }
         }
     }

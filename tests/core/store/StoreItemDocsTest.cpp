@@ -29,7 +29,7 @@ protected:
 
     QByteArray stored(const DocIndexRecord& rec, double pos, double len)
     {
-        return fileBytes(BinPath(StoreKind::Dat, rec.binNo)).mid(qint64(pos) - CurrentBank().DatPosShift - 1, qint64(len) + 1);
+        return fileBytes(BinPath(CurrentBank(), StoreKind::Dat, rec.binNo)).mid(qint64(pos) - CurrentBank().DatPosShift - 1, qint64(len) + 1);
     }
 
     test::FixtureStoreBank bank;
@@ -49,7 +49,7 @@ TEST_F(StoreItem, BothDocumentsLieBackToBackAndFetchBack)
         const QByteArray ti = docBytes(c.ti, 3), da = docBytes(c.da, 5);
         StoreItemDocs(StoreKind::Dat, id, ti, da, 0);
 
-        const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+        const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         EXPECT_GE(rec.seed, 1);
         EXPECT_EQ(rec.stamp, 0);
         EXPECT_EQ(rec.binNo, 1);
@@ -59,7 +59,7 @@ TEST_F(StoreItem, BothDocumentsLieBackToBackAndFetchBack)
         EXPECT_EQ(stored(rec, rec.tiPos, rec.tiLen), ScrambleDoc(ti, rec.seed));
         EXPECT_EQ(stored(rec, rec.tiPos, rec.tiLen) == withZero(ti), c.ti <= 96);
         EXPECT_EQ(stored(rec, rec.daPos, rec.daLen) == withZero(da), c.da <= 96);
-        EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 1)).size(), qint64(rec.daPos) - CurrentBank().DatPosShift + c.da);
+        EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size(), qint64(rec.daPos) - CurrentBank().DatPosShift + c.da);
 
         DocFetch f;
         ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
@@ -74,7 +74,7 @@ TEST_F(StoreItem, EachItemDrawsItsOwnSeed)
     for (int i = 0; i < 12; ++i) {
         const qint64 id = bank.addRow(QStringLiteral("timu"));
         StoreItemDocs(StoreKind::Dat, id, docBytes(200, char(i)), docBytes(150), 0);
-        const quint8 seed = ReadIdxRec(StoreKind::Dat, id).seed;
+        const quint8 seed = ReadIdxRec(CurrentBank(), StoreKind::Dat, id).seed;
         EXPECT_GE(seed, 1);
         seeds.insert(seed);
     }
@@ -86,7 +86,7 @@ TEST_F(StoreItem, NoAnswerLeavesTheAnswerToTheRowsText)
 {
     const qint64 id = bank.addRow(QStringLiteral("timu"), QStringLiteral("B"));
     StoreItemDocs(StoreKind::Dat, id, docBytes(300), std::nullopt, 0);
-    const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
+    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
     EXPECT_EQ(rec.daPos, 0);
     EXPECT_EQ(rec.daLen, 0);
     DocFetch f;
@@ -100,10 +100,10 @@ TEST_F(StoreItem, PaperStampAndShiftAreKept)
 {
     const qint64 paper = bank.addRow(QStringLiteral("sjk"));
     StoreItemDocs(StoreKind::Sjk, paper, docBytes(2000, 3), docBytes(1000, 4), 46000);
-    const DocIndexRecord rec = ReadIdxRec(StoreKind::Sjk, paper);
+    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Sjk, paper);
     EXPECT_EQ(rec.stamp, 46000);
-    EXPECT_EQ(CurrentBank().SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
-    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), CurrentBank().DatCdxHeadLen - 1); // no question record
+    EXPECT_EQ(CurrentBank().SjkCdxPos, IdxRecPos(CurrentBank(), StoreKind::Sjk, paper));
+    EXPECT_EQ(QFileInfo(CdxPath(CurrentBank(), StoreKind::Dat)).size(), CurrentBank().DatCdxHeadLen - 1); // no question record
     DocFetch f;
     ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(2000, 3)));
@@ -115,16 +115,16 @@ TEST_F(StoreItem, AQuestionPastTheThresholdTakesItsAnswerIntoTheNewFile)
     const qint64 a = bank.addRow(QStringLiteral("timu"));
     StoreItemDocs(StoreKind::Dat, a, docBytes(500, 1), docBytes(400, 2), 0);
     // The answer alone would cross the threshold: no test is made for it.
-    CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size() + 1;
+    CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size() + 1;
     const qint64 b = bank.addRow(QStringLiteral("timu"));
     StoreItemDocs(StoreKind::Dat, b, docBytes(300, 3), docBytes(700, 4), 0);
-    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, b).binNo, 1);
+    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, b).binNo, 1);
     EXPECT_EQ(CurrentBank().DatBinNo, 1);
 
     // The next question's position lies past it: question and answer both go to dat2.bin.
     const qint64 c = bank.addRow(QStringLiteral("timu"));
     StoreItemDocs(StoreKind::Dat, c, docBytes(600, 5), docBytes(200, 6), 0);
-    const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, c);
+    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, c);
     EXPECT_EQ(rec.binNo, 2);
     EXPECT_EQ(rec.tiPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1);
     EXPECT_EQ(rec.daPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1 + 601);
@@ -139,16 +139,16 @@ TEST_F(StoreItem, RestoringAnItemReturnsTheOldRecordAndAFailureKeepsIt)
 {
     const qint64 id = bank.addRow(QStringLiteral("timu"));
     StoreItemDocs(StoreKind::Dat, id, docBytes(300, 1), docBytes(200, 2), 0);
-    const DocIndexRecord first = ReadIdxRec(StoreKind::Dat, id);
+    const DocIndexRecord first = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
     EXPECT_EQ(StoreItemDocs(StoreKind::Dat, id, docBytes(310, 3), docBytes(210, 4), 0), first);
-    const DocIndexRecord second = ReadIdxRec(StoreKind::Dat, id);
+    const DocIndexRecord second = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
     EXPECT_GT(second.tiPos, first.daPos); // the old copies stay where they were
 
     // A refused sync of the answer's data file: nothing points at the new bytes.
     FileFault = [](FileOp op, const QString& path) { return op == FileOp::Sync && path.endsWith(QStringLiteral(".bin")) ? ENOSPC : 0; };
     EXPECT_THROW(StoreItemDocs(StoreKind::Dat, id, docBytes(320, 5), docBytes(220, 6), 0), Error);
     FileFault = nullptr;
-    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id), second);
+    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, id), second);
     DocFetch f;
     ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(310, 3)));

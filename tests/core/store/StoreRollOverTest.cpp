@@ -48,7 +48,7 @@ void restart(test::FixtureStoreBank& bank)
 // The next store of the kind starts a new data file.
 void fillCurrentFile(StoreKind kind)
 {
-    CurrentBank().BinRollOverAt = QFileInfo(BinPath(kind, CurBinNo(kind))).size();
+    CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), kind, CurBinNo(CurrentBank(), kind))).size();
 }
 
 } // namespace
@@ -73,7 +73,7 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
             SCOPED_TRACE(StoreKindName(kind).toStdString() + ": " + step.what);
             test::FixtureStoreBank bank;
             ASSERT_TRUE(bank.open());
-            const QString second = BinPath(kind, 2);
+            const QString second = BinPath(CurrentBank(), kind, 2);
             const QString target = step.op == FileOp::Marker                                ? QStringLiteral("tkbz")
                                    : QByteArray(step.what) == QByteArray("syncing the folder") ? CurrentBank().DBDir
                                                                                                 : second;
@@ -93,31 +93,31 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
             FileFault = nullptr;
             ASSERT_TRUE(fired);
             // Nothing moved on: not the number in memory, not the marker, not the record.
-            EXPECT_EQ(CurBinNo(kind), 1);
+            EXPECT_EQ(CurBinNo(CurrentBank(), kind), 1);
             EXPECT_EQ(marker(kind), 1);
-            EXPECT_EQ(ReadIdxRec(kind, b).tiPos, 0);
+            EXPECT_EQ(ReadIdxRec(CurrentBank(), kind, b).tiPos, 0);
             EXPECT_EQ(QFile::exists(second), step.leavesFile);
             const QByteArray halfMade = step.leavesFile ? fileBytes(second) : QByteArray();
 
             // Started again, the store goes past whatever the interrupted roll-over left.
             restart(bank);
-            EXPECT_EQ(CurBinNo(kind), 1);
+            EXPECT_EQ(CurBinNo(CurrentBank(), kind), 1);
             StoreDocBytes(kind, b, QStringLiteral("ti"), docBytes(2000, 2));
             const int next = step.leavesFile ? 3 : 2;
-            EXPECT_EQ(CurBinNo(kind), next);
+            EXPECT_EQ(CurBinNo(CurrentBank(), kind), next);
             EXPECT_EQ(marker(kind), next);
-            EXPECT_EQ(ReadIdxRec(kind, b).binNo, next);
+            EXPECT_EQ(ReadIdxRec(CurrentBank(), kind, b).binNo, next);
             if (step.leavesFile) {
                 EXPECT_EQ(fileBytes(second), halfMade);
             }
 
             // And the roll-over after the next start keeps everything stored before.
             restart(bank);
-            EXPECT_EQ(CurBinNo(kind), next);
+            EXPECT_EQ(CurBinNo(CurrentBank(), kind), next);
             fillCurrentFile(kind);
             const qint64 c = bank.addRow(tableOf(kind));
             StoreDocBytes(kind, c, QStringLiteral("ti"), docBytes(1000, 3));
-            EXPECT_EQ(CurBinNo(kind), next + 1);
+            EXPECT_EQ(CurBinNo(CurrentBank(), kind), next + 1);
             expectFetched(kind, a, docBytes(3000, 1));
             expectFetched(kind, b, docBytes(2000, 2));
             expectFetched(kind, c, docBytes(1000, 3));
@@ -138,20 +138,20 @@ TEST(RollOver, NeverWritesOverADataFileTheMarkerDoesNotKnow)
         fillCurrentFile(kind);
         const qint64 x = bank.addRow(tableOf(kind));
         StoreDocBytes(kind, x, QStringLiteral("ti"), docBytes(4000, 5));
-        ASSERT_EQ(ReadIdxRec(kind, x).binNo, 2);
+        ASSERT_EQ(ReadIdxRec(CurrentBank(), kind, x).binNo, 2);
         CurrentBank().DBCn.execute(QStringLiteral("update tkbz set id='1' where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3});
         CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
         restart(bank);
-        ASSERT_EQ(CurBinNo(kind), 1);
-        EXPECT_EQ(NextBinNo(kind), 3);
-        const QByteArray file2 = fileBytes(BinPath(kind, 2));
+        ASSERT_EQ(CurBinNo(CurrentBank(), kind), 1);
+        EXPECT_EQ(NextBinNo(CurrentBank(), kind), 3);
+        const QByteArray file2 = fileBytes(BinPath(CurrentBank(), kind, 2));
 
         fillCurrentFile(kind);
         const qint64 y = bank.addRow(tableOf(kind));
         StoreDocBytes(kind, y, QStringLiteral("ti"), docBytes(900, 6));
-        EXPECT_EQ(CurBinNo(kind), 3);
+        EXPECT_EQ(CurBinNo(CurrentBank(), kind), 3);
         EXPECT_EQ(marker(kind), 3);
-        EXPECT_EQ(fileBytes(BinPath(kind, 2)), file2);
+        EXPECT_EQ(fileBytes(BinPath(CurrentBank(), kind, 2)), file2);
         expectFetched(kind, w, docBytes(3000, 4));
         expectFetched(kind, x, docBytes(4000, 5));
         expectFetched(kind, y, docBytes(900, 6));

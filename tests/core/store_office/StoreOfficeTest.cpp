@@ -143,7 +143,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
         std::function<void()> fail;
         QString says;
     };
-    const QString bin = BinPath(StoreKind::Dat, 1), cdx = CdxPath(StoreKind::Dat);
+    const QString bin = BinPath(CurrentBank(), StoreKind::Dat, 1), cdx = CdxPath(CurrentBank(), StoreKind::Dat);
     const Case cases[] = {
         {"full disk writing the document",
          [&] { FileFault = [&](FileOp op, const QString& p) { return op == FileOp::Write && p == bin ? ENOSPC : 0; }; },
@@ -153,10 +153,10 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
          QStringLiteral("文件写入失败")},
         {"answer to carry over lost",
          [&] {
-             DocIndexRecord r = ReadIdxRec(StoreKind::Dat, id);
+             DocIndexRecord r = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
              r.daPos = 1e9;
              r.daLen = 100;
-             WriteIdxRec(StoreKind::Dat, id, r);
+             WriteIdxRec(CurrentBank(), StoreKind::Dat, id, r);
          },
          kDocEndOfFile},
         // The document is stored, then its row cannot be written (a full disk at the last step).
@@ -170,7 +170,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
     for (Answer answer : {Answer::No, Answer::Cancel}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (answer == Answer::No ? " / 否" : " / 取消"));
-            const DocIndexRecord before = ReadIdxRec(StoreKind::Dat, id);
+            const DocIndexRecord before = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
             const DocFetch recBefore = rec;
             c.fail();
             const QByteArray cdxBefore = fileBytes(cdx);
@@ -191,7 +191,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
             EXPECT_EQ(field(QStringLiteral("timu"), id, 7).toString(), QStringLiteral("旧题目\r"));
             EXPECT_EQ(fileBytes(cdx), cdxBefore);
             EXPECT_EQ(rec.tiFile, recBefore.tiFile);
-            WriteIdxRec(StoreKind::Dat, id, before); // undo the damage of the case
+            WriteIdxRec(CurrentBank(), StoreKind::Dat, id, before); // undo the damage of the case
         }
     }
 }

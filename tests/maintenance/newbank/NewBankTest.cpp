@@ -33,7 +33,7 @@ bool openBank(const QString& path)
 {
     CurrentBank().DBPath = path;
     CurrentBank().BankOpen = true;
-    return TestTk().opened;
+    return TestTk(CurrentBank()).opened;
 }
 
 QStringList folderEntries(const QString& dir)
@@ -151,7 +151,7 @@ TEST(NewBank, ReplacesABankWithMoreDataFiles)
     ASSERT_TRUE(old.open());
     const qint64 id = old.addRow(QStringLiteral("timu"));
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(3000));
-    CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
     StoreDocBytes(StoreKind::Dat, old.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(3000));
     CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
     ASSERT_TRUE(QFileInfo::exists(old.file(QStringLiteral("dat2.bin"))));
@@ -169,7 +169,7 @@ TEST(NewBank, ReplacesABankWithMoreDataFiles)
     ASSERT_TRUE(openBank(old.path()));
     EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
     EXPECT_EQ(CurrentBank().DatBinNo, 1);
-    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id), DocIndexRecord());
+    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, id), DocIndexRecord());
 }
 
 TEST(NewBank, AnotherTargetLeavesTheOpenBankOpen)
@@ -273,7 +273,7 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         ASSERT_TRUE(b.open());
         const qint64 id = b.addRow(QStringLiteral("timu"));
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(4000));
-        CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+        CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
         StoreDocBytes(StoreKind::Dat, b.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(100));
         CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
         CloseDB();
