@@ -144,7 +144,7 @@ void BM_GetDoc50KB(benchmark::State& state)
     // Two questions of the bank get a 50 KB question document; the fetch alternates between them.
     const qint64 ids[2] = {kQuestions / 2, kQuestions / 2 + 1};
     for (qint64 id : ids)
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(kDocBytes, char(id)));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(kDocBytes, char(id)));
     DocFetch rec;
     int n = 0;
     QElapsedTimer timer;
@@ -172,12 +172,12 @@ void BM_StoreDoc50KB(benchmark::State& state)
     bigBank();
     // A question with a 300-byte answer that each store carries over, as after question entry.
     const qint64 id = kQuestions / 3;
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), test::docBytes(300, 9));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), test::docBytes(300, 9));
     const QByteArray doc = test::docBytes(kDocBytes, 3);
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state)
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc);
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), doc);
     const qint64 loopNs = timer.nsecsElapsed();
     report(state, loopNs, plainSyncedCopyUs(bankFolder()));
     state.counters["target_us"] = 15000;
@@ -197,7 +197,7 @@ void BM_StoreDoc50KBInBatchOf100(benchmark::State& state)
     for (auto _ : state) {
         StoreBatch batch(CurrentBank());
         for (int k = 0; k < perBatch; ++k)
-            StoreDocBytes(StoreKind::Dat, ++id, QStringLiteral("ti"), doc);
+            StoreDocBytes(CurrentBank(), StoreKind::Dat, ++id, QStringLiteral("ti"), doc);
         batch.commit();
     }
     const qint64 loopNs = timer.nsecsElapsed();

@@ -75,7 +75,7 @@ StoredPaper StorePaperRow(ui::FlexGrid& grid, int row, office::WordDoc& work)
     rs.setValue(22, db::nowText());
     rs.update();
     rs.close();
-    const DocIndexRecord before = StoreItemDocs(StoreKind::Sjk, out.id, paper, answer, todayStamp());
+    const DocIndexRecord before = StoreItemDocs(CurrentBank(), StoreKind::Sjk, out.id, paper, answer, todayStamp());
     try {
         t.commit();
     } catch (...) {

@@ -142,7 +142,7 @@ StoredTexts storeRowFromPanes(EntryPanes& panes, ui::FlexGrid& grid, int row)
         KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
     });
     // The index record last: nothing may point at documents of a row that is not there.
-    const DocIndexRecord before = StoreItemDocs(StoreKind::Dat, id, ti, da, 0);
+    const DocIndexRecord before = StoreItemDocs(CurrentBank(), StoreKind::Dat, id, ti, da, 0);
     try {
         explained<db::DbError>(kRowNotWritten, [&] { tx.commit(); });
     } catch (...) {

@@ -61,7 +61,7 @@ void FormSJZX::saveDoc(bool answer)
     const QString kind = answer ? QStringLiteral("da") : QStringLiteral("ti");
     ui::ErrorScope::run(answer ? proc("Command1_Click") : proc("Command4_Click"), [&](ui::ErrorScope& s) {
         QString text;
-        if (!s.step([&] { SaveDoc(answer ? DocSJZXDa : DocSJZXTi, id, kind, text, true, SJZXDocFetch); }))
+        if (!s.step([&] { SaveDoc(CurrentBank(), answer ? DocSJZXDa : DocSJZXTi, id, kind, text, true, SJZXDocFetch); }))
             return;
         ui::MsgBox(SavedDocMessage(id, kind));
         const int col = kFirstTimuCol + (answer ? int(colAnswerText) : int(colQuestionText));

@@ -115,7 +115,7 @@ bool GetDocInBox(DocFetch& rec, qint64 id, const QString& folder)
     if (id <= 0 || id == rec.id)
         return false;
     bool fetched = false;
-    ErrorScope::run(kGetDocProc, [&](ErrorScope& s) { fetched = GetDoc(rec, id, folder, stepsOf(s)); });
+    ErrorScope::run(kGetDocProc, [&](ErrorScope& s) { fetched = GetDoc(CurrentBank(), rec, id, folder, stepsOf(s)); });
     return fetched;
 }
 

@@ -60,9 +60,9 @@ protected:
     qint64 add(const Q& q)
     {
         const qint64 id = bank.addRow(QStringLiteral("timu"), q.daText);
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), wordFile(q.ti));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), wordFile(q.ti));
         if (!q.da.isEmpty())
-            StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), wordFile(q.da));
+            StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), wordFile(q.da));
         return id;
     }
 

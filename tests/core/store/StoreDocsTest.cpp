@@ -56,7 +56,7 @@ protected:
     void expectFetched(qint64 id, const QByteArray& ti, const QByteArray& da)
     {
         DocFetch f;
-        ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+        ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
         EXPECT_EQ(fileBytes(f.tiFile), withZero(ti));
         EXPECT_EQ(fileBytes(f.daFile), withZero(da));
     }
@@ -72,8 +72,8 @@ TEST_F(StoreDocs, DocumentsRoundTripWithTheirClosingZero)
         SCOPED_TRACE(n);
         const qint64 id = newQuestion(0xA5);
         const QByteArray ti = docBytes(n, 3), da = docBytes(n + 5, 9);
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), ti);
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), da);
 
         const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         EXPECT_EQ(rec.seed, 0xA5);
@@ -88,7 +88,7 @@ TEST_F(StoreDocs, DocumentsRoundTripWithTheirClosingZero)
         EXPECT_EQ(storedTi == withZero(ti), n <= 96);
 
         DocFetch f;
-        ASSERT_TRUE(GetDoc(f, id, QStringLiteral("test")));
+        ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("test")));
         EXPECT_EQ(f.id, id);
         EXPECT_EQ(fileBytes(f.tiFile), withZero(ti));
         EXPECT_EQ(fileBytes(f.daFile), withZero(da));
@@ -101,19 +101,19 @@ TEST_F(StoreDocs, DocumentsRoundTripWithTheirClosingZero)
 TEST_F(StoreDocs, EmptyDocumentIsStoredButReadsAsBlankData)
 {
     const qint64 id = newQuestion(1);
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), QByteArray());
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), QByteArray());
     EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, id).tiLen, 0);
     DocFetch f;
-    EXPECT_FALSE(GetDoc(f, id, QStringLiteral("tmp")));
+    EXPECT_FALSE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
     EXPECT_EQ(f.msg, kBadData);
 }
 
 TEST_F(StoreDocs, FetchWithoutAnswerDocumentGivesTheRowsAnswerText)
 {
     const qint64 id = newQuestion(7, QStringLiteral("选B"));
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(300));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(300));
     DocFetch f;
-    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
     EXPECT_FALSE(f.tiFile.isEmpty());
     EXPECT_TRUE(f.daFile.isEmpty());
     EXPECT_EQ(f.daText, QStringLiteral("选B"));
@@ -123,7 +123,7 @@ TEST_F(StoreDocs, FetchWithoutAnswerDocumentGivesTheRowsAnswerText)
     for (qint64 item : {bare, qint64(5000)}) {
         DocFetch g;
         g.daText = QStringLiteral("old");
-        ASSERT_TRUE(GetDoc(g, item, QStringLiteral("tmp")));
+        ASSERT_TRUE(GetDoc(CurrentBank(), g, item, QStringLiteral("tmp")));
         EXPECT_TRUE(g.tiFile.isEmpty() && g.daFile.isEmpty() && g.daText.isEmpty());
     }
 }
@@ -131,22 +131,22 @@ TEST_F(StoreDocs, FetchWithoutAnswerDocumentGivesTheRowsAnswerText)
 TEST_F(StoreDocs, RepeatedIdIsAnsweredAtOnceForQuestionsButFetchedAgainForPapers)
 {
     const qint64 id = newQuestion(2);
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(200));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(200));
     DocFetch f;
-    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
     const QString first = f.tiFile;
-    EXPECT_FALSE(GetDoc(f, id, QStringLiteral("tmp")));
+    EXPECT_FALSE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
     EXPECT_EQ(f.tiFile, first);
     EXPECT_TRUE(QFile::exists(first));
-    EXPECT_FALSE(GetDoc(f, 0, QStringLiteral("tmp")));
+    EXPECT_FALSE(GetDoc(CurrentBank(), f, 0, QStringLiteral("tmp")));
     EXPECT_EQ(f.tiFile, first);
 
     const qint64 paper = bank.addRow(QStringLiteral("sjk"), QStringLiteral("试卷答案"));
-    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(500));
+    StoreDocBytes(CurrentBank(), StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(500));
     DocFetch p;
-    ASSERT_TRUE(GetDocSJ(p, paper, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDocSJ(CurrentBank(), p, paper, QStringLiteral("tmp")));
     const QString firstPaper = p.tiFile;
-    ASSERT_TRUE(GetDocSJ(p, paper, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDocSJ(CurrentBank(), p, paper, QStringLiteral("tmp")));
     EXPECT_NE(p.tiFile, firstPaper);
     EXPECT_EQ(fileBytes(p.tiFile), withZero(docBytes(500)));
     EXPECT_EQ(p.daText, QStringLiteral("试卷答案"));
@@ -155,12 +155,12 @@ TEST_F(StoreDocs, RepeatedIdIsAnsweredAtOnceForQuestionsButFetchedAgainForPapers
 TEST_F(StoreDocs, QuestionFetchEmptiesTheTmpFolder)
 {
     const qint64 a = newQuestion(3), b = newQuestion(4);
-    StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), docBytes(120));
-    StoreDocBytes(StoreKind::Dat, b, QStringLiteral("ti"), docBytes(130));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, a, QStringLiteral("ti"), docBytes(120));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, b, QStringLiteral("ti"), docBytes(130));
     DocFetch f;
-    ASSERT_TRUE(GetDoc(f, a, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), f, a, QStringLiteral("tmp")));
     const QString old = f.tiFile;
-    ASSERT_TRUE(GetDoc(f, b, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), f, b, QStringLiteral("tmp")));
     EXPECT_FALSE(QFile::exists(old));
     EXPECT_TRUE(QFile::exists(f.tiFile));
     // The folder is private to the user.
@@ -170,8 +170,8 @@ TEST_F(StoreDocs, QuestionFetchEmptiesTheTmpFolder)
 TEST_F(StoreDocs, BadRecordsGiveTheFailureTextsAndNoFiles)
 {
     const qint64 good = newQuestion(5);
-    StoreDocBytes(StoreKind::Dat, good, QStringLiteral("ti"), docBytes(150));
-    StoreDocBytes(StoreKind::Dat, good, QStringLiteral("da"), docBytes(160));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, good, QStringLiteral("ti"), docBytes(150));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, good, QStringLiteral("da"), docBytes(160));
     // A region of zeros at the end of the data file for the blank case.
     const qint64 zeros = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
     {
@@ -206,15 +206,15 @@ TEST_F(StoreDocs, BadRecordsGiveTheFailureTextsAndNoFiles)
 
         // The record still holds the files of the item fetched before.
         DocFetch f;
-        ASSERT_TRUE(GetDoc(f, good, QStringLiteral("tmp")));
+        ASSERT_TRUE(GetDoc(CurrentBank(), f, good, QStringLiteral("tmp")));
         ASSERT_FALSE(f.daFile.isEmpty());
-        EXPECT_FALSE(GetDoc(f, id, QStringLiteral("tmp")));
+        EXPECT_FALSE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
         EXPECT_EQ(f.msg, c.msg);
         EXPECT_EQ(f.id, id);
         EXPECT_TRUE(f.tiFile.isEmpty());
         EXPECT_TRUE(f.daFile.isEmpty());
         // Asked again, the same id is refused at once and the text stays.
-        EXPECT_FALSE(GetDoc(f, id, QStringLiteral("tmp")));
+        EXPECT_FALSE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
         EXPECT_EQ(f.msg, c.msg);
     }
 }
@@ -236,15 +236,15 @@ TEST_F(StoreDocs, DamagedAnswerLeavesTheQuestionFetchedAndNamesTheFault)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qint64 id = newQuestion(0x31);
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(400, 7));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), ti);
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), docBytes(400, 7));
         DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         c.damage(rec);
         WriteIdxRec(CurrentBank(), StoreKind::Dat, id, rec);
 
         DocFetch f;
         f.daFault = QStringLiteral("old");
-        ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+        ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
         EXPECT_EQ(fileBytes(f.tiFile), withZero(ti));
         EXPECT_TRUE(f.daFile.isEmpty());
         EXPECT_TRUE(f.daText.isEmpty()); // the row's text is no stand-in for a document that went bad
@@ -252,9 +252,9 @@ TEST_F(StoreDocs, DamagedAnswerLeavesTheQuestionFetchedAndNamesTheFault)
 
         // A sound fetch afterwards names no fault.
         const qint64 sound = newQuestion(0x32);
-        StoreDocBytes(StoreKind::Dat, sound, QStringLiteral("ti"), ti);
-        StoreDocBytes(StoreKind::Dat, sound, QStringLiteral("da"), docBytes(200, 4));
-        ASSERT_TRUE(GetDoc(f, sound, QStringLiteral("tmp")));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, sound, QStringLiteral("ti"), ti);
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, sound, QStringLiteral("da"), docBytes(200, 4));
+        ASSERT_TRUE(GetDoc(CurrentBank(), f, sound, QStringLiteral("tmp")));
         EXPECT_TRUE(f.daFault.isEmpty());
         EXPECT_FALSE(f.daFile.isEmpty());
     }
@@ -285,7 +285,7 @@ TEST_F(StoreDocs, FetchHandsOutOnlySoundDocuments)
              // Stored as it came: an executable, not a Word file.
              QByteArray elf = docBytes(500, 3);
              elf.replace(0, 4, "" "ELF");
-             StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), elf);
+             StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), elf);
          },
          {kBadData}},
         {"Word 97 signature on bytes that are no compound file",
@@ -293,7 +293,7 @@ TEST_F(StoreDocs, FetchHandsOutOnlySoundDocuments)
              // A damaged Word file from a bank passed on: the office may crash on it.
              QByteArray doc = docBytes(500, 3);
              doc.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-             StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc);
+             StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), doc);
          },
          {kBadData}},
     };
@@ -307,7 +307,7 @@ TEST_F(StoreDocs, FetchHandsOutOnlySoundDocuments)
             DocIndexRecord rec;
             rec.seed = quint8(40 + k);
             WriteIdxRec(CurrentBank(), StoreKind::Dat, id, rec);
-            StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(1000 + k, char(k)));
+            StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(1000 + k, char(k)));
             ids.push_back(id);
         }
         c.damage(ids[2]);
@@ -316,7 +316,7 @@ TEST_F(StoreDocs, FetchHandsOutOnlySoundDocuments)
         for (qint64 id : ids) {
             DocFetch f;
             const bool hit = wholeBank || id == ids[2];
-            EXPECT_EQ(GetDoc(f, id, QStringLiteral("tmp")), !hit) << id;
+            EXPECT_EQ(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")), !hit) << id;
             if (hit) {
                 EXPECT_TRUE(c.msgs.contains(f.msg)) << f.msg.toStdString();
                 EXPECT_TRUE(f.tiFile.isEmpty());
@@ -328,20 +328,20 @@ TEST_F(StoreDocs, FetchHandsOutOnlySoundDocuments)
 TEST_F(StoreDocs, StoreOfOneQuestionAfterFetchOfAnotherLeavesTheOtherRecord)
 {
     const qint64 a = newQuestion(0x11), b = newQuestion(0x22);
-    StoreDocBytes(StoreKind::Dat, b, QStringLiteral("ti"), docBytes(400));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, b, QStringLiteral("ti"), docBytes(400));
     DocFetch f;
-    ASSERT_TRUE(GetDoc(f, b, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), f, b, QStringLiteral("tmp")));
     const QByteArray before = rawRecord(StoreKind::Dat, b);
     ASSERT_EQ(CurrentBank().DatIdxRec.seed, 0x22); // the shared buffer holds b's record
 
-    StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), docBytes(300, 4));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, a, QStringLiteral("ti"), docBytes(300, 4));
     EXPECT_EQ(rawRecord(StoreKind::Dat, b), before);
     const DocIndexRecord ra = ReadIdxRec(CurrentBank(), StoreKind::Dat, a);
     EXPECT_EQ(ra.seed, 0x11);
     EXPECT_EQ(ra.daPos, 0); // nothing of b's answer or question came along
     EXPECT_EQ(CurrentBank().DatIdxRec, ra);
     DocFetch g;
-    ASSERT_TRUE(GetDoc(g, a, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), g, a, QStringLiteral("tmp")));
     EXPECT_EQ(fileBytes(g.tiFile), withZero(docBytes(300, 4)));
 }
 
@@ -349,13 +349,13 @@ TEST_F(StoreDocs, StoreBeyondTheThresholdStartsTheNextFileAndCarriesTheOtherDocu
 {
     const qint64 id = newQuestion(0x3C);
     const QByteArray ti = docBytes(5000, 2), da = docBytes(700, 8);
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), ti);
     const DocIndexRecord old = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
     const QByteArray storedTi = fileBytes(BinPath(CurrentBank(), StoreKind::Dat, 1)).mid(qint64(old.tiPos) - CurrentBank().DatPosShift - 1, 5001);
 
     // The next append position lies above the threshold: the answer goes into dat2.bin.
     CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), da);
     EXPECT_EQ(CurrentBank().DatBinNo, 2);
     EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=3")).toString(), QStringLiteral("2"));
 
@@ -375,7 +375,7 @@ TEST_F(StoreDocs, StoringAnAnswerCarriesAQuestionFromAnOlderFile)
 {
     const qint64 id = newQuestion(0x4D);
     const QByteArray ti = docBytes(900, 5), da = docBytes(99, 6);
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), ti);
     // Another store has meanwhile moved the bank on to dat2.bin.
     QFile dat1(BinPath(CurrentBank(), StoreKind::Dat, 1));
     ASSERT_TRUE(dat1.open(QIODevice::ReadWrite));
@@ -384,7 +384,7 @@ TEST_F(StoreDocs, StoringAnAnswerCarriesAQuestionFromAnOlderFile)
     dat1.close();
     ASSERT_EQ(CurrentBank().DatBinNo, 2);
 
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), da);
     const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
     EXPECT_EQ(rec.binNo, 2);
     expectFetched(id, ti, da);
@@ -393,7 +393,7 @@ TEST_F(StoreDocs, StoringAnAnswerCarriesAQuestionFromAnOlderFile)
 TEST_F(StoreDocs, FailedAppendLeavesTheRecordOnTheOldCopy)
 {
     const qint64 id = newQuestion(0x19);
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(250));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(250));
     const QByteArray before = rawRecord(StoreKind::Dat, id);
     // The data file may grow by 100 bytes only: the document's write comes up short.
     const qint64 size = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
@@ -405,7 +405,7 @@ TEST_F(StoreDocs, FailedAppendLeavesTheRecordOnTheOldCopy)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString failure;
     try {
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(260));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(260));
     } catch (const Error& e) {
         failure = e.text();
     }
@@ -414,15 +414,15 @@ TEST_F(StoreDocs, FailedAppendLeavesTheRecordOnTheOldCopy)
     EXPECT_TRUE(failure.startsWith(QStringLiteral("文件写入失败"))) << failure.toStdString();
     EXPECT_EQ(rawRecord(StoreKind::Dat, id), before);
     DocFetch f;
-    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(250)));
 }
 
 TEST_F(StoreDocs, PapersUseTheirOwnFilesAndShift)
 {
     const qint64 paper = bank.addRow(QStringLiteral("sjk"));
-    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("da"), docBytes(3000, 7));
-    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(2000, 3));
+    StoreDocBytes(CurrentBank(), StoreKind::Sjk, paper, QStringLiteral("da"), docBytes(3000, 7));
+    StoreDocBytes(CurrentBank(), StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(2000, 3));
     const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Sjk, paper);
     EXPECT_EQ(CurrentBank().SjkCdxPos, IdxRecPos(CurrentBank(), StoreKind::Sjk, paper));
     EXPECT_EQ(rec.binNo, 1);
@@ -431,7 +431,7 @@ TEST_F(StoreDocs, PapersUseTheirOwnFilesAndShift)
     EXPECT_EQ(sjk1.mid(qint64(rec.tiPos) - CurrentBank().SjkPosShift - 1, 2001), ScrambleDoc(docBytes(2000, 3), 0));
     EXPECT_EQ(QFileInfo(CdxPath(CurrentBank(), StoreKind::Dat)).size(), CurrentBank().DatCdxHeadLen - 1); // no question record written
     DocFetch f;
-    ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
+    ASSERT_TRUE(GetDocSJ(CurrentBank(), f, paper, QStringLiteral("test")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(2000, 3)));
     EXPECT_EQ(fileBytes(f.daFile), withZero(docBytes(3000, 7)));
 }
@@ -439,14 +439,14 @@ TEST_F(StoreDocs, PapersUseTheirOwnFilesAndShift)
 TEST_F(StoreDocs, OtherFailuresGoToTheErrorBoxForQuestionsAndPassSilentlyForPapers)
 {
     const qint64 id = newQuestion(8);
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(200));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(200));
     DocFetch f;
-    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
     ASSERT_TRUE(QFile::remove(CdxPath(CurrentBank(), StoreKind::Dat)));
     {
         // The window's error box: GetDoc itself throws what fails.
         DocFetch plain;
-        EXPECT_THROW(GetDoc(plain, id + 1, QStringLiteral("tmp")), std::exception);
+        EXPECT_THROW(GetDoc(CurrentBank(), plain, id + 1, QStringLiteral("tmp")), std::exception);
         ScriptedMessageBoxes boxes{Answer::Cancel};
         EXPECT_FALSE(GetDocInBox(f, id + 1, QStringLiteral("tmp")));
         ASSERT_EQ(boxes.shown().size(), 1);
@@ -455,11 +455,11 @@ TEST_F(StoreDocs, OtherFailuresGoToTheErrorBoxForQuestionsAndPassSilentlyForPape
         EXPECT_TRUE(f.tiFile.isEmpty());
     }
     const qint64 paper = bank.addRow(QStringLiteral("sjk"));
-    StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(200));
+    StoreDocBytes(CurrentBank(), StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(200));
     ASSERT_TRUE(QFile::remove(CdxPath(CurrentBank(), StoreKind::Sjk)));
     ScriptedMessageBoxes none;
     DocFetch p;
-    EXPECT_FALSE(GetDocSJ(p, paper, QStringLiteral("tmp")));
+    EXPECT_FALSE(GetDocSJ(CurrentBank(), p, paper, QStringLiteral("tmp")));
     EXPECT_TRUE(none.shown().isEmpty());
     EXPECT_FALSE(p.msg.isEmpty());
     EXPECT_TRUE(p.tiFile.isEmpty());
@@ -480,7 +480,7 @@ TEST_F(StoreDocs, CarryOverOfADocumentThatCannotBeFetchedWritesNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qint64 id = newQuestion(0x5A);
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(700, 1));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(700, 1));
         DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         c.damage(rec);
         WriteIdxRec(CurrentBank(), StoreKind::Dat, id, rec);
@@ -489,7 +489,7 @@ TEST_F(StoreDocs, CarryOverOfADocumentThatCannotBeFetchedWritesNothing)
 
         QString failure;
         try {
-            StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(300, 2));
+            StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), docBytes(300, 2));
         } catch (const Error& e) {
             failure = e.text();
         }
@@ -517,8 +517,8 @@ TEST_F(StoreDocs, KeepStoresTheDocumentAndLeavesAnUnreadableOneAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const qint64 id = newQuestion(0x5B, QStringLiteral("乙的答案文本"));
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(700, 1));
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(300, 2));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(700, 1));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), docBytes(300, 2));
         DocIndexRecord damaged = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         c.damage(damaged);
         WriteIdxRec(CurrentBank(), StoreKind::Dat, id, damaged);
@@ -526,12 +526,12 @@ TEST_F(StoreDocs, KeepStoresTheDocumentAndLeavesAnUnreadableOneAlone)
             CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, CurrentBank().DatBinNo)).size();
 
         const QByteArray edited = docBytes(800, 3);
-        EXPECT_EQ(StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), edited, UnreadableOther::Keep), c.fault);
+        EXPECT_EQ(StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), edited, UnreadableOther::Keep), c.fault);
         CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
         const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         EXPECT_EQ(rec.binNo, CurrentBank().DatBinNo);
         DocFetch f;
-        ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+        ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
         EXPECT_EQ(fileBytes(f.tiFile), withZero(edited));
         EXPECT_TRUE(f.daFile.isEmpty());
         if (c.entryKept) {
@@ -550,7 +550,7 @@ TEST_F(StoreDocs, KeepStoresTheDocumentAndLeavesAnUnreadableOneAlone)
 TEST_F(StoreDocs, WritesReachTheDiskInOrderWithOneSyncPerFilePerBatch)
 {
     const qint64 a = newQuestion(1), b = newQuestion(2), c = newQuestion(3);
-    StoreDocBytes(StoreKind::Dat, a, QStringLiteral("da"), docBytes(200, 1));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, a, QStringLiteral("da"), docBytes(200, 1));
     const QString bin = BinPath(CurrentBank(), StoreKind::Dat, 1), cdx = CdxPath(CurrentBank(), StoreKind::Dat);
     QStringList log;
     FileFault = [&](FileOp op, const QString& path) {
@@ -560,7 +560,7 @@ TEST_F(StoreDocs, WritesReachTheDiskInOrderWithOneSyncPerFilePerBatch)
     };
 
     // One store: the question and the carried answer, one sync of the data, then the record.
-    StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), docBytes(300, 2));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, a, QStringLiteral("ti"), docBytes(300, 2));
     EXPECT_EQ(log, (QStringList{"write dat1.bin", "write dat1.bin", "sync dat1.bin", "write dat.cdx", "sync dat.cdx"}));
 
     // A batch: records are kept back (but read back) until its data is synced.
@@ -569,8 +569,8 @@ TEST_F(StoreDocs, WritesReachTheDiskInOrderWithOneSyncPerFilePerBatch)
     {
         StoreBatch batch(CurrentBank());
         for (qint64 id : {b, c}) {
-            StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(400, char(id)));
-            StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(100, char(id)));
+            StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(400, char(id)));
+            StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), docBytes(100, char(id)));
         }
         EXPECT_EQ(fileBytes(cdx), cdxBefore);
         EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, c).tiLen, 400);
@@ -589,7 +589,7 @@ TEST_F(StoreDocs, WritesReachTheDiskInOrderWithOneSyncPerFilePerBatch)
     const QByteArray cdxBeforeDropped = fileBytes(cdx);
     {
         StoreBatch dropped(CurrentBank());
-        StoreDocBytes(StoreKind::Dat, d, QStringLiteral("ti"), docBytes(400));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, d, QStringLiteral("ti"), docBytes(400));
     }
     EXPECT_EQ(fileBytes(cdx), cdxBeforeDropped);
     EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, d).tiPos, 0);
@@ -598,7 +598,7 @@ TEST_F(StoreDocs, WritesReachTheDiskInOrderWithOneSyncPerFilePerBatch)
 TEST_F(StoreDocs, AFullDiskIsNamedAndLeavesNothingBehind)
 {
     const qint64 id = newQuestion(0x19);
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(250));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(250));
     const QByteArray cdxBefore = fileBytes(CdxPath(CurrentBank(), StoreKind::Dat));
     for (FileOp failing : {FileOp::Write, FileOp::Sync}) {
         for (const QString& file : {BinPath(CurrentBank(), StoreKind::Dat, 1), CdxPath(CurrentBank(), StoreKind::Dat)}) {
@@ -607,7 +607,7 @@ TEST_F(StoreDocs, AFullDiskIsNamedAndLeavesNothingBehind)
             FileFault = [&](FileOp op, const QString& path) { return op == failing && path == file ? ENOSPC : 0; };
             QString failure;
             try {
-                StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(5000));
+                StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), docBytes(5000));
             } catch (const Error& e) {
                 failure = e.text();
             }

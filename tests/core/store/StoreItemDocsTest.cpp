@@ -47,7 +47,7 @@ TEST_F(StoreItem, BothDocumentsLieBackToBackAndFetchBack)
         SCOPED_TRACE(c.ti);
         const qint64 id = bank.addRow(QStringLiteral("timu"));
         const QByteArray ti = docBytes(c.ti, 3), da = docBytes(c.da, 5);
-        StoreItemDocs(StoreKind::Dat, id, ti, da, 0);
+        StoreItemDocs(CurrentBank(), StoreKind::Dat, id, ti, da, 0);
 
         const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
         EXPECT_GE(rec.seed, 1);
@@ -62,7 +62,7 @@ TEST_F(StoreItem, BothDocumentsLieBackToBackAndFetchBack)
         EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size(), qint64(rec.daPos) - CurrentBank().DatPosShift + c.da);
 
         DocFetch f;
-        ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+        ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
         EXPECT_EQ(fileBytes(f.tiFile), withZero(ti));
         EXPECT_EQ(fileBytes(f.daFile), withZero(da));
     }
@@ -73,7 +73,7 @@ TEST_F(StoreItem, EachItemDrawsItsOwnSeed)
     QSet<int> seeds;
     for (int i = 0; i < 12; ++i) {
         const qint64 id = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(StoreKind::Dat, id, docBytes(200, char(i)), docBytes(150), 0);
+        StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(200, char(i)), docBytes(150), 0);
         const quint8 seed = ReadIdxRec(CurrentBank(), StoreKind::Dat, id).seed;
         EXPECT_GE(seed, 1);
         seeds.insert(seed);
@@ -85,12 +85,12 @@ TEST_F(StoreItem, EachItemDrawsItsOwnSeed)
 TEST_F(StoreItem, NoAnswerLeavesTheAnswerToTheRowsText)
 {
     const qint64 id = bank.addRow(QStringLiteral("timu"), QStringLiteral("B"));
-    StoreItemDocs(StoreKind::Dat, id, docBytes(300), std::nullopt, 0);
+    StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(300), std::nullopt, 0);
     const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
     EXPECT_EQ(rec.daPos, 0);
     EXPECT_EQ(rec.daLen, 0);
     DocFetch f;
-    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(300)));
     EXPECT_TRUE(f.daFile.isEmpty());
     EXPECT_EQ(f.daText, QStringLiteral("B"));
@@ -99,13 +99,13 @@ TEST_F(StoreItem, NoAnswerLeavesTheAnswerToTheRowsText)
 TEST_F(StoreItem, PaperStampAndShiftAreKept)
 {
     const qint64 paper = bank.addRow(QStringLiteral("sjk"));
-    StoreItemDocs(StoreKind::Sjk, paper, docBytes(2000, 3), docBytes(1000, 4), 46000);
+    StoreItemDocs(CurrentBank(), StoreKind::Sjk, paper, docBytes(2000, 3), docBytes(1000, 4), 46000);
     const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Sjk, paper);
     EXPECT_EQ(rec.stamp, 46000);
     EXPECT_EQ(CurrentBank().SjkCdxPos, IdxRecPos(CurrentBank(), StoreKind::Sjk, paper));
     EXPECT_EQ(QFileInfo(CdxPath(CurrentBank(), StoreKind::Dat)).size(), CurrentBank().DatCdxHeadLen - 1); // no question record
     DocFetch f;
-    ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
+    ASSERT_TRUE(GetDocSJ(CurrentBank(), f, paper, QStringLiteral("test")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(2000, 3)));
     EXPECT_EQ(fileBytes(f.daFile), withZero(docBytes(1000, 4)));
 }
@@ -113,24 +113,24 @@ TEST_F(StoreItem, PaperStampAndShiftAreKept)
 TEST_F(StoreItem, AQuestionPastTheThresholdTakesItsAnswerIntoTheNewFile)
 {
     const qint64 a = bank.addRow(QStringLiteral("timu"));
-    StoreItemDocs(StoreKind::Dat, a, docBytes(500, 1), docBytes(400, 2), 0);
+    StoreItemDocs(CurrentBank(), StoreKind::Dat, a, docBytes(500, 1), docBytes(400, 2), 0);
     // The answer alone would cross the threshold: no test is made for it.
     CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size() + 1;
     const qint64 b = bank.addRow(QStringLiteral("timu"));
-    StoreItemDocs(StoreKind::Dat, b, docBytes(300, 3), docBytes(700, 4), 0);
+    StoreItemDocs(CurrentBank(), StoreKind::Dat, b, docBytes(300, 3), docBytes(700, 4), 0);
     EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, b).binNo, 1);
     EXPECT_EQ(CurrentBank().DatBinNo, 1);
 
     // The next question's position lies past it: question and answer both go to dat2.bin.
     const qint64 c = bank.addRow(QStringLiteral("timu"));
-    StoreItemDocs(StoreKind::Dat, c, docBytes(600, 5), docBytes(200, 6), 0);
+    StoreItemDocs(CurrentBank(), StoreKind::Dat, c, docBytes(600, 5), docBytes(200, 6), 0);
     const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, c);
     EXPECT_EQ(rec.binNo, 2);
     EXPECT_EQ(rec.tiPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1);
     EXPECT_EQ(rec.daPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1 + 601);
     for (qint64 id : {a, b, c}) {
         DocFetch f;
-        ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+        ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
         EXPECT_FALSE(f.daFile.isEmpty());
     }
 }
@@ -138,20 +138,20 @@ TEST_F(StoreItem, AQuestionPastTheThresholdTakesItsAnswerIntoTheNewFile)
 TEST_F(StoreItem, RestoringAnItemReturnsTheOldRecordAndAFailureKeepsIt)
 {
     const qint64 id = bank.addRow(QStringLiteral("timu"));
-    StoreItemDocs(StoreKind::Dat, id, docBytes(300, 1), docBytes(200, 2), 0);
+    StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(300, 1), docBytes(200, 2), 0);
     const DocIndexRecord first = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
-    EXPECT_EQ(StoreItemDocs(StoreKind::Dat, id, docBytes(310, 3), docBytes(210, 4), 0), first);
+    EXPECT_EQ(StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(310, 3), docBytes(210, 4), 0), first);
     const DocIndexRecord second = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
     EXPECT_GT(second.tiPos, first.daPos); // the old copies stay where they were
 
     // A refused sync of the answer's data file: nothing points at the new bytes.
     FileFault = [](FileOp op, const QString& path) { return op == FileOp::Sync && path.endsWith(QStringLiteral(".bin")) ? ENOSPC : 0; };
-    EXPECT_THROW(StoreItemDocs(StoreKind::Dat, id, docBytes(320, 5), docBytes(220, 6), 0), Error);
+    EXPECT_THROW(StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(320, 5), docBytes(220, 6), 0), Error);
     FileFault = nullptr;
     EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, id), second);
     DocFetch f;
-    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(310, 3)));
 
-    EXPECT_THROW(StoreItemDocs(StoreKind::Dat, 0, docBytes(100), std::nullopt, 0), Error);
+    EXPECT_THROW(StoreItemDocs(CurrentBank(), StoreKind::Dat, 0, docBytes(100), std::nullopt, 0), Error);
 }

@@ -33,7 +33,7 @@ int marker(StoreKind kind)
 void expectFetched(StoreKind kind, qint64 id, const QByteArray& ti)
 {
     DocFetch f;
-    ASSERT_TRUE(kind == StoreKind::Sjk ? GetDocSJ(f, id, QStringLiteral("test")) : GetDoc(f, id, QStringLiteral("test")))
+    ASSERT_TRUE(kind == StoreKind::Sjk ? GetDocSJ(CurrentBank(), f, id, QStringLiteral("test")) : GetDoc(CurrentBank(), f, id, QStringLiteral("test")))
         << id << " " << f.msg.toStdString();
     EXPECT_EQ(fileBytes(f.tiFile), ti + QByteArray(1, '\0')) << id;
 }
@@ -78,7 +78,7 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
                                    : QByteArray(step.what) == QByteArray("syncing the folder") ? CurrentBank().DBDir
                                                                                                 : second;
             const qint64 a = bank.addRow(tableOf(kind));
-            StoreDocBytes(kind, a, QStringLiteral("ti"), docBytes(3000, 1));
+            StoreDocBytes(CurrentBank(), kind, a, QStringLiteral("ti"), docBytes(3000, 1));
             fillCurrentFile(kind);
 
             bool fired = false;
@@ -89,7 +89,7 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
                 return ENOSPC;
             };
             const qint64 b = bank.addRow(tableOf(kind));
-            EXPECT_THROW(StoreDocBytes(kind, b, QStringLiteral("ti"), docBytes(2000, 2)), Error);
+            EXPECT_THROW(StoreDocBytes(CurrentBank(), kind, b, QStringLiteral("ti"), docBytes(2000, 2)), Error);
             FileFault = nullptr;
             ASSERT_TRUE(fired);
             // Nothing moved on: not the number in memory, not the marker, not the record.
@@ -102,7 +102,7 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
             // Started again, the store goes past whatever the interrupted roll-over left.
             restart(bank);
             EXPECT_EQ(CurBinNo(CurrentBank(), kind), 1);
-            StoreDocBytes(kind, b, QStringLiteral("ti"), docBytes(2000, 2));
+            StoreDocBytes(CurrentBank(), kind, b, QStringLiteral("ti"), docBytes(2000, 2));
             const int next = step.leavesFile ? 3 : 2;
             EXPECT_EQ(CurBinNo(CurrentBank(), kind), next);
             EXPECT_EQ(marker(kind), next);
@@ -116,7 +116,7 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
             EXPECT_EQ(CurBinNo(CurrentBank(), kind), next);
             fillCurrentFile(kind);
             const qint64 c = bank.addRow(tableOf(kind));
-            StoreDocBytes(kind, c, QStringLiteral("ti"), docBytes(1000, 3));
+            StoreDocBytes(CurrentBank(), kind, c, QStringLiteral("ti"), docBytes(1000, 3));
             EXPECT_EQ(CurBinNo(CurrentBank(), kind), next + 1);
             expectFetched(kind, a, docBytes(3000, 1));
             expectFetched(kind, b, docBytes(2000, 2));
@@ -134,10 +134,10 @@ TEST(RollOver, NeverWritesOverADataFileTheMarkerDoesNotKnow)
         test::FixtureStoreBank bank;
         ASSERT_TRUE(bank.open());
         const qint64 w = bank.addRow(tableOf(kind));
-        StoreDocBytes(kind, w, QStringLiteral("ti"), docBytes(3000, 4));
+        StoreDocBytes(CurrentBank(), kind, w, QStringLiteral("ti"), docBytes(3000, 4));
         fillCurrentFile(kind);
         const qint64 x = bank.addRow(tableOf(kind));
-        StoreDocBytes(kind, x, QStringLiteral("ti"), docBytes(4000, 5));
+        StoreDocBytes(CurrentBank(), kind, x, QStringLiteral("ti"), docBytes(4000, 5));
         ASSERT_EQ(ReadIdxRec(CurrentBank(), kind, x).binNo, 2);
         CurrentBank().DBCn.execute(QStringLiteral("update tkbz set id='1' where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3});
         CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
@@ -148,7 +148,7 @@ TEST(RollOver, NeverWritesOverADataFileTheMarkerDoesNotKnow)
 
         fillCurrentFile(kind);
         const qint64 y = bank.addRow(tableOf(kind));
-        StoreDocBytes(kind, y, QStringLiteral("ti"), docBytes(900, 6));
+        StoreDocBytes(CurrentBank(), kind, y, QStringLiteral("ti"), docBytes(900, 6));
         EXPECT_EQ(CurBinNo(CurrentBank(), kind), 3);
         EXPECT_EQ(marker(kind), 3);
         EXPECT_EQ(fileBytes(BinPath(CurrentBank(), kind, 2)), file2);

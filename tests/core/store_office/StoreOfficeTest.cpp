@@ -63,7 +63,7 @@ TEST_F(StoreOffice, SaveDocStoresTheWordFileAndUpdatesTheRow)
     QString text;
     // The window confirms the store with SavedDocMessage; the store itself shows nothing.
     ScriptedMessageBoxes boxes;
-    SaveDoc(ti, id, QStringLiteral("ti"), text, true, rec);
+    SaveDoc(CurrentBank(), ti, id, QStringLiteral("ti"), text, true, rec);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(SavedDocMessage(id, QStringLiteral("ti")),
               QStringLiteral("库编号为：  ") + QString::number(id) + QStringLiteral("\n\n 的试题的  [题目文件] 已更新！"));
@@ -80,13 +80,13 @@ TEST_F(StoreOffice, SaveDocStoresTheWordFileAndUpdatesTheRow)
     // The answer, stored without the row update, shows nothing and keeps field 8.
     WordDoc da = newDoc(QStringLiteral("答案：A"));
     QString daText;
-    SaveDoc(da, id, QStringLiteral("da"), daText, false, rec);
+    SaveDoc(CurrentBank(), da, id, QStringLiteral("da"), daText, false, rec);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(daText, QStringLiteral("答案：A\r"));
     EXPECT_EQ(field(QStringLiteral("timu"), id, 8).toString(), QStringLiteral("旧答案"));
 
     DocFetch f;
-    ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
     EXPECT_EQ(fileBytes(f.tiFile), saved + QByteArray(1, '\0'));
     WordDoc back = WordDoc::open(f.daFile);
     docs.push_back(back);
@@ -100,7 +100,7 @@ TEST_F(StoreOffice, SaveDocSJAlwaysUpdatesThePapersRow)
     DocFetch rec;
     QString text;
     ScriptedMessageBoxes boxes;
-    SaveDocSJ(da, paper, QStringLiteral("da"), text, rec);
+    SaveDocSJ(CurrentBank(), da, paper, QStringLiteral("da"), text, rec);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(SavedPaperDocMessage(paper, QStringLiteral("da")),
               QStringLiteral("库编号为：  ") + QString::number(paper) + QStringLiteral("\n\n的试卷的答案文件  已更新！"));
@@ -110,7 +110,7 @@ TEST_F(StoreOffice, SaveDocSJAlwaysUpdatesThePapersRow)
     EXPECT_FALSE(rec.daFile.isEmpty());
 
     DocFetch f;
-    ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
+    ASSERT_TRUE(GetDocSJ(CurrentBank(), f, paper, QStringLiteral("test")));
     EXPECT_TRUE(f.tiFile.isEmpty()); // no paper document yet: nothing fetched
 }
 
@@ -120,7 +120,7 @@ TEST_F(StoreOffice, NoItemNoStore)
     DocFetch rec;
     QString text = QStringLiteral("unchanged");
     ScriptedMessageBoxes none;
-    SaveDoc(d, 0, QStringLiteral("ti"), text, true, rec);
+    SaveDoc(CurrentBank(), d, 0, QStringLiteral("ti"), text, true, rec);
     EXPECT_EQ(text, QStringLiteral("unchanged"));
     EXPECT_TRUE(rec.tiFile.isEmpty());
     EXPECT_TRUE(none.shown().isEmpty());
@@ -136,7 +136,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
     {
         ScriptedMessageBoxes none;
         WordDoc first = newDoc(QStringLiteral("旧题目"));
-        SaveDoc(first, id, QStringLiteral("ti"), text, true, rec);
+        SaveDoc(CurrentBank(), first, id, QStringLiteral("ti"), text, true, rec);
     }
     struct Case {
         const char* what;
@@ -178,7 +178,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
             QString out = text;
             ScriptedMessageBoxes boxes{answer};
             ui::ErrorScope::run(QStringLiteral("Private Sub Command15_Click()"), [&](ui::ErrorScope& s) {
-                if (!s.step([&] { SaveDoc(edited, id, QStringLiteral("ti"), out, true, rec); }))
+                if (!s.step([&] { SaveDoc(CurrentBank(), edited, id, QStringLiteral("ti"), out, true, rec); }))
                     return;
                 out = QStringLiteral("reached the step after the store");
             });

@@ -324,7 +324,7 @@ TEST_F(FolderImport, StoringTickedPapersWritesRowsRecordsAndTheFilesOwnBytes)
 
         // The files come back byte for byte, each followed by its zero byte.
         DocFetch f;
-        ASSERT_TRUE(GetDocSJ(f, id, QStringLiteral("test"))) << f.msg.toStdString();
+        ASSERT_TRUE(GetDocSJ(CurrentBank(), f, id, QStringLiteral("test"))) << f.msg.toStdString();
         EXPECT_EQ(test::fileBytes(f.tiFile), test::fileBytes(cell(r, colPaperFile)) + QByteArray(1, '\0'));
         EXPECT_EQ(test::fileBytes(f.daFile), test::fileBytes(cell(r, colAnswerFile)) + QByteArray(1, '\0'));
         const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Sjk, id);
@@ -363,7 +363,7 @@ TEST_F(FolderImport, StoringAllCountsOnlyStoredPapersAndListsTheRest)
     EXPECT_TRUE(cell(3, 8).isEmpty());
     EXPECT_TRUE(sjkRow(id3)[8].isNull());
     DocFetch f;
-    ASSERT_TRUE(GetDocSJ(f, id3, QStringLiteral("test")));
+    ASSERT_TRUE(GetDocSJ(CurrentBank(), f, id3, QStringLiteral("test")));
     EXPECT_TRUE(f.daFile.isEmpty());
 }
 

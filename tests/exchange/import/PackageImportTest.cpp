@@ -397,7 +397,7 @@ TEST_F(ImportTest, RollOverPutsBothBlocksOfAnItemIntoTheNewContainer)
 TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
 {
     const qint64 own = addBankRow(QStringLiteral("timu"), QStringLiteral("我的题"));
-    StoreDocBytes(StoreKind::Dat, own, QStringLiteral("ti"), docBytes(500, 9));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, own, QStringLiteral("ti"), docBytes(500, 9));
     TestPackage p(pkgPath());
     {
         db::Transaction tx(p.db());

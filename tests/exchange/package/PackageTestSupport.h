@@ -37,7 +37,7 @@ inline qint64 addItem(FixtureStoreBank& bank, const QString& table, int tiBytes,
     std::optional<QByteArray> answer;
     if (daBytes)
         answer = docBytes(*daBytes, char(id + 40));
-    StoreItemDocs(kind, id, docBytes(tiBytes, char(id)), answer, 0);
+    StoreItemDocs(CurrentBank(), kind, id, docBytes(tiBytes, char(id)), answer, 0);
     return id;
 }
 

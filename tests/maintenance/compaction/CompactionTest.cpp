@@ -44,7 +44,7 @@ Contents contents()
         for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 库编号 from ") + table + QStringLiteral(" order by 库编号"))) {
             const qint64 id = v.toLongLong();
             DocFetch f;
-            const bool ok = kind == StoreKind::Dat ? GetDoc(f, id, QStringLiteral("test")) : GetDocSJ(f, id, QStringLiteral("test"));
+            const bool ok = kind == StoreKind::Dat ? GetDoc(CurrentBank(), f, id, QStringLiteral("test")) : GetDocSJ(CurrentBank(), f, id, QStringLiteral("test"));
             const QString key = table + QString::number(id);
             out.insert(key + QStringLiteral(".ti"), ok ? fileBytes(f.tiFile) : QByteArray("none"));
             out.insert(key + QStringLiteral(".da"), ok && !f.daFile.isEmpty() ? fileBytes(f.daFile) : QByteArray());
@@ -101,26 +101,26 @@ struct Sample {
         EXPECT_TRUE(bank.open());
         const qint64 a = bank.addRow(QStringLiteral("timu"));
         for (char salt : {1, 2, 3})
-            StoreItemDocs(StoreKind::Dat, a, docBytes(50000, salt), docBytes(97, salt), 1);
+            StoreItemDocs(CurrentBank(), StoreKind::Dat, a, docBytes(50000, salt), docBytes(97, salt), 1);
         const qint64 gone = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(StoreKind::Dat, gone, docBytes(5000, 9), docBytes(96, 9), 1);
+        StoreItemDocs(CurrentBank(), StoreKind::Dat, gone, docBytes(5000, 9), docBytes(96, 9), 1);
         const qint64 noAnswer = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(StoreKind::Dat, noAnswer, docBytes(96, 4), std::nullopt, 1);
+        StoreItemDocs(CurrentBank(), StoreKind::Dat, noAnswer, docBytes(96, 4), std::nullopt, 1);
         // Data file 2 gets a live question and a deleted one; file 3 only a deleted one.
         CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
         const qint64 second = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(StoreKind::Dat, second, docBytes(3000, 5), docBytes(97, 5), 1);
+        StoreItemDocs(CurrentBank(), StoreKind::Dat, second, docBytes(3000, 5), docBytes(97, 5), 1);
         const qint64 gone2 = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(StoreKind::Dat, gone2, docBytes(2000, 6), docBytes(1, 6), 1);
+        StoreItemDocs(CurrentBank(), StoreKind::Dat, gone2, docBytes(2000, 6), docBytes(1, 6), 1);
         CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 2)).size();
         const qint64 gone3 = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(StoreKind::Dat, gone3, docBytes(4000, 7), std::nullopt, 1);
+        StoreItemDocs(CurrentBank(), StoreKind::Dat, gone3, docBytes(4000, 7), std::nullopt, 1);
         CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
         const qint64 paper = bank.addRow(QStringLiteral("sjk"));
-        StoreItemDocs(StoreKind::Sjk, paper, docBytes(8000, 8), docBytes(97, 8), 1);
-        StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(8100, 9));
+        StoreItemDocs(CurrentBank(), StoreKind::Sjk, paper, docBytes(8000, 8), docBytes(97, 8), 1);
+        StoreDocBytes(CurrentBank(), StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(8100, 9));
         const qint64 paperGone = bank.addRow(QStringLiteral("sjk"));
-        StoreItemDocs(StoreKind::Sjk, paperGone, docBytes(700, 1), std::nullopt, 1);
+        StoreItemDocs(CurrentBank(), StoreKind::Sjk, paperGone, docBytes(700, 1), std::nullopt, 1);
         CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 in (?,?,?)"), {gone, gone2, gone3});
         CurrentBank().DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {paperGone});
         lastTimu = gone3;
@@ -354,7 +354,7 @@ TEST(Compaction, KilledAtRandomMomentsOnAThousandsOfQuestionsBank)
         db::Transaction t(CurrentBank().DBCn);
         for (int i = 0; i < 3000; ++i) {
             const qint64 id = bank.addRow(QStringLiteral("timu"));
-            StoreItemDocs(StoreKind::Dat, id, docBytes(1500 + i % 700, char(i)), docBytes(200, char(i + 1)), 1);
+            StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(1500 + i % 700, char(i)), docBytes(200, char(i + 1)), 1);
         }
         batch.commit();
         t.commit();
