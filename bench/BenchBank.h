@@ -70,7 +70,7 @@ inline bool openBankAt(const QString& path)
 {
     CurrentBank().DBPath = path;
     CurrentBank().BankOpen = true;
-    return TestTk().opened;
+    return TestTk(CurrentBank()).opened;
 }
 
 // Makes the bank when needed and opens it as the program's bank (TestTk); false, with the reason

@@ -76,9 +76,9 @@ public:
             t.commit();
         }
         for (int i = 0; i < kMakePaperQuestions; ++i) {
-            StoreDocBytes(StoreKind::Dat, i + 1, QStringLiteral("ti"), ti[i % kMakePaperVariants]);
+            StoreDocBytes(CurrentBank(), StoreKind::Dat, i + 1, QStringLiteral("ti"), ti[i % kMakePaperVariants]);
             if (i % 10 != 9)
-                StoreDocBytes(StoreKind::Dat, i + 1, QStringLiteral("da"), da[i % kMakePaperVariants]);
+                StoreDocBytes(CurrentBank(), StoreKind::Dat, i + 1, QStringLiteral("da"), da[i % kMakePaperVariants]);
         }
         tiBytes = ti.first().size();
     }

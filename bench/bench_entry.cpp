@@ -163,7 +163,7 @@ double storePass(const Import& im, bool checked)
         g_files.clear();
         for (int i = 1; i < grid.rows(); ++i) {
             DocFetch f;
-            if (!GetDoc(f, entry::GetMFGTiHao(grid, i), QStringLiteral("bench")))
+            if (!GetDoc(CurrentBank(), f, entry::GetMFGTiHao(grid, i), QStringLiteral("bench")))
                 throw Error(QStringLiteral("a stored question could not be fetched"));
             ItemFiles files{withoutZero(f.tiFile), std::nullopt};
             if (!f.daFile.isEmpty())
@@ -235,7 +235,7 @@ void BM_StoreItemDocsAlone(benchmark::State& state)
         files = 0;
         qint64 id = 0;
         for (const ItemFiles& f : g_files) {
-            StoreItemDocs(StoreKind::Dat, ++id, f.ti, f.da, 0);
+            StoreItemDocs(CurrentBank(), StoreKind::Dat, ++id, f.ti, f.da, 0);
             files += f.da ? 2 : 1;
         }
         total += double(t.nsecsElapsed());

@@ -179,8 +179,8 @@ bool compactionRound(int round)
             for (int k = 0; k < 3 && i + k < ids.size(); ++k) {
                 DocFetch f;
                 const qint64 id = ids[i + k].toLongLong();
-                if (GetDoc(f, id, QStringLiteral("test")))
-                    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ReadWholeFile(f.tiFile).chopped(1));
+                if (GetDoc(CurrentBank(), f, id, QStringLiteral("test")))
+                    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), ReadWholeFile(f.tiFile).chopped(1));
                 QFile::remove(f.tiFile);
                 QFile::remove(f.daFile);
             }

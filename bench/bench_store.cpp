@@ -46,7 +46,7 @@ public:
             t.commit();
         }
         // 300-byte documents, one per question.
-        QFile bin(BinPath(StoreKind::Dat, 1)), cdx(CdxPath(StoreKind::Dat));
+        QFile bin(BinPath(CurrentBank(), StoreKind::Dat, 1)), cdx(CdxPath(CurrentBank(), StoreKind::Dat));
         bin.open(QIODevice::Append);
         cdx.open(QIODevice::Append);
         qint64 pos = bin.size() + 1;
@@ -134,7 +134,7 @@ void BM_TestTk(benchmark::State& state)
             state.SkipWithError("TestTk refused the bank");
     }
     state.counters["questions"] = kQuestions;
-    state.counters["cdx_MB"] = double(QFileInfo(CdxPath(StoreKind::Dat)).size()) / 1e6;
+    state.counters["cdx_MB"] = double(QFileInfo(CdxPath(CurrentBank(), StoreKind::Dat)).size()) / 1e6;
 }
 BENCHMARK(BM_TestTk)->Unit(benchmark::kMillisecond);
 
@@ -144,7 +144,7 @@ void BM_GetDoc50KB(benchmark::State& state)
     // Two questions of the bank get a 50 KB question document; the fetch alternates between them.
     const qint64 ids[2] = {kQuestions / 2, kQuestions / 2 + 1};
     for (qint64 id : ids)
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(kDocBytes, char(id)));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(kDocBytes, char(id)));
     DocFetch rec;
     int n = 0;
     QElapsedTimer timer;
@@ -154,9 +154,9 @@ void BM_GetDoc50KB(benchmark::State& state)
             state.SkipWithError("fetch failed");
     }
     const qint64 loopNs = timer.nsecsElapsed();
-    const DocIndexRecord r = ReadIdxRec(StoreKind::Dat, ids[0]);
+    const DocIndexRecord r = ReadIdxRec(CurrentBank(), StoreKind::Dat, ids[0]);
     report(state, loopNs,
-           plainCopyUs(BinPath(StoreKind::Dat, 1), qint64(r.tiPos) - CurrentBank().DatPosShift - 1,
+           plainCopyUs(BinPath(CurrentBank(), StoreKind::Dat, 1), qint64(r.tiPos) - CurrentBank().DatPosShift - 1,
                        WorkDir(QStringLiteral("test"))));
 }
 BENCHMARK(BM_GetDoc50KB)->Unit(benchmark::kMicrosecond);
@@ -172,12 +172,12 @@ void BM_StoreDoc50KB(benchmark::State& state)
     bigBank();
     // A question with a 300-byte answer that each store carries over, as after question entry.
     const qint64 id = kQuestions / 3;
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), test::docBytes(300, 9));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), test::docBytes(300, 9));
     const QByteArray doc = test::docBytes(kDocBytes, 3);
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state)
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), doc);
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), doc);
     const qint64 loopNs = timer.nsecsElapsed();
     report(state, loopNs, plainSyncedCopyUs(bankFolder()));
     state.counters["target_us"] = 15000;
@@ -195,9 +195,9 @@ void BM_StoreDoc50KBInBatchOf100(benchmark::State& state)
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
-        StoreBatch batch;
+        StoreBatch batch(CurrentBank());
         for (int k = 0; k < perBatch; ++k)
-            StoreDocBytes(StoreKind::Dat, ++id, QStringLiteral("ti"), doc);
+            StoreDocBytes(CurrentBank(), StoreKind::Dat, ++id, QStringLiteral("ti"), doc);
         batch.commit();
     }
     const qint64 loopNs = timer.nsecsElapsed();

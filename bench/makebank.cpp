@@ -158,17 +158,17 @@ struct QuestionDocs {
 // share a data file, also across a roll-over.
 void storeDocs(StoreKind kind, qint64 firstId, const std::vector<QuestionDocs>& docs, std::mt19937& gen)
 {
-    const double shift = PosShift(kind);
+    const double shift = PosShift(CurrentBank(), kind);
     std::vector<DocIndexRecord> recs(docs.size());
     QByteArray chunk;
     size_t chunkFirst = 0;
     auto flush = [&](size_t end) {
         if (chunk.isEmpty())
             return;
-        const double base = double(AppendToBin(kind, chunk, true)) - 1 + shift;
+        const double base = double(AppendToBin(CurrentBank(), kind, chunk, true)) - 1 + shift;
         for (size_t k = chunkFirst; k < end; ++k) {
             DocIndexRecord& r = recs[k];
-            r.binNo = qint16(CurBinNo(kind));
+            r.binNo = qint16(CurBinNo(CurrentBank(), kind));
             r.tiPos += base;
             if (r.daPos > 0)
                 r.daPos += base;
@@ -199,9 +199,9 @@ void storeDocs(StoreKind kind, qint64 firstId, const std::vector<QuestionDocs>& 
     index.reserve(qsizetype(recs.size()) * DocIndexRecord::Size);
     for (const DocIndexRecord& r : recs)
         index += r.toBytes();
-    QFile cdx(CdxPath(kind));
+    QFile cdx(CdxPath(CurrentBank(), kind));
     OpenStoreFile(cdx, QIODevice::ReadWrite);
-    WriteAt(cdx, IdxRecPos(kind, firstId) - 1, index);
+    WriteAt(cdx, IdxRecPos(CurrentBank(), kind, firstId) - 1, index);
     cdx.close();
 }
 
@@ -620,7 +620,7 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs, in
             CurrentBank().BankOpen = false;
         }
     } closeBank;
-    if (const BankOpenResult opened = TestTk(); !opened.opened)
+    if (const BankOpenResult opened = TestTk(CurrentBank()); !opened.opened)
         throw Error(QStringLiteral("the new bank does not open: ") + opened.message);
     std::mt19937 gen(kGeneratorSeed);
     if (demoBank)

@@ -217,7 +217,7 @@ void Formmain::MT_THTM_Click()
         // Stored first: the paper centre's grid shows the new question only once the paper holds it.
         bool stored = false;
         s.step([&] {
-            stored = StoreReplacement(centre.CurPaper(), centre.OldID(), cells);
+            stored = StoreReplacement(CurrentBank(), centre.CurPaper(), centre.OldID(), cells);
             if (!stored)
                 MsgBox(kReplaceFailed);
         });

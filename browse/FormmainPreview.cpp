@@ -231,7 +231,7 @@ bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QStrin
         ok = s.step([&] {
             // The teacher's edit is stored even when the item's other document cannot be read; that
             // one stays as it was, and the confirmation says so.
-            const QString otherFault = SaveDoc(doc, id, kind, stored, true, PreviewFetch, UnreadableOther::Keep);
+            const QString otherFault = SaveDoc(CurrentBank(), doc, id, kind, stored, true, PreviewFetch, UnreadableOther::Keep);
             if (id <= 0)
                 return;
             QString done = SavedDocMessage(id, kind);

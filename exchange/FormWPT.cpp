@@ -464,7 +464,7 @@ void FormWPT::saveDoc(bool answer)
             return;
         }
         QString text;
-        if (!s.step([&] { SaveDoc(doc, id, kind, text, true, PaneRec); }))
+        if (!s.step([&] { SaveDoc(CurrentBank(), doc, id, kind, text, true, PaneRec); }))
             return;
         ui::MsgBox(SavedDocMessage(id, kind));
         if (GridBank != m_bank.DBPath)

@@ -56,7 +56,7 @@ bool FormPKG::Command1_Click()
     }
     const QString proc = QStringLiteral("Private Sub Command1_Click()") + kUnit;
     // An operation cut off earlier is finished or undone before anything is read.
-    if (!ui::ErrorScope::run(proc, [&] { RecoverBankFolder(QFileInfo(m_bank.DBPath).absolutePath()); }))
+    if (!ui::ErrorScope::run(proc, [&] { RecoverBankFolder(CurrentBank(), QFileInfo(m_bank.DBPath).absolutePath()); }))
         return false;
     CompactionCheck check;
     if (!ui::ErrorScope::run(proc, [&] { check = CheckCompaction(m_bank); }))

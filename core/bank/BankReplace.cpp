@@ -205,8 +205,9 @@ void recover(const QString& dir, Journal j)
 }
 
 // The bank's locks that this program does not hold yet; kBankInUse while any other program holds
-// one (a lock of no live program is taken over only by an opening the user agreed to).
-std::unique_ptr<BankLocks> takeLocks(const QString& bankPath)
+// one (a lock of no live program is taken over only by an opening the user agreed to). TakeBankLocks
+// still reads the program's bank itself.
+std::unique_ptr<BankLocks> takeLocks([[maybe_unused]] OpenBank& bank, const QString& bankPath)
 {
     LockAttempt a = TakeBankLocks(CurrentBank(), bankPath);
     if (a.refused())
@@ -231,20 +232,20 @@ QStringList BankSetFiles(const QString& dir, const QString& dbName)
     return out;
 }
 
-BankReplace::BankReplace(const QString& bankPath, bool keepBackup)
-    : m_bank(QFileInfo(bankPath).absoluteFilePath()), m_keepBackup(keepBackup)
+BankReplace::BankReplace(OpenBank& bank, const QString& bankPath, bool keepBackup)
+    : m_bank(bank), m_bankPath(QFileInfo(bankPath).absoluteFilePath()), m_keepBackup(keepBackup)
 {
-    m_dir = QFileInfo(m_bank).absolutePath();
+    m_dir = QFileInfo(m_bankPath).absolutePath();
     // Recovery first: it takes each bank's lock for itself.
-    RecoverBankFolder(m_dir);
-    m_lock = takeLocks(m_bank);
+    RecoverBankFolder(m_bank, m_dir);
+    m_lock = takeLocks(m_bank, m_bankPath);
     m_work = TempFolder(m_dir);
     m_backup = m_work + QStringLiteral("k");
     while (exists(m_backup))
         m_backup = TempFolder(m_dir);
     Journal j;
     j.phase = QStringLiteral("building");
-    j.dbName = QFileInfo(m_bank).fileName();
+    j.dbName = QFileInfo(m_bankPath).fileName();
     j.work = QFileInfo(m_work).fileName();
     j.backup = QFileInfo(m_backup).fileName();
     j.keepBackup = m_keepBackup;
@@ -278,7 +279,7 @@ void BankReplace::discard() noexcept
     try {
         removeTree(m_work);
         removeTree(m_backup);
-        removeFile(journalPath(m_dir, QFileInfo(m_bank).fileName()));
+        removeFile(journalPath(m_dir, QFileInfo(m_bankPath).fileName()));
         SyncDir(m_dir);
     } catch (...) {
         // The journal (building) stays when it cannot go: the next open discards the rest.
@@ -288,7 +289,7 @@ void BankReplace::discard() noexcept
 
 void BankReplace::swap(const std::function<void()>& check)
 {
-    const QString dbName = QFileInfo(m_bank).fileName();
+    const QString dbName = QFileInfo(m_bankPath).fileName();
     Journal j;
     j.dbName = dbName;
     j.work = QFileInfo(m_work).fileName();
@@ -302,9 +303,9 @@ void BankReplace::swap(const std::function<void()>& check)
     SyncDir(m_work);
     hook(QStringLiteral("synced"));
     // The old database must be at rest: a rollback journal beside it would be applied to the new file.
-    RequireBankAtRest(m_bank);
+    RequireBankAtRest(m_bankPath);
     if (!m_lock->bank && !m_lock->store)
-        m_lock = takeLocks(m_bank);
+        m_lock = takeLocks(m_bank, m_bankPath);
     j.oldFiles = BankSetFiles(m_dir, dbName);
     j.phase = QStringLiteral("swapping");
     writeJournal(m_dir, j);
@@ -352,7 +353,7 @@ void BankReplace::removeOld()
         return;
     m_swapped = false;
     Journal j;
-    j.dbName = QFileInfo(m_bank).fileName();
+    j.dbName = QFileInfo(m_bankPath).fileName();
     j.work = QFileInfo(m_work).fileName();
     j.backup = QFileInfo(m_backup).fileName();
     removeOldSet(m_dir, j);
@@ -366,7 +367,8 @@ void RequireBankAtRest(const QString& bankPath)
     }
 }
 
-void RecoverBankFolder(const QString& dir)
+// TakeBankLocks still reads the program's bank itself.
+void RecoverBankFolder([[maybe_unused]] OpenBank& bank, const QString& dir)
 {
     const QStringList journals =
         QDir(dir).entryList({QStringLiteral(".*") + kJournalSuffix}, QDir::Files | QDir::Hidden, QDir::Name);

@@ -15,6 +15,7 @@
 namespace quor {
 
 struct BankLocks;
+struct OpenBank;
 
 // Names of the files of a bank set found in dir: dbName, dat.cdx, sjk.cdx, dat<N>.bin, sjk<N>.bin,
 // the database file last.
@@ -28,7 +29,7 @@ public:
     // Starts replacing the files of the bank at bankPath (which need not exist yet): completes an
     // interrupted operation in its folder, writes the journal (building) and makes W and K. Refuses
     // with kBankInUse while another program holds the bank's lock or its folder's. Throws quor::Error.
-    BankReplace(const QString& bankPath, bool keepBackup);
+    BankReplace(OpenBank& bank, const QString& bankPath, bool keepBackup);
     // Discards an operation that did not swap: W, K and the journal go; after a swap, removeOld.
     ~BankReplace();
     BankReplace(const BankReplace&) = delete;
@@ -50,7 +51,8 @@ public:
 
 private:
     void discard() noexcept;
-    QString m_bank;
+    OpenBank& m_bank;
+    QString m_bankPath;
     QString m_dir;
     QString m_work;
     QString m_backup;
@@ -67,6 +69,6 @@ void RequireBankAtRest(const QString& bankPath);
 // Completes or undoes an operation that was interrupted on a bank in folder dir (every journal
 // there), without asking; nothing when there is none, or while another program holds that bank's
 // lock. Throws quor::Error when a step fails.
-void RecoverBankFolder(const QString& dir);
+void RecoverBankFolder(OpenBank& bank, const QString& dir);
 
 } // namespace quor

@@ -43,10 +43,10 @@ QString writeTempDoc(const QString& folder, const QByteArray& bytes)
 }
 
 // The answer's plain text (答案文本) of the item's row; a missing row is an error.
-QString answerText(StoreKind kind, qint64 id)
+QString answerText(OpenBank& bank, StoreKind kind, qint64 id)
 {
     // One plain read: a keyset for one value costs several statements.
-    const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
+    const QList<QVariantList> rows = bank.DBCn.rows(QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
     if (rows.isEmpty())
         throw db::DbError(QStringLiteral("没有当前记录（BOF 或 EOF 为真，或当前记录已被删除）"));
     if (rows.front().size() <= colAnswerText)
@@ -106,7 +106,7 @@ DocRead readDoc(QFile& bin, double storedPos, double len, quint8 shift, quint8 s
 // user through the error box, GetDocSJ passes failures over. With no folder the documents stay in
 // rec's bytes instead of temporary files.
 template <class Step>
-bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const std::optional<QString>& folder, Step&& step)
+bool fetch(OpenBank& bank, StoreKind kind, DocFetch& rec, qint64 id, const std::optional<QString>& folder, Step&& step)
 {
     // Cleared before anything can fail: a failure never hands back the previous item's documents.
     rec.daText.clear();
@@ -123,15 +123,15 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const std::optional<QString
     DocIndexRecord idx;
     ok &= step([&] {
         rec.id = qint32(id);
-        idx = ReadIdxRec(kind, id);
+        idx = ReadIdxRec(bank, kind, id);
     });
     if (!ok)
         return false;
     if (!(idx.tiPos > 0))
         return true;
 
-    const quint8 shift = PosShift(kind);
-    QFile bin(BinPath(kind, idx.binNo));
+    const quint8 shift = PosShift(bank, kind);
+    QFile bin(BinPath(bank, kind, idx.binNo));
     QString failure;
     ok &= step([&] {
         // A missing data file reads as an empty one.
@@ -151,7 +151,7 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const std::optional<QString
     });
     if (failure.isEmpty()) {
         if (!(idx.daPos > 0)) {
-            ok &= step([&] { rec.daText = answerText(kind, id); });
+            ok &= step([&] { rec.daText = answerText(bank, kind, id); });
         } else {
             ok &= step([&] {
                 // A bad answer does not take its sound question with it.
@@ -179,8 +179,8 @@ bool fetch(StoreKind kind, DocFetch& rec, qint64 id, const std::optional<QString
 
 // The store of both kinds; kind's row field 7 or 8 takes the text when updateRow is set. Every
 // failure throws out of here: no later step may run after one that failed.
-QString store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& docKind, QString& text, bool updateRow,
-              DocFetch& rec, UnreadableOther other)
+QString store(OpenBank& bank, StoreKind kind, office::WordDoc& doc, qint64 id, const QString& docKind, QString& text,
+              bool updateRow, DocFetch& rec, UnreadableOther other)
 {
     if (id <= 0)
         return {};
@@ -191,12 +191,12 @@ QString store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& do
     doc.saveAsWord97(tmp);
     // The document moves on to a second name, so the first file is free to be read.
     doc.saveAsWord97(tmp + docKind + QStringLiteral(".doc"));
-    const DocIndexRecord before = ReadIdxRec(kind, id);
-    const QString otherFault = StoreDocBytes(kind, id, docKind, ReadWholeFile(tmp), other);
+    const DocIndexRecord before = ReadIdxRec(bank, kind, id);
+    const QString otherFault = StoreDocBytes(bank, kind, id, docKind, ReadWholeFile(tmp), other);
     if (updateRow) {
         try {
             db::Recordset rs;
-            rs.open(CurrentBank().DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
+            rs.open(bank.DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
             if (rs.recordCount() == 0)
                 throw Error(QStringLiteral("没有库编号为%1的记录").arg(id));
             rs.setValue(docKind == QLatin1String("da") ? 8 : 7, newText);
@@ -204,7 +204,7 @@ QString store(StoreKind kind, office::WordDoc& doc, qint64 id, const QString& do
             rs.close();
         } catch (...) {
             // A save reported as failed leaves the old documents in place; the new bytes stay unreferenced.
-            WriteIdxRec(kind, id, before);
+            WriteIdxRec(bank, kind, id, before);
             throw;
         }
     }
@@ -220,12 +220,12 @@ QString savedMessage(qint64 id, const QString& done)
 
 // The stored bytes of the item's other document in data file binNo, checked as a fetch checks
 // them; a document that cannot be fetched cannot be carried either (failure: the fetch's text).
-DocRead storedForCarry(StoreKind kind, int binNo, double storedPos, double len, quint8 seed)
+DocRead storedForCarry(OpenBank& bank, StoreKind kind, int binNo, double storedPos, double len, quint8 seed)
 {
-    QFile old(BinPath(kind, binNo));
+    QFile old(BinPath(bank, kind, binNo));
     if (old.exists())
         OpenStoreFile(old, QIODevice::ReadOnly);
-    DocRead r = readStored(old, storedPos, len, PosShift(kind));
+    DocRead r = readStored(old, storedPos, len, PosShift(bank, kind));
     if (r.failure.isEmpty())
         r.failure = checkStored(r.bytes, len, seed);
     return r;
@@ -233,25 +233,25 @@ DocRead storedForCarry(StoreKind kind, int binNo, double storedPos, double len, 
 
 } // namespace
 
-bool GetDoc(DocFetch& rec, qint64 id, const QString& folder, const StepRunner& step)
+bool GetDoc(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder, const StepRunner& step)
 {
     if (id <= 0 || id == rec.id)
         return false;
-    return fetch(StoreKind::Dat, rec, id, folder, [&](const std::function<void()>& f) { return step(f); });
+    return fetch(bank, StoreKind::Dat, rec, id, folder, [&](const std::function<void()>& f) { return step(f); });
 }
 
-bool GetDocBytes(DocFetch& rec, qint64 id, const StepRunner& step)
+bool GetDocBytes(OpenBank& bank, DocFetch& rec, qint64 id, const StepRunner& step)
 {
     if (id <= 0 || id == rec.id)
         return false;
-    return fetch(StoreKind::Dat, rec, id, std::nullopt, [&](const std::function<void()>& f) { return step(f); });
+    return fetch(bank, StoreKind::Dat, rec, id, std::nullopt, [&](const std::function<void()>& f) { return step(f); });
 }
 
-bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder)
+bool GetDocSJ(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder)
 {
     if (id <= 0)
         return false;
-    return fetch(StoreKind::Sjk, rec, id, folder, [&](auto&& f) {
+    return fetch(bank, StoreKind::Sjk, rec, id, folder, [&](auto&& f) {
         try {
             f();
             return true;
@@ -263,9 +263,10 @@ bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder)
     });
 }
 
-QString StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file, UnreadableOther other)
+QString StoreDocBytes(OpenBank& bank, StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file,
+                      UnreadableOther other)
 {
-    DocIndexRecord rec = ReadIdxRec(kind, id);
+    DocIndexRecord rec = ReadIdxRec(bank, kind, id);
     const bool answer = docKind == QLatin1String("da");
     double& otherPos = answer ? rec.tiPos : rec.daPos;
     double& otherLen = answer ? rec.tiLen : rec.daLen;
@@ -273,20 +274,20 @@ QString StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const Q
     // unless it was asked to leave that document alone.
     DocRead carry;
     if (otherPos > 0) {
-        carry = storedForCarry(kind, rec.binNo, otherPos, otherLen, rec.seed);
+        carry = storedForCarry(bank, kind, rec.binNo, otherPos, otherLen, rec.seed);
         if (!carry.failure.isEmpty() && other == UnreadableOther::Refuse)
             throw Error(carry.failure);
     }
     const bool carried = otherPos > 0 && carry.failure.isEmpty();
 
-    const quint8 shift = PosShift(kind);
+    const quint8 shift = PosShift(bank, kind);
     // Both appends synced once, then the record.
-    StoreBatch batch;
-    const double pos = double(AppendToBin(kind, ScrambleDoc(file, rec.seed), true)) + shift;
+    StoreBatch batch(bank);
+    const double pos = double(AppendToBin(bank, kind, ScrambleDoc(file, rec.seed), true)) + shift;
     // Carried unchanged, without the roll-over test: both documents share one data file.
     if (carried)
-        otherPos = double(AppendToBin(kind, carry.bytes, false)) + shift;
-    else if (otherPos > 0 && CurBinNo(kind) != rec.binNo) {
+        otherPos = double(AppendToBin(bank, kind, carry.bytes, false)) + shift;
+    else if (otherPos > 0 && CurBinNo(bank, kind) != rec.binNo) {
         // The entry of an unreadable document names a place in the record's data file, which the
         // record no longer names.
         otherPos = 0;
@@ -294,46 +295,46 @@ QString StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const Q
     }
     (answer ? rec.daPos : rec.tiPos) = pos;
     (answer ? rec.daLen : rec.tiLen) = double(file.size());
-    rec.binNo = qint16(CurBinNo(kind));
-    WriteIdxRec(kind, id, rec);
+    rec.binNo = qint16(CurBinNo(bank, kind));
+    WriteIdxRec(bank, kind, id, rec);
     batch.commit();
     return carry.failure;
 }
 
-DocIndexRecord StoreItemDocs(StoreKind kind, qint64 id, const QByteArray& question,
+DocIndexRecord StoreItemDocs(OpenBank& bank, StoreKind kind, qint64 id, const QByteArray& question,
                              const std::optional<QByteArray>& answer, qint32 stamp)
 {
     if (id <= 0)
         throw Error(QStringLiteral("库编号无效：%1").arg(id));
-    const DocIndexRecord before = ReadIdxRec(kind, id);
+    const DocIndexRecord before = ReadIdxRec(bank, kind, id);
     DocIndexRecord rec;
     // One seed serves both documents: the record holds it once.
     rec.seed = quint8(GetSJS(1, 255));
     rec.stamp = stamp;
-    const quint8 shift = PosShift(kind);
-    StoreBatch batch;
-    rec.tiPos = double(AppendToBin(kind, ScrambleDoc(question, rec.seed), true)) + shift;
+    const quint8 shift = PosShift(bank, kind);
+    StoreBatch batch(bank);
+    rec.tiPos = double(AppendToBin(bank, kind, ScrambleDoc(question, rec.seed), true)) + shift;
     rec.tiLen = double(question.size());
     if (answer) {
         // No roll-over test: the answer lies in its question's data file, whose number the record holds.
-        rec.daPos = double(AppendToBin(kind, ScrambleDoc(*answer, rec.seed), false)) + shift;
+        rec.daPos = double(AppendToBin(bank, kind, ScrambleDoc(*answer, rec.seed), false)) + shift;
         rec.daLen = double(answer->size());
     }
-    rec.binNo = qint16(CurBinNo(kind));
-    WriteIdxRec(kind, id, rec);
+    rec.binNo = qint16(CurBinNo(bank, kind));
+    WriteIdxRec(bank, kind, id, rec);
     batch.commit();
     return before;
 }
 
-QString SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec,
-                UnreadableOther other)
+QString SaveDoc(OpenBank& bank, office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow,
+                DocFetch& rec, UnreadableOther other)
 {
-    return store(StoreKind::Dat, doc, id, kind, text, updateRow, rec, other);
+    return store(bank, StoreKind::Dat, doc, id, kind, text, updateRow, rec, other);
 }
 
-void SaveDocSJ(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, DocFetch& rec)
+void SaveDocSJ(OpenBank& bank, office::WordDoc& doc, qint64 id, const QString& kind, QString& text, DocFetch& rec)
 {
-    store(StoreKind::Sjk, doc, id, kind, text, true, rec, UnreadableOther::Refuse);
+    store(bank, StoreKind::Sjk, doc, id, kind, text, true, rec, UnreadableOther::Refuse);
 }
 
 QString SavedDocMessage(qint64 id, const QString& kind)

@@ -40,13 +40,13 @@ inline const QString kDocDataError = QStringLiteral("文件数据出错，打开
 // rec.daFault, and the fetch of the question still succeeds. Each step (the index record, the data
 // file, each document) runs through step: false when one was skipped. A window fetches through
 // GetDocInBox (BankBoxes.h), whose error box names kGetDocProc.
-bool GetDoc(DocFetch& rec, qint64 id, const QString& folder, const StepRunner& step = RunStep);
+bool GetDoc(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder, const StepRunner& step = RunStep);
 // The same, with the documents kept in rec.tiBytes / rec.daBytes instead of files: no temporary
 // file is written or cleared, rec.tiFile and rec.daFile stay empty.
-bool GetDocBytes(DocFetch& rec, qint64 id, const StepRunner& step = RunStep);
+bool GetDocBytes(OpenBank& bank, DocFetch& rec, qint64 id, const StepRunner& step = RunStep);
 inline const QString kGetDocProc = QStringLiteral("Public Function GetDoc(rec As DocFetch, id, folder) As Boolean/MdlTK");
 // The same for an original paper; a repeated id is fetched again, and a failure only sets rec.msg.
-bool GetDocSJ(DocFetch& rec, qint64 id, const QString& folder);
+bool GetDocSJ(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder);
 
 // What a store does with the item's other document when that one cannot be read (missing, cut off,
 // damaged): Refuse throws the fetch's text and writes nothing; Keep stores the document all the same
@@ -63,10 +63,10 @@ enum class UnreadableOther { Refuse, Keep };
 // (its error box: 是 runs the whole store again). The content is synced before its index record,
 // the record before the row is updated. An id not above 0 stores nothing. Returns why the other
 // document could not be read when Keep left it alone; empty otherwise.
-QString SaveDoc(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow, DocFetch& rec,
-                UnreadableOther other = UnreadableOther::Refuse);
+QString SaveDoc(OpenBank& bank, office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow,
+                DocFetch& rec, UnreadableOther other = UnreadableOther::Refuse);
 // The same for an original paper; its row is always updated (confirmed with SavedPaperDocMessage).
-void SaveDocSJ(office::WordDoc& doc, qint64 id, const QString& kind, QString& text, DocFetch& rec);
+void SaveDocSJ(OpenBank& bank, office::WordDoc& doc, qint64 id, const QString& kind, QString& text, DocFetch& rec);
 // The confirmations of a stored question's / paper's document of kind ("da" the answer).
 QString SavedDocMessage(qint64 id, const QString& kind);
 // Question id's document of kind ("da" the answer) could not be read, for the reason fault.
@@ -80,7 +80,7 @@ QString SavedPaperDocMessage(qint64 id, const QString& kind);
 // as a fetch checks it before anything is written: a missing, cut-off or damaged one throws the
 // fetch's text and nothing is written, or with Keep is left alone (see UnreadableOther) and its text
 // returned. Appends are synced before the record is written.
-QString StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file,
+QString StoreDocBytes(OpenBank& bank, StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file,
                       UnreadableOther other = UnreadableOther::Refuse);
 
 // Stores both documents of a new or re-entered item at once: a fresh seed (GetSJS(1, 255)), the
@@ -89,7 +89,7 @@ QString StoreDocBytes(StoreKind kind, qint64 id, const QString& docKind, const Q
 // record written last with stamp. Returns the record the item had before, for a caller whose row
 // commit fails after this to write back with WriteIdxRec. Inside a StoreBatch the record waits for the
 // batch's commit. A failure throws quor::Error and leaves the index record as it was.
-DocIndexRecord StoreItemDocs(StoreKind kind, qint64 id, const QByteArray& question,
+DocIndexRecord StoreItemDocs(OpenBank& bank, StoreKind kind, qint64 id, const QByteArray& question,
                              const std::optional<QByteArray>& answer, qint32 stamp);
 
 } // namespace quor

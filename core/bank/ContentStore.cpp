@@ -90,25 +90,25 @@ struct Side {
     int tkbzRow;
 };
 
-Side side(StoreKind kind)
+Side side(OpenBank& bank, StoreKind kind)
 {
     if (kind == StoreKind::Sjk)
-        return {CurrentBank().SjkCdxHeadLen, CurrentBank().SjkBinHeadLen, CurrentBank().SjkPosShift, CurrentBank().SjkIdxRec, CurrentBank().SjkCdxPos, CurrentBank().SjkBinNo, 4};
-    return {CurrentBank().DatCdxHeadLen, CurrentBank().DatBinHeadLen, CurrentBank().DatPosShift, CurrentBank().DatIdxRec, CurrentBank().DatCdxPos, CurrentBank().DatBinNo, 3};
+        return {bank.SjkCdxHeadLen, bank.SjkBinHeadLen, bank.SjkPosShift, bank.SjkIdxRec, bank.SjkCdxPos, bank.SjkBinNo, 4};
+    return {bank.DatCdxHeadLen, bank.DatBinHeadLen, bank.DatPosShift, bank.DatIdxRec, bank.DatCdxPos, bank.DatBinNo, 3};
 }
 
-QString storeFile(const QString& name)
+QString storeFile(OpenBank& bank, const QString& name)
 {
-    return CurrentBank().DBDir + QLatin1Char('/') + name;
+    return bank.DBDir + QLatin1Char('/') + name;
 }
 
 // Data file numbers found on disk for the kind ("dat7.bin" gives 7).
-int highestBinOnDisk(StoreKind kind)
+int highestBinOnDisk(OpenBank& bank, StoreKind kind)
 {
     const QRegularExpression re(QStringLiteral("^%1([0-9]{1,9})\\.bin$").arg(StoreKindName(kind)),
                                 QRegularExpression::CaseInsensitiveOption);
     int highest = 0;
-    const QStringList names = QDir(CurrentBank().DBDir).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    const QStringList names = QDir(bank.DBDir).entryList(QDir::Files | QDir::System | QDir::Hidden);
     for (const QString& name : names) {
         const QRegularExpressionMatch m = re.match(name);
         if (m.hasMatch())
@@ -116,34 +116,6 @@ int highestBinOnDisk(StoreKind kind)
     }
     return highest;
 }
-
-// Pending work of the outermost StoreBatch.
-struct Batch {
-    int depth = 0;
-    // Data files appended to, with their length before the batch's first append.
-    QHash<QString, qint64> dirtyBins;
-    // (kind, id) -> record, in the order first written.
-    QList<QPair<StoreKind, qint64>> order;
-    QHash<QPair<int, qint64>, DocIndexRecord> recs;
-
-    void clear()
-    {
-        dirtyBins.clear();
-        order.clear();
-        recs.clear();
-    }
-    // A batch that writes no records gives back what it appended: nothing points there.
-    void drop()
-    {
-        for (auto it = dirtyBins.cbegin(); it != dirtyBins.cend(); ++it) {
-            if (::truncate(QFile::encodeName(it.key()).constData(), off_t(it.value())) != 0) {
-                // Left as unreferenced bytes.
-            }
-        }
-        clear();
-    }
-};
-Batch g_batch;
 
 QPair<int, qint64> batchKey(StoreKind kind, qint64 id)
 {
@@ -153,20 +125,20 @@ QPair<int, qint64> batchKey(StoreKind kind, qint64 id)
 // Writes records into the kind's index file and syncs it. When a write or the sync fails, the old
 // records (and the old length) are put back before the failure goes on: a record that did not
 // reach the disk must not be read back by this program either.
-void writeRecords(StoreKind kind, const QMap<qint64, DocIndexRecord>& recs)
+void writeRecords(OpenBank& bank, StoreKind kind, const QMap<qint64, DocIndexRecord>& recs)
 {
-    QFile cdx(CdxPath(kind));
+    QFile cdx(CdxPath(bank, kind));
     OpenStoreFile(cdx, QIODevice::ReadWrite);
     const qint64 oldSize = cdx.size();
     QList<QPair<qint64, QByteArray>> old;
     for (auto it = recs.cbegin(); it != recs.cend(); ++it) {
-        const qint64 offset = IdxRecPos(kind, it.key()) - 1;
+        const qint64 offset = IdxRecPos(bank, kind, it.key()) - 1;
         if (offset < oldSize)
             old.append({offset, ReadAt(cdx, offset, qMin<qint64>(DocIndexRecord::Size, oldSize - offset))});
     }
     try {
         for (auto it = recs.cbegin(); it != recs.cend(); ++it)
-            WriteAt(cdx, IdxRecPos(kind, it.key()) - 1, it.value().toBytes());
+            WriteAt(cdx, IdxRecPos(bank, kind, it.key()) - 1, it.value().toBytes());
         SyncFile(cdx);
     } catch (...) {
         if (::ftruncate(cdx.handle(), off_t(oldSize)) == 0) {
@@ -204,6 +176,23 @@ Loaded loadHeader(const QString& path)
 }
 
 } // namespace
+
+void StoreBatchState::clear()
+{
+    dirtyBins.clear();
+    order.clear();
+    recs.clear();
+}
+
+void StoreBatchState::drop()
+{
+    for (auto it = dirtyBins.cbegin(); it != dirtyBins.cend(); ++it) {
+        if (::truncate(QFile::encodeName(it.key()).constData(), off_t(it.value())) != 0) {
+            // Left as unreferenced bytes.
+        }
+    }
+    clear();
+}
 
 // ---------------------------------------------------------------- lengths
 
@@ -271,98 +260,98 @@ QByteArray DocIndexRecord::toBytes() const
 
 // ---------------------------------------------------------------- opening a bank
 
-QString LoadStoreHeads()
+QString LoadStoreHeads(OpenBank& bank)
 {
     const QString names[] = {QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
                              QStringLiteral("sjk1.bin")};
     for (const QString& name : names) {
-        if (!QFileInfo(storeFile(name)).isFile())
+        if (!QFileInfo(storeFile(bank, name)).isFile())
             return kStoreMissing;
     }
     Loaded files[4];
     for (int i = 0; i < 4; ++i)
-        files[i] = loadHeader(storeFile(names[i]));
+        files[i] = loadHeader(storeFile(bank, names[i]));
     for (const Loaded& f : files) {
         if (!f.sound)
             return kStoreDamaged;
     }
-    CurrentBank().DatCdxHead = files[0].head;
-    CurrentBank().DatBinHead = files[1].head;
-    CurrentBank().SjkCdxHead = files[2].head;
-    CurrentBank().SjkBinHead = files[3].head;
-    CurrentBank().DatCdxHeadRnd = files[0].key;
-    CurrentBank().DatBinHeadRnd = files[1].key;
-    CurrentBank().SjkCdxHeadRnd = files[2].key;
-    CurrentBank().SjkBinHeadRnd = files[3].key;
-    CurrentBank().DatCdxHeadLen = CurrentBank().DatCdxHead.keyLen + 34;
-    CurrentBank().DatBinHeadLen = CurrentBank().DatBinHead.keyLen + 34;
-    CurrentBank().SjkCdxHeadLen = CurrentBank().SjkCdxHead.keyLen + 34;
-    CurrentBank().SjkBinHeadLen = CurrentBank().SjkBinHead.keyLen + 34;
-    CurrentBank().DatPosShift = CurrentBank().DatCdxHead.shift;
-    CurrentBank().SjkPosShift = CurrentBank().SjkCdxHead.shift;
+    bank.DatCdxHead = files[0].head;
+    bank.DatBinHead = files[1].head;
+    bank.SjkCdxHead = files[2].head;
+    bank.SjkBinHead = files[3].head;
+    bank.DatCdxHeadRnd = files[0].key;
+    bank.DatBinHeadRnd = files[1].key;
+    bank.SjkCdxHeadRnd = files[2].key;
+    bank.SjkBinHeadRnd = files[3].key;
+    bank.DatCdxHeadLen = bank.DatCdxHead.keyLen + 34;
+    bank.DatBinHeadLen = bank.DatBinHead.keyLen + 34;
+    bank.SjkCdxHeadLen = bank.SjkCdxHead.keyLen + 34;
+    bank.SjkBinHeadLen = bank.SjkBinHead.keyLen + 34;
+    bank.DatPosShift = bank.DatCdxHead.shift;
+    bank.SjkPosShift = bank.SjkCdxHead.shift;
     return QString();
 }
 
-BankOpenResult TestTk()
+BankOpenResult TestTk(OpenBank& bank)
 {
-    if (!CurrentBank().BankOpen)
+    if (!bank.BankOpen)
         return {};
     // A replacement of the bank's files that was cut off is finished or undone first.
-    if (!CurrentBank().DBPath.isEmpty() && QFileInfo(CurrentBank().DBPath).absoluteDir().exists())
-        RecoverBankFolder(QFileInfo(CurrentBank().DBPath).absolutePath());
+    if (!bank.DBPath.isEmpty() && QFileInfo(bank.DBPath).absoluteDir().exists())
+        RecoverBankFolder(bank, QFileInfo(bank.DBPath).absolutePath());
     // OpenDB refuses, each with its own message, a missing file, a bank in use, a file that is no
     // bank and bad data-file numbers; the bank open before stays as it was.
     BankOpenResult r = OpenDB(CurrentBank());
     if (!r.opened)
         return r;
-    r.message = LoadStoreHeads();
+    r.message = LoadStoreHeads(bank);
     r.opened = r.message.isEmpty();
     return r;
 }
 
 // ---------------------------------------------------------------- data files
 
-int NextBinNo(StoreKind kind)
+int NextBinNo(OpenBank& bank, StoreKind kind)
 {
-    Side sd = side(kind);
+    Side sd = side(bank, kind);
     bool ok = false;
     const int marked =
-        CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {sd.tkbzRow}).toString().trimmed().toInt(&ok);
-    return qMax(qMax(ok ? marked : 0, sd.binNo), highestBinOnDisk(kind)) + 1;
+        bank.DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {sd.tkbzRow}).toString().trimmed().toInt(&ok);
+    return qMax(qMax(ok ? marked : 0, sd.binNo), highestBinOnDisk(bank, kind)) + 1;
 }
 
-void MakeNewBin(qint64& pos, const QString& kind, QFile& file)
+void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file)
 {
-    if (pos <= CurrentBank().BinRollOverAt)
+    if (pos <= bank.BinRollOverAt)
         return;
     const StoreKind k = kind.compare(QLatin1String("sjk"), Qt::CaseInsensitive) == 0 ? StoreKind::Sjk : StoreKind::Dat;
-    Side sd = side(k);
+    Side sd = side(bank, k);
     // Past every number in use, also one a half-done roll-over or another program left behind.
-    const int next = NextBinNo(k);
+    const int next = NextBinNo(bank, k);
     if (next > MaxBinNo)
         throw Error(QStringLiteral("题库数据文件已达到最大数目，无法继续保存！"));
     QByteArray head;
     {
-        QFile first(BinPath(k, 1));
+        QFile first(BinPath(bank, k, 1));
         OpenStoreFile(first, QIODevice::ReadOnly);
         head = ReadAt(first, 0, sd.headLenBin + 1);
     }
     {
-        QFile fresh(BinPath(k, next));
+        QFile fresh(BinPath(bank, k, next));
         // NewOnly: a file of that name, whoever made it, is never written over.
         OpenStoreFile(fresh, QIODevice::ReadWrite | QIODevice::NewOnly);
         WriteAt(fresh, 0, head);
         SyncFile(fresh);
     }
-    SyncDir(CurrentBank().DBDir);
+    SyncDir(bank.DBDir);
     if (const int err = FileFault ? FileFault(FileOp::Marker, QStringLiteral("tkbz")) : 0)
         throw Error(QStringLiteral("题库标记无法更新：") + QString::fromLocal8Bit(std::strerror(err)));
-    if (CurrentBank().DBCn.execute(QStringLiteral("update tkbz set id=? where 编号=?"), {QString::number(next), sd.tkbzRow}) != 1)
+    if (bank.DBCn.execute(QStringLiteral("update tkbz set id=? where 编号=?"), {QString::number(next), sd.tkbzRow}) != 1)
         throw Error(QStringLiteral("题库标记无法更新：tkbz ") + QString::number(sd.tkbzRow));
     // Both on disk: only now does the program move on to the new file.
     sd.binNo = next;
     file.close();
-    file.setFileName(BinPath(k, next));
+    file.setFileName(BinPath(bank, k, next));
     OpenStoreFile(file, QIODevice::ReadWrite);
     pos = sd.headLenBin + 1;
 }
@@ -372,44 +361,44 @@ QString StoreKindName(StoreKind kind)
     return kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("dat");
 }
 
-QString CdxPath(StoreKind kind)
+QString CdxPath(OpenBank& bank, StoreKind kind)
 {
-    return storeFile(StoreKindName(kind) + QStringLiteral(".cdx"));
+    return storeFile(bank, StoreKindName(kind) + QStringLiteral(".cdx"));
 }
 
-QString BinPath(StoreKind kind, int no)
+QString BinPath(OpenBank& bank, StoreKind kind, int no)
 {
-    return storeFile(StoreKindName(kind) + QString::number(no) + QStringLiteral(".bin"));
+    return storeFile(bank, StoreKindName(kind) + QString::number(no) + QStringLiteral(".bin"));
 }
 
-quint8 PosShift(StoreKind kind)
+quint8 PosShift(OpenBank& bank, StoreKind kind)
 {
-    return side(kind).shift;
+    return side(bank, kind).shift;
 }
 
-int CurBinNo(StoreKind kind)
+int CurBinNo(OpenBank& bank, StoreKind kind)
 {
-    return side(kind).binNo;
+    return side(bank, kind).binNo;
 }
 
-qint64 IdxRecPos(StoreKind kind, qint64 id)
+qint64 IdxRecPos(OpenBank& bank, StoreKind kind, qint64 id)
 {
     // Item numbers start at 1: anything less would address the header.
     if (id < 1)
         throw Error(QStringLiteral("无效的库编号：") + QString::number(id));
-    return (id - 1) * DocIndexRecord::Size + side(kind).headLenCdx;
+    return (id - 1) * DocIndexRecord::Size + side(bank, kind).headLenCdx;
 }
 
-DocIndexRecord ReadIdxRec(StoreKind kind, qint64 id)
+DocIndexRecord ReadIdxRec(OpenBank& bank, StoreKind kind, qint64 id)
 {
-    Side sd = side(kind);
-    const qint64 pos = IdxRecPos(kind, id);
+    Side sd = side(bank, kind);
+    const qint64 pos = IdxRecPos(bank, kind, id);
     DocIndexRecord rec;
-    const auto pending = g_batch.recs.constFind(batchKey(kind, id));
-    if (pending != g_batch.recs.cend()) {
+    const auto pending = bank.storeBatch.recs.constFind(batchKey(kind, id));
+    if (pending != bank.storeBatch.recs.cend()) {
         rec = *pending;
     } else {
-        QFile file(CdxPath(kind));
+        QFile file(CdxPath(bank, kind));
         OpenStoreFile(file, QIODevice::ReadOnly);
         // A record not wholly inside the file has no documents.
         if (pos - 1 + DocIndexRecord::Size <= file.size())
@@ -420,38 +409,38 @@ DocIndexRecord ReadIdxRec(StoreKind kind, qint64 id)
     return rec;
 }
 
-void WriteIdxRec(StoreKind kind, qint64 id, const DocIndexRecord& rec)
+void WriteIdxRec(OpenBank& bank, StoreKind kind, qint64 id, const DocIndexRecord& rec)
 {
-    Side sd = side(kind);
-    const qint64 pos = IdxRecPos(kind, id);
-    if (g_batch.depth > 0) {
+    Side sd = side(bank, kind);
+    const qint64 pos = IdxRecPos(bank, kind, id);
+    if (bank.storeBatch.depth > 0) {
         const auto key = batchKey(kind, id);
-        if (!g_batch.recs.contains(key))
-            g_batch.order.append({kind, id});
-        g_batch.recs.insert(key, rec);
+        if (!bank.storeBatch.recs.contains(key))
+            bank.storeBatch.order.append({kind, id});
+        bank.storeBatch.recs.insert(key, rec);
     } else {
-        writeRecords(kind, {{id, rec}});
+        writeRecords(bank, kind, {{id, rec}});
     }
     sd.cdxPos = pos;
     sd.rec = rec;
 }
 
-qint64 AppendToBin(StoreKind kind, const QByteArray& stored, bool rollOver)
+qint64 AppendToBin(OpenBank& bank, StoreKind kind, const QByteArray& stored, bool rollOver)
 {
-    QFile file(BinPath(kind, CurBinNo(kind)));
+    QFile file(BinPath(bank, kind, CurBinNo(bank, kind)));
     OpenStoreFile(file, QIODevice::ReadWrite);
     qint64 pos = file.size() + 1;
     if (rollOver) {
-        MakeNewBin(pos, StoreKindName(kind), file);
+        MakeNewBin(bank, pos, StoreKindName(kind), file);
         // Never write past the threshold, whatever a roll-over left.
-        if (!file.isOpen() || pos > CurrentBank().BinRollOverAt)
+        if (!file.isOpen() || pos > bank.BinRollOverAt)
             throw Error(QStringLiteral("文件无法打开：") + file.fileName());
     }
     try {
         WriteAt(file, pos - 1, stored);
-        if (g_batch.depth > 0) {
-            if (!g_batch.dirtyBins.contains(file.fileName()))
-                g_batch.dirtyBins.insert(file.fileName(), pos - 1);
+        if (bank.storeBatch.depth > 0) {
+            if (!bank.storeBatch.dirtyBins.contains(file.fileName()))
+                bank.storeBatch.dirtyBins.insert(file.fileName(), pos - 1);
         } else
             SyncFile(file);
     } catch (...) {
@@ -464,16 +453,16 @@ qint64 AppendToBin(StoreKind kind, const QByteArray& stored, bool rollOver)
     return pos;
 }
 
-StoreBatch::StoreBatch() : m_outer(g_batch.depth == 0)
+StoreBatch::StoreBatch(OpenBank& bank) : m_bank(bank), m_outer(bank.storeBatch.depth == 0)
 {
-    ++g_batch.depth;
+    ++m_bank.storeBatch.depth;
 }
 
 StoreBatch::~StoreBatch()
 {
-    --g_batch.depth;
+    --m_bank.storeBatch.depth;
     if (m_outer && !m_done)
-        g_batch.drop();
+        m_bank.storeBatch.drop();
 }
 
 void StoreBatch::commit()
@@ -486,37 +475,41 @@ void StoreBatch::commit()
     // Data first, then the records that point at it, each synced before the next.
     bool written = false;
     try {
-        for (auto it = g_batch.dirtyBins.cbegin(); it != g_batch.dirtyBins.cend(); ++it) {
+        for (auto it = m_bank.storeBatch.dirtyBins.cbegin(); it != m_bank.storeBatch.dirtyBins.cend(); ++it) {
             QFile bin(it.key());
             OpenStoreFile(bin, QIODevice::ReadWrite);
             SyncFile(bin);
         }
         for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
             QMap<qint64, DocIndexRecord> recs;
-            for (const auto& [k, id] : std::as_const(g_batch.order)) {
+            for (const auto& [k, id] : std::as_const(m_bank.storeBatch.order)) {
                 if (k == kind)
-                    recs.insert(id, g_batch.recs.value(batchKey(k, id)));
+                    recs.insert(id, m_bank.storeBatch.recs.value(batchKey(k, id)));
             }
             if (!recs.isEmpty()) {
-                writeRecords(kind, recs);
+                writeRecords(m_bank, kind, recs);
                 written = true;
             }
         }
     } catch (...) {
         // Appended bytes go back only while no record that may point at them was written.
         if (written)
-            g_batch.clear();
+            m_bank.storeBatch.clear();
         else
-            g_batch.drop();
+            m_bank.storeBatch.drop();
         throw;
     }
-    g_batch.clear();
+    m_bank.storeBatch.clear();
 }
 
 // ---------------------------------------------------------------- scrambling
 
-void Get96B(double seed)
+namespace {
+
+// The 96-byte table of seed.
+std::array<quint8, 96> table96(double seed)
 {
+    std::array<quint8, 96> table;
     double s = std::fabs(seed);
     if (s == 0)
         s = kDefaultSeed;
@@ -524,8 +517,16 @@ void Get96B(double seed)
         const double u = double(i) + double(i) * double(i) + double(i + 1) * s;
         const double t = kWeightA * std::sin(u) + kWeightB * std::sqrt(u);
         const double q = roundHalfEven(t / kModulus);
-        CurrentBank().My96B[i] = quint8(roundHalfEven(std::fabs(t - kModulus * q)));
+        table[i] = quint8(roundHalfEven(std::fabs(t - kModulus * q)));
     }
+    return table;
+}
+
+} // namespace
+
+void Get96B(OpenBank& bank, double seed)
+{
+    bank.My96B = table96(seed);
 }
 
 QByteArray ScrambleDoc(const QByteArray& file, quint8 seed)
@@ -540,10 +541,10 @@ void UnscrambleDoc(QByteArray& stored, double len, quint8 seed)
 {
     if (!(len > 96) || stored.size() < 96)
         return;
-    Get96B(len + seed);
+    const std::array<quint8, 96> table = table96(len + seed);
     char* p = stored.data();
     for (int i = 0; i < 96; ++i)
-        p[i] = char(quint8(p[i]) ^ CurrentBank().My96B[i]);
+        p[i] = char(quint8(p[i]) ^ table[i]);
 }
 
 // ---------------------------------------------------------------- check block

@@ -23,7 +23,7 @@ namespace quor {
 // Checks the open bank's four first store files and loads the headers, key blocks, header lengths
 // and position shifts. Empty when loaded; kStoreMissing or kStoreDamaged (nothing loaded) for the
 // caller to show. A file that cannot be read throws; the window's error box names kTestTkProc.
-QString LoadStoreHeads();
+QString LoadStoreHeads(OpenBank& bank);
 inline const QString kStoreMissing = QStringLiteral("题库文件丢失，无法打开题库！");
 inline const QString kStoreDamaged = QStringLiteral("题库文件已损坏，无法打开题库！");
 inline const QString kTestTkProc = QStringLiteral("Public Function TestTk() As Boolean/MdlTK");
@@ -32,7 +32,7 @@ inline const QString kTestTkProc = QStringLiteral("Public Function TestTk() As B
 // with the message of OpenDB or LoadStoreHeads for the caller to show, when the bank cannot be used;
 // not opened and no message while BankOpen is false. Failures throw: a window opens a bank through
 // OpenBankInBoxes (BankBoxes.h), which runs the two parts in their error boxes.
-BankOpenResult TestTk();
+BankOpenResult TestTk(OpenBank& bank);
 
 // Called by an appender with the open current data file and pos = its length + 1. Above
 // BinRollOverAt it starts the next data file of the kind ("sjk", case-insensitive; anything else
@@ -41,14 +41,14 @@ BankOpenResult TestTk();
 // header. Only once the file and the tkbz row are written do the kind's number, file (reopened on
 // the new file) and pos (the header length + 1) change. A failure throws and changes none of them.
 // Otherwise nothing.
-void MakeNewBin(qint64& pos, const QString& kind, QFile& file);
+void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file);
 // The number a roll-over of the kind would take now.
-int NextBinNo(StoreKind kind);
+int NextBinNo(OpenBank& bank, StoreKind kind);
 // Data file numbers are 16-bit in the index records.
 inline constexpr int MaxBinNo = 32767;
 
 // Fills My96B from seed (a document length plus a record's seed).
-void Get96B(double seed);
+void Get96B(OpenBank& bank, double seed);
 
 // Writes the check block over the first 16 key-block bytes of a new bank's dat.cdx; a failure throws
 // (the new bank is then not made).
@@ -59,19 +59,19 @@ void setWJTCRC(const QString& path);
 // "dat" or "sjk".
 QString StoreKindName(StoreKind kind);
 // Full names of the kind's index file and of its data file number no, in DBDir.
-QString CdxPath(StoreKind kind);
-QString BinPath(StoreKind kind, int no);
+QString CdxPath(OpenBank& bank, StoreKind kind);
+QString BinPath(OpenBank& bank, StoreKind kind, int no);
 // The kind's position shift and current data file number (DatBinNo / SjkBinNo).
-quint8 PosShift(StoreKind kind);
-int CurBinNo(StoreKind kind);
+quint8 PosShift(OpenBank& bank, StoreKind kind);
+int CurBinNo(OpenBank& bank, StoreKind kind);
 
 // 1-based position of the record of item id in the kind's index file.
-qint64 IdxRecPos(StoreKind kind, qint64 id);
+qint64 IdxRecPos(OpenBank& bank, StoreKind kind, qint64 id);
 // Reads the record of id into the kind's buffer (DatIdxRec / SjkIdxRec, position in DatCdxPos /
 // SjkCdxPos) and returns it. A record lying wholly or partly beyond the end reads as empty.
-DocIndexRecord ReadIdxRec(StoreKind kind, qint64 id);
+DocIndexRecord ReadIdxRec(OpenBank& bank, StoreKind kind, qint64 id);
 // Writes rec as the record of id and leaves it in the kind's buffer.
-void WriteIdxRec(StoreKind kind, qint64 id, const DocIndexRecord& rec);
+void WriteIdxRec(OpenBank& bank, StoreKind kind, qint64 id, const DocIndexRecord& rec);
 
 // The stored form of a Word file: its bytes and one zero byte, the first 96 XORed with the table
 // of length + seed when the file is longer than 96 bytes.
@@ -83,7 +83,7 @@ void UnscrambleDoc(QByteArray& stored, double len, quint8 seed);
 // them (inside a StoreBatch: at its commit); returns the real 1-based position they went to. With
 // rollOver the MakeNewBin test runs first. A failed write or sync throws, cutting the file back to
 // its old length: nothing may point at bytes not on disk.
-qint64 AppendToBin(StoreKind kind, const QByteArray& stored, bool rollOver);
+qint64 AppendToBin(OpenBank& bank, StoreKind kind, const QByteArray& stored, bool rollOver);
 
 // Groups stores so they reach the disk in order with one sync per file: inside the scope, appends
 // are written at once but synced only at commit(), and index records are kept back (ReadIdxRec
@@ -93,13 +93,14 @@ qint64 AppendToBin(StoreKind kind, const QByteArray& stored, bool rollOver);
 // without commit() drops its records (the appended bytes stay behind, unreferenced).
 class StoreBatch {
 public:
-    StoreBatch();
+    explicit StoreBatch(OpenBank& bank);
     ~StoreBatch();
     StoreBatch(const StoreBatch&) = delete;
     StoreBatch& operator=(const StoreBatch&) = delete;
     void commit();
 
 private:
+    OpenBank& m_bank;
     bool m_outer;
     bool m_done = false;
 };

@@ -70,12 +70,12 @@ StepRunner quietSteps(DocFetch& rec)
 
 bool FetchDocQuietly(DocFetch& rec, qint64 id, const QString& folder)
 {
-    return GetDoc(rec, id, folder, quietSteps(rec));
+    return GetDoc(CurrentBank(), rec, id, folder, quietSteps(rec));
 }
 
 bool FetchBytesQuietly(DocFetch& rec, qint64 id, const QString&)
 {
-    return GetDocBytes(rec, id, quietSteps(rec));
+    return GetDocBytes(CurrentBank(), rec, id, quietSteps(rec));
 }
 
 bool FetchCopyDocs(const DocFetcher& fetch, qint64 id, int xh, DocFetch& rec, QStringList& failures)

@@ -79,6 +79,9 @@ struct OpenBank {
 
     // Run when OpenDB opens another bank on this one (AddBankChangedCallback), by handle.
     std::vector<std::pair<int, std::function<void()>>> bankChanged;
+
+    // The content store's pending StoreBatch.
+    StoreBatchState storeBatch;
 };
 
 // The program's open bank.

@@ -6,12 +6,12 @@
 
 namespace quor {
 
-bool StoreReplacement(const QString& paper, qint64 oldId, const QStringList& fields)
+bool StoreReplacement(OpenBank& bank, const QString& paper, qint64 oldId, const QStringList& fields)
 {
     const auto field = [&](int f) { return fields.value(f); };
     // One statement: the row is found and changed together. A paper that holds the old question
     // twice gets only its first row replaced. The header row (库编号 0) is never a question row.
-    const int changed = CurrentBank().DBCn.execute(
+    const int changed = bank.DBCn.execute(
         QStringLiteral("update 组卷 set 库编号=?, 题型=?, 教材版本=?, 章=?, 节=?, 知识点=?, 考试类型=?, 难度=? "
                        "where 编号=(select 编号 from 组卷 where 试卷名=? and 库编号=? and 库编号>0 order by 编号 limit 1)"),
         {qint64(db::val(field(colId))), field(colType), field(colEdition), field(colChapter), field(colSection),

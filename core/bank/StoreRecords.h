@@ -1,6 +1,10 @@
 #pragma once
 // The byte layouts of the content store's headers and index records, and its two kinds.
 #include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
 #include <QtGlobal>
 #include <array>
 
@@ -40,5 +44,19 @@ struct DocIndexRecord {
 
 // The two kinds of store: questions (table timu) and original papers (table sjk).
 enum class StoreKind { Dat, Sjk };
+
+// Pending work of the open bank's outermost StoreBatch.
+struct StoreBatchState {
+    int depth = 0;
+    // Data files appended to, with their length before the batch's first append.
+    QHash<QString, qint64> dirtyBins;
+    // (kind, id) -> record, in the order first written.
+    QList<QPair<StoreKind, qint64>> order;
+    QHash<QPair<int, qint64>, DocIndexRecord> recs;
+
+    void clear();
+    // A batch that writes no records gives back what it appended: nothing points there.
+    void drop();
+};
 
 } // namespace quor

@@ -58,7 +58,7 @@ struct SJZXBank {
         // Documents the fetch accepts (no office needed); tests with the office store real ones over them.
         char salt = 0;
         for (qint64 id : {q[0], q[1], q[2], q[3], q[4], q[5], whole[0], whole[1]})
-            StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(600, ++salt));
+            StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(600, ++salt));
 
         header(kPaperName);
         row(kPaperName, q[0], 1, 1, QStringLiteral("选择题"), c1, s1, t1);

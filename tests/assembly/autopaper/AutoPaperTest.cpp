@@ -42,8 +42,8 @@ TEST(AutoPaper, HeadingsCarryTheNumeralsChosenInTheWindow)
     const auto add = [&](const QString& type, const QString& ti) {
         const qint64 id = bank.addRow(QStringLiteral("timu"));
         CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=?, 题目文本=? where 库编号=?"), {type, ti, id});
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::wordFileBytes(ti));
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), test::wordFileBytes(ti + QStringLiteral("答案")));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::wordFileBytes(ti));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), test::wordFileBytes(ti + QStringLiteral("答案")));
     };
     add(QStringLiteral("选择题"), QStringLiteral("甲题干"));
     add(QStringLiteral("选择题"), QStringLiteral("乙题干"));

@@ -47,8 +47,8 @@ protected:
     {
         const qint64 id = bank.addRow(QStringLiteral("timu"));
         CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), wordFile(ti));
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), wordFile(da));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), wordFile(ti));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), wordFile(da));
     }
 
     test::FixtureStoreBank bank;

@@ -245,7 +245,7 @@ TEST_F(MakeBank, EveryDemoDocumentFetchesAndOpensWithItsText)
     for (int i = 0; i < demo::kQuestionCount; ++i) {
         const qint64 id = i + 1;
         SCOPED_TRACE(id);
-        ASSERT_TRUE(GetDoc(rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
+        ASSERT_TRUE(GetDoc(CurrentBank(), rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
         ASSERT_FALSE(rec.tiFile.isEmpty());
         ASSERT_FALSE(rec.daFile.isEmpty());
         positions.insert(CurrentBank().DatIdxRec.tiPos);
@@ -276,7 +276,7 @@ TEST_F(MakeBank, DemoKeepsItsSuperscriptAndTable)
     ASSERT_GE(withTable, 0);
 
     DocFetch rec;
-    ASSERT_TRUE(GetDoc(rec, withSuper + 1, QStringLiteral("test")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), rec, withSuper + 1, QStringLiteral("test")));
     WordDoc doc = WordDoc::open(rec.tiFile);
     EXPECT_TRUE(doc.text().contains(QStringLiteral("(x+2)2−x(x−1)")));
     const QString rtf = dir->filePath(QStringLiteral("super.rtf"));
@@ -284,7 +284,7 @@ TEST_F(MakeBank, DemoKeepsItsSuperscriptAndTable)
     doc.close();
     EXPECT_TRUE(test::fileBytes(rtf).contains("\\super")) << "no superscript in the stored document";
 
-    ASSERT_TRUE(GetDoc(rec, withTable + 1, QStringLiteral("test")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), rec, withTable + 1, QStringLiteral("test")));
     doc = WordDoc::open(rec.tiFile);
     const QString text = doc.text();
     doc.close();
@@ -313,7 +313,7 @@ TEST_F(MakeBank, GeneratedBankHasRowsAndRoundRobinDocuments)
     std::set<double> positions;
     for (qint64 id = 1; id <= kGeneratedCount; ++id) {
         SCOPED_TRACE(id);
-        ASSERT_TRUE(GetDoc(rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
+        ASSERT_TRUE(GetDoc(CurrentBank(), rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
         positions.insert(CurrentBank().DatIdxRec.tiPos);
         ti.push_back(test::fileBytes(rec.tiFile));
         da.push_back(rec.daFile.isEmpty() ? QByteArray() : test::fileBytes(rec.daFile));
@@ -332,7 +332,7 @@ TEST_F(MakeBank, GeneratedBankHasRowsAndRoundRobinDocuments)
     }
     // The distinct documents are Word files of the office.
     for (int k = 0; k < kGeneratedDocs; ++k) {
-        ASSERT_TRUE(GetDoc(rec, k + 1, QStringLiteral("test")));
+        ASSERT_TRUE(GetDoc(CurrentBank(), rec, k + 1, QStringLiteral("test")));
         EXPECT_GT(textOf(rec.tiFile).size(), 10);
         EXPECT_GT(textOf(rec.daFile).size(), 1);
     }
@@ -352,7 +352,7 @@ TEST_F(MakeBank, OriginalPapersFetchWithTheirDocuments)
         std::set<QByteArray> distinct;
         for (qint64 id = 1; id <= papers; ++id) {
             SCOPED_TRACE(id);
-            ASSERT_TRUE(GetDocSJ(rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
+            ASSERT_TRUE(GetDocSJ(CurrentBank(), rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
             ASSERT_FALSE(rec.tiFile.isEmpty());
             distinct.insert(test::fileBytes(rec.tiFile));
             EXPECT_EQ(rec.daFile.isEmpty(), id % 10 == 0);

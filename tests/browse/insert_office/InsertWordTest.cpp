@@ -53,9 +53,9 @@ protected:
         wu = question(QVariant(), QString());
         test::storeDoc(wu, QStringLiteral("ti"), QStringLiteral("戊题干"));
         test::storeDoc(wu, QStringLiteral("da"), QStringLiteral("戊答案"));
-        DocIndexRecord damaged = ReadIdxRec(StoreKind::Dat, wu);
+        DocIndexRecord damaged = ReadIdxRec(CurrentBank(), StoreKind::Dat, wu);
         damaged.daPos += 1e6;
-        WriteIdxRec(StoreKind::Dat, wu, damaged);
+        WriteIdxRec(CurrentBank(), StoreKind::Dat, wu, damaged);
         CurrentBank().DBCn.close();
 
         UserDocUnsaved = false;

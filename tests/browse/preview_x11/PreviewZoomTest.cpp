@@ -58,7 +58,7 @@ TEST(PreviewZoom, AGrownWindowShowsTheWholeWidthOfTheText)
     DFTSet[cXianShiDaAn].value1 = 0;
     DFTSet[cZiDongSuoFang].value1 = 1;
     const qint64 id = bank.addRow(QStringLiteral("timu"));
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), officePage());
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), officePage());
 
     ui::ScriptedMessageBoxes boxes; // no box may show
     Formmain w{CurrentBank(), true};

@@ -60,9 +60,9 @@ protected:
     qint64 add(const Q& q)
     {
         const qint64 id = fresh.addRow(QStringLiteral("timu"), q.daText);
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), wordFile(q.ti));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), wordFile(q.ti));
         if (!q.da.isEmpty())
-            StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), wordFile(q.da));
+            StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), wordFile(q.da));
         return id;
     }
 
@@ -354,7 +354,7 @@ TEST_F(MakePaperTest, FailedQuestionsAreNamedInsteadOfDone)
     bad.binNo = 1;
     bad.tiPos = 5'000'000 + bank.DatPosShift;
     bad.tiLen = 200;
-    WriteIdxRec(StoreKind::Dat, lost, bad);
+    WriteIdxRec(CurrentBank(), StoreKind::Dat, lost, bad);
     const qint64 empty = fresh.addRow(QStringLiteral("timu"), QStringLiteral("y"));
 
     Paper p{header(QStringLiteral("卷"), QStringLiteral("12111")), question(QStringLiteral("一"), QStringLiteral("选择题"), {}, jia),
@@ -386,9 +386,9 @@ TEST_F(MakePaperTest, FailedQuestionsAreNamedInsteadOfDone)
 TEST_F(MakePaperTest, ADamagedAnswerIsListedAndItsQuestionStays)
 {
     addStandard();
-    DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, bing);
+    DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, bing);
     rec.daPos += 1e6; // the answer now lies beyond the end of its data file
-    WriteIdxRec(StoreKind::Dat, bing, rec);
+    WriteIdxRec(CurrentBank(), StoreKind::Dat, bing, rec);
 
     Paper p{header(QStringLiteral("卷"), QStringLiteral("12111")), question(QStringLiteral("一"), QStringLiteral("选择题"), {}, jia),
             question(QStringLiteral("一"), QStringLiteral("选择题"), {}, bing)};

@@ -55,8 +55,8 @@ TEST(TestTk, LoadsHeadersShiftsAndRecordPositions)
     EXPECT_EQ(bank.SjkBinNo, 1);
 
     // The record of item 1 follows the key block; item 5 lies four records further.
-    EXPECT_EQ(IdxRecPos(StoreKind::Dat, 1), 60 + 34);
-    EXPECT_EQ(IdxRecPos(StoreKind::Sjk, 5), 60 + 190);
+    EXPECT_EQ(IdxRecPos(CurrentBank(), StoreKind::Dat, 1), 60 + 34);
+    EXPECT_EQ(IdxRecPos(CurrentBank(), StoreKind::Sjk, 5), 60 + 190);
 }
 
 TEST(TestTk, DoesNothingWhileNoBankIsTaken)
@@ -84,7 +84,7 @@ TEST(TestTk, MissingFileGivesOneMessageAndFalse)
         EXPECT_EQ(boxes.shown()[0].text, kMissing);
         // The data half only returns the message the window showed.
         ScriptedMessageBoxes none;
-        const BankOpenResult r = TestTk();
+        const BankOpenResult r = TestTk(CurrentBank());
         EXPECT_FALSE(r.opened);
         EXPECT_EQ(r.message, kMissing);
     }
@@ -139,13 +139,13 @@ TEST(MakeNewBin, StartsTheNextFileOnlyAboveTheThreshold)
     QFile file(fresh.file("dat1.bin"));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     qint64 pos = 2'000'000'000;
-    MakeNewBin(pos, QStringLiteral("dat"), file);
+    MakeNewBin(CurrentBank(), pos, QStringLiteral("dat"), file);
     EXPECT_EQ(pos, 2'000'000'000);
     EXPECT_EQ(file.fileName(), fresh.file("dat1.bin"));
     EXPECT_EQ(bank.DatBinNo, 1);
 
     pos = 2'000'000'001;
-    MakeNewBin(pos, QStringLiteral("DAT"), file);
+    MakeNewBin(CurrentBank(), pos, QStringLiteral("DAT"), file);
     EXPECT_EQ(bank.DatBinNo, 2);
     EXPECT_EQ(pos, bank.DatBinHeadLen + 1);
     EXPECT_TRUE(file.isOpen());
@@ -160,7 +160,7 @@ TEST(MakeNewBin, StartsTheNextFileOnlyAboveTheThreshold)
     QFile sjk(fresh.file("sjk1.bin"));
     ASSERT_TRUE(sjk.open(QIODevice::ReadWrite));
     pos = 2'000'000'001;
-    MakeNewBin(pos, QStringLiteral("Sjk"), sjk);
+    MakeNewBin(CurrentBank(), pos, QStringLiteral("Sjk"), sjk);
     sjk.close();
     EXPECT_EQ(bank.SjkBinNo, 2);
     EXPECT_EQ(bank.DatBinNo, 2);

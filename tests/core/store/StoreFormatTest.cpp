@@ -20,7 +20,7 @@ QByteArray hex(const char* text)
 
 std::array<quint8, 96> table(double seed)
 {
-    Get96B(seed);
+    Get96B(CurrentBank(), seed);
     return CurrentBank().My96B;
 }
 
@@ -111,7 +111,7 @@ TEST(StoreFormat, OnlyDocumentsLongerThan96BytesAreScrambled)
         file.append(char(i * 7));
     const QByteArray stored = ScrambleDoc(file, 9);
     ASSERT_EQ(stored.size(), 98);
-    Get96B(97 + 9);
+    Get96B(CurrentBank(), 97 + 9);
     for (int i = 0; i < 96; ++i)
         ASSERT_EQ(quint8(stored[i]), quint8(file[i]) ^ CurrentBank().My96B[i]) << i;
     EXPECT_EQ(stored[96], file[96]);

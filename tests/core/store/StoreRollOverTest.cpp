@@ -34,7 +34,7 @@ int marker(OpenBank& bank, StoreKind kind)
 void expectFetched(StoreKind kind, qint64 id, const QByteArray& ti)
 {
     DocFetch f;
-    ASSERT_TRUE(kind == StoreKind::Sjk ? GetDocSJ(f, id, QStringLiteral("test")) : GetDoc(f, id, QStringLiteral("test")))
+    ASSERT_TRUE(kind == StoreKind::Sjk ? GetDocSJ(CurrentBank(), f, id, QStringLiteral("test")) : GetDoc(CurrentBank(), f, id, QStringLiteral("test")))
         << id << " " << f.msg.toStdString();
     EXPECT_EQ(fileBytes(f.tiFile), ti + QByteArray(1, '\0')) << id;
 }
@@ -49,7 +49,7 @@ void restart(test::FreshBank& fresh)
 // The next store of the kind starts a new data file.
 void fillCurrentFile(OpenBank& bank, StoreKind kind)
 {
-    bank.BinRollOverAt = QFileInfo(BinPath(kind, CurBinNo(kind))).size();
+    bank.BinRollOverAt = QFileInfo(BinPath(CurrentBank(), kind, CurBinNo(CurrentBank(), kind))).size();
 }
 
 } // namespace
@@ -75,12 +75,12 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
             test::FreshBank fresh;
             OpenBank& bank = fresh.bank;
             ASSERT_TRUE(fresh.open());
-            const QString second = BinPath(kind, 2);
+            const QString second = BinPath(CurrentBank(), kind, 2);
             const QString target = step.op == FileOp::Marker                ? QStringLiteral("tkbz")
                 : QByteArray(step.what) == QByteArray("syncing the folder") ? bank.DBDir
                                                                             : second;
             const qint64 a = fresh.addRow(tableOf(kind));
-            StoreDocBytes(kind, a, QStringLiteral("ti"), docBytes(3000, 1));
+            StoreDocBytes(CurrentBank(), kind, a, QStringLiteral("ti"), docBytes(3000, 1));
             fillCurrentFile(bank, kind);
 
             bool fired = false;
@@ -91,35 +91,35 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
                 return ENOSPC;
             };
             const qint64 b = fresh.addRow(tableOf(kind));
-            EXPECT_THROW(StoreDocBytes(kind, b, QStringLiteral("ti"), docBytes(2000, 2)), Error);
+            EXPECT_THROW(StoreDocBytes(CurrentBank(), kind, b, QStringLiteral("ti"), docBytes(2000, 2)), Error);
             FileFault = nullptr;
             ASSERT_TRUE(fired);
             // Nothing moved on: not the number in memory, not the marker, not the record.
-            EXPECT_EQ(CurBinNo(kind), 1);
+            EXPECT_EQ(CurBinNo(CurrentBank(), kind), 1);
             EXPECT_EQ(marker(bank, kind), 1);
-            EXPECT_EQ(ReadIdxRec(kind, b).tiPos, 0);
+            EXPECT_EQ(ReadIdxRec(CurrentBank(), kind, b).tiPos, 0);
             EXPECT_EQ(QFile::exists(second), step.leavesFile);
             const QByteArray halfMade = step.leavesFile ? fileBytes(second) : QByteArray();
 
             // Started again, the store goes past whatever the interrupted roll-over left.
             restart(fresh);
-            EXPECT_EQ(CurBinNo(kind), 1);
-            StoreDocBytes(kind, b, QStringLiteral("ti"), docBytes(2000, 2));
+            EXPECT_EQ(CurBinNo(CurrentBank(), kind), 1);
+            StoreDocBytes(CurrentBank(), kind, b, QStringLiteral("ti"), docBytes(2000, 2));
             const int next = step.leavesFile ? 3 : 2;
-            EXPECT_EQ(CurBinNo(kind), next);
+            EXPECT_EQ(CurBinNo(CurrentBank(), kind), next);
             EXPECT_EQ(marker(bank, kind), next);
-            EXPECT_EQ(ReadIdxRec(kind, b).binNo, next);
+            EXPECT_EQ(ReadIdxRec(CurrentBank(), kind, b).binNo, next);
             if (step.leavesFile) {
                 EXPECT_EQ(fileBytes(second), halfMade);
             }
 
             // And the roll-over after the next start keeps everything stored before.
             restart(fresh);
-            EXPECT_EQ(CurBinNo(kind), next);
+            EXPECT_EQ(CurBinNo(CurrentBank(), kind), next);
             fillCurrentFile(bank, kind);
             const qint64 c = fresh.addRow(tableOf(kind));
-            StoreDocBytes(kind, c, QStringLiteral("ti"), docBytes(1000, 3));
-            EXPECT_EQ(CurBinNo(kind), next + 1);
+            StoreDocBytes(CurrentBank(), kind, c, QStringLiteral("ti"), docBytes(1000, 3));
+            EXPECT_EQ(CurBinNo(CurrentBank(), kind), next + 1);
             expectFetched(kind, a, docBytes(3000, 1));
             expectFetched(kind, b, docBytes(2000, 2));
             expectFetched(kind, c, docBytes(1000, 3));
@@ -137,24 +137,24 @@ TEST(RollOver, NeverWritesOverADataFileTheMarkerDoesNotKnow)
         OpenBank& bank = fresh.bank;
         ASSERT_TRUE(fresh.open());
         const qint64 w = fresh.addRow(tableOf(kind));
-        StoreDocBytes(kind, w, QStringLiteral("ti"), docBytes(3000, 4));
+        StoreDocBytes(CurrentBank(), kind, w, QStringLiteral("ti"), docBytes(3000, 4));
         fillCurrentFile(bank, kind);
         const qint64 x = fresh.addRow(tableOf(kind));
-        StoreDocBytes(kind, x, QStringLiteral("ti"), docBytes(4000, 5));
-        ASSERT_EQ(ReadIdxRec(kind, x).binNo, 2);
+        StoreDocBytes(CurrentBank(), kind, x, QStringLiteral("ti"), docBytes(4000, 5));
+        ASSERT_EQ(ReadIdxRec(CurrentBank(), kind, x).binNo, 2);
         bank.DBCn.execute(QStringLiteral("update tkbz set id='1' where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3});
         bank.BinRollOverAt = DefaultBinRollOverAt;
         restart(fresh);
-        ASSERT_EQ(CurBinNo(kind), 1);
-        EXPECT_EQ(NextBinNo(kind), 3);
-        const QByteArray file2 = fileBytes(BinPath(kind, 2));
+        ASSERT_EQ(CurBinNo(CurrentBank(), kind), 1);
+        EXPECT_EQ(NextBinNo(CurrentBank(), kind), 3);
+        const QByteArray file2 = fileBytes(BinPath(CurrentBank(), kind, 2));
 
         fillCurrentFile(bank, kind);
         const qint64 y = fresh.addRow(tableOf(kind));
-        StoreDocBytes(kind, y, QStringLiteral("ti"), docBytes(900, 6));
-        EXPECT_EQ(CurBinNo(kind), 3);
+        StoreDocBytes(CurrentBank(), kind, y, QStringLiteral("ti"), docBytes(900, 6));
+        EXPECT_EQ(CurBinNo(CurrentBank(), kind), 3);
         EXPECT_EQ(marker(bank, kind), 3);
-        EXPECT_EQ(fileBytes(BinPath(kind, 2)), file2);
+        EXPECT_EQ(fileBytes(BinPath(CurrentBank(), kind, 2)), file2);
         expectFetched(kind, w, docBytes(3000, 4));
         expectFetched(kind, x, docBytes(4000, 5));
         expectFetched(kind, y, docBytes(900, 6));

@@ -324,10 +324,10 @@ TEST_F(FolderImport, StoringTickedPapersWritesRowsRecordsAndTheFilesOwnBytes)
 
         // The files come back byte for byte, each followed by its zero byte.
         DocFetch f;
-        ASSERT_TRUE(GetDocSJ(f, id, QStringLiteral("test"))) << f.msg.toStdString();
+        ASSERT_TRUE(GetDocSJ(CurrentBank(), f, id, QStringLiteral("test"))) << f.msg.toStdString();
         EXPECT_EQ(test::fileBytes(f.tiFile), test::fileBytes(cell(r, colPaperFile)) + QByteArray(1, '\0'));
         EXPECT_EQ(test::fileBytes(f.daFile), test::fileBytes(cell(r, colAnswerFile)) + QByteArray(1, '\0'));
-        const DocIndexRecord rec = ReadIdxRec(StoreKind::Sjk, id);
+        const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Sjk, id);
         EXPECT_EQ(rec.stamp, today);
         EXPECT_EQ(rec.binNo, CurrentBank().SjkBinNo);
         EXPECT_GE(rec.seed, 1);
@@ -357,13 +357,13 @@ TEST_F(FolderImport, StoringAllCountsOnlyStoredPapersAndListsTheRest)
     EXPECT_TRUE(cell(1, 0).isEmpty());
     const qint64 id3 = cell(3, 0).toLongLong();
     ASSERT_GT(id3, 0);
-    const DocIndexRecord rec = ReadIdxRec(StoreKind::Sjk, id3);
+    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Sjk, id3);
     EXPECT_EQ(rec.daPos, 0);
     EXPECT_EQ(rec.daLen, 0);
     EXPECT_TRUE(cell(3, 8).isEmpty());
     EXPECT_TRUE(sjkRow(id3)[8].isNull());
     DocFetch f;
-    ASSERT_TRUE(GetDocSJ(f, id3, QStringLiteral("test")));
+    ASSERT_TRUE(GetDocSJ(CurrentBank(), f, id3, QStringLiteral("test")));
     EXPECT_TRUE(f.daFile.isEmpty());
 }
 
@@ -372,7 +372,7 @@ TEST_F(FolderImport, AFailingStoreLeavesNothingBehind)
     makeFolder();
     window->listF(folder.path());
     const qint64 before = sjkCount();
-    const QByteArray cdx = test::fileBytes(CdxPath(StoreKind::Sjk));
+    const QByteArray cdx = test::fileBytes(CdxPath(CurrentBank(), StoreKind::Sjk));
     FileFault = [](FileOp op, const QString& path) {
         return op == FileOp::Write && path.contains(QStringLiteral("sjk")) && path.endsWith(QStringLiteral(".bin")) ? ENOSPC : 0;
     };
@@ -386,7 +386,7 @@ TEST_F(FolderImport, AFailingStoreLeavesNothingBehind)
     EXPECT_TRUE(end.startsWith(QStringLiteral("完成录入试卷！ 共录入试卷  0  份。\n\n下列试卷未能录入：\n"))) << end.toStdString();
     EXPECT_TRUE(end.contains(QStringLiteral("第3行 C卷：") + kDiskFull));
     EXPECT_EQ(sjkCount(), before);
-    EXPECT_EQ(test::fileBytes(CdxPath(StoreKind::Sjk)), cdx);
+    EXPECT_EQ(test::fileBytes(CdxPath(CurrentBank(), StoreKind::Sjk)), cdx);
     for (int r = 1; r <= 3; ++r) {
         EXPECT_TRUE(cell(r, 0).isEmpty());
         EXPECT_TRUE(cell(r, 7).isEmpty());

@@ -108,7 +108,7 @@ TEST_F(Cut, AnImportDocumentEditedSinceTheRowsAnalysisIsRefused)
 TEST_F(Cut, AStoredRowComesFromTheStoreWithItsAnswerTextHalfWidth)
 {
     const qint64 id = bank.addRow(QStringLiteral("timu"), QStringLiteral("Ｂ"));
-    StoreItemDocs(StoreKind::Dat, id, test::wordFileBytes(QStringLiteral("存入的题目")), std::nullopt, 0);
+    StoreItemDocs(CurrentBank(), StoreKind::Dat, id, test::wordFileBytes(QStringLiteral("存入的题目")), std::nullopt, 0);
     const int row = addRow({1, 1, 2, 2, 2, 3});
     grid.setTextMatrix(row, 0, QStringLiteral("★") + QString::number(id));
     // No import document at all: a stored row never reads it.

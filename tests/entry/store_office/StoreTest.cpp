@@ -162,7 +162,7 @@ TEST_F(Store, AFailedStoreLeavesNothingBehindAndIsListed)
     makeSource(QStringLiteral("1．第一题\r答案：A"));
     const int row = addRow({1, 1, 2, 2, 2, 3});
     const qint64 rows = questionCount();
-    const qint64 cdx = QFileInfo(CdxPath(StoreKind::Dat)).size();
+    const qint64 cdx = QFileInfo(CdxPath(CurrentBank(), StoreKind::Dat)).size();
     FileFault = [](FileOp op, const QString& path) { return op == FileOp::Sync && path.endsWith(QStringLiteral(".bin")) ? ENOSPC : 0; };
 
     ScriptedMessageBoxes boxes{Answer::No};
@@ -170,7 +170,7 @@ TEST_F(Store, AFailedStoreLeavesNothingBehindAndIsListed)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(entry::kLuRuTiMuProc));
     EXPECT_EQ(questionCount(), rows);
-    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), cdx);
+    EXPECT_EQ(QFileInfo(CdxPath(CurrentBank(), StoreKind::Dat)).size(), cdx);
     EXPECT_EQ(grid.textMatrix(row, 0), QString());
     EXPECT_EQ(grid.textMatrix(row, colEntered), QString());
     ASSERT_EQ(result.failed.size(), 1);

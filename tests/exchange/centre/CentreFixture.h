@@ -32,9 +32,9 @@ struct CentreBank {
                           QStringLiteral("第一节"), QString::fromUtf8(texts[i]), i == 1 ? QStringLiteral("乙答") : QString(),
                           QStringLiteral("点%1").arg(i)});
             q[i] = CurrentBank().DBCn.lastInsertId();
-            StoreDocBytes(StoreKind::Dat, q[i], QStringLiteral("ti"), docBytes(400 + i, char(i + 1)));
+            StoreDocBytes(CurrentBank(), StoreKind::Dat, q[i], QStringLiteral("ti"), docBytes(400 + i, char(i + 1)));
         }
-        StoreDocBytes(StoreKind::Dat, q[0], QStringLiteral("da"), docBytes(300, 9));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, q[0], QStringLiteral("da"), docBytes(300, 9));
         CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('戊题')"));
         gone = CurrentBank().DBCn.lastInsertId();
         CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});

@@ -238,7 +238,7 @@ TEST_F(Centre, ExportWritesTheGridAsItStandsWithoutTheGoneQuestion)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("1乙题"), QStringLiteral("2甲题"), QStringLiteral("3丙题"),
                                   QStringLiteral("4丁题")}));
     DocFetch f;
-    ASSERT_TRUE(GetDoc(f, b.q[1], QStringLiteral("test")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), f, b.q[1], QStringLiteral("test")));
     EXPECT_EQ(doc.blob(doc.idOfXh(1), qvty::Blob::Question), ReadWholeFile(f.tiFile));
 }
 

@@ -129,7 +129,7 @@ inline QPair<QByteArray, QByteArray> asFetched(QByteArray ti, QByteArray da)
 inline QPair<QByteArray, QByteArray> fetched(StoreKind kind, qint64 id)
 {
     DocFetch f;
-    const bool ok = kind == StoreKind::Dat ? GetDoc(f, id, QStringLiteral("test")) : GetDocSJ(f, id, QStringLiteral("test"));
+    const bool ok = kind == StoreKind::Dat ? GetDoc(CurrentBank(), f, id, QStringLiteral("test")) : GetDocSJ(CurrentBank(), f, id, QStringLiteral("test"));
     if (!ok)
         return {QByteArray("none"), QByteArray("none")};
     return {f.tiFile.isEmpty() ? QByteArray() : fileBytes(f.tiFile),

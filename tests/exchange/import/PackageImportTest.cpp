@@ -113,7 +113,7 @@ TEST_F(ImportTest, RowsBlocksAndRecordsOfQuestionsAndPapers)
     EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 题型序 is zh_key('选择题')")).toInt(), 2);
     EXPECT_EQ(test::fetched(StoreKind::Dat, rows[0][0].toLongLong()), test::asFetched(a.ti, a.da));
     EXPECT_EQ(test::fetched(StoreKind::Dat, rows[1][0].toLongLong()), test::asFetched(b.ti, QByteArray()));
-    const DocIndexRecord rb = ReadIdxRec(StoreKind::Dat, rows[1][0].toLongLong());
+    const DocIndexRecord rb = ReadIdxRec(CurrentBank(), StoreKind::Dat, rows[1][0].toLongLong());
     EXPECT_EQ(rb.daLen, 0.0);
     EXPECT_EQ(rb.daPos, 0.0);
     EXPECT_EQ(rb.stamp, 0);
@@ -380,16 +380,16 @@ TEST_F(ImportTest, RollOverPutsBothBlocksOfAnItemIntoTheNewContainer)
     p.add(QStringLiteral("timu"), {.source = QStringLiteral("甲"), .ti = docBytes(100, 3)});
     p.add(QStringLiteral("timu"), {.source = QStringLiteral("甲"), .ti = ti, .da = da});
     // The first item's blocks cross the threshold: the second item starts dat2.bin.
-    CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size() + 50;
+    CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size() + 50;
     ASSERT_EQ(run(p).status, ImportStatus::Done);
     EXPECT_EQ(CurrentBank().DatBinNo, 2);
     EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=3")).toString().trimmed(), QStringLiteral("2"));
     const auto ids = CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 升级包序号"));
     ASSERT_EQ(ids.size(), 2);
-    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, ids[0].toLongLong()).binNo, 1);
-    const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, ids[1].toLongLong());
+    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, ids[0].toLongLong()).binNo, 1);
+    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, ids[1].toLongLong());
     EXPECT_EQ(rec.binNo, 2);
-    EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 2)).size(), (rec.daPos - CurrentBank().DatPosShift) + da.size());
+    EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 2)).size(), (rec.daPos - CurrentBank().DatPosShift) + da.size());
     EXPECT_EQ(test::fetched(StoreKind::Dat, ids[1].toLongLong()), test::asFetched(ti, da));
 }
 
@@ -397,7 +397,7 @@ TEST_F(ImportTest, RollOverPutsBothBlocksOfAnItemIntoTheNewContainer)
 TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
 {
     const qint64 own = addBankRow(QStringLiteral("timu"), QStringLiteral("我的题"));
-    StoreDocBytes(StoreKind::Dat, own, QStringLiteral("ti"), docBytes(500, 9));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, own, QStringLiteral("ti"), docBytes(500, 9));
     TestPackage p(pkgPath());
     {
         db::Transaction tx(p.db());
@@ -412,7 +412,7 @@ TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
         small.add(QStringLiteral("timu"), {.source = QStringLiteral("旧"), .ti = docBytes(130, 6)});
         ASSERT_EQ(run(small).status, ImportStatus::Done);
     }
-    const qint64 roll = QFileInfo(BinPath(StoreKind::Dat, 1)).size() + 20000;
+    const qint64 roll = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size() + 20000;
 
     struct Case {
         const char* name;
@@ -448,7 +448,7 @@ TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
         EXPECT_TRUE(o.bankUnchanged);
         EXPECT_FALSE(o.message.isEmpty());
         EXPECT_EQ(test::BankSnapshot::take(), before);
-        EXPECT_FALSE(QFileInfo::exists(BinPath(StoreKind::Dat, 2)));
+        EXPECT_FALSE(QFileInfo::exists(BinPath(CurrentBank(), StoreKind::Dat, 2)));
         EXPECT_EQ(test::fetched(StoreKind::Dat, own).first, ownDocs);
     }
     // The bank still takes the package afterwards.
@@ -489,11 +489,11 @@ TEST_F(ImportTest, MissingFirstContainerStopsBeforeAnything)
 {
     TestPackage p(pkgPath());
     p.add(QStringLiteral("timu"), {.source = QStringLiteral("甲"), .ti = docBytes(150, 1)});
-    QFile::remove(BinPath(StoreKind::Dat, 1));
+    QFile::remove(BinPath(CurrentBank(), StoreKind::Dat, 1));
     const test::BankSnapshot before = test::BankSnapshot::take();
     const ImportOutcome o = run(p);
     EXPECT_EQ(o.status, ImportStatus::MissingContainer);
-    EXPECT_EQ(o.message, QStringLiteral("dat1.bin文件丢失！") + BinPath(StoreKind::Dat, 1));
+    EXPECT_EQ(o.message, QStringLiteral("dat1.bin文件丢失！") + BinPath(CurrentBank(), StoreKind::Dat, 1));
     EXPECT_EQ(test::BankSnapshot::take(), before);
 }
 

@@ -37,13 +37,13 @@ protected:
         for (int i = 0; i < 3; ++i) {
             CurrentBank().DBCn.execute(QStringLiteral("insert into timu (试题来源, 题目文本) values ('源卷', ?)"), {i});
             const qint64 id = CurrentBank().DBCn.lastInsertId();
-            StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), docBytes(300 + i, char(i)));
+            StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(300 + i, char(i)));
             if (i != 1)
-                StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), docBytes(150 + i, char(10 + i)));
+                StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), docBytes(150 + i, char(10 + i)));
             docs.append(test::fetched(StoreKind::Dat, id));
         }
         CurrentBank().DBCn.execute(QStringLiteral("insert into sjk (试题来源) values ('源卷')"));
-        StoreDocBytes(StoreKind::Sjk, CurrentBank().DBCn.lastInsertId(), QStringLiteral("ti"), docBytes(700, 5));
+        StoreDocBytes(CurrentBank(), StoreKind::Sjk, CurrentBank().DBCn.lastInsertId(), QStringLiteral("ti"), docBytes(700, 5));
         paperDoc = test::fetched(StoreKind::Sjk, CurrentBank().DBCn.lastInsertId());
 
         CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));

@@ -79,7 +79,7 @@ TEST_F(PackageExport, RowsAndBlocksAreTheBanksOwn)
                  {QStringLiteral("sjk"), StoreKind::Sjk, paper}};
     for (const auto& it : items) {
         SCOPED_TRACE(it.id);
-        const DocIndexRecord rec = ReadIdxRec(it.kind, it.id);
+        const DocIndexRecord rec = ReadIdxRec(CurrentBank(), it.kind, it.id);
         const QVariantList bankRow =
             CurrentBank().DBCn.rows(QStringLiteral("SELECT * FROM %1 WHERE 库编号=?").arg(it.table), {it.id}).value(0);
         // Rows go in list order, so the package numbers follow the bank's here.
@@ -128,10 +128,10 @@ TEST_F(PackageExport, ItemWithoutItsWholeBlocksIsLeftOutAndListed)
     const qint64 noRecord = bank.addRow(QStringLiteral("timu"));
     Q_UNUSED(noRecord);
     // One record names a container that is not there; the last item's answer is cut short.
-    DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, missingBin);
+    DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, missingBin);
     rec.binNo = 7;
-    WriteIdxRec(StoreKind::Dat, missingBin, rec);
-    QFile bin(BinPath(StoreKind::Dat, 1));
+    WriteIdxRec(CurrentBank(), StoreKind::Dat, missingBin, rec);
+    QFile bin(BinPath(CurrentBank(), StoreKind::Dat, 1));
     ASSERT_TRUE(bin.resize(bin.size() - 1));
 
     CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));

@@ -23,7 +23,7 @@ inline QString packageTemplate()
 // The stored block of a document as its container holds it.
 inline QByteArray containerBlock(StoreKind kind, const DocIndexRecord& rec, double pos, double len)
 {
-    return fileBytes(BinPath(kind, rec.binNo)).mid(qint64(pos) - PosShift(kind) - 1, qint64(len) + 1);
+    return fileBytes(BinPath(CurrentBank(), kind, rec.binNo)).mid(qint64(pos) - PosShift(CurrentBank(), kind) - 1, qint64(len) + 1);
 }
 
 // Adds an item with its documents; source goes to 试题来源.
@@ -37,7 +37,7 @@ inline qint64 addItem(FixtureStoreBank& bank, const QString& table, int tiBytes,
     std::optional<QByteArray> answer;
     if (daBytes)
         answer = docBytes(*daBytes, char(id + 40));
-    StoreItemDocs(kind, id, docBytes(tiBytes, char(id)), answer, 0);
+    StoreItemDocs(CurrentBank(), kind, id, docBytes(tiBytes, char(id)), answer, 0);
     return id;
 }
 

@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(bank.open());
         for (int i = 1; i <= 2; ++i) {
             const qint64 id = bank.addRow(QStringLiteral("timu"));
-            StoreItemDocs(StoreKind::Dat, id, docBytes(500 + i, char(i)), docBytes(50, char(i)), 0);
+            StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(500 + i, char(i)), docBytes(50, char(i)), 0);
         }
         CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
         packageImporter() = [this](Package& pkg, const UDBinfo& info, bool rename, QStringList&) {

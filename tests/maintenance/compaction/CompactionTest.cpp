@@ -44,7 +44,7 @@ Contents contents()
         for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 库编号 from ") + table + QStringLiteral(" order by 库编号"))) {
             const qint64 id = v.toLongLong();
             DocFetch f;
-            const bool ok = kind == StoreKind::Dat ? GetDoc(f, id, QStringLiteral("test")) : GetDocSJ(f, id, QStringLiteral("test"));
+            const bool ok = kind == StoreKind::Dat ? GetDoc(CurrentBank(), f, id, QStringLiteral("test")) : GetDocSJ(CurrentBank(), f, id, QStringLiteral("test"));
             const QString key = table + QString::number(id);
             out.insert(key + QStringLiteral(".ti"), ok ? fileBytes(f.tiFile) : QByteArray("none"));
             out.insert(key + QStringLiteral(".da"), ok && !f.daFile.isEmpty() ? fileBytes(f.daFile) : QByteArray());
@@ -101,26 +101,26 @@ struct Sample {
         EXPECT_TRUE(bank.open());
         const qint64 a = bank.addRow(QStringLiteral("timu"));
         for (char salt : {1, 2, 3})
-            StoreItemDocs(StoreKind::Dat, a, docBytes(50000, salt), docBytes(97, salt), 1);
+            StoreItemDocs(CurrentBank(), StoreKind::Dat, a, docBytes(50000, salt), docBytes(97, salt), 1);
         const qint64 gone = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(StoreKind::Dat, gone, docBytes(5000, 9), docBytes(96, 9), 1);
+        StoreItemDocs(CurrentBank(), StoreKind::Dat, gone, docBytes(5000, 9), docBytes(96, 9), 1);
         const qint64 noAnswer = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(StoreKind::Dat, noAnswer, docBytes(96, 4), std::nullopt, 1);
+        StoreItemDocs(CurrentBank(), StoreKind::Dat, noAnswer, docBytes(96, 4), std::nullopt, 1);
         // Data file 2 gets a live question and a deleted one; file 3 only a deleted one.
-        CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+        CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
         const qint64 second = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(StoreKind::Dat, second, docBytes(3000, 5), docBytes(97, 5), 1);
+        StoreItemDocs(CurrentBank(), StoreKind::Dat, second, docBytes(3000, 5), docBytes(97, 5), 1);
         const qint64 gone2 = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(StoreKind::Dat, gone2, docBytes(2000, 6), docBytes(1, 6), 1);
-        CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 2)).size();
+        StoreItemDocs(CurrentBank(), StoreKind::Dat, gone2, docBytes(2000, 6), docBytes(1, 6), 1);
+        CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 2)).size();
         const qint64 gone3 = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(StoreKind::Dat, gone3, docBytes(4000, 7), std::nullopt, 1);
+        StoreItemDocs(CurrentBank(), StoreKind::Dat, gone3, docBytes(4000, 7), std::nullopt, 1);
         CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
         const qint64 paper = bank.addRow(QStringLiteral("sjk"));
-        StoreItemDocs(StoreKind::Sjk, paper, docBytes(8000, 8), docBytes(97, 8), 1);
-        StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(8100, 9));
+        StoreItemDocs(CurrentBank(), StoreKind::Sjk, paper, docBytes(8000, 8), docBytes(97, 8), 1);
+        StoreDocBytes(CurrentBank(), StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(8100, 9));
         const qint64 paperGone = bank.addRow(QStringLiteral("sjk"));
-        StoreItemDocs(StoreKind::Sjk, paperGone, docBytes(700, 1), std::nullopt, 1);
+        StoreItemDocs(CurrentBank(), StoreKind::Sjk, paperGone, docBytes(700, 1), std::nullopt, 1);
         CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 in (?,?,?)"), {gone, gone2, gone3});
         CurrentBank().DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {paperGone});
         lastTimu = gone3;
@@ -140,9 +140,9 @@ TEST(Compaction, KeepsEveryCurrentDocumentAndDropsTheRest)
     ui::ScriptedMessageBoxes noBoxes;
     Sample s;
     const Contents before = contents();
-    const qint64 bin1 = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    const qint64 bin1 = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
     const qint64 dbBytes = QFileInfo(CurrentBank().DBPath).size();
-    ASSERT_EQ(CurBinNo(StoreKind::Dat), 3);
+    ASSERT_EQ(CurBinNo(CurrentBank(), StoreKind::Dat), 3);
 
     const CompactionResult r = compact();
     EXPECT_LT(r.bytesAfter, r.bytesBefore);
@@ -150,17 +150,17 @@ TEST(Compaction, KeepsEveryCurrentDocumentAndDropsTheRest)
     EXPECT_EQ(contents(), before);
 
     // Each data file holds its header and its live documents once.
-    const qint64 head = IdxRecPos(StoreKind::Dat, 1) - 1; // test files share one key length
-    EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 1)).size(), head + 50001 + 98 + 97);
-    EXPECT_LT(QFileInfo(BinPath(StoreKind::Dat, 1)).size(), bin1);
-    EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 2)).size(), head + 3001 + 98);
-    EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 3)).size(), head); // only deleted documents: header only
-    EXPECT_EQ(QFileInfo(BinPath(StoreKind::Sjk, 1)).size(), head + 8101 + 98);
+    const qint64 head = IdxRecPos(CurrentBank(), StoreKind::Dat, 1) - 1; // test files share one key length
+    EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size(), head + 50001 + 98 + 97);
+    EXPECT_LT(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size(), bin1);
+    EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 2)).size(), head + 3001 + 98);
+    EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 3)).size(), head); // only deleted documents: header only
+    EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Sjk, 1)).size(), head + 8101 + 98);
     // Records of deleted rows are empty; the kept ones point inside their files.
     for (qint64 id : {qint64(2), qint64(5), qint64(6)})
-        EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id), DocIndexRecord()) << id;
-    EXPECT_EQ(ReadIdxRec(StoreKind::Sjk, s.lastSjk), DocIndexRecord());
-    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, 3).daLen, 0);
+        EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, id), DocIndexRecord()) << id;
+    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Sjk, s.lastSjk), DocIndexRecord());
+    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, 3).daLen, 0);
 
     // The old database is the backup, nothing else is left, and numbering goes on above every old id.
     EXPECT_EQ(QFileInfo(CurrentBank().DBPath + QStringLiteral(".bak")).size(), dbBytes);
@@ -193,9 +193,9 @@ TEST(Compaction, DamagedRecordChangesNothing)
     ui::ScriptedMessageBoxes noBoxes;
     Sample s;
     // Question 1's document said to lie past the end of its file.
-    DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, 1);
+    DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, 1);
     rec.tiPos += 1e6;
-    WriteIdxRec(StoreKind::Dat, 1, rec);
+    WriteIdxRec(CurrentBank(), StoreKind::Dat, 1, rec);
     const QMap<QString, qint64> files = fileSet(s.bank.dir(), s.dbName());
     const CompactionCheck check = CheckCompaction(CurrentBank());
     EXPECT_EQ(check.damaged, QList<qint64>{1});
@@ -350,11 +350,11 @@ TEST(Compaction, KilledAtRandomMomentsOnAThousandsOfQuestionsBank)
     ASSERT_TRUE(bank.open());
     const QString dbName = QFileInfo(bank.path()).fileName();
     {
-        StoreBatch batch;
+        StoreBatch batch(CurrentBank());
         db::Transaction t(CurrentBank().DBCn);
         for (int i = 0; i < 3000; ++i) {
             const qint64 id = bank.addRow(QStringLiteral("timu"));
-            StoreItemDocs(StoreKind::Dat, id, docBytes(1500 + i % 700, char(i)), docBytes(200, char(i + 1)), 1);
+            StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(1500 + i % 700, char(i)), docBytes(200, char(i + 1)), 1);
         }
         batch.commit();
         t.commit();

@@ -33,7 +33,7 @@ bool openBank(const QString& path)
 {
     CurrentBank().DBPath = path;
     CurrentBank().BankOpen = true;
-    return TestTk().opened;
+    return TestTk(CurrentBank()).opened;
 }
 
 QStringList folderEntries(const QString& dir)
@@ -138,9 +138,9 @@ TEST(NewBank, BuildsABankThatOpens)
     EXPECT_TRUE(CurrentBank().DBCn.column(QStringLiteral("select 题型 from 题型")).contains(QStringLiteral("选择题")));
     // A document stores and reads back.
     CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('q')"));
-    StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("ti"), test::docBytes(500));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, 1, QStringLiteral("ti"), test::docBytes(500));
     DocFetch f;
-    ASSERT_TRUE(GetDoc(f, 1, QStringLiteral("test")));
+    ASSERT_TRUE(GetDoc(CurrentBank(), f, 1, QStringLiteral("test")));
     EXPECT_EQ(test::fileBytes(f.tiFile), test::docBytes(500) + QByteArray(1, '\0'));
 }
 
@@ -151,9 +151,9 @@ TEST(NewBank, ReplacesABankWithMoreDataFiles)
     test::FixtureStoreBank old;
     ASSERT_TRUE(old.open());
     const qint64 id = old.addRow(QStringLiteral("timu"));
-    StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(3000));
-    CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
-    StoreDocBytes(StoreKind::Dat, old.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(3000));
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(3000));
+    CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, old.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(3000));
     CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
     ASSERT_TRUE(QFileInfo::exists(old.file(QStringLiteral("dat2.bin"))));
 
@@ -170,7 +170,7 @@ TEST(NewBank, ReplacesABankWithMoreDataFiles)
     ASSERT_TRUE(openBank(old.path()));
     EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
     EXPECT_EQ(CurrentBank().DatBinNo, 1);
-    EXPECT_EQ(ReadIdxRec(StoreKind::Dat, id), DocIndexRecord());
+    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, id), DocIndexRecord());
 }
 
 TEST(NewBank, AnotherTargetLeavesTheOpenBankOpen)
@@ -276,9 +276,9 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         test::FixtureStoreBank b;
         ASSERT_TRUE(b.open());
         const qint64 id = b.addRow(QStringLiteral("timu"));
-        StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(4000));
-        CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
-        StoreDocBytes(StoreKind::Dat, b.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(100));
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(4000));
+        CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
+        StoreDocBytes(CurrentBank(), StoreKind::Dat, b.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(100));
         CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
         CloseDB(CurrentBank());
         const pid_t child = test::ForkCommand(
@@ -295,7 +295,7 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         if (rows == 2) { // the old bank, whole
             EXPECT_TRUE(hasTwo) << where;
             DocFetch f;
-            EXPECT_TRUE(GetDoc(f, id, QStringLiteral("test"))) << where;
+            EXPECT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("test"))) << where;
             EXPECT_EQ(test::fileBytes(f.tiFile), test::docBytes(4000) + QByteArray(1, '\0')) << where;
         } else { // the new one, whole
             EXPECT_EQ(rows, 0) << where;

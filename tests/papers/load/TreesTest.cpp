@@ -215,9 +215,9 @@ TEST_F(Trees, ReplacementNeverTakesTheHeaderRow)
         fields << QString();
     fields[colId] = QStringLiteral("8");
     fields[colType] = QStringLiteral("解答题");
-    EXPECT_FALSE(StoreReplacement(QStringLiteral("甲"), 0, fields));
+    EXPECT_FALSE(StoreReplacement(CurrentBank(), QStringLiteral("甲"), 0, fields));
     EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {h}).toInt(), 0);
-    EXPECT_TRUE(StoreReplacement(QStringLiteral("甲"), 57, fields));
+    EXPECT_TRUE(StoreReplacement(CurrentBank(), QStringLiteral("甲"), 57, fields));
     EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {gone}).toInt(), 8);
     EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 题型 from 组卷 where 编号=?"), {gone}).toString(),
               QStringLiteral("解答题"));

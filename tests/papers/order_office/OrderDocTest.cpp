@@ -183,7 +183,7 @@ TEST_F(OrderDocTest, APassRewritesTheMarkerParagraphsBehindATable)
 {
     const qint64 table = bank.addRow(QStringLiteral("timu"));
     CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {kTK, table});
-    StoreDocBytes(StoreKind::Dat, table, QStringLiteral("ti"), tableQuestion());
+    StoreDocBytes(CurrentBank(), StoreKind::Dat, table, QStringLiteral("ti"), tableQuestion());
     loadPaper({{table, 1, 1}, {jia, 2, 1}, {bing, 2, 2}});
     EXPECT_EQ(build(), QStringList());
     const QString built = doc.text();
