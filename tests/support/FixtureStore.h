@@ -5,6 +5,7 @@
 // Header-only: the test support library does not link the core.
 #include "FileBytes.h"
 #include "FixtureBank.h"
+#include "FreshProgram.h"
 
 #include "core/bank/OpenBank.h"
 #include "core/windows/BankBoxes.h"
@@ -42,11 +43,16 @@ QByteArray storeFileHead(const QByteArray& tag, const StoreFilesShape& shape, qu
 // to check at any n), then a pattern.
 QByteArray docBytes(int n, char salt = 1);
 
+// Asks for the bank file alone, without the store files.
+struct DatabaseOnly {};
+
 // A bank from the template with its store files; open() sets DBPath and BankOpen and opens
-// it through OpenBankInBoxes.
+// it through OpenBankInBoxes. The open bank is closed (closeBank) when the fixture goes, as its
+// folder goes with it; a second one made during a test leaves the open bank alone until then.
 class FixtureStoreBank : public FixtureBank {
 public:
     explicit FixtureStoreBank(const StoreFilesShape& shape = {});
+    explicit FixtureStoreBank(DatabaseOnly) {}
     ~FixtureStoreBank();
     // True when TestTk accepted the bank.
     bool open();
@@ -102,14 +108,11 @@ inline QByteArray docBytes(int n, char salt)
 inline FixtureStoreBank::FixtureStoreBank(const StoreFilesShape& s) : shape(s)
 {
     writeStoreFiles(dir(), shape);
-    CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
 }
 
 inline FixtureStoreBank::~FixtureStoreBank()
 {
-    CloseDB();
-    CurrentBank().BankOpen = false;
-    CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
+    closeBank();
 }
 
 inline bool FixtureStoreBank::open()

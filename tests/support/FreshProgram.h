@@ -1,5 +1,6 @@
 #pragma once
 // Window tests start from a program folder with default settings and no bank open.
+// FreshBank (FreshBank.h) is the fixture that opens one.
 // Header-only: the test support library does not link the core.
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
@@ -19,13 +20,20 @@ inline void resetProgramFolder()
     DftSetInit();
 }
 
-// Closes the bank and the question list, so the next test opens its own.
+// Closes the open bank completely: its shared recordsets, its connection and its locks (CloseDB),
+// and empties every member, so the next test opens its own.
+inline void closeBank(OpenBank& bank)
+{
+    CloseRS(bank.rsList);
+    CloseRS(bank.rsSjk);
+    CloseRS(bank.rsWork3);
+    CloseDB();
+    ClearOpenBank(bank);
+}
+
 inline void closeBank()
 {
-    CloseRS(CurrentBank().rsList);
-    CurrentBank().DBCn.close();
-    CurrentBank().DBPath.clear();
-    CurrentBank().BankOpen = false;
+    closeBank(CurrentBank());
 }
 
 } // namespace quor::test

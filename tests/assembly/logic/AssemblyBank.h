@@ -7,8 +7,7 @@
 #include "core/bank/Module1.h"
 #include "platform/db/Database.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureBank.h"
-#include "support/FreshProgram.h"
+#include "support/FreshBank.h"
 
 #include <gtest/gtest.h>
 
@@ -31,16 +30,10 @@ protected:
     void SetUp() override
     {
         InitProgramPaths();
-        CurrentBank().DBPath = bank.path();
-        OpenDB();
-        ASSERT_TRUE(CurrentBank().DBCn.isOpen());
+        ASSERT_TRUE(fresh.openDB());
         resetPaperState();
     }
-    void TearDown() override
-    {
-        resetPaperState();
-        closeBank();
-    }
+    void TearDown() override { resetPaperState(); }
 
     static void exec(const QString& sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(sql, values); }
     static QVariant scalar(const QString& sql, const QVariantList& values = {}) { return CurrentBank().DBCn.scalar(sql, values); }
@@ -92,7 +85,8 @@ protected:
         return out;
     }
 
-    FixtureBank bank;
+    FreshBank fresh{DatabaseOnly()};
+    OpenBank& bank = fresh.bank;
     // Any box a test did not script fails it instead of waiting for a click.
     ui::ScriptedMessageBoxes boxes;
 };
