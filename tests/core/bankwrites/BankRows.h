@@ -1,13 +1,13 @@
 #pragma once
 // A fresh bank opened as the program's bank, with helpers to fill and read its rows.
 #include "core/bank/OpenBank.h"
-#include "core/schema/OpenBank.h"
+#include "core/schema/OpenedBank.h"
 
 #include "platform/db/Database.h"
 
 namespace quor::test {
 
-class BankRows : public OpenBank {
+class BankRows : public OpenedBank {
 protected:
     static void exec(const QString& sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(sql, values); }
 

@@ -49,12 +49,13 @@ TEST_F(QuestionRows, ClearingUsageResetsEveryQuestionOfTheBank)
 }
 
 // Paper rows as "big.small=label", in paper order.
-QStringList paperLayout(const QString& paper, const std::map<qint64, QString>& labels)
+QStringList paperLayout(OpenBank& bank, const QString& paper, const std::map<qint64, QString>& labels)
 {
     QStringList out;
     db::Recordset rs;
-    rs.open(CurrentBank().DBCn, QStringLiteral("select 大题号, 小题号, 库编号 from 组卷 where 试卷名=? and 库编号>0 "
-                                 "order by 大题号, 小题号, 编号"),
+    rs.open(bank.DBCn,
+            QStringLiteral("select 大题号, 小题号, 库编号 from 组卷 where 试卷名=? and 库编号>0 "
+                           "order by 大题号, 小题号, 编号"),
             {paper});
     for (; !rs.eof(); rs.moveNext()) {
         const auto it = labels.find(rs.value(2).toLongLong());
@@ -113,12 +114,13 @@ TEST_F(QuestionRows, APaperQuestionIsNumberedInsideItsBigQuestion)
             smalls.push_back(InsertPaperQuestion(paper, big, bq, behind, id, kAttributes));
         }
         EXPECT_EQ(smalls, c.smalls);
-        EXPECT_EQ(paperLayout(paper, labels), c.expected);
+        EXPECT_EQ(paperLayout(bank, paper, labels), c.expected);
     }
     // The new row carries the big question's name and note and the question's attributes.
     db::Recordset rs;
-    rs.open(CurrentBank().DBCn, QStringLiteral("select 大题名称, 大题说明, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 组卷 "
-                                 "where 试卷名='卷1' and 库编号=102"));
+    rs.open(bank.DBCn,
+            QStringLiteral("select 大题名称, 大题说明, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 组卷 "
+                           "where 试卷名='卷1' and 库编号=102"));
     ASSERT_EQ(rs.recordCount(), 1);
     const QVariantList expected = QVariantList{bq.name, bq.note} + kAttributes;
     for (int f = 0; f < expected.size(); ++f)
@@ -133,7 +135,7 @@ TEST_F(QuestionRows, AFailedPaperInsertLeavesTheNumbersAsTheyWere)
     exec(QStringLiteral("create trigger refuse before insert on 组卷 when new.库编号>3 "
                         "begin select raise(abort, '拒绝'); end"));
     EXPECT_ANY_THROW(InsertPaperQuestion(QStringLiteral("卷"), 1, BigQuestion{}, 1, 4, kAttributes));
-    EXPECT_EQ(paperLayout(QStringLiteral("卷"), {{1, "q1"}, {2, "q2"}, {3, "q3"}}),
+    EXPECT_EQ(paperLayout(bank, QStringLiteral("卷"), {{1, "q1"}, {2, "q2"}, {3, "q3"}}),
               (QStringList{"1.1=q1", "1.2=q2", "1.3=q3"}));
     // Attributes are seven values or nothing is written.
     EXPECT_ANY_THROW(InsertPaperQuestion(QStringLiteral("卷"), 1, BigQuestion{}, std::nullopt, 2, {}));
@@ -146,7 +148,8 @@ TEST_F(QuestionRows, ASlideSetRowCarriesTheQuestionsAttributes)
 {
     InsertSlideQuestion(QStringLiteral("投影一"), 7, kAttributes);
     db::Recordset rs;
-    rs.open(CurrentBank().DBCn, QStringLiteral("select 幻灯片名, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 投影片"));
+    rs.open(bank.DBCn,
+            QStringLiteral("select 幻灯片名, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 投影片"));
     ASSERT_EQ(rs.recordCount(), 1);
     const QVariantList expected = QVariantList{QStringLiteral("投影一"), 7} + kAttributes;
     for (int f = 0; f < expected.size(); ++f)

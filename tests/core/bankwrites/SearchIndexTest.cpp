@@ -39,44 +39,46 @@ QVariant text(const char* s)
     return s ? QVariant(QString::fromUtf8(s)) : QVariant();
 }
 
-void fill()
+void fill(OpenBank& bank)
 {
     qint64 id = 0;
     for (const auto& r : kRows)
-        CurrentBank().DBCn.execute(QStringLiteral("insert into timu (库编号, 题型, 题目文本, 知识点) values (?, '选择题', ?, ?)"),
-                     {++id, text(r[0]), text(r[1])});
+        bank.DBCn.execute(QStringLiteral(
+                              "insert into timu (库编号, 题型, 题目文本, 知识点) values (?, '选择题', ?, ?)"),
+                          {++id, text(r[0]), text(r[1])});
 }
 
-QStringList ids(const db::Query& where)
+QStringList ids(OpenBank& bank, const db::Query& where)
 {
     QStringList out;
-    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu where ") + where.sql
-                                             + QStringLiteral(" order by 库编号"),
-                                         where.values))
+    for (const QVariant& v : bank.DBCn.column(QStringLiteral("select 库编号 from timu where ") + where.sql
+                                                  + QStringLiteral(" order by 库编号"),
+                                              where.values))
         out << v.toString();
     return out;
 }
 
 // What the index holds equals what it would hold made anew from timu, and the engine finds it whole.
-void expectIndexAgrees()
+void expectIndexAgrees(OpenBank& bank)
 {
-    EXPECT_TRUE(SearchIndexFresh(CurrentBank().DBCn));
-    const QStringList names = CurrentBank().DBCn.columns(QStringLiteral("timu"));
+    EXPECT_TRUE(SearchIndexFresh(bank.DBCn));
+    const QStringList names = bank.DBCn.columns(QStringLiteral("timu"));
     QString indexed = QStringLiteral("select rowid");
     QString made = QStringLiteral("select rowid");
     for (const int c : SearchIndexedColumns()) {
         indexed += QStringLiteral(", c%1").arg(c);
         made += QStringLiteral(", \"%1\" || char(1, 1)").arg(names.value(c));
     }
-    EXPECT_EQ(CurrentBank().DBCn.rows(indexed + QStringLiteral(" from timu_search order by 1")),
-              CurrentBank().DBCn.rows(made + QStringLiteral(" from timu order by 1")));
-    EXPECT_NO_THROW(CurrentBank().DBCn.execute(QStringLiteral("insert into timu_search(timu_search) values ('integrity-check')")));
+    EXPECT_EQ(bank.DBCn.rows(indexed + QStringLiteral(" from timu_search order by 1")),
+              bank.DBCn.rows(made + QStringLiteral(" from timu order by 1")));
+    EXPECT_NO_THROW(
+        bank.DBCn.execute(QStringLiteral("insert into timu_search(timu_search) values ('integrity-check')")));
 }
 
 TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
 {
-    fill();
-    ASSERT_TRUE(SearchIndexInUse(CurrentBank().DBCn));
+    fill(bank);
+    ASSERT_TRUE(SearchIndexInUse(bank.DBCn));
     const char* const patterns[] = {"函", "数", "像", "图像", "函数", "次函数", "二次函数的图像", "函数的图像还",
                                     "%",  "_",  "'",  "s O'", "\\",   "\\在",   "a",              "A",
                                     "ab", "AB", "Bc", "ABC A", "a_b", "0%正",   "Ω",              "ω",
@@ -85,8 +87,8 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
         const QString word = QString::fromUtf8(p);
         SCOPED_TRACE(p);
         // The knowledge-point node's list against today's statement.
-        EXPECT_EQ(ids(KnowledgePointListed(word)),
-                  ids(db::Query(QStringLiteral("contains_text(知识点, ?)"), {word})));
+        EXPECT_EQ(ids(bank, KnowledgePointListed(word)),
+                  ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {word})));
         // Either column narrowed by the index against the bare like of 模糊搜索.
         for (const int column : {colQuestionText, colPoints}) {
             const QString name = column == colPoints ? QStringLiteral("知识点") : QStringLiteral("题目文本");
@@ -95,15 +97,17 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
             const bool caseOutsideAscii = word.startsWith(u'Ω') || word.startsWith(u'ω');
             EXPECT_EQ(rows.has_value(), !caseOutsideAscii || word.size() >= 3);
             if (rows)
-                EXPECT_EQ(ids(db::Query(rows->sql + QStringLiteral(" and ") + like.sql, rows->values + like.values)),
-                          ids(like));
+                EXPECT_EQ(ids(bank,
+                              db::Query(rows->sql + QStringLiteral(" and ") + like.sql, rows->values + like.values)),
+                          ids(bank, like));
         }
     }
     // The rows a word names come from the index, not from reading every row.
     for (const char* p : {"函数", "二次函数"}) {
         const db::Query listed = KnowledgePointListed(QString::fromUtf8(p));
         for (const QVariantList& step :
-             CurrentBank().DBCn.rows(QStringLiteral("explain query plan select * from timu where ") + listed.sql, listed.values)) {
+             bank.DBCn.rows(QStringLiteral("explain query plan select * from timu where ") + listed.sql,
+                            listed.values)) {
             const QString detail = step.last().toString();
             EXPECT_FALSE(detail == QLatin1String("SCAN timu") || detail.startsWith(QLatin1String("SCAN timu USING")))
                 << p << ": " << detail.toStdString();
@@ -116,8 +120,8 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
 
 TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
 {
-    fill();
-    ASSERT_TRUE(SearchIndexInUse(CurrentBank().DBCn));
+    fill(bank);
+    ASSERT_TRUE(SearchIndexInUse(bank.DBCn));
     const struct {
         const char* what;
         std::function<void()> write;
@@ -127,17 +131,17 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
          [] { exec(QStringLiteral("insert into timu (库编号, 题目文本, 知识点) values (20, '新题', '新知识点')")); },
          "新知识点"},
         {"insert in a transaction",
-         [] {
-             db::Transaction t(CurrentBank().DBCn);
+         [&] {
+             db::Transaction t(bank.DBCn);
              exec(QStringLiteral("insert into timu (库编号, 知识点) values (21, '事务中')"));
              exec(QStringLiteral("update timu set 知识点='事务中改' where 库编号=21"));
              t.commit();
          },
          "事务中改"},
         {"a new row of a recordset",
-         [] {
+         [&] {
              db::Recordset rs;
-             rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 0"));
+             rs.open(bank.DBCn, QStringLiteral("select * from timu where 0"));
              rs.addNew();
              rs.setValue(colPoints, QStringLiteral("录入的点"));
              rs.update();
@@ -145,9 +149,9 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
          "录入的点"},
         {"a cell edited", [] { SaveEditCell(1, colPoints, QStringLiteral("改过的点")); }, "改过的点"},
         {"a row of a recordset edited",
-         [] {
+         [&] {
              db::Recordset rs;
-             rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 库编号=2"));
+             rs.open(bank.DBCn, QStringLiteral("select * from timu where 库编号=2"));
              rs.setValue(colQuestionText, QStringLiteral("另一道题"));
              rs.update();
          },
@@ -158,7 +162,11 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
                             ValueCondition(QStringLiteral("知识点"), QStringLiteral("函")), QStringLiteral("改名"));
          },
          "改名"},
-        {"questions deleted", [] { DeleteQuestions({3, 4}); }, "图像"},
+        {"questions deleted",
+         [] {
+             DeleteQuestions({3, 4});
+         },
+         "图像"},
         {"a category deleted with its questions",
          [] {
              DeleteCategory(QStringLiteral("知识点"), ValueCondition(QStringLiteral("知识点"), QStringLiteral("Latin")),
@@ -166,16 +174,16 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
          },
          "图像"},
         {"a recordset row deleted",
-         [] {
+         [&] {
              db::Recordset rs;
-             rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 库编号=5"));
+             rs.open(bank.DBCn, QStringLiteral("select * from timu where 库编号=5"));
              rs.deleteCurrent();
          },
          "图像"},
         {"usage cleared (no indexed column)", [] { ClearUsage(); }, "图像"},
         {"a rolled-back change",
-         [] {
-             db::Transaction t(CurrentBank().DBCn);
+         [&] {
+             db::Transaction t(bank.DBCn);
              exec(QStringLiteral("update timu set 知识点='撤销' where 库编号=6"));
              exec(QStringLiteral("delete from timu where 库编号=12"));
          },
@@ -184,16 +192,17 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.write();
-        expectIndexAgrees();
+        expectIndexAgrees(bank);
         const QString found = QString::fromUtf8(c.found);
-        EXPECT_EQ(ids(KnowledgePointListed(found)), ids(db::Query(QStringLiteral("contains_text(知识点, ?)"), {found})));
-        EXPECT_FALSE(ids(KnowledgePointListed(found)).isEmpty());
+        EXPECT_EQ(ids(bank, KnowledgePointListed(found)),
+                  ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {found})));
+        EXPECT_FALSE(ids(bank, KnowledgePointListed(found)).isEmpty());
     }
 }
 
 TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
 {
-    fill();
+    fill(bank);
     const struct {
         const char* what;
         QStringList elsewhere; // run on a connection of another tool, which keeps no index
@@ -212,23 +221,23 @@ TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
         CloseDB();
         {
             db::Database other;
-            other.open(bank.path());
+            other.open(fresh.path());
             for (const QString& st : c.elsewhere)
                 other.execute(st);
         }
         int last = -1;
         ASSERT_TRUE(OpenDB(RunStep, [&](int percent) { last = percent; }).opened);
         EXPECT_EQ(last, 100); // built, with its progress
-        expectIndexAgrees();
-        EXPECT_EQ(ids(KnowledgePointListed(QStringLiteral("别处"))),
-                  ids(db::Query(QStringLiteral("contains_text(知识点, ?)"), {QStringLiteral("别处")})));
+        expectIndexAgrees(bank);
+        EXPECT_EQ(ids(bank, KnowledgePointListed(QStringLiteral("别处"))),
+                  ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {QStringLiteral("别处")})));
     }
     // A fresh index is left as it is.
     CloseDB();
     int calls = 0;
     ASSERT_TRUE(OpenDB(RunStep, [&](int) { ++calls; }).opened);
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(SearchIndexInUse(CurrentBank().DBCn));
+    EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
 }
 
 } // namespace

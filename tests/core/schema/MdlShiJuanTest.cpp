@@ -1,5 +1,5 @@
 // Paper records: reading, storing and renumbering papers; the format code and the numerals.
-#include "OpenBank.h"
+#include "OpenedBank.h"
 
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/OpenBank.h"
@@ -159,21 +159,24 @@ TEST(PaperNumerals, GetXuHaoNumReadsNumerals)
 
 // --- papers in the bank ---
 
-class PaperRecords : public OpenBank {
+class PaperRecords : public OpenedBank {
 protected:
     void addHeader(const QString& name, int bigCount, const QString& list, const QString& code = "12112")
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号, 大题名和大题说明, 试卷格式) values (?, ?, ?, ?)"),
-                     {name, bigCount, list, code});
+        bank.DBCn.execute(QStringLiteral(
+                              "insert into 组卷 (试卷名, 大题号, 大题名和大题说明, 试卷格式) values (?, ?, ?, ?)"),
+                          {name, bigCount, list, code});
     }
     void addRow(const QString& name, qint64 id, int big, int small, const QString& bigName = QString())
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values (?, ?, ?, ?, ?)"),
-                     {name, id, big, small, bigName.isNull() ? QVariant() : QVariant(bigName)});
+        bank.DBCn.execute(QStringLiteral(
+                              "insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values (?, ?, ?, ?, ?)"),
+                          {name, id, big, small, bigName.isNull() ? QVariant() : QVariant(bigName)});
     }
     QVariantList smallNumbers(const QString& name)
     {
-        return CurrentBank().DBCn.column(QStringLiteral("select 小题号 from 组卷 where 试卷名=? and 库编号>0 order by rowid"), {name});
+        return bank.DBCn.column(QStringLiteral("select 小题号 from 组卷 where 试卷名=? and 库编号>0 order by rowid"),
+                                {name});
     }
 
     const QString two = QStringLiteral("'选择题'填空题") + QChar(3) + QStringLiteral("'每题3分'每题4分");
@@ -281,7 +284,7 @@ TEST_F(PaperRecords, DuQuShiJuanReportsABrokenHeader)
         {3, two},                                // fewer names than big questions
     };
     for (const auto& c : cases) {
-        CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷"));
+        bank.DBCn.execute(QStringLiteral("delete from 组卷"));
         addHeader(QStringLiteral("坏卷"), c.bigCount, c.list);
         ScriptedMessageBoxes boxes{Answer::Cancel};
         DuQuShiJuanInBox(QStringLiteral("坏卷"));
@@ -305,7 +308,8 @@ TEST_F(PaperRecords, ReSortNumbersThroughThePaperInOldOrder)
     // Old numbers 1,2,5,7 | 1,2 in the order of the old numbers: the two 1s, the two 2s, then 5 and 7.
     EXPECT_EQ(smallNumbers(name), (QVariantList{1, 3, 5, 6, 2, 4}));
     EXPECT_EQ(smallNumbers(QStringLiteral("别的")), QVariantList{9});
-    EXPECT_TRUE(CurrentBank().DBCn.scalar(QStringLiteral("select 小题号 from 组卷 where 试卷名=? and 库编号=0"), {name}).isNull());
+    EXPECT_TRUE(
+        bank.DBCn.scalar(QStringLiteral("select 小题号 from 组卷 where 试卷名=? and 库编号=0"), {name}).isNull());
 }
 
 TEST_F(PaperRecords, SaveShiJuanTiMuReplacesTheQuestionRows)
@@ -326,10 +330,10 @@ TEST_F(PaperRecords, SaveShiJuanTiMuReplacesTheQuestionRows)
         ZDZJPaper[i].values[11] = QStringLiteral("中等");
     }
     SaveShiJuanTiMu();
-    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from 组卷 where 试卷名=? order by 库编号"), {name}),
+    EXPECT_EQ(bank.DBCn.column(QStringLiteral("select 库编号 from 组卷 where 试卷名=? order by 库编号"), {name}),
               (QVariantList{0, 21, 22}));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名='别的'")).toInt(), 1);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 知识点 || 难度 || 题型 from 组卷 where 库编号=22")).toString(),
+    EXPECT_EQ(bank.DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名='别的'")).toInt(), 1);
+    EXPECT_EQ(bank.DBCn.scalar(QStringLiteral("select 知识点 || 难度 || 题型 from 组卷 where 库编号=22")).toString(),
               QStringLiteral("函数中等选择题"));
     EXPECT_EQ(smallNumbers(name), (QVariantList{1, 2}));
 }
@@ -344,9 +348,9 @@ TEST_F(PaperRecords, AFailedSaveLeavesTheBankAsItWas)
     ZDZJPaper[0].bigNo = 2; // one element short: the save fails after deleting rows
     ZDZJPaper[1].values[0] = 21;
     EXPECT_THROW(SaveShiJuanTiMu(), std::exception);
-    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from 组卷 where 试卷名=? order by 库编号"), {name}),
+    EXPECT_EQ(bank.DBCn.column(QStringLiteral("select 库编号 from 组卷 where 试卷名=? order by 库编号"), {name}),
               (QVariantList{0, 99}));
-    EXPECT_FALSE(CurrentBank().DBCn.inTransaction());
+    EXPECT_FALSE(bank.DBCn.inTransaction());
 }
 
 TEST_F(PaperRecords, ALargePaperIsSavedInOrderWholeOrNotAtAll)
@@ -366,7 +370,8 @@ TEST_F(PaperRecords, ALargePaperIsSavedInOrderWholeOrNotAtAll)
     }
     SaveShiJuanTiMu();
     EXPECT_EQ(smallNumbers(name), expected);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号=5000+小题号"), {name})
+    EXPECT_EQ(bank.DBCn
+                  .scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号=5000+小题号"), {name})
                   .toInt(),
               n);
 
@@ -374,7 +379,7 @@ TEST_F(PaperRecords, ALargePaperIsSavedInOrderWholeOrNotAtAll)
     ZDZJPaper.resize(size_t(n) - 100);
     EXPECT_THROW(SaveShiJuanTiMu(), std::exception);
     EXPECT_EQ(smallNumbers(name), expected);
-    EXPECT_FALSE(CurrentBank().DBCn.inTransaction());
+    EXPECT_FALSE(bank.DBCn.inTransaction());
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Question row operations: use records, the paper duplicate test and grid cell edits.
-#include "OpenBank.h"
+#include "OpenedBank.h"
 
 #include "core/bank/MdlTiMu.h"
 #include "core/bank/OpenBank.h"
@@ -15,13 +15,13 @@ namespace {
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
-using QuestionRows = OpenBank;
+using QuestionRows = OpenedBank;
 
 TEST_F(QuestionRows, UseRecStampsTheTimeAndCountsUses)
 {
     addQuestion(1);
     addQuestion(2);
-    CurrentBank().DBCn.execute(QStringLiteral("update timu set 引用次数=4 where 库编号=2"));
+    bank.DBCn.execute(QStringLiteral("update timu set 引用次数=4 where 库编号=2"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
     UseRec(1);
     UseRec(2);
@@ -40,15 +40,15 @@ TEST_F(QuestionRows, UseRecStampsTheTimeAndCountsUses)
 
 TEST_F(QuestionRows, TestRepeatLooksOnlyAtTheNamedPaper)
 {
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号) values ('期中', 1), ('期末', 1)"));
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('期末', 8, 1, 1)"));
+    bank.DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号) values ('期中', 1), ('期末', 1)"));
+    bank.DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('期末', 8, 1, 1)"));
     EXPECT_FALSE(TestRepeat(8, "sj", QStringLiteral("期中")));
     EXPECT_TRUE(TestRepeat(8, "sj", QStringLiteral("期末")));
     // A name with a quote is a value, not SQL.
     EXPECT_FALSE(TestRepeat(8, "sj", QStringLiteral("x' or '1'='1")));
-    EXPECT_FALSE(CurrentBank().rsWork3.isOpen());
+    EXPECT_FALSE(bank.rsWork3.isOpen());
 
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('第一讲', 8)"));
+    bank.DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('第一讲', 8)"));
     EXPECT_TRUE(TestRepeat(8, "HD", QStringLiteral("第一讲")));
     EXPECT_FALSE(TestRepeat(8, "sj", QStringLiteral("第一讲")));
 }
@@ -80,18 +80,19 @@ TEST_F(QuestionRows, SaveEditCellStoresByColumnKind)
     addQuestion(1, QStringLiteral("旧文本"));
     for (const CellCase& c : cases) {
         SCOPED_TRACE(QString::number(c.col).toStdString() + " " + c.text.toStdString());
-        CurrentBank().DBCn.execute(QStringLiteral("update timu set 最后引用=?, 录入时间=?, 更新时间=? where 库编号=1"), {old, old, old});
+        bank.DBCn.execute(QStringLiteral("update timu set 最后引用=?, 录入时间=?, 更新时间=? where 库编号=1"),
+                          {old, old, old});
         ScriptedMessageBoxes none;
         // false: the caller shows kBadDate
         EXPECT_EQ(SaveEditCell(1, c.col, c.text), !c.dateMessage);
         EXPECT_EQ(kBadDate, QStringLiteral("日期格式不正确！"));
-        const QVariant stored = questionValue(1, CurrentBank().DBCn.columns("timu").at(c.col));
+        const QVariant stored = questionValue(1, bank.DBCn.columns("timu").at(c.col));
         if (c.stored.typeId() == QMetaType::QString)
             EXPECT_EQ(stored.toString(), c.stored.toString());
         else
             EXPECT_DOUBLE_EQ(stored.toDouble(), c.stored.toDouble());
         EXPECT_FALSE(stored.isNull());
-        EXPECT_FALSE(CurrentBank().rsWork3.isOpen());
+        EXPECT_FALSE(bank.rsWork3.isOpen());
     }
 }
 
@@ -113,7 +114,7 @@ TEST_F(QuestionRows, SaveEditCellOnAMissingQuestionGoesToTheErrorBox)
     ui::ErrorScope::run(kSaveEditCellProc, [] { SaveEditCell(99, 11, QStringLiteral("容易")); });
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub SaveEditCell/MdlTiMu")));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
+    EXPECT_EQ(bank.DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // Opening a bank and the blob-file copies.
-#include "OpenBank.h"
+#include "OpenedBank.h"
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
@@ -16,67 +16,67 @@ namespace {
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
-using OpenDBTest = OpenBank;
+using OpenDBTest = OpenedBank;
 
 TEST_F(OpenDBTest, SetsTheFolderAndContainerNumbers)
 {
-    EXPECT_EQ(CurrentBank().DBDir, bank.dir());
-    EXPECT_FALSE(CurrentBank().DBDir.endsWith('/'));
-    EXPECT_EQ(CurrentBank().DatBinNo, 1);
-    EXPECT_EQ(CurrentBank().SjkBinNo, 1);
+    EXPECT_EQ(bank.DBDir, fresh.dir());
+    EXPECT_FALSE(bank.DBDir.endsWith('/'));
+    EXPECT_EQ(bank.DatBinNo, 1);
+    EXPECT_EQ(bank.SjkBinNo, 1);
 }
 
 TEST_F(OpenDBTest, ASecondBankReplacesTheConnection)
 {
     FixtureBank second(QStringLiteral("second.TDB"));
-    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('first bank')"));
+    bank.DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('first bank')"));
     {
         db::Database other;
         other.open(second.path());
         other.execute(QStringLiteral("update tkbz set id='7' where 编号=3"));
         other.execute(QStringLiteral("update tkbz set id='2' where 编号=4"));
     }
-    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
-    CurrentBank().DBPath = second.path();
+    bank.rsList.open(bank.DBCn, QStringLiteral("select * from timu"));
+    bank.DBPath = second.path();
     OpenDB();
-    EXPECT_EQ(CurrentBank().DBDir, second.dir());
-    EXPECT_EQ(CurrentBank().DatBinNo, 7);
-    EXPECT_EQ(CurrentBank().SjkBinNo, 2);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
-    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
-    EXPECT_EQ(CurrentBank().rsList.recordCount(), 0);
-    CloseRS(CurrentBank().rsList);
+    EXPECT_EQ(bank.DBDir, second.dir());
+    EXPECT_EQ(bank.DatBinNo, 7);
+    EXPECT_EQ(bank.SjkBinNo, 2);
+    EXPECT_EQ(bank.DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
+    bank.rsList.open(bank.DBCn, QStringLiteral("select * from timu"));
+    EXPECT_EQ(bank.rsList.recordCount(), 0);
+    CloseRS(bank.rsList);
 }
 
 TEST_F(OpenDBTest, AMissingFileChangesNothing)
 {
     ScriptedMessageBoxes none;
-    CurrentBank().DBPath = bank.file(QStringLiteral("无此题库.TDB"));
+    bank.DBPath = fresh.file(QStringLiteral("无此题库.TDB"));
     const BankOpenResult r = OpenDB();
     EXPECT_FALSE(r.opened);
-    EXPECT_EQ(r.message, CurrentBank().DBPath + QStringLiteral("\n题库文件不存在！"));
+    EXPECT_EQ(r.message, bank.DBPath + QStringLiteral("\n题库文件不存在！"));
     // The window shows it.
     ScriptedMessageBoxes boxes{Answer::Ok};
     EXPECT_FALSE(OpenDBInBoxes());
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, CurrentBank().DBPath + QStringLiteral("\n题库文件不存在！"));
-    EXPECT_EQ(CurrentBank().DBDir, bank.dir());
-    EXPECT_EQ(CurrentBank().DBCn.path(), bank.path());
-    EXPECT_TRUE(CurrentBank().DBCn.isOpen());
+    EXPECT_EQ(boxes.shown()[0].text, bank.DBPath + QStringLiteral("\n题库文件不存在！"));
+    EXPECT_EQ(bank.DBDir, fresh.dir());
+    EXPECT_EQ(bank.DBCn.path(), fresh.path());
+    EXPECT_TRUE(bank.DBCn.isOpen());
 }
 
 TEST_F(OpenDBTest, ADamagedFileGoesToTheErrorBox)
 {
-    const QString damaged = bank.file(QStringLiteral("damaged.TDB"));
+    const QString damaged = fresh.file(QStringLiteral("damaged.TDB"));
     writeFile(damaged, QByteArray(4096, 'x'));
     ScriptedMessageBoxes boxes{Answer::Cancel};
-    CurrentBank().DBPath = damaged;
+    bank.DBPath = damaged;
     EXPECT_FALSE(OpenDBInBoxes());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("   - Public Sub OpenDB/Module1\n\n")))
         << boxes.shown()[0].text.toStdString();
-    EXPECT_EQ(CurrentBank().DatBinNo, 1);
+    EXPECT_EQ(bank.DatBinNo, 1);
 }
 
 TEST_F(OpenDBTest, AMissingMarkerRowKeepsThePreviousNumberOnNo)
@@ -88,14 +88,14 @@ TEST_F(OpenDBTest, AMissingMarkerRowKeepsThePreviousNumberOnNo)
         other.execute(QStringLiteral("update tkbz set id='5' where 编号=3"));
         other.execute(QStringLiteral("delete from tkbz where 编号=4"));
     }
-    CurrentBank().SjkBinNo = 9;
+    bank.SjkBinNo = 9;
     // Reading column 1 of the empty result fails; 否 goes on with the next step.
     ScriptedMessageBoxes boxes{Answer::No};
-    CurrentBank().DBPath = second.path();
+    bank.DBPath = second.path();
     OpenDBInBoxes();
     EXPECT_EQ(boxes.pending(), 0);
-    EXPECT_EQ(CurrentBank().DatBinNo, 5);
-    EXPECT_EQ(CurrentBank().SjkBinNo, 9);
+    EXPECT_EQ(bank.DatBinNo, 5);
+    EXPECT_EQ(bank.SjkBinNo, 9);
 }
 
 // A bank from elsewhere holding a trigger or a view is no bank of the program's, beside its search
@@ -126,14 +126,15 @@ TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
             for (const QString& st : c.statements)
                 d.execute(st);
         }
-        CurrentBank().DBPath = other.path();
+        bank.DBPath = other.path();
         const BankOpenResult r = OpenDB();
         EXPECT_FALSE(r.opened);
         EXPECT_EQ(r.message, kNoBank);
-        EXPECT_EQ(CurrentBank().DBCn.path(), bank.path()); // the open bank stays
+        EXPECT_EQ(bank.DBCn.path(), fresh.path()); // the open bank stays
     }
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_题型序'")).toInt(), 1);
-    EXPECT_TRUE(SearchIndexInUse(CurrentBank().DBCn));
+    EXPECT_EQ(bank.DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_题型序'")).toInt(),
+              1);
+    EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
 }
 
 TEST(CloseRSTest, IgnoresAClosedOrNeverOpenedRecordset)
@@ -145,14 +146,14 @@ TEST(CloseRSTest, IgnoresAClosedOrNeverOpenedRecordset)
     EXPECT_FALSE(never.isOpen());
 }
 
-class BlobCopy : public OpenBank {
+class BlobCopy : public OpenedBank {
 protected:
     void SetUp() override
     {
-        OpenBank::SetUp();
-        CurrentBank().DBCn.execute(QStringLiteral("create table blobs (id integer primary key, info blob)"));
-        CurrentBank().DBCn.execute(QStringLiteral("insert into blobs (id) values (1)"));
-        rs.open(CurrentBank().DBCn, QStringLiteral("select * from blobs where id=1"));
+        OpenedBank::SetUp();
+        bank.DBCn.execute(QStringLiteral("create table blobs (id integer primary key, info blob)"));
+        bank.DBCn.execute(QStringLiteral("insert into blobs (id) values (1)"));
+        rs.open(bank.DBCn, QStringLiteral("select * from blobs where id=1"));
     }
     db::Recordset rs;
 };
@@ -162,15 +163,15 @@ TEST_F(BlobCopy, RoundTripsTheFileBytes)
     QByteArray bytes;
     for (int i = 0; i < 70000; ++i)
         bytes.append(char(i * 7));
-    const QString source = bank.file(QStringLiteral("in.doc"));
+    const QString source = fresh.file(QStringLiteral("in.doc"));
     writeFile(source, bytes);
     SaveBin(source, rs, QStringLiteral("info"));
     rs.update();
     rs.close();
 
-    rs.open(CurrentBank().DBCn, QStringLiteral("select * from blobs where id=1"));
+    rs.open(bank.DBCn, QStringLiteral("select * from blobs where id=1"));
     // The copy replaces a file of that name, also a hidden one.
-    const QString target = bank.file(QStringLiteral(".out.doc"));
+    const QString target = fresh.file(QStringLiteral(".out.doc"));
     writeFile(target, "an older and longer content than nothing");
     GetBin(rs.value(QStringLiteral("info")), target);
     EXPECT_EQ(fileBytes(target), bytes);
@@ -178,15 +179,15 @@ TEST_F(BlobCopy, RoundTripsTheFileBytes)
 
 TEST_F(BlobCopy, AnEmptyFieldWritesNoFile)
 {
-    const QString absent = bank.file(QStringLiteral("absent.doc"));
-    const QString present = bank.file(QStringLiteral("present.doc"));
+    const QString absent = fresh.file(QStringLiteral("absent.doc"));
+    const QString present = fresh.file(QStringLiteral("present.doc"));
     writeFile(present, "kept");
     GetBin(rs.value(QStringLiteral("info")), absent); // null
     GetBin(rs.value(QStringLiteral("info")), present);
     EXPECT_FALSE(QFile::exists(absent));
     EXPECT_EQ(fileBytes(present), QByteArray("kept"));
 
-    const QString empty = bank.file(QStringLiteral("empty.doc"));
+    const QString empty = fresh.file(QStringLiteral("empty.doc"));
     writeFile(empty, {});
     SaveBin(empty, rs, 1);
     rs.update();
@@ -198,7 +199,8 @@ TEST_F(BlobCopy, AMissingSourceGoesToTheErrorBox)
 {
     // The window's error box wraps the call under the procedure's name.
     ScriptedMessageBoxes boxes{Answer::No};
-    ui::ErrorScope::run(kSaveBinProc, [&] { SaveBin(bank.file(QStringLiteral("missing.doc")), rs, QStringLiteral("info")); });
+    ui::ErrorScope::run(kSaveBinProc,
+                        [&] { SaveBin(fresh.file(QStringLiteral("missing.doc")), rs, QStringLiteral("info")); });
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub SaveBin/Module1")));
     EXPECT_TRUE(rs.isNull(QStringLiteral("info")));

@@ -1,6 +1,6 @@
 // A bank stays a plain SQLite file: after the program opens it, the stock sqlite3 shell checks,
 // counts and lists it, and the list keeps the pinyin order of types.
-#include "OpenBank.h"
+#include "support/FreshBank.h"
 
 #include "core/bank/MdlTiMu.h"
 #include "core/bank/MdlTree.h"
@@ -47,7 +47,7 @@ protected:
     void SetUp() override
     {
         db::Database d;
-        d.open(bank.path());
+        d.open(fresh.path());
         d.execute(QStringLiteral("drop index timu_题型序"));
         d.execute(QStringLiteral("drop index timu_题型"));
         d.execute(QStringLiteral("alter table timu drop column 题型序"));
@@ -58,44 +58,48 @@ protected:
         expected = ids(d.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号")));
     }
 
-    void open()
-    {
-        CurrentBank().DBPath = bank.path();
-        ASSERT_TRUE(OpenDB().opened);
-    }
+    void open() { ASSERT_TRUE(fresh.openDB()); }
 
     // The main window's whole-bank list sorted by type, as its sort setting builds it.
     QStringList programList()
     {
-        CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
+        bank.FieldNames = TimuFields(bank.DBCn);
         DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("0,-1,-1,-1")};
         GetOrderBy();
         db::Recordset rs;
-        rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu") + CurrentBank().OrderBySQL);
+        rs.open(bank.DBCn, QStringLiteral("select * from timu") + bank.OrderBySQL);
         QStringList out;
         for (; !rs.eof(); rs.moveNext())
             out << rs.value(colId).toString();
         return out;
     }
 
-    int staleKeys() { return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 题型序 is not zh_key(题型)")).toInt(); }
+    int staleKeys()
+    {
+        return bank.DBCn.scalar(QStringLiteral("select count(*) from timu where 题型序 is not zh_key(题型)")).toInt();
+    }
 
-    FixtureBank bank;
+    FreshBank fresh{DatabaseOnly()};
+    OpenBank& bank = fresh.bank;
     QStringList expected;
 };
 
 TEST_F(PlainBank, AnOpenedBankIsReadByTheStockShellInTheSameOrder)
 {
     open();
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where sql like '%collate zh%'")).toInt(), 0);
-    EXPECT_FALSE(TimuFields(CurrentBank().DBCn).contains(TypeKeyColumn));
+    EXPECT_EQ(
+        bank.DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where sql like '%collate zh%'")).toInt(),
+        0);
+    EXPECT_FALSE(TimuFields(bank.DBCn).contains(TypeKeyColumn));
     EXPECT_EQ(programList(), expected);
-    EXPECT_EQ(shell(bank.path(), QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
-    EXPECT_EQ(shell(bank.path(), QStringLiteral("select count(*) from timu")), QString::number(kTypes.size()));
-    EXPECT_EQ(shell(bank.path(), QStringLiteral("select 库编号 from timu order by 题型序, 库编号")).split('\n'), expected);
+    EXPECT_EQ(shell(fresh.path(), QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(shell(fresh.path(), QStringLiteral("select count(*) from timu")), QString::number(kTypes.size()));
+    EXPECT_EQ(shell(fresh.path(), QStringLiteral("select 库编号 from timu order by 题型序, 库编号")).split('\n'),
+              expected);
     // The plan of the whole list walks the key's index instead of sorting the bank.
-    EXPECT_FALSE(shell(bank.path(), QStringLiteral("explain query plan select 库编号 from timu order by 题型序, 库编号"))
-                     .contains(QStringLiteral("TEMP B-TREE")));
+    EXPECT_FALSE(
+        shell(fresh.path(), QStringLiteral("explain query plan select 库编号 from timu order by 题型序, 库编号"))
+            .contains(QStringLiteral("TEMP B-TREE")));
 }
 
 // Types another tool wrote without their keys (a new row, a changed type, a key of no type) are
@@ -103,12 +107,14 @@ TEST_F(PlainBank, AnOpenedBankIsReadByTheStockShellInTheSameOrder)
 TEST_F(PlainBank, KeysAnotherToolLeftStaleAreSetAtTheNextOpening)
 {
     open();
-    shell(bank.path(), QStringLiteral("insert into timu (题型) values ('啊'); update timu set 题型='b' where 库编号=1; "
-                                      "update timu set 题型序=x'01' where 题型 is null"));
+    shell(fresh.path(),
+          QStringLiteral("insert into timu (题型) values ('啊'); update timu set 题型='b' where 库编号=1; "
+                         "update timu set 题型序=x'01' where 题型 is null"));
     CloseDB();
     open();
     EXPECT_EQ(staleKeys(), 0);
-    EXPECT_EQ(programList(), ids(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
+    EXPECT_EQ(programList(),
+              ids(bank.DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
 }
 
 // Every program write of a type keeps its key.
@@ -120,7 +126,8 @@ TEST_F(PlainBank, WritesOfATypeKeepItsKey)
     RenameCategory(QStringLiteral("题型"), QStringLiteral("题型"), db::Query(QStringLiteral("题型=?"), {QStringLiteral("选择题")}),
                    QStringLiteral("单选题"));
     EXPECT_EQ(staleKeys(), 0);
-    EXPECT_EQ(programList(), ids(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
+    EXPECT_EQ(programList(),
+              ids(bank.DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
 }
 
 } // namespace

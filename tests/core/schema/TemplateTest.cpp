@@ -1,5 +1,5 @@
 // The shipped template: every table with its columns in the order the program addresses them.
-#include "OpenBank.h"
+#include "OpenedBank.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 
@@ -36,11 +36,11 @@ const QMap<QString, QStringList> expectedTables{
     {"升级", {"sjbbz", "sjbmc", "sjzt"}},
 };
 
-using Template = OpenBank;
+using Template = OpenedBank;
 
 TEST_F(Template, HoldsEveryTableWithItsColumnsInOrder)
 {
-    QStringList tables = CurrentBank().DBCn.tables();
+    QStringList tables = bank.DBCn.tables();
     // The search index an opening adds is no part of the template.
     tables.removeIf([](const QString& t) { return t.startsWith(kSearchIndex); });
     tables.sort();
@@ -48,13 +48,13 @@ TEST_F(Template, HoldsEveryTableWithItsColumnsInOrder)
     expected.sort();
     EXPECT_EQ(tables, expected);
     for (auto it = expectedTables.begin(); it != expectedTables.end(); ++it)
-        EXPECT_EQ(CurrentBank().DBCn.columns(it.key()), it.value()) << it.key().toStdString();
+        EXPECT_EQ(bank.DBCn.columns(it.key()), it.value()) << it.key().toStdString();
 }
 
 TEST_F(Template, HasTheFourMarkerRows)
 {
     db::Recordset rs;
-    rs.open(CurrentBank().DBCn, QStringLiteral("select 编号, id from tkbz order by 编号"));
+    rs.open(bank.DBCn, QStringLiteral("select 编号, id from tkbz order by 编号"));
     ASSERT_EQ(rs.recordCount(), 4);
     const QStringList ids{"", "", "1", "1"};
     for (int row = 1; row <= 4; ++row, rs.moveNext()) {
@@ -65,29 +65,30 @@ TEST_F(Template, HasTheFourMarkerRows)
 
 TEST_F(Template, ListTablesHoldPresetsInListOrder)
 {
-    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 难度 from 难度 order by 编号")),
+    EXPECT_EQ(bank.DBCn.column(QStringLiteral("select 难度 from 难度 order by 编号")),
               (QVariantList{"容易", "较易", "中等", "较难", "困难"}));
-    const QVariantList types = CurrentBank().DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号"));
+    const QVariantList types = bank.DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号"));
     EXPECT_TRUE(types.contains("选择题") && types.contains("填空题") && types.contains("解答题"));
     for (const char* table : {"考试类型", "年级", "科类", "试题属性"})
-        EXPECT_GT(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from ") + CurrentBank().DBCn.checkedTable(table)).toInt(), 0) << table;
+        EXPECT_GT(bank.DBCn.scalar(QStringLiteral("select count(*) from ") + bank.DBCn.checkedTable(table)).toInt(), 0)
+            << table;
 }
 
 TEST_F(Template, KeysAreNeverReusedAndTextComparesWithoutCase)
 {
-    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (教材版本) values ('PEP')"));
-    const qint64 first = CurrentBank().DBCn.lastInsertId();
-    CurrentBank().DBCn.execute(QStringLiteral("delete from timu"));
-    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (教材版本) values ('PEP')"));
-    EXPECT_GT(CurrentBank().DBCn.lastInsertId(), first);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 教材版本=?"), {"pep"}).toInt(), 1);
+    bank.DBCn.execute(QStringLiteral("insert into timu (教材版本) values ('PEP')"));
+    const qint64 first = bank.DBCn.lastInsertId();
+    bank.DBCn.execute(QStringLiteral("delete from timu"));
+    bank.DBCn.execute(QStringLiteral("insert into timu (教材版本) values ('PEP')"));
+    EXPECT_GT(bank.DBCn.lastInsertId(), first);
+    EXPECT_EQ(bank.DBCn.scalar(QStringLiteral("select count(*) from timu where 教材版本=?"), {"pep"}).toInt(), 1);
 }
 
 TEST_F(Template, TreeQueriesUseAnIndex)
 {
-    const auto plan = [](const QString& where) {
+    const auto plan = [&](const QString& where) {
         db::Recordset rs;
-        rs.open(CurrentBank().DBCn, QStringLiteral("explain query plan select * from timu where ") + where, {"x", "y"});
+        rs.open(bank.DBCn, QStringLiteral("explain query plan select * from timu where ") + where, {"x", "y"});
         QString text;
         for (; !rs.eof(); rs.moveNext())
             text += rs.value(3).toString() + QLatin1Char('\n');
