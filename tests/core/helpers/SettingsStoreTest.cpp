@@ -4,6 +4,7 @@
 #include "core/bank/SettingsStore.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/FreshProgram.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -193,22 +194,24 @@ protected:
     void SetUp() override
     {
         SettingsStoreTest::SetUp();
-        CurrentBank().FieldNames.clear();
+        bank.FieldNames.clear();
         for (int i = 0; i < 29; ++i)
-            CurrentBank().FieldNames << QStringLiteral("f%1").arg(i);
-        CurrentBank().FieldNames[2] = QStringLiteral("章");
-        CurrentBank().FieldNames[6] = QStringLiteral("题型");
-        CurrentBank().FieldNames[7] = QStringLiteral("题目文本");
-        CurrentBank().OrderBySQL = QStringLiteral("unchanged");
+            bank.FieldNames << QStringLiteral("f%1").arg(i);
+        bank.FieldNames[2] = QStringLiteral("章");
+        bank.FieldNames[6] = QStringLiteral("题型");
+        bank.FieldNames[7] = QStringLiteral("题目文本");
+        bank.OrderBySQL = QStringLiteral("unchanged");
     }
-    void TearDown() override { CurrentBank().FieldNames.clear(); }
+    void TearDown() override { test::closeBank(bank); }
 
     QString orderBy(const QString& keys, const QString& directions)
     {
         DFTSet[cSouSuoPaiXu] = {keys, directions};
         GetOrderByInBox();
-        return CurrentBank().OrderBySQL;
+        return bank.OrderBySQL;
     }
+
+    OpenBank& bank = CurrentBank();
 };
 
 TEST_F(OrderByTest, KeysAndDirections)
@@ -236,7 +239,7 @@ TEST_F(OrderByTest, KeysAndDirections)
 
 TEST_F(OrderByTest, NamesThatAreNoPlainIdentifierAreQuoted)
 {
-    CurrentBank().FieldNames[3] = QStringLiteral("a b\"c");
+    bank.FieldNames[3] = QStringLiteral("a b\"c");
     ScriptedMessageBoxes none;
     EXPECT_EQ(orderBy(QStringLiteral("3,-1,-1,-1"), QStringLiteral("0,0,0,0")),
               QStringLiteral(" Order By +\"a b\"\"c\" COLLATE zh ASC"));

@@ -6,7 +6,7 @@
 #include "core/bank/NewBankFiles.h"
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 
 #include <QDir>
 #include <QtEndian>
@@ -21,37 +21,31 @@ const QStringList kStoreFiles = {QStringLiteral("dat.cdx"), QStringLiteral("dat1
 
 class NewBankFiles : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        CurrentBank().DBCn.close();
-        CurrentBank().BankOpen = false;
-    }
     bool open()
     {
         ui::ScriptedMessageBoxes noBoxes;
-        CurrentBank().DBPath = bank.path();
-        CurrentBank().BankOpen = true;
-        return OpenBankInBoxes();
+        return fresh.open();
     }
-    test::FixtureBank bank; // the database only, no store files yet
+    test::FreshBank fresh{test::DatabaseOnly()}; // no store files yet
+    OpenBank& bank = fresh.bank;
 };
 
 } // namespace
 
 TEST_F(NewBankFiles, MakeABankThatOpensAndStoresDocuments)
 {
-    CreateStoreFiles(bank.dir(), 34);
+    CreateStoreFiles(fresh.dir(), 34);
     ASSERT_TRUE(open());
-    const ContainerHeader heads[] = {CurrentBank().DatCdxHead, CurrentBank().DatBinHead, CurrentBank().SjkCdxHead, CurrentBank().SjkBinHead};
+    const ContainerHeader heads[] = {bank.DatCdxHead, bank.DatBinHead, bank.SjkCdxHead, bank.SjkBinHead};
     const char* tags[] = {"CDX.", "BIN.", "CDX.", "BIN."};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(QByteArray(heads[i].tag.data(), 4), QByteArray(tags[i])) << i;
         EXPECT_EQ(heads[i].subjectId, 34) << i;
-        EXPECT_EQ(heads[i].idBlock, CurrentBank().DatCdxHead.idBlock) << i;
+        EXPECT_EQ(heads[i].idBlock, bank.DatCdxHead.idBlock) << i;
         EXPECT_GE(heads[i].keyLen, 27) << i;
     }
     // The check block: R and R + the sum of the header bytes.
-    const QByteArray cdx = test::fileBytes(bank.file(QStringLiteral("dat.cdx")));
+    const QByteArray cdx = test::fileBytes(fresh.file(QStringLiteral("dat.cdx")));
     qint32 sum = 0;
     for (int k = 0; k < ContainerHeader::Size; ++k)
         sum += quint8(cdx.at(k));
@@ -59,8 +53,8 @@ TEST_F(NewBankFiles, MakeABankThatOpensAndStoresDocuments)
     EXPECT_EQ(at(4), sum + at(0));
 
     // Documents of both kinds go in and come out through the bank's own shifts.
-    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (库编号) values (1)"));
-    CurrentBank().DBCn.execute(QStringLiteral("insert into sjk (库编号) values (1)"));
+    bank.DBCn.execute(QStringLiteral("insert into timu (库编号) values (1)"));
+    bank.DBCn.execute(QStringLiteral("insert into sjk (库编号) values (1)"));
     StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("ti"), test::docBytes(500, 1));
     StoreDocBytes(StoreKind::Dat, 1, QStringLiteral("da"), test::docBytes(300, 2));
     StoreDocBytes(StoreKind::Sjk, 1, QStringLiteral("ti"), test::docBytes(200, 3));
@@ -79,12 +73,12 @@ TEST_F(NewBankFiles, NeverReplaceExistingStoreFiles)
     for (const QString& present : kStoreFiles) {
         SCOPED_TRACE(qPrintable(present));
         for (const QString& name : kStoreFiles)
-            QFile::remove(bank.file(name));
-        test::writeFile(bank.file(present), "keep");
-        EXPECT_THROW(CreateStoreFiles(bank.dir(), 22), Error);
-        EXPECT_EQ(test::fileBytes(bank.file(present)), QByteArray("keep"));
+            QFile::remove(fresh.file(name));
+        test::writeFile(fresh.file(present), "keep");
+        EXPECT_THROW(CreateStoreFiles(fresh.dir(), 22), Error);
+        EXPECT_EQ(test::fileBytes(fresh.file(present)), QByteArray("keep"));
         for (const QString& name : kStoreFiles)
-            EXPECT_EQ(QFileInfo::exists(bank.file(name)), name == present) << qPrintable(name);
+            EXPECT_EQ(QFileInfo::exists(fresh.file(name)), name == present) << qPrintable(name);
     }
 }
 
@@ -101,40 +95,40 @@ TEST_F(NewBankFiles, FilesAreSyncedUnderATemporaryNameThenRenamed)
         steps.push_back({op, path});
         return 0;
     };
-    CreateStoreFiles(bank.dir(), 34);
+    CreateStoreFiles(fresh.dir(), 34);
     FileFault = nullptr;
     std::vector<QString> synced;
     for (const Step& s : steps) {
         if (s.op != FileOp::Sync)
             continue;
         synced.push_back(s.path);
-        if (s.path != bank.dir()) {
+        if (s.path != fresh.dir()) {
             EXPECT_FALSE(kStoreFiles.contains(QFileInfo(s.path).fileName())) << qPrintable(s.path); // not under its name
             EXPECT_FALSE(QFileInfo::exists(s.path)) << qPrintable(s.path); // renamed since
         }
     }
     ASSERT_EQ(synced.size(), 5u);
-    EXPECT_EQ(synced.back(), bank.dir());
-    EXPECT_EQ(QDir(bank.dir()).entryList(QDir::Files | QDir::Hidden).size(), 5) // the bank and the four files
-        << qPrintable(QDir(bank.dir()).entryList(QDir::Files | QDir::Hidden).join(u' '));
+    EXPECT_EQ(synced.back(), fresh.dir());
+    EXPECT_EQ(QDir(fresh.dir()).entryList(QDir::Files | QDir::Hidden).size(), 5) // the bank and the four files
+        << qPrintable(QDir(fresh.dir()).entryList(QDir::Files | QDir::Hidden).join(u' '));
     EXPECT_TRUE(open());
 
     for (size_t failing = 0; failing < synced.size(); ++failing) {
         SCOPED_TRACE(failing);
-        CurrentBank().DBCn.close();
+        bank.DBCn.close();
         for (const QString& name : kStoreFiles)
-            QFile::remove(bank.file(name));
+            QFile::remove(fresh.file(name));
         int syncs = 0;
         FileFault = [&](FileOp op, const QString&) { return op == FileOp::Sync && size_t(syncs++) == failing ? ENOSPC : 0; };
         try {
-            CreateStoreFiles(bank.dir(), 34);
+            CreateStoreFiles(fresh.dir(), 34);
             ADD_FAILURE() << "no error";
         } catch (const Error& e) {
             EXPECT_TRUE(e.text().startsWith(kDiskFull)) << qPrintable(e.text());
         }
         FileFault = nullptr;
-        QStringList left = QDir(bank.dir()).entryList(QDir::Files | QDir::Hidden);
+        QStringList left = QDir(fresh.dir()).entryList(QDir::Files | QDir::Hidden);
         left.removeIf([](const QString& name) { return name.endsWith(QLatin1String(".lock")); }); // the bank's own lock
-        EXPECT_EQ(left, QStringList{QFileInfo(bank.path()).fileName()});
+        EXPECT_EQ(left, QStringList{QFileInfo(fresh.path()).fileName()});
     }
 }

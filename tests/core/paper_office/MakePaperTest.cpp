@@ -7,7 +7,7 @@
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/StoreDoc.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
 
@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         InitProgramPaths();
-        ASSERT_TRUE(bank.open());
+        ASSERT_TRUE(fresh.open());
         PaperFetch = DocFetch{};
         UserDocUnsaved = false;
         ItemCount = -1;
@@ -59,7 +59,7 @@ protected:
 
     qint64 add(const Q& q)
     {
-        const qint64 id = bank.addRow(QStringLiteral("timu"), q.daText);
+        const qint64 id = fresh.addRow(QStringLiteral("timu"), q.daText);
         StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), wordFile(q.ti));
         if (!q.da.isEmpty())
             StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), wordFile(q.da));
@@ -139,7 +139,8 @@ protected:
         return red;
     }
 
-    test::FixtureStoreBank bank;
+    test::FreshBank fresh;
+    OpenBank& bank = fresh.bank;
     QTemporaryDir tmp;
     WordDoc result;
     qint64 jia = 0, yi = 0, bing = 0;
@@ -348,13 +349,13 @@ TEST_F(MakePaperTest, FailedQuestionsAreNamedInsteadOfDone)
 {
     addStandard();
     // Stored data beyond the end of the data file, and a question without a question document.
-    const qint64 lost = bank.addRow(QStringLiteral("timu"), QStringLiteral("x"));
+    const qint64 lost = fresh.addRow(QStringLiteral("timu"), QStringLiteral("x"));
     DocIndexRecord bad;
     bad.binNo = 1;
-    bad.tiPos = 5'000'000 + CurrentBank().DatPosShift;
+    bad.tiPos = 5'000'000 + bank.DatPosShift;
     bad.tiLen = 200;
     WriteIdxRec(StoreKind::Dat, lost, bad);
-    const qint64 empty = bank.addRow(QStringLiteral("timu"), QStringLiteral("y"));
+    const qint64 empty = fresh.addRow(QStringLiteral("timu"), QStringLiteral("y"));
 
     Paper p{header(QStringLiteral("卷"), QStringLiteral("12111")), question(QStringLiteral("一"), QStringLiteral("选择题"), {}, jia),
             question(QStringLiteral("一"), QStringLiteral("选择题"), {}, lost),
@@ -406,7 +407,7 @@ TEST_F(MakePaperTest, ADamagedAnswerIsListedAndItsQuestionStays)
 
 TEST_F(MakePaperTest, CancelLeavesNothingHidden)
 {
-    const qint64 empty = bank.addRow(QStringLiteral("timu"), QStringLiteral("y"));
+    const qint64 empty = fresh.addRow(QStringLiteral("timu"), QStringLiteral("y"));
     Paper p{header(QStringLiteral("卷"), DefaultPaperFormat), question(QStringLiteral("一"), QStringLiteral("选择题"), {}, empty)};
     p[0].bigNo = 1;
     ScriptedMessageBoxes boxes{Answer::Cancel};

@@ -4,7 +4,7 @@
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -23,9 +23,9 @@ namespace {
 const QString kMissing = QStringLiteral("题库文件丢失，无法打开题库！");
 const QString kDamaged = QStringLiteral("题库文件已损坏，无法打开题库！");
 
-QString tkbzValue(int row)
+QString tkbzValue(OpenBank& bank, int row)
 {
-    return CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {row}).toString();
+    return bank.DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {row}).toString();
 }
 
 } // namespace
@@ -36,22 +36,23 @@ TEST(TestTk, LoadsHeadersShiftsAndRecordPositions)
     shape.keyLen = 60;
     shape.datShift = 0xC3;
     shape.sjkShift = 0x07;
-    test::FixtureStoreBank bank(shape);
+    test::FreshBank fresh(shape);
+    OpenBank& bank = fresh.bank;
     ScriptedMessageBoxes boxes;
-    ASSERT_TRUE(bank.open());
+    ASSERT_TRUE(fresh.open());
     EXPECT_TRUE(boxes.shown().isEmpty());
 
-    EXPECT_EQ(CurrentBank().DatPosShift, 0xC3);
-    EXPECT_EQ(CurrentBank().SjkPosShift, 0x07);
-    EXPECT_EQ(CurrentBank().DatCdxHead.subjectId, 24);
-    EXPECT_EQ(QByteArray(CurrentBank().DatCdxHead.tag.data(), 4), QByteArray("CDX."));
-    EXPECT_EQ(QByteArray(CurrentBank().SjkBinHead.tag.data(), 4), QByteArray("BIN."));
-    for (int len : {CurrentBank().DatCdxHeadLen, CurrentBank().DatBinHeadLen, CurrentBank().SjkCdxHeadLen, CurrentBank().SjkBinHeadLen})
+    EXPECT_EQ(bank.DatPosShift, 0xC3);
+    EXPECT_EQ(bank.SjkPosShift, 0x07);
+    EXPECT_EQ(bank.DatCdxHead.subjectId, 24);
+    EXPECT_EQ(QByteArray(bank.DatCdxHead.tag.data(), 4), QByteArray("CDX."));
+    EXPECT_EQ(QByteArray(bank.SjkBinHead.tag.data(), 4), QByteArray("BIN."));
+    for (int len : {bank.DatCdxHeadLen, bank.DatBinHeadLen, bank.SjkCdxHeadLen, bank.SjkBinHeadLen})
         EXPECT_EQ(len, 94);
-    EXPECT_EQ(CurrentBank().DatCdxHeadRnd, fileBytes(bank.file("dat.cdx")).mid(33, 60));
-    EXPECT_EQ(CurrentBank().SjkBinHeadRnd, fileBytes(bank.file("sjk1.bin")).mid(33, 60));
-    EXPECT_EQ(CurrentBank().DatBinNo, 1);
-    EXPECT_EQ(CurrentBank().SjkBinNo, 1);
+    EXPECT_EQ(bank.DatCdxHeadRnd, fileBytes(fresh.file("dat.cdx")).mid(33, 60));
+    EXPECT_EQ(bank.SjkBinHeadRnd, fileBytes(fresh.file("sjk1.bin")).mid(33, 60));
+    EXPECT_EQ(bank.DatBinNo, 1);
+    EXPECT_EQ(bank.SjkBinNo, 1);
 
     // The record of item 1 follows the key block; item 5 lies four records further.
     EXPECT_EQ(IdxRecPos(StoreKind::Dat, 1), 60 + 34);
@@ -60,23 +61,25 @@ TEST(TestTk, LoadsHeadersShiftsAndRecordPositions)
 
 TEST(TestTk, DoesNothingWhileNoBankIsTaken)
 {
-    test::FixtureStoreBank bank;
-    CurrentBank().DBPath = bank.path();
-    CurrentBank().BankOpen = false;
+    test::FreshBank fresh;
+    OpenBank& bank = fresh.bank;
+    bank.DBPath = fresh.path();
+    bank.BankOpen = false;
     ScriptedMessageBoxes boxes;
     EXPECT_FALSE(OpenBankInBoxes());
     EXPECT_TRUE(boxes.shown().isEmpty());
-    EXPECT_FALSE(CurrentBank().DBCn.isOpen());
+    EXPECT_FALSE(bank.DBCn.isOpen());
 }
 
 TEST(TestTk, MissingFileGivesOneMessageAndFalse)
 {
     for (const char* name : {"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"}) {
         SCOPED_TRACE(name);
-        test::FixtureStoreBank bank;
-        ASSERT_TRUE(QFile::remove(bank.file(name)));
+        test::FreshBank fresh;
+        OpenBank& bank = fresh.bank;
+        ASSERT_TRUE(QFile::remove(fresh.file(name)));
         ScriptedMessageBoxes boxes{Answer::Ok};
-        EXPECT_FALSE(bank.open());
+        EXPECT_FALSE(fresh.open());
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, kMissing);
         // The data half only returns the message the window showed.
@@ -113,10 +116,11 @@ TEST(TestTk, DamagedHeaderGivesMessageAndFalse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.what);
-        test::FixtureStoreBank bank;
-        writeFile(bank.file(c.file), c.damage(fileBytes(bank.file(c.file))));
+        test::FreshBank fresh;
+        OpenBank& bank = fresh.bank;
+        writeFile(fresh.file(c.file), c.damage(fileBytes(fresh.file(c.file))));
         ScriptedMessageBoxes boxes{Answer::Ok};
-        EXPECT_FALSE(bank.open());
+        EXPECT_FALSE(fresh.open());
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, kDamaged);
     }
@@ -124,47 +128,48 @@ TEST(TestTk, DamagedHeaderGivesMessageAndFalse)
 
 TEST(MakeNewBin, StartsTheNextFileOnlyAboveTheThreshold)
 {
-    test::FixtureStoreBank bank;
-    ASSERT_TRUE(bank.open());
-    ASSERT_EQ(CurrentBank().BinRollOverAt, 2'000'000'000);
+    test::FreshBank fresh;
+    OpenBank& bank = fresh.bank;
+    ASSERT_TRUE(fresh.open());
+    ASSERT_EQ(bank.BinRollOverAt, 2'000'000'000);
     // Bytes after the header and key block of dat1.bin, so the copy's extra byte is visible.
-    const QByteArray dat1 = fileBytes(bank.file("dat1.bin")) + QByteArray("\x01\x02\x03", 3);
-    writeFile(bank.file("dat1.bin"), dat1);
+    const QByteArray dat1 = fileBytes(fresh.file("dat1.bin")) + QByteArray("\x01\x02\x03", 3);
+    writeFile(fresh.file("dat1.bin"), dat1);
 
-    QFile file(bank.file("dat1.bin"));
+    QFile file(fresh.file("dat1.bin"));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     qint64 pos = 2'000'000'000;
     MakeNewBin(pos, QStringLiteral("dat"), file);
     EXPECT_EQ(pos, 2'000'000'000);
-    EXPECT_EQ(file.fileName(), bank.file("dat1.bin"));
-    EXPECT_EQ(CurrentBank().DatBinNo, 1);
+    EXPECT_EQ(file.fileName(), fresh.file("dat1.bin"));
+    EXPECT_EQ(bank.DatBinNo, 1);
 
     pos = 2'000'000'001;
     MakeNewBin(pos, QStringLiteral("DAT"), file);
-    EXPECT_EQ(CurrentBank().DatBinNo, 2);
-    EXPECT_EQ(pos, CurrentBank().DatBinHeadLen + 1);
+    EXPECT_EQ(bank.DatBinNo, 2);
+    EXPECT_EQ(pos, bank.DatBinHeadLen + 1);
     EXPECT_TRUE(file.isOpen());
-    EXPECT_EQ(file.fileName(), bank.file("dat2.bin"));
+    EXPECT_EQ(file.fileName(), fresh.file("dat2.bin"));
     file.close();
     // The header, the key block and two more bytes of dat1.bin; the caller writes over the last.
-    EXPECT_EQ(fileBytes(bank.file("dat2.bin")), dat1.left(CurrentBank().DatBinHeadLen + 1));
-    EXPECT_EQ(tkbzValue(3), QStringLiteral("2"));
-    EXPECT_EQ(tkbzValue(4), QStringLiteral("1"));
+    EXPECT_EQ(fileBytes(fresh.file("dat2.bin")), dat1.left(bank.DatBinHeadLen + 1));
+    EXPECT_EQ(tkbzValue(bank, 3), QStringLiteral("2"));
+    EXPECT_EQ(tkbzValue(bank, 4), QStringLiteral("1"));
 
     // Papers count in their own files and tkbz row.
-    QFile sjk(bank.file("sjk1.bin"));
+    QFile sjk(fresh.file("sjk1.bin"));
     ASSERT_TRUE(sjk.open(QIODevice::ReadWrite));
     pos = 2'000'000'001;
     MakeNewBin(pos, QStringLiteral("Sjk"), sjk);
     sjk.close();
-    EXPECT_EQ(CurrentBank().SjkBinNo, 2);
-    EXPECT_EQ(CurrentBank().DatBinNo, 2);
-    EXPECT_TRUE(QFile::exists(bank.file("sjk2.bin")));
-    EXPECT_EQ(tkbzValue(4), QStringLiteral("2"));
+    EXPECT_EQ(bank.SjkBinNo, 2);
+    EXPECT_EQ(bank.DatBinNo, 2);
+    EXPECT_TRUE(QFile::exists(fresh.file("sjk2.bin")));
+    EXPECT_EQ(tkbzValue(bank, 4), QStringLiteral("2"));
 
     // A reopened bank appends to the newest files.
-    CurrentBank().DatBinNo = CurrentBank().SjkBinNo = 0;
-    ASSERT_TRUE(bank.open());
-    EXPECT_EQ(CurrentBank().DatBinNo, 2);
-    EXPECT_EQ(CurrentBank().SjkBinNo, 2);
+    bank.DatBinNo = bank.SjkBinNo = 0;
+    ASSERT_TRUE(fresh.open());
+    EXPECT_EQ(bank.DatBinNo, 2);
+    EXPECT_EQ(bank.SjkBinNo, 2);
 }

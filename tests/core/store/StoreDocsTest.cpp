@@ -4,7 +4,7 @@
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -39,12 +39,12 @@ QByteArray rawRecord(StoreKind kind, qint64 id)
 
 class StoreDocs : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(bank.open()); }
+    void SetUp() override { ASSERT_TRUE(fresh.open()); }
 
     // A question row with a record that carries a seed, as question entry makes them.
     qint64 newQuestion(quint8 seed, const QString& answerText = QStringLiteral("答案文本"))
     {
-        const qint64 id = bank.addRow(QStringLiteral("timu"), answerText);
+        const qint64 id = fresh.addRow(QStringLiteral("timu"), answerText);
         DocIndexRecord rec;
         rec.seed = seed;
         rec.stamp = 4711;
@@ -61,7 +61,8 @@ protected:
         EXPECT_EQ(fileBytes(f.daFile), withZero(da));
     }
 
-    test::FixtureStoreBank bank;
+    test::FreshBank fresh;
+    OpenBank& bank = fresh.bank;
 };
 
 } // namespace
@@ -83,7 +84,7 @@ TEST_F(StoreDocs, DocumentsRoundTripWithTheirClosingZero)
         EXPECT_EQ(rec.daLen, n + 5);
         // Stored bytes: scrambled exactly when the document is longer than 96 bytes.
         const QByteArray bin = fileBytes(BinPath(StoreKind::Dat, 1));
-        const QByteArray storedTi = bin.mid(qint64(rec.tiPos) - CurrentBank().DatPosShift - 1, n + 1);
+        const QByteArray storedTi = bin.mid(qint64(rec.tiPos) - bank.DatPosShift - 1, n + 1);
         EXPECT_EQ(storedTi, ScrambleDoc(ti, 0xA5));
         EXPECT_EQ(storedTi == withZero(ti), n <= 96);
 
@@ -141,7 +142,7 @@ TEST_F(StoreDocs, RepeatedIdIsAnsweredAtOnceForQuestionsButFetchedAgainForPapers
     EXPECT_FALSE(GetDoc(f, 0, QStringLiteral("tmp")));
     EXPECT_EQ(f.tiFile, first);
 
-    const qint64 paper = bank.addRow(QStringLiteral("sjk"), QStringLiteral("试卷答案"));
+    const qint64 paper = fresh.addRow(QStringLiteral("sjk"), QStringLiteral("试卷答案"));
     StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(500));
     DocFetch p;
     ASSERT_TRUE(GetDocSJ(p, paper, QStringLiteral("tmp")));
@@ -186,7 +187,7 @@ TEST_F(StoreDocs, BadRecordsGiveTheFailureTextsAndNoFiles)
         double tiPos, tiLen;
         QString msg;
     };
-    const double shift = CurrentBank().DatPosShift;
+    const double shift = bank.DatPosShift;
     const Case cases[] = {
         {"question beyond the end", binSize + 2 + shift, 10, kEndOfFile},
         {"question cut off by the end", binSize - 5 + shift, 100, kEndOfFile},
@@ -299,11 +300,11 @@ TEST_F(StoreDocs, FetchHandsOutOnlySoundDocuments)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        test::FixtureStoreBank fresh;
-        ASSERT_TRUE(fresh.open());
+        test::FixtureStoreBank own;
+        ASSERT_TRUE(own.open());
         std::vector<qint64> ids;
         for (int k = 0; k < 5; ++k) {
-            const qint64 id = fresh.addRow(QStringLiteral("timu"));
+            const qint64 id = own.addRow(QStringLiteral("timu"));
             DocIndexRecord rec;
             rec.seed = quint8(40 + k);
             WriteIdxRec(StoreKind::Dat, id, rec);
@@ -311,7 +312,7 @@ TEST_F(StoreDocs, FetchHandsOutOnlySoundDocuments)
             ids.push_back(id);
         }
         c.damage(ids[2]);
-        ASSERT_TRUE(fresh.open()); // the header is read at open
+        ASSERT_TRUE(own.open()); // the header is read at open
         const bool wholeBank = QByteArray(c.what).startsWith("header");
         for (qint64 id : ids) {
             DocFetch f;
@@ -332,14 +333,14 @@ TEST_F(StoreDocs, StoreOfOneQuestionAfterFetchOfAnotherLeavesTheOtherRecord)
     DocFetch f;
     ASSERT_TRUE(GetDoc(f, b, QStringLiteral("tmp")));
     const QByteArray before = rawRecord(StoreKind::Dat, b);
-    ASSERT_EQ(CurrentBank().DatIdxRec.seed, 0x22); // the shared buffer holds b's record
+    ASSERT_EQ(bank.DatIdxRec.seed, 0x22); // the shared buffer holds b's record
 
     StoreDocBytes(StoreKind::Dat, a, QStringLiteral("ti"), docBytes(300, 4));
     EXPECT_EQ(rawRecord(StoreKind::Dat, b), before);
     const DocIndexRecord ra = ReadIdxRec(StoreKind::Dat, a);
     EXPECT_EQ(ra.seed, 0x11);
     EXPECT_EQ(ra.daPos, 0); // nothing of b's answer or question came along
-    EXPECT_EQ(CurrentBank().DatIdxRec, ra);
+    EXPECT_EQ(bank.DatIdxRec, ra);
     DocFetch g;
     ASSERT_TRUE(GetDoc(g, a, QStringLiteral("tmp")));
     EXPECT_EQ(fileBytes(g.tiFile), withZero(docBytes(300, 4)));
@@ -351,22 +352,23 @@ TEST_F(StoreDocs, StoreBeyondTheThresholdStartsTheNextFileAndCarriesTheOtherDocu
     const QByteArray ti = docBytes(5000, 2), da = docBytes(700, 8);
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), ti);
     const DocIndexRecord old = ReadIdxRec(StoreKind::Dat, id);
-    const QByteArray storedTi = fileBytes(BinPath(StoreKind::Dat, 1)).mid(qint64(old.tiPos) - CurrentBank().DatPosShift - 1, 5001);
+    const QByteArray storedTi =
+        fileBytes(BinPath(StoreKind::Dat, 1)).mid(qint64(old.tiPos) - bank.DatPosShift - 1, 5001);
 
     // The next append position lies above the threshold: the answer goes into dat2.bin.
-    CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
+    bank.BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size();
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
-    EXPECT_EQ(CurrentBank().DatBinNo, 2);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=3")).toString(), QStringLiteral("2"));
+    EXPECT_EQ(bank.DatBinNo, 2);
+    EXPECT_EQ(bank.DBCn.scalar(QStringLiteral("select id from tkbz where 编号=3")).toString(), QStringLiteral("2"));
 
     const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
     EXPECT_EQ(rec.binNo, 2);
-    EXPECT_EQ(rec.daPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1); // right after the copied header
-    EXPECT_EQ(rec.tiPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1 + 701); // then the carried question
+    EXPECT_EQ(rec.daPos - bank.DatPosShift, bank.DatBinHeadLen + 1);       // right after the copied header
+    EXPECT_EQ(rec.tiPos - bank.DatPosShift, bank.DatBinHeadLen + 1 + 701); // then the carried question
     const QByteArray dat2 = fileBytes(BinPath(StoreKind::Dat, 2));
-    EXPECT_EQ(dat2.size(), CurrentBank().DatBinHeadLen + 701 + 5001);
-    EXPECT_EQ(dat2.left(CurrentBank().DatBinHeadLen - 1), fileBytes(BinPath(StoreKind::Dat, 1)).left(CurrentBank().DatBinHeadLen - 1));
-    EXPECT_EQ(dat2.mid(CurrentBank().DatBinHeadLen + 701), storedTi); // moved unchanged
+    EXPECT_EQ(dat2.size(), bank.DatBinHeadLen + 701 + 5001);
+    EXPECT_EQ(dat2.left(bank.DatBinHeadLen - 1), fileBytes(BinPath(StoreKind::Dat, 1)).left(bank.DatBinHeadLen - 1));
+    EXPECT_EQ(dat2.mid(bank.DatBinHeadLen + 701), storedTi); // moved unchanged
 
     expectFetched(id, ti, da);
 }
@@ -379,10 +381,10 @@ TEST_F(StoreDocs, StoringAnAnswerCarriesAQuestionFromAnOlderFile)
     // Another store has meanwhile moved the bank on to dat2.bin.
     QFile dat1(BinPath(StoreKind::Dat, 1));
     ASSERT_TRUE(dat1.open(QIODevice::ReadWrite));
-    qint64 pos = CurrentBank().BinRollOverAt + 1;
+    qint64 pos = bank.BinRollOverAt + 1;
     MakeNewBin(pos, QStringLiteral("dat"), dat1);
     dat1.close();
-    ASSERT_EQ(CurrentBank().DatBinNo, 2);
+    ASSERT_EQ(bank.DatBinNo, 2);
 
     StoreDocBytes(StoreKind::Dat, id, QStringLiteral("da"), da);
     const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
@@ -420,16 +422,16 @@ TEST_F(StoreDocs, FailedAppendLeavesTheRecordOnTheOldCopy)
 
 TEST_F(StoreDocs, PapersUseTheirOwnFilesAndShift)
 {
-    const qint64 paper = bank.addRow(QStringLiteral("sjk"));
+    const qint64 paper = fresh.addRow(QStringLiteral("sjk"));
     StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("da"), docBytes(3000, 7));
     StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(2000, 3));
     const DocIndexRecord rec = ReadIdxRec(StoreKind::Sjk, paper);
-    EXPECT_EQ(CurrentBank().SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
+    EXPECT_EQ(bank.SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
     EXPECT_EQ(rec.binNo, 1);
     // Positions carry the paper files' shift.
     const QByteArray sjk1 = fileBytes(BinPath(StoreKind::Sjk, 1));
-    EXPECT_EQ(sjk1.mid(qint64(rec.tiPos) - CurrentBank().SjkPosShift - 1, 2001), ScrambleDoc(docBytes(2000, 3), 0));
-    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), CurrentBank().DatCdxHeadLen - 1); // no question record written
+    EXPECT_EQ(sjk1.mid(qint64(rec.tiPos) - bank.SjkPosShift - 1, 2001), ScrambleDoc(docBytes(2000, 3), 0));
+    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), bank.DatCdxHeadLen - 1); // no question record written
     DocFetch f;
     ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(2000, 3)));
@@ -454,7 +456,7 @@ TEST_F(StoreDocs, OtherFailuresGoToTheErrorBoxForQuestionsAndPassSilentlyForPape
         EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("GetDoc")));
         EXPECT_TRUE(f.tiFile.isEmpty());
     }
-    const qint64 paper = bank.addRow(QStringLiteral("sjk"));
+    const qint64 paper = fresh.addRow(QStringLiteral("sjk"));
     StoreDocBytes(StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(200));
     ASSERT_TRUE(QFile::remove(CdxPath(StoreKind::Sjk)));
     ScriptedMessageBoxes none;
@@ -523,13 +525,13 @@ TEST_F(StoreDocs, KeepStoresTheDocumentAndLeavesAnUnreadableOneAlone)
         c.damage(damaged);
         WriteIdxRec(StoreKind::Dat, id, damaged);
         if (c.rollOver)
-            CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, CurrentBank().DatBinNo)).size();
+            bank.BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, bank.DatBinNo)).size();
 
         const QByteArray edited = docBytes(800, 3);
         EXPECT_EQ(StoreDocBytes(StoreKind::Dat, id, QStringLiteral("ti"), edited, UnreadableOther::Keep), c.fault);
-        CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
+        bank.BinRollOverAt = DefaultBinRollOverAt;
         const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
-        EXPECT_EQ(rec.binNo, CurrentBank().DatBinNo);
+        EXPECT_EQ(rec.binNo, bank.DatBinNo);
         DocFetch f;
         ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
         EXPECT_EQ(fileBytes(f.tiFile), withZero(edited));

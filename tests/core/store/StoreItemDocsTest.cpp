@@ -3,7 +3,7 @@
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "platform/os/FileBytes.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -24,15 +24,16 @@ QByteArray withZero(const QByteArray& b)
 
 class StoreItem : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(bank.open()); }
+    void SetUp() override { ASSERT_TRUE(fresh.open()); }
     void TearDown() override { FileFault = nullptr; }
 
     QByteArray stored(const DocIndexRecord& rec, double pos, double len)
     {
-        return fileBytes(BinPath(StoreKind::Dat, rec.binNo)).mid(qint64(pos) - CurrentBank().DatPosShift - 1, qint64(len) + 1);
+        return fileBytes(BinPath(StoreKind::Dat, rec.binNo)).mid(qint64(pos) - bank.DatPosShift - 1, qint64(len) + 1);
     }
 
-    test::FixtureStoreBank bank;
+    test::FreshBank fresh;
+    OpenBank& bank = fresh.bank;
 };
 
 } // namespace
@@ -45,7 +46,7 @@ TEST_F(StoreItem, BothDocumentsLieBackToBackAndFetchBack)
     } cases[] = {{96, 97}, {97, 96}, {4000, 8}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ti);
-        const qint64 id = bank.addRow(QStringLiteral("timu"));
+        const qint64 id = fresh.addRow(QStringLiteral("timu"));
         const QByteArray ti = docBytes(c.ti, 3), da = docBytes(c.da, 5);
         StoreItemDocs(StoreKind::Dat, id, ti, da, 0);
 
@@ -59,7 +60,7 @@ TEST_F(StoreItem, BothDocumentsLieBackToBackAndFetchBack)
         EXPECT_EQ(stored(rec, rec.tiPos, rec.tiLen), ScrambleDoc(ti, rec.seed));
         EXPECT_EQ(stored(rec, rec.tiPos, rec.tiLen) == withZero(ti), c.ti <= 96);
         EXPECT_EQ(stored(rec, rec.daPos, rec.daLen) == withZero(da), c.da <= 96);
-        EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 1)).size(), qint64(rec.daPos) - CurrentBank().DatPosShift + c.da);
+        EXPECT_EQ(QFileInfo(BinPath(StoreKind::Dat, 1)).size(), qint64(rec.daPos) - bank.DatPosShift + c.da);
 
         DocFetch f;
         ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
@@ -72,7 +73,7 @@ TEST_F(StoreItem, EachItemDrawsItsOwnSeed)
 {
     QSet<int> seeds;
     for (int i = 0; i < 12; ++i) {
-        const qint64 id = bank.addRow(QStringLiteral("timu"));
+        const qint64 id = fresh.addRow(QStringLiteral("timu"));
         StoreItemDocs(StoreKind::Dat, id, docBytes(200, char(i)), docBytes(150), 0);
         const quint8 seed = ReadIdxRec(StoreKind::Dat, id).seed;
         EXPECT_GE(seed, 1);
@@ -84,7 +85,7 @@ TEST_F(StoreItem, EachItemDrawsItsOwnSeed)
 
 TEST_F(StoreItem, NoAnswerLeavesTheAnswerToTheRowsText)
 {
-    const qint64 id = bank.addRow(QStringLiteral("timu"), QStringLiteral("B"));
+    const qint64 id = fresh.addRow(QStringLiteral("timu"), QStringLiteral("B"));
     StoreItemDocs(StoreKind::Dat, id, docBytes(300), std::nullopt, 0);
     const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, id);
     EXPECT_EQ(rec.daPos, 0);
@@ -98,12 +99,12 @@ TEST_F(StoreItem, NoAnswerLeavesTheAnswerToTheRowsText)
 
 TEST_F(StoreItem, PaperStampAndShiftAreKept)
 {
-    const qint64 paper = bank.addRow(QStringLiteral("sjk"));
+    const qint64 paper = fresh.addRow(QStringLiteral("sjk"));
     StoreItemDocs(StoreKind::Sjk, paper, docBytes(2000, 3), docBytes(1000, 4), 46000);
     const DocIndexRecord rec = ReadIdxRec(StoreKind::Sjk, paper);
     EXPECT_EQ(rec.stamp, 46000);
-    EXPECT_EQ(CurrentBank().SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
-    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), CurrentBank().DatCdxHeadLen - 1); // no question record
+    EXPECT_EQ(bank.SjkCdxPos, IdxRecPos(StoreKind::Sjk, paper));
+    EXPECT_EQ(QFileInfo(CdxPath(StoreKind::Dat)).size(), bank.DatCdxHeadLen - 1); // no question record
     DocFetch f;
     ASSERT_TRUE(GetDocSJ(f, paper, QStringLiteral("test")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(2000, 3)));
@@ -112,22 +113,22 @@ TEST_F(StoreItem, PaperStampAndShiftAreKept)
 
 TEST_F(StoreItem, AQuestionPastTheThresholdTakesItsAnswerIntoTheNewFile)
 {
-    const qint64 a = bank.addRow(QStringLiteral("timu"));
+    const qint64 a = fresh.addRow(QStringLiteral("timu"));
     StoreItemDocs(StoreKind::Dat, a, docBytes(500, 1), docBytes(400, 2), 0);
     // The answer alone would cross the threshold: no test is made for it.
-    CurrentBank().BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size() + 1;
-    const qint64 b = bank.addRow(QStringLiteral("timu"));
+    bank.BinRollOverAt = QFileInfo(BinPath(StoreKind::Dat, 1)).size() + 1;
+    const qint64 b = fresh.addRow(QStringLiteral("timu"));
     StoreItemDocs(StoreKind::Dat, b, docBytes(300, 3), docBytes(700, 4), 0);
     EXPECT_EQ(ReadIdxRec(StoreKind::Dat, b).binNo, 1);
-    EXPECT_EQ(CurrentBank().DatBinNo, 1);
+    EXPECT_EQ(bank.DatBinNo, 1);
 
     // The next question's position lies past it: question and answer both go to dat2.bin.
-    const qint64 c = bank.addRow(QStringLiteral("timu"));
+    const qint64 c = fresh.addRow(QStringLiteral("timu"));
     StoreItemDocs(StoreKind::Dat, c, docBytes(600, 5), docBytes(200, 6), 0);
     const DocIndexRecord rec = ReadIdxRec(StoreKind::Dat, c);
     EXPECT_EQ(rec.binNo, 2);
-    EXPECT_EQ(rec.tiPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1);
-    EXPECT_EQ(rec.daPos - CurrentBank().DatPosShift, CurrentBank().DatBinHeadLen + 1 + 601);
+    EXPECT_EQ(rec.tiPos - bank.DatPosShift, bank.DatBinHeadLen + 1);
+    EXPECT_EQ(rec.daPos - bank.DatPosShift, bank.DatBinHeadLen + 1 + 601);
     for (qint64 id : {a, b, c}) {
         DocFetch f;
         ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
@@ -137,7 +138,7 @@ TEST_F(StoreItem, AQuestionPastTheThresholdTakesItsAnswerIntoTheNewFile)
 
 TEST_F(StoreItem, RestoringAnItemReturnsTheOldRecordAndAFailureKeepsIt)
 {
-    const qint64 id = bank.addRow(QStringLiteral("timu"));
+    const qint64 id = fresh.addRow(QStringLiteral("timu"));
     StoreItemDocs(StoreKind::Dat, id, docBytes(300, 1), docBytes(200, 2), 0);
     const DocIndexRecord first = ReadIdxRec(StoreKind::Dat, id);
     EXPECT_EQ(StoreItemDocs(StoreKind::Dat, id, docBytes(310, 3), docBytes(210, 4), 0), first);

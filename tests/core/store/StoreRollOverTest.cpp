@@ -5,7 +5,7 @@
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,9 +24,10 @@ QString tableOf(StoreKind kind)
     return kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("timu");
 }
 
-int marker(StoreKind kind)
+int marker(OpenBank& bank, StoreKind kind)
 {
-    return CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3}).toInt();
+    return bank.DBCn.scalar(QStringLiteral("select id from tkbz where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3})
+        .toInt();
 }
 
 // A fresh fetch of item id gives back its question document.
@@ -39,16 +40,16 @@ void expectFetched(StoreKind kind, qint64 id, const QByteArray& ti)
 }
 
 // The program ends and starts again on the bank: the numbers come from the bank alone.
-void restart(test::FixtureStoreBank& bank)
+void restart(test::FreshBank& fresh)
 {
-    CurrentBank().DatBinNo = CurrentBank().SjkBinNo = 0;
-    ASSERT_TRUE(bank.open());
+    fresh.bank.DatBinNo = fresh.bank.SjkBinNo = 0;
+    ASSERT_TRUE(fresh.open());
 }
 
 // The next store of the kind starts a new data file.
-void fillCurrentFile(StoreKind kind)
+void fillCurrentFile(OpenBank& bank, StoreKind kind)
 {
-    CurrentBank().BinRollOverAt = QFileInfo(BinPath(kind, CurBinNo(kind))).size();
+    bank.BinRollOverAt = QFileInfo(BinPath(kind, CurBinNo(kind))).size();
 }
 
 } // namespace
@@ -71,15 +72,16 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
         for (const Step& step : steps) {
             SCOPED_TRACE(StoreKindName(kind).toStdString() + ": " + step.what);
-            test::FixtureStoreBank bank;
-            ASSERT_TRUE(bank.open());
+            test::FreshBank fresh;
+            OpenBank& bank = fresh.bank;
+            ASSERT_TRUE(fresh.open());
             const QString second = BinPath(kind, 2);
-            const QString target = step.op == FileOp::Marker                                ? QStringLiteral("tkbz")
-                                   : QByteArray(step.what) == QByteArray("syncing the folder") ? CurrentBank().DBDir
-                                                                                                : second;
-            const qint64 a = bank.addRow(tableOf(kind));
+            const QString target = step.op == FileOp::Marker                ? QStringLiteral("tkbz")
+                : QByteArray(step.what) == QByteArray("syncing the folder") ? bank.DBDir
+                                                                            : second;
+            const qint64 a = fresh.addRow(tableOf(kind));
             StoreDocBytes(kind, a, QStringLiteral("ti"), docBytes(3000, 1));
-            fillCurrentFile(kind);
+            fillCurrentFile(bank, kind);
 
             bool fired = false;
             FileFault = [&](FileOp op, const QString& path) {
@@ -88,34 +90,34 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
                 fired = true;
                 return ENOSPC;
             };
-            const qint64 b = bank.addRow(tableOf(kind));
+            const qint64 b = fresh.addRow(tableOf(kind));
             EXPECT_THROW(StoreDocBytes(kind, b, QStringLiteral("ti"), docBytes(2000, 2)), Error);
             FileFault = nullptr;
             ASSERT_TRUE(fired);
             // Nothing moved on: not the number in memory, not the marker, not the record.
             EXPECT_EQ(CurBinNo(kind), 1);
-            EXPECT_EQ(marker(kind), 1);
+            EXPECT_EQ(marker(bank, kind), 1);
             EXPECT_EQ(ReadIdxRec(kind, b).tiPos, 0);
             EXPECT_EQ(QFile::exists(second), step.leavesFile);
             const QByteArray halfMade = step.leavesFile ? fileBytes(second) : QByteArray();
 
             // Started again, the store goes past whatever the interrupted roll-over left.
-            restart(bank);
+            restart(fresh);
             EXPECT_EQ(CurBinNo(kind), 1);
             StoreDocBytes(kind, b, QStringLiteral("ti"), docBytes(2000, 2));
             const int next = step.leavesFile ? 3 : 2;
             EXPECT_EQ(CurBinNo(kind), next);
-            EXPECT_EQ(marker(kind), next);
+            EXPECT_EQ(marker(bank, kind), next);
             EXPECT_EQ(ReadIdxRec(kind, b).binNo, next);
             if (step.leavesFile) {
                 EXPECT_EQ(fileBytes(second), halfMade);
             }
 
             // And the roll-over after the next start keeps everything stored before.
-            restart(bank);
+            restart(fresh);
             EXPECT_EQ(CurBinNo(kind), next);
-            fillCurrentFile(kind);
-            const qint64 c = bank.addRow(tableOf(kind));
+            fillCurrentFile(bank, kind);
+            const qint64 c = fresh.addRow(tableOf(kind));
             StoreDocBytes(kind, c, QStringLiteral("ti"), docBytes(1000, 3));
             EXPECT_EQ(CurBinNo(kind), next + 1);
             expectFetched(kind, a, docBytes(3000, 1));
@@ -131,26 +133,27 @@ TEST(RollOver, NeverWritesOverADataFileTheMarkerDoesNotKnow)
     ui::ScriptedMessageBoxes noBoxes;
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
         SCOPED_TRACE(StoreKindName(kind).toStdString());
-        test::FixtureStoreBank bank;
-        ASSERT_TRUE(bank.open());
-        const qint64 w = bank.addRow(tableOf(kind));
+        test::FreshBank fresh;
+        OpenBank& bank = fresh.bank;
+        ASSERT_TRUE(fresh.open());
+        const qint64 w = fresh.addRow(tableOf(kind));
         StoreDocBytes(kind, w, QStringLiteral("ti"), docBytes(3000, 4));
-        fillCurrentFile(kind);
-        const qint64 x = bank.addRow(tableOf(kind));
+        fillCurrentFile(bank, kind);
+        const qint64 x = fresh.addRow(tableOf(kind));
         StoreDocBytes(kind, x, QStringLiteral("ti"), docBytes(4000, 5));
         ASSERT_EQ(ReadIdxRec(kind, x).binNo, 2);
-        CurrentBank().DBCn.execute(QStringLiteral("update tkbz set id='1' where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3});
-        CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
-        restart(bank);
+        bank.DBCn.execute(QStringLiteral("update tkbz set id='1' where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3});
+        bank.BinRollOverAt = DefaultBinRollOverAt;
+        restart(fresh);
         ASSERT_EQ(CurBinNo(kind), 1);
         EXPECT_EQ(NextBinNo(kind), 3);
         const QByteArray file2 = fileBytes(BinPath(kind, 2));
 
-        fillCurrentFile(kind);
-        const qint64 y = bank.addRow(tableOf(kind));
+        fillCurrentFile(bank, kind);
+        const qint64 y = fresh.addRow(tableOf(kind));
         StoreDocBytes(kind, y, QStringLiteral("ti"), docBytes(900, 6));
         EXPECT_EQ(CurBinNo(kind), 3);
-        EXPECT_EQ(marker(kind), 3);
+        EXPECT_EQ(marker(bank, kind), 3);
         EXPECT_EQ(fileBytes(BinPath(kind, 2)), file2);
         expectFetched(kind, w, docBytes(3000, 4));
         expectFetched(kind, x, docBytes(4000, 5));

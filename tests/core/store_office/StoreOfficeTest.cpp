@@ -5,7 +5,7 @@
 #include "platform/office/WordDoc.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 #include "support/OfficeTestEnv.h"
 
 #include <QFile>
@@ -25,16 +25,16 @@ namespace {
 // One office for the executable; no pane or frame is shown.
 const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Headless);
 
-QVariant field(const QString& table, qint64 id, int index)
+QVariant field(OpenBank& bank, const QString& table, qint64 id, int index)
 {
     db::Recordset rs;
-    rs.open(CurrentBank().DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(table), {id});
+    rs.open(bank.DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(table), {id});
     return rs.value(index);
 }
 
 class StoreOffice : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(bank.open()); }
+    void SetUp() override { ASSERT_TRUE(fresh.open()); }
     void TearDown() override
     {
         for (WordDoc& d : docs)
@@ -49,7 +49,8 @@ protected:
         return d;
     }
 
-    test::FixtureStoreBank bank;
+    test::FreshBank fresh;
+    OpenBank& bank = fresh.bank;
     std::vector<WordDoc> docs;
 };
 
@@ -57,7 +58,7 @@ protected:
 
 TEST_F(StoreOffice, SaveDocStoresTheWordFileAndUpdatesTheRow)
 {
-    const qint64 id = bank.addRow(QStringLiteral("timu"), QStringLiteral("旧答案"));
+    const qint64 id = fresh.addRow(QStringLiteral("timu"), QStringLiteral("旧答案"));
     WordDoc ti = newDoc(QStringLiteral("1. 下列说法正确的是\r A. 甲  B. 乙"));
     DocFetch rec;
     QString text;
@@ -70,8 +71,8 @@ TEST_F(StoreOffice, SaveDocStoresTheWordFileAndUpdatesTheRow)
     EXPECT_EQ(SavedDocMessage(id, QStringLiteral("da")),
               QStringLiteral("库编号为：  ") + QString::number(id) + QStringLiteral("\n\n 的试题的  [答案文件] 已更新！"));
     EXPECT_EQ(text, QStringLiteral("1. 下列说法正确的是\r A. 甲  B. 乙\r"));
-    EXPECT_EQ(field(QStringLiteral("timu"), id, 7).toString(), text);
-    EXPECT_EQ(field(QStringLiteral("timu"), id, 8).toString(), QStringLiteral("旧答案"));
+    EXPECT_EQ(field(bank, QStringLiteral("timu"), id, 7).toString(), text);
+    EXPECT_EQ(field(bank, QStringLiteral("timu"), id, 8).toString(), QStringLiteral("旧答案"));
     // The caller's file is the Word 97 file that went into the store.
     ASSERT_TRUE(rec.daFile.isEmpty());
     const QByteArray saved = fileBytes(rec.tiFile);
@@ -83,7 +84,7 @@ TEST_F(StoreOffice, SaveDocStoresTheWordFileAndUpdatesTheRow)
     SaveDoc(da, id, QStringLiteral("da"), daText, false, rec);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(daText, QStringLiteral("答案：A\r"));
-    EXPECT_EQ(field(QStringLiteral("timu"), id, 8).toString(), QStringLiteral("旧答案"));
+    EXPECT_EQ(field(bank, QStringLiteral("timu"), id, 8).toString(), QStringLiteral("旧答案"));
 
     DocFetch f;
     ASSERT_TRUE(GetDoc(f, id, QStringLiteral("tmp")));
@@ -95,7 +96,7 @@ TEST_F(StoreOffice, SaveDocStoresTheWordFileAndUpdatesTheRow)
 
 TEST_F(StoreOffice, SaveDocSJAlwaysUpdatesThePapersRow)
 {
-    const qint64 paper = bank.addRow(QStringLiteral("sjk"));
+    const qint64 paper = fresh.addRow(QStringLiteral("sjk"));
     WordDoc da = newDoc(QStringLiteral("参考答案"));
     DocFetch rec;
     QString text;
@@ -106,7 +107,7 @@ TEST_F(StoreOffice, SaveDocSJAlwaysUpdatesThePapersRow)
               QStringLiteral("库编号为：  ") + QString::number(paper) + QStringLiteral("\n\n的试卷的答案文件  已更新！"));
     EXPECT_EQ(SavedPaperDocMessage(paper, QStringLiteral("ti")),
               QStringLiteral("库编号为：  ") + QString::number(paper) + QStringLiteral("\n\n 的试卷的题目文件 已更新！"));
-    EXPECT_EQ(field(QStringLiteral("sjk"), paper, 8).toString(), QStringLiteral("参考答案\r"));
+    EXPECT_EQ(field(bank, QStringLiteral("sjk"), paper, 8).toString(), QStringLiteral("参考答案\r"));
     EXPECT_FALSE(rec.daFile.isEmpty());
 
     DocFetch f;
@@ -130,7 +131,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
 {
     // The caller runs the store as one step of its error box; 否 and 取消 both leave the store
     // where it failed: no success message, no row update, text and record as they were.
-    const qint64 id = bank.addRow(QStringLiteral("timu"), QStringLiteral("旧答案"));
+    const qint64 id = fresh.addRow(QStringLiteral("timu"), QStringLiteral("旧答案"));
     DocFetch rec;
     QString text;
     {
@@ -162,8 +163,8 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
         // The document is stored, then its row cannot be written (a full disk at the last step).
         {"row update refused",
          [&] {
-             CurrentBank().DBCn.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON timu "
-                                         "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
+             bank.DBCn.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON timu "
+                                              "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
          },
          QStringLiteral("database or disk is full")},
     };
@@ -183,12 +184,12 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
                 out = QStringLiteral("reached the step after the store");
             });
             FileFault = nullptr;
-            CurrentBank().DBCn.execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
+            bank.DBCn.execute(QStringLiteral("DROP TRIGGER IF EXISTS refuse"));
             ASSERT_EQ(boxes.shown().size(), 1);
             EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
             EXPECT_TRUE(boxes.shown()[0].text.contains(c.says)) << boxes.shown()[0].text.toStdString();
             EXPECT_EQ(out, text);
-            EXPECT_EQ(field(QStringLiteral("timu"), id, 7).toString(), QStringLiteral("旧题目\r"));
+            EXPECT_EQ(field(bank, QStringLiteral("timu"), id, 7).toString(), QStringLiteral("旧题目\r"));
             EXPECT_EQ(fileBytes(cdx), cdxBefore);
             EXPECT_EQ(rec.tiFile, recBefore.tiFile);
             WriteIdxRec(StoreKind::Dat, id, before); // undo the damage of the case
