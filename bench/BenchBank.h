@@ -68,8 +68,9 @@ inline bool ensureBank()
 // Opens path as the program's bank through TestTk alone (no boxes); false when it is refused.
 inline bool openBankAt(const QString& path)
 {
-    CurrentBank().DBPath = path;
-    CurrentBank().BankOpen = true;
+    OpenBank& bank = CurrentBank();
+    bank.DBPath = path;
+    bank.BankOpen = true;
     return TestTk(CurrentBank()).opened;
 }
 
@@ -77,12 +78,13 @@ inline bool openBankAt(const QString& path)
 // printed, when there is none or it is refused. Boxes it raises go to the installed service.
 inline bool openBank()
 {
+    OpenBank& bank = CurrentBank();
     if (!ensureBank()) {
         std::fprintf(stderr, "no bank at %s\n", qPrintable(bankPath()));
         return false;
     }
-    CurrentBank().DBPath = bankPath();
-    CurrentBank().BankOpen = true;
+    bank.DBPath = bankPath();
+    bank.BankOpen = true;
     if (!OpenBankInBoxes(CurrentBank())) {
         std::fprintf(stderr, "bank refused\n");
         return false;
@@ -97,6 +99,7 @@ inline bool openBank()
 // the copy's path, or an empty one with the reason printed.
 inline QString openBankCopy(const QString& folder)
 {
+    OpenBank& bank = CurrentBank();
     if (!ensureBank()) {
         std::fprintf(stderr, "no bank at %s\n", qPrintable(bankPath()));
         return {};
@@ -117,8 +120,8 @@ inline QString openBankCopy(const QString& folder)
         std::fprintf(stderr, "no copy of the bank at %s\n", qPrintable(bankPath()));
         return {};
     }
-    CurrentBank().DBPath = copied;
-    CurrentBank().BankOpen = true;
+    bank.DBPath = copied;
+    bank.BankOpen = true;
     if (!OpenBankInBoxes(CurrentBank())) {
         std::fprintf(stderr, "bank refused\n");
         return {};

@@ -10,7 +10,7 @@
 #include "entry/FormLuRuShiJuanGrid.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -72,12 +72,13 @@ void BM_FolderImportAll(benchmark::State& state)
     double importMs = 0, aloneMs = 0, listMs = 0;
     int runs = 0;
     for (auto _ : state) {
-        test::FixtureStoreBank bank;
-        if (!bank.open()) {
+        test::FreshBank fresh;
+        OpenBank& bank = fresh.bank;
+        if (!fresh.open()) {
             state.SkipWithError("bank not opened");
             return;
         }
-        CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
+        bank.FieldNames = TimuFields(bank.DBCn);
         entry::FormLuRuShiJuan window(CurrentBank());
 
         QElapsedTimer t;
@@ -91,7 +92,7 @@ void BM_FolderImportAll(benchmark::State& state)
         const double ms = double(t.nsecsElapsed()) / 1e6;
         importMs += ms;
         state.SetIterationTime(ms / 1000);
-        const qint64 stored = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toLongLong();
+        const qint64 stored = bank.DBCn.scalar(QStringLiteral("select count(*) from sjk")).toLongLong();
         if (stored != kFolderPapers || boxes.shown().size() != 1) {
             state.SkipWithError("not every paper was stored");
             return;

@@ -17,6 +17,7 @@
 #include "exchange/UpdateTK.h"
 #include "platform/db/Recordset.h"
 #include "platform/os/Error.h"
+#include "support/FreshProgram.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -84,35 +85,33 @@ bool copySynced(const QString& from, const QString& to)
 
 void release()
 {
-    CloseRS(CurrentBank().rsList);
-    CloseRS(CurrentBank().rsSjk);
-    CloseDB(CurrentBank());
-    CurrentBank().BankOpen = false;
+    test::closeBank(CurrentBank());
 }
 
 // Makes the bank, opens it, exports its questions and papers as the package; false with the reason printed.
-bool makePackage(const QTemporaryDir& root, const QString& bank, const QString& package)
+bool makePackage(const QTemporaryDir& root, const QString& file, const QString& package)
 {
     if (!run(QCoreApplication::applicationDirPath() + QStringLiteral("/makebank"),
-             {QStringLiteral("--count"), QString::number(importQuestions()), bank})) {
+             {QStringLiteral("--count"), QString::number(importQuestions()), file})) {
         std::fprintf(stderr, "makebank failed\n");
         return false;
     }
     (void)root;
-    if (!bench::openBankAt(bank)) {
+    if (!bench::openBankAt(file)) {
         std::fprintf(stderr, "bank refused\n");
         return false;
     }
+    OpenBank& bank = CurrentBank();
     try {
-        CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
-        CurrentBank().rsSjk.open(CurrentBank().DBCn, QStringLiteral("select * from sjk order by 库编号"));
+        bank.rsList.open(bank.DBCn, QStringLiteral("select * from timu order by 库编号"));
+        bank.rsSjk.open(bank.DBCn, QStringLiteral("select * from sjk order by 库编号"));
         exchange::UDBinfo info;
-        info.KMID = qint16(CurrentBank().DatCdxHead.subjectId);
+        info.KMID = qint16(bank.DatCdxHead.subjectId);
         info.KMCode = exchange::kmCodeOf(QStringLiteral("GZWL"));
         info.WeiYiBZ = exchange::newWeiYiBZ(info.KMCode);
         const auto r =
             exchange::ExportPackage(CurrentBank(), package, QDir(AppDir).filePath(exchange::kPackageTemplate), info,
-                                    QStringLiteral("高中物理"), &CurrentBank().rsList, &CurrentBank().rsSjk);
+                                    QStringLiteral("高中物理"), &bank.rsList, &bank.rsSjk);
         std::printf("package: %d questions, %d papers, %.1f MB\n", r.questions, r.papers,
                     QFileInfo(package).size() / 1e6);
     } catch (const Error& e) {

@@ -58,21 +58,22 @@ public:
     // folder takes the Word files made on the way; it must exist.
     explicit MakePaperBank(const QString& folder)
     {
-        bank = std::make_unique<test::FixtureStoreBank>();
-        if (!bank->open())
+        file = std::make_unique<test::FixtureStoreBank>();
+        if (!file->open())
             qFatal("bench bank does not open");
+        OpenBank& bank = CurrentBank();
         QList<QByteArray> ti, da;
         for (int v = 0; v < kMakePaperVariants; ++v) {
             ti << wordFile(folder, makePaperQuestionText(v), QStringLiteral("ti%1.doc").arg(v));
             da << wordFile(folder, makePaperAnswerText(v), QStringLiteral("da%1.doc").arg(v));
         }
         {
-            db::Transaction t(CurrentBank().DBCn);
+            db::Transaction t(bank.DBCn);
             for (int i = 0; i < kMakePaperQuestions; ++i)
-                CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题型, 题目文本, 答案文本) values (?, ?, ?)"),
-                             {QStringLiteral("选择题"), makePaperQuestionText(i % kMakePaperVariants),
-                              i % 10 == 9 ? QStringLiteral("答案：B") : QString()});
-            KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("1")));
+                bank.DBCn.execute(QStringLiteral("insert into timu (题型, 题目文本, 答案文本) values (?, ?, ?)"),
+                                  {QStringLiteral("选择题"), makePaperQuestionText(i % kMakePaperVariants),
+                                   i % 10 == 9 ? QStringLiteral("答案：B") : QString()});
+            KeepTypeKeys(bank.DBCn, db::Query(QStringLiteral("1")));
             t.commit();
         }
         for (int i = 0; i < kMakePaperQuestions; ++i) {
@@ -83,7 +84,7 @@ public:
         tiBytes = ti.first().size();
     }
 
-    std::unique_ptr<test::FixtureStoreBank> bank;
+    std::unique_ptr<test::FixtureStoreBank> file;
     qsizetype tiBytes = 0;
 
 private:
@@ -180,11 +181,12 @@ bool withMakePaperBank(const QString& reopen, F f)
 {
     {
         QTemporaryDir files;
-        MakePaperBank bank(files.path());
+        MakePaperBank made(files.path());
         f();
     } // closes that bank
-    CurrentBank().DBPath = reopen;
-    CurrentBank().BankOpen = true;
+    OpenBank& bank = CurrentBank();
+    bank.DBPath = reopen;
+    bank.BankOpen = true;
     return OpenBankInBoxes(CurrentBank());
 }
 

@@ -11,6 +11,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/os/FileBytes.h"
 #include "platform/os/Paths.h"
+#include "support/FreshProgram.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -55,28 +56,25 @@ struct ExportBank {
     ~ExportBank()
     {
         // The bank goes with the folder: closed first, its lock released.
-        if (CurrentBank().DBPath == path) {
-            CurrentBank().rsList.close();
-            CloseDB(CurrentBank());
-            CurrentBank().BankOpen = false;
-            CurrentBank().DBPath.clear();
-        }
+        if (CurrentBank().DBPath == path)
+            test::closeBank();
     }
     // Opens the bank as the program's (other benchmarks of the run may have opened theirs) with
     // rsList on all its questions; false when it cannot be used.
     bool open()
     {
+        OpenBank& bank = CurrentBank();
         if (!made)
             return false;
-        if (CurrentBank().DBPath != path || !CurrentBank().DBCn.isOpen()) {
-            CurrentBank().DBPath = path;
-            CurrentBank().BankOpen = true;
+        if (bank.DBPath != path || !bank.DBCn.isOpen()) {
+            bank.DBPath = path;
+            bank.BankOpen = true;
             if (!OpenBankInBoxes(CurrentBank()))
                 return false;
         }
-        if (!CurrentBank().rsList.isOpen() || CurrentBank().rsList.database() != &CurrentBank().DBCn || CurrentBank().rsList.recordCount() != kQuestions)
-            CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
-        return CurrentBank().rsList.recordCount() == kQuestions;
+        if (!bank.rsList.isOpen() || bank.rsList.database() != &bank.DBCn || bank.rsList.recordCount() != kQuestions)
+            bank.rsList.open(bank.DBCn, QStringLiteral("select * from timu order by 库编号"));
+        return bank.rsList.recordCount() == kQuestions;
     }
     qint64 blockBytes() const
     {

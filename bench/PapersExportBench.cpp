@@ -69,9 +69,10 @@ std::vector<QStringList> paperRows()
 
 std::vector<QStringList> bankRows(int n)
 {
-    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号 limit ?"), {n});
+    OpenBank& bank = CurrentBank();
+    bank.rsList.open(bank.DBCn, QStringLiteral("select * from timu order by 库编号 limit ?"), {n});
     std::vector<QStringList> rows = papers::QuestionListRows(CurrentBank(), n);
-    CurrentBank().rsList.close();
+    bank.rsList.close();
     return rows;
 }
 

@@ -204,17 +204,18 @@ BENCHMARK(BM_Order_PassAfterMove)->Iterations(1)->Repetitions(5)->ReportAggregat
 // Writing the order (the paper reversed) to 组卷; rolled back afterwards, so the bank keeps its paper.
 void BM_Order_Apply(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     OrderFixture& f = fixture();
     std::vector<papers::OrderEntry> entries;
     for (auto r = f.rows.rbegin(); r != f.rows.rend(); ++r)
         entries.push_back({r->bigNo, r->id.storedId, r->type});
     for (auto _ : state) {
-        CurrentBank().DBCn.begin();
+        bank.DBCn.begin();
         QElapsedTimer t;
         t.start();
         papers::ApplyOrder(CurrentBank(), f.rows, entries);
         samples()["apply"].push_back(ms(t));
-        CurrentBank().DBCn.rollback();
+        bank.DBCn.rollback();
     }
 }
 BENCHMARK(BM_Order_Apply)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
@@ -224,6 +225,7 @@ BENCHMARK(BM_Order_Apply)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(t
 // check and writing the order (rolled back), side by side on the same document.
 void BM_Order_CloseWithFinalPass(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     OrderFixture& f = fixture();
     WordDoc& doc = f.shownDoc();
     for (auto _ : state) {
@@ -237,11 +239,11 @@ void BM_Order_CloseWithFinalPass(benchmark::State& state)
         const double tick = ms(t);
         f.touch();
         ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
-        CurrentBank().DBCn.begin();
+        bank.DBCn.begin();
         t.restart();
         monitor.close();
         const double close = ms(t);
-        CurrentBank().DBCn.rollback();
+        bank.DBCn.rollback();
         samples()["tick"].push_back(tick);
         samples()["close"].push_back(close);
         samples()["close_beyond"].push_back(close - tick);

@@ -100,6 +100,7 @@ SetupForm paperForm(const QString& name)
 
 void BM_ManualAssembly100Additions(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     Formmain& w = *g_window;
     constexpr int kAdditions = 100;
     std::vector<double> ms;
@@ -128,8 +129,8 @@ void BM_ManualAssembly100Additions(benchmark::State& state)
             // Questions spread over the bank, 25 to each big question; the grid shows the one to add.
             const qint64 id = 1 + qint64(i) * 997 % bench::questionCount();
             CurBigQuestion = i / 25 + 1;
-            CloseRS(CurrentBank().rsList);
-            CurrentBank().rsList.open(CurrentBank().DBCn, db::Query{QStringLiteral("select * from timu where 库编号=?"), {id}});
+            CloseRS(bank.rsList);
+            bank.rsList.open(bank.DBCn, db::Query{QStringLiteral("select * from timu where 库编号=?"), {id}});
             w.ShowRS(1, true);
             w.SelGridRow = 1;
             QApplication::processEvents();
@@ -143,8 +144,9 @@ void BM_ManualAssembly100Additions(benchmark::State& state)
             totalMs += one;
         }
         state.PauseTiming();
-        const int stored = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号>0"),
-                                       {CurSJName}).toInt();
+        const int stored =
+            bank.DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号>0"), {CurSJName})
+                .toInt();
         if (stored != kAdditions)
             state.SkipWithError("not every addition was stored");
         state.counters["similarity_boxes"] = g_boxes->similar - similarBefore;
@@ -234,14 +236,19 @@ BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void storeDialogRows()
 {
-    const int papers = CurrentBank().DBCn.scalar(QStringLiteral("select count(distinct 试卷名) from 组卷")).toInt();
-    db::Transaction t(CurrentBank().DBCn);
+    OpenBank& bank = CurrentBank();
+    const int papers = bank.DBCn.scalar(QStringLiteral("select count(distinct 试卷名) from 组卷")).toInt();
+    db::Transaction t(bank.DBCn);
     for (int i = papers; i < 1000; ++i)
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 大题名和大题说明, 试卷格式) values (?, 0, 1, ?, '12112')"),
-                     {QStringLiteral("存档试卷%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("'选择题'") + QChar(3) + QStringLiteral("''")});
+        bank.DBCn.execute(
+            QStringLiteral(
+                "insert into 组卷 (试卷名, 库编号, 大题号, 大题名和大题说明, 试卷格式) values (?, 0, 1, ?, '12112')"),
+            {QStringLiteral("存档试卷%1").arg(i, 4, 10, QLatin1Char('0')),
+             QStringLiteral("'选择题'") + QChar(3) + QStringLiteral("''")});
     for (int i = 0; i < 200; ++i)
-        CurrentBank().DBCn.execute(QStringLiteral("insert into dtxx (dtmc, dtsm) values (?, ?)"),
-                     {QStringLiteral("大题%1").arg(i), QStringLiteral("本大题共若干小题，每题%1分。").arg(i % 6 + 2)});
+        bank.DBCn.execute(QStringLiteral("insert into dtxx (dtmc, dtsm) values (?, ?)"),
+                          {QStringLiteral("大题%1").arg(i),
+                           QStringLiteral("本大题共若干小题，每题%1分。").arg(i % 6 + 2)});
     t.commit();
 }
 
@@ -271,12 +278,13 @@ BENCHMARK(BM_SetupDialogLoad)->Unit(benchmark::kMillisecond)->Iterations(7);
 // Baseline: the stored paper names and the headings read by plain SQL.
 void BM_SetupDialogBaselinePlainLists(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     std::vector<double> ms;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        benchmark::DoNotOptimize(CurrentBank().DBCn.rows(QStringLiteral("select distinct 试卷名 from 组卷")));
-        benchmark::DoNotOptimize(CurrentBank().DBCn.rows(QStringLiteral("select id, dtmc, dtsm from dtxx order by id")));
+        benchmark::DoNotOptimize(bank.DBCn.rows(QStringLiteral("select distinct 试卷名 from 组卷")));
+        benchmark::DoNotOptimize(bank.DBCn.rows(QStringLiteral("select id, dtmc, dtsm from dtxx order by id")));
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     state.counters["median_ms"] = median(ms);

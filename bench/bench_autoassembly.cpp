@@ -64,9 +64,10 @@ double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 // The slots' conditions from what the bank holds.
 void makeConditions()
 {
-    const QList<QVariantList> chapters = CurrentBank().DBCn.rows(
-        QStringLiteral("select 教材版本, 章 from 章节 group by 教材版本, 章 order by min(编号)"));
-    const QVariantList points = CurrentBank().DBCn.column(QStringLiteral("select 知识点 from 知识点 order by rowid"));
+    OpenBank& bank = CurrentBank();
+    const QList<QVariantList> chapters =
+        bank.DBCn.rows(QStringLiteral("select 教材版本, 章 from 章节 group by 教材版本, 章 order by min(编号)"));
+    const QVariantList points = bank.DBCn.column(QStringLiteral("select 知识点 from 知识点 order by rowid"));
     const QStringList difficulties{QStringLiteral("容易+较难"), QStringLiteral("中等+困难"), QStringLiteral("较易+中等")};
     g_cells.clear();
     for (int i = 1; i <= 100; ++i) {
@@ -148,14 +149,15 @@ std::vector<db::Query> countStatements()
 // Baseline: the same count statements on the bank as it came, without the condition index.
 void BM_CountsBaselineWithoutIndex(benchmark::State& state)
 {
-    CurrentBank().DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
+    OpenBank& bank = CurrentBank();
+    bank.DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
     const auto statements = countStatements();
     std::vector<double> t;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         for (const db::Query& q : statements)
-            benchmark::DoNotOptimize(CurrentBank().DBCn.scalar(q.sql, q.values));
+            benchmark::DoNotOptimize(bank.DBCn.scalar(q.sql, q.values));
         t.push_back(ms(timer));
     }
     g_countsBaselineMs = median(t);
@@ -165,13 +167,14 @@ BENCHMARK(BM_CountsBaselineWithoutIndex)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_ConditionIndexBuild(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     for (auto _ : state) {
         state.PauseTiming();
-        CurrentBank().DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
+        bank.DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
         state.ResumeTiming();
         EnsureConditionIndex(CurrentBank());
     }
-    if (CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_条件'")).toInt() != 1)
+    if (bank.DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_条件'")).toInt() != 1)
         state.SkipWithError("no index");
 }
 BENCHMARK(BM_ConditionIndexBuild)->Unit(benchmark::kMillisecond)->Iterations(1);
@@ -284,11 +287,12 @@ BENCHMARK(BM_CountsFloorPlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)
 // Puts back the uses a complete selection recorded and drops the paper rows it wrote.
 void undoSelection(const Paper& paper)
 {
-    db::Transaction t(CurrentBank().DBCn);
+    OpenBank& bank = CurrentBank();
+    db::Transaction t(bank.DBCn);
     for (size_t i = 1; i < paper.size(); ++i)
-        CurrentBank().DBCn.execute(QStringLiteral("update timu set 最后引用=?, 引用次数=? where 库编号=?"),
-                     {paper[i].values[colLastUse], paper[i].values[colUseCount], paper[i].values[colId]});
-    CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 库编号>0"), {paper[0].name});
+        bank.DBCn.execute(QStringLiteral("update timu set 最后引用=?, 引用次数=? where 库编号=?"),
+                          {paper[i].values[colLastUse], paper[i].values[colUseCount], paper[i].values[colId]});
+    bank.DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 库编号>0"), {paper[0].name});
     t.commit();
 }
 
@@ -401,6 +405,7 @@ BENCHMARK(BM_SchemeLoad100Slots)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WindowLoad(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     bench::ClosingMessage boxes;
     std::vector<double> t;
     for (auto _ : state) {
@@ -419,8 +424,9 @@ void BM_WindowLoad(benchmark::State& state)
     closeWindow();
     if (!boxes.last.isEmpty())
         state.SkipWithError(boxes.last.left(300).toUtf8().constData());
-    state.counters["chapter_rows"] = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 章节")).toDouble();
-    state.counters["schemes"] = CurrentBank().DBCn.scalar(QStringLiteral("select count(distinct szm) from 自动组卷设置")).toDouble();
+    state.counters["chapter_rows"] = bank.DBCn.scalar(QStringLiteral("select count(*) from 章节")).toDouble();
+    state.counters["schemes"] =
+        bank.DBCn.scalar(QStringLiteral("select count(distinct szm) from 自动组卷设置")).toDouble();
     state.counters["median_ms"] = median(t);
     state.counters["target_ms"] = 300;
 }
@@ -429,12 +435,13 @@ BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(7);
 // Baseline: the window's reads by plain SQL (the tree's rows, the scheme names).
 void BM_WindowLoadBaselinePlainReads(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     std::vector<double> t;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        benchmark::DoNotOptimize(CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")));
-        benchmark::DoNotOptimize(CurrentBank().DBCn.column(QStringLiteral("select distinct szm from 自动组卷设置")));
+        benchmark::DoNotOptimize(bank.DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")));
+        benchmark::DoNotOptimize(bank.DBCn.column(QStringLiteral("select distinct szm from 自动组卷设置")));
         t.push_back(ms(timer));
     }
     state.counters["median_ms"] = median(t);

@@ -156,13 +156,15 @@ int pageSize()
 // connection reading the first list's count and first page by its raw statement.
 void BM_OpenBankToFirstPage(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     Formmain& w = *g_window;
     double previewMs = 0;
     for (auto _ : state) {
         if (state.range(0)) {
             db::Database raw;
             raw.open(bankPath());
-            plainFirstPage(raw, db::Query(QStringLiteral("select * from timu")).withOrderBy(CurrentBank().OrderBySQL), pageSize());
+            plainFirstPage(raw, db::Query(QStringLiteral("select * from timu")).withOrderBy(bank.OrderBySQL),
+                           pageSize());
             continue;
         }
         QElapsedTimer t;
@@ -181,10 +183,10 @@ void BM_OpenBankToFirstPage(benchmark::State& state)
     }
     state.SetLabel(state.range(0) ? "baseline: count and first page by the raw statement" : "open to first page");
     if (!state.range(0)) {
-        state.counters["rows"] = CurrentBank().rsList.recordCount();
+        state.counters["rows"] = bank.rsList.recordCount();
         state.counters["preview_after_ms"] = benchmark::Counter(previewMs, benchmark::Counter::kAvgIterations);
     }
-    state.counters["rows"] = CurrentBank().rsList.recordCount();
+    state.counters["rows"] = bank.rsList.recordCount();
     state.counters["page_rows"] = w.PageQuestionCount;
 }
 
@@ -239,6 +241,7 @@ db::Query formerKnowledgePointList(const db::Query& list, const QString& point)
 // statement without the search index by plain SQL.
 void BM_TreeClick(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     Formmain& w = *g_window;
     QTreeWidget* trees[] = {w.TreeView1, w.TreeView1, w.TreeView2, w.TreeView4};
     const int which = int(state.range(0));
@@ -271,7 +274,7 @@ void BM_TreeClick(benchmark::State& state)
         if (mode >= 2) {
             QElapsedTimer t;
             t.start();
-            plainFirstPage(CurrentBank().DBCn, list, pageSize());
+            plainFirstPage(bank.DBCn, list, pageSize());
             const double ms = t.nsecsElapsed() / 1e6;
             grid += ms;
             state.SetIterationTime(ms / 1000.0);
@@ -283,7 +286,7 @@ void BM_TreeClick(benchmark::State& state)
         state.SetIterationTime(s.gridMs / 1000.0);
     }
     report(state, grid, preview);
-    state.counters["rows"] = CurrentBank().rsList.recordCount();
+    state.counters["rows"] = bank.rsList.recordCount();
     state.counters["page_rows"] = w.PageQuestionCount;
     const char* modes[] = {"now", "former order", "plain SQL", "former statement (scan), plain SQL"};
     state.SetLabel(node->text(0).toStdString() + ", " + modes[mode]);

@@ -78,6 +78,7 @@ QString writeBook(const QString& name, const QList<QVariantList>& rows)
 
 bool prepare()
 {
+    OpenBank& bank = CurrentBank();
     S = new Setup;
     const QString source = bench::bankPath();
     if (!QFileInfo::exists(source)) {
@@ -87,22 +88,23 @@ bool prepare()
     S->bank = S->dir.filePath(QStringLiteral("bank.TDB"));
     S->pristine = S->dir.filePath(QStringLiteral("pristine.TDB"));
     QFile::copy(source, S->bank);
-    CurrentBank().DBCn.open(S->bank);
+    bank.DBCn.open(S->bank);
     // 10,000 more chapters, half of the questions filed under them (5 each), and paper and slide rows.
     {
-        db::Transaction t(CurrentBank().DBCn);
+        db::Transaction t(bank.DBCn);
         for (int i = 0; i < kRows; ++i)
-            CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('批量版', ?, '节')"),
-                         {QStringLiteral("批量章%1").arg(i)});
-        CurrentBank().DBCn.execute(QStringLiteral("update timu set 教材版本='批量版', 章='批量章' || (库编号 % 10000), 节='节' "
-                                    "where 库编号 % 2 = 0"));
+            bank.DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('批量版', ?, '节')"),
+                              {QStringLiteral("批量章%1").arg(i)});
+        bank.DBCn.execute(QStringLiteral("update timu set 教材版本='批量版', 章='批量章' || (库编号 % 10000), 节='节' "
+                                         "where 库编号 % 2 = 0"));
         QRandomGenerator rng(19);
-        const qint64 max = CurrentBank().DBCn.scalar(QStringLiteral("select max(库编号) from timu")).toLongLong();
+        const qint64 max = bank.DBCn.scalar(QStringLiteral("select max(库编号) from timu")).toLongLong();
         for (int i = 0; i < 20000; ++i)
-            CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('卷', ?)"), {1 + qint64(rng.bounded(max))});
+            bank.DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('卷', ?)"),
+                              {1 + qint64(rng.bounded(max))});
         for (int i = 0; i < 5000; ++i)
-            CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('片', ?)"),
-                         {1 + qint64(rng.bounded(max))});
+            bank.DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('片', ?)"),
+                              {1 + qint64(rng.bounded(max))});
         QSet<qint64> taken;
         while (S->ids.size() < kRows) {
             const qint64 id = 1 + qint64(rng.bounded(max));
@@ -113,9 +115,9 @@ bool prepare()
         }
         t.commit();
     }
-    CurrentBank().DBCn.close();
+    bank.DBCn.close();
     QFile::copy(S->bank, S->pristine);
-    CurrentBank().DBCn.open(S->bank);
+    bank.DBCn.open(S->bank);
     S->exportRows = ChapterExportRows(CurrentBank());
     QList<QVariantList> add, change, back;
     for (int i = 0; i < kRows; ++i) {
@@ -219,10 +221,11 @@ BENCHMARK(BM_BatchChange)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(t
 
 void freshBank()
 {
-    CurrentBank().DBCn.close();
+    OpenBank& bank = CurrentBank();
+    bank.DBCn.close();
     QFile::remove(S->bank);
     QFile::copy(S->pristine, S->bank);
-    CurrentBank().DBCn.open(S->bank);
+    bank.DBCn.open(S->bank);
 }
 
 void BM_DeleteQuestions(benchmark::State& state)
@@ -242,6 +245,7 @@ BENCHMARK(BM_DeleteQuestions)->Iterations(1)->Repetitions(3)->ReportAggregatesOn
 
 void BM_BareDelete(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     QStringList marks(S->ids.size(), QStringLiteral("?"));
     const QString sql = QStringLiteral("delete from timu where 库编号 in (") + marks.join(u',') + u')';
     QVariantList values;
@@ -253,8 +257,8 @@ void BM_BareDelete(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        db::Transaction tr(CurrentBank().DBCn);
-        CurrentBank().DBCn.execute(sql, values);
+        db::Transaction tr(bank.DBCn);
+        bank.DBCn.execute(sql, values);
         tr.commit();
         record("bare_delete", t.nsecsElapsed() / 1e6);
     }

@@ -52,13 +52,15 @@ double fig(const char* name) { return bench::median(g_ms[name]); }
 // Sets of n questions spread over the whole bank.
 void makeSet(const QString& name, int n)
 {
+    OpenBank& bank = CurrentBank();
     const int total = bench::questionCount();
-    db::Transaction t(CurrentBank().DBCn);
-    exchange::CreateSlideSet(CurrentBank().DBCn, name, {}, {}, {});
+    db::Transaction t(bank.DBCn);
+    exchange::CreateSlideSet(bank.DBCn, name, {}, {}, {});
     for (int i = 0; i < n; ++i)
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) select ?, 库编号 from timu where 库编号>=? "
-                                    "order by 库编号 limit 1"),
-                     {name, qint64(i) * (total / n) + 1});
+        bank.DBCn.execute(QStringLiteral(
+                              "insert into 投影片 (幻灯片名, 库编号) select ?, 库编号 from timu where 库编号>=? "
+                              "order by 库编号 limit 1"),
+                          {name, qint64(i) * (total / n) + 1});
     t.commit();
 }
 

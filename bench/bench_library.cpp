@@ -44,6 +44,7 @@ QString libraryBank()
 
 bool openLibraryBank()
 {
+    OpenBank& bank = CurrentBank();
     const QString path = libraryBank();
     if (!QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).path());
@@ -54,8 +55,8 @@ bool openLibraryBank()
         if (!p.waitForFinished(-1) || p.exitCode() != 0)
             return false;
     }
-    CurrentBank().DBPath = path;
-    CurrentBank().BankOpen = true;
+    bank.DBPath = path;
+    bank.BankOpen = true;
     return OpenBankInBoxes(CurrentBank());
 }
 
@@ -74,14 +75,16 @@ FormSJK& library()
 
 void relistAll(FormSJK& w)
 {
-    CloseRS(CurrentBank().rsSjk);
-    CurrentBank().rsSjk.open(CurrentBank().DBCn, papers::SjkAllQuery());
+    OpenBank& bank = CurrentBank();
+    CloseRS(bank.rsSjk);
+    bank.rsSjk.open(bank.DBCn, papers::SjkAllQuery());
     w.ShowRS();
 }
 
 // A new window up to its first paper in the view: listing, trees, the fetch and the pane's load.
 void BM_FirstShow(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -95,8 +98,8 @@ void BM_FirstShow(benchmark::State& state)
             state.SkipWithError("the library did not show its first paper");
         // Its parts, on the window just made: the listing (the paper in view is not fetched again)
         // and the three trees.
-        CloseRS(CurrentBank().rsSjk);
-        CurrentBank().rsSjk.open(CurrentBank().DBCn, papers::SjkAllQuery());
+        CloseRS(bank.rsSjk);
+        bank.rsSjk.open(bank.DBCn, papers::SjkAllQuery());
         t.restart();
         w->ShowRS();
         g_samples["listing"].push_back(msSince(t));
@@ -192,19 +195,20 @@ BENCHMARK(BM_EditInto100Rows)->Iterations(1)->Repetitions(10)->ReportAggregatesO
 // back from a copy in the connection's temporary database after each run, outside the time.
 void BM_DeleteAll(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     FormSJK& w = library();
     for (auto _ : state) {
         relistAll(w);
-        CurrentBank().DBCn.execute(QStringLiteral("create temp table kept_sjk as select * from main.sjk"));
+        bank.DBCn.execute(QStringLiteral("create temp table kept_sjk as select * from main.sjk"));
         QElapsedTimer t;
         t.start();
         w.mtSCSYSJ_Click();
         QApplication::processEvents();
         g_samples["delete_all"].push_back(msSince(t));
-        const int left = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt();
+        const int left = bank.DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt();
         // 库编号 is the rowid: the papers come back under their own numbers.
-        CurrentBank().DBCn.execute(QStringLiteral("insert into main.sjk select * from temp.kept_sjk"));
-        CurrentBank().DBCn.execute(QStringLiteral("drop table temp.kept_sjk"));
+        bank.DBCn.execute(QStringLiteral("insert into main.sjk select * from temp.kept_sjk"));
+        bank.DBCn.execute(QStringLiteral("drop table temp.kept_sjk"));
         if (left != 0)
             state.SkipWithError("papers left");
     }
@@ -240,14 +244,15 @@ void printFigures()
 
 int main(int argc, char** argv)
 {
+    OpenBank& bank = CurrentBank();
     bench::Program program(argc, argv, {bench::ProgramNeeds::Office::Yes});
     bench::PrintedBoxes boxes;
     if (!openLibraryBank()) {
         std::fprintf(stderr, "no library bank at %s\n", qPrintable(libraryBank()));
         return 1;
     }
-    CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
-    if (CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt() != kPapers) {
+    bank.FieldNames = TimuFields(bank.DBCn);
+    if (bank.DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt() != kPapers) {
         std::fprintf(stderr, "the bank does not hold %d original papers: make it anew with this makebank\n", kPapers);
         return 1;
     }

@@ -225,6 +225,7 @@ QList<qint64> scatteredIds(int n, int seed)
 
 void deleteRound(int round)
 {
+    OpenBank& bank = CurrentBank();
     {
         DbCopy c;
         if (!c.ok)
@@ -249,8 +250,8 @@ void deleteRound(int round)
         sql += u')';
         QElapsedTimer t;
         t.start();
-        db::Transaction tr(CurrentBank().DBCn);
-        CurrentBank().DBCn.execute(sql, values);
+        db::Transaction tr(bank.DBCn);
+        bank.DBCn.execute(sql, values);
         tr.commit();
         g_ms["delete_bare"].push_back(msSince(t));
     }
@@ -258,17 +259,20 @@ void deleteRound(int round)
 
 void usageRounds()
 {
+    OpenBank& bank = CurrentBank();
     DbCopy c;
     if (!c.ok)
         return;
     const QList<qint64> all = scatteredIds(1'000'000, 99);
     std::mt19937 gen(5);
     {
-        db::Transaction tr(CurrentBank().DBCn);
+        db::Transaction tr(bank.DBCn);
         for (int i = 0; i < 20000; ++i)
-            CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('基准', ?)"), {all[int(gen() % all.size())]});
+            bank.DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('基准', ?)"),
+                              {all[int(gen() % all.size())]});
         for (int i = 0; i < 5000; ++i)
-            CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('基准', ?)"), {all[int(gen() % all.size())]});
+            bank.DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('基准', ?)"),
+                              {all[int(gen() % all.size())]});
         tr.commit();
     }
     for (int round = 0; round < 5; ++round) {

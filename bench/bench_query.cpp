@@ -41,14 +41,15 @@ int g_pageRows = 0;
 // shown field of each.
 void readFirstPage()
 {
+    OpenBank& bank = CurrentBank();
     const int pageSize = std::max(1, int(SettingNumber(DFTSet[cMeiYeTiShu].value1)));
-    const int fields = std::min(28, CurrentBank().rsList.fieldCount());
-    CurrentBank().rsList.setAbsolutePosition(1);
+    const int fields = std::min(28, bank.rsList.fieldCount());
+    bank.rsList.setAbsolutePosition(1);
     g_pageRows = 0;
-    for (; g_pageRows < pageSize && !CurrentBank().rsList.eof(); ++g_pageRows) {
+    for (; g_pageRows < pageSize && !bank.rsList.eof(); ++g_pageRows) {
         for (int c = 0; c < fields; ++c)
-            benchmark::DoNotOptimize(CurrentBank().rsList.value(c));
-        CurrentBank().rsList.moveNext();
+            benchmark::DoNotOptimize(bank.rsList.value(c));
+        bank.rsList.moveNext();
     }
 }
 
@@ -80,6 +81,7 @@ void BM_ThreeRowFuzzyQueryToFirstPage(benchmark::State& state)
 // search index (what 查询 runs), 1: without it (the former statement).
 void BM_ThreeRowFuzzyPlainSql(benchmark::State& state)
 {
+    OpenBank& bank = CurrentBank();
     frmquer& w = *g_window;
     enterThreeRows(w);
     ConditionTable table = w.conditionTable();
@@ -90,12 +92,12 @@ void BM_ThreeRowFuzzyPlainSql(benchmark::State& state)
     for (auto _ : state) {
         QString counted = list.sql;
         counted.replace(QStringLiteral("select *"), QStringLiteral("select count(*)"));
-        rows = CurrentBank().DBCn.scalar(counted, list.values).toLongLong();
+        rows = bank.DBCn.scalar(counted, list.values).toLongLong();
         db::Query page = list;
         page.sql += QStringLiteral(" limit ?");
         page.values << pageSize;
         db::Recordset rs;
-        rs.open(CurrentBank().DBCn, page);
+        rs.open(bank.DBCn, page);
         for (; !rs.eof(); rs.moveNext())
             for (int c = 0; c < rs.fieldCount(); ++c)
                 benchmark::DoNotOptimize(rs.value(c));
@@ -120,6 +122,7 @@ BENCHMARK(BM_RebuildStatement)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
+    OpenBank& bank = CurrentBank();
     bench::Program program(argc, argv, {bench::ProgramNeeds::Office::No, true});
     PrintedBoxes boxes;
     g_boxes = &boxes;
@@ -136,7 +139,7 @@ int main(int argc, char** argv)
         program.run();
         g_window = nullptr;
     }
-    CloseRS(CurrentBank().rsList);
-    CurrentBank().DBCn.close();
+    CloseRS(bank.rsList);
+    bank.DBCn.close();
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "core/bank/ContentStore.h"
 #include "platform/db/Database.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,15 +34,17 @@ class BigBank {
 public:
     BigBank()
     {
-        bank = std::make_unique<test::FixtureStoreBank>();
-        if (!bank->open())
+        fresh = std::make_unique<test::FreshBank>();
+        OpenBank& bank = fresh->bank;
+        if (!fresh->open())
             qFatal("bench bank does not open");
         {
-            db::Transaction t(CurrentBank().DBCn);
+            db::Transaction t(bank.DBCn);
             for (int i = 0; i < kQuestions; ++i)
-                CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题型, 题目文本, 答案文本) values (?, ?, ?)"),
-                             {QStringLiteral("选择题"), QStringLiteral("第%1题").arg(i + 1), QStringLiteral("答案")});
-            KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("1")));
+                bank.DBCn.execute(QStringLiteral("insert into timu (题型, 题目文本, 答案文本) values (?, ?, ?)"),
+                                  {QStringLiteral("选择题"), QStringLiteral("第%1题").arg(i + 1),
+                                   QStringLiteral("答案")});
+            KeepTypeKeys(bank.DBCn, db::Query(QStringLiteral("1")));
             t.commit();
         }
         // 300-byte documents, one per question.
@@ -55,7 +57,7 @@ public:
             DocIndexRecord r;
             r.binNo = 1;
             r.seed = quint8(i);
-            r.tiPos = double(pos + CurrentBank().DatPosShift);
+            r.tiPos = double(pos + bank.DatPosShift);
             r.tiLen = 300;
             const QByteArray stored = ScrambleDoc(test::docBytes(300, char(i)), r.seed);
             bins += stored;
@@ -65,7 +67,7 @@ public:
         bin.write(bins);
         cdx.write(recs);
     }
-    std::unique_ptr<test::FixtureStoreBank> bank;
+    std::unique_ptr<test::FreshBank> fresh;
 };
 
 BigBank& bigBank()
@@ -130,7 +132,7 @@ void BM_TestTk(benchmark::State& state)
 {
     BigBank& b = bigBank();
     for (auto _ : state) {
-        if (!b.bank->open())
+        if (!b.fresh->open())
             state.SkipWithError("TestTk refused the bank");
     }
     state.counters["questions"] = kQuestions;

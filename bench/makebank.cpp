@@ -108,10 +108,12 @@ Row emptyRow(qint64 id)
 // Inserts rows with multi-row statements: few statements to prepare, every value bound.
 void insertRows(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows)
 {
+    OpenBank& bank = CurrentBank();
     QStringList quoted;
     for (const QString& c : columns)
-        quoted << CurrentBank().DBCn.checkedColumn(table, c);
-    const QString head = QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(CurrentBank().DBCn.checkedTable(table), quoted.join(QLatin1Char(',')));
+        quoted << bank.DBCn.checkedColumn(table, c);
+    const QString head =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(bank.DBCn.checkedTable(table), quoted.join(QLatin1Char(',')));
     const QString tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     for (size_t i = 0; i < rows.size(); i += kRowsPerInsert) {
         checkInterrupted();
@@ -123,16 +125,18 @@ void insertRows(const QString& table, const QStringList& columns, const std::vec
             sql += (k ? QStringLiteral(",") : QString()) + tuple;
             values += rows[i + k];
         }
-        CurrentBank().DBCn.execute(sql, values);
+        bank.DBCn.execute(sql, values);
     }
 }
 
 // The entries of a list table of the template, in list order.
 QStringList listValues(const QString& table)
 {
+    OpenBank& bank = CurrentBank();
     QStringList values;
-    const QString sql = QStringLiteral("select %1 from %2 order by 编号").arg(CurrentBank().DBCn.checkedColumn(table, table), CurrentBank().DBCn.checkedTable(table));
-    for (const QVariant& v : CurrentBank().DBCn.column(sql))
+    const QString sql = QStringLiteral("select %1 from %2 order by 编号")
+                            .arg(bank.DBCn.checkedColumn(table, table), bank.DBCn.checkedTable(table));
+    for (const QVariant& v : bank.DBCn.column(sql))
         values << v.toString();
     if (values.isEmpty())
         throw Error(QStringLiteral("the template's list %1 is empty").arg(table));
@@ -141,8 +145,9 @@ QStringList listValues(const QString& table)
 
 void setMarkers(const QString& name)
 {
-    CurrentBank().DBCn.execute(QStringLiteral("UPDATE tkbz SET id=? WHERE 编号=1"), {os::newGuid()});
-    CurrentBank().DBCn.execute(QStringLiteral("UPDATE tkbz SET id=? WHERE 编号=2"), {name});
+    OpenBank& bank = CurrentBank();
+    bank.DBCn.execute(QStringLiteral("UPDATE tkbz SET id=? WHERE 编号=1"), {os::newGuid()});
+    bank.DBCn.execute(QStringLiteral("UPDATE tkbz SET id=? WHERE 编号=2"), {name});
 }
 
 // ---------------------------------------------------------------- documents
@@ -224,7 +229,8 @@ void insertPapers(const std::vector<QVariantList>& rows)
 
 void insertQuestions(const std::vector<Row>& rows)
 {
-    QStringList columns = TimuFields(CurrentBank().DBCn);
+    OpenBank& bank = CurrentBank();
+    QStringList columns = TimuFields(bank.DBCn);
     if (columns.size() != kTimuColumns)
         throw Error(QStringLiteral("the template's timu has %1 columns").arg(columns.size()));
     // Each row with its type's sort key, as the programs' writes keep it (few types: each key once).
@@ -236,7 +242,8 @@ void insertQuestions(const std::vector<Row>& rows)
         const QString type = r[6].toString();
         auto it = keys.find(type);
         if (it == keys.end())
-            it = keys.insert(type, r[6].isNull() ? QVariant() : CurrentBank().DBCn.scalar(QStringLiteral("select zh_key(?)"), {r[6]}));
+            it = keys.insert(type,
+                             r[6].isNull() ? QVariant() : bank.DBCn.scalar(QStringLiteral("select zh_key(?)"), {r[6]}));
         keyed.push_back(r);
         keyed.back() << *it;
     }
@@ -255,28 +262,32 @@ struct BigPart {
 void insertAssembledPaper(const QString& name, const QString& note, const QString& format, const QDateTime& time,
                           const std::vector<BigPart>& parts)
 {
+    OpenBank& bank = CurrentBank();
     QString names, notes;
     for (const BigPart& b : parts) {
         names += QLatin1Char('\'') + b.name;
         notes += QLatin1Char('\'') + b.note;
     }
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
-                                "大题名和大题说明, 库编号) values (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
-                 {name, note, QStringLiteral("示例教师"), QStringLiteral("单元测试"), db::dateTimeText(time), format,
-                  int(parts.size()), names + QChar(3) + notes});
+    bank.DBCn.execute(QStringLiteral(
+                          "insert into 组卷 (试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
+                          "大题名和大题说明, 库编号) values (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                      {name, note, QStringLiteral("示例教师"), QStringLiteral("单元测试"), db::dateTimeText(time),
+                       format, int(parts.size()), names + QChar(3) + notes});
     for (int big = 1; big <= int(parts.size()); ++big) {
         const BigPart& b = parts[size_t(big - 1)];
         for (int small = 1; small <= b.ids.size(); ++small) {
             const qint64 id = b.ids[small - 1];
-            const QVariantList kept = CurrentBank().DBCn.rows(QStringLiteral("select 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 "
+            const QVariantList kept = bank.DBCn
+                                          .rows(QStringLiteral("select 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 "
                                                                "from timu where 库编号=?"),
                                                 {id})
                                           .value(0, QVariantList(7));
             QVariantList values{name, id, big, small, b.name, b.note};
             values += kept;
-            CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称, 大题说明, 题型, 教材版本, "
-                                        "章, 节, 知识点, 考试类型, 难度) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         values);
+            bank.DBCn.execute(
+                QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称, 大题说明, 题型, 教材版本, "
+                               "章, 节, 知识点, 考试类型, 难度) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                values);
         }
     }
 }
@@ -309,9 +320,11 @@ void makeDemoPapers()
 // has no such row, and the bank never gives that number again.
 void makeBenchPaper(int count)
 {
-    const QStringList types = [] {
+    OpenBank& bank = CurrentBank();
+    const QStringList types = [&] {
         QStringList t;
-        for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 题型 from timu group by 题型 order by count(*) desc, 题型 limit 4")))
+        for (const QVariant& v : bank.DBCn.column(
+                 QStringLiteral("select 题型 from timu group by 题型 order by count(*) desc, 题型 limit 4")))
             t << v.toString();
         return t;
     }();
@@ -328,8 +341,11 @@ void makeBenchPaper(int count)
         return;
     const qint64 gone = count + 1;
     parts.back().ids.append(gone);
-    if (CurrentBank().DBCn.execute(QStringLiteral("update sqlite_sequence set seq=? where name=?"), {gone, QStringLiteral("timu")}) == 0)
-        CurrentBank().DBCn.execute(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {QStringLiteral("timu"), gone});
+    if (bank.DBCn.execute(QStringLiteral("update sqlite_sequence set seq=? where name=?"),
+                          {gone, QStringLiteral("timu")})
+        == 0)
+        bank.DBCn.execute(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"),
+                          {QStringLiteral("timu"), gone});
     insertAssembledPaper(QStringLiteral("基准试卷（100题）"), QStringLiteral("四个大题"), QStringLiteral("12112"),
                          QDateTime::currentDateTime(), parts);
 }
@@ -508,6 +524,7 @@ constexpr int kDistinctOriginalPapers = 4;
 // Every tenth paper has no answer document: its answer is the row's text.
 void makeOriginalPapers(int n, std::mt19937& gen)
 {
+    OpenBank& bank = CurrentBank();
     using namespace makebank;
     if (n <= 0)
         return;
@@ -538,7 +555,7 @@ void makeOriginalPapers(int n, std::mt19937& gen)
     const QStringList types = listValues(QStringLiteral("考试类型"));
     std::vector<Row> rows;
     std::vector<QuestionDocs> stored;
-    const qint64 first = CurrentBank().DBCn.scalar(QStringLiteral("select coalesce(max(库编号), 0) + 1 from sjk")).toLongLong();
+    const qint64 first = bank.DBCn.scalar(QStringLiteral("select coalesce(max(库编号), 0) + 1 from sjk")).toLongLong();
     for (int i = 0; i < n; ++i) {
         const int d = i % kDistinctOriginalPapers;
         Row r = emptyRow(first + i);
@@ -558,8 +575,8 @@ void makeOriginalPapers(int n, std::mt19937& gen)
         stored.push_back({&docs[2 * d].bytes, i % 10 == 9 ? nullptr : &docs[2 * d + 1].bytes});
     }
     {
-        db::Transaction t(CurrentBank().DBCn);
-        insertRows(QStringLiteral("sjk"), CurrentBank().DBCn.columns(QStringLiteral("sjk")), rows);
+        db::Transaction t(bank.DBCn);
+        insertRows(QStringLiteral("sjk"), bank.DBCn.columns(QStringLiteral("sjk")), rows);
         t.commit();
     }
     storeDocs(StoreKind::Sjk, first, stored, gen);
@@ -604,22 +621,24 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs, in
     QTemporaryDir staging(dir + QStringLiteral("/.makebank-XXXXXX"));
     if (!staging.isValid())
         throw Error(QStringLiteral("cannot create a work folder in %1").arg(dir));
-    const QString bank = staging.filePath(info.fileName());
+    const QString file = staging.filePath(info.fileName());
     const QString templ = os::appDir() + QStringLiteral("MYTK.dll");
-    if (!QFile::copy(templ, bank))
+    if (!QFile::copy(templ, file))
         throw Error(QStringLiteral("cannot copy the template %1").arg(templ));
-    QFile(bank).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     CreateStoreFiles(staging.path(), quint8(demo::kSubjectId));
 
-    CurrentBank().DBPath = bank;
-    CurrentBank().BankOpen = true;
+    OpenBank& bank = CurrentBank();
+    bank.DBPath = file;
+    bank.BankOpen = true;
     struct CloseBank {
         ~CloseBank()
         {
             CloseDB(CurrentBank());
-            CurrentBank().BankOpen = false;
+            bank.BankOpen = false;
         }
-    } closeBank;
+        OpenBank& bank;
+    } closeBank{bank};
     if (const BankOpenResult opened = TestTk(CurrentBank()); !opened.opened)
         throw Error(QStringLiteral("the new bank does not open: ") + opened.message);
     std::mt19937 gen(kGeneratorSeed);
@@ -630,7 +649,7 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs, in
     makeOriginalPapers(demoBank ? kDemoOriginalPapers : paperCount, gen);
     // A filled bank starts with the planner's statistics: a chapter and type filter then reads by
     // the index that narrows it most.
-    CurrentBank().DBCn.analyze();
+    bank.DBCn.analyze();
     CloseDB(CurrentBank()); // gives the bank's lock back before the bank leaves the staging folder
     moveIntoPlace(staging.path(), dir, info.fileName());
 }
