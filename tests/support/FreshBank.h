@@ -20,7 +20,7 @@ public:
     bool openDB()
     {
         bank.DBPath = path();
-        return OpenDB().opened;
+        return OpenDB(bank).opened;
     }
 
     // The program's open bank.

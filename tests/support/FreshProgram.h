@@ -27,7 +27,7 @@ inline void closeBank(OpenBank& bank)
     CloseRS(bank.rsList);
     CloseRS(bank.rsSjk);
     CloseRS(bank.rsWork3);
-    CloseDB();
+    CloseDB(bank);
     ClearOpenBank(bank);
 }
 
