@@ -52,8 +52,8 @@ SelectionOutcome SelectQuestions(OpenBank& bank, Paper& paper, const std::vector
     // The uses and the paper's rows stand or fall together.
     db::Transaction transaction(bank.DBCn);
     for (int i = 1; i <= n; ++i)
-        UseRec(CurrentBank(), paper[size_t(i)].values[0].toLongLong());
-    SaveShiJuanTiMu(CurrentBank(), paper);
+        UseRec(bank, paper[size_t(i)].values[0].toLongLong());
+    SaveShiJuanTiMu(bank, paper);
     transaction.commit();
     outcome.stored = true;
     return outcome;

@@ -84,7 +84,7 @@ FormOpenShiJuan::FormOpenShiJuan(OpenBank& bank, QWidget* parent)
     ShowFormatDialog = [](QWidget* p, Paper& paper) { FormSJGS::showModal(p, paper); };
     AskName = [](QWidget* p, const QString& caption, const QString& label) { return FormBCSZ::ask(p, caption, label); };
     ShowHeadingEditor = [this](QWidget* p) { FormXGDTXX::showModal(m_bank, p); };
-    GeneratePaper = [](Paper& paper) { MakePaperInWindow(CurrentBank(), paper); };
+    GeneratePaper = [this](Paper& paper) { MakePaperInWindow(m_bank, paper); };
 
     Option1 = new QRadioButton(QStringLiteral("新建试卷"));
     Option2 = new QRadioButton(QStringLiteral("打开已有试卷"));

@@ -215,7 +215,7 @@ void FormSJXX::mDel_Click()
         const PaperItem item = SDZJPaper[size_t(j)];
         if (!s.step([&] { RemovePaperQuestion(m_bank, CurSJName, item); }))
             return;
-        s.step([&] { DuQuShiJuanInBox(CurrentBank(), CurSJName); });
+        s.step([&] { DuQuShiJuanInBox(m_bank, CurSJName); });
         SelDaTi = -1;
         m_delPosition = 0;
         s.step([&] { ShowSJXX(); });

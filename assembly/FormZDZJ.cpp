@@ -89,7 +89,7 @@ FormZDZJ::FormZDZJ(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window
         dialog.MyReadSet(SysDir + QStringLiteral("ZDZJ.CFG"), *MSFlexGrid1);
         dialog.exec();
     };
-    GeneratePaper = [](Paper& paper) { MakePaperInWindow(CurrentBank(), paper); };
+    GeneratePaper = [this](Paper& paper) { MakePaperInWindow(m_bank, paper); };
 
     // The background label first, so every control lies above it; the mouse passes through it.
     Label1 = new QLabel(this);

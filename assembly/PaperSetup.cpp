@@ -142,7 +142,7 @@ QString StartManualAssembly(OpenBank& bank, const SetupForm& form, QString& join
             return MsgNoStoredPaper;
     }
     CurSJName = name;
-    DuQuShiJuanInBox(CurrentBank(), CurSJName);
+    DuQuShiJuanInBox(bank, CurSJName);
     CurBigQuestion = 1;
     return {};
 }

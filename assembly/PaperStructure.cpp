@@ -14,7 +14,7 @@ int RemovePaperQuestion(OpenBank& bank, const QString& paper, const PaperItem& i
         : bank.DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=? and 大题号=? and 小题号=? "
                                            "and 库编号>0"),
                             {paper, item.bigNo, item.smallNo});
-    ReSort(CurrentBank(), paper);
+    ReSort(bank, paper);
     transaction.commit();
     return n;
 }

@@ -489,7 +489,7 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
     ErrorScope::run(kCloseRSProc, [this] { CloseRS(m_bank.rsList); });
     // TestTk opens the bank itself; a file that does not exist leaves the connection where it was,
     // so the check only counts when the connection is on the new file.
-    const bool accepted = OpenBankInBoxes(CurrentBank()) && m_bank.DBCn.isOpen() && m_bank.DBCn.path() == path;
+    const bool accepted = OpenBankInBoxes(m_bank) && m_bank.DBCn.isOpen() && m_bank.DBCn.path() == path;
     if (accepted) {
         QString head = path;
         ErrorScope::run(kRecentFileProc, [&] { RecentFile(head, 3, AppDir, recentListFile(), mtdb1); });
@@ -502,12 +502,12 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
         MsgBox(showPath ? QStringLiteral("题库文件不匹配！\n\n") + path : QStringLiteral("题库文件不匹配！"));
     if (previous.isEmpty()) {
         // Nothing was shown: the refused bank is not kept open either.
-        ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit, [] { CloseDB(CurrentBank()); });
+        ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit, [this] { CloseDB(m_bank); });
         return false;
     }
     // The bank shown before stays the open one, its list usable as it was.
     m_bank.DBPath = previous;
-    if (OpenBankInBoxes(CurrentBank()) && !ListSQL.isEmpty())
+    if (OpenBankInBoxes(m_bank) && !ListSQL.isEmpty())
         ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit,
                         [&] { m_bank.rsList.open(m_bank.DBCn, ListSQL); });
     return false;
@@ -546,7 +546,7 @@ void Formmain::GUIinit()
             s.step([&] { ShowTreeShiJian(); });
             s.step([&] { ShowMFG(); });
             s.step([&] { ShowGrid(); });
-            s.step([] { GetOrderByInBox(CurrentBank()); });
+            s.step([this] { GetOrderByInBox(m_bank); });
             // The first list is in bank-number order whatever the sort setting.
             s.step([&] { OpenList(db::Query(QStringLiteral("select * from timu order by 库编号"))); });
             s.step([&] { ShowRS(1, true); });

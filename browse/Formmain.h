@@ -353,7 +353,7 @@ public:
     QString TreeNodeText;
     // The category query of a node of TreeView<tree> (1 to 4), as a left click stores it in CurSQL;
     // its condition part goes to where.
-    static db::Query TreeNodeQuery(int tree, const QTreeWidgetItem* node, db::Query* where = nullptr);
+    static db::Query TreeNodeQuery(quor::OpenBank& bank, int tree, const QTreeWidgetItem* node, db::Query* where = nullptr);
 
 private:
     void TreeMouseUp(int tree, int button);

@@ -87,7 +87,7 @@ void Formmain::AddToPaper(qint64 id)
 {
     const int big = currentBigQuestion();
     const BigQuestion& bq = BigQuestions[size_t(big)];
-    InsertPaperQuestion(CurrentBank(), CurSJName, big, bq, pickedSmallNo(big), id, classification(*MSFlexGrid1, SelGridRow));
+    InsertPaperQuestion(m_bank, CurSJName, big, bq, pickedSmallNo(big), id, classification(*MSFlexGrid1, SelGridRow));
 }
 
 void Formmain::mtJiaRuShiJuan_Click()
@@ -103,14 +103,14 @@ void Formmain::mtJiaRuShiJuan_Click()
         if (id == 0)
             return;
         bool repeat = false;
-        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(CurrentBank(), id, QStringLiteral("sj"), CurSJName); });
+        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(m_bank, id, QStringLiteral("sj"), CurSJName); });
         if (repeat) {
             MsgBox(QStringLiteral("此题已经加入到当前试卷中，不能再加入！"));
             return;
         }
         if (!s.step([&] { AddToPaper(id); }))
             return;
-        s.step([&] { DuQuShiJuanInBox(CurrentBank(), CurSJName); });
+        s.step([&] { DuQuShiJuanInBox(m_bank, CurSJName); });
         s.step([&] {
             ErrorScope::run(kJCzjTMxsdProc, [&] {
                 const QString similar = JCzjTMxsd(SDZJPaper);
@@ -139,12 +139,12 @@ void Formmain::mtJiaRuTouYing_Click()
         if (id == 0)
             return;
         bool repeat = false;
-        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(CurrentBank(), id, QStringLiteral("hd"), CurWPTName); });
+        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(m_bank, id, QStringLiteral("hd"), CurWPTName); });
         if (repeat) {
             MsgBox(QStringLiteral("此题已经加入到当前幻灯片中，不能再加入！"));
             return;
         }
-        if (!s.step([&] { InsertSlideQuestion(CurrentBank(), CurWPTName, id, classification(*MSFlexGrid1, SelGridRow)); }))
+        if (!s.step([&] { InsertSlideQuestion(m_bank, CurWPTName, id, classification(*MSFlexGrid1, SelGridRow)); }))
             return;
         if (Notice)
             s.step([&] { Notice(QStringLiteral("题目 ") + QString::number(id) + QStringLiteral(" 已加入到投影")); });

@@ -68,7 +68,7 @@ void Formmain::mzXSSJXX_Click()
             return;
         }
         const AssemblyLinks& links = assemblyLinks();
-        s.step([&] { DuQuShiJuanInBox(CurrentBank(), CurSJName); });
+        s.step([&] { DuQuShiJuanInBox(m_bank, CurSJName); });
         if (links.ShowSJXX)
             s.step([&] { links.ShowSJXX(); });
         if (links.ShowStructureWindow)

@@ -38,7 +38,7 @@ void Formmain::mtDelSti_Click()
             != Answer::Ok)
             return;
         int deleted = 0;
-        s.step([&] { deleted = DeleteQuestions(CurrentBank(), {id}); });
+        s.step([&] { deleted = DeleteQuestions(m_bank, {id}); });
         if (deleted == 0)
             return;
         s.step([&] {
@@ -64,7 +64,7 @@ void Formmain::mtDelAll_Click()
                 ids << id;
         }
         int deleted = 0;
-        if (!s.step([&] { deleted = DeleteQuestions(CurrentBank(), ids); }))
+        if (!s.step([&] { deleted = DeleteQuestions(m_bank, ids); }))
             return;
         MsgBox(QStringLiteral("共删除 ") + QString::number(deleted) + QStringLiteral("道题目。"));
         s.step([&] {
@@ -81,7 +81,7 @@ void Formmain::mzQCXX_Click()
                    QStringLiteral("清除信息"))
             != Answer::Ok)
             return;
-        if (!s.step([&] { ClearUsage(CurrentBank()); }))
+        if (!s.step([&] { ClearUsage(m_bank); }))
             return;
         MsgBox(QStringLiteral("清除信息成功！"));
     });

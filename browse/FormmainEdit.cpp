@@ -277,7 +277,7 @@ void Formmain::StoreEditCells(const QString& text)
             bool done = false;
             // 取消 ends the edit before the next row; the rows before it are kept.
             if (!ErrorScope::run(kSaveEditCellProc, [&] {
-                    done = SaveEditCell(CurrentBank(), c.id.toLongLong(), EditCol, text);
+                    done = SaveEditCell(m_bank, c.id.toLongLong(), EditCol, text);
                     if (!done)
                         ui::MsgBox(kBadDate);
                 })) {

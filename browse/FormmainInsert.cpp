@@ -153,7 +153,7 @@ void Formmain::mtChaRuWord_Click()
             if (rec.id == id && filesMissing(rec))
                 rec.id = 0;
             if (rec.id != id)
-                GetDocInBox(CurrentBank(), rec, id, QStringLiteral("tmp"));
+                GetDocInBox(m_bank, rec, id, QStringLiteral("tmp"));
         });
 
         QString heading;
@@ -182,7 +182,7 @@ void Formmain::mtChaRuWord_Click()
             const QuietGrid quiet(this);
             SelRowS(*MSFlexGrid1, row, last);
         });
-        s.step([&] { ErrorScope::run(kUseRecProc, [&] { UseRec(CurrentBank(), id); }); });
+        s.step([&] { ErrorScope::run(kUseRecProc, [&] { UseRec(m_bank, id); }); });
     });
     // Confirmed only once the question stands in the document.
     if (!inserted)
@@ -217,7 +217,7 @@ void Formmain::MT_THTM_Click()
         // Stored first: the paper centre's grid shows the new question only once the paper holds it.
         bool stored = false;
         s.step([&] {
-            stored = StoreReplacement(CurrentBank(), centre.CurPaper(), centre.OldID(), cells);
+            stored = StoreReplacement(m_bank, centre.CurPaper(), centre.OldID(), cells);
             if (!stored)
                 MsgBox(kReplaceFailed);
         });
@@ -229,7 +229,7 @@ void Formmain::MT_THTM_Click()
 void Formmain::msSouSuoXinXi_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub msSouSuoXinXi_Click()") + kUnit, [&](ErrorScope& s) {
-        if (!s.step([&] { UpdateKnowledgePoints(CurrentBank()); }))
+        if (!s.step([&] { UpdateKnowledgePoints(m_bank); }))
             return;
         MsgBox(QStringLiteral("更新知识点完毕！"));
     });

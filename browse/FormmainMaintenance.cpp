@@ -46,7 +46,7 @@ void Formmain::WireMaintenance()
     // The lock stays: no other program may take the bank while its files are replaced.
     hooks.releaseBank = [this] {
         ErrorScope::run(kCloseRSProc, [this] { CloseRS(m_bank.rsList); });
-        CloseDB(CurrentBank(), true);
+        CloseDB(m_bank, true);
     };
     hooks.reopenBank = [this](const QString& path) {
         m_loadedPath.clear();
@@ -65,7 +65,7 @@ void Formmain::WireMaintenance()
 void Formmain::ShowNoBank()
 {
     ErrorScope::run(kCloseRSProc, [this] { CloseRS(m_bank.rsList); });
-    CloseDB(CurrentBank());
+    CloseDB(m_bank);
     m_bank.BankOpen = false;
     m_loadedPath.clear();
     for (QTreeWidget* tree : {TreeView1, TreeView2, TreeView3, TreeView4})
@@ -82,13 +82,13 @@ void Formmain::ShowNoBank()
 
 void Formmain::fNewDB_Click()
 {
-    frmXinJianTiKu dialog(CurrentBank(), this);
+    frmXinJianTiKu dialog(m_bank, this);
     dialog.exec();
 }
 
 void Formmain::fPackDB_Click()
 {
-    FormPKG dialog(CurrentBank(), this);
+    FormPKG dialog(m_bank, this);
     dialog.exec();
 }
 
@@ -96,7 +96,7 @@ void Formmain::msJCCT_Click()
 {
     static QPointer<frmJCCT> window;
     if (!window)
-        window = new frmJCCT(CurrentBank(), this);
+        window = new frmJCCT(m_bank, this);
     window->show();
     window->raise();
 }

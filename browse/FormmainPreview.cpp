@@ -140,7 +140,7 @@ void Formmain::XianShiTi()
         step([&] { doc = previewDocument(*DocPreview); });
     // A failure text left from an earlier fetch must not stand for this one.
     PreviewFetch.msg.clear();
-    const bool fetched = GetDocInBox(CurrentBank(), PreviewFetch, id, QStringLiteral("tmp"));
+    const bool fetched = GetDocInBox(m_bank, PreviewFetch, id, QStringLiteral("tmp"));
     PreviewLoad = BankLoads;
     PreviewBank = m_bank.DBCn.path();
     PreviewFaultTold = false;
@@ -231,7 +231,7 @@ bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QStrin
         ok = s.step([&] {
             // The teacher's edit is stored even when the item's other document cannot be read; that
             // one stays as it was, and the confirmation says so.
-            const QString otherFault = SaveDoc(CurrentBank(), doc, id, kind, stored, true, PreviewFetch, UnreadableOther::Keep);
+            const QString otherFault = SaveDoc(m_bank, doc, id, kind, stored, true, PreviewFetch, UnreadableOther::Keep);
             if (id <= 0)
                 return;
             QString done = SavedDocMessage(id, kind);

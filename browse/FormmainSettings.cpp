@@ -21,7 +21,7 @@ void Formmain::fTKWH_Click()
         return;
     }
     // The trees and the list stay as they are when it closes: they show the changes at their next refresh.
-    FormZJWH window(CurrentBank(), this);
+    FormZJWH window(m_bank, this);
     window.exec();
 }
 

@@ -70,9 +70,9 @@ private:
 
 // The condition of the questions a click on the node lists; false for a list without one (the
 // bank node lists the whole bank, which no category command deletes).
-bool listedCondition(int tree, const QTreeWidgetItem* node, db::Query* cond)
+bool listedCondition(OpenBank& bank, int tree, const QTreeWidgetItem* node, db::Query* cond)
 {
-    const db::Query list = Formmain::TreeNodeQuery(tree, node);
+    const db::Query list = Formmain::TreeNodeQuery(bank, tree, node);
     if (!list.sql.startsWith(kListPrefix))
         return false;
     *cond = db::Query(list.sql.mid(kListPrefix.size()), list.values);
@@ -117,7 +117,7 @@ bool deleteCategory(OpenBank& bank, const QString& procedure, const QString& kin
     if (a == Answer::Cancel)
         return false;
     return underErrorBox(procedure, [&] {
-        DeleteCategory(CurrentBank(), kind, rows, a == Answer::Yes ? questions : std::nullopt);
+        DeleteCategory(bank, kind, rows, a == Answer::Yes ? questions : std::nullopt);
     });
 }
 
@@ -181,17 +181,17 @@ void Formmain::TreeEdit(const QString& newText)
     db::Query cond;
     QString table;
     if (tree == TreeView1) {
-        TreeNodeQuery(1, node, &cond);
+        TreeNodeQuery(m_bank, 1, node, &cond);
         table = QStringLiteral("章节");
     } else if (tree == TreeView2) {
         cond = ValueCondition(QStringLiteral("知识点"), node->data(0, TreeValueRole));
         table = QStringLiteral("知识点");
     } else {
-        TreeNodeQuery(3, node, &cond);
+        TreeNodeQuery(m_bank, 3, node, &cond);
         table = QStringLiteral("整卷");
     }
     const bool renamed = underErrorBox(QStringLiteral("Private Sub TreeEdit(NewString As String)"),
-                                       [&] { RenameCategory(CurrentBank(), table, tag, cond, newText); });
+                                       [&] { RenameCategory(m_bank, table, tag, cond, newText); });
     node->setText(0, renamed ? newText : oldText);
     if (renamed)
         node->setData(0, TreeValueRole, newText);
@@ -216,9 +216,9 @@ void Formmain::DbDelJie()
     if (!node || node->treeWidget() != TreeView1)
         return;
     db::Query rows; // the 章节 rows of the node: its path of stored values
-    TreeNodeQuery(1, node, &rows);
+    TreeNodeQuery(m_bank, 1, node, &rows);
     db::Query questions;
-    const bool withList = listedCondition(1, node, &questions);
+    const bool withList = listedCondition(m_bank, 1, node, &questions);
     TreeWhere = withList ? questions : rows;
     if (deleteCategory(m_bank, QStringLiteral("Private Sub DbDelJie()"), QStringLiteral("章节"), nodePath(node), rows,
                        withList ? std::optional(questions) : std::nullopt))
@@ -237,7 +237,7 @@ void Formmain::DelZSD()
     const db::Query questions =
         KnowledgePointExact(node->data(0, TreeKindRole).toInt() == NodeNotSet ? QVariant() : point);
     qint64 count = 0;
-    if (!underErrorBox(procedure, [&] { count = CountQuestions(CurrentBank(), questions); }))
+    if (!underErrorBox(procedure, [&] { count = CountQuestions(m_bank, questions); }))
         return;
     if (deleteCategory(m_bank, procedure, QStringLiteral("知识点"), node->text(0), rows, questions, count))
         dropNode(CurTreeNode, node);
@@ -250,14 +250,14 @@ void Formmain::DbDelShiJuan(const QString& name)
     if (!node || (node->treeWidget() != TreeView3 && node->treeWidget() != TreeView4))
         return;
     db::Query cond;
-    const bool withList = listedCondition(3, node, &cond);
+    const bool withList = listedCondition(m_bank, 3, node, &cond);
     const Answer a = MsgBox(QStringLiteral("你确实要删除试卷《") + name + QStringLiteral("》吗？\n删除后不可恢复！！！"),
                             Buttons::OkCancel, ui::Icon::None, QStringLiteral("删除试卷"));
     if (a != Answer::Ok)
         return;
     if (underErrorBox(QStringLiteral("Private Sub DbDelShiJuan(sjm)"), [&] {
             if (withList)
-                DeletePaperSource(CurrentBank(), cond);
+                DeletePaperSource(m_bank, cond);
         }))
         dropNode(CurTreeNode, node);
 }

@@ -294,7 +294,7 @@ void Formmain::SetTips()
         SSTab1->setToolTip(QString::fromUtf8(tips[i]));
 }
 
-db::Query Formmain::TreeNodeQuery(int tree, const QTreeWidgetItem* node, db::Query* where)
+db::Query Formmain::TreeNodeQuery(quor::OpenBank& bank, int tree, const QTreeWidgetItem* node, db::Query* where)
 {
     db::Query cond;
     const int kind = node->data(0, TreeKindRole).toInt();
@@ -319,7 +319,7 @@ db::Query Formmain::TreeNodeQuery(int tree, const QTreeWidgetItem* node, db::Que
         else
             sql.append(cond.sql, cond.values);
     } else if (tree == 2) {
-        const db::Query listed = KnowledgePointListed(CurrentBank(), node->text(0));
+        const db::Query listed = KnowledgePointListed(bank, node->text(0));
         cond.append(listed.sql, listed.values);
         if (kind == NodeNotSet)
             sql = db::Query(QStringLiteral("select * from timu where 知识点 is null"));
@@ -383,7 +383,7 @@ void Formmain::TreeMouseUp(int tree, int button)
                 ClearPreview();
             });
         }
-        CurSQL = TreeNodeQuery(tree, node, &TreeWhere);
+        CurSQL = TreeNodeQuery(m_bank, tree, node, &TreeWhere);
         if (!s.step([&] { OpenList(FilteredQuery(CurSQL, Combo1->currentText(), m_bank.OrderBySQL)); }))
             return;
         s.step([&] { ShowRS(1, true); });

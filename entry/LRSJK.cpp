@@ -75,13 +75,13 @@ StoredPaper StorePaperRow(OpenBank& bank, ui::FlexGrid& grid, int row, office::W
     rs.setValue(22, db::nowText());
     rs.update();
     rs.close();
-    const DocIndexRecord before = StoreItemDocs(CurrentBank(), StoreKind::Sjk, out.id, paper, answer, todayStamp());
+    const DocIndexRecord before = StoreItemDocs(bank, StoreKind::Sjk, out.id, paper, answer, todayStamp());
     try {
         t.commit();
     } catch (...) {
         // The record must not point at a row that was never committed.
         try {
-            WriteIdxRec(CurrentBank(), StoreKind::Sjk, out.id, before);
+            WriteIdxRec(bank, StoreKind::Sjk, out.id, before);
         } catch (...) {
         }
         throw;

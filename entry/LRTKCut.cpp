@@ -177,7 +177,7 @@ bool meShowDoc(OpenBank& bank, EntryPanes& panes, const ui::FlexGrid& grid, int 
     }
     fetch.id = 0;
     fetch.msg.clear();
-    if (!GetDocInBox(CurrentBank(), fetch, id, QStringLiteral("tmp"))) {
+    if (!GetDocInBox(bank, fetch, id, QStringLiteral("tmp"))) {
         if (!fetch.msg.isEmpty())
             ui::MsgBox(fetch.msg);
         return false;

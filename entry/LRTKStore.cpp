@@ -142,12 +142,12 @@ StoredTexts storeRowFromPanes(OpenBank& bank, EntryPanes& panes, ui::FlexGrid& g
         KeepTypeKeys(bank.DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
     });
     // The index record last: nothing may point at documents of a row that is not there.
-    const DocIndexRecord before = StoreItemDocs(CurrentBank(), StoreKind::Dat, id, ti, da, 0);
+    const DocIndexRecord before = StoreItemDocs(bank, StoreKind::Dat, id, ti, da, 0);
     try {
         explained<db::DbError>(kRowNotWritten, [&] { tx.commit(); });
     } catch (...) {
         try {
-            WriteIdxRec(CurrentBank(), StoreKind::Dat, id, before);
+            WriteIdxRec(bank, StoreKind::Dat, id, before);
         } catch (...) {
             // The row is gone with the rollback; a record of its number points at unreferenced bytes.
         }

@@ -417,7 +417,7 @@ void FormWPT::XianShiTi()
     }
     // A failure text left from an earlier fetch must not stand for this one.
     PaneRec.msg.clear();
-    const bool fetched = GetDocInBox(CurrentBank(), PaneRec, id, QStringLiteral("tmp"));
+    const bool fetched = GetDocInBox(m_bank, PaneRec, id, QStringLiteral("tmp"));
     if (!fetched || PaneRec.tiFile.isEmpty() || !QFile::exists(PaneRec.tiFile)) {
         // Nothing shown is nothing to save: the pane's text must never become the question.
         PaneRec.id = 0;
@@ -464,7 +464,7 @@ void FormWPT::saveDoc(bool answer)
             return;
         }
         QString text;
-        if (!s.step([&] { SaveDoc(CurrentBank(), doc, id, kind, text, true, PaneRec); }))
+        if (!s.step([&] { SaveDoc(m_bank, doc, id, kind, text, true, PaneRec); }))
             return;
         ui::MsgBox(SavedDocMessage(id, kind));
         if (GridBank != m_bank.DBPath)

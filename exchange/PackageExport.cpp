@@ -25,7 +25,7 @@ constexpr int kReadAhead = 256;
 // The containers of one kind, each opened once for the export.
 class Containers {
 public:
-    Containers(OpenBank& bank, StoreKind kind) : m_bank(bank), m_kind(kind), m_shift(PosShift(CurrentBank(), kind)) {}
+    Containers(OpenBank& bank, StoreKind kind) : m_bank(bank), m_kind(kind), m_shift(PosShift(bank, kind)) {}
 
     // The stored block of a document of length field len at record position pos: len + 1 bytes.
     // False when the record or the container cannot give the whole block.
@@ -51,7 +51,7 @@ private:
     {
         auto it = m_files.find(binNo);
         if (it == m_files.end()) {
-            auto file = std::make_unique<QFile>(BinPath(CurrentBank(), m_kind, binNo));
+            auto file = std::make_unique<QFile>(BinPath(m_bank, m_kind, binNo));
             if (!file->exists())
                 file.reset();
             else
@@ -106,7 +106,7 @@ int exportRows(OpenBank& bank, db::Database& pkg, const QString& table, StoreKin
             if (list->isDeleted())
                 continue;
             const qint64 id = list->value(colId).toLongLong();
-            const DocIndexRecord rec = ReadIdxRec(CurrentBank(), kind, id);
+            const DocIndexRecord rec = ReadIdxRec(bank, kind, id);
             QByteArray t2, t3;
             if (!bins.read(rec.binNo, rec.tiPos, rec.tiLen, t2) || !bins.read(rec.binNo, rec.daPos, rec.daLen, t3)) {
                 leftOut << id;

@@ -222,8 +222,8 @@ struct Container {
     void open()
     {
         opened = true;
-        oldNo = CurBinNo(CurrentBank(), kind);
-        oldPath = BinPath(CurrentBank(), kind, oldNo);
+        oldNo = CurBinNo(m_bank, kind);
+        oldPath = BinPath(m_bank, kind, oldNo);
         existed = QFileInfo::exists(oldPath);
         file.setFileName(oldPath);
         OpenStoreFile(file, QIODevice::ReadWrite);
@@ -242,20 +242,20 @@ struct Container {
             if (dirty)
                 SyncFile(file);
             // Named before the call: a roll-over that fails after making the file leaves it behind.
-            const QString next = BinPath(CurrentBank(), kind, NextBinNo(CurrentBank(), kind));
+            const QString next = BinPath(m_bank, kind, NextBinNo(m_bank, kind));
             const bool nextExisted = QFileInfo::exists(next);
             try {
-                MakeNewBin(CurrentBank(), pos, StoreKindName(kind), file);
+                MakeNewBin(m_bank, pos, StoreKindName(kind), file);
             } catch (...) {
                 if (!nextExisted && QFileInfo::exists(next))
                     started << next;
                 throw;
             }
-            if (BinPath(CurrentBank(), kind, CurBinNo(CurrentBank(), kind)) == next)
+            if (BinPath(m_bank, kind, CurBinNo(m_bank, kind)) == next)
                 started << next;
             dirty = false;
         }
-        const double shift = PosShift(CurrentBank(), kind);
+        const double shift = PosShift(m_bank, kind);
         if (!t2.isEmpty()) {
             WriteAt(file, pos - 1, t2);
             rec.tiPos = double(pos) + shift;
@@ -399,7 +399,7 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
         return out;
     }
     for (StoreKind k : {StoreKind::Dat, StoreKind::Sjk}) {
-        const QString first = BinPath(CurrentBank(), k, 1);
+        const QString first = BinPath(bank, k, 1);
         if (!QFileInfo::exists(first)) {
             out.status = ImportStatus::MissingContainer;
             out.message = StoreKindName(k) + QStringLiteral("1.bin文件丢失！") + first;
@@ -543,7 +543,7 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
                             damaged(t->table, row.cols.at(colId), QStringLiteral("t2/t3"));
                         store.appendItem(t2, t3, rec);
                     }
-                    rec.binNo = qint16(CurBinNo(CurrentBank(), store.kind));
+                    rec.binNo = qint16(CurBinNo(bank, store.kind));
                     conn.execute(insert, values);
                     items.append({store.kind, conn.lastInsertId(), rec});
                     ++(isPaper ? out.papers : out.questions);
@@ -569,9 +569,9 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
         dat.file.close();
         sjk.file.close();
         {
-            StoreBatch batch(CurrentBank());
+            StoreBatch batch(bank);
             for (const NewItem& it : std::as_const(items))
-                WriteIdxRec(CurrentBank(), it.kind, it.id, it.rec);
+                WriteIdxRec(bank, it.kind, it.id, it.rec);
             batch.commit();
         }
         Set_SJB_ZT(conn, req.weiYiBZ, out.packageName, db::nowText());

@@ -296,9 +296,9 @@ CompactionCheck CheckCompaction(OpenBank& bank)
         for (const QVariant& v : conn.column(QStringLiteral("select 库编号 from ") + tableOf(k) + QStringLiteral(" order by 库编号")))
             s.ids << v.toLongLong();
         s.cdx = ReadWholeFile(bank.DBDir + u'/' + cdxName(k));
-        s.headLen = IdxRecPos(CurrentBank(), kind, 1) - 1;
-        s.shift = PosShift(CurrentBank(), kind);
-        s.binCount = CurBinNo(CurrentBank(), kind);
+        s.headLen = IdxRecPos(bank, kind, 1) - 1;
+        s.shift = PosShift(bank, kind);
+        s.binCount = CurBinNo(bank, kind);
         if (s.cdx.size() < s.headLen)
             throw Error(QStringLiteral("题库文件已损坏：") + bank.DBDir + u'/' + cdxName(k));
         QList<qint64> sizes(s.binCount + 1, -1);
@@ -373,7 +373,7 @@ CompactionResult CompactBank(OpenBank& bank, const CompactionCheck& check, const
         conn.open(bank.DBPath);
         counts = rowCounts(conn);
     }
-    BankReplace replace(CurrentBank(), bank.DBPath, true);
+    BankReplace replace(bank, bank.DBPath, true);
     const QString work = replace.workDir();
     hook(QStringLiteral("work"));
 

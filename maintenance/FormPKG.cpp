@@ -56,7 +56,7 @@ bool FormPKG::Command1_Click()
     }
     const QString proc = QStringLiteral("Private Sub Command1_Click()") + kUnit;
     // An operation cut off earlier is finished or undone before anything is read.
-    if (!ui::ErrorScope::run(proc, [&] { RecoverBankFolder(CurrentBank(), QFileInfo(m_bank.DBPath).absolutePath()); }))
+    if (!ui::ErrorScope::run(proc, [&] { RecoverBankFolder(m_bank, QFileInfo(m_bank.DBPath).absolutePath()); }))
         return false;
     CompactionCheck check;
     if (!ui::ErrorScope::run(proc, [&] { check = CheckCompaction(m_bank); }))
@@ -78,7 +78,7 @@ bool FormPKG::Command1_Click()
             maintenanceHooks().releaseBank();
         } else {
             CloseRS(m_bank.rsList);
-            CloseDB(CurrentBank(), true);
+            CloseDB(m_bank, true);
         }
     };
     bool done = false;

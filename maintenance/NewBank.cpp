@@ -189,7 +189,7 @@ void BuildNewBank(OpenBank& bank, const NewBankRequest& request, const QString& 
         throw Error(refusal);
     const QString bankFile = QFileInfo(request.path).absoluteFilePath();
     const QString dbName = QFileInfo(bankFile).fileName();
-    BankReplace replace(CurrentBank(), bankFile, false);
+    BankReplace replace(bank, bankFile, false);
     const QString work = replace.workDir();
     WriteWholeFile(work + u'/' + dbName, ReadWholeFile(templatePath));
     hook(QStringLiteral("template"));

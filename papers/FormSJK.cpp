@@ -55,12 +55,12 @@ FormSJK::FormSJK(OpenBank& bank, QWidget* parent, bool withView)
     WireGrid();
     popupMenu = [this](const QPoint& at) { mt->popup(at); };
     queryHooks().showPaperList = [this] { ShowRS(); };
-    m_bankCallback = AddBankChangedCallback(CurrentBank(), [this] { BankChanged(); });
+    m_bankCallback = AddBankChangedCallback(bank, [this] { BankChanged(); });
 }
 
 FormSJK::~FormSJK()
 {
-    RemoveBankChangedCallback(CurrentBank(), m_bankCallback);
+    RemoveBankChangedCallback(m_bank, m_bankCallback);
     queryHooks().showPaperList = nullptr;
 }
 
@@ -267,7 +267,7 @@ void FormSJK::HideTS()
 
 void FormSJK::Command2_Click()
 {
-    frmquerSJK::instance(CurrentBank()).ShowQuery();
+    frmquerSJK::instance(m_bank).ShowQuery();
 }
 
 void FormSJK::mtSZBGKD_Click()

@@ -83,7 +83,7 @@ void FormSJK::XianShiTi()
     bool ok = false;
     SjkDocFetch.msg.clear();
     ErrorScope::run(QStringLiteral("Public Sub XianShiTi()") + kUnit,
-                    [&] { ok = GetDocSJ(CurrentBank(), SjkDocFetch, id, QStringLiteral("test")); });
+                    [&] { ok = GetDocSJ(m_bank, SjkDocFetch, id, QStringLiteral("test")); });
     Command15->setText(kSaveQuestionCaption);
     if (!ok) {
         // Nothing of another paper may stay under this paper's number; the next click tries again.
@@ -148,7 +148,7 @@ void FormSJK::Command15_Click()
         s.step([&] {
             if (doc.isNull())
                 throw Error(kNothingToSave);
-            SaveDocSJ(CurrentBank(), doc, id, kind, text, SjkDocFetch);
+            SaveDocSJ(m_bank, doc, id, kind, text, SjkDocFetch);
             stored = true;
         });
     });

@@ -70,12 +70,12 @@ FormSJZX::FormSJZX(OpenBank& bank, Panes panes, QWidget* parent)
 {
     buildControls();
     Form_Load();
-    m_bankCallback = AddBankChangedCallback(CurrentBank(), [this] { forgetPaper(); });
+    m_bankCallback = AddBankChangedCallback(bank, [this] { forgetPaper(); });
 }
 
 FormSJZX::~FormSJZX()
 {
-    RemoveBankChangedCallback(CurrentBank(), m_bankCallback);
+    RemoveBankChangedCallback(m_bank, m_bankCallback);
     for (office::WordDoc* doc : {&DocSJZXTi, &DocSJZXDa}) {
         if (m_panes == Panes::Hidden && !doc->isNull()) {
             try {
@@ -300,7 +300,7 @@ void FormSJZX::XianShiTiSJ()
     }
     // A failure text left from an earlier fetch must not stand for this one.
     SJZXDocFetch.msg.clear();
-    if (!GetDocInBox(CurrentBank(), SJZXDocFetch, id, QStringLiteral("test"))) {
+    if (!GetDocInBox(m_bank, SJZXDocFetch, id, QStringLiteral("test"))) {
         SJZXDocFetch.id = 0;
         quietly([&] { setPaneText(DocSJZXTi, kOpenQuestionFailed); });
         return;

@@ -61,7 +61,7 @@ void FormSJZX::saveDoc(bool answer)
     const QString kind = answer ? QStringLiteral("da") : QStringLiteral("ti");
     ui::ErrorScope::run(answer ? proc("Command1_Click") : proc("Command4_Click"), [&](ui::ErrorScope& s) {
         QString text;
-        if (!s.step([&] { SaveDoc(CurrentBank(), answer ? DocSJZXDa : DocSJZXTi, id, kind, text, true, SJZXDocFetch); }))
+        if (!s.step([&] { SaveDoc(m_bank, answer ? DocSJZXDa : DocSJZXTi, id, kind, text, true, SJZXDocFetch); }))
             return;
         ui::MsgBox(SavedDocMessage(id, kind));
         const int col = kFirstTimuCol + (answer ? int(colAnswerText) : int(colQuestionText));
@@ -297,7 +297,7 @@ void FormSJZX::mZJTH_Click()
             cells[TimuColumnCount - 1] += QLatin1Char(',') + cells[0] + QLatin1Char('\'');
             // Stored first; the grid shows the new question only once the paper holds it.
             bool stored = false;
-            if (!s.step([&] { stored = StoreReplacement(CurrentBank(), CurPaper, RowId(*MSFlexGrid1, row).storedId, cells); }))
+            if (!s.step([&] { stored = StoreReplacement(m_bank, CurPaper, RowId(*MSFlexGrid1, row).storedId, cells); }))
                 return;
             if (!stored) {
                 ui::MsgBox(kReplaceFailed);

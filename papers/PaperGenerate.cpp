@@ -50,7 +50,7 @@ office::WordDoc GenerateFromGrid([[maybe_unused]] OpenBank& bank, const ui::Flex
     ui::ErrorScope::run(kGenerateProc, [&] { filled = GridToPaper(grid, SJZXPaper); });
     if (!filled)
         return {};
-    return MakePaperInWindow(CurrentBank(), SJZXPaper);
+    return MakePaperInWindow(bank, SJZXPaper);
 }
 
 } // namespace quor::papers

@@ -256,7 +256,7 @@ std::optional<QStringList> StoreSjkEdit(OpenBank& bank, const QList<qint64>& ids
         db::Transaction transaction(bank.DBCn);
         try {
             for (const qint64 id : ids)
-                if (!SaveEditCell(CurrentBank(), id, col, text, QStringLiteral("sjk"))) {
+                if (!SaveEditCell(bank, id, col, text, QStringLiteral("sjk"))) {
                     CloseRS(bank.rsWork3);
                     return std::nullopt;
                 }

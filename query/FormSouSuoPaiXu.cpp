@@ -139,7 +139,7 @@ void FormSouSuoPaiXu::Command2_Click()
             directions << QString::number(ChoiceIndex(Combo2[i]));
         }
         s.step([&] { DFTSet[cSouSuoPaiXu] = {keys.join(u','), directions.join(u',')}; });
-        s.step([&] { GetOrderByInBox(CurrentBank()); });
+        s.step([&] { GetOrderByInBox(m_bank); });
         // Kept in the file at once: the order outlives the run even when nothing else saves.
         s.step([&] { SaveSetInBox(); });
     });

@@ -209,7 +209,7 @@ void recover(const QString& dir, Journal j)
 // still reads the program's bank itself.
 std::unique_ptr<BankLocks> takeLocks([[maybe_unused]] OpenBank& bank, const QString& bankPath)
 {
-    LockAttempt a = TakeBankLocks(CurrentBank(), bankPath);
+    LockAttempt a = TakeBankLocks(bank, bankPath);
     if (a.refused())
         throw Error(kBankInUse);
     return std::make_unique<BankLocks>(std::move(a.taken));
@@ -377,7 +377,7 @@ void RecoverBankFolder([[maybe_unused]] OpenBank& bank, const QString& dir)
         if (journalPath(dir, j.dbName) != dir + u'/' + name)
             throw Error(QStringLiteral("题库替换日志已损坏：") + dir + u'/' + name);
         // Another program's operation in progress is its own to finish.
-        const LockAttempt lock = TakeBankLocks(CurrentBank(), dir + u'/' + j.dbName);
+        const LockAttempt lock = TakeBankLocks(bank, dir + u'/' + j.dbName);
         if (lock.refused())
             continue;
         hook(QStringLiteral("recover:") + j.phase);
@@ -388,7 +388,7 @@ void RecoverBankFolder([[maybe_unused]] OpenBank& bank, const QString& dir)
                                                         QDir::Files | QDir::Hidden);
     for (const QString& name : halfWritten) {
         const QString dbName = name.mid(1, name.size() - 1 - kJournalSuffix.size() - 4);
-        const LockAttempt lock = TakeBankLocks(CurrentBank(), dir + u'/' + dbName);
+        const LockAttempt lock = TakeBankLocks(bank, dir + u'/' + dbName);
         if (!lock.refused())
             removeFile(dir + u'/' + name);
     }

@@ -301,7 +301,7 @@ BankOpenResult TestTk(OpenBank& bank)
         RecoverBankFolder(bank, QFileInfo(bank.DBPath).absolutePath());
     // OpenDB refuses, each with its own message, a missing file, a bank in use, a file that is no
     // bank and bad data-file numbers; the bank open before stays as it was.
-    BankOpenResult r = OpenDB(CurrentBank());
+    BankOpenResult r = OpenDB(bank);
     if (!r.opened)
         return r;
     r.message = LoadStoreHeads(bank);

@@ -95,7 +95,7 @@ bool OpenBankInBoxes(OpenBank& bank)
         bool recovered = false;
         ErrorScope::run(kTestTkProc, [&] {
             if (!bank.DBPath.isEmpty() && QFileInfo(bank.DBPath).absoluteDir().exists())
-                RecoverBankFolder(CurrentBank(), QFileInfo(bank.DBPath).absolutePath());
+                RecoverBankFolder(bank, QFileInfo(bank.DBPath).absolutePath());
             recovered = true;
         });
         return recovered;
@@ -103,7 +103,7 @@ bool OpenBankInBoxes(OpenBank& bank)
     if (r.opened) {
         r.opened = false;
         ErrorScope::run(kTestTkProc, [&] {
-            r.message = LoadStoreHeads(CurrentBank());
+            r.message = LoadStoreHeads(bank);
             r.opened = r.message.isEmpty();
         });
     }
@@ -115,14 +115,14 @@ bool GetDocInBox(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder
     if (id <= 0 || id == rec.id)
         return false;
     bool fetched = false;
-    ErrorScope::run(kGetDocProc, [&](ErrorScope& s) { fetched = GetDoc(CurrentBank(), rec, id, folder, stepsOf(s)); });
+    ErrorScope::run(kGetDocProc, [&](ErrorScope& s) { fetched = GetDoc(bank, rec, id, folder, stepsOf(s)); });
     return fetched;
 }
 
 void DuQuShiJuanInBox(OpenBank& bank, const QString& name)
 {
     QStringList deleted;
-    ErrorScope::run(kDuQuShiJuanProc, [&](ErrorScope& s) { deleted = DuQuShiJuan(CurrentBank(), name, stepsOf(s)); });
+    ErrorScope::run(kDuQuShiJuanProc, [&](ErrorScope& s) { deleted = DuQuShiJuan(bank, name, stepsOf(s)); });
     for (const QString& note : deleted)
         ui::MsgBox(note);
 }

@@ -620,7 +620,7 @@ TEST_F(TreeEdit, RenamingChangesTheRowsOfTheNodeOnly)
         QTreeWidgetItem* n = node(c.tab, renamed);
         ASSERT_NE(n, nullptr);
         db::Recordset rs;
-        rs.open(CurrentBank().DBCn, Formmain::TreeNodeQuery(c.tab + 1, n));
+        rs.open(CurrentBank().DBCn, Formmain::TreeNodeQuery(CurrentBank(), c.tab + 1, n));
         EXPECT_GT(rs.recordCount(), 0);
     }
 }

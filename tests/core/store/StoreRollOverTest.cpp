@@ -49,7 +49,7 @@ void restart(test::FreshBank& fresh)
 // The next store of the kind starts a new data file.
 void fillCurrentFile(OpenBank& bank, StoreKind kind)
 {
-    bank.BinRollOverAt = QFileInfo(BinPath(CurrentBank(), kind, CurBinNo(CurrentBank(), kind))).size();
+    bank.BinRollOverAt = QFileInfo(BinPath(bank, kind, CurBinNo(bank, kind))).size();
 }
 
 } // namespace
