@@ -12,7 +12,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FreshBank.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -215,7 +215,7 @@ BENCHMARK(BM_StoreDoc50KBInBatchOf100)->Unit(benchmark::kMillisecond)->Iteration
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv); // opening a bank may show the index build's progress window
     // A box here is a failure: none may wait for a click.
     ui::ScriptedMessageBoxes noBoxes;
     benchmark::Initialize(&argc, argv);
