@@ -5,9 +5,9 @@
 #include "assembly/CTooltip.h"
 #include "assembly/FormBCSZ.h"
 #include "assembly/FormSJGS.h"
-#include "browse/PaperCentreLink.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
+#include "core/links/PaperCentreLinks.h"
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/windows/MdlSetBackColor.h"
@@ -118,7 +118,7 @@ FormZDZJ::FormZDZJ(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window
     Command5 = new QPushButton(QStringLiteral("试卷中心"), this);
     Command3 = new QPushButton(QStringLiteral("生成试卷"), this);
     // The paper centre is reached through its hook; while nobody filled it there is none.
-    Command5->setEnabled(bool(paperCentreLink().show));
+    Command5->setEnabled(bool(paperCentreLinks().show));
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setHeaderHidden(true);
@@ -321,7 +321,7 @@ void FormZDZJ::Command4_Click()
 
 void FormZDZJ::Command5_Click()
 {
-    if (const auto& show = paperCentreLink().show)
+    if (const auto& show = paperCentreLinks().show)
         ErrorScope::run(proc("Command5_Click"), [&] { show(); });
 }
 

@@ -18,11 +18,11 @@
 #include "assembly/FormOpenShiJuan.h"
 #include "assembly/FormSJXX.h"
 #include "assembly/PaperSetup.h"
-#include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
 #include "core/bank/Module1.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/OpenBank.h"
+#include "core/links/AssemblyLinks.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
 

@@ -12,8 +12,8 @@
 #include "core/bank/ContentDocs.h"
 #include "core/bank/Module1.h"
 #include "core/bank/BankReplace.h"
+#include "core/links/MaintenanceLinks.h"
 #include "maintenance/Compaction.h"
-#include "maintenance/MaintenanceHooks.h"
 #include "maintenance/NewBank.h"
 #include "maintenance/QuestionRemoval.h"
 #include "maintenance/frmJCCT.h"
@@ -320,11 +320,11 @@ int duplicatesOnly()
     ui::FlexGrid grid;
     grid.setCols(29);
     grid.setRows(1);
-    maintenanceHooks().mainGrid = [&] { return &grid; };
-    maintenanceHooks().setJCCTBusy = [](bool) {};
+    maintenanceLinks().mainGrid = [&] { return &grid; };
+    maintenanceLinks().setJCCTBusy = [](bool) {};
     QPixmap mark(16, 16);
     mark.fill(Qt::red);
-    maintenanceHooks().markPixmap = [&] { return mark; };
+    maintenanceLinks().markPixmap = [&] { return mark; };
     const auto plainRead = [](const QString& sql) {
         QElapsedTimer t;
         t.start();
@@ -350,7 +350,7 @@ int duplicatesOnly()
         g_ms["dup_first_page"].push_back(msSince(t));
         listed = double(w.Dup.list.size());
     }
-    maintenanceHooks() = {};
+    maintenanceLinks() = {};
     const long anonPeak = anon.stop();
     const double ms = median(g_ms["dup_first_page"]), read = median(g_ms["dup_read"]), all = median(g_ms["dup_read_all"]);
     std::printf("\nduplicate detection, %d questions, %.0f listed (medians of 3, ms)\n", bench::questionCount(), listed);

@@ -11,9 +11,9 @@
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
+#include "core/links/QueryLinks.h"
 #include "platform/db/Database.h"
 #include "query/ConditionSql.h"
-#include "query/QueryHooks.h"
 #include "query/frmquer.h"
 
 #include <QApplication>
@@ -66,10 +66,10 @@ void BM_ThreeRowFuzzyQueryToFirstPage(benchmark::State& state)
 {
     frmquer& w = *g_window;
     enterThreeRows(w);
-    queryHooks().showQuestionList = readFirstPage;
+    queryLinks().showQuestionList = readFirstPage;
     for (auto _ : state)
         w.Command1_Click();
-    queryHooks().showQuestionList = nullptr;
+    queryLinks().showQuestionList = nullptr;
     if (g_boxes->shown > 0)
         state.SkipWithError("a message box was shown");
     state.counters["rows"] = CurrentBank().rsList.recordCount();

@@ -1,8 +1,3 @@
-#include "browse/AssemblyLinks.h"
-#include "browse/EntryLinks.h"
-#include "browse/ExchangeLinks.h"
-#include "browse/PaperLinks.h"
-#include "browse/PaperLibraryLink.h"
 #include "browse/Formmain.h"
 
 #include "core/windows/BankBoxes.h"
@@ -22,6 +17,13 @@
 #include "core/bank/TimuColumns.h"
 #include "core/windows/WindowDecoration.h"
 #include "core/windows/WindowPlacement.h"
+#include "core/links/AssemblyLinks.h"
+#include "core/links/EntryLinks.h"
+#include "core/links/ExchangeLinks.h"
+#include "core/links/MaintenanceLinks.h"
+#include "core/links/PaperLibraryLinks.h"
+#include "core/links/PaperLinks.h"
+#include "core/links/QueryLinks.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/DocPane.h"
 #include "platform/os/Error.h"
@@ -31,8 +33,6 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
-#include "maintenance/MaintenanceHooks.h"
-#include "query/QueryHooks.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -117,8 +117,8 @@ Formmain::~Formmain()
     if (s_instance == this)
         s_instance = nullptr;
     // The hooks call into this window.
-    queryHooks() = {};
-    maintenanceHooks() = {};
+    queryLinks() = {};
+    maintenanceLinks() = {};
 }
 
 Formmain* Formmain::instance() { return s_instance; }
@@ -377,9 +377,9 @@ void Formmain::BuildMenus()
         msToDoc->setEnabled(true);
         connect(msToDoc, &QAction::triggered, this, [] { paperLinks().ShowExportToWord(); });
     }
-    if (paperLibraryLink().show) {
+    if (paperLibraryLinks().show) {
         mzSJK->setEnabled(true);
-        connect(mzSJK, &QAction::triggered, this, [] { paperLibraryLink().show(); });
+        connect(mzSJK, &QAction::triggered, this, [] { paperLibraryLinks().show(); });
     }
     if (entryLinks().ShowFormLRTK) {
         msSDLRXT->setEnabled(true);

@@ -1,7 +1,7 @@
 // Adding the question of the current grid row to the paper under manual assembly or to the current
 // Word slide set: the checks and messages here, the rows written by core (MdlShiJuan).
-#include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
+#include "core/links/AssemblyLinks.h"
 
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/MdlTiMu.h"

@@ -1,7 +1,7 @@
 // The paper menu's assembly commands. The windows belong to the paper-assembly part of the program
 // and are reached through the hooks of AssemblyLinks.h.
-#include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
+#include "core/links/AssemblyLinks.h"
 
 #include "core/bank/MdlShiJuan.h"
 #include "core/windows/BankBoxes.h"

@@ -3,7 +3,7 @@
 #include <QScopeGuard>
 #include "browse/FormTiShi.h"
 #include "browse/Formmain.h"
-#include "browse/PaperCentreLink.h"
+#include "core/links/PaperCentreLinks.h"
 
 #include "core/windows/BankBoxes.h"
 #include "core/bank/OpenBank.h"
@@ -195,7 +195,7 @@ void Formmain::mtChaRuWord_Click()
 void Formmain::MT_THTM_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub MT_THTM_Click()") + kUnit, [&](ErrorScope& s) {
-        const PaperCentreLink& centre = paperCentreLink();
+        const PaperCentreLinks& centre = paperCentreLinks();
         if (!centre.ready()) {
             MsgBox(QStringLiteral("试卷中心没有打开！"));
             return;

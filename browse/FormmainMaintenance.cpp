@@ -3,8 +3,8 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
+#include "core/links/MaintenanceLinks.h"
 #include "maintenance/FormPKG.h"
-#include "maintenance/MaintenanceHooks.h"
 #include "maintenance/frmJCCT.h"
 #include "maintenance/frmXinJianTiKu.h"
 #include "platform/ui/ErrorScope.h"
@@ -39,7 +39,7 @@ QPixmap duplicateMark()
 void Formmain::WireMaintenance()
 {
     PictureX = duplicateMark();
-    MaintenanceHooks& hooks = maintenanceHooks();
+    MaintenanceLinks& hooks = maintenanceLinks();
     hooks.mainGrid = [this] { return MSFlexGrid1; };
     hooks.setJCCTBusy = [this](bool on) { JCCTBusy = on; };
     hooks.markPixmap = [this] { return PictureX; };

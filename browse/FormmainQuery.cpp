@@ -1,10 +1,10 @@
 #include "browse/Formmain.h"
 
+#include "core/links/QueryLinks.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "query/FormSZ.h"
 #include "query/FormSouSuoPaiXu.h"
-#include "query/QueryHooks.h"
 #include "query/frmquer.h"
 
 #include <QAction>
@@ -16,7 +16,7 @@ using ui::ErrorScope;
 
 void Formmain::WireQuery()
 {
-    QueryHooks& hooks = queryHooks();
+    QueryLinks& hooks = queryLinks();
     hooks.showQuestionList = [this] { ShowRS(1, true); };
     hooks.settingsApplied = [this] {
         SetDocRec();

@@ -1,5 +1,5 @@
 #include "entry/FormDRSJ.h"
-#include "browse/EntryLinks.h"
+#include "core/links/EntryLinks.h"
 #include "core/windows/FormJDT.h"
 #include "core/windows/WindowPlacement.h"
 #include "entry/FormDRSJ_SZ_GG_XX.h"

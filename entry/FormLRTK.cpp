@@ -1,5 +1,5 @@
 #include "entry/FormLRTK.h"
-#include "browse/EntryLinks.h"
+#include "core/links/EntryLinks.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/ProgramState.h"

@@ -4,8 +4,8 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
+#include "core/links/MaintenanceLinks.h"
 #include "maintenance/Compaction.h"
-#include "maintenance/MaintenanceHooks.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -74,8 +74,8 @@ bool FormPKG::Command1_Click()
     bool released = false;
     auto release = [&] {
         released = true;
-        if (maintenanceHooks().releaseBank) {
-            maintenanceHooks().releaseBank();
+        if (maintenanceLinks().releaseBank) {
+            maintenanceLinks().releaseBank();
         } else {
             CloseRS(m_bank.rsList);
             CloseDB(m_bank, true);
@@ -106,8 +106,8 @@ bool FormPKG::Command1_Click()
     Command1->setEnabled(true);
     Command2->setEnabled(true);
     // The bank was let go of for the swap: the main window opens it again, whatever happened.
-    if (released && maintenanceHooks().reopenBank)
-        maintenanceHooks().reopenBank(bank);
+    if (released && maintenanceLinks().reopenBank)
+        maintenanceLinks().reopenBank(bank);
     if (!done) {
         Label1->clear();
         ui::MsgBox(failure, ui::Buttons::Ok, ui::Icon::Critical);

@@ -2,7 +2,7 @@
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
-#include "maintenance/MaintenanceHooks.h"
+#include "core/links/MaintenanceLinks.h"
 #include "maintenance/QuestionRemoval.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -77,14 +77,14 @@ frmJCCT::frmJCCT(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window),
 
 ui::FlexGrid* frmJCCT::grid() const
 {
-    const auto& h = maintenanceHooks().mainGrid;
+    const auto& h = maintenanceLinks().mainGrid;
     return h ? h() : nullptr;
 }
 
 void frmJCCT::setBusy(bool on) const
 {
-    if (maintenanceHooks().setJCCTBusy)
-        maintenanceHooks().setJCCTBusy(on);
+    if (maintenanceLinks().setJCCTBusy)
+        maintenanceLinks().setJCCTBusy(on);
 }
 
 bool frmJCCT::hasMark(ui::FlexGrid* g, int row, int col) const
@@ -230,7 +230,7 @@ void frmJCCT::SetMFGPic(int row, int col)
     g->setRow(row);
     g->setCol(col);
     if (g->cellPicture().isNull()) {
-        const QPixmap mark = maintenanceHooks().markPixmap ? maintenanceHooks().markPixmap() : QPixmap();
+        const QPixmap mark = maintenanceLinks().markPixmap ? maintenanceLinks().markPixmap() : QPixmap();
         g->setCellPicture(mark);
         g->setText(g->text());
     } else {

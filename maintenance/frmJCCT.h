@@ -3,7 +3,7 @@
 // once after one question, or page by page from the main window's grid, where the marked rows
 // carry the mark picture in their first cell; a click on a marked row's first cell takes the mark
 // off or puts it back, so that the row is spared. Modeless; the main grid is reached through
-// maintenanceHooks(). Closing removes the marks and leaves the grid's text.
+// maintenanceLinks(). Closing removes the marks and leaves the grid's text.
 #include "core/bank/OpenBank.h"
 #include "maintenance/DupScan.h"
 

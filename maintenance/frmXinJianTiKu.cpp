@@ -3,8 +3,8 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
+#include "core/links/MaintenanceLinks.h"
 #include "core/windows/CommonDialog.h"
-#include "maintenance/MaintenanceHooks.h"
 #include "maintenance/NewBank.h"
 #include "platform/os/Error.h"
 #include "platform/os/Launch.h"
@@ -142,8 +142,8 @@ bool frmXinJianTiKu::Command1_Click()
     const QString shown = m_bank.DBPath;
     auto release = [&] {
         released = true;
-        if (maintenanceHooks().releaseBank)
-            maintenanceHooks().releaseBank();
+        if (maintenanceLinks().releaseBank)
+            maintenanceLinks().releaseBank();
     };
     QString failure;
     try {
@@ -156,10 +156,10 @@ bool frmXinJianTiKu::Command1_Click()
     if (released) {
         // The bank the main window showed was replaced: it shows none; after a failure it is back whole.
         if (failure.isEmpty()) {
-            if (maintenanceHooks().showNoBank)
-                maintenanceHooks().showNoBank();
-        } else if (maintenanceHooks().reopenBank) {
-            maintenanceHooks().reopenBank(shown);
+            if (maintenanceLinks().showNoBank)
+                maintenanceLinks().showNoBank();
+        } else if (maintenanceLinks().reopenBank) {
+            maintenanceLinks().reopenBank(shown);
         }
     }
     if (!failure.isEmpty()) {

@@ -6,6 +6,7 @@
 #include "core/bank/MDLWord.h"
 #include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
+#include "core/links/QueryLinks.h"
 #include "core/windows/BankBoxes.h"
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Twips.h"
-#include "query/QueryHooks.h"
 #include "query/frmquer.h"
 
 #include <QAction>
@@ -54,14 +54,14 @@ FormSJK::FormSJK(OpenBank& bank, QWidget* parent, bool withView)
     BuildControls();
     WireGrid();
     popupMenu = [this](const QPoint& at) { mt->popup(at); };
-    queryHooks().showPaperList = [this] { ShowRS(); };
+    queryLinks().showPaperList = [this] { ShowRS(); };
     m_bankCallback = AddBankChangedCallback(bank, [this] { BankChanged(); });
 }
 
 FormSJK::~FormSJK()
 {
     RemoveBankChangedCallback(m_bank, m_bankCallback);
-    queryHooks().showPaperList = nullptr;
+    queryLinks().showPaperList = nullptr;
 }
 
 FormSJK& FormSJK::instance(OpenBank& bank)

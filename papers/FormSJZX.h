@@ -146,7 +146,7 @@ public:
     void SJZXSaveSet();
     QString cfgPath() const;
 
-    // What the main window's "加入试卷并替换题目" uses (paperCentreLink()).
+    // What the main window's "加入试卷并替换题目" uses (paperCentreLinks()).
     bool CTJC(qint64 id) const;
     // The 库编号 stored in the 组卷 row of grid row ReplaceRow; 0 when there is none.
     qint64 OldID() const;

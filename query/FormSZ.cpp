@@ -1,6 +1,7 @@
 #include "query/FormSZ.h"
 
 #include "core/bank/OpenBank.h"
+#include "core/links/QueryLinks.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/SettingsStore.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
 #include "query/ListChoice.h"
-#include "query/QueryHooks.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -322,7 +322,7 @@ void FormSZ::Form_Load()
             g.setTextMatrix(0, 2, QStringLiteral("列宽（缇）"));
         });
         s.step([&] {
-            const auto& header = queryHooks().gridHeader;
+            const auto& header = queryLinks().gridHeader;
             for (int j = 0; j < GridColumns; ++j) {
                 const QString caption = header ? header(j) : QString();
                 g.setTextMatrix(j + 1, 0, caption);
@@ -429,8 +429,8 @@ bool FormSZ::SaveCurSet(bool closeAfter)
         });
         s.step([&] { SaveSetInBox(); });
         s.step([&] {
-            if (queryHooks().settingsApplied)
-                queryHooks().settingsApplied();
+            if (queryLinks().settingsApplied)
+                queryLinks().settingsApplied();
         });
         s.step([&] {
             if (closeAfter)

@@ -5,7 +5,7 @@
 // information line), with a sample of the latter.
 //
 // 确定 and 应用 check the page size and row height, copy the dialog into DFTSet, write the settings
-// file and let the main window re-lay its grid and preview (queryHooks().settingsApplied).
+// file and let the main window re-lay its grid and preview (queryLinks().settingsApplied).
 // 默认设置 stores the defaults and shows them; 取消 stores nothing.
 //
 // Modal; each opening loads the dialog afresh:

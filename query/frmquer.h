@@ -8,7 +8,7 @@
 // closing it only hides it, so its conditions stay as the user left them:
 //     frmquer::instance(bank).ShowQuery();      // the main window's query command
 //     frmquerSJK::instance(bank).ShowQuery();   // the original-paper library's query command
-// A run hands its list to the receiver in queryHooks() (showQuestionList / showPaperList).
+// A run hands its list to the receiver in queryLinks() (showQuestionList / showPaperList).
 //
 // Geometry is worked out in twips, as the layout rules state it, and placed by hand.
 #include "core/bank/OpenBank.h"

@@ -3,11 +3,11 @@
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
+#include "core/links/QueryLinks.h"
 #include "platform/db/Recordset.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
-#include "query/QueryHooks.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -131,7 +131,7 @@ void frmquer::Command1_Click()
 // The receiving window shows the list; until it exists, the count is all there is to show.
 void frmquer::deliverResult()
 {
-    const QueryHooks& hooks = queryHooks();
+    const QueryLinks& hooks = queryLinks();
     const std::function<void()>& show = m_kind == Kind::Questions ? hooks.showQuestionList : hooks.showPaperList;
     if (!show) {
         ui::MsgBox(QStringLiteral("找到 %1 条记录。").arg(resultSet().recordCount()));

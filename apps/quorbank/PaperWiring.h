@@ -1,25 +1,25 @@
 #pragma once
 // The hooks between the main window and the paper centre, which live in folders that do not see each
-// other: the menu items, the main window's replacement through paperCentreLink(), and "浏览替换".
+// other: the menu items, the main window's replacement through paperCentreLinks(), and "浏览替换".
 #include "browse/Formmain.h"
-#include "browse/PaperCentreLink.h"
-#include "browse/PaperLinks.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/TimuColumns.h"
+#include "core/links/PaperCentreLinks.h"
+#include "core/links/PaperLinks.h"
+#include "core/links/QueryLinks.h"
 #include "papers/FormSJZX.h"
 #include "papers/FormTOWORD.h"
 #include "platform/ui/FlexGrid.h"
-#include "query/QueryHooks.h"
 
 #include <QPointer>
 #include <QWidget>
 
 namespace quor {
 
-// paperCentreLink() from the paper centre's members.
+// paperCentreLinks() from the paper centre's members.
 inline void wirePaperCentreLink(papers::FormSJZX& w)
 {
-    PaperCentreLink& link = paperCentreLink();
+    PaperCentreLinks& link = paperCentreLinks();
     link.focus = [&w] {
         // A closed paper centre is only hidden: it comes back with the row still picked.
         if (!w.isVisible())
@@ -55,7 +55,7 @@ inline void showExportToWord()
         return;
     papers::ExportSource source;
     for (int c = 0; c <= 26; ++c)
-        source.header << (queryHooks().gridHeader ? queryHooks().gridHeader(c) : QString());
+        source.header << (queryLinks().gridHeader ? queryLinks().gridHeader(c) : QString());
     const ui::FlexGrid& grid = *main->MSFlexGrid1;
     for (int r = 1; r < grid.rows(); ++r) {
         QStringList row;
@@ -85,7 +85,7 @@ inline void wirePaperLinks()
     paperLinks().ShowPaperCentre = &showPaperCentre;
     paperLinks().ShowExportToWord = &showExportToWord;
     // The automatic assembly window's "试卷中心" button.
-    paperCentreLink().show = &showPaperCentre;
+    paperCentreLinks().show = &showPaperCentre;
 }
 
 } // namespace quor

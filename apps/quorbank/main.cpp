@@ -1,11 +1,11 @@
 // quorbank: the question bank. The splash prepares the program and hands over to the main window.
 #include "apps/quorbank/PaperWiring.h"
 #include "assembly/AssemblyEntry.h"
-#include "browse/AssemblyLinks.h"
-#include "browse/EntryLinks.h"
 #include "browse/Formmain.h"
-#include "browse/PaperLibraryLink.h"
-#include "browse/ExchangeLinks.h"
+#include "core/links/AssemblyLinks.h"
+#include "core/links/EntryLinks.h"
+#include "core/links/ExchangeLinks.h"
+#include "core/links/PaperLibraryLinks.h"
 #include "entry/FormDRSJ.h"
 #include "exchange/FormDaoChu.h"
 #include "exchange/FormDaoRu.h"
@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     quor::entryLinks().ShowFormLuRuShiJuan = [] { quor::entry::FormLuRuShiJuan::showNew(quor::CurrentBank()); };
     quor::entryLinks().ShowFormLRTK = [] { quor::entry::FormLRTK::showWindow(quor::CurrentBank()); };
     quor::wirePaperLinks();
-    quor::paperLibraryLink().show = [] { quor::FormSJK::instance(quor::CurrentBank()).showLibrary(); };
+    quor::paperLibraryLinks().show = [] { quor::FormSJK::instance(quor::CurrentBank()).showLibrary(); };
     {
         quor::AssemblyLinks& links = quor::assemblyLinks();
         links.ShowManualAssembly = [] { quor::OpenPaperSetup(quor::CurrentBank(), QStringLiteral("手动组卷")); };

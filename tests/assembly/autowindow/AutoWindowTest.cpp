@@ -6,8 +6,8 @@
 #include "assembly/FormBCSZ.h"
 #include "assembly/FormOpenShiJuan.h"
 #include "assembly/FormSJGS.h"
-#include "browse/PaperCentreLink.h"
 #include "core/bank/OpenBank.h"
+#include "core/links/PaperCentreLinks.h"
 #include "platform/db/Jet.h"
 #include "support/GridColumn.h"
 #include "support/PrintQt.h"
@@ -38,7 +38,7 @@ protected:
     {
         if (FormOpenShiJuan* d = FormOpenShiJuan::current())
             delete d;
-        paperCentreLink() = {};
+        paperCentreLinks() = {};
         AutoWindow::TearDown();
     }
 };
@@ -160,7 +160,7 @@ TEST_F(AutoWindowGrid, PaperCentreButtonFollowsItsHook)
         delete &w;
     }
     int shown = 0;
-    paperCentreLink().show = [&] { ++shown; };
+    paperCentreLinks().show = [&] { ++shown; };
     FormZDZJ& w = open();
     ASSERT_TRUE(w.Command5->isEnabled());
     w.Command5->click();

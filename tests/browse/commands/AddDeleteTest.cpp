@@ -1,7 +1,7 @@
 // The main window's commands that add the grid's question to the current paper or slide set, delete
 // questions and clear their usage; checked on the bank's rows and on what the grid and the boxes show.
-#include "browse/AssemblyLinks.h"
 #include "browse/Formmain.h"
+#include "core/links/AssemblyLinks.h"
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/MdlShiJuan.h"

@@ -1,7 +1,7 @@
 // "加入试卷并替换题目": the question of the selected grid row takes the place of the paper centre's
 // picked question, stored in the paper first and only then shown in the paper centre's grid.
 #include "browse/Formmain.h"
-#include "browse/PaperCentreLink.h"
+#include "core/links/PaperCentreLinks.h"
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/MdlShiJuan.h"
@@ -56,7 +56,7 @@ protected:
         ASSERT_EQ(w.MSFlexGrid1->textMatrix(2, 0), QString::number(newId));
         w.SelGridRow = 2;
 
-        PaperCentreLink& link = paperCentreLink();
+        PaperCentreLinks& link = paperCentreLinks();
         link.focus = [this] { ++focused; };
         link.CTJC = [this](qint64 id) { return id == oldId || id == inPaper; };
         link.CurPaper = [] { return kPaper; };
@@ -70,7 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        paperCentreLink() = {};
+        paperCentreLinks() = {};
         ReplaceRow = 0;
         test::closeBank();
     }
@@ -137,7 +137,7 @@ TEST_F(Replace, AQuestionAlreadyInThePaperChangesNothingSilently)
 
 TEST_F(Replace, APaperWithoutTheOldQuestionFailsAndTheGridStaysAsItWas)
 {
-    paperCentreLink().OldID = [] { return qint64(999); };
+    paperCentreLinks().OldID = [] { return qint64(999); };
     const QStringList before = paperRows();
     ScriptedMessageBoxes boxes{ui::Answer::Ok};
     w.MT_THTM->trigger();
@@ -156,7 +156,7 @@ TEST_F(Replace, IsOfferedWhileARowIsPickedAndSaysSoWhenThePaperCentreIsMissing)
     Q_EMIT w.Fmenu->aboutToShow();
     EXPECT_FALSE(w.MT_THTM->isVisible());
 
-    paperCentreLink() = {};
+    paperCentreLinks() = {};
     ReplaceRow = 3;
     const QStringList before = paperRows();
     ScriptedMessageBoxes boxes{ui::Answer::Ok};

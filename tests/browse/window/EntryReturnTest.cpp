@@ -1,6 +1,6 @@
 // The main window minimises itself for the question entry windows and comes back through the hook they call.
-#include "browse/EntryLinks.h"
 #include "browse/Formmain.h"
+#include "core/links/EntryLinks.h"
 
 #include "support/FreshProgram.h"
 

@@ -1,7 +1,7 @@
 #include "browse/Formmain.h"
-#include "browse/AssemblyLinks.h"
-#include "browse/ExchangeLinks.h"
-#include "browse/PaperLibraryLink.h"
+#include "core/links/AssemblyLinks.h"
+#include "core/links/ExchangeLinks.h"
+#include "core/links/PaperLibraryLinks.h"
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
@@ -618,16 +618,16 @@ namespace {
 
 TEST_F(FormmainTest, OriginalPaperLibraryItemFollowsItsHook)
 {
-    paperLibraryLink().show = nullptr;
+    paperLibraryLinks().show = nullptr;
     EXPECT_FALSE(newWindow().mzSJK->isEnabled());
     window.reset();
     int shown = 0;
-    paperLibraryLink().show = [&] { ++shown; };
+    paperLibraryLinks().show = [&] { ++shown; };
     Formmain& w = newWindow();
     EXPECT_TRUE(w.mzSJK->isEnabled());
     w.mzSJK->trigger();
     EXPECT_EQ(shown, 1);
-    paperLibraryLink().show = nullptr;
+    paperLibraryLinks().show = nullptr;
 }
 
 } // namespace

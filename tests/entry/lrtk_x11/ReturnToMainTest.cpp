@@ -1,8 +1,8 @@
 // Closing the paper import window or the question entry window brings the main window back, which
 // minimised itself to show them; a close the teacher cancelled does not.
-#include "browse/EntryLinks.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
+#include "core/links/EntryLinks.h"
 #include "entry/FormDRSJ.h"
 #include "entry/FormLRTK.h"
 #include "platform/office/WordDoc.h"

@@ -1,6 +1,6 @@
 // The duplicate window on a main grid reached through the hooks: pages, per-page and direct deletes,
 // a grid refilled meanwhile, the marks on close, and no preview-triggering row change while filling.
-#include "maintenance/MaintenanceHooks.h"
+#include "core/links/MaintenanceLinks.h"
 #include "maintenance/frmJCCT.h"
 
 #include "core/bank/OpenBank.h"
@@ -38,7 +38,7 @@ protected:
         grid.setRows(1);
         mark = QPixmap(16, 16);
         mark.fill(Qt::red);
-        MaintenanceHooks& h = maintenanceHooks();
+        MaintenanceLinks& h = maintenanceLinks();
         h.mainGrid = [this] { return &grid; };
         h.setJCCTBusy = [this](bool on) { busy = on; };
         h.markPixmap = [this] { return mark; };
@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override
     {
-        maintenanceHooks() = {};
+        maintenanceLinks() = {};
         CloseDB(CurrentBank());
         CurrentBank().BankOpen = false;
     }

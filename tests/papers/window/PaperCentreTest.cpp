@@ -1,5 +1,5 @@
 // The paper centre's window without the office: layout, moves, deletes, replacements (its own and the
-// main window's through paperCentreLink), the trees' menus and a change of bank.
+// main window's through paperCentreLinks), the trees' menus and a change of bank.
 #include "apps/quorbank/PaperWiring.h"
 #include "browse/Formmain.h"
 #include "papers/FormSJZX.h"
@@ -60,7 +60,7 @@ protected:
     }
     void TearDown() override
     {
-        paperCentreLink() = {};
+        paperCentreLinks() = {};
         ReplaceRow = 0;
         w.reset();
         test::closeBank();

@@ -3,9 +3,9 @@
 // them, and the main window's hooks reduced to the grid captions.
 #include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
+#include "core/links/QueryLinks.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
-#include "query/QueryHooks.h"
 #include "support/FileBytes.h"
 #include "support/FreshProgram.h"
 
@@ -31,10 +31,10 @@ protected:
         }
         CurrentBank().FieldNames = kTimuFields;
         CurrentBank().OrderBySQL.clear();
-        queryHooks() = {};
-        queryHooks().gridHeader = [](int col) { return QStringLiteral("列") + CurrentBank().FieldNames.value(col); };
+        queryLinks() = {};
+        queryLinks().gridHeader = [](int col) { return QStringLiteral("列") + CurrentBank().FieldNames.value(col); };
     }
-    void TearDown() override { queryHooks() = {}; }
+    void TearDown() override { queryLinks() = {}; }
 
     static QByteArray settingsFile() { return fileBytes(SettingsFilePath()); }
     // Line i of the settings file without its line end.

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         DialogsTest::SetUp();
-        queryHooks().settingsApplied = [this] {
+        queryLinks().settingsApplied = [this] {
             ++applied;
             fileWhenApplied = settingsFile();
         };

@@ -26,8 +26,8 @@ TEST_F(MainGridTest, AppliedSettingsRelayTheMainGrid)
     mainGrid.setCols(int(CurrentBank().FieldNames.size()));
     for (int c = 0; c < mainGrid.cols(); ++c)
         mainGrid.setTextMatrix(0, c, CurrentBank().FieldNames[c]);
-    queryHooks().gridHeader = [&](int col) { return mainGrid.textMatrix(0, col); };
-    queryHooks().settingsApplied = [&] {
+    queryLinks().gridHeader = [&](int col) { return mainGrid.textMatrix(0, col); };
+    queryLinks().settingsApplied = [&] {
         main.SetDocRec();
         main.ShowMFG();
     };

@@ -375,7 +375,7 @@ TEST_F(HandTyped, EmptyRowsDoNotRerunAStaleStatement)
 
 TEST_F(HandTyped, PaperResultWithoutItsLibraryShowsTheCount)
 {
-    queryHooks().showPaperList = nullptr;
+    queryLinks().showPaperList = nullptr;
     frmquer& w = paperWindow();
     w.show();
     w.TextCX[19]->setText(QStringLiteral("2021"));
@@ -387,7 +387,7 @@ TEST_F(HandTyped, PaperResultWithoutItsLibraryShowsTheCount)
     EXPECT_EQ(ids(CurrentBank().rsSjk), (Ids{2, 3}));
     EXPECT_FALSE(w.isMinimized());
 
-    queryHooks().showPaperList = [this] { ++paperListShown; };
+    queryLinks().showPaperList = [this] { ++paperListShown; };
     w.Command1_Click();
     EXPECT_EQ(paperListShown, 1);
     EXPECT_TRUE(w.isMinimized());

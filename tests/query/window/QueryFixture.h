@@ -3,8 +3,8 @@
 // chapter table with a section left NULL, and the windows loaded from it.
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
+#include "core/links/QueryLinks.h"
 #include "platform/db/Recordset.h"
-#include "query/QueryHooks.h"
 #include "query/frmquer.h"
 #include "support/FixtureStore.h"
 
@@ -60,14 +60,14 @@ protected:
             exec("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)",
                  {QString::fromUtf8(c[0]), QString::fromUtf8(c[1]),
                   c[2] ? QVariant(QString::fromUtf8(c[2])) : QVariant()});
-        queryHooks().showQuestionList = [this] { ++questionListShown; };
-        queryHooks().showPaperList = [this] { ++paperListShown; };
+        queryLinks().showQuestionList = [this] { ++questionListShown; };
+        queryLinks().showPaperList = [this] { ++paperListShown; };
     }
 
     void TearDown() override
     {
-        queryHooks().showQuestionList = nullptr;
-        queryHooks().showPaperList = nullptr;
+        queryLinks().showQuestionList = nullptr;
+        queryLinks().showPaperList = nullptr;
         questions.reset();
         papers.reset();
         CloseRS(CurrentBank().rsList);

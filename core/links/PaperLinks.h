@@ -12,6 +12,7 @@ struct PaperLinks {
     std::function<void()> ShowExportToWord;
 };
 
+// The program's one set of these hooks.
 inline PaperLinks& paperLinks()
 {
     static PaperLinks links;

@@ -17,6 +17,7 @@ struct EntryLinks {
     std::function<void()> RestoreMainWindow;
 };
 
+// The program's one set of these hooks.
 inline EntryLinks& entryLinks()
 {
     static EntryLinks links;

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace quor {
 
-struct QueryHooks {
+struct QueryLinks {
     // Shows rsList from its first page with the page list rebuilt (the main window's ShowRS(1, true)).
     std::function<void()> showQuestionList;
     // Shows rsSjk in the original-paper library window.
@@ -23,10 +23,10 @@ struct QueryHooks {
 };
 
 // The program's one set of these hooks.
-inline QueryHooks& queryHooks()
+inline QueryLinks& queryLinks()
 {
-    static QueryHooks hooks;
-    return hooks;
+    static QueryLinks links;
+    return links;
 }
 
 } // namespace quor

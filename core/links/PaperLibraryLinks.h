@@ -5,15 +5,16 @@
 
 namespace quor {
 
-struct PaperLibraryLink {
+struct PaperLibraryLinks {
     // Shows the library window modeless and gives it the focus.
     std::function<void()> show;
 };
 
-inline PaperLibraryLink& paperLibraryLink()
+// The program's one set of these hooks.
+inline PaperLibraryLinks& paperLibraryLinks()
 {
-    static PaperLibraryLink link;
-    return link;
+    static PaperLibraryLinks links;
+    return links;
 }
 
 } // namespace quor

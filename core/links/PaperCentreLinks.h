@@ -9,7 +9,7 @@
 
 namespace quor {
 
-struct PaperCentreLink {
+struct PaperCentreLinks {
     // Brings the paper centre's window to the front.
     std::function<void()> focus;
     // True when the question stands in column 5 of a question row of the paper centre's grid.
@@ -28,10 +28,10 @@ struct PaperCentreLink {
 };
 
 // The program's one set of these hooks.
-inline PaperCentreLink& paperCentreLink()
+inline PaperCentreLinks& paperCentreLinks()
 {
-    static PaperCentreLink link;
-    return link;
+    static PaperCentreLinks links;
+    return links;
 }
 
 } // namespace quor

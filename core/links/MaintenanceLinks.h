@@ -11,7 +11,7 @@ namespace ui {
 class FlexGrid;
 }
 
-struct MaintenanceHooks {
+struct MaintenanceLinks {
     // The main window's question grid (MSFlexGrid1), or nullptr.
     std::function<ui::FlexGrid*()> mainGrid;
     // Sets the main window's JCCTBusy: while true, a row change loads no preview.
@@ -31,10 +31,10 @@ struct MaintenanceHooks {
 };
 
 // The program's one set of these hooks.
-inline MaintenanceHooks& maintenanceHooks()
+inline MaintenanceLinks& maintenanceLinks()
 {
-    static MaintenanceHooks hooks;
-    return hooks;
+    static MaintenanceLinks links;
+    return links;
 }
 
 } // namespace quor
