@@ -1,0 +1,40 @@
+#pragma once
+// The pick lists of a bank: the small tables named like the column they serve, whose 编号 gives the
+// list order and whose column named like the table holds the value. Windows read them in more than
+// one way; each way is named here so that two windows reading one list differently say so.
+#include <QString>
+#include <QVariantList>
+
+namespace quor {
+
+struct OpenBank;
+
+enum class AttributeTable { Type, Difficulty, Grade, ExamType, Course, Attribute };
+
+// 题型, 难度, 年级, 考试类型, 科类, 试题属性.
+QString AttributeTableName(AttributeTable which);
+
+enum class AttributeSort {
+    ByNumber,        // every row in 编号 order, repeats kept (select X from X order by 编号)
+    ChineseDistinct, // each value once, in Chinese order (select distinct … order by X collate zh)
+};
+
+enum class AttributeDrop {
+    Nothing,         // Nulls and "" kept
+    Nulls,           // Nulls left out, "" kept
+    NullsAndEmpties, // Nulls and values whose text is "" left out
+};
+
+// Who reads what: the paper set-up's 题型 list, the 题型 cells of the automatic assembly and of
+// the original-paper library: ByNumber, Nothing; the paper set-up's 考试类型 box: ByNumber,
+// NullsAndEmpties; the query windows' lists (难度, 年级, 题型, 考试类型, 科类): ByNumber, Nulls; the
+// automatic assembly's 难度 cells: ChineseDistinct, NullsAndEmpties; the original-paper library's
+// other cells: ChineseDistinct, Nulls.
+QVariantList AttributeValues(OpenBank& bank, AttributeTable which, AttributeSort sort, AttributeDrop drop);
+
+// The second field of every row in 编号 order (select * from X order by 编号), Nulls kept: how the
+// paper trees read their groups (年级, 考试类型). In every bank the program makes that field is
+// the column named like the table.
+QVariantList AttributeRows(OpenBank& bank, AttributeTable which);
+
+} // namespace quor
