@@ -70,7 +70,7 @@ QStringList PickListItems(OpenBank& bank, int column)
 QList<RangeEdition> ReadRangeTree(OpenBank& bank)
 {
     QList<RangeEdition> tree;
-    const QList<QVariantList> rows = bank.DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号"));
+    const QList<QVariantList> rows = ChapterRows(bank);
     for (const QVariantList& r : rows) {
         const QString edition = r[0].toString();
         const QString chapter = r[1].toString();

@@ -71,21 +71,26 @@ constexpr std::array<int, 5> kOptionWidths = {1230, 2040, 2475, 2025, 660};
 constexpr OptionRow kQuestionOptions = {{180, 2392, 5415, 8595, 10635}, 285, 480};
 constexpr OptionRow kPaperOptions = {{180, 1685, 4000, 6750, 8760}, 315, 495};
 
-// The value lists filled when the window loads: row, and the statement of its values or, without
-// one, the pick list it shows.
+// A pick list as the query windows show it: in 编号 order, Nulls left out.
+template <AttributeTable table>
+QVariantList pickList(OpenBank& bank)
+{
+    return AttributeValues(bank, table, AttributeSort::ByNumber, AttributeDrop::Nulls);
+}
+
+// The value lists filled when the window loads: row, the read of its values.
 struct LoadedList {
     int row;
-    const char* sql;
-    AttributeTable table;
+    QVariantList (*read)(OpenBank&);
 };
 const LoadedList kLoadedLists[] = {
-    {1, "select distinct 教材版本 from 章节 order by 教材版本 collate zh", {}},
-    {2, "select distinct 章 from 章节 order by 章 collate zh", {}},
-    {11, nullptr, AttributeTable::Difficulty},
-    {15, nullptr, AttributeTable::Grade},
-    {6, nullptr, AttributeTable::Type},
-    {14, nullptr, AttributeTable::ExamType},
-    {16, nullptr, AttributeTable::Course},
+    {1, ChapterEditions},
+    {2, ChapterNames},
+    {11, pickList<AttributeTable::Difficulty>},
+    {15, pickList<AttributeTable::Grade>},
+    {6, pickList<AttributeTable::Type>},
+    {14, pickList<AttributeTable::ExamType>},
+    {16, pickList<AttributeTable::Course>},
 };
 
 // A NULL has no text to show and is left out.
@@ -276,13 +281,7 @@ void frmquer::loadFromBank()
     ErrorScope::run(procedure("Private Sub Form_Load()"), [&](ErrorScope& s) {
         s.step([&] { fillFieldNames(); });
         for (const LoadedList& l : kLoadedLists)
-            s.step([&] {
-                if (l.sql)
-                    fillValueList(m_bank, List1[l.row], QString::fromUtf8(l.sql), {});
-                else
-                    showValues(List1[l.row],
-                               AttributeValues(m_bank, l.table, AttributeSort::ByNumber, AttributeDrop::Nulls));
-            });
+            s.step([&] { showValues(List1[l.row], l.read(m_bank)); });
         s.step([&] {
             QStringList names;
             for (const QLabel* label : std::as_const(Label1))

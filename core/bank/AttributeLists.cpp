@@ -2,6 +2,7 @@
 
 #include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 
 namespace quor {
 
@@ -47,6 +48,73 @@ QVariantList AttributeRows(OpenBank& bank, AttributeTable which)
                                                       .arg(db::Database::quoteIdentifier(AttributeTableName(which)))))
         values << row.value(1);
     return values;
+}
+
+QVariantList AttributeRows(OpenBank& bank, const QString& table, RowOrder order)
+{
+    QString sql = QStringLiteral("select * from ") + bank.DBCn.checkedTable(table);
+    if (order == RowOrder::ByNumber)
+        sql += QStringLiteral(" order by 编号");
+    db::Recordset rs;
+    rs.open(bank.DBCn, sql);
+    QVariantList values;
+    for (; !rs.eof(); rs.moveNext())
+        values << rs.value(1);
+    return values;
+}
+
+QVariantList ChapterEditions(OpenBank& bank)
+{
+    return bank.DBCn.column(QStringLiteral("select distinct 教材版本 from 章节 order by 教材版本 collate zh"));
+}
+
+QVariantList ChapterNames(OpenBank& bank)
+{
+    return bank.DBCn.column(QStringLiteral("select distinct 章 from 章节 order by 章 collate zh"));
+}
+
+QVariantList ChapterSections(OpenBank& bank, const QString& chapter)
+{
+    if (chapter.isEmpty())
+        return bank.DBCn.column(QStringLiteral("select distinct 节 from 章节 order by 节 collate zh"));
+    return bank.DBCn.column(QStringLiteral("select 节 from 章节 where 章=? order by 节 collate zh"), {chapter});
+}
+
+QVariantList KnowledgePointNames(OpenBank& bank)
+{
+    return bank.DBCn.column(QStringLiteral("select 知识点 from 知识点 order by 知识点 collate zh"));
+}
+
+QList<QVariantList> ChapterRows(OpenBank& bank)
+{
+    return bank.DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号"));
+}
+
+QList<QVariantList> ExamTypeGroups(OpenBank& bank)
+{
+    return bank.DBCn.rows(QStringLiteral(
+        "select 0 as grp, k.编号, k.考试类型, (select count(*) from 整卷 z where z.考试类型 = k.考试类型) "
+        "from 考试类型 k "
+        "union all "
+        "select 1, 0, null, count(*) from 整卷 z "
+        "where exists (select 1 from 考试类型) "
+        "and z.考试类型 not in (select 考试类型 from 考试类型 where 考试类型 is not null) "
+        "order by 1, 2"));
+}
+
+QVariantList PaperSources(OpenBank& bank, PaperGroup group, const QVariant& examType)
+{
+    switch (group) {
+    case PaperGroup::All:
+        return bank.DBCn.column(QStringLiteral("select 试题来源 from 整卷 order by 考试时间 desc, 编号"));
+    case PaperGroup::Others:
+        return bank.DBCn.column(QStringLiteral("select 试题来源 from 整卷 where 考试类型 not in "
+                                               "(select 考试类型 from 考试类型 where 考试类型 is not null) order by 编号"));
+    case PaperGroup::OfType:
+        break;
+    }
+    return bank.DBCn.column(QStringLiteral("select 试题来源 from 整卷 where 考试类型 = ? order by 考试时间 desc, 编号"),
+                            {examType});
 }
 
 } // namespace quor

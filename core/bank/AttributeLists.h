@@ -2,6 +2,7 @@
 // The pick lists of a bank: the small tables named like the column they serve, whose 编号 gives the
 // list order and whose column named like the table holds the value. Windows read them in more than
 // one way; each way is named here so that two windows reading one list differently say so.
+#include <QList>
 #include <QString>
 #include <QVariantList>
 
@@ -36,5 +37,28 @@ QVariantList AttributeValues(OpenBank& bank, AttributeTable which, AttributeSort
 // paper trees read their groups (年级, 考试类型). In every bank the program makes that field is
 // the column named like the table.
 QVariantList AttributeRows(OpenBank& bank, AttributeTable which);
+
+// The same second fields of a pick list the bank names (a question column's name, checked against
+// the schema), visited in a recordset as the main window reads them: in 编号 order (its edit list),
+// or AsStored, in the table's own order (its 题型 box).
+enum class RowOrder { ByNumber, AsStored };
+QVariantList AttributeRows(OpenBank& bank, const QString& table, RowOrder order);
+
+// The main window's lists of the other tables, as the engine gives them (Nulls and repeats kept).
+QVariantList ChapterEditions(OpenBank& bank); // distinct 教材版本, Chinese order
+QVariantList ChapterNames(OpenBank& bank);    // distinct 章, Chinese order
+// Distinct 节 in Chinese order; with a chapter, that chapter's 节 (repeats kept).
+QVariantList ChapterSections(OpenBank& bank, const QString& chapter);
+QVariantList KnowledgePointNames(OpenBank& bank); // every 知识点, Chinese order
+// 教材版本, 章, 节 of every 章节 row in 编号 order (the chapter trees).
+QList<QVariantList> ChapterRows(OpenBank& bank);
+
+// The main window's exam-type tree in one read: per 考试类型 row (0, 编号, 考试类型, its 整卷 count),
+// then (1, 0, Null, count) of the papers whose type is not listed, only while the list has rows.
+QList<QVariantList> ExamTypeGroups(OpenBank& bank);
+// The 试题来源 of a group's papers: of one exam type and all papers newest first, the unlisted
+// ones (Others) in 编号 order.
+enum class PaperGroup { OfType, Others, All };
+QVariantList PaperSources(OpenBank& bank, PaperGroup group, const QVariant& examType = {});
 
 } // namespace quor
