@@ -1,5 +1,6 @@
 #include "assembly/AutoCells.h"
 
+#include "core/bank/AttributeLists.h"
 #include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 
@@ -43,30 +44,33 @@ const QStringList& ZdzjHeaders()
 
 QStringList PickListItems(OpenBank& bank, int column)
 {
-    QString sql;
+    QVariantList values;
     switch (column) {
     case ZdzjType:
-        sql = QStringLiteral("select 题型 from 题型 order by 编号");
+        values = AttributeValues(bank, AttributeTable::Type, AttributeSort::ByNumber, AttributeDrop::Nothing);
         break;
     case ZdzjExamType:
-        sql = QStringLiteral("select distinct 考试类型 from timu where 考试类型<>'' order by 考试类型 collate zh");
+        values = bank.DBCn.column(
+            QStringLiteral("select distinct 考试类型 from timu where 考试类型<>'' order by 考试类型 collate zh"));
         break;
     case ZdzjDifficulty:
-        sql = QStringLiteral("select distinct 难度 from 难度 where 难度<>'' order by 难度 collate zh");
+        values = AttributeValues(bank, AttributeTable::Difficulty, AttributeSort::ChineseDistinct,
+                                 AttributeDrop::NullsAndEmpties);
         break;
     case ZdzjPoints:
-        sql = QStringLiteral("select distinct 知识点 from 知识点 where 知识点<>'' order by 知识点 collate zh");
+        values = bank.DBCn.column(
+            QStringLiteral("select distinct 知识点 from 知识点 where 知识点<>'' order by 知识点 collate zh"));
         break;
     default:
         return {};
     }
-    return QStringList{kNoChoice} + nonEmptyDistinct(bank.DBCn.column(sql));
+    return QStringList{kNoChoice} + nonEmptyDistinct(values);
 }
 
 QList<RangeEdition> ReadRangeTree(OpenBank& bank)
 {
     QList<RangeEdition> tree;
-    const QList<QVariantList> rows = bank.DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号"));
+    const QList<QVariantList> rows = ChapterRows(bank);
     for (const QVariantList& r : rows) {
         const QString edition = r[0].toString();
         const QString chapter = r[1].toString();

@@ -7,6 +7,7 @@
 #include "assembly/FormXGDTXX.h"
 #include "assembly/FormZDZJ.h"
 #include "assembly/SetupStore.h"
+#include "core/bank/AttributeLists.h"
 #include "core/bank/OpenBank.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/windows/PaperInWindow.h"
@@ -232,7 +233,8 @@ void FormOpenShiJuan::Form_Load()
         s.step([&] {
             List1->clear();
             List1->addItem(kNone);
-            for (const QVariant& v : m_bank.DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号")))
+            for (const QVariant& v :
+                 AttributeValues(m_bank, AttributeTable::Type, AttributeSort::ByNumber, AttributeDrop::Nothing))
                 List1->addItem(v.toString());
             park(List1);
         });
@@ -271,10 +273,9 @@ void FormOpenShiJuan::Form_Load()
 void FormOpenShiJuan::ShowKSLX()
 {
     ComboSJLX->clear();
-    for (const QVariant& v : m_bank.DBCn.column(QStringLiteral("select 考试类型 from 考试类型 order by 编号"))) {
-        if (!v.toString().isEmpty())
-            ComboSJLX->addItem(v.toString());
-    }
+    for (const QVariant& v :
+         AttributeValues(m_bank, AttributeTable::ExamType, AttributeSort::ByNumber, AttributeDrop::NullsAndEmpties))
+        ComboSJLX->addItem(v.toString());
     ComboSJLX->setCurrentIndex(-1);
     ComboSJLX->setEditText(PaperTypePrompt);
 }

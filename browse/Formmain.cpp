@@ -1,6 +1,7 @@
 #include "browse/Formmain.h"
 
 #include "core/windows/BankBoxes.h"
+#include "core/bank/AttributeLists.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/windows/CommonDialog.h"
@@ -560,10 +561,8 @@ void Formmain::GUIinit()
 void Formmain::FillCombo1()
 {
     Combo1->clear();
-    db::Recordset types;
-    types.open(m_bank.DBCn, QStringLiteral("select * from 题型"));
-    for (; !types.eof(); types.moveNext())
-        Combo1->addItem(types.value(1).toString());
+    for (const QVariant& type : AttributeRows(m_bank, QStringLiteral("题型"), RowOrder::AsStored))
+        Combo1->addItem(type.toString());
     Combo1->addItem(kAllTypes);
     Combo1->setCurrentIndex(Combo1->count() - 1);
 }

@@ -4,6 +4,7 @@
 // gives the cells back what the bank holds, so the grid never shows a value that was not stored.
 #include "browse/Formmain.h"
 
+#include "core/bank/AttributeLists.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/KnowledgePoints.h"
 #include "core/windows/MDLMsFlexGrid.h"
@@ -168,30 +169,21 @@ void Formmain::FillEditList(int col, int row)
     QVariantList entries;
     switch (col) {
     case colEdition:
-        entries = m_bank.DBCn.column(QStringLiteral("select distinct 教材版本 from 章节 order by 教材版本 collate zh"));
+        entries = ChapterEditions(m_bank);
         break;
     case colChapter:
-        entries = m_bank.DBCn.column(QStringLiteral("select distinct 章 from 章节 order by 章 collate zh"));
+        entries = ChapterNames(m_bank);
         break;
-    case colSection: {
-        const QString chapter = MSFlexGrid1->textMatrix(row, colChapter);
-        entries = chapter.isEmpty()
-                      ? m_bank.DBCn.column(QStringLiteral("select distinct 节 from 章节 order by 节 collate zh"))
-                      : m_bank.DBCn.column(QStringLiteral("select 节 from 章节 where 章=? order by 节 collate zh"), {chapter});
+    case colSection:
+        entries = ChapterSections(m_bank, MSFlexGrid1->textMatrix(row, colChapter));
         break;
-    }
     case colPoints:
-        entries = m_bank.DBCn.column(QStringLiteral("select 知识点 from 知识点 order by 知识点 collate zh"));
+        entries = KnowledgePointNames(m_bank);
         break;
-    default: {
-        // The lookup table named like the column; its second field is the value.
-        db::Recordset rs;
-        rs.open(m_bank.DBCn, QStringLiteral("select * from ") + m_bank.DBCn.checkedTable(m_bank.FieldNames.value(col))
-                          + QStringLiteral(" order by 编号"));
-        for (; !rs.eof(); rs.moveNext())
-            entries << rs.value(1);
+    default:
+        // The lookup table named like the column.
+        entries = AttributeRows(m_bank, m_bank.FieldNames.value(col), RowOrder::ByNumber);
         break;
-    }
     }
     QStringList texts;
     texts.reserve(entries.size());

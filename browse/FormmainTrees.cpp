@@ -4,6 +4,7 @@
 // node's text or path reads.
 #include "browse/Formmain.h"
 
+#include "core/bank/AttributeLists.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/MdlTree.h"
 #include "core/bank/SettingsStore.h"
@@ -17,6 +18,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <functional>
 
 namespace quor {
 
@@ -75,14 +77,14 @@ QString procedure(const char* name)
 
 // A tree of one bold, expanded root whose children are the first column of query's rows, tagged
 // with tag; with notSet a bold "（未设置）" comes last.
-void fillUnderRoot(OpenBank& bank, ErrorScope& s, QTreeWidget* tree, const QString& rootText, const QString& query,
-                   const QString& tag, bool notSet)
+void fillUnderRoot(ErrorScope& s, QTreeWidget* tree, const QString& rootText,
+                   const std::function<QVariantList()>& read, const QString& tag, bool notSet)
 {
     TreeFill fill(tree);
     QTreeWidgetItem* root = groupNode(rootText, true);
     tree->addTopLevelItem(root);
     s.step([&] {
-        const QVariantList values = bank.DBCn.column(query);
+        const QVariantList values = read();
         QList<QTreeWidgetItem*> nodes;
         nodes.reserve(values.size());
         for (const QVariant& v : values)
@@ -121,7 +123,7 @@ void Formmain::ShowTreeZJ()
         TreeFill fill(TreeView1);
         TreeView1->addTopLevelItem(makeNode(m_bank.BankName, QString(), NodeBank, true));
         QList<QVariantList> rows; // read in one pass
-        s.step([&] { rows = m_bank.DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")); });
+        s.step([&] { rows = ChapterRows(m_bank); });
         QHash<QString, QTreeWidgetItem*> editions, chapters;
         QSet<QString> sections;
         QList<QTreeWidgetItem*> editionOrder, chapterOrder;
@@ -167,9 +169,8 @@ void Formmain::ShowTreeZSD()
 {
     ForgetTreeNode(TreeView2);
     ErrorScope::run(procedure("ShowTreeZSD"), [&](ErrorScope& s) {
-        fillUnderRoot(m_bank, s, TreeView2, QStringLiteral("知识点"),
-                      QStringLiteral("select 知识点 from 知识点 order by 知识点 collate zh"), QStringLiteral("知识点"),
-                      true);
+        fillUnderRoot(s, TreeView2, QStringLiteral("知识点"), [this] { return KnowledgePointNames(m_bank); },
+                      QStringLiteral("知识点"), true);
     });
 }
 
@@ -182,16 +183,7 @@ void Formmain::ShowTreeWD()
     ErrorScope::run(procedure("ShowTreeWD"), [&](ErrorScope& s) {
         TreeFill fill(TreeView3);
         QList<QVariantList> groups;
-        s.step([&] {
-            groups = m_bank.DBCn.rows(QStringLiteral(
-                "select 0 as grp, k.编号, k.考试类型, (select count(*) from 整卷 z where z.考试类型 = k.考试类型) "
-                "from 考试类型 k "
-                "union all "
-                "select 1, 0, null, count(*) from 整卷 z "
-                "where exists (select 1 from 考试类型) "
-                "and z.考试类型 not in (select 考试类型 from 考试类型 where 考试类型 is not null) "
-                "order by 1, 2"));
-        });
+        s.step([&] { groups = ExamTypeGroups(m_bank); });
         QTreeWidgetItem* firstType = nullptr;
         for (const QVariantList& g : std::as_const(groups)) {
             const bool others = g.value(0).toInt() == 1;
@@ -233,20 +225,15 @@ void Formmain::FillTreeLeaves(QTreeWidgetItem* node)
     const int which = node ? node->data(0, TreeLeavesRole).toInt() : 0;
     if (!which)
         return;
-    db::Query papers;
-    if (which == AllPapers)
-        papers = db::Query(QStringLiteral("select 试题来源 from 整卷 order by 考试时间 desc, 编号"));
-    else if (which == OtherPapers)
-        papers = db::Query(QStringLiteral("select 试题来源 from 整卷 where 考试类型 not in "
-                                          "(select 考试类型 from 考试类型 where 考试类型 is not null) order by 编号"));
-    else
-        papers = db::Query(QStringLiteral("select 试题来源 from 整卷 where 考试类型 = ? order by 考试时间 desc, 编号"),
-                           {node->data(0, TreeValueRole)});
+    const PaperGroup group = which == AllPapers     ? PaperGroup::All
+                           : which == OtherPapers ? PaperGroup::Others
+                                                  : PaperGroup::OfType;
+    const QVariant examType = group == PaperGroup::OfType ? node->data(0, TreeValueRole) : QVariant();
     QTreeWidget* tree = node->treeWidget();
     // A failed read leaves the group to be read at its next opening.
     ErrorScope::run(procedure(which == AllPapers ? "ShowTreeShiJian" : "ShowTreeWD"), [&](ErrorScope& s) {
         s.step([&] {
-            const QVariantList values = m_bank.DBCn.column(papers.sql, papers.values);
+            const QVariantList values = PaperSources(m_bank, group, examType);
             QList<QTreeWidgetItem*> nodes;
             nodes.reserve(values.size());
             for (const QVariant& v : values)

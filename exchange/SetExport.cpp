@@ -63,9 +63,7 @@ QStringList WriteSetDocument(const QString& path, const QString& templateFile, c
             doc.openReadOnly(part); // the store's own check of the template's tables
             doc.reopenWritable();
             db::Database& file = doc.database();
-            // A file under construction becomes durable once, as a whole, before the rename.
-            file.execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
-            file.execute(QStringLiteral("PRAGMA synchronous=OFF"));
+            qvty::buildWithoutJournal(file);
             db::Transaction t(file);
             int xh = 0;
             for (const SetRow& row : rows) {
@@ -86,13 +84,7 @@ QStringList WriteSetDocument(const QString& path, const QString& templateFile, c
                 f.km = bankName;
                 doc.appendQuestion(f);
             }
-            const QVariant first = file.scalar(QStringLiteral("select id from SetBin order by id limit 1"));
-            if (first.isNull())
-                file.execute(QStringLiteral("insert into SetBin (guid, exet) values (?, ?)"),
-                             {GetGUID(), qvty::kExet});
-            else
-                file.execute(QStringLiteral("update SetBin set guid=?, exet=? where id=?"),
-                             {GetGUID(), qvty::kExet, first});
+            qvty::stampFile(file, qvty::kExet);
             t.commit();
             doc.close();
         }

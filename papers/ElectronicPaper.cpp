@@ -13,6 +13,7 @@
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+#include "projection/store/Document.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -100,10 +101,7 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
             db::Database file;
             step = QStringLiteral("打开文件");
             file.open(part);
-            // A file under construction: it becomes durable once, as a whole, before it is renamed
-            // into place, so the engine's own journal and syncs would only repeat that.
-            file.execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
-            file.execute(QStringLiteral("PRAGMA synchronous=OFF"));
+            qvty::buildWithoutJournal(file);
             db::Transaction t(file);
             DocFetch rec;
             for (size_t i = 0; i < rows.size(); ++i) {
@@ -117,17 +115,10 @@ QStringList WriteElectronicPaper(const QString& path, const QString& templateFil
                         dabin = docBlob(rec.daBytes, rec.daFile);
                     }
                 }
-                file.execute(QStringLiteral("insert into tm (xh, tmbin, dabin, tmwb, dawb, z, j, zsd, km) "
-                                            "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                             {xh, tmbin, dabin, row.tmwb, row.dawb, row.z, row.j, row.zsd, bankName});
+                qvty::insertBuiltRow(file, {xh, tmbin, dabin, row.tmwb, row.dawb, row.z, row.j, row.zsd, bankName});
             }
             step = QStringLiteral("写入试卷标记");
-            const QVariant first = file.scalar(QStringLiteral("select id from setbin order by id limit 1"));
-            if (first.isNull())
-                file.execute(QStringLiteral("insert into setbin (guid, exet) values (?, ?)"), {GetGUID(), kQvsjMarker});
-            else
-                file.execute(QStringLiteral("update setbin set guid=?, exet=? where id=?"),
-                             {GetGUID(), kQvsjMarker, first});
+            qvty::stampFile(file, kQvsjMarker);
             step = QStringLiteral("写入文件");
             t.commit();
             file.close();

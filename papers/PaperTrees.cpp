@@ -1,5 +1,6 @@
 #include "papers/PaperTrees.h"
 
+#include "core/bank/AttributeLists.h"
 #include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 #include "platform/db/Like.h"
@@ -43,14 +44,13 @@ QStringList PaperHeaders(OpenBank& bank)
 std::vector<TreeGroup> WholePaperGroups(OpenBank& bank)
 {
     std::vector<TreeGroup> groups;
-    const QList<QVariantList> types = bank.DBCn.rows(QStringLiteral("select * from 考试类型 order by 编号"));
-    for (const QVariantList& t : types) {
+    for (const QVariant& type : AttributeRows(bank, AttributeTable::ExamType)) {
         TreeGroup g;
-        g.text = t.value(1).toString();
+        g.text = type.toString();
         g.expanded = groups.empty();
         g.children = texts(
             bank.DBCn.column(QStringLiteral("select 试题来源 from 整卷 where 考试类型=? order by 考试时间 desc, 编号"),
-                             {t.value(1)}));
+                             {type}));
         groups.push_back(std::move(g));
     }
     // Whatever no group above takes: a type outside the list, an empty text, Null.

@@ -1,5 +1,6 @@
 #include "papers/SjkLibrary.h"
 
+#include "core/bank/AttributeLists.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/CellText.h"
 #include "core/bank/MdlTiMu.h"
@@ -86,8 +87,8 @@ SjkNode SjkTreeRows(OpenBank& bank, SjkTree tree)
     switch (tree) {
     case SjkTree::Grade: {
         root.text = kGradeRoot;
-        for (const QVariantList& r : bank.DBCn.rows(QStringLiteral("select * from 年级 order by 编号"))) {
-            const QString grade = CellText(r.value(1));
+        for (const QVariant& value : AttributeRows(bank, AttributeTable::Grade)) {
+            const QString grade = CellText(value);
             SjkNode g = node(grade, true, true);
             g.children.push_back(node(kFirstTerm, false, false, grade));
             g.children.push_back(node(kSecondTerm, false, false, grade));
@@ -98,8 +99,8 @@ SjkNode SjkTreeRows(OpenBank& bank, SjkTree tree)
     }
     case SjkTree::ExamType:
         root.text = kExamTypeRoot;
-        for (const QVariantList& r : bank.DBCn.rows(QStringLiteral("select * from 考试类型 order by 编号")))
-            root.children.push_back(node(CellText(r.value(1))));
+        for (const QVariant& value : AttributeRows(bank, AttributeTable::ExamType))
+            root.children.push_back(node(CellText(value)));
         root.children.push_back(node(kNotSet));
         break;
     case SjkTree::ExamTime:
@@ -217,10 +218,8 @@ bool SjkColumnHasList(int col)
 QStringList SjkPickList(OpenBank& bank, int col, const QString& chapter)
 {
     // The lookup tables named like their column: DISTINCT in Chinese order, as the old engine gave it.
-    auto distinct = [&bank](const QString& name) {
-        return texts(
-            bank.DBCn.column(QStringLiteral("select distinct %1 from %1 where %1 is not null order by %1 collate zh")
-                                 .arg(db::Database::quoteIdentifier(name))));
+    auto distinct = [&bank](AttributeTable table) {
+        return texts(AttributeValues(bank, table, AttributeSort::ChineseDistinct, AttributeDrop::Nulls));
     };
     switch (col) {
     case colEdition:
@@ -237,13 +236,15 @@ QStringList SjkPickList(OpenBank& bank, int col, const QString& chapter)
         return texts(bank.DBCn.column(
             QStringLiteral("select distinct 节 from 章节 where 节 is not null order by 节 collate zh")));
     case colType:
-        return texts(bank.DBCn.column(QStringLiteral("select 题型 from 题型 order by 编号")));
-    case colPoints: return distinct(QStringLiteral("知识点"));
-    case colDifficulty: return distinct(QStringLiteral("难度"));
-    case colExamType: return distinct(QStringLiteral("考试类型"));
-    case colGrade: return distinct(QStringLiteral("年级"));
-    case colCourse: return distinct(QStringLiteral("科类"));
-    case colAttribute: return distinct(QStringLiteral("试题属性"));
+        return texts(AttributeValues(bank, AttributeTable::Type, AttributeSort::ByNumber, AttributeDrop::Nothing));
+    case colPoints:
+        return texts(bank.DBCn.column(
+            QStringLiteral("select distinct 知识点 from 知识点 where 知识点 is not null order by 知识点 collate zh")));
+    case colDifficulty: return distinct(AttributeTable::Difficulty);
+    case colExamType: return distinct(AttributeTable::ExamType);
+    case colGrade: return distinct(AttributeTable::Grade);
+    case colCourse: return distinct(AttributeTable::Course);
+    case colAttribute: return distinct(AttributeTable::Attribute);
     default: return {};
     }
 }

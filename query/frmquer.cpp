@@ -1,6 +1,7 @@
 // The query windows: controls, loading from the bank, layout and the form's own events.
 #include "query/frmquer.h"
 
+#include "core/bank/AttributeLists.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/windows/MdlSetBackColor.h"
@@ -70,20 +71,39 @@ constexpr std::array<int, 5> kOptionWidths = {1230, 2040, 2475, 2025, 660};
 constexpr OptionRow kQuestionOptions = {{180, 2392, 5415, 8595, 10635}, 285, 480};
 constexpr OptionRow kPaperOptions = {{180, 1685, 4000, 6750, 8760}, 315, 495};
 
-// The value lists filled when the window loads: row, statement of its values.
+// A pick list as the query windows show it: in 编号 order, Nulls left out.
+template <AttributeTable table>
+QVariantList pickList(OpenBank& bank)
+{
+    return AttributeValues(bank, table, AttributeSort::ByNumber, AttributeDrop::Nulls);
+}
+
+// The value lists filled when the window loads: row, the read of its values.
 struct LoadedList {
     int row;
-    const char* sql;
+    QVariantList (*read)(OpenBank&);
 };
 const LoadedList kLoadedLists[] = {
-    {1, "select distinct 教材版本 from 章节 order by 教材版本 collate zh"},
-    {2, "select distinct 章 from 章节 order by 章 collate zh"},
-    {11, "select 难度 from 难度 order by 编号"},
-    {15, "select 年级 from 年级 order by 编号"},
-    {6, "select 题型 from 题型 order by 编号"},
-    {14, "select 考试类型 from 考试类型 order by 编号"},
-    {16, "select 科类 from 科类 order by 编号"},
+    {1, ChapterEditions},
+    {2, ChapterNames},
+    {11, pickList<AttributeTable::Difficulty>},
+    {15, pickList<AttributeTable::Grade>},
+    {6, pickList<AttributeTable::Type>},
+    {14, pickList<AttributeTable::ExamType>},
+    {16, pickList<AttributeTable::Course>},
 };
+
+// A NULL has no text to show and is left out.
+void showValues(QListWidget* list, const QVariantList& values)
+{
+    list->clear();
+    QStringList items;
+    for (const QVariant& v : values) {
+        if (!v.isNull())
+            items << v.toString();
+    }
+    list->addItems(items);
+}
 
 QFont rowFont()
 {
@@ -94,16 +114,9 @@ QFont rowFont()
 
 } // namespace
 
-// A NULL has no text to show and is left out.
 void frmquer::fillValueList(OpenBank& bank, QListWidget* list, const QString& sql, const QVariantList& values)
 {
-    list->clear();
-    QStringList items;
-    for (const QVariant& v : bank.DBCn.column(sql, values)) {
-        if (!v.isNull())
-            items << v.toString();
-    }
-    list->addItems(items);
+    showValues(list, bank.DBCn.column(sql, values));
 }
 
 frmquer::frmquer(OpenBank& bank, Kind kind, QWidget* parent) : QWidget(parent), m_bank(bank), m_kind(kind)
@@ -268,7 +281,7 @@ void frmquer::loadFromBank()
     ErrorScope::run(procedure("Private Sub Form_Load()"), [&](ErrorScope& s) {
         s.step([&] { fillFieldNames(); });
         for (const LoadedList& l : kLoadedLists)
-            s.step([&] { fillValueList(m_bank, List1[l.row], QString::fromUtf8(l.sql), {}); });
+            s.step([&] { showValues(List1[l.row], l.read(m_bank)); });
         s.step([&] {
             QStringList names;
             for (const QLabel* label : std::as_const(Label1))

@@ -503,4 +503,26 @@ bool createDocument(const QString& target, const SettingsRecord& record, const Q
     return true;
 }
 
+void buildWithoutJournal(db::Database& file)
+{
+    file.execute(QStringLiteral("PRAGMA journal_mode=MEMORY"));
+    file.execute(QStringLiteral("PRAGMA synchronous=OFF"));
+}
+
+void insertBuiltRow(db::Database& file, const BuiltRow& row)
+{
+    file.execute(QStringLiteral("insert into tm (xh, tmbin, dabin, tmwb, dawb, z, j, zsd, km) "
+                                "values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                 {row.xh, row.tmbin, row.dabin, row.tmwb, row.dawb, row.z, row.j, row.zsd, row.km});
+}
+
+void stampFile(db::Database& file, const QString& exet)
+{
+    const QVariant first = file.scalar(QStringLiteral("select id from SetBin order by id limit 1"));
+    if (first.isNull())
+        file.execute(QStringLiteral("insert into SetBin (guid, exet) values (?, ?)"), {os::newGuid(), exet});
+    else
+        file.execute(QStringLiteral("update SetBin set guid=?, exet=? where id=?"), {os::newGuid(), exet, first});
+}
+
 } // namespace quor::qvty

@@ -144,4 +144,19 @@ bool isWriteProtected(const QString& path);
 bool createDocument(const QString& target, const SettingsRecord& record, const QString& templatePath,
                     const std::function<bool()>& confirmReplace = {});
 
+// Building a file whole from the template under a temporary name (a slide set's ".QVTY", an
+// electronic paper's ".QVSJ"): it becomes durable once, when it is renamed into place, so the
+// engine's own journal and syncs would only repeat that. Call before the first write.
+void buildWithoutJournal(db::Database& file);
+// One question row of such a file at position xh; the blobs are written as given (Null for none).
+struct BuiltRow {
+    int xh = 0;
+    QVariant tmbin, dabin;
+    QString tmwb, dawb, z, j, zsd, km;
+};
+void insertBuiltRow(db::Database& file, const BuiltRow& row);
+// Stamps the first settings row (made when there is none) with a new guid and exet: kExet for a
+// projection document, "QVSJ" for an electronic paper. Its record and template stay as they are.
+void stampFile(db::Database& file, const QString& exet);
+
 } // namespace quor::qvty
