@@ -1,5 +1,6 @@
 #include "assembly/AutoCondition.h"
 
+#include "core/bank/ConditionWriter.h"
 #include "core/bank/KnowledgePoints.h"
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
@@ -18,33 +19,11 @@ std::function<QDate()>& clock()
     return today;
 }
 
-// A value as the statement's reader sees it: a literal with its quotes doubled.
-QString literal(const QString& value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
-
 // Builds one condition: the bound text and the readable text side by side.
-struct Builder {
-    QString sql;
-    QVariantList values;
-    QString text;
-
-    void fixed(const QString& piece)
-    {
-        sql += piece;
-        text += piece;
-    }
-    void value(const QVariant& v, const QString& shown)
-    {
-        sql += QLatin1Char('?');
-        values << v;
-        text += shown;
-    }
+struct Builder : ConditionWriter {
+    using ConditionWriter::value;
     // An empty part compares with the empty text, never with Null.
-    void value(const QString& v) { value(v.isNull() ? QStringLiteral("") : v, literal(v)); }
+    void value(const QString& v) { text(v.isNull() ? QStringLiteral("") : v); }
     // field=value
     void equals(const QString& field, const QString& v)
     {
@@ -221,10 +200,10 @@ SlotCondition BuildSlotCondition(const SlotCells& cells, const UsageFilter& filt
     } else if (t.usage == SlotTerms::Usage::Before) {
         next();
         b.fixed(QStringLiteral("(最后引用 < "));
-        b.value(t.cutOff, literal(t.cutOff));
+        b.value(t.cutOff, SqlLiteral(t.cutOff));
         b.fixed(QStringLiteral(" or 最后引用 is null)"));
     }
-    return {db::Query(b.sql, b.values), b.text};
+    return {db::Query(b.sql, b.values), b.shown};
 }
 
 namespace {

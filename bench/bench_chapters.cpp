@@ -7,6 +7,7 @@
 #include "BenchProgram.h"
 
 #include "core/bank/OpenBank.h"
+#include "core/bank/MdlTiMu.h"
 #include "maintenance/ChapterWorkbooks.h"
 #include "maintenance/QuestionRemoval.h"
 #include "platform/db/Database.h"

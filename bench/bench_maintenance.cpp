@@ -12,6 +12,7 @@
 #include "core/bank/ContentDocs.h"
 #include "core/bank/Module1.h"
 #include "core/bank/BankReplace.h"
+#include "core/bank/MdlTiMu.h"
 #include "core/links/MaintenanceLinks.h"
 #include "maintenance/Compaction.h"
 #include "maintenance/NewBank.h"

@@ -88,17 +88,6 @@ QString nodePath(const QTreeWidgetItem* node)
     return texts.join(QLatin1Char('\\'));
 }
 
-// Runs one command's core call under the error box; true when it went through.
-bool underErrorBox(const QString& procedure, const std::function<void()>& call)
-{
-    bool done = false;
-    ErrorScope::run(procedure + Formmain::kUnit, [&] {
-        call();
-        done = true;
-    });
-    return done;
-}
-
 // Asks whether the category node `name` (kind "章节" or "知识点") goes, with its questions (Yes) or
 // without (No); with a count, the Yes line says how many questions go. Then deletes the kind's table
 // rows matching rows and, on Yes, the questions matching questions (none when not given). True when
@@ -116,7 +105,7 @@ bool deleteCategory(OpenBank& bank, const QString& procedure, const QString& kin
                             Buttons::YesNoCancel, ui::Icon::None, QStringLiteral("删除") + kind);
     if (a == Answer::Cancel)
         return false;
-    return underErrorBox(procedure, [&] {
+    return ErrorScope::runThrough(procedure + Formmain::kUnit, [&] {
         DeleteCategory(bank, kind, rows, a == Answer::Yes ? questions : std::nullopt);
     });
 }
@@ -190,8 +179,8 @@ void Formmain::TreeEdit(const QString& newText)
         TreeNodeQuery(m_bank, 3, node, &cond);
         table = QStringLiteral("整卷");
     }
-    const bool renamed = underErrorBox(QStringLiteral("Private Sub TreeEdit(NewString As String)"),
-                                       [&] { RenameCategory(m_bank, table, tag, cond, newText); });
+    const bool renamed = ErrorScope::runThrough(QStringLiteral("Private Sub TreeEdit(NewString As String)") + kUnit,
+                                                [&] { RenameCategory(m_bank, table, tag, cond, newText); });
     node->setText(0, renamed ? newText : oldText);
     if (renamed)
         node->setData(0, TreeValueRole, newText);
@@ -237,7 +226,7 @@ void Formmain::DelZSD()
     const db::Query questions =
         KnowledgePointExact(node->data(0, TreeKindRole).toInt() == NodeNotSet ? QVariant() : point);
     qint64 count = 0;
-    if (!underErrorBox(procedure, [&] { count = CountQuestions(m_bank, questions); }))
+    if (!ErrorScope::runThrough(procedure + kUnit, [&] { count = CountQuestions(m_bank, questions); }))
         return;
     if (deleteCategory(m_bank, procedure, QStringLiteral("知识点"), node->text(0), rows, questions, count))
         dropNode(CurTreeNode, node);
@@ -255,7 +244,7 @@ void Formmain::DbDelShiJuan(const QString& name)
                             Buttons::OkCancel, ui::Icon::None, QStringLiteral("删除试卷"));
     if (a != Answer::Ok)
         return;
-    if (underErrorBox(QStringLiteral("Private Sub DbDelShiJuan(sjm)"), [&] {
+    if (ErrorScope::runThrough(QStringLiteral("Private Sub DbDelShiJuan(sjm)") + kUnit, [&] {
             if (withList)
                 DeletePaperSource(m_bank, cond);
         }))

@@ -1,8 +1,8 @@
 #include "maintenance/ChapterStatements.h"
 
 #include "core/bank/OpenBank.h"
+#include "core/bank/MdlTiMu.h"
 #include "core/bank/MdlTree.h"
-#include "maintenance/QuestionRemoval.h"
 #include "platform/db/Database.h"
 
 namespace quor {

@@ -1,8 +1,8 @@
 #include "maintenance/DupScan.h"
 
 #include "core/bank/MdlSYS.h"
+#include "core/bank/MdlTiMu.h"
 #include "core/bank/TextSimilarity.h"
-#include "maintenance/QuestionRemoval.h"
 #include "platform/db/Database.h"
 #include "platform/db/EachRow.h"
 

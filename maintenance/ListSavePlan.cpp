@@ -1,8 +1,8 @@
 #include "maintenance/ListSavePlan.h"
 
 #include "core/bank/OpenBank.h"
+#include "core/bank/MdlTiMu.h"
 #include "core/bank/TypeKeys.h"
-#include "maintenance/QuestionRemoval.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 

@@ -3,19 +3,7 @@
 #include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-
 namespace quor {
-
-db::Query QuestionIdsCondition(const QList<qint64>& ids)
-{
-    QJsonArray list;
-    for (const qint64 id : ids)
-        list.append(id);
-    return db::Query(QStringLiteral("库编号 in (select value from json_each(?))"),
-                     {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
-}
 
 qint64 QuestionsInUse(OpenBank& bank, const db::Query& where)
 {
@@ -33,14 +21,6 @@ QString InUseLine(qint64 used)
     if (used <= 0)
         return QString();
     return QStringLiteral("其中 %1 道题目已用于试卷或投影片。").arg(used);
-}
-
-int DeleteQuestionSet(OpenBank& bank, const db::Query& where)
-{
-    db::Transaction transaction(bank.DBCn);
-    const int deleted = bank.DBCn.execute(QStringLiteral("delete from timu where ") + where.sql, where.values);
-    transaction.commit();
-    return deleted;
 }
 
 } // namespace quor

@@ -2,6 +2,7 @@
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
+#include "core/bank/MdlTiMu.h"
 #include "core/links/MaintenanceLinks.h"
 #include "maintenance/QuestionRemoval.h"
 #include "platform/ui/ErrorScope.h"

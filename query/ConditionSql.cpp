@@ -1,5 +1,6 @@
 #include "query/ConditionSql.h"
 
+#include "core/bank/ConditionWriter.h"
 #include "core/bank/SearchIndex.h"
 #include "platform/db/Database.h"
 #include "platform/db/Like.h"
@@ -31,13 +32,6 @@ QString ownOperator(const QString& chars)
     return {};
 }
 
-QString literal(const QString& value)
-{
-    QString v = value;
-    v.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
-}
-
 // A numeric word's value: whole numbers stay whole. False when the text is no finite number.
 bool numberValue(const QString& text, QVariant& value)
 {
@@ -56,32 +50,8 @@ bool numberValue(const QString& text, QVariant& value)
     return false;
 }
 
-// The statement and the readable text, written side by side.
-struct Writer {
-    QString sql;
-    QString shown;
-    QVariantList values;
-
-    void fixed(const QString& text)
-    {
-        sql += text;
-        shown += text;
-    }
-    void column(const QString& sqlName, const QString& name)
-    {
-        sql += sqlName;
-        shown += name;
-    }
-    void value(const QVariant& v, const QString& readable)
-    {
-        sql += QLatin1Char('?');
-        shown += readable;
-        values << v;
-    }
-};
-
 // One word of row `row` as a condition; a word that cannot be compared sets error.
-void writeCondition(Writer& w, int row, const QString& word, const ConditionTable& table,
+void writeCondition(ConditionWriter& w, int row, const QString& word, const ConditionTable& table,
                     const ConditionOptions& options, QString& error)
 {
     const QString name = table.columns.value(row);
@@ -127,17 +97,17 @@ void writeCondition(Writer& w, int row, const QString& word, const ConditionTabl
     w.column(sqlName, name);
     if (own) {
         w.fixed(QLatin1Char(' ') + op + QLatin1Char(' '));
-        w.value(rest, literal(rest));
+        w.text(rest);
     } else if (options.fuzzy) {
         const QString escaped = db::likeEscaped(word); // its own % and _ are no wildcards
         const QString pattern = QLatin1Char('%') + escaped + QLatin1Char('%');
         w.fixed(QStringLiteral(" like "));
-        w.value(pattern, literal(pattern));
+        w.text(pattern);
         if (escaped.size() != word.size()) // the escape clause only where something was escaped
             w.fixed(QStringLiteral(" escape '\\'"));
     } else {
         w.fixed(QStringLiteral(" = "));
-        w.value(word, literal(word));
+        w.text(word);
     }
 }
 
@@ -191,7 +161,7 @@ ConditionSql BuildConditionSql(const ConditionTable& table, const QList<Conditio
 {
     ConditionSql out;
     const QString rowJoiner = options.anyRow ? QStringLiteral(" or ") : QStringLiteral(" and ");
-    Writer w;
+    ConditionWriter w;
     bool anyRowTakesPart = false;
     // What the search index can find of the rows: a row joins it when each of its words has a term;
     // rows joined with or join it only all together.

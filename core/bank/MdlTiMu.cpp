@@ -74,18 +74,26 @@ bool SaveEditCell(OpenBank& bank, qint64 id, int col, const QString& text, const
     return stored;
 }
 
-int DeleteQuestions(OpenBank& bank, const QList<qint64>& ids)
+db::Query QuestionIdsCondition(const QList<qint64>& ids)
 {
     QJsonArray list;
     for (const qint64 id : ids)
         list.append(id);
-    // One statement and one bound value however many questions go.
+    return db::Query(QStringLiteral("库编号 in (select value from json_each(?))"),
+                     {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+}
+
+int DeleteQuestionSet(OpenBank& bank, const db::Query& where)
+{
     db::Transaction transaction(bank.DBCn);
-    const int deleted =
-        bank.DBCn.execute(QStringLiteral("delete from timu where 库编号 in (select value from json_each(?))"),
-                          {QString::fromUtf8(QJsonDocument(list).toJson(QJsonDocument::Compact))});
+    const int deleted = bank.DBCn.execute(QStringLiteral("delete from timu where ") + where.sql, where.values);
     transaction.commit();
     return deleted;
+}
+
+int DeleteQuestions(OpenBank& bank, const QList<qint64>& ids)
+{
+    return DeleteQuestionSet(bank, QuestionIdsCondition(ids));
 }
 
 void ClearUsage(OpenBank& bank)

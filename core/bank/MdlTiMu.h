@@ -1,6 +1,8 @@
 #pragma once
 // Operations on question rows: recording a use, testing whether a question stands in a paper,
 // storing one edited cell of the question grid, deleting questions and clearing their usage.
+#include "platform/db/Query.h"
+
 #include <QList>
 #include <QString>
 #include <QtGlobal>
@@ -31,9 +33,16 @@ bool SaveEditCell(OpenBank& bank, qint64 id, int col, const QString& text,
 inline const QString kSaveEditCellProc = QStringLiteral("Public Sub SaveEditCell/MdlTiMu");
 inline const QString kBadDate = QStringLiteral("日期格式不正确！");
 
-// Deletes the questions' timu rows, all in one transaction. Their documents in the content store
-// and the paper and slide-set rows naming them stay (a paper shows such a question as deleted).
-// Returns the number of rows deleted: an id no longer in the bank counts for nothing.
+// The questions whose 库编号 is one of ids (one bound value however many there are).
+db::Query QuestionIdsCondition(const QList<qint64>& ids);
+
+// Deletes the timu rows of the questions matching where, in one transaction (a savepoint inside the
+// caller's own). Their documents in the content store and the paper and slide-set rows naming them
+// stay (a paper shows such a question as deleted) until the bank is compacted. Returns the number
+// of rows deleted.
+int DeleteQuestionSet(OpenBank& bank, const db::Query& where);
+
+// DeleteQuestionSet for the questions numbered ids: an id no longer in the bank counts for nothing.
 int DeleteQuestions(OpenBank& bank, const QList<qint64>& ids);
 
 // Every question of the bank counts as never used: 最后引用 empty and the use count 0.

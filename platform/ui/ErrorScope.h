@@ -44,6 +44,17 @@ public:
         return run(procedure, [&](ErrorScope& s) { s.step(body); });
     }
 
+    // Runs a one-statement procedure as run() does; true only when the body went through (false
+    // when the user skipped it or cancelled).
+    template <class F>
+        requires std::invocable<F&>
+    static bool runThrough(const QString& procedure, F&& body)
+    {
+        bool done = false;
+        run(procedure, [&](ErrorScope& s) { done = s.step(body); });
+        return done;
+    }
+
     // Runs one step until it succeeds (true), the user skips it (false) or cancels (leaves run()).
     template <class F>
     bool step(F&& f)

@@ -100,6 +100,27 @@ TEST(ErrorScope, NoSkipsTheStepAndGoesOn)
     EXPECT_EQ(after, 1);
 }
 
+TEST(ErrorScope, RunThroughIsTrueOnlyWhenTheBodyWentThrough)
+{
+    struct Case {
+        QList<Answer> answers;
+        bool expected;
+    };
+    const Case cases[] = {{{}, true}, {{Answer::Yes}, true}, {{Answer::No}, false}, {{Answer::Cancel}, false}};
+    for (const Case& c : cases) {
+        ScriptedMessageBoxes boxes;
+        for (const Answer a : c.answers)
+            boxes.answer(a);
+        int tries = 0;
+        const bool done = ErrorScope::runThrough(QStringLiteral("Public Sub X/M"), [&] {
+            if (++tries <= c.answers.size())
+                throw std::runtime_error("busy");
+        });
+        EXPECT_EQ(done, c.expected) << c.answers.size();
+        EXPECT_EQ(boxes.shown().size(), c.answers.size());
+    }
+}
+
 TEST(ErrorScope, CancelLeavesOnlyTheInnermostProcedure)
 {
     ScriptedMessageBoxes boxes{Answer::Cancel};
