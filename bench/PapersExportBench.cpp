@@ -111,7 +111,7 @@ void BM_ExportBaselineMakePaper50(benchmark::State& state)
         PaperResult r;
         QElapsedTimer t;
         t.start();
-        MakePaper(p, r);
+        MakePaper(p, r, RunStep, QuietFetcher(CurrentBank()));
         samples()["makepaper50"].push_back(ms(t) / n);
         r.doc.close();
     }
@@ -128,7 +128,7 @@ void exportRun(benchmark::State& state, const std::vector<QStringList>& rows, in
         papers::WordExportResult out;
         QElapsedTimer t;
         t.start();
-        papers::BuildWordExport(rows, c, out);
+        papers::BuildWordExport(rows, c, out, RunStep, QuietFetcher(CurrentBank()));
         samples()[key].push_back(ms(t) / double(rows.size()));
         if (out.failures.size() > 1) // the paper's deleted question is the one expected
             state.SkipWithError(out.failures.first().toUtf8().constData());
@@ -179,8 +179,14 @@ void fetchLoop(benchmark::State& state, const DocFetcher& fetch, const char* key
         samples()[key].push_back(ms(t));
     }
 }
-void BM_EPaperBaselineFetches(benchmark::State& state) { fetchLoop(state, FetchBytesQuietly, "fetch_loop"); }
-void BM_EPaperBaselineFileFetches(benchmark::State& state) { fetchLoop(state, FetchDocQuietly, "file_fetch_loop"); }
+void BM_EPaperBaselineFetches(benchmark::State& state)
+{
+    fetchLoop(state, QuietBytesFetcher(CurrentBank()), "fetch_loop");
+}
+void BM_EPaperBaselineFileFetches(benchmark::State& state)
+{
+    fetchLoop(state, QuietFetcher(CurrentBank()), "file_fetch_loop");
+}
 BENCHMARK(BM_EPaperBaselineFetches)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EPaperBaselineFileFetches)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
@@ -194,7 +200,8 @@ void BM_EPaper100(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        papers::WriteElectronicPaper(dir.filePath(QStringLiteral("基准.QVSJ")), templateFile, rows, CurrentBank().BankName);
+        papers::WriteElectronicPaper(dir.filePath(QStringLiteral("基准.QVSJ")), templateFile, rows,
+                                     CurrentBank().BankName, QuietBytesFetcher(CurrentBank()));
         samples()["epaper100"].push_back(ms(t));
     }
 }

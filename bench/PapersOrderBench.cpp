@@ -70,7 +70,7 @@ struct OrderFixture {
         if (doc.isNull()) {
             doc = WordDoc::createHidden();
             DocFetch rec;
-            papers::BuildOrderDoc(doc, rows, rec);
+            papers::BuildOrderDoc(doc, rows, rec, QuietFetcher(CurrentBank()));
             doc.show();
             QApplication::processEvents();
         }
@@ -127,7 +127,7 @@ void BM_Order_Build100(benchmark::State& state)
         DocFetch rec;
         QElapsedTimer t;
         t.start();
-        const QStringList failures = papers::BuildOrderDoc(doc, f.rows, rec);
+        const QStringList failures = papers::BuildOrderDoc(doc, f.rows, rec, QuietFetcher(CurrentBank()));
         samples()["build100"].push_back(ms(t) / double(f.rows.size()));
         if (!failures.isEmpty())
             state.SkipWithError(failures.first().toUtf8().constData());

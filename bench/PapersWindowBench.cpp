@@ -57,7 +57,7 @@ void BM_WindowRowClickToPanes(benchmark::State& state)
             row = row % 99 + 2; // a deleted question shows no document
         const qint64 id = papers::RowQuestionId(*w->MSFlexGrid1, row);
         DocFetch f;
-        if (!FetchDocQuietly(f, id, QStringLiteral("tmp"))) {
+        if (!FetchDocQuietly(CurrentBank(), f, id, QStringLiteral("tmp"))) {
             state.SkipWithError("fetch failed");
             return;
         }

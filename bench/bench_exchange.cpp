@@ -82,7 +82,8 @@ void BM_SetExport(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const QStringList failures = exchange::WriteSetDocument(exportPath(), templateFile, rows, CurrentBank().BankName);
+        const QStringList failures = exchange::WriteSetDocument(exportPath(), templateFile, rows,
+                                                                CurrentBank().BankName, QuietFetcher(CurrentBank()));
         g_ms["export"].push_back(bench::msSince(t));
         if (!failures.isEmpty())
             state.SkipWithError("a question's documents could not be fetched");

@@ -72,7 +72,7 @@ struct Centre {
         tiDoc.setText(QString());
         daDoc.setText(QString());
         fetch.msg.clear();
-        if (!FetchDocQuietly(fetch, id, QStringLiteral("test")))
+        if (!FetchDocQuietly(CurrentBank(), fetch, id, QStringLiteral("test")))
             return false;
         tiDoc.insertFile(fetch.tiFile);
         if (!fetch.daFile.isEmpty())
@@ -115,7 +115,8 @@ void BM_PaneLoadOfOneQuestion(benchmark::State& state)
     bench::ClosingMessage boxes;
     papers::ShowShiJuan(CurrentBank(), *c.grid, kPaperName);
     DocFetch f;
-    if (!FetchDocQuietly(f, c.grid->textMatrix(1, papers::kFirstTimuCol).toLongLong(), QStringLiteral("tmp"))) {
+    if (!FetchDocQuietly(CurrentBank(), f, c.grid->textMatrix(1, papers::kFirstTimuCol).toLongLong(),
+                         QStringLiteral("tmp"))) {
         state.SkipWithError("fetch failed");
         return;
     }

@@ -30,8 +30,9 @@ const QString kNoBank = QStringLiteral("请先打开题库！");
 
 PackageImporter& packageImporter()
 {
-    static PackageImporter importer = [](Package& pkg, const UDBinfo& info, bool rename, QStringList& skipped) {
-        return UpdateTK(CurrentBank(), pkg, info, rename, true, &skipped);
+    static PackageImporter importer = [](OpenBank& bank, Package& pkg, const UDBinfo& info, bool rename,
+                                         QStringList& skipped) {
+        return UpdateTK(bank, pkg, info, rename, true, &skipped);
     };
     return importer;
 }
@@ -218,7 +219,7 @@ bool FormDaoRu::Command3_Click()
     bool done = false;
     QStringList skipped;
     try {
-        done = packageImporter()(m_pkg, info, OptionButton1->isChecked(), skipped);
+        done = packageImporter()(m_bank, m_pkg, info, OptionButton1->isChecked(), skipped);
     } catch (const ImportLeftUnfinished& e) {
         // The rows are in: "nothing changed" would not be true.
         ui::MsgBox(e.text(), ui::Buttons::Ok, ui::Icon::Critical);

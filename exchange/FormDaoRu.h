@@ -16,12 +16,13 @@ class QRadioButton;
 
 namespace quor::exchange {
 
-// What the window hands a checked package to: the open package, its header as checked, and the
-// choice for papers whose name the bank holds (true: rename, false: skip). True when the import is
+// What the window hands a checked package to: its bank, the open package, its header as checked, and
+// the choice for papers whose name the bank holds (true: rename, false: skip). True when the import is
 // complete (skipped: the names left out); false when it stopped at the user's word with nothing
 // changed. A failure throws quor::Error with the cause and leaves the bank unchanged. Empty: the
 // import button stays off.
-using PackageImporter = std::function<bool(Package& pkg, const UDBinfo& info, bool rename, QStringList& skipped)>;
+using PackageImporter =
+    std::function<bool(OpenBank& bank, Package& pkg, const UDBinfo& info, bool rename, QStringList& skipped)>;
 PackageImporter& packageImporter();
 
 class FormDaoRu : public QWidget {

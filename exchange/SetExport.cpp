@@ -113,7 +113,7 @@ QString ExportSetCommand(OpenBank& bank, const QList<SetRow>& rows, const DocFet
     QStringList failures;
     bool written = false;
     ui::ErrorScope::run(kSetExportProc, [&] {
-        failures = WriteSetDocument(path, templateFile, rows, bank.BankName, fetch ? fetch : FetchDocQuietly);
+        failures = WriteSetDocument(path, templateFile, rows, bank.BankName, fetch ? fetch : QuietFetcher(bank));
         written = true;
     });
     if (!written)

@@ -42,7 +42,7 @@ QList<SetRow> SetRowsFromGrid(const ui::FlexGrid& grid);
 // not be fetched (its texts are still written). Any other failure throws quor::Error; path then keeps
 // what it held and no temporary file stays.
 QStringList WriteSetDocument(const QString& path, const QString& templateFile, const QList<SetRow>& rows,
-                             const QString& bankName, const DocFetcher& fetch = FetchDocQuietly);
+                             const QString& bankName, const DocFetcher& fetch);
 
 // The button "生成投影": asks for the file (a cancel writes nothing), asks once before an existing file
 // is replaced, refuses a missing template, writes under the error box kSetExportProc and names the

@@ -163,8 +163,8 @@ QString ElectronicPaperCommand(OpenBank& bank, const std::vector<EPaperRow>& row
     QStringList failures;
     bool written = false;
     ui::ErrorScope::run(kElectronicPaperProc, [&] {
-        failures =
-            WriteElectronicPaper(path, templateFile, rows, bank.BankName, env.fetch ? env.fetch : FetchBytesQuietly);
+        failures = WriteElectronicPaper(path, templateFile, rows, bank.BankName,
+                                        env.fetch ? env.fetch : QuietBytesFetcher(bank));
         written = true;
     });
     if (!written)

@@ -60,7 +60,7 @@ std::vector<EPaperRow> EPaperRowsFromGrid(const ui::FlexGrid& grid);
 // of a new file (the umask's). The documents are fetched into memory; a fetcher that writes
 // temporary files instead (GetDoc's) is read from those.
 QStringList WriteElectronicPaper(const QString& path, const QString& templateFile, const std::vector<EPaperRow>& rows,
-                                 const QString& bankName, const DocFetcher& fetch = FetchBytesQuietly);
+                                 const QString& bankName, const DocFetcher& fetch);
 
 // quorpaper beside the running program (programDir/quorpaper/quorpaper), else on PATH; empty when
 // neither is there.
@@ -72,7 +72,7 @@ using ProgramStarter = std::function<bool(const QString& program, const QStringL
 struct ElectronicPaperEnv {
     ProgramStarter start;  // empty: os::startProgram
     QString programDir;    // empty: the running program's folder
-    DocFetcher fetch;      // empty: FetchBytesQuietly
+    DocFetcher fetch;      // empty: FetchBytesQuietly on the bank
 };
 
 // The button "电子试卷": asks for the file (a cancel writes nothing; ".QVSJ" is added when the name

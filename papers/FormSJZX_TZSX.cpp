@@ -305,7 +305,7 @@ void WordPaiXu(OpenBank& bank, QWidget* parent, const ui::FlexGrid& grid, const 
         progress.ProgressBar1->setRange(1, qMax(1, int(rows.size())));
         progress.show();
         DocFetch rec; // the panes' record stays theirs
-        BuildOrderDoc(*doc, rows, rec, FetchDocQuietly, [&](int i) {
+        BuildOrderDoc(*doc, rows, rec, QuietFetcher(bank), [&](int i) {
             progress.setProgress(i, QStringLiteral("生成Word文档  ") + QString::number(i * 100 / qMax<int>(1, int(rows.size()))) +
                                         QStringLiteral("%"));
         });

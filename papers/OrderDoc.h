@@ -31,8 +31,7 @@ inline const QString kAnswerLead = QStringLiteral("答案：");
 // in through small pieces. A step that fails is passed over and named in the result; `step` is told
 // each row (1 to the count) before it goes in.
 QStringList BuildOrderDoc(office::WordDoc& doc, const std::vector<OrderRow>& rows, DocFetch& rec,
-                          const DocFetcher& fetch = FetchDocQuietly,
-                          const std::function<void(int row)>& step = {});
+                          const DocFetcher& fetch, const std::function<void(int row)>& step = {});
 
 // One monitor pass over doc as it is now: its text read once, the marker lines the pass names
 // rewritten in one go (a paragraph the user changed meanwhile into no marker is left alone).

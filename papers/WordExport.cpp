@@ -253,7 +253,9 @@ WordExportResult ExportCommand(OpenBank& bank, const ExportChoices& c, const std
     }
 
     const bool finished = ui::ErrorScope::run(kExportProc, [&](ui::ErrorScope& s) {
-        BuildWordExport(rows, c, r, [&s](const std::function<void()>& f) { return s.step(f); }, fetch, caption);
+        BuildWordExport(
+            rows, c, r, [&s](const std::function<void()>& f) { return s.step(f); }, fetch ? fetch : QuietFetcher(bank),
+            caption);
     });
     if (!finished) {
         // Cancelled: what was made is the user's, not left hidden.

@@ -45,7 +45,7 @@ struct WordExportResult {
 // exception leaves, the documents keep what was made, still hidden, and the exception passes on.
 // progress(i, n) comes before question i.
 void BuildWordExport(const std::vector<QStringList>& rows, const ExportChoices& c, WordExportResult& out,
-                     const StepRunner& step = RunStep, const DocFetcher& fetch = FetchDocQuietly,
+                     const StepRunner& step, const DocFetcher& fetch,
                      const std::function<void(int i, int n)>& progress = {});
 
 // The first `count` questions of the main window's question list rsList, fields 0 to 28 as text.
@@ -56,7 +56,6 @@ std::vector<QStringList> QuestionListRows(OpenBank& bank, int count);
 // error box kExportProc, then kExportDone or what failed. caption(i, n) before each question.
 // Returns the result (documents null when nothing was made).
 WordExportResult ExportCommand(OpenBank& bank, const ExportChoices& c, const std::vector<QStringList>& pageRows,
-                               const std::function<void(int i, int n)>& caption = {},
-                               const DocFetcher& fetch = FetchDocQuietly);
+                               const std::function<void(int i, int n)>& caption = {}, const DocFetcher& fetch = {});
 
 } // namespace quor::papers

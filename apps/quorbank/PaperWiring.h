@@ -35,10 +35,10 @@ inline void wirePaperCentreLink(papers::FormSJZX& w)
 
 // "试卷中心": the window is made on first use, and only then does the main window's replacement
 // find it.
-inline void showPaperCentre()
+inline void showPaperCentre(OpenBank& bank)
 {
-    papers::FormSJZX::showWindow(CurrentBank());
-    wirePaperCentreLink(papers::FormSJZX::instance(CurrentBank()));
+    papers::FormSJZX::showWindow(bank);
+    wirePaperCentreLink(papers::FormSJZX::instance(bank));
 }
 
 inline QPointer<Formmain>& mainWindowForPapers()
@@ -48,7 +48,7 @@ inline QPointer<Formmain>& mainWindowForPapers()
 }
 
 // "导出到Word": the export window gets the main grid's header and the rows of its page.
-inline void showExportToWord()
+inline void showExportToWord(OpenBank& bank)
 {
     Formmain* main = mainWindowForPapers();
     if (!main)
@@ -63,7 +63,7 @@ inline void showExportToWord()
             row << (c < grid.cols() ? grid.textMatrix(r, c) : QString());
         source.pageRows.push_back(row);
     }
-    papers::FormTOWORD::showModal(CurrentBank(), main, std::move(source));
+    papers::FormTOWORD::showModal(bank, main, std::move(source));
 }
 
 // "浏览替换" brings the main window to the front; the export reads its grid.
@@ -80,12 +80,13 @@ inline void wireMainWindow(Formmain* main)
     };
 }
 
-inline void wirePaperLinks()
+// The paper hooks on bank, which outlives them.
+inline void wirePaperLinks(OpenBank& bank)
 {
-    paperLinks().ShowPaperCentre = &showPaperCentre;
-    paperLinks().ShowExportToWord = &showExportToWord;
+    paperLinks().ShowPaperCentre = [&bank] { showPaperCentre(bank); };
+    paperLinks().ShowExportToWord = [&bank] { showExportToWord(bank); };
     // The automatic assembly window's "试卷中心" button.
-    paperCentreLinks().show = &showPaperCentre;
+    paperCentreLinks().show = [&bank] { showPaperCentre(bank); };
 }
 
 } // namespace quor

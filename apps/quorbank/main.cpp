@@ -26,10 +26,10 @@
 
 namespace {
 
-// The bank's main window: the arguments joined by one space name the bank to open.
-QWidget* showMainWindow()
+// The main window on the program's bank: the arguments joined by one space name the bank to open.
+QWidget* showMainWindow(quor::OpenBank& bank)
 {
-    auto* window = new quor::Formmain(quor::CurrentBank());
+    auto* window = new quor::Formmain(bank);
     quor::wireMainWindow(window);
     window->show();
     QStringList args = QCoreApplication::arguments();
@@ -42,6 +42,9 @@ QWidget* showMainWindow()
 
 int main(int argc, char** argv)
 {
+    // The program's open bank, declared first so that it goes last, after the windows, the office and the
+    // application.
+    quor::OpenBank bank;
     QApplication app(argc, argv);
     quor::ui::installQtTranslations(app);
     QApplication::setApplicationName(quor::AppTitle);
@@ -50,24 +53,24 @@ int main(int argc, char** argv)
     // Windows sized for larger screens stay inside this one.
     quor::keepWindowsOnScreen();
 
-    quor::ShowMainWindow = &showMainWindow;
-    quor::entryLinks().ShowFormDRSJ = [] { quor::entry::FormDRSJ::showNew(quor::CurrentBank()); };
-    quor::entryLinks().ShowFormLuRuShiJuan = [] { quor::entry::FormLuRuShiJuan::showNew(quor::CurrentBank()); };
-    quor::entryLinks().ShowFormLRTK = [] { quor::entry::FormLRTK::showWindow(quor::CurrentBank()); };
-    quor::wirePaperLinks();
-    quor::paperLibraryLinks().show = [] { quor::FormSJK::instance(quor::CurrentBank()).showLibrary(); };
+    quor::ShowMainWindow = [&bank] { return showMainWindow(bank); };
+    quor::entryLinks().ShowFormDRSJ = [&bank] { quor::entry::FormDRSJ::showNew(bank); };
+    quor::entryLinks().ShowFormLuRuShiJuan = [&bank] { quor::entry::FormLuRuShiJuan::showNew(bank); };
+    quor::entryLinks().ShowFormLRTK = [&bank] { quor::entry::FormLRTK::showWindow(bank); };
+    quor::wirePaperLinks(bank);
+    quor::paperLibraryLinks().show = [&bank] { quor::FormSJK::instance(bank).showLibrary(); };
     {
         quor::AssemblyLinks& links = quor::assemblyLinks();
-        links.ShowManualAssembly = [] { quor::OpenPaperSetup(quor::CurrentBank(), QStringLiteral("手动组卷")); };
-        links.ShowAutoAssembly = [] { quor::OpenPaperSetup(quor::CurrentBank(), QStringLiteral("自动组卷")); };
-        links.SelDaTi = [] { return quor::StructureSelDaTi(quor::CurrentBank()); };
-        links.ShowSJXX = [] { quor::StructureShowSJXX(quor::CurrentBank()); };
-        links.ShowStructureWindow = [] { quor::ShowStructureWindow(quor::CurrentBank()); };
-        links.ShowOpenWPT = [] { quor::exchange::FormOpenWPT::showModal(quor::CurrentBank()); };
+        links.ShowManualAssembly = [&bank] { quor::OpenPaperSetup(bank, QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [&bank] { quor::OpenPaperSetup(bank, QStringLiteral("自动组卷")); };
+        links.SelDaTi = [&bank] { return quor::StructureSelDaTi(bank); };
+        links.ShowSJXX = [&bank] { quor::StructureShowSJXX(bank); };
+        links.ShowStructureWindow = [&bank] { quor::ShowStructureWindow(bank); };
+        links.ShowOpenWPT = [&bank] { quor::exchange::FormOpenWPT::showModal(bank); };
     }
-    quor::exchangeLinks().ShowWPT = [] { quor::exchange::FormWPT::showWindow(quor::CurrentBank()); };
-    quor::exchangeLinks().ShowDaoChu = [] { quor::exchange::ShowDaoChu(quor::CurrentBank()); };
-    quor::exchangeLinks().ShowDaoRu = [] { quor::exchange::ShowDaoRu(quor::CurrentBank()); };
+    quor::exchangeLinks().ShowWPT = [&bank] { quor::exchange::FormWPT::showWindow(bank); };
+    quor::exchangeLinks().ShowDaoChu = [&bank] { quor::exchange::ShowDaoChu(bank); };
+    quor::exchangeLinks().ShowDaoRu = [&bank] { quor::exchange::ShowDaoRu(bank); };
     quor::AFormLOGO splash;
     if (!splash.Form_Load())
         return 0;

@@ -7,6 +7,8 @@
 
 #include <QFile>
 
+#include <functional>
+
 namespace quor {
 
 int ItemCount = 0;
@@ -68,14 +70,24 @@ StepRunner quietSteps(DocFetch& rec)
 
 } // namespace
 
-bool FetchDocQuietly(DocFetch& rec, qint64 id, const QString& folder)
+bool FetchDocQuietly(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder)
 {
-    return GetDoc(CurrentBank(), rec, id, folder, quietSteps(rec));
+    return GetDoc(bank, rec, id, folder, quietSteps(rec));
 }
 
-bool FetchBytesQuietly(DocFetch& rec, qint64 id, const QString&)
+bool FetchBytesQuietly(OpenBank& bank, DocFetch& rec, qint64 id, const QString&)
 {
-    return GetDocBytes(CurrentBank(), rec, id, quietSteps(rec));
+    return GetDocBytes(bank, rec, id, quietSteps(rec));
+}
+
+DocFetcher QuietFetcher(OpenBank& bank)
+{
+    return std::bind_front(FetchDocQuietly, std::ref(bank));
+}
+
+DocFetcher QuietBytesFetcher(OpenBank& bank)
+{
+    return std::bind_front(FetchBytesQuietly, std::ref(bank));
 }
 
 bool FetchCopyDocs(const DocFetcher& fetch, qint64 id, int xh, DocFetch& rec, QStringList& failures)

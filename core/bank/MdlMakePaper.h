@@ -38,9 +38,12 @@ struct PaperProgress {
 // Fetches one question's documents (GetDoc's contract); false when it could not, rec.msg then says why.
 using DocFetcher = std::function<bool(DocFetch& rec, qint64 id, const QString& folder)>;
 // GetDoc in one go, its failure kept in rec.msg instead of thrown.
-bool FetchDocQuietly(DocFetch& rec, qint64 id, const QString& folder);
+bool FetchDocQuietly(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder);
 // The same into memory (GetDocBytes): rec.tiBytes / rec.daBytes, no file; folder is not used.
-bool FetchBytesQuietly(DocFetch& rec, qint64 id, const QString& folder);
+bool FetchBytesQuietly(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder);
+// FetchDocQuietly and FetchBytesQuietly on bank, as fetchers; bank must outlive them.
+DocFetcher QuietFetcher(OpenBank& bank);
+DocFetcher QuietBytesFetcher(OpenBank& bank);
 
 // Question id's documents fetched anew into rec (never another row's files) for item xh of a file that
 // carries copies of them (slide sets, electronic papers), in folder "tmp". False when the question's
@@ -68,7 +71,7 @@ struct PaperResult {
 // skips is listed in out.failures, and so is a question `fetch` could not get. When an exception
 // leaves (a failure under RunStep, or a cancel), out.doc keeps what was made, still hidden, and the
 // exception passes on.
-void MakePaper(Paper& items, PaperResult& out, const StepRunner& step = RunStep,
-               const DocFetcher& fetch = FetchDocQuietly, const PaperProgress& progress = {});
+void MakePaper(Paper& items, PaperResult& out, const StepRunner& step, const DocFetcher& fetch,
+               const PaperProgress& progress = {});
 
 } // namespace quor

@@ -48,7 +48,7 @@ protected:
             StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(500 + i, char(i)), docBytes(50, char(i)), 0);
         }
         CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
-        packageImporter() = [this](Package& pkg, const UDBinfo& info, bool rename, QStringList&) {
+        packageImporter() = [this](OpenBank&, Package& pkg, const UDBinfo& info, bool rename, QStringList&) {
             calls.push_back({&pkg, info.toBytes(), rename});
             return importResult();
         };

@@ -156,7 +156,8 @@ TEST_F(SetDocument, QuestionsGoInTheOrderGivenWithTheStoresDocumentsAndGoneOnesL
 {
     const QList<SetRow> rows{row(textAnswer, "乙"), row(0, "删"), row(withAnswer, "甲"), row(withAnswer, "再")};
     const QString path = out.filePath(QStringLiteral("课.QVTY"));
-    EXPECT_EQ(WriteSetDocument(path, templateFile, rows, CurrentBank().BankName), QStringList());
+    EXPECT_EQ(WriteSetDocument(path, templateFile, rows, CurrentBank().BankName, QuietFetcher(CurrentBank())),
+              QStringList());
 
     // The written file opens with the store, as quorshow opens it.
     qvty::Document doc;
@@ -194,7 +195,7 @@ TEST_F(SetDocument, QuestionsGoInTheOrderGivenWithTheStoresDocumentsAndGoneOnesL
 TEST_F(SetDocument, AnEmptySetGivesOnlyTheSettingsRow)
 {
     const QString path = out.filePath(QStringLiteral("空.QVTY"));
-    WriteSetDocument(path, templateFile, {row(0, "删")}, CurrentBank().BankName);
+    WriteSetDocument(path, templateFile, {row(0, "删")}, CurrentBank().BankName, QuietFetcher(CurrentBank()));
     db::Database d;
     d.open(path);
     EXPECT_EQ(d.scalar(QStringLiteral("select count(*) from tm")).toInt(), 0);
@@ -209,7 +210,7 @@ TEST_F(SetDocument, AFailureMidWayLeavesTheOldFileAndNoTemporaryOne)
     const DocFetcher failing = [&](DocFetch& rec, qint64 id, const QString& folder) {
         if (++calls == 2)
             throw Error(QStringLiteral("磁盘已满"));
-        return FetchDocQuietly(rec, id, folder);
+        return FetchDocQuietly(CurrentBank(), rec, id, folder);
     };
     EXPECT_THROW(WriteSetDocument(path, templateFile, {row(withAnswer, "甲"), row(textAnswer, "乙")}, CurrentBank().BankName, failing),
                  Error);

@@ -100,7 +100,7 @@ TEST_F(WordExport, LabelsArePositionAndSourceWhateverTheWindowsNumbering)
                                "3.丙题干", "【答案】丙答案"};
     for (const ExportChoices& choices : {byId, running, byNumber}) {
         SCOPED_TRACE(choices.numbering);
-        BuildWordExport(rows, choices, out);
+        BuildWordExport(rows, choices, out, RunStep, QuietFetcher(CurrentBank()));
         EXPECT_TRUE(out.answers.isNull()) << "the mixed layout made an answer document";
         EXPECT_EQ(lines(out.questions), expected);
         EXPECT_EQ(out.questions.paragraphText(1), expected.first() + u'\r') << "an empty paragraph opens the export";
@@ -123,7 +123,7 @@ TEST_F(WordExport, SeparateLayoutWithChaptersAndOneFailedFetch)
             rec.msg = kDocDataError;
             return false;
         }
-        return FetchDocQuietly(rec, id, folder);
+        return FetchDocQuietly(CurrentBank(), rec, id, folder);
     };
     const std::vector<QStringList> rows{fields(a, "A"), fields(c, "B"), fields(c, "A"), fields(b, "A")};
     BuildWordExport(rows, ch, out, RunStep, failSecond);
@@ -152,7 +152,7 @@ TEST_F(WordExport, FiftyOneQuestionsAllInOrder)
     ch.info = false;
     ch.layout = 2;
     QStringList captions;
-    BuildWordExport(rows, ch, out, RunStep, FetchDocQuietly,
+    BuildWordExport(rows, ch, out, RunStep, QuietFetcher(CurrentBank()),
                     [&](int i, int n) { captions << QStringLiteral("%1/%2").arg(i).arg(n); });
     QStringList expected;
     for (int i = 1; i <= 51; ++i)

@@ -53,7 +53,7 @@ protected:
         }
         rows = OrderRowsFromGrid(CurrentBank(), grid, kPaper);
         doc = WordDoc::createHidden();
-        ASSERT_EQ(BuildOrderDoc(doc, rows, rec), QStringList());
+        ASSERT_EQ(BuildOrderDoc(doc, rows, rec, QuietFetcher(CurrentBank())), QStringList());
         before = stored();
     }
     void TearDown() override

@@ -102,7 +102,7 @@ protected:
         rows = OrderRowsFromGrid(CurrentBank(), grid, kPaper);
         if (doc.isNull())
             doc = WordDoc::createHidden();
-        return BuildOrderDoc(doc, rows, rec);
+        return BuildOrderDoc(doc, rows, rec, QuietFetcher(CurrentBank()));
     }
     // The document the standard paper gives.
     QString standardText() const
@@ -168,7 +168,7 @@ TEST_F(OrderDocTest, AFailedFetchSpoilsOnlyItsOwnBlock)
             r.msg = QStringLiteral("文件数据出错，打开文件失败！");
             return false;
         }
-        return FetchDocQuietly(r, id, folder);
+        return FetchDocQuietly(CurrentBank(), r, id, folder);
     };
     QList<int> steps;
     const QStringList failures = BuildOrderDoc(doc, rows, rec, failYi, [&](int i) { steps << i; });

@@ -72,7 +72,8 @@ TEST_F(ElectronicPaper, RowsGoInGridOrderWithTheirOwnDocuments)
     // A question gone from the bank right behind one with documents, and a question listed twice.
     const std::vector<EPaperRow> rows{row(textAnswer, "乙"), row(withAnswer, "甲"), row(0, "删"), row(withAnswer, "再")};
     const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
-    EXPECT_EQ(WriteElectronicPaper(path, templateFile, rows, CurrentBank().BankName), QStringList());
+    EXPECT_EQ(WriteElectronicPaper(path, templateFile, rows, CurrentBank().BankName, QuietBytesFetcher(CurrentBank())),
+              QStringList());
     // The documents came in memory: no temporary copies were written on the way.
     EXPECT_EQ(QDir(WorkDir(QStringLiteral("tmp"))).entryList(QDir::Files | QDir::Hidden), QStringList());
 
@@ -118,7 +119,7 @@ TEST_F(ElectronicPaper, RowsGoInGridOrderWithTheirOwnDocuments)
 TEST_F(ElectronicPaper, EmptyGridStillGetsItsMarkerRow)
 {
     const QString path = out.filePath(QStringLiteral("空.QVSJ"));
-    WriteElectronicPaper(path, templateFile, {}, CurrentBank().BankName);
+    WriteElectronicPaper(path, templateFile, {}, CurrentBank().BankName, QuietBytesFetcher(CurrentBank()));
     EXPECT_TRUE(tmRows(path).isEmpty());
     db::Database d;
     d.open(path);
@@ -132,7 +133,7 @@ TEST_F(ElectronicPaper, FailedFetchesAreNamedAndTheRowKeepsItsTexts)
             rec.msg = kDocDataError;
             return false;
         }
-        return FetchDocQuietly(rec, id, folder);
+        return FetchDocQuietly(CurrentBank(), rec, id, folder);
     };
     const QString path = out.filePath(QStringLiteral("坏.QVSJ"));
     const QStringList failures =
@@ -149,7 +150,8 @@ TEST_F(ElectronicPaper, TheFileGetsTheUsualPermissions)
     for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
         const QString path = out.filePath(QStringLiteral("卷%1.QVSJ").arg(mask, 3, 8, QLatin1Char('0')));
         const mode_t before = ::umask(mask);
-        WriteElectronicPaper(path, templateFile, {row(withAnswer, "甲")}, CurrentBank().BankName);
+        WriteElectronicPaper(path, templateFile, {row(withAnswer, "甲")}, CurrentBank().BankName,
+                             QuietBytesFetcher(CurrentBank()));
         ::umask(before);
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -235,7 +237,7 @@ TEST_F(ElectronicPaperCommandTest, ReplacingAskedOnceLeavesNoOldRows)
 {
     const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
     WriteElectronicPaper(path, templateFile, {row(withAnswer, "旧"), row(withAnswer, "旧"), row(withAnswer, "旧")},
-                         CurrentBank().BankName);
+                         CurrentBank().BankName, QuietBytesFetcher(CurrentBank()));
     ScriptedFileChooser chooser{path};
     ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Cancel};
     EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(textAnswer, "新")}, env()), path);
@@ -253,7 +255,8 @@ TEST_F(ElectronicPaperCommandTest, ReplacingAskedOnceLeavesNoOldRows)
 TEST_F(ElectronicPaperCommandTest, DeclinedOrFailedBuildsKeepTheOldFileByteForByte)
 {
     const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
-    WriteElectronicPaper(path, templateFile, {row(withAnswer, "旧")}, CurrentBank().BankName);
+    WriteElectronicPaper(path, templateFile, {row(withAnswer, "旧")}, CurrentBank().BankName,
+                         QuietBytesFetcher(CurrentBank()));
     const QByteArray before = ReadWholeFile(path);
     {
         ScriptedFileChooser chooser{path};
