@@ -171,12 +171,6 @@ bool HoldsBankLock(OpenBank& bank, const QString& bankPath)
     return bank.lock && bank.lockPath == BankLockPath(bankPath);
 }
 
-bool RunStep(const std::function<void()>& step)
-{
-    step();
-    return true;
-}
-
 BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::function<void(int percent)>& indexProgress)
 {
     if (bank.DBPath.isEmpty() || !QFileInfo(bank.DBPath).isFile())
