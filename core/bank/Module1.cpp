@@ -1,8 +1,8 @@
 #include "core/bank/Module1.h"
 
 #include "core/bank/OpenBank.h"
-#include "core/bank/ContentStore.h"
 #include "core/bank/SearchIndex.h"
+#include "core/bank/StoreRecords.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
 #include "platform/db/Database.h"
