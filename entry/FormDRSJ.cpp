@@ -36,12 +36,6 @@ int px(int twips) { return ui::twipsToPx(twips); }
 
 } // namespace
 
-split::TiMuFX& TiMuFX()
-{
-    static split::TiMuFX list;
-    return list;
-}
-
 FormDRSJ::FormDRSJ(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint), m_bank(bank)
 {
     setObjectName(kForm);

@@ -18,9 +18,6 @@
 
 namespace quor::entry {
 
-// The imported-question list of quorbank: it outlives the window.
-split::TiMuFX& TiMuFX();
-
 class FormDRSJ : public QWidget {
     Q_OBJECT
 public:

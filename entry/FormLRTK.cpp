@@ -9,6 +9,7 @@
 #include "entry/FormDRSJ.h"
 #include "entry/FormLRTKGrid.h"
 #include "entry/FormLRTKLayout.h"
+#include "entry/import/ImportAnalysis.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"

@@ -3,6 +3,7 @@
 // chapter lines, and the answers behind each question or collected in an answer document that also
 // joins the question document under "参考答案". Both documents go to the user unsaved.
 #include "core/bank/MdlMakePaper.h"
+#include "core/bank/StepRunner.h"
 #include "papers/ExportOptions.h"
 #include "platform/office/WordDoc.h"
 

@@ -29,12 +29,6 @@ int px(int twips) { return ui::twipsToPx(twips); }
 
 } // namespace
 
-split::TiMuFX& TiMuFX()
-{
-    static split::TiMuFX list;
-    return list;
-}
-
 FormDRSJ::FormDRSJ(ImportHost host, QWidget* editor)
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), m_host(std::move(host)), m_editor(editor)
 {
@@ -95,7 +89,7 @@ FormDRSJ::FormDRSJ(ImportHost host, QWidget* editor)
     if (!m_docWindow)
         m_docWindow = new entry::ImportDocWindow;
     // A list of an earlier window names paragraphs of a document this window does not show.
-    TiMuFX().clear();
+    entry::TiMuFX().clear();
     currentWindow() = this;
 }
 
@@ -128,14 +122,14 @@ bool FormDRSJ::mFX_Click()
         o.checkAB = CheckAB->isChecked();
         o.variant = split::SplitVariant::Show;
         m_docWindow->document(); // a new one when the old one no longer answers
-        done = entry::analyseImport(pane(), TiMuFX(), *MSFlexGrid1, this, o);
+        done = entry::analyseImport(pane(), entry::TiMuFX(), *MSFlexGrid1, this, o);
     });
     return done;
 }
 
 void FormDRSJ::mKsLr_Click()
 {
-    split::TiMuFX& list = TiMuFX();
+    split::TiMuFX& list = entry::TiMuFX();
     for (split::SplitItem& r : list.items()) {
         r[2] = ComboZ->currentText();
         r[3] = ComboJ->currentText();
@@ -180,11 +174,11 @@ void FormDRSJ::MSFlexGrid1_MouseUp()
 {
     const int row = MSFlexGrid1->mouseRow(), col = MSFlexGrid1->mouseCol();
     ui::ErrorScope::run(QStringLiteral("Private Sub MSFlexGrid1_MouseUp/") + kForm, [&] {
-        if (row < 1 || row > TiMuFX().TiMuFXCount())
+        if (row < 1 || row > entry::TiMuFX().TiMuFXCount())
             return;
         if (col == 5)
             ui::MsgBox(MSFlexGrid1->textMatrix(row, 3));
-        const QString refused = entry::showItem(pane(), TiMuFX(), row, col);
+        const QString refused = entry::showItem(pane(), entry::TiMuFX(), row, col);
         if (!refused.isEmpty()) {
             ui::MsgBox(refused);
             return;

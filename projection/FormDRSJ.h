@@ -19,9 +19,6 @@
 
 namespace quor::show {
 
-// quorshow's imported-question list: it outlives the window.
-split::TiMuFX& TiMuFX();
-
 class FormDRSJ : public QWidget {
     Q_OBJECT
 public:

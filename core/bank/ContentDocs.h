@@ -2,6 +2,7 @@
 // Fetching and storing the Word documents of questions (table timu) and original papers (table sjk)
 // through the content store beside the bank.
 #include "core/bank/ContentStore.h"
+#include "core/bank/StepRunner.h"
 #include "core/bank/WorkFolders.h"
 
 #include <QByteArray>

@@ -44,8 +44,6 @@ BankOpenResult TestTk(OpenBank& bank);
 void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file);
 // The number a roll-over of the kind would take now.
 int NextBinNo(OpenBank& bank, StoreKind kind);
-// Data file numbers are 16-bit in the index records.
-inline constexpr int MaxBinNo = 32767;
 
 // Fills My96B from seed (a document length plus a record's seed).
 void Get96B(OpenBank& bank, double seed);

@@ -2,7 +2,7 @@
 // The office bridge of the bank program: keeping the one office answering, testing documents, showing a
 // document inside a window of ours, switching its bars and the question
 // marker of the reordering in Word.
-#include "core/bank/Module1.h"
+#include "core/bank/StepRunner.h"
 
 #include <QString>
 #include <QVariant>

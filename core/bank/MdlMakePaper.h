@@ -4,6 +4,7 @@
 // answers after each question or collected at the end under "参考答案".
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlShiJuan.h"
+#include "core/bank/StepRunner.h"
 #include "platform/office/WordDoc.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // Papers in memory and in the bank: the paper item and big-question records, the paper arrays of
 // the windows, reading a paper, storing an automatic paper's rows, renumbering, the paper format
 // code and the big-question numerals.
-#include "core/bank/Module1.h"
+#include "core/bank/StepRunner.h"
 #include "core/bank/TimuColumns.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "core/bank/Module1.h"
 
 #include "core/bank/OpenBank.h"
-#include "core/bank/ContentStore.h"
 #include "core/bank/SearchIndex.h"
+#include "core/bank/StoreRecords.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
 #include "platform/db/Database.h"
@@ -169,12 +169,6 @@ QString StoreLockPath(const QString& bankPath)
 bool HoldsBankLock(OpenBank& bank, const QString& bankPath)
 {
     return bank.lock && bank.lockPath == BankLockPath(bankPath);
-}
-
-bool RunStep(const std::function<void()>& step)
-{
-    step();
-    return true;
 }
 
 BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::function<void(int percent)>& indexProgress)

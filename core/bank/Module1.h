@@ -1,6 +1,7 @@
 #pragma once
 // Opening the bank database and the conventions for the shared recordsets on it; copying a blob
 // field to a file and back (also linked by the projection program).
+#include "core/bank/StepRunner.h"
 #include "platform/db/Recordset.h"
 
 #include <QDateTime>
@@ -15,12 +16,6 @@ class QLockFile;
 namespace quor {
 
 struct OpenBank;
-
-// Runs one step of a core operation that goes on after a failed step: true when the step ran, false
-// when the caller chose to skip it. A window passes its error box's step (是 runs it again, 否 skips,
-// 取消 leaves by the box's own exception); RunStep runs it once and lets a failure throw.
-using StepRunner = std::function<bool(const std::function<void()>&)>;
-bool RunStep(const std::function<void()>& step);
 
 // A lock file of another computer or one that cannot be read: no one here can tell whether its
 // program still runs, so nothing takes it over without the user's word.

@@ -1,7 +1,7 @@
 #pragma once
 // The display and output settings of the bank program: 42 entries of two values each, kept in
 // SysDir + "设置.cfg", and the ORDER BY clause of the question list built from entry 41.
-#include "core/bank/Module1.h"
+#include "core/bank/StepRunner.h"
 
 #include <QString>
 #include <QVariant>

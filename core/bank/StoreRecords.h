@@ -42,6 +42,9 @@ struct DocIndexRecord {
     bool operator==(const DocIndexRecord&) const = default;
 };
 
+// Data file numbers are 16-bit in the index records.
+inline constexpr int MaxBinNo = 32767;
+
 // The two kinds of store: questions (table timu) and original papers (table sjk).
 enum class StoreKind { Dat, Sjk };
 

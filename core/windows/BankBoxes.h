@@ -6,6 +6,7 @@
 #include "core/bank/MDLWord.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/SettingsStore.h"
+#include "core/bank/StepRunner.h"
 
 namespace quor {
 

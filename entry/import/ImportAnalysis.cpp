@@ -13,6 +13,12 @@ namespace quor::entry {
 
 using split::SplitItem;
 
+split::TiMuFX& TiMuFX()
+{
+    static split::TiMuFX list;
+    return list;
+}
+
 void addNumberFormatRow(QWidget* form, int top, QLabel*& label, QCheckBox*& checkAB, QCheckBox*& checkKuoHao)
 {
     const auto px = ui::twipsToPx;

@@ -13,6 +13,10 @@ class QLabel;
 
 namespace quor::entry {
 
+// The imported-question list of the program's import window (quorbank's or quorshow's; each program has
+// one): it outlives the window.
+split::TiMuFX& TiMuFX();
+
 // Where the run's time went (for the benchmark): reading Word's text, the engine, the grid.
 struct AnalysisTimes {
     qint64 textNs = 0, engineNs = 0, gridNs = 0;

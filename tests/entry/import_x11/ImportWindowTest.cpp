@@ -3,6 +3,7 @@
 #include "core/windows/FileChooser.h"
 #include "entry/FormDRSJ.h"
 #include "entry/import/FormTS.h"
+#include "entry/import/ImportAnalysis.h"
 #include "entry/split/FenXiDOC.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"

@@ -6,6 +6,7 @@
 #include "core/windows/FileChooser.h"
 #include "entry/FormDRSJ.h"
 #include "entry/FormLRTK.h"
+#include "entry/import/ImportAnalysis.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"

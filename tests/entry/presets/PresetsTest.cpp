@@ -3,6 +3,7 @@
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
+#include "entry/import/ImportAnalysis.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"
 #include "support/PrintQt.h"

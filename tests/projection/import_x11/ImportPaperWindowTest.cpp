@@ -2,6 +2,7 @@
 // paper, the answer-cell box, and "加入试卷" into the editor's document through the editor's hooks.
 #include "core/windows/FileChooser.h"
 #include "entry/import/FormTS.h"
+#include "entry/import/ImportAnalysis.h"
 #include "entry/split/FenXiDOC.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Paths.h"
@@ -142,7 +143,7 @@ TEST_F(ImportPaperWindowTest, AnalysisReportAndTheAnswerCellBox)
     FormDRSJ* w = show();
     ASSERT_NE(w, nullptr);
     open(w, paper("m1", kMode1));
-    ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
+    ASSERT_EQ(entry::TiMuFX().TiMuFXCount(), 3);
     EXPECT_EQ(w->windowTitle(), split::splitCaption(3));
     entry::FormTS& ts = entry::FormTS::instance();
     ASSERT_TRUE(waitFor([&] { return ts.isVisible(); }));
@@ -173,7 +174,7 @@ TEST_F(ImportPaperWindowTest, AnalysisReportAndTheAnswerCellBox)
     open(w, dir.filePath("gone.doc"));
     ASSERT_EQ(bad.shown().size(), 1);
     EXPECT_TRUE(bad.shown()[0].text.startsWith(QStringLiteral("打开文件出错！")));
-    EXPECT_EQ(TiMuFX().TiMuFXCount(), 2);
+    EXPECT_EQ(entry::TiMuFX().TiMuFXCount(), 2);
     EXPECT_TRUE(w->pane().document().text().contains(QStringLiteral("答案：B")));
 }
 
@@ -192,7 +193,7 @@ TEST_F(ImportPaperWindowTest, AddingToThePaper)
     imported.clear();
 
     open(w, paper("m1", kMode1));
-    ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
+    ASSERT_EQ(entry::TiMuFX().TiMuFXCount(), 3);
     w->ComboZ->setEditText(QStringLiteral("第一章"));
     w->ComboJ->setEditText(QStringLiteral("第一节"));
     w->TextZSD->setText(QStringLiteral("速度"));

@@ -1,0 +1,11 @@
+#include "core/bank/StepRunner.h"
+
+namespace quor {
+
+bool RunStep(const std::function<void()>& step)
+{
+    step();
+    return true;
+}
+
+} // namespace quor
