@@ -230,7 +230,7 @@ QString orderByClause(OpenBank& bank)
         // The unary plus keeps the engine from walking a column's index for the order: a filtered
         // list (a tree node, a type) is then read by its own condition and only its rows are sorted.
         // The type sorts by its stored key where the bank has one: the same order, served by an index.
-        terms += index == colType && typeKeys ? u'+' + TypeKeyColumn
+        terms += int(index) == colType && typeKeys ? u'+' + TypeKeyColumn
                  : u'+' + orderColumn(bank.FieldNames[qsizetype(index)])
                        + (sortsAsText(int(index)) ? QStringLiteral(" COLLATE zh") : QString())
                  + (d == 0 ? QStringLiteral(" ASC") : QStringLiteral(" desc"));

@@ -96,10 +96,11 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
             const std::optional<db::Query> rows = SearchCandidates(column, word);
             const bool caseOutsideAscii = word.startsWith(u'Ω') || word.startsWith(u'ω');
             EXPECT_EQ(rows.has_value(), !caseOutsideAscii || word.size() >= 3);
-            if (rows)
+            if (rows) {
                 EXPECT_EQ(ids(bank,
                               db::Query(rows->sql + QStringLiteral(" and ") + like.sql, rows->values + like.values)),
                           ids(bank, like));
+            }
         }
     }
     // The rows a word names come from the index, not from reading every row.

@@ -76,7 +76,6 @@ TEST(TestTk, MissingFileGivesOneMessageAndFalse)
     for (const char* name : {"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"}) {
         SCOPED_TRACE(name);
         test::FreshBank fresh;
-        OpenBank& bank = fresh.bank;
         ASSERT_TRUE(QFile::remove(fresh.file(name)));
         ScriptedMessageBoxes boxes{Answer::Ok};
         EXPECT_FALSE(fresh.open());
@@ -117,7 +116,6 @@ TEST(TestTk, DamagedHeaderGivesMessageAndFalse)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.what);
         test::FreshBank fresh;
-        OpenBank& bank = fresh.bank;
         writeFile(fresh.file(c.file), c.damage(fileBytes(fresh.file(c.file))));
         ScriptedMessageBoxes boxes{Answer::Ok};
         EXPECT_FALSE(fresh.open());
