@@ -43,6 +43,7 @@ void ClearOpenBank(OpenBank& bank)
     bank.lockPath.clear();
     bank.storeLock.reset();
     bank.storeLockPath.clear();
+    bank.storeBatch = StoreBatchState();
 }
 
 } // namespace quor
