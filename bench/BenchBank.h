@@ -3,6 +3,7 @@
 // benchmark) and kept. QUOR_BENCH_QUESTIONS sets its size (default 100,000), QUOR_BENCH_BANKS the
 // folder the banks are kept in (default the temporary folder); a 1,000,000-question bank takes
 // about 18 GB.
+#include "bench/ProgramBank.h"
 #include "core/bank/OpenBank.h"
 #include "core/windows/BankBoxes.h"
 #include "core/bank/ContentStore.h"
@@ -68,24 +69,24 @@ inline bool ensureBank()
 // Opens path as the program's bank through TestTk alone (no boxes); false when it is refused.
 inline bool openBankAt(const QString& path)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     bank.DBPath = path;
     bank.BankOpen = true;
-    return TestTk(CurrentBank()).opened;
+    return TestTk(ProgramBank()).opened;
 }
 
 // Makes the bank when needed and opens it as the program's bank (TestTk); false, with the reason
 // printed, when there is none or it is refused. Boxes it raises go to the installed service.
 inline bool openBank()
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     if (!ensureBank()) {
         std::fprintf(stderr, "no bank at %s\n", qPrintable(bankPath()));
         return false;
     }
     bank.DBPath = bankPath();
     bank.BankOpen = true;
-    if (!OpenBankInBoxes(CurrentBank())) {
+    if (!OpenBankInBoxes(ProgramBank())) {
         std::fprintf(stderr, "bank refused\n");
         return false;
     }
@@ -99,7 +100,7 @@ inline bool openBank()
 // the copy's path, or an empty one with the reason printed.
 inline QString openBankCopy(const QString& folder)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     if (!ensureBank()) {
         std::fprintf(stderr, "no bank at %s\n", qPrintable(bankPath()));
         return {};
@@ -122,7 +123,7 @@ inline QString openBankCopy(const QString& folder)
     }
     bank.DBPath = copied;
     bank.BankOpen = true;
-    if (!OpenBankInBoxes(CurrentBank())) {
+    if (!OpenBankInBoxes(ProgramBank())) {
         std::fprintf(stderr, "bank refused\n");
         return {};
     }

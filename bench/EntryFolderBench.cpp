@@ -3,6 +3,7 @@
 // text of the same 100 files alone (what the store cannot do without), and the listing of the folder.
 // Linked into bench_entry; run by hand under X with the office:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" bench_entry --benchmark_filter=Folder
+#include "bench/ProgramBank.h"
 #include "bench/SamplePapers.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
@@ -79,7 +80,7 @@ void BM_FolderImportAll(benchmark::State& state)
             return;
         }
         bank.FieldNames = TimuFields(bank.DBCn);
-        entry::FormLuRuShiJuan window(CurrentBank());
+        entry::FormLuRuShiJuan window(bench::ProgramBank());
 
         QElapsedTimer t;
         t.start();

@@ -6,6 +6,7 @@
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "SchemaCheck.h"
+#include "bench/ProgramBank.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/BankReplace.h"
 #include "core/bank/ContentStore.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 
 using namespace quor;
+using bench::ProgramBank;
 
 namespace {
 
@@ -85,7 +87,7 @@ bool copySynced(const QString& from, const QString& to)
 
 void release()
 {
-    test::closeBank(CurrentBank());
+    test::closeBank(ProgramBank());
 }
 
 // Makes the bank, opens it, exports its questions and papers as the package; false with the reason printed.
@@ -101,7 +103,7 @@ bool makePackage(const QTemporaryDir& root, const QString& file, const QString& 
         std::fprintf(stderr, "bank refused\n");
         return false;
     }
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     try {
         bank.rsList.open(bank.DBCn, QStringLiteral("select * from timu order by 库编号"));
         bank.rsSjk.open(bank.DBCn, QStringLiteral("select * from sjk order by 库编号"));
@@ -110,7 +112,7 @@ bool makePackage(const QTemporaryDir& root, const QString& file, const QString& 
         info.KMCode = exchange::kmCodeOf(QStringLiteral("GZWL"));
         info.WeiYiBZ = exchange::newWeiYiBZ(info.KMCode);
         const auto r =
-            exchange::ExportPackage(CurrentBank(), package, QDir(AppDir).filePath(exchange::kPackageTemplate), info,
+            exchange::ExportPackage(ProgramBank(), package, QDir(AppDir).filePath(exchange::kPackageTemplate), info,
                                     QStringLiteral("高中物理"), &bank.rsList, &bank.rsSjk);
         std::printf("package: %d questions, %d papers, %.1f MB\n", r.questions, r.papers,
                     QFileInfo(package).size() / 1e6);
@@ -138,12 +140,12 @@ double importOnce(const QString& path, const QString& package)
     const exchange::UDBinfo info = pkg.header();
     bool done = false;
     try {
-        if (!pkg.check(CurrentBank().DBDir).isEmpty()) {
+        if (!pkg.check(ProgramBank().DBDir).isEmpty()) {
             std::fprintf(stderr, "package refused\n");
             return -1;
         }
         g_check.push_back(msSince(t));
-        done = exchange::UpdateTK(CurrentBank(), pkg, info, true, false);
+        done = exchange::UpdateTK(ProgramBank(), pkg, info, true, false);
     } catch (const Error& e) {
         std::fprintf(stderr, "import failed: %s\n", qPrintable(e.text()));
     }

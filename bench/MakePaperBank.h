@@ -5,6 +5,7 @@
 // the office running.
 #include "BenchProgram.h"
 #include "ClosingMessage.h"
+#include "bench/ProgramBank.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/bank/ContentDocs.h"
@@ -61,7 +62,7 @@ public:
         file = std::make_unique<test::FixtureStoreBank>();
         if (!file->open())
             qFatal("bench bank does not open");
-        OpenBank& bank = CurrentBank();
+        OpenBank& bank = ProgramBank();
         QList<QByteArray> ti, da;
         for (int v = 0; v < kMakePaperVariants; ++v) {
             ti << wordFile(folder, makePaperQuestionText(v), QStringLiteral("ti%1.doc").arg(v));
@@ -77,9 +78,9 @@ public:
             t.commit();
         }
         for (int i = 0; i < kMakePaperQuestions; ++i) {
-            StoreDocBytes(CurrentBank(), StoreKind::Dat, i + 1, QStringLiteral("ti"), ti[i % kMakePaperVariants]);
+            StoreDocBytes(ProgramBank(), StoreKind::Dat, i + 1, QStringLiteral("ti"), ti[i % kMakePaperVariants]);
             if (i % 10 != 9)
-                StoreDocBytes(CurrentBank(), StoreKind::Dat, i + 1, QStringLiteral("da"), da[i % kMakePaperVariants]);
+                StoreDocBytes(ProgramBank(), StoreKind::Dat, i + 1, QStringLiteral("da"), da[i % kMakePaperVariants]);
         }
         tiBytes = ti.first().size();
     }
@@ -137,7 +138,7 @@ inline PaperRun makePaperTimed(benchmark::State& state, Paper p)
     const quint64 before = office::OfficeApp::messagesSent();
     QElapsedTimer t;
     t.start();
-    office::WordDoc doc = MakePaperInWindow(CurrentBank(), p);
+    office::WordDoc doc = MakePaperInWindow(ProgramBank(), p);
     r.ms = double(t.nsecsElapsed()) / 1e6;
     r.messages = office::OfficeApp::messagesSent() - before;
     r.message = boxes.last;
@@ -184,10 +185,10 @@ bool withMakePaperBank(const QString& reopen, F f)
         MakePaperBank made(files.path());
         f();
     } // closes that bank
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     bank.DBPath = reopen;
     bank.BankOpen = true;
-    return OpenBankInBoxes(CurrentBank());
+    return OpenBankInBoxes(ProgramBank());
 }
 
 // The baseline row of a paper measured earlier in the run: bench_makepaper's own 50-question paper

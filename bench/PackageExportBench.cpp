@@ -3,6 +3,7 @@
 // cp + fsync, and tar cf of the same files. The password hash is timed apart. Its own table is printed
 // when the program ends.
 #include "BenchProgram.h"
+#include "bench/ProgramBank.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
@@ -28,6 +29,7 @@
 #include <vector>
 
 using namespace quor;
+using bench::ProgramBank;
 
 namespace {
 
@@ -56,20 +58,20 @@ struct ExportBank {
     ~ExportBank()
     {
         // The bank goes with the folder: closed first, its lock released.
-        if (CurrentBank().DBPath == path)
+        if (ProgramBank().DBPath == path)
             test::closeBank();
     }
     // Opens the bank as the program's (other benchmarks of the run may have opened theirs) with
     // rsList on all its questions; false when it cannot be used.
     bool open()
     {
-        OpenBank& bank = CurrentBank();
+        OpenBank& bank = ProgramBank();
         if (!made)
             return false;
         if (bank.DBPath != path || !bank.DBCn.isOpen()) {
             bank.DBPath = path;
             bank.BankOpen = true;
-            if (!OpenBankInBoxes(CurrentBank()))
+            if (!OpenBankInBoxes(ProgramBank()))
                 return false;
         }
         if (!bank.rsList.isOpen() || bank.rsList.database() != &bank.DBCn || bank.rsList.recordCount() != kQuestions)
@@ -102,7 +104,7 @@ ExportBank& exportBank()
 exchange::UDBinfo header()
 {
     exchange::UDBinfo info;
-    info.KMID = qint16(CurrentBank().DatCdxHead.subjectId);
+    info.KMID = qint16(ProgramBank().DatCdxHead.subjectId);
     info.KMCode = "GZWL";
     info.TMXX = QStringLiteral("基准测试");
     info.TMS = kQuestions;
@@ -123,8 +125,8 @@ void BM_PackageExport1000(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const auto r = exchange::ExportPackage(CurrentBank(), target, os::appDir() + exchange::kPackageTemplate, info,
-                                               QStringLiteral("高中物理"), &CurrentBank().rsList, nullptr);
+        const auto r = exchange::ExportPackage(ProgramBank(), target, os::appDir() + exchange::kPackageTemplate, info,
+                                               QStringLiteral("高中物理"), &ProgramBank().rsList, nullptr);
         samples()["export"].push_back(bench::msSince(t));
         if (r.questions != kQuestions) {
             state.SkipWithError("not every question was exported");

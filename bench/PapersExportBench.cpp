@@ -2,6 +2,7 @@
 // layouts, 500 questions of the bank) beside plain paper generation of 50 questions, and the
 // electronic paper of the 100 questions beside a plain loop of the same fetches. Its own table is
 // printed when the program ends, each figure beside its baseline of the same run.
+#include "bench/ProgramBank.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlMakePaper.h"
@@ -26,6 +27,7 @@
 #include <map>
 
 using namespace quor;
+using bench::ProgramBank;
 using office::WordDoc;
 
 namespace {
@@ -55,7 +57,7 @@ std::vector<QStringList> paperRows()
     if (rows.empty()) {
         ui::FlexGrid grid;
         grid.setCols(papers::kPaperGridCols);
-        if (papers::ShowShiJuan(CurrentBank(), grid, kPaper)) {
+        if (papers::ShowShiJuan(ProgramBank(), grid, kPaper)) {
             for (int r = 1; r < grid.rows(); ++r) {
                 QStringList f;
                 for (int c = papers::kFirstTimuCol; c < papers::kPaperGridCols; ++c)
@@ -69,9 +71,9 @@ std::vector<QStringList> paperRows()
 
 std::vector<QStringList> bankRows(int n)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     bank.rsList.open(bank.DBCn, QStringLiteral("select * from timu order by 库编号 limit ?"), {n});
-    std::vector<QStringList> rows = papers::QuestionListRows(CurrentBank(), n);
+    std::vector<QStringList> rows = papers::QuestionListRows(ProgramBank(), n);
     bank.rsList.close();
     return rows;
 }
@@ -111,7 +113,7 @@ void BM_ExportBaselineMakePaper50(benchmark::State& state)
         PaperResult r;
         QElapsedTimer t;
         t.start();
-        MakePaper(p, r, RunStep, QuietFetcher(CurrentBank()));
+        MakePaper(p, r, RunStep, QuietFetcher(ProgramBank()));
         samples()["makepaper50"].push_back(ms(t) / n);
         r.doc.close();
     }
@@ -128,7 +130,7 @@ void exportRun(benchmark::State& state, const std::vector<QStringList>& rows, in
         papers::WordExportResult out;
         QElapsedTimer t;
         t.start();
-        papers::BuildWordExport(rows, c, out, RunStep, QuietFetcher(CurrentBank()));
+        papers::BuildWordExport(rows, c, out, RunStep, QuietFetcher(ProgramBank()));
         samples()[key].push_back(ms(t) / double(rows.size()));
         if (out.failures.size() > 1) // the paper's deleted question is the one expected
             state.SkipWithError(out.failures.first().toUtf8().constData());
@@ -181,11 +183,11 @@ void fetchLoop(benchmark::State& state, const DocFetcher& fetch, const char* key
 }
 void BM_EPaperBaselineFetches(benchmark::State& state)
 {
-    fetchLoop(state, QuietBytesFetcher(CurrentBank()), "fetch_loop");
+    fetchLoop(state, QuietBytesFetcher(ProgramBank()), "fetch_loop");
 }
 void BM_EPaperBaselineFileFetches(benchmark::State& state)
 {
-    fetchLoop(state, QuietFetcher(CurrentBank()), "file_fetch_loop");
+    fetchLoop(state, QuietFetcher(ProgramBank()), "file_fetch_loop");
 }
 BENCHMARK(BM_EPaperBaselineFetches)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -201,7 +203,7 @@ void BM_EPaper100(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         papers::WriteElectronicPaper(dir.filePath(QStringLiteral("基准.QVSJ")), templateFile, rows,
-                                     CurrentBank().BankName, QuietBytesFetcher(CurrentBank()));
+                                     ProgramBank().BankName, QuietBytesFetcher(ProgramBank()));
         samples()["epaper100"].push_back(ms(t));
     }
 }

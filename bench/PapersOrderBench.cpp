@@ -4,6 +4,7 @@
 // and writing an order to 组卷, and the monitor's closing with its final pass beside one tick's pass.
 // Medians; the table is printed when the program ends.
 #include "ClosingMessage.h"
+#include "bench/ProgramBank.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/ProgramState.h"
@@ -27,6 +28,7 @@
 #include <map>
 
 using namespace quor;
+using bench::ProgramBank;
 using office::WordDoc;
 
 namespace {
@@ -61,8 +63,8 @@ struct OrderFixture {
     {
         bench::ClosingMessage boxes;
         grid.setCols(papers::kPaperGridCols);
-        papers::ShowShiJuan(CurrentBank(), grid, kOrderPaper);
-        rows = papers::OrderRowsFromGrid(CurrentBank(), grid, kOrderPaper);
+        papers::ShowShiJuan(ProgramBank(), grid, kOrderPaper);
+        rows = papers::OrderRowsFromGrid(ProgramBank(), grid, kOrderPaper);
     }
     // The document built once and shown, as the monitor watches it.
     WordDoc& shownDoc()
@@ -70,7 +72,7 @@ struct OrderFixture {
         if (doc.isNull()) {
             doc = WordDoc::createHidden();
             DocFetch rec;
-            papers::BuildOrderDoc(doc, rows, rec, QuietFetcher(CurrentBank()));
+            papers::BuildOrderDoc(doc, rows, rec, QuietFetcher(ProgramBank()));
             doc.show();
             QApplication::processEvents();
         }
@@ -108,7 +110,7 @@ void BM_Order_MakePaper50Baseline(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        WordDoc doc = MakePaperInWindow(CurrentBank(), p);
+        WordDoc doc = MakePaperInWindow(ProgramBank(), p);
         samples()["makepaper50"].push_back(ms(t) / n);
         if (!boxes.last.startsWith(QStringLiteral("导出完毕!")))
             state.SkipWithError(boxes.last.toUtf8().constData());
@@ -127,7 +129,7 @@ void BM_Order_Build100(benchmark::State& state)
         DocFetch rec;
         QElapsedTimer t;
         t.start();
-        const QStringList failures = papers::BuildOrderDoc(doc, f.rows, rec, QuietFetcher(CurrentBank()));
+        const QStringList failures = papers::BuildOrderDoc(doc, f.rows, rec, QuietFetcher(ProgramBank()));
         samples()["build100"].push_back(ms(t) / double(f.rows.size()));
         if (!failures.isEmpty())
             state.SkipWithError(failures.first().toUtf8().constData());
@@ -204,7 +206,7 @@ BENCHMARK(BM_Order_PassAfterMove)->Iterations(1)->Repetitions(5)->ReportAggregat
 // Writing the order (the paper reversed) to 组卷; rolled back afterwards, so the bank keeps its paper.
 void BM_Order_Apply(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     OrderFixture& f = fixture();
     std::vector<papers::OrderEntry> entries;
     for (auto r = f.rows.rbegin(); r != f.rows.rend(); ++r)
@@ -213,7 +215,7 @@ void BM_Order_Apply(benchmark::State& state)
         bank.DBCn.begin();
         QElapsedTimer t;
         t.start();
-        papers::ApplyOrder(CurrentBank(), f.rows, entries);
+        papers::ApplyOrder(ProgramBank(), f.rows, entries);
         samples()["apply"].push_back(ms(t));
         bank.DBCn.rollback();
     }
@@ -225,13 +227,13 @@ BENCHMARK(BM_Order_Apply)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(t
 // check and writing the order (rolled back), side by side on the same document.
 void BM_Order_CloseWithFinalPass(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     OrderFixture& f = fixture();
     WordDoc& doc = f.shownDoc();
     for (auto _ : state) {
         papers::FormSJZX_TZSX monitor(doc, f.rows, kOrderPaper);
         bool written = false;
-        monitor.onClose = [&](papers::FormSJZX_TZSX& m) { written = papers::DelTiMuFromDoc(CurrentBank(), m); };
+        monitor.onClose = [&](papers::FormSJZX_TZSX& m) { written = papers::DelTiMuFromDoc(ProgramBank(), m); };
         f.touch();
         QElapsedTimer t;
         t.start();

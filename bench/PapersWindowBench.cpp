@@ -2,6 +2,7 @@
 // embedded panes show its question and answer, beside one DocPane::load of that question's file timed
 // in the same iteration. Linked into bench_papers.
 #include "ClosingMessage.h"
+#include "bench/ProgramBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlMakePaper.h"
 #include "papers/FormSJZX.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 using namespace quor;
+using bench::ProgramBank;
 
 namespace {
 
@@ -35,7 +37,7 @@ double medianOf(std::vector<double> v)
 void BM_WindowRowClickToPanes(benchmark::State& state)
 {
     bench::ClosingMessage boxes; // the near-duplicate warning of the load is answered at once
-    static auto* w = new papers::FormSJZX(CurrentBank(), papers::FormSJZX::Panes::Embedded); // the office keeps its panes
+    static auto* w = new papers::FormSJZX(ProgramBank(), papers::FormSJZX::Panes::Embedded); // the office keeps its panes
     static auto* probeHost = new QWidget;
     static auto* probe = new office::DocPane(probeHost);
     if (!w->isVisible()) {
@@ -57,7 +59,7 @@ void BM_WindowRowClickToPanes(benchmark::State& state)
             row = row % 99 + 2; // a deleted question shows no document
         const qint64 id = papers::RowQuestionId(*w->MSFlexGrid1, row);
         DocFetch f;
-        if (!FetchDocQuietly(CurrentBank(), f, id, QStringLiteral("tmp"))) {
+        if (!FetchDocQuietly(ProgramBank(), f, id, QStringLiteral("tmp"))) {
             state.SkipWithError("fetch failed");
             return;
         }

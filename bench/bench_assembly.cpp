@@ -18,6 +18,7 @@
 #include "assembly/FormOpenShiJuan.h"
 #include "assembly/FormSJXX.h"
 #include "assembly/PaperSetup.h"
+#include "bench/ProgramBank.h"
 #include "browse/Formmain.h"
 #include "core/bank/Module1.h"
 #include "core/bank/MdlShiJuan.h"
@@ -35,6 +36,7 @@
 #include <vector>
 
 using namespace quor;
+using bench::ProgramBank;
 
 namespace {
 
@@ -100,7 +102,7 @@ SetupForm paperForm(const QString& name)
 
 void BM_ManualAssembly100Additions(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     Formmain& w = *g_window;
     constexpr int kAdditions = 100;
     std::vector<double> ms;
@@ -111,12 +113,12 @@ void BM_ManualAssembly100Additions(benchmark::State& state)
         SDZJPaper = {DefaultPaperHeader()};
         SetupForm form = paperForm(newPaperName("manual"));
         QString joined;
-        const QString refused = StartManualAssembly(CurrentBank(), form, joined);
+        const QString refused = StartManualAssembly(ProgramBank(), form, joined);
         if (!refused.isEmpty()) {
             state.SkipWithError(refused.toUtf8().constData());
             break;
         }
-        FormSJXX& s = FormSJXX::instance(CurrentBank());
+        FormSJXX& s = FormSJXX::instance(ProgramBank());
         s.show();
         s.ShowSJXX();
         QApplication::processEvents();
@@ -181,7 +183,7 @@ void BM_DirectAssemblyUpToGeneration(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const QString refused = DirectAssembly(CurrentBank(), form, joined);
+        const QString refused = DirectAssembly(ProgramBank(), form, joined);
         ms.push_back(t.nsecsElapsed() / 1e6);
         if (!refused.isEmpty()) {
             state.SkipWithError(refused.toUtf8().constData());
@@ -205,7 +207,7 @@ void BM_DirectAssemblyBaselinePlainLists(benchmark::State& state)
         t.start();
         for (const char* type : {"选择题", "填空题", "解答题", "计算题"})
             benchmark::DoNotOptimize(
-                CurrentBank().DBCn.rows(QStringLiteral("select 库编号 from timu where 题型=? order by 库编号"), {QString::fromUtf8(type)}));
+                ProgramBank().DBCn.rows(QStringLiteral("select 库编号 from timu where 题型=? order by 库编号"), {QString::fromUtf8(type)}));
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     state.counters["median_ms"] = median(ms);
@@ -236,7 +238,7 @@ BENCHMARK(BM_MakePaperBaseline50)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void storeDialogRows()
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     const int papers = bank.DBCn.scalar(QStringLiteral("select count(distinct 试卷名) from 组卷")).toInt();
     db::Transaction t(bank.DBCn);
     for (int i = papers; i < 1000; ++i)
@@ -260,7 +262,7 @@ void BM_SetupDialogLoad(benchmark::State& state)
         SDZJPaper = {DefaultPaperHeader()};
         QElapsedTimer t;
         t.start();
-        FormOpenShiJuan* d = FormOpenShiJuan::open(CurrentBank(), QStringLiteral("手动组卷"));
+        FormOpenShiJuan* d = FormOpenShiJuan::open(ProgramBank(), QStringLiteral("手动组卷"));
         QApplication::processEvents(); // shown
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
@@ -268,8 +270,8 @@ void BM_SetupDialogLoad(benchmark::State& state)
         QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.counters["stored_papers"] = StoredPaperNames(CurrentBank()).size();
-    state.counters["headings"] = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from dtxx")).toDouble();
+    state.counters["stored_papers"] = StoredPaperNames(ProgramBank()).size();
+    state.counters["headings"] = ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from dtxx")).toDouble();
     state.counters["median_ms"] = median(ms);
     state.counters["target_ms"] = 200;
 }
@@ -278,7 +280,7 @@ BENCHMARK(BM_SetupDialogLoad)->Unit(benchmark::kMillisecond)->Iterations(7);
 // Baseline: the stored paper names and the headings read by plain SQL.
 void BM_SetupDialogBaselinePlainLists(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     std::vector<double> ms;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -305,12 +307,12 @@ int main(int argc, char** argv)
     storeDialogRows();
     {
         AssemblyLinks& links = assemblyLinks();
-        links.ShowManualAssembly = [] { OpenPaperSetup(CurrentBank(), QStringLiteral("手动组卷")); };
-        links.ShowAutoAssembly = [] { OpenPaperSetup(CurrentBank(), QStringLiteral("自动组卷")); };
-        links.SelDaTi = [] { return StructureSelDaTi(CurrentBank()); };
-        links.ShowSJXX = [] { StructureShowSJXX(CurrentBank()); };
-        links.ShowStructureWindow = [] { ShowStructureWindow(CurrentBank()); };
-        auto w = std::make_unique<Formmain>(CurrentBank(), false);
+        links.ShowManualAssembly = [] { OpenPaperSetup(ProgramBank(), QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [] { OpenPaperSetup(ProgramBank(), QStringLiteral("自动组卷")); };
+        links.SelDaTi = [] { return StructureSelDaTi(ProgramBank()); };
+        links.ShowSJXX = [] { StructureShowSJXX(ProgramBank()); };
+        links.ShowStructureWindow = [] { ShowStructureWindow(ProgramBank()); };
+        auto w = std::make_unique<Formmain>(ProgramBank(), false);
         g_window = w.get();
         w->show();
         w->GUIinit();
@@ -319,7 +321,7 @@ int main(int argc, char** argv)
     }
     if (boxes.others > 0)
         std::printf("unexpected boxes during the run: %d (printed above)\n", boxes.others);
-    CloseDB(CurrentBank()); // the bank and its lock, before the copy's folder goes
+    CloseDB(ProgramBank()); // the bank and its lock, before the copy's folder goes
     g_boxes = nullptr;
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "assembly/FormBCSZ.h"
 #include "assembly/FormZDZJ.h"
 #include "assembly/PaperSetup.h"
+#include "bench/ProgramBank.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
@@ -43,6 +44,7 @@
 #include <vector>
 
 using namespace quor;
+using bench::ProgramBank;
 
 namespace {
 
@@ -64,7 +66,7 @@ double ms(const QElapsedTimer& t) { return t.nsecsElapsed() / 1e6; }
 // The slots' conditions from what the bank holds.
 void makeConditions()
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     const QList<QVariantList> chapters =
         bank.DBCn.rows(QStringLiteral("select 教材版本, 章 from 章节 group by 教材版本, 章 order by min(编号)"));
     const QVariantList points = bank.DBCn.column(QStringLiteral("select 知识点 from 知识点 order by rowid"));
@@ -114,7 +116,7 @@ void handOverPaper()
 FormZDZJ& windowWithConditions()
 {
     handOverPaper();
-    FormZDZJ& w = FormZDZJ::instance(CurrentBank());
+    FormZDZJ& w = FormZDZJ::instance(ProgramBank());
     w.ShowSJGS();
     w.show();
     for (int i = 1; i <= 100; ++i) {
@@ -132,7 +134,7 @@ FormZDZJ& windowWithConditions()
 void closeWindow()
 {
     if (FormZDZJ::exists())
-        FormZDZJ::instance(CurrentBank()).close();
+        FormZDZJ::instance(ProgramBank()).close();
     QApplication::processEvents();
 }
 
@@ -149,7 +151,7 @@ std::vector<db::Query> countStatements()
 // Baseline: the same count statements on the bank as it came, without the condition index.
 void BM_CountsBaselineWithoutIndex(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     bank.DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
     const auto statements = countStatements();
     std::vector<double> t;
@@ -167,12 +169,12 @@ BENCHMARK(BM_CountsBaselineWithoutIndex)->Unit(benchmark::kMillisecond)->Iterati
 
 void BM_ConditionIndexBuild(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     for (auto _ : state) {
         state.PauseTiming();
         bank.DBCn.execute(QStringLiteral("drop index if exists timu_条件"));
         state.ResumeTiming();
-        EnsureConditionIndex(CurrentBank());
+        EnsureConditionIndex(ProgramBank());
     }
     if (bank.DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_条件'")).toInt() != 1)
         state.SkipWithError("no index");
@@ -186,7 +188,7 @@ void BM_CountsStatementPerCondition(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        SlotCounter press(CurrentBank());
+        SlotCounter press(ProgramBank());
         for (const SlotCells& c : g_cells)
             benchmark::DoNotOptimize(press.count(c, kFilter, AssemblyToday()));
         t.push_back(ms(timer));
@@ -204,7 +206,7 @@ void BM_CountsOneRead(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        counts = CountSlotsInOnePass(CurrentBank(), g_cells, kFilter, AssemblyToday());
+        counts = CountSlotsInOnePass(ProgramBank(), g_cells, kFilter, AssemblyToday());
         t.push_back(ms(timer));
     }
     if (!counts) {
@@ -213,7 +215,7 @@ void BM_CountsOneRead(benchmark::State& state)
     }
     for (const SlotCells& c : g_cells)
         if (counts->value(BuildSlotCondition(c, kFilter, AssemblyToday()).text, -1) !=
-            CountSlotQuestions(CurrentBank(), c, kFilter, AssemblyToday())) {
+            CountSlotQuestions(ProgramBank(), c, kFilter, AssemblyToday())) {
             state.SkipWithError("a count differs from its statement's");
             return;
         }
@@ -260,7 +262,7 @@ void BM_CountsPlainStatementsWithIndex(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         for (const db::Query& q : statements)
-            benchmark::DoNotOptimize(CurrentBank().DBCn.scalar(q.sql, q.values));
+            benchmark::DoNotOptimize(ProgramBank().DBCn.scalar(q.sql, q.values));
         t.push_back(ms(timer));
     }
     state.counters["median_ms"] = median(t);
@@ -274,7 +276,7 @@ void BM_CountsFloorPlainRead(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        benchmark::DoNotOptimize(CurrentBank().DBCn.scalar(QStringLiteral(
+        benchmark::DoNotOptimize(ProgramBank().DBCn.scalar(QStringLiteral(
             "select count(*), sum(length(知识点)) from timu where 题型 in ('选择题', '填空题', '解答题', '计算题')")));
         t.push_back(ms(timer));
     }
@@ -287,7 +289,7 @@ BENCHMARK(BM_CountsFloorPlainRead)->Unit(benchmark::kMillisecond)->Iterations(5)
 // Puts back the uses a complete selection recorded and drops the paper rows it wrote.
 void undoSelection(const Paper& paper)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     db::Transaction t(bank.DBCn);
     for (size_t i = 1; i < paper.size(); ++i)
         bank.DBCn.execute(QStringLiteral("update timu set 最后引用=?, 引用次数=? where 库编号=?"),
@@ -337,7 +339,7 @@ void BM_SelectionFloorBareStatements(benchmark::State& state)
         QList<qint64> chosen;
         for (const SlotCells& c : g_cells) {
             const SlotStatement s = SlotFirstUnchosenStatement(BuildSlotCondition(c, kFilter, today), chosen);
-            const QList<QVariantList> rows = CurrentBank().DBCn.rows(s.query.sql, s.query.values);
+            const QList<QVariantList> rows = ProgramBank().DBCn.rows(s.query.sql, s.query.values);
             if (!rows.isEmpty())
                 chosen << rows.front().front().toLongLong();
         }
@@ -405,7 +407,7 @@ BENCHMARK(BM_SchemeLoad100Slots)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WindowLoad(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     bench::ClosingMessage boxes;
     std::vector<double> t;
     for (auto _ : state) {
@@ -415,7 +417,7 @@ void BM_WindowLoad(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        FormZDZJ& w = FormZDZJ::instance(CurrentBank());
+        FormZDZJ& w = FormZDZJ::instance(ProgramBank());
         w.ShowSJGS();
         w.show();
         QApplication::processEvents();
@@ -435,7 +437,7 @@ BENCHMARK(BM_WindowLoad)->Unit(benchmark::kMillisecond)->Iterations(7);
 // Baseline: the window's reads by plain SQL (the tree's rows, the scheme names).
 void BM_WindowLoadBaselinePlainReads(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     std::vector<double> t;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -476,10 +478,10 @@ int main(int argc, char** argv)
     makeConditions();
     int narrowest = INT_MAX;
     for (const SlotCells& c : g_cells)
-        narrowest = std::min(narrowest, CountSlotQuestions(CurrentBank(), c, kFilter, AssemblyToday()));
+        narrowest = std::min(narrowest, CountSlotQuestions(ProgramBank(), c, kFilter, AssemblyToday()));
     std::printf("slots: %d, the narrowest admits %d questions\n", int(g_cells.size()), narrowest);
     program.run();
     closeWindow();
-    CloseDB(CurrentBank());
+    CloseDB(ProgramBank());
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "SchemaCheck.h"
 #include "SearchIndexFigures.h"
 #include "WholeBankList.h"
+#include "bench/ProgramBank.h"
 #include "browse/Formmain.h"
 #include "core/bank/MdlTree.h"
 #include "core/bank/Module1.h"
@@ -37,6 +38,7 @@
 #include <memory>
 
 using namespace quor;
+using bench::ProgramBank;
 
 namespace {
 
@@ -156,7 +158,7 @@ int pageSize()
 // connection reading the first list's count and first page by its raw statement.
 void BM_OpenBankToFirstPage(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     Formmain& w = *g_window;
     double previewMs = 0;
     for (auto _ : state) {
@@ -223,7 +225,7 @@ void BM_ShowTimeTab(benchmark::State& state)
 // and compared (the same rows).
 db::Query formerKnowledgePointList(const db::Query& list, const QString& point)
 {
-    const db::Query now = KnowledgePointListed(CurrentBank(), point);
+    const db::Query now = KnowledgePointListed(ProgramBank(), point);
     db::Query former = list;
     const qsizetype at = former.sql.indexOf(now.sql);
     if (at < 0)
@@ -241,7 +243,7 @@ db::Query formerKnowledgePointList(const db::Query& list, const QString& point)
 // statement without the search index by plain SQL.
 void BM_TreeClick(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     Formmain& w = *g_window;
     QTreeWidget* trees[] = {w.TreeView1, w.TreeView1, w.TreeView2, w.TreeView4};
     const int which = int(state.range(0));
@@ -318,7 +320,7 @@ void BM_PageChange(benchmark::State& state)
             q.sql += QStringLiteral(" limit ? offset ?");
             q.values << pageSize() << qint64(page) * pageSize();
             db::Recordset rs;
-            rs.open(CurrentBank().DBCn, q);
+            rs.open(ProgramBank().DBCn, q);
             for (; !rs.eof(); rs.moveNext())
                 for (int c = 0; c < rs.fieldCount(); ++c)
                     benchmark::DoNotOptimize(rs.value(c));
@@ -404,7 +406,7 @@ int main(int argc, char** argv)
         return 1;
     std::printf("first open (check only, with any one-time index): %.1f ms\n", firstOpen.nsecsElapsed() / 1e6);
     {
-        auto w = std::make_unique<Formmain>(CurrentBank(), x11);
+        auto w = std::make_unique<Formmain>(ProgramBank(), x11);
         g_window = w.get();
         w->show();
         if (x11) {

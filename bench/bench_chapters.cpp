@@ -5,6 +5,7 @@
 // figure beside its baseline.
 #include "BenchBank.h"
 #include "BenchProgram.h"
+#include "bench/ProgramBank.h"
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/MdlTiMu.h"
@@ -29,6 +30,8 @@
 
 namespace quor {
 namespace {
+
+using bench::ProgramBank;
 
 constexpr int kRows = 10000;
 
@@ -79,7 +82,7 @@ QString writeBook(const QString& name, const QList<QVariantList>& rows)
 
 bool prepare()
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     S = new Setup;
     const QString source = bench::bankPath();
     if (!QFileInfo::exists(source)) {
@@ -119,7 +122,7 @@ bool prepare()
     bank.DBCn.close();
     QFile::copy(S->bank, S->pristine);
     bank.DBCn.open(S->bank);
-    S->exportRows = ChapterExportRows(CurrentBank());
+    S->exportRows = ChapterExportRows(ProgramBank());
     QList<QVariantList> add, change, back;
     for (int i = 0; i < kRows; ++i) {
         const QString c = QStringLiteral("批量章%1").arg(i);
@@ -139,7 +142,7 @@ void BM_Export(benchmark::State& state, const char* ext)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        ExportChapters(path, ChapterExportRows(CurrentBank()));
+        ExportChapters(path, ChapterExportRows(ProgramBank()));
         record(ext[3] ? "export_xlsx" : "export_xls", t.nsecsElapsed() / 1e6);
     }
     state.counters["rows"] = double(S->exportRows.size());
@@ -172,10 +175,10 @@ void BM_BatchAdd(benchmark::State& state)
         office::SheetDoc book = office::SheetDoc::open(S->addBook, false);
         const QList<QStringList> rows = ReadChapterRows(book, 3);
         book.close();
-        BatchAddChapters(CurrentBank(), rows);
+        BatchAddChapters(ProgramBank(), rows);
         record("batch_add", t.nsecsElapsed() / 1e6);
         state.PauseTiming();
-        CurrentBank().DBCn.execute(QStringLiteral("delete from 章节 where 教材版本='新增版'"));
+        ProgramBank().DBCn.execute(QStringLiteral("delete from 章节 where 教材版本='新增版'"));
         state.ResumeTiming();
     }
 }
@@ -209,10 +212,10 @@ void BM_BatchChange(benchmark::State& state)
         QElapsedTimer db;
         db.start();
         const double cpu = threadCpuMs();
-        const BatchChangePlan plan = PlanBatchChange(CurrentBank(), rows);
+        const BatchChangePlan plan = PlanBatchChange(ProgramBank(), rows);
         record("batch_change_plan", db.nsecsElapsed() / 1e6);
         state.counters["questions"] = plan.questions;
-        BatchChangeChapters(CurrentBank(), rows);
+        BatchChangeChapters(ProgramBank(), rows);
         record("batch_change_db", db.nsecsElapsed() / 1e6);
         record("batch_change_db_cpu", threadCpuMs() - cpu);
         record("batch_change", t.nsecsElapsed() / 1e6);
@@ -222,7 +225,7 @@ BENCHMARK(BM_BatchChange)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(t
 
 void freshBank()
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     bank.DBCn.close();
     QFile::remove(S->bank);
     QFile::copy(S->pristine, S->bank);
@@ -237,7 +240,7 @@ void BM_DeleteQuestions(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const int n = DeleteQuestionSet(CurrentBank(), QuestionIdsCondition(S->ids));
+        const int n = DeleteQuestionSet(ProgramBank(), QuestionIdsCondition(S->ids));
         record("delete", t.nsecsElapsed() / 1e6);
         state.counters["deleted"] = n;
     }
@@ -246,7 +249,7 @@ BENCHMARK(BM_DeleteQuestions)->Iterations(1)->Repetitions(3)->ReportAggregatesOn
 
 void BM_BareDelete(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     QStringList marks(S->ids.size(), QStringLiteral("?"));
     const QString sql = QStringLiteral("delete from timu where 库编号 in (") + marks.join(u',') + u')';
     QVariantList values;
@@ -272,7 +275,7 @@ void BM_UsageCount(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        benchmark::DoNotOptimize(QuestionsInUse(CurrentBank(), QuestionIdsCondition(S->ids)));
+        benchmark::DoNotOptimize(QuestionsInUse(ProgramBank(), QuestionIdsCondition(S->ids)));
         record("usage", t.nsecsElapsed() / 1e6);
     }
 }
@@ -310,7 +313,7 @@ int main(int argc, char** argv)
         return 1;
     program.run();
     quor::printFigures();
-    quor::CurrentBank().DBCn.close();
+    quor::bench::ProgramBank().DBCn.close();
     quor::office::OfficeApp::instance().quit();
     delete quor::S;
     return 0;

@@ -4,6 +4,7 @@
 // StoreItemDocs alone, with the ratios.
 // Run by hand under X: xvfb-run -a -s "-screen 0 1600x1000x24" bench_entry --benchmark_counters_tabular=true
 #include "BenchProgram.h"
+#include "bench/ProgramBank.h"
 #include "bench/SamplePapers.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ProgramState.h"
@@ -41,6 +42,7 @@
 namespace {
 
 using namespace quor;
+using bench::ProgramBank;
 
 using bench::median;
 
@@ -115,7 +117,7 @@ void storeRowsUnchecked(entry::EntryStore& st, const office::WordDoc& doc)
         if (entry::cutRowFrom(st.panes, grid, i, doc) != entry::CutOutcome::Cut)
             throw Error(QStringLiteral("row %1 was not cut").arg(i));
         st.shown = entry::PaneMark::of(st.panes, i);
-        entry::storeRowFromPanes(CurrentBank(), st.panes, grid, i);
+        entry::storeRowFromPanes(ProgramBank(), st.panes, grid, i);
         st.shown = entry::PaneMark::of(st.panes, i);
     }
 }
@@ -149,7 +151,7 @@ double storePass(const Import& im, bool checked)
     t.start();
     entry::BatchResult r;
     if (checked) {
-        r = entry::storeAllRows(CurrentBank(), st, rebuilt);
+        r = entry::storeAllRows(ProgramBank(), st, rebuilt);
     } else {
         storeRowsUnchecked(st, im.doc);
         r.stored = grid.rows() - 1;
@@ -163,7 +165,7 @@ double storePass(const Import& im, bool checked)
         g_files.clear();
         for (int i = 1; i < grid.rows(); ++i) {
             DocFetch f;
-            if (!GetDoc(CurrentBank(), f, entry::GetMFGTiHao(grid, i), QStringLiteral("bench")))
+            if (!GetDoc(ProgramBank(), f, entry::GetMFGTiHao(grid, i), QStringLiteral("bench")))
                 throw Error(QStringLiteral("a stored question could not be fetched"));
             ItemFiles files{withoutZero(f.tiFile), std::nullopt};
             if (!f.daFile.isEmpty())
@@ -235,7 +237,7 @@ void BM_StoreItemDocsAlone(benchmark::State& state)
         files = 0;
         qint64 id = 0;
         for (const ItemFiles& f : g_files) {
-            StoreItemDocs(CurrentBank(), StoreKind::Dat, ++id, f.ti, f.da, 0);
+            StoreItemDocs(ProgramBank(), StoreKind::Dat, ++id, f.ti, f.da, 0);
             files += f.da ? 2 : 1;
         }
         total += double(t.nsecsElapsed());
@@ -280,10 +282,10 @@ void BM_EntryRowChange(benchmark::State& state)
         test::FixtureBank bank;
         db::Database db;
         db.open(bank.path());
-        CurrentBank().FieldNames = TimuFields(db);
+        ProgramBank().FieldNames = TimuFields(db);
     }
     entry::TiMuFX() = im->list;
-    entry::FormLRTK& w = entry::FormLRTK::instance(CurrentBank());
+    entry::FormLRTK& w = entry::FormLRTK::instance(ProgramBank());
     w.show();
     Boxes boxes;
     w.ShowTMXX(im->doc);

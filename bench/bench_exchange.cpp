@@ -8,6 +8,7 @@
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "WholeBankList.h"
+#include "bench/ProgramBank.h"
 #include "browse/Formmain.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
@@ -37,6 +38,7 @@
 #include <unistd.h>
 
 using namespace quor;
+using bench::ProgramBank;
 
 namespace {
 
@@ -52,7 +54,7 @@ double fig(const char* name) { return bench::median(g_ms[name]); }
 // Sets of n questions spread over the whole bank.
 void makeSet(const QString& name, int n)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     const int total = bench::questionCount();
     db::Transaction t(bank.DBCn);
     exchange::CreateSlideSet(bank.DBCn, name, {}, {}, {});
@@ -67,7 +69,7 @@ void makeSet(const QString& name, int n)
 QList<exchange::SetRow> setRows(const QString& name)
 {
     QList<exchange::SetRow> rows;
-    for (const exchange::SlideRow& r : exchange::SlideSetRows(CurrentBank().DBCn, name))
+    for (const exchange::SlideRow& r : exchange::SlideSetRows(ProgramBank().DBCn, name))
         rows << exchange::SetRow{r.id, r.fields.value(7), r.fields.value(8), r.fields.value(2), r.fields.value(3),
                                  r.fields.value(9)};
     return rows;
@@ -83,7 +85,7 @@ void BM_SetExport(benchmark::State& state)
         QElapsedTimer t;
         t.start();
         const QStringList failures = exchange::WriteSetDocument(exportPath(), templateFile, rows,
-                                                                CurrentBank().BankName, QuietFetcher(CurrentBank()));
+                                                                ProgramBank().BankName, QuietFetcher(ProgramBank()));
         g_ms["export"].push_back(bench::msSince(t));
         if (!failures.isEmpty())
             state.SkipWithError("a question's documents could not be fetched");
@@ -199,7 +201,7 @@ int main(int argc, char** argv)
     makeSet(kSet200, 200);
     const bool x11 = program.office();
     {
-        auto mainWindow = std::make_unique<Formmain>(CurrentBank(), x11);
+        auto mainWindow = std::make_unique<Formmain>(ProgramBank(), x11);
         g_main = mainWindow.get();
         mainWindow->show();
         if (x11) {
@@ -210,7 +212,7 @@ int main(int argc, char** argv)
             mainWindow->DocPreview->setBars(false);
         }
         mainWindow->GUIinit();
-        auto centre = std::make_unique<exchange::FormWPT>(CurrentBank(),
+        auto centre = std::make_unique<exchange::FormWPT>(ProgramBank(),
                                                           x11 ? exchange::FormWPT::Panes::Embedded
                                                               : exchange::FormWPT::Panes::None);
         g_centre = centre.get();
@@ -222,8 +224,8 @@ int main(int argc, char** argv)
         g_main = nullptr;
     }
     // The bank lies in the run's folder, which goes with the program.
-    CloseRS(CurrentBank().rsList);
-    CloseDB(CurrentBank());
+    CloseRS(ProgramBank().rsList);
+    CloseDB(ProgramBank());
     std::printf("\nmedians (ms), %d-question bank:\n", bench::questionCount());
     std::printf("set export, 50 questions, %lld bytes: %.1f   |   cp + fsync of the file: %.1f   (target < 300)\n",
                 g_exportBytes, fig("export"), fig("cp_fsync"));

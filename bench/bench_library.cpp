@@ -5,6 +5,7 @@
 // Run by hand under X: QUOR_BENCH_BANKS=<folder> xvfb-run -a -s "-screen 0 1600x1000x24" bench_library
 #include "BenchBank.h"
 #include "BenchProgram.h"
+#include "bench/ProgramBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
@@ -26,6 +27,7 @@
 #include <map>
 
 using namespace quor;
+using bench::ProgramBank;
 
 namespace {
 
@@ -44,7 +46,7 @@ QString libraryBank()
 
 bool openLibraryBank()
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     const QString path = libraryBank();
     if (!QFileInfo::exists(path)) {
         QDir().mkpath(QFileInfo(path).path());
@@ -57,13 +59,13 @@ bool openLibraryBank()
     }
     bank.DBPath = path;
     bank.BankOpen = true;
-    return OpenBankInBoxes(CurrentBank());
+    return OpenBankInBoxes(ProgramBank());
 }
 
 FormSJK& library()
 {
     static FormSJK* w = [] {
-        auto* f = new FormSJK(CurrentBank(), nullptr, true);
+        auto* f = new FormSJK(ProgramBank(), nullptr, true);
         f->resize(1400, 900);
         f->show();
         f->Form_Load();
@@ -75,7 +77,7 @@ FormSJK& library()
 
 void relistAll(FormSJK& w)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     CloseRS(bank.rsSjk);
     bank.rsSjk.open(bank.DBCn, papers::SjkAllQuery());
     w.ShowRS();
@@ -84,11 +86,11 @@ void relistAll(FormSJK& w)
 // A new window up to its first paper in the view: listing, trees, the fetch and the pane's load.
 void BM_FirstShow(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        auto* w = new FormSJK(CurrentBank(), nullptr, true);
+        auto* w = new FormSJK(ProgramBank(), nullptr, true);
         w->resize(1400, 900);
         w->show();
         w->Form_Load();
@@ -177,7 +179,7 @@ void BM_EditInto100Rows(benchmark::State& state)
         QList<qint64> ids;
         for (int r = 1; r <= 100; ++r)
             ids << w.MSFlexGrid1->textMatrix(r, 0).toLongLong();
-        const auto stored = papers::StoreSjkEdit(CurrentBank(), ids, 13, QStringLiteral("地区%1").arg(++k));
+        const auto stored = papers::StoreSjkEdit(ProgramBank(), ids, 13, QStringLiteral("地区%1").arg(++k));
         for (int r = 1; r <= 100 && stored; ++r) {
             w.MSFlexGrid1->setTextMatrix(r, 13, stored->value(r - 1));
             w.MSFlexGrid1->setTextMatrix(r, 28, QStringLiteral("1"));
@@ -195,7 +197,7 @@ BENCHMARK(BM_EditInto100Rows)->Iterations(1)->Repetitions(10)->ReportAggregatesO
 // back from a copy in the connection's temporary database after each run, outside the time.
 void BM_DeleteAll(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     FormSJK& w = library();
     for (auto _ : state) {
         relistAll(w);
@@ -244,7 +246,7 @@ void printFigures()
 
 int main(int argc, char** argv)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     bench::Program program(argc, argv, {bench::ProgramNeeds::Office::Yes});
     bench::PrintedBoxes boxes;
     if (!openLibraryBank()) {

@@ -8,6 +8,7 @@
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "ProcessMemory.h"
+#include "bench/ProgramBank.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/Module1.h"
@@ -44,6 +45,7 @@
 #include <vector>
 
 using namespace quor;
+using bench::ProgramBank;
 
 namespace {
 
@@ -105,8 +107,8 @@ qint64 bytesOf(const QString& dir)
 
 void release()
 {
-    CloseRS(CurrentBank().rsList);
-    CloseDB(CurrentBank());
+    CloseRS(ProgramBank().rsList);
+    CloseDB(ProgramBank());
 }
 
 // One compaction and its baseline on fresh copies; false when something failed.
@@ -147,15 +149,15 @@ bool compactionRound(int round)
         CompactStepHook = at;
         ReplaceStepHook = at;
     }
-    const CompactionCheck check = CheckCompaction(CurrentBank());
+    const CompactionCheck check = CheckCompaction(ProgramBank());
     g_ms["check_pass"].push_back(msSince(t));
-    if (!CompactionRefusal(CurrentBank(), check).isEmpty()) {
-        std::fprintf(stderr, "refused: %s\n", qPrintable(CompactionRefusal(CurrentBank(), check)));
+    if (!CompactionRefusal(ProgramBank(), check).isEmpty()) {
+        std::fprintf(stderr, "refused: %s\n", qPrintable(CompactionRefusal(ProgramBank(), check)));
         return false;
     }
     CompactionResult r;
     try {
-        r = CompactBank(CurrentBank(), check, release, {}, [&] {
+        r = CompactBank(ProgramBank(), check, release, {}, [&] {
             g_ms["compaction_done"].push_back(msSince(t));
             if (round == 0)
                 std::printf("  %8.0f ms  done shown\n", g_ms["compaction_done"].back());
@@ -175,22 +177,22 @@ bool compactionRound(int round)
     if (round == 0 && qEnvironmentVariableIntValue("QUOR_BENCH_RESAVE") != 0) {
         if (!bench::openBankAt(bank))
             return false;
-        const QVariantList ids = CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号"));
+        const QVariantList ids = ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号"));
         for (int i = 0; i < ids.size(); i += 10) {
             for (int k = 0; k < 3 && i + k < ids.size(); ++k) {
                 DocFetch f;
                 const qint64 id = ids[i + k].toLongLong();
-                if (GetDoc(CurrentBank(), f, id, QStringLiteral("test")))
-                    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), ReadWholeFile(f.tiFile).chopped(1));
+                if (GetDoc(ProgramBank(), f, id, QStringLiteral("test")))
+                    StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), ReadWholeFile(f.tiFile).chopped(1));
                 QFile::remove(f.tiFile);
                 QFile::remove(f.daFile);
             }
         }
         const qint64 before = bytesOf(bankDir);
-        const CompactionCheck again = CheckCompaction(CurrentBank());
+        const CompactionCheck again = CheckCompaction(ProgramBank());
         QElapsedTimer t2;
         t2.start();
-        const CompactionResult r2 = CompactBank(CurrentBank(), again, release);
+        const CompactionResult r2 = CompactBank(ProgramBank(), again, release);
         const double ms = msSince(t2);
         g_value["resaved_before"] = double(before);
         g_value["resaved_after"] = double(r2.bytesAfter);
@@ -205,16 +207,16 @@ struct DbCopy {
     QTemporaryDir dir{workRoot() + QStringLiteral("/quor-maint-XXXXXX")};
     QString path = dir.filePath(QStringLiteral("bench.TDB"));
     bool ok = QFile::copy(bench::bankPath(), path) && [this] {
-        CurrentBank().DBPath = path;
-        CurrentBank().BankOpen = true;
-        return OpenDB(CurrentBank()).opened;
+        ProgramBank().DBPath = path;
+        ProgramBank().BankOpen = true;
+        return OpenDB(ProgramBank()).opened;
     }();
-    ~DbCopy() { CloseDB(CurrentBank()); }
+    ~DbCopy() { CloseDB(ProgramBank()); }
 };
 
 QList<qint64> scatteredIds(int n, int seed)
 {
-    const QVariantList all = CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu"));
+    const QVariantList all = ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu"));
     std::vector<qint64> ids;
     for (const QVariant& v : all)
         ids.push_back(v.toLongLong());
@@ -226,7 +228,7 @@ QList<qint64> scatteredIds(int n, int seed)
 
 void deleteRound(int round)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     {
         DbCopy c;
         if (!c.ok)
@@ -234,7 +236,7 @@ void deleteRound(int round)
         const QList<qint64> ids = scatteredIds(10000, round);
         QElapsedTimer t;
         t.start();
-        DeleteQuestionSet(CurrentBank(), QuestionIdsCondition(ids));
+        DeleteQuestionSet(ProgramBank(), QuestionIdsCondition(ids));
         g_ms["delete_routine"].push_back(msSince(t));
     }
     {
@@ -260,7 +262,7 @@ void deleteRound(int round)
 
 void usageRounds()
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     DbCopy c;
     if (!c.ok)
         return;
@@ -280,7 +282,7 @@ void usageRounds()
         const QList<qint64> ids = scatteredIds(10000, 100 + round);
         QElapsedTimer t;
         t.start();
-        const qint64 used = QuestionsInUse(CurrentBank(), QuestionIdsCondition(ids));
+        const qint64 used = QuestionsInUse(ProgramBank(), QuestionIdsCondition(ids));
         g_ms["usage_count"].push_back(msSince(t));
         g_value["usage_found"] = double(used);
     }
@@ -330,7 +332,7 @@ int duplicatesOnly()
         QElapsedTimer t;
         t.start();
         qint64 chars = 0;
-        db::eachRow(CurrentBank().DBCn, sql, {}, [&chars](const QVariantList& r) {
+        db::eachRow(ProgramBank().DBCn, sql, {}, [&chars](const QVariantList& r) {
             for (const QVariant& v : r)
                 chars += v.toString().size();
         });
@@ -343,7 +345,7 @@ int duplicatesOnly()
     for (int round = 0; round < 3; ++round) {
         g_ms["dup_read"].push_back(plainRead(QStringLiteral("select 库编号, 题目文本 from timu order by 库编号")));
         g_ms["dup_read_all"].push_back(plainRead(QStringLiteral("select * from timu order by 库编号")));
-        frmJCCT w(CurrentBank());
+        frmJCCT w(ProgramBank());
         QElapsedTimer t;
         t.start();
         w.Command1_Click();
@@ -422,7 +424,7 @@ void newBankRounds()
         request.name = QStringLiteral("基准");
         request.subjectId = 22;
         request.workbook = ReadBankWorkbook(book);
-        BuildNewBank(CurrentBank(), request, templatePath, {});
+        BuildNewBank(ProgramBank(), request, templatePath, {});
         g_ms["newbank"].push_back(msSince(t));
     }
 }

@@ -5,6 +5,7 @@
 // Run by hand under X: xvfb-run -a bench_makepaper --benchmark_counters_tabular=true
 #include "BenchProgram.h"
 #include "MakePaperBank.h"
+#include "bench/ProgramBank.h"
 #include "core/bank/ContentDocs.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
@@ -16,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace quor;
+using bench::ProgramBank;
 using office::WordDoc;
 
 namespace {
@@ -66,7 +68,7 @@ void BM_InsertSameFilesBare(benchmark::State& state)
     QDir().mkpath(folder);
     for (int i = 1; i <= n; ++i) {
         DocFetch f;
-        if (!GetDocInBox(CurrentBank(), f, p[size_t(i)].values[0].toLongLong(), QStringLiteral("tmp")))
+        if (!GetDocInBox(ProgramBank(), f, p[size_t(i)].values[0].toLongLong(), QStringLiteral("tmp")))
             state.SkipWithError("fetch failed");
         for (const QString& from : {f.tiFile, f.daFile}) {
             if (from.isEmpty())

@@ -8,6 +8,7 @@
 #include "BenchProgram.h"
 #include "ClosingMessage.h"
 #include "MakePaperBank.h"
+#include "bench/ProgramBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/OpenBank.h"
 #include "papers/PaperGenerate.h"
@@ -25,6 +26,7 @@
 #include <map>
 
 using namespace quor;
+using bench::ProgramBank;
 using office::DocPane;
 using office::WordDoc;
 
@@ -72,7 +74,7 @@ struct Centre {
         tiDoc.setText(QString());
         daDoc.setText(QString());
         fetch.msg.clear();
-        if (!FetchDocQuietly(CurrentBank(), fetch, id, QStringLiteral("test")))
+        if (!FetchDocQuietly(ProgramBank(), fetch, id, QStringLiteral("test")))
             return false;
         tiDoc.insertFile(fetch.tiFile);
         if (!fetch.daFile.isEmpty())
@@ -99,7 +101,7 @@ void BM_OpenPaperToGrid(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const bool ok = papers::ShowShiJuan(CurrentBank(), *c.grid, kPaperName);
+        const bool ok = papers::ShowShiJuan(ProgramBank(), *c.grid, kPaperName);
         g_samples["open_to_grid"].push_back(msSince(t));
         if (!ok || c.grid->rows() != 101 || SJZXPaper.size() != 101)
             state.SkipWithError("the paper did not load whole");
@@ -113,9 +115,9 @@ void BM_PaneLoadOfOneQuestion(benchmark::State& state)
 {
     Centre& c = centre();
     bench::ClosingMessage boxes;
-    papers::ShowShiJuan(CurrentBank(), *c.grid, kPaperName);
+    papers::ShowShiJuan(ProgramBank(), *c.grid, kPaperName);
     DocFetch f;
-    if (!FetchDocQuietly(CurrentBank(), f, c.grid->textMatrix(1, papers::kFirstTimuCol).toLongLong(),
+    if (!FetchDocQuietly(ProgramBank(), f, c.grid->textMatrix(1, papers::kFirstTimuCol).toLongLong(),
                          QStringLiteral("tmp"))) {
         state.SkipWithError("fetch failed");
         return;
@@ -141,7 +143,7 @@ void BM_OpenPaperToPanes(benchmark::State& state)
         c.fetch = DocFetch{};
         QElapsedTimer t;
         t.start();
-        const bool ok = papers::ShowShiJuan(CurrentBank(), *c.grid, kPaperName) && c.showRow(1);
+        const bool ok = papers::ShowShiJuan(ProgramBank(), *c.grid, kPaperName) && c.showRow(1);
         g_samples["open_to_panes"].push_back(msSince(t));
         if (!ok)
             state.SkipWithError("row 1 not shown");
@@ -155,7 +157,7 @@ void BM_OtherRowToPanes(benchmark::State& state)
 {
     Centre& c = centre();
     bench::ClosingMessage boxes;
-    papers::ShowShiJuan(CurrentBank(), *c.grid, kPaperName);
+    papers::ShowShiJuan(ProgramBank(), *c.grid, kPaperName);
     static int row = 2; // every repetition another row: the same row again fetches nothing
     for (auto _ : state) {
         if (c.grid->textMatrix(row, papers::kFirstTimuCol) == papers::kDeletedMark)
@@ -195,11 +197,11 @@ void BM_GenerateFromGrid100(benchmark::State& state)
 {
     Centre& c = centre();
     bench::ClosingMessage boxes;
-    papers::ShowShiJuan(CurrentBank(), *c.grid, kPaperName);
+    papers::ShowShiJuan(ProgramBank(), *c.grid, kPaperName);
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        WordDoc doc = papers::GenerateFromGrid(CurrentBank(), *c.grid);
+        WordDoc doc = papers::GenerateFromGrid(ProgramBank(), *c.grid);
         g_samples["generate100_per_question"].push_back(msSince(t) / 100);
         if (doc.isNull())
             state.SkipWithError(boxes.last.toUtf8().constData());
@@ -237,7 +239,7 @@ int main(int argc, char** argv)
     bench::PrintedBoxes boxes;
     if (!bench::openBank())
         return 1;
-    if (CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号>0"), {kPaperName}).toInt() != 100) {
+    if (ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号>0"), {kPaperName}).toInt() != 100) {
         std::fprintf(stderr, "the bank has no 100-question paper: make it anew with this makebank\n");
         return 1;
     }

@@ -6,6 +6,7 @@
 #include "bench/BenchBank.h"
 #include "bench/BenchProgram.h"
 #include "bench/MakeQvty.h"
+#include "bench/ProgramBank.h"
 #include "bench/WholeBankList.h"
 #include "browse/Formmain.h"
 #include "platform/office/DocPane.h"
@@ -32,6 +33,7 @@
 #include <map>
 
 using namespace quor;
+using bench::ProgramBank;
 using namespace quor::show;
 
 namespace {
@@ -317,7 +319,7 @@ int main(int argc, char** argv)
     // The baseline: the bank's main window with its preview pane, as bench_browse runs it.
     if (!bench::openBank())
         return 1;
-    auto bank = std::make_unique<Formmain>(CurrentBank(), true);
+    auto bank = std::make_unique<Formmain>(ProgramBank(), true);
     g_bank = bank.get();
     bank->show();
     bank->DocPreview = new office::DocPane(bank->PictureDoc);

@@ -8,6 +8,7 @@
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "SearchIndexFigures.h"
+#include "bench/ProgramBank.h"
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
@@ -28,6 +29,7 @@
 #include <memory>
 
 using namespace quor;
+using bench::ProgramBank;
 
 namespace {
 
@@ -41,7 +43,7 @@ int g_pageRows = 0;
 // shown field of each.
 void readFirstPage()
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     const int pageSize = std::max(1, int(SettingNumber(DFTSet[cMeiYeTiShu].value1)));
     const int fields = std::min(28, bank.rsList.fieldCount());
     bank.rsList.setAbsolutePosition(1);
@@ -72,7 +74,7 @@ void BM_ThreeRowFuzzyQueryToFirstPage(benchmark::State& state)
     queryLinks().showQuestionList = nullptr;
     if (g_boxes->shown > 0)
         state.SkipWithError("a message box was shown");
-    state.counters["rows"] = CurrentBank().rsList.recordCount();
+    state.counters["rows"] = ProgramBank().rsList.recordCount();
     state.counters["page_rows"] = g_pageRows;
     state.SetLabel(w.Text1->toPlainText().toStdString());
 }
@@ -81,7 +83,7 @@ void BM_ThreeRowFuzzyQueryToFirstPage(benchmark::State& state)
 // search index (what 查询 runs), 1: without it (the former statement).
 void BM_ThreeRowFuzzyPlainSql(benchmark::State& state)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     frmquer& w = *g_window;
     enterThreeRows(w);
     ConditionTable table = w.conditionTable();
@@ -122,7 +124,7 @@ BENCHMARK(BM_RebuildStatement)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     bench::Program program(argc, argv, {bench::ProgramNeeds::Office::No, true});
     PrintedBoxes boxes;
     g_boxes = &boxes;
@@ -134,7 +136,7 @@ int main(int argc, char** argv)
     DftSetInit();
     std::printf("page size: %g questions\n", SettingNumber(DFTSet[cMeiYeTiShu].value1));
     {
-        auto w = std::make_unique<frmquer>(CurrentBank());
+        auto w = std::make_unique<frmquer>(ProgramBank());
         g_window = w.get();
         program.run();
         g_window = nullptr;

@@ -5,6 +5,7 @@
 // "打开文档" until the grid is filled, "分析文档" again, and "生成试卷".
 // Run by hand under X: xvfb-run -a -s "-screen 0 1600x1000x24" bench_split --benchmark_counters_tabular=true
 #include "bench/BenchProgram.h"
+#include "bench/ProgramBank.h"
 #include "bench/SamplePapers.h"
 #include "entry/FormDRSJ.h"
 #include "entry/ShiJuanFromImport.h"
@@ -91,6 +92,7 @@ BENCHMARK(BM_FenXiDOC)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // ---- The import window in the office ----
 
 using namespace quor;
+using bench::ProgramBank;
 
 constexpr int kPaperQuestions = 60;
 const int kPaperItems = bench::samplePaperItems(kPaperQuestions, bench::AnswerLayout::AnswerSection);
@@ -143,7 +145,7 @@ const QString& samplePaper()
 entry::FormDRSJ& importWindow()
 {
     static entry::FormDRSJ* w = [] {
-        auto* f = new entry::FormDRSJ(CurrentBank());
+        auto* f = new entry::FormDRSJ(ProgramBank());
         f->show();
         QApplication::processEvents();
         return f;

@@ -3,6 +3,7 @@
 // bytes (counter "plain_us") and their ratio to it; the store, which syncs, beside a copy that syncs
 // too (a new file written and fdatasync'ed: what `cp` and `sync` of the bytes cost), and a store
 // inside a batch of 100 beside it.
+#include "bench/ProgramBank.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/windows/BankBoxes.h"
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 using namespace quor;
+using bench::ProgramBank;
 
 namespace {
 
@@ -48,7 +50,7 @@ public:
             t.commit();
         }
         // 300-byte documents, one per question.
-        QFile bin(BinPath(CurrentBank(), StoreKind::Dat, 1)), cdx(CdxPath(CurrentBank(), StoreKind::Dat));
+        QFile bin(BinPath(ProgramBank(), StoreKind::Dat, 1)), cdx(CdxPath(ProgramBank(), StoreKind::Dat));
         bin.open(QIODevice::Append);
         cdx.open(QIODevice::Append);
         qint64 pos = bin.size() + 1;
@@ -136,7 +138,7 @@ void BM_TestTk(benchmark::State& state)
             state.SkipWithError("TestTk refused the bank");
     }
     state.counters["questions"] = kQuestions;
-    state.counters["cdx_MB"] = double(QFileInfo(CdxPath(CurrentBank(), StoreKind::Dat)).size()) / 1e6;
+    state.counters["cdx_MB"] = double(QFileInfo(CdxPath(ProgramBank(), StoreKind::Dat)).size()) / 1e6;
 }
 BENCHMARK(BM_TestTk)->Unit(benchmark::kMillisecond);
 
@@ -146,19 +148,19 @@ void BM_GetDoc50KB(benchmark::State& state)
     // Two questions of the bank get a 50 KB question document; the fetch alternates between them.
     const qint64 ids[2] = {kQuestions / 2, kQuestions / 2 + 1};
     for (qint64 id : ids)
-        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(kDocBytes, char(id)));
+        StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(kDocBytes, char(id)));
     DocFetch rec;
     int n = 0;
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
-        if (!GetDocInBox(CurrentBank(), rec, ids[n++ & 1], QStringLiteral("tmp")))
+        if (!GetDocInBox(ProgramBank(), rec, ids[n++ & 1], QStringLiteral("tmp")))
             state.SkipWithError("fetch failed");
     }
     const qint64 loopNs = timer.nsecsElapsed();
-    const DocIndexRecord r = ReadIdxRec(CurrentBank(), StoreKind::Dat, ids[0]);
+    const DocIndexRecord r = ReadIdxRec(ProgramBank(), StoreKind::Dat, ids[0]);
     report(state, loopNs,
-           plainCopyUs(BinPath(CurrentBank(), StoreKind::Dat, 1), qint64(r.tiPos) - CurrentBank().DatPosShift - 1,
+           plainCopyUs(BinPath(ProgramBank(), StoreKind::Dat, 1), qint64(r.tiPos) - ProgramBank().DatPosShift - 1,
                        WorkDir(QStringLiteral("test"))));
 }
 BENCHMARK(BM_GetDoc50KB)->Unit(benchmark::kMicrosecond);
@@ -166,7 +168,7 @@ BENCHMARK(BM_GetDoc50KB)->Unit(benchmark::kMicrosecond);
 // The data file and the index lie in the bank's folder: the synced copy is measured there too.
 QString bankFolder()
 {
-    return CurrentBank().DBDir + QLatin1Char('/');
+    return ProgramBank().DBDir + QLatin1Char('/');
 }
 
 void BM_StoreDoc50KB(benchmark::State& state)
@@ -174,12 +176,12 @@ void BM_StoreDoc50KB(benchmark::State& state)
     bigBank();
     // A question with a 300-byte answer that each store carries over, as after question entry.
     const qint64 id = kQuestions / 3;
-    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), test::docBytes(300, 9));
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("da"), test::docBytes(300, 9));
     const QByteArray doc = test::docBytes(kDocBytes, 3);
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state)
-        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), doc);
+        StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), doc);
     const qint64 loopNs = timer.nsecsElapsed();
     report(state, loopNs, plainSyncedCopyUs(bankFolder()));
     state.counters["target_us"] = 15000;
@@ -197,9 +199,9 @@ void BM_StoreDoc50KBInBatchOf100(benchmark::State& state)
     QElapsedTimer timer;
     timer.start();
     for (auto _ : state) {
-        StoreBatch batch(CurrentBank());
+        StoreBatch batch(ProgramBank());
         for (int k = 0; k < perBatch; ++k)
-            StoreDocBytes(CurrentBank(), StoreKind::Dat, ++id, QStringLiteral("ti"), doc);
+            StoreDocBytes(ProgramBank(), StoreKind::Dat, ++id, QStringLiteral("ti"), doc);
         batch.commit();
     }
     const qint64 loopNs = timer.nsecsElapsed();

@@ -6,6 +6,7 @@
 #include "bench/DemoQuestions.h"
 #include "bench/MakeBankDocs.h"
 #include "bench/MakeBankText.h"
+#include "bench/ProgramBank.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
@@ -35,6 +36,7 @@
 #include <set>
 
 using namespace quor;
+using bench::ProgramBank;
 
 namespace {
 
@@ -108,7 +110,7 @@ Row emptyRow(qint64 id)
 // Inserts rows with multi-row statements: few statements to prepare, every value bound.
 void insertRows(const QString& table, const QStringList& columns, const std::vector<QVariantList>& rows)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     QStringList quoted;
     for (const QString& c : columns)
         quoted << bank.DBCn.checkedColumn(table, c);
@@ -132,7 +134,7 @@ void insertRows(const QString& table, const QStringList& columns, const std::vec
 // The entries of a list table of the template, in list order.
 QStringList listValues(const QString& table)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     QStringList values;
     const QString sql = QStringLiteral("select %1 from %2 order by 编号")
                             .arg(bank.DBCn.checkedColumn(table, table), bank.DBCn.checkedTable(table));
@@ -145,7 +147,7 @@ QStringList listValues(const QString& table)
 
 void setMarkers(const QString& name)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     bank.DBCn.execute(QStringLiteral("UPDATE tkbz SET id=? WHERE 编号=1"), {os::newGuid()});
     bank.DBCn.execute(QStringLiteral("UPDATE tkbz SET id=? WHERE 编号=2"), {name});
 }
@@ -163,17 +165,17 @@ struct QuestionDocs {
 // share a data file, also across a roll-over.
 void storeDocs(StoreKind kind, qint64 firstId, const std::vector<QuestionDocs>& docs, std::mt19937& gen)
 {
-    const double shift = PosShift(CurrentBank(), kind);
+    const double shift = PosShift(ProgramBank(), kind);
     std::vector<DocIndexRecord> recs(docs.size());
     QByteArray chunk;
     size_t chunkFirst = 0;
     auto flush = [&](size_t end) {
         if (chunk.isEmpty())
             return;
-        const double base = double(AppendToBin(CurrentBank(), kind, chunk, true)) - 1 + shift;
+        const double base = double(AppendToBin(ProgramBank(), kind, chunk, true)) - 1 + shift;
         for (size_t k = chunkFirst; k < end; ++k) {
             DocIndexRecord& r = recs[k];
-            r.binNo = qint16(CurBinNo(CurrentBank(), kind));
+            r.binNo = qint16(CurBinNo(ProgramBank(), kind));
             r.tiPos += base;
             if (r.daPos > 0)
                 r.daPos += base;
@@ -204,9 +206,9 @@ void storeDocs(StoreKind kind, qint64 firstId, const std::vector<QuestionDocs>& 
     index.reserve(qsizetype(recs.size()) * DocIndexRecord::Size);
     for (const DocIndexRecord& r : recs)
         index += r.toBytes();
-    QFile cdx(CdxPath(CurrentBank(), kind));
+    QFile cdx(CdxPath(ProgramBank(), kind));
     OpenStoreFile(cdx, QIODevice::ReadWrite);
-    WriteAt(cdx, IdxRecPos(CurrentBank(), kind, firstId) - 1, index);
+    WriteAt(cdx, IdxRecPos(ProgramBank(), kind, firstId) - 1, index);
     cdx.close();
 }
 
@@ -229,7 +231,7 @@ void insertPapers(const std::vector<QVariantList>& rows)
 
 void insertQuestions(const std::vector<Row>& rows)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     QStringList columns = TimuFields(bank.DBCn);
     if (columns.size() != kTimuColumns)
         throw Error(QStringLiteral("the template's timu has %1 columns").arg(columns.size()));
@@ -262,7 +264,7 @@ struct BigPart {
 void insertAssembledPaper(const QString& name, const QString& note, const QString& format, const QDateTime& time,
                           const std::vector<BigPart>& parts)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     QString names, notes;
     for (const BigPart& b : parts) {
         names += QLatin1Char('\'') + b.name;
@@ -295,7 +297,7 @@ void insertAssembledPaper(const QString& name, const QString& note, const QStrin
 QList<qint64> ids(const QString& sql, const QVariantList& values)
 {
     QList<qint64> out;
-    for (const QVariant& v : CurrentBank().DBCn.column(sql, values))
+    for (const QVariant& v : ProgramBank().DBCn.column(sql, values))
         out << v.toLongLong();
     return out;
 }
@@ -320,7 +322,7 @@ void makeDemoPapers()
 // has no such row, and the bank never gives that number again.
 void makeBenchPaper(int count)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     const QStringList types = [&] {
         QStringList t;
         for (const QVariant& v : bank.DBCn.column(
@@ -362,7 +364,7 @@ void makeDemo(std::mt19937& gen)
     office::OfficeApp::instance().quit();
     say(QStringLiteral("%1 Word documents made in %2 s").arg(docs.size()).arg(timer.elapsed() / 1000.0));
 
-    db::Transaction t(CurrentBank().DBCn);
+    db::Transaction t(ProgramBank().DBCn);
     setMarkers(QString::fromUtf8(kBankName));
     std::vector<QVariantList> chapters;
     QStringList points;
@@ -435,7 +437,7 @@ void makeGenerated(int count, int distinctDocs, std::mt19937& gen)
     say(QStringLiteral("%1 Word documents made in %2 s").arg(docs.size()).arg(timer.elapsed() / 1000.0));
 
     timer.restart();
-    db::Transaction t(CurrentBank().DBCn);
+    db::Transaction t(ProgramBank().DBCn);
     setMarkers(QStringLiteral("基准题库（%1题）").arg(count));
     std::vector<QVariantList> chapters;
     QStringList points;
@@ -524,7 +526,7 @@ constexpr int kDistinctOriginalPapers = 4;
 // Every tenth paper has no answer document: its answer is the row's text.
 void makeOriginalPapers(int n, std::mt19937& gen)
 {
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     using namespace makebank;
     if (n <= 0)
         return;
@@ -628,18 +630,18 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs, in
     QFile(file).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     CreateStoreFiles(staging.path(), quint8(demo::kSubjectId));
 
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
     bank.DBPath = file;
     bank.BankOpen = true;
     struct CloseBank {
         ~CloseBank()
         {
-            CloseDB(CurrentBank());
+            CloseDB(ProgramBank());
             bank.BankOpen = false;
         }
         OpenBank& bank;
     } closeBank{bank};
-    if (const BankOpenResult opened = TestTk(CurrentBank()); !opened.opened)
+    if (const BankOpenResult opened = TestTk(ProgramBank()); !opened.opened)
         throw Error(QStringLiteral("the new bank does not open: ") + opened.message);
     std::mt19937 gen(kGeneratorSeed);
     if (demoBank)
@@ -650,7 +652,7 @@ void makeBank(const QString& out, bool demoBank, int count, int distinctDocs, in
     // A filled bank starts with the planner's statistics: a chapter and type filter then reads by
     // the index that narrows it most.
     bank.DBCn.analyze();
-    CloseDB(CurrentBank()); // gives the bank's lock back before the bank leaves the staging folder
+    CloseDB(ProgramBank()); // gives the bank's lock back before the bank leaves the staging folder
     moveIntoPlace(staging.path(), dir, info.fileName());
 }
 

@@ -10,6 +10,7 @@
 #include "core/bank/MdlShiJuan.h"
 #include "platform/db/Recordset.h"
 #include "support/FixtureStore.h"
+#include "support/ProgramBank.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -37,9 +38,9 @@ struct SJZXBank {
         int next = 0;
         const auto question = [&](const QString& chapter, const QString& section, const QString& type,
                                   const QString& source) {
-            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (章, 节, 题型, 试题来源, 题号, 题目文本) values (?, ?, ?, ?, ?, ?)"),
+            ProgramBank().DBCn.execute(QStringLiteral("insert into timu (章, 节, 题型, 试题来源, 题号, 题目文本) values (?, ?, ?, ?, ?, ?)"),
                          {chapter, section, type, source, 1, QString::fromUtf8(texts[next++ % 10])});
-            return CurrentBank().DBCn.lastInsertId();
+            return ProgramBank().DBCn.lastInsertId();
         };
         const QString c1 = QStringLiteral("第一章"), s1 = QStringLiteral("第一节"), t1 = QStringLiteral("选择题");
         q[0] = question(c1, s1, t1, QString());
@@ -49,16 +50,16 @@ struct SJZXBank {
         q[4] = question(c1, s1, t1, QString());
         q[5] = question(c1, s1, t1, QString());
         gone = question(QStringLiteral("第四章"), s1, QStringLiteral("填空题"), QString());
-        CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
+        ProgramBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
         whole[0] = question(QStringLiteral("第五章"), s1, t1, kWholeName);
         whole[1] = question(QStringLiteral("第五章"), s1, t1, kWholeName);
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 整卷 (考试类型, 试题来源, 考试时间) values (?, ?, ?)"),
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 整卷 (考试类型, 试题来源, 考试时间) values (?, ?, ?)"),
                      {QStringLiteral("月考"), kWholeName, QStringLiteral("2024-05-01")});
 
         // Documents the fetch accepts (no office needed); tests with the office store real ones over them.
         char salt = 0;
         for (qint64 id : {q[0], q[1], q[2], q[3], q[4], q[5], whole[0], whole[1]})
-            StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(600, ++salt));
+            StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(600, ++salt));
 
         header(kPaperName);
         row(kPaperName, q[0], 1, 1, QStringLiteral("选择题"), c1, s1, t1);
@@ -71,13 +72,13 @@ struct SJZXBank {
 
     static void header(const QString& paper)
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 出卷时间, 试卷格式) values (?, 0, ?, ?)"),
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 出卷时间, 试卷格式) values (?, 0, ?, ?)"),
                      {paper, QStringLiteral("2024-06-01 08:00:00"), QStringLiteral("12112")});
     }
     static void row(const QString& paper, qint64 id, int big, int small, const QString& bigName,
                     const QString& chapter, const QString& section, const QString& type)
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称, 章, 节, 题型) "
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称, 章, 节, 题型) "
                                     "values (?, ?, ?, ?, ?, ?, ?, ?)"),
                      {paper, id, big, small, bigName, chapter, section, type});
     }
@@ -87,7 +88,7 @@ struct SJZXBank {
     {
         QStringList rows;
         db::Recordset rs;
-        rs.open(CurrentBank().DBCn, QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? order by 编号"), {paper});
+        rs.open(ProgramBank().DBCn, QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? order by 编号"), {paper});
         for (; !rs.eof(); rs.moveNext())
             rows << QStringLiteral("%1|%2|%3").arg(rs.value(0).toString(), rs.value(1).toString(),
                                                    rs.value(2).toString());
@@ -97,7 +98,7 @@ struct SJZXBank {
     static int count(const QString& sql, const QVariantList& values = {})
     {
         db::Recordset rs;
-        rs.open(CurrentBank().DBCn, sql, values);
+        rs.open(ProgramBank().DBCn, sql, values);
         return rs.value(0).toInt();
     }
 };

@@ -6,6 +6,7 @@
 #include "FileBytes.h"
 #include "FixtureBank.h"
 #include "FreshProgram.h"
+#include "ProgramBank.h"
 
 #include "core/bank/OpenBank.h"
 #include "core/windows/BankBoxes.h"
@@ -112,20 +113,20 @@ inline FixtureStoreBank::FixtureStoreBank(const StoreFilesShape& s) : shape(s)
 
 inline FixtureStoreBank::~FixtureStoreBank()
 {
-    closeBank(CurrentBank());
+    closeBank(ProgramBank());
 }
 
 inline bool FixtureStoreBank::open()
 {
-    CurrentBank().DBPath = path();
-    CurrentBank().BankOpen = true;
-    return OpenBankInBoxes(CurrentBank());
+    ProgramBank().DBPath = path();
+    ProgramBank().BankOpen = true;
+    return OpenBankInBoxes(ProgramBank());
 }
 
 inline qint64 FixtureStoreBank::addRow(const QString& table, const QString& answerText)
 {
     db::Recordset rs;
-    rs.open(CurrentBank().DBCn, QStringLiteral("select * from %1 where 库编号=0").arg(table));
+    rs.open(ProgramBank().DBCn, QStringLiteral("select * from %1 where 库编号=0").arg(table));
     rs.addNew();
     const qint64 id = rs.value(0).toLongLong();
     rs.setValue(8, answerText);

@@ -4,6 +4,7 @@
 // Header-only: the test support library does not link the core.
 #include "FixtureStore.h"
 #include "FreshProgram.h"
+#include "ProgramBank.h"
 
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
@@ -24,7 +25,7 @@ public:
     }
 
     // The program's open bank.
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
 };
 
 } // namespace quor::test

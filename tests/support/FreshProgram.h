@@ -2,6 +2,8 @@
 // Window tests start from a program folder with default settings and no bank open.
 // FreshBank (FreshBank.h) is the fixture that opens one.
 // Header-only: the test support library does not link the core.
+#include "ProgramBank.h"
+
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
@@ -33,7 +35,7 @@ inline void closeBank(OpenBank& bank)
 
 inline void closeBank()
 {
-    closeBank(CurrentBank());
+    closeBank(ProgramBank());
 }
 
 } // namespace quor::test

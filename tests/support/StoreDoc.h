@@ -5,6 +5,7 @@
 #include "core/bank/ContentStore.h"
 #include "platform/office/WordDoc.h"
 #include "support/FixtureStore.h"
+#include "support/ProgramBank.h"
 
 #include <QString>
 #include <QTemporaryDir>
@@ -27,7 +28,7 @@ inline QByteArray wordFileBytes(const QString& text)
 // ("ti") or answer ("da") document.
 inline void storeDoc(qint64 id, const QString& kind, const QString& text, StoreKind store = StoreKind::Dat)
 {
-    StoreDocBytes(CurrentBank(), store, id, kind, wordFileBytes(text));
+    StoreDocBytes(ProgramBank(), store, id, kind, wordFileBytes(text));
 }
 
 // The stored question ("ti") or answer ("da") document of question (or paper) id as text; empty when
@@ -35,8 +36,8 @@ inline void storeDoc(qint64 id, const QString& kind, const QString& text, StoreK
 inline QString storedText(qint64 id, const QString& kind, StoreKind store = StoreKind::Dat)
 {
     DocFetch f;
-    const bool found = store == StoreKind::Sjk ? GetDocSJ(CurrentBank(), f, id, QStringLiteral("test"))
-                                               : GetDoc(CurrentBank(), f, id, QStringLiteral("test"));
+    const bool found = store == StoreKind::Sjk ? GetDocSJ(ProgramBank(), f, id, QStringLiteral("test"))
+                                               : GetDoc(ProgramBank(), f, id, QStringLiteral("test"));
     if (!found)
         return {};
     const QString file = kind == QStringLiteral("da") ? f.daFile : f.tiFile;

@@ -5,6 +5,7 @@
 #include "core/bank/ContentDocs.h"
 #include "platform/os/FileBytes.h"
 #include "support/FixtureStore.h"
+#include "support/ProgramBank.h"
 
 #include <QByteArray>
 #include <utility>
@@ -20,10 +21,10 @@ inline TwoQuestions addTwoQuestions(FixtureStoreBank& bank)
 {
     TwoQuestions t;
     t.withAnswer = bank.addRow(QStringLiteral("timu"));
-    StoreDocBytes(CurrentBank(), StoreKind::Dat, t.withAnswer, QStringLiteral("ti"), docBytes(300, 1));
-    StoreDocBytes(CurrentBank(), StoreKind::Dat, t.withAnswer, QStringLiteral("da"), docBytes(200, 2));
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, t.withAnswer, QStringLiteral("ti"), docBytes(300, 1));
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, t.withAnswer, QStringLiteral("da"), docBytes(200, 2));
     t.textAnswer = bank.addRow(QStringLiteral("timu"), QStringLiteral("答案B"));
-    StoreDocBytes(CurrentBank(), StoreKind::Dat, t.textAnswer, QStringLiteral("ti"), docBytes(250, 3));
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, t.textAnswer, QStringLiteral("ti"), docBytes(250, 3));
     return t;
 }
 
@@ -31,7 +32,7 @@ inline TwoQuestions addTwoQuestions(FixtureStoreBank& bank)
 inline std::pair<QByteArray, QByteArray> fetchedDocs(qint64 id)
 {
     DocFetch f;
-    EXPECT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("test")));
+    EXPECT_TRUE(GetDoc(ProgramBank(), f, id, QStringLiteral("test")));
     return {ReadWholeFile(f.tiFile), f.daFile.isEmpty() ? QByteArray() : ReadWholeFile(f.daFile)};
 }
 

@@ -4,6 +4,7 @@
 
 #include "assembly/AutoCells.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 using namespace quor;
 using namespace quor::test;
@@ -75,7 +76,7 @@ TEST_F(AutoCellsBank, TheRangeTreeInNodeOrderAndItsCellText)
     for (const auto& r : rows)
         exec(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
              {QString::fromUtf8(r[0]), QString::fromUtf8(r[1]), QString::fromUtf8(r[2])});
-    const QStringList paths = RangeTreePaths(ReadRangeTree(CurrentBank()));
+    const QStringList paths = RangeTreePaths(ReadRangeTree(ProgramBank()));
     EXPECT_EQ(paths, (QStringList{
                          QStringLiteral("不选"),
                          QStringLiteral("人教版"),
@@ -101,21 +102,21 @@ TEST_F(AutoCellsBank, TheRangeTreeInNodeOrderAndItsCellText)
 
 TEST_F(AutoCellsBank, PickListsInTheirOrders)
 {
-    EXPECT_EQ(PickListItems(CurrentBank(), ZdzjType).mid(0, 4),
+    EXPECT_EQ(PickListItems(ProgramBank(), ZdzjType).mid(0, 4),
               (QStringList{QStringLiteral("不选"), QStringLiteral("选择题"), QStringLiteral("多选题"),
                            QStringLiteral("填空题")}));
-    EXPECT_EQ(PickListItems(CurrentBank(), ZdzjExamType),
+    EXPECT_EQ(PickListItems(ProgramBank(), ZdzjExamType),
               (QStringList{QStringLiteral("不选"), QStringLiteral("期末考试"), QStringLiteral("期中考试"),
                            QStringLiteral("月考")}));
-    EXPECT_EQ(PickListItems(CurrentBank(), ZdzjDifficulty),
+    EXPECT_EQ(PickListItems(ProgramBank(), ZdzjDifficulty),
               (QStringList{QStringLiteral("不选"), QStringLiteral("较难"), QStringLiteral("较易"),
                            QStringLiteral("困难"), QStringLiteral("容易"),
                            QStringLiteral("中等")})); // pinyin: jiao, kun, rong, zhong
     exec(QStringLiteral("insert into 知识点 (知识点) values ('函数'), (''), ('方程'), ('函数'), (null), ('Abc')"));
-    EXPECT_EQ(PickListItems(CurrentBank(), ZdzjPoints),
+    EXPECT_EQ(PickListItems(ProgramBank(), ZdzjPoints),
               (QStringList{QStringLiteral("不选"), QStringLiteral("Abc"), QStringLiteral("方程"),
                            QStringLiteral("函数")}));
-    EXPECT_TRUE(PickListItems(CurrentBank(), ZdzjRange).isEmpty());
+    EXPECT_TRUE(PickListItems(ProgramBank(), ZdzjRange).isEmpty());
     EXPECT_EQ(ZdzjHeaders().size(), ZdzjColumnCount);
     EXPECT_EQ(ZdzjHeaders()[ZdzjPoints], QStringLiteral("知识点"));
 }

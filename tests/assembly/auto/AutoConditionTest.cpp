@@ -6,6 +6,7 @@
 #include "core/bank/OpenBank.h"
 #include "platform/os/Error.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 using namespace quor;
 using namespace quor::test;
@@ -69,10 +70,10 @@ TEST_F(AutoCondition, EachCaseAdmitsItsRowsInStatementTextAndCount)
         SCOPED_TRACE(c.name);
         const SlotCondition condition = BuildSlotCondition(c.cells, c.filter, kToday);
         const SlotStatement select = SlotSelectStatement(condition);
-        EXPECT_EQ(ids(CurrentBank().DBCn.rows(select.query.sql, select.query.values)), c.expected);
+        EXPECT_EQ(ids(ProgramBank().DBCn.rows(select.query.sql, select.query.values)), c.expected);
         // The readable text is the same statement with its values written in.
-        EXPECT_EQ(ids(CurrentBank().DBCn.rows(select.text)), c.expected) << select.text.toStdString();
-        EXPECT_EQ(CountSlotQuestions(CurrentBank(), c.cells, c.filter, kToday), c.expected.size());
+        EXPECT_EQ(ids(ProgramBank().DBCn.rows(select.text)), c.expected) << select.text.toStdString();
+        EXPECT_EQ(CountSlotQuestions(ProgramBank(), c.cells, c.filter, kToday), c.expected.size());
     }
 }
 
@@ -107,8 +108,8 @@ TEST_F(AutoCondition, UsageEntriesWithAFixedToday)
         const QDateTime cut = UsageCutOff(c.filter, kToday);
         EXPECT_EQ(cut.isValid() ? cut.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) : QString(), c.cutOff);
         const SlotStatement s = SlotSelectStatement(BuildSlotCondition({}, c.filter, kToday));
-        EXPECT_EQ(ids(CurrentBank().DBCn.rows(s.query.sql, s.query.values)), c.expected);
-        EXPECT_EQ(ids(CurrentBank().DBCn.rows(s.text)), c.expected);
+        EXPECT_EQ(ids(ProgramBank().DBCn.rows(s.query.sql, s.query.values)), c.expected);
+        EXPECT_EQ(ids(ProgramBank().DBCn.rows(s.text)), c.expected);
     }
     // The clock the window reads.
     EXPECT_EQ(AssemblyToday(), kToday);
@@ -131,25 +132,25 @@ TEST_F(AutoCondition, ReadableStatements)
     // The first unchosen question: the chosen ones bound, 库编号 order, one row.
     const SlotStatement first = SlotFirstUnchosenStatement(BuildSlotCondition({}, all(), kToday), {1, 2});
     EXPECT_EQ(first.query.sql, QStringLiteral("select * from timu where 库编号 not in (?,?) order by 库编号 limit 1"));
-    EXPECT_EQ(ids(CurrentBank().DBCn.rows(first.query.sql, first.query.values)), idSet({3}));
+    EXPECT_EQ(ids(ProgramBank().DBCn.rows(first.query.sql, first.query.values)), idSet({3}));
 }
 
 TEST_F(AutoCondition, OnePressCountsEachDistinctConditionOnce)
 {
-    SlotCounter press(CurrentBank());
+    SlotCounter press(ProgramBank());
     EXPECT_EQ(press.count(type("单选题"), all(), kToday), 10);
     EXPECT_EQ(press.count(type(" 单选题"), entry(UsageNeverUsed), kToday), 4);
     addQuestion(40, "人教版", "第一章", "第一节", "单选题", "容易", "月考", "", nullptr);
     // The same statement within the press gives its first count; the next press counts anew.
     EXPECT_EQ(press.count(type("单选题 "), all(), kToday), 10);
-    EXPECT_EQ(SlotCounter(CurrentBank()).count(type("单选题"), all(), kToday), 11);
+    EXPECT_EQ(SlotCounter(ProgramBank()).count(type("单选题"), all(), kToday), 11);
     EXPECT_EQ(press.count(type("单选题+多选题"), all(), kToday), 17);
 }
 
 TEST_F(AutoCondition, ARangeItemOfFourPartsIsAnError)
 {
     EXPECT_THROW(BuildSlotCondition(range("人教版\\第一章\\第一节\\第一课"), all(), kToday), Error);
-    EXPECT_THROW(CountSlotQuestions(CurrentBank(), range("北师大版+人教版\\第一章\\第一节\\x"), all(), kToday), Error);
+    EXPECT_THROW(CountSlotQuestions(ProgramBank(), range("北师大版+人教版\\第一章\\第一节\\x"), all(), kToday), Error);
 }
 
 TEST_F(AutoCondition, QuotesPatternsAndOperatorsAreJustCharacters)
@@ -176,9 +177,9 @@ TEST_F(AutoCondition, QuotesPatternsAndOperatorsAreJustCharacters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const SlotStatement select = SlotSelectStatement(BuildSlotCondition(c.cells, c.filter, kToday));
-        EXPECT_EQ(ids(CurrentBank().DBCn.rows(select.query.sql, select.query.values)), c.expected);
-        EXPECT_EQ(ids(CurrentBank().DBCn.rows(select.text)), c.expected);
-        EXPECT_EQ(CountSlotQuestions(CurrentBank(), c.cells, c.filter, kToday), c.expected.size());
+        EXPECT_EQ(ids(ProgramBank().DBCn.rows(select.query.sql, select.query.values)), c.expected);
+        EXPECT_EQ(ids(ProgramBank().DBCn.rows(select.text)), c.expected);
+        EXPECT_EQ(CountSlotQuestions(ProgramBank(), c.cells, c.filter, kToday), c.expected.size());
     }
     EXPECT_EQ(bankImage() + QString::number(count(QStringLiteral("select count(*) from timu"))), before);
 }
@@ -188,14 +189,14 @@ TEST_F(AutoCondition, TheConditionIndexIsAddedWhenMissingAndUsedByTheCount)
     const QString exists = QStringLiteral("select count(*) from sqlite_master where type='index' and name='timu_条件'");
     EXPECT_EQ(count(exists), 1); // new banks carry it
     exec(QStringLiteral("drop index timu_条件"));
-    EnsureConditionIndex(CurrentBank());
+    EnsureConditionIndex(ProgramBank());
     EXPECT_EQ(count(exists), 1);
-    EnsureConditionIndex(CurrentBank()); // a second call finds it
+    EnsureConditionIndex(ProgramBank()); // a second call finds it
     EXPECT_EQ(count(exists), 1);
     const SlotCells cells{QStringLiteral("单选题+多选题"), QStringLiteral("人教版\\第一章"), {}, QStringLiteral("容易"), {}};
     const SlotStatement s = SlotCountStatement(BuildSlotCondition(cells, entry(UsageDays30), kToday));
     QString plan;
-    for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("explain query plan ") + s.query.sql, s.query.values))
+    for (const QVariantList& r : ProgramBank().DBCn.rows(QStringLiteral("explain query plan ") + s.query.sql, s.query.values))
         plan += r.last().toString() + u'\n';
     EXPECT_TRUE(plan.contains(QStringLiteral("COVERING INDEX timu_条件"))) << plan.toStdString();
 }

@@ -5,6 +5,7 @@
 #include "assembly/AutoCounts.h"
 #include "assembly/AutoSelect.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QRegularExpression>
 
@@ -36,13 +37,13 @@ protected:
     // Each slot's count from the one read, beside its statement's count.
     static void expectStatementCounts(const std::vector<SlotCells>& slotList, const UsageFilter& filter)
     {
-        const std::optional<QHash<QString, int>> counts = CountSlotsInOnePass(CurrentBank(), slotList, filter, kToday);
+        const std::optional<QHash<QString, int>> counts = CountSlotsInOnePass(ProgramBank(), slotList, filter, kToday);
         ASSERT_TRUE(counts.has_value());
         for (const SlotCells& c : slotList) {
             const QString text = BuildSlotCondition(c, filter, kToday).text;
             SCOPED_TRACE(text.toStdString());
             ASSERT_TRUE(counts->contains(text));
-            EXPECT_EQ(counts->value(text), CountSlotQuestions(CurrentBank(), c, filter, kToday));
+            EXPECT_EQ(counts->value(text), CountSlotQuestions(ProgramBank(), c, filter, kToday));
         }
     }
 };
@@ -88,14 +89,14 @@ TEST_F(AutoCounts, APressCountsFromTheOneReadAndReportsABadRangeByItsSlot)
     const SlotCells single{QStringLiteral("单选题"), {}, {}, {}, {}};
     const SlotCells multi{QStringLiteral("多选题"), {}, {}, {}, {}};
     const UsageFilter all{UsageAll, {}};
-    const int multiBefore = CountSlotQuestions(CurrentBank(), multi, all, kToday);
-    SlotCounter press(CurrentBank(), {bad, single, multi}, all, kToday);
+    const int multiBefore = CountSlotQuestions(ProgramBank(), multi, all, kToday);
+    SlotCounter press(ProgramBank(), {bad, single, multi}, all, kToday);
     EXPECT_THROW(press.count(bad, all, kToday), Error);
-    EXPECT_EQ(press.count(single, all, kToday), CountSlotQuestions(CurrentBank(), single, all, kToday));
+    EXPECT_EQ(press.count(single, all, kToday), CountSlotQuestions(ProgramBank(), single, all, kToday));
     // Every slot was counted by that one read: a question added since is not seen in this press.
     addQuestion(50, "人教版", "第一章", "第一节", "多选题", "容易", "月考", "", nullptr);
     EXPECT_EQ(press.count(multi, all, kToday), multiBefore);
-    EXPECT_EQ(CountSlotQuestions(CurrentBank(), multi, all, kToday), multiBefore + 1);
+    EXPECT_EQ(CountSlotQuestions(ProgramBank(), multi, all, kToday), multiBefore + 1);
 }
 
 TEST_F(AutoCounts, ABankWhoseColumnsCompareOtherwiseIsCountedByTheStatements)
@@ -108,8 +109,8 @@ TEST_F(AutoCounts, ABankWhoseColumnsCompareOtherwiseIsCountedByTheStatements)
     exec(QStringLiteral("insert into timu select * from timu_old"));
     const SlotCells abc{QStringLiteral("abc题"), {}, {}, {}, {}};
     const UsageFilter all{UsageAll, {}};
-    EXPECT_FALSE(CountSlotsInOnePass(CurrentBank(), {abc}, all, kToday).has_value());
-    EXPECT_EQ(SlotCounter(CurrentBank(), {abc}, all, kToday).count(abc, all, kToday), 1);
+    EXPECT_FALSE(CountSlotsInOnePass(ProgramBank(), {abc}, all, kToday).has_value());
+    EXPECT_EQ(SlotCounter(ProgramBank(), {abc}, all, kToday).count(abc, all, kToday), 1);
 }
 
 } // namespace

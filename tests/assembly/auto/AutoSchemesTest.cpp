@@ -5,6 +5,7 @@
 #include "assembly/AutoSchemes.h"
 #include "support/PrintQt.h"
 #include "core/bank/OpenBank.h"
+#include "support/ProgramBank.h"
 
 #include <deque>
 
@@ -42,10 +43,10 @@ TEST_F(AutoSchemes, SaveWritesOneRowPerSlotAndTheListShowsTheNameOnce)
     std::vector<QString> told;
     ScriptedPrompt prompt{{QStringLiteral("期中'方案")}};
     const auto saved =
-        SaveSchemeByPrompt(CurrentBank(), four, std::ref(prompt), [&](const QString& t) { told.push_back(t); });
+        SaveSchemeByPrompt(ProgramBank(), four, std::ref(prompt), [&](const QString& t) { told.push_back(t); });
     ASSERT_EQ(saved, QStringLiteral("期中'方案"));
     EXPECT_TRUE(told.empty());
-    EXPECT_EQ(CurrentBank().DBCn.rows(QStringLiteral("select szm, 序号, 题型, 出题范围, 考试类型, 难度, 知识点 from 自动组卷设置 "
+    EXPECT_EQ(ProgramBank().DBCn.rows(QStringLiteral("select szm, 序号, 题型, 出题范围, 考试类型, 难度, 知识点 from 自动组卷设置 "
                                        "order by 编号")),
               (QList<QVariantList>{
                   {"期中'方案", 1, "单选题+多选题", "人教版\\第1章", "月考", "容易", "O'方程1"},
@@ -54,20 +55,20 @@ TEST_F(AutoSchemes, SaveWritesOneRowPerSlotAndTheListShowsTheNameOnce)
                   {"期中'方案", 4, "单选题+多选题", "人教版\\第4章", "月考", "", "O'方程4"},
               }));
     EXPECT_EQ(SchemeSavedText(*saved), QStringLiteral("成功保存  自动组卷方案： \n\n期中'方案"));
-    SaveScheme(CurrentBank(), QStringLiteral("阿"), {cells(1)});
-    EXPECT_EQ(SchemeListEntries(CurrentBank()),
+    SaveScheme(ProgramBank(), QStringLiteral("阿"), {cells(1)});
+    EXPECT_EQ(SchemeListEntries(ProgramBank()),
               (QStringList{QStringLiteral("请选择组卷方案"), QStringLiteral("阿"), QStringLiteral("期中'方案")}));
-    EXPECT_EQ(LoadScheme(CurrentBank(), QStringLiteral("期中'方案")), four);
+    EXPECT_EQ(LoadScheme(ProgramBank(), QStringLiteral("期中'方案")), four);
 }
 
 TEST_F(AutoSchemes, ATakenNameAsksAgainAndAClosedPromptSavesNothing)
 {
-    SaveScheme(CurrentBank(), QStringLiteral("甲"), {cells(1)});
+    SaveScheme(ProgramBank(), QStringLiteral("甲"), {cells(1)});
     std::vector<QString> told;
     auto tell = [&](const QString& t) { told.push_back(t); };
 
     ScriptedPrompt again{{QStringLiteral("甲"), QStringLiteral("甲"), QStringLiteral("乙")}};
-    EXPECT_EQ(SaveSchemeByPrompt(CurrentBank(), {cells(2), cells(3)}, std::ref(again), tell), QStringLiteral("乙"));
+    EXPECT_EQ(SaveSchemeByPrompt(ProgramBank(), {cells(2), cells(3)}, std::ref(again), tell), QStringLiteral("乙"));
     EXPECT_EQ(again.shown, 3);
     EXPECT_EQ(told, (std::vector<QString>{QStringLiteral("当前设置名已存在！,请输入新的设置名！"),
                                           QStringLiteral("当前设置名已存在！,请输入新的设置名！")}));
@@ -77,13 +78,13 @@ TEST_F(AutoSchemes, ATakenNameAsksAgainAndAClosedPromptSavesNothing)
     // Closed at once, or after a taken name: nothing is saved, under no name.
     told.clear();
     ScriptedPrompt closed{{std::nullopt}};
-    EXPECT_EQ(SaveSchemeByPrompt(CurrentBank(), {cells(4)}, std::ref(closed), tell), std::nullopt);
+    EXPECT_EQ(SaveSchemeByPrompt(ProgramBank(), {cells(4)}, std::ref(closed), tell), std::nullopt);
     ScriptedPrompt takenThenClosed{{QStringLiteral("乙"), std::nullopt}};
-    EXPECT_EQ(SaveSchemeByPrompt(CurrentBank(), {cells(4)}, std::ref(takenThenClosed), tell), std::nullopt);
+    EXPECT_EQ(SaveSchemeByPrompt(ProgramBank(), {cells(4)}, std::ref(takenThenClosed), tell), std::nullopt);
     EXPECT_EQ(told.size(), 1u);
     EXPECT_EQ(count(QStringLiteral("select count(*) from 自动组卷设置")), 3);
     // A direct save under a taken name is refused whole.
-    EXPECT_THROW(SaveScheme(CurrentBank(), QStringLiteral("甲"), {cells(1), cells(2)}), std::exception);
+    EXPECT_THROW(SaveScheme(ProgramBank(), QStringLiteral("甲"), {cells(1), cells(2)}), std::exception);
     EXPECT_EQ(count(QStringLiteral("select count(*) from 自动组卷设置")), 3);
 }
 
@@ -91,16 +92,16 @@ TEST_F(AutoSchemes, TheListsOwnTextsAreTakenNames)
 {
     std::vector<QString> told;
     ScriptedPrompt prompt{{QStringLiteral("请选择组卷方案"), QStringLiteral("选择组卷方案"), QStringLiteral("丙")}};
-    EXPECT_EQ(SaveSchemeByPrompt(CurrentBank(), {cells(1)}, std::ref(prompt),
+    EXPECT_EQ(SaveSchemeByPrompt(ProgramBank(), {cells(1)}, std::ref(prompt),
                                  [&](const QString& t) { told.push_back(t); }),
               QStringLiteral("丙"));
     EXPECT_EQ(told, (std::vector<QString>{kSchemeNameTaken, kSchemeNameTaken}));
-    EXPECT_THROW(SaveScheme(CurrentBank(), QStringLiteral("请选择组卷方案"), {cells(1)}), std::exception);
+    EXPECT_THROW(SaveScheme(ProgramBank(), QStringLiteral("请选择组卷方案"), {cells(1)}), std::exception);
     EXPECT_EQ(count(QStringLiteral("select count(*) from 自动组卷设置")), 1);
 
     // One stored by an older program shows no second prompt entry.
     exec(QStringLiteral("insert into 自动组卷设置 (szm, 序号) values ('请选择组卷方案', 1)"));
-    EXPECT_EQ(SchemeListEntries(CurrentBank()), (QStringList{kSchemePromptEntry, QStringLiteral("丙")}));
+    EXPECT_EQ(SchemeListEntries(ProgramBank()), (QStringList{kSchemePromptEntry, QStringLiteral("丙")}));
 }
 
 TEST_F(AutoSchemes, LoadingFollowsTheSlotNumbersAndReadsNullAsEmpty)
@@ -110,7 +111,7 @@ TEST_F(AutoSchemes, LoadingFollowsTheSlotNumbersAndReadsNullAsEmpty)
         exec(QStringLiteral("insert into 自动组卷设置 (szm, 序号, 题型, 出题范围, 考试类型, 难度, 知识点) "
                             "values ('五题', ?, ?, null, '', '中等', '方程')"),
              {no, QStringLiteral("第%1行").arg(no)});
-    const std::vector<SlotCells> rows = LoadScheme(CurrentBank(), QStringLiteral("五题"));
+    const std::vector<SlotCells> rows = LoadScheme(ProgramBank(), QStringLiteral("五题"));
     ASSERT_EQ(rows.size(), 5u);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(rows[size_t(i)].type, QStringLiteral("第%1行").arg(i + 1));
@@ -118,11 +119,11 @@ TEST_F(AutoSchemes, LoadingFollowsTheSlotNumbersAndReadsNullAsEmpty)
         EXPECT_EQ(rows[size_t(i)].difficulty, QStringLiteral("中等"));
     }
     // The list's own entries and unknown names load nothing.
-    EXPECT_TRUE(LoadScheme(CurrentBank(), QStringLiteral("请选择组卷方案")).empty());
-    EXPECT_TRUE(LoadScheme(CurrentBank(), QStringLiteral("选择组卷方案")).empty());
-    EXPECT_TRUE(LoadScheme(CurrentBank(), QStringLiteral("没有")).empty());
-    EXPECT_TRUE(SchemeExists(CurrentBank(), QStringLiteral("五题")));
-    EXPECT_FALSE(SchemeExists(CurrentBank(), QStringLiteral("五")));
+    EXPECT_TRUE(LoadScheme(ProgramBank(), QStringLiteral("请选择组卷方案")).empty());
+    EXPECT_TRUE(LoadScheme(ProgramBank(), QStringLiteral("选择组卷方案")).empty());
+    EXPECT_TRUE(LoadScheme(ProgramBank(), QStringLiteral("没有")).empty());
+    EXPECT_TRUE(SchemeExists(ProgramBank(), QStringLiteral("五题")));
+    EXPECT_FALSE(SchemeExists(ProgramBank(), QStringLiteral("五")));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/bank/OpenBank.h"
 #include "platform/db/Jet.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 using namespace quor;
 using namespace quor::test;
@@ -40,7 +41,7 @@ protected:
     }
     static QList<QVariantList> paperRows(const QString& name)
     {
-        return CurrentBank().DBCn.rows(QStringLiteral("select 大题号, 小题号, 大题名称, 大题说明, 库编号, 题型, 知识点 from 组卷 "
+        return ProgramBank().DBCn.rows(QStringLiteral("select 大题号, 小题号, 大题名称, 大题说明, 库编号, 题型, 知识点 from 组卷 "
                                         "where 试卷名=? and 库编号>0 order by 小题号"),
                          {name});
     }
@@ -52,7 +53,7 @@ TEST_F(AutoSelect, SlotsTakeTheFirstUnchosenQuestionsAndTheRunIsStored)
     Paper p = paper(4);
     const std::vector<SlotCells> cells{single(), single(), {QStringLiteral("解答题"), {}, {}, {}, {}}, single()};
     const QString before = db::nowText();
-    const SelectionOutcome out = SelectQuestions(CurrentBank(), p, cells, {UsageNeverUsed, {}}, kToday);
+    const SelectionOutcome out = SelectQuestions(ProgramBank(), p, cells, {UsageNeverUsed, {}}, kToday);
     EXPECT_TRUE(out.stored);
     EXPECT_EQ(out.shortSlot, 0);
     EXPECT_EQ(out.filled, 4);
@@ -74,7 +75,7 @@ TEST_F(AutoSelect, SlotsTakeTheFirstUnchosenQuestionsAndTheRunIsStored)
                                    {2, 4, "解答题", "每题10分", 24, "单选题", "方程的应用"}}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from 组卷 where 试卷名='自动卷' and 库编号=0")), 1);
 
-    EXPECT_FALSE(CurrentBank().DBCn.inTransaction());
+    EXPECT_FALSE(ProgramBank().DBCn.inTransaction());
 }
 
 TEST_F(AutoSelect, ASlotWithoutAQuestionStopsTheRunAndWritesNothing)
@@ -84,7 +85,7 @@ TEST_F(AutoSelect, ASlotWithoutAQuestionStopsTheRunAndWritesNothing)
     // Never-used 单选题 are 1, 17, 24 and 27: a fourth slot of them would be short; make it the second.
     exec(QStringLiteral("update timu set 最后引用='2026-01-01 00:00:00' where 库编号 in (17, 24)"));
     const QString image = bankImage();
-    const SelectionOutcome out = SelectQuestions(CurrentBank(), p, cells, {UsageNeverUsed, {}}, kToday);
+    const SelectionOutcome out = SelectQuestions(ProgramBank(), p, cells, {UsageNeverUsed, {}}, kToday);
     EXPECT_FALSE(out.stored);
     EXPECT_EQ(out.filled, 2);
     EXPECT_EQ(out.shortSlot, 3);
@@ -97,7 +98,7 @@ TEST_F(AutoSelect, ASlotWithoutAQuestionStopsTheRunAndWritesNothing)
     Paper q = paper(1, QStringLiteral("另一卷"));
     const QString image2 = bankImage();
     const SelectionOutcome none =
-        SelectQuestions(CurrentBank(), q, {{QStringLiteral("作文"), {}, {}, {}, {}}}, {UsageAll, {}}, kToday);
+        SelectQuestions(ProgramBank(), q, {{QStringLiteral("作文"), {}, {}, {}, {}}}, {UsageAll, {}}, kToday);
     EXPECT_EQ(none.shortSlot, 1);
     EXPECT_EQ(none.filled, 0);
     EXPECT_EQ(bankImage(), image2);
@@ -107,12 +108,12 @@ TEST_F(AutoSelect, AllQuestionsGivesTheSameQuestionsAgainAndCountsUses)
 {
     Paper p = paper(4);
     const std::vector<SlotCells> cells{single(), single(), {QStringLiteral("解答题"), {}, {}, {}, {}}, single()};
-    ASSERT_TRUE(SelectQuestions(CurrentBank(), p, cells, {UsageAll, {}}, kToday).stored);
+    ASSERT_TRUE(SelectQuestions(ProgramBank(), p, cells, {UsageAll, {}}, kToday).stored);
     EXPECT_EQ(chosen(p, 4), (QList<qint64>{1, 2, 8, 3}));
-    ASSERT_TRUE(SelectQuestions(CurrentBank(), p, cells, {UsageAll, {}}, kToday).stored);
+    ASSERT_TRUE(SelectQuestions(ProgramBank(), p, cells, {UsageAll, {}}, kToday).stored);
     EXPECT_EQ(chosen(p, 4), (QList<qint64>{1, 2, 8, 3}));
     // From empty: 1 then 2; from 3: 4 then 5.
-    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 引用次数 from timu where 库编号 in (1, 2, 3, 8) order by 库编号")),
+    EXPECT_EQ(ProgramBank().DBCn.column(QStringLiteral("select 引用次数 from timu where 库编号 in (1, 2, 3, 8) order by 库编号")),
               (QVariantList{2, 5, 5, 5}));
     EXPECT_EQ(paperRows(QStringLiteral("自动卷")).size(), 4); // replaced, not added
 }
@@ -126,16 +127,16 @@ TEST_F(AutoSelect, AFailureInsideTheWritesLeavesTheBankAsItWas)
     exec(QStringLiteral("create trigger refuse before insert on 组卷 when new.库编号=4 "
                         "begin select raise(abort, 'refused'); end"));
     const QString image = bankImage();
-    EXPECT_THROW(SelectQuestions(CurrentBank(), p, cells, {UsageAll, {}}, kToday), std::exception);
+    EXPECT_THROW(SelectQuestions(ProgramBank(), p, cells, {UsageAll, {}}, kToday), std::exception);
     EXPECT_EQ(bankImage(), image);
-    EXPECT_FALSE(CurrentBank().DBCn.inTransaction());
+    EXPECT_FALSE(ProgramBank().DBCn.inTransaction());
 }
 
 TEST_F(AutoSelect, APaperWithoutSlotsOnlyClearsItsQuestionRows)
 {
     Paper p = paper(0);
     exec(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('自动卷', 30, 1, 1)"));
-    const SelectionOutcome out = SelectQuestions(CurrentBank(), p, {}, {UsageNeverUsed, {}}, kToday);
+    const SelectionOutcome out = SelectQuestions(ProgramBank(), p, {}, {UsageNeverUsed, {}}, kToday);
     EXPECT_TRUE(out.stored);
     EXPECT_EQ(out.filled, 0);
     EXPECT_EQ(ItemCount, 0);
@@ -148,7 +149,7 @@ TEST_F(AutoSelect, ANullQuestionTextIsAnEmptyText)
 {
     exec(QStringLiteral("update timu set 题目文本=null where 库编号=1"));
     Paper p = paper(1);
-    const SelectionOutcome out = SelectQuestions(CurrentBank(), p, {single()}, {UsageAll, {}}, kToday);
+    const SelectionOutcome out = SelectQuestions(ProgramBank(), p, {single()}, {UsageAll, {}}, kToday);
     EXPECT_TRUE(out.stored);
     EXPECT_EQ(p[1].values[0].toLongLong(), 1);
     EXPECT_TRUE(p[1].values[7].isNull());
@@ -159,7 +160,7 @@ TEST_F(AutoSelect, FewerCellsThanSlotsIsRefusedBeforeAnyWrite)
 {
     Paper p = paper(3);
     const QString image = bankImage();
-    EXPECT_THROW(SelectQuestions(CurrentBank(), p, {single(), single()}, {UsageAll, {}}, kToday), std::exception);
+    EXPECT_THROW(SelectQuestions(ProgramBank(), p, {single(), single()}, {UsageAll, {}}, kToday), std::exception);
     EXPECT_EQ(bankImage(), image);
 }
 

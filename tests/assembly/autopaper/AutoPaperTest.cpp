@@ -19,6 +19,7 @@
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using office::WordDoc;
 
 namespace {
@@ -41,9 +43,9 @@ TEST(AutoPaper, HeadingsCarryTheNumeralsChosenInTheWindow)
     PaperFetch = DocFetch{};
     const auto add = [&](const QString& type, const QString& ti) {
         const qint64 id = bank.addRow(QStringLiteral("timu"));
-        CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=?, 题目文本=? where 库编号=?"), {type, ti, id});
-        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::wordFileBytes(ti));
-        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), test::wordFileBytes(ti + QStringLiteral("答案")));
+        ProgramBank().DBCn.execute(QStringLiteral("update timu set 题型=?, 题目文本=? where 库编号=?"), {type, ti, id});
+        StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::wordFileBytes(ti));
+        StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("da"), test::wordFileBytes(ti + QStringLiteral("答案")));
     };
     add(QStringLiteral("选择题"), QStringLiteral("甲题干"));
     add(QStringLiteral("选择题"), QStringLiteral("乙题干"));
@@ -58,7 +60,7 @@ TEST(AutoPaper, HeadingsCarryTheNumeralsChosenInTheWindow)
                                {QStringLiteral("二"), QStringLiteral("填空题"), QStringLiteral("(每空2分)"),
                                 QStringLiteral("填空题"), QStringLiteral("1"), {}}},
                               header, QStringLiteral("自动组卷测试"));
-    FormZDZJ& w = FormZDZJ::instance(CurrentBank());
+    FormZDZJ& w = FormZDZJ::instance(ProgramBank());
     w.ShowSJGS();
     w.ShowFormatDialog = [](QWidget* parent, Paper& paper) {
         FormSJGS dialog(paper, parent);
@@ -75,7 +77,7 @@ TEST(AutoPaper, HeadingsCarryTheNumeralsChosenInTheWindow)
         ASSERT_EQ(boxes.shown().size(), 1);
     }
     WordDoc result;
-    w.GeneratePaper = [&](Paper& paper) { result = MakePaperInWindow(CurrentBank(), paper); };
+    w.GeneratePaper = [&](Paper& paper) { result = MakePaperInWindow(ProgramBank(), paper); };
     {
         ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
         w.Command3->click();

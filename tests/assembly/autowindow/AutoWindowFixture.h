@@ -7,6 +7,7 @@
 #include "assembly/FormZDZJ.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Twips.h"
+#include "support/ProgramBank.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -45,7 +46,7 @@ protected:
     void TearDown() override
     {
         if (FormZDZJ::exists())
-            delete &FormZDZJ::instance(CurrentBank());
+            delete &FormZDZJ::instance(ProgramBank());
         SetAssemblyClock({});
         AssemblyBank::TearDown();
     }
@@ -91,7 +92,7 @@ protected:
     // The window as the hand-over shows it.
     FormZDZJ& open()
     {
-        FormZDZJ& w = FormZDZJ::instance(CurrentBank());
+        FormZDZJ& w = FormZDZJ::instance(ProgramBank());
         w.GeneratePaper = [](Paper&) { ADD_FAILURE() << "no paper is generated here"; };
         w.ShowWidthDialog = [](QWidget*) {};
         w.ShowSJGS();

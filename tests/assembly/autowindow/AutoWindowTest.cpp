@@ -11,12 +11,14 @@
 #include "platform/db/Jet.h"
 #include "support/GridColumn.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
 using namespace quor;
+using test::ProgramBank;
 using test::Big;
 using test::gridColumn;
 using test::Q;
@@ -132,7 +134,7 @@ TEST_F(AutoWindowGrid, SetUpDialogHandsItsSlotsOver)
 {
     ZJMode = QStringLiteral("ZDZJ");
     ZDZJPaper = {DefaultPaperHeader()};
-    FormOpenShiJuan* d = FormOpenShiJuan::open(CurrentBank(), QStringLiteral("自动组卷"));
+    FormOpenShiJuan* d = FormOpenShiJuan::open(ProgramBank(), QStringLiteral("自动组卷"));
     ASSERT_TRUE(d->Command1->isEnabled());
     d->Text1->setText(QStringLiteral("交接卷"));
     d->Combo3->setCurrentIndex(2);
@@ -142,7 +144,7 @@ TEST_F(AutoWindowGrid, SetUpDialogHandsItsSlotsOver)
             d->MSFlexGrid1->setTextMatrix(i, c + 1, QString::fromUtf8(rows[i - 1][c]));
     d->Command1->click();
     ASSERT_TRUE(FormZDZJ::exists());
-    FormZDZJ& w = FormZDZJ::instance(CurrentBank());
+    FormZDZJ& w = FormZDZJ::instance(ProgramBank());
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjType), QStringList({"选择题", "选择题", "解答题"}));
@@ -190,7 +192,7 @@ protected:
     static QString usage()
     {
         QStringList out;
-        for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 最后引用, 引用次数 from timu order by 库编号")))
+        for (const QVariantList& r : ProgramBank().DBCn.rows(QStringLiteral("select 库编号, 最后引用, 引用次数 from timu order by 库编号")))
             out << r[0].toString() + QLatin1Char('/') + r[1].toString() + QLatin1Char('/') + r[2].toString();
         return out.join(QLatin1Char(' '));
     }
@@ -219,7 +221,7 @@ TEST_F(AutoWindowRun, SlotsOfOneConditionGetDifferentQuestionsAndTheRunIsStored)
         EXPECT_NE(last, QStringLiteral("2024-05-01 09:00:00"));
     }
     QStringList rows;
-    for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select 试卷名, 库编号, 大题号, 小题号, 大题名称, 大题说明, 题型 "
+    for (const QVariantList& r : ProgramBank().DBCn.rows(QStringLiteral("select 试卷名, 库编号, 大题号, 小题号, 大题名称, 大题说明, 题型 "
                                                           "from 组卷 where 库编号>0 order by 小题号")))
         rows << joinRow(r);
     EXPECT_EQ(rows, QStringList({"自动卷|1|1|1|第1题|说明1|选择题", "自动卷|2|1|2|第1题|说明1|选择题"}));
@@ -374,7 +376,7 @@ protected:
     static QStringList schemeRows(const QString& name)
     {
         QStringList out;
-        for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select 序号, 题型, 出题范围, 难度 from 自动组卷设置 "
+        for (const QVariantList& r : ProgramBank().DBCn.rows(QStringLiteral("select 序号, 题型, 出题范围, 难度 from 自动组卷设置 "
                                                               "where szm=? order by 序号"), {name}))
             out << joinRow(r);
         return out;

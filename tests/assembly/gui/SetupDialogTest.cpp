@@ -14,6 +14,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -30,6 +31,7 @@
 #include <QTreeWidget>
 
 using namespace quor;
+using test::ProgramBank;
 using ui::Answer;
 
 namespace {
@@ -47,18 +49,18 @@ protected:
         if (FormOpenShiJuan* d = FormOpenShiJuan::current())
             delete d;
         if (FormSJXX::exists())
-            delete &FormSJXX::instance(CurrentBank());
+            delete &FormSJXX::instance(ProgramBank());
         assemblyLinks() = {};
         AssemblyBank::TearDown();
     }
     static void AssignLinks()
     {
         AssemblyLinks& links = assemblyLinks();
-        links.ShowManualAssembly = [] { OpenPaperSetup(CurrentBank(), QStringLiteral("手动组卷")); };
-        links.ShowAutoAssembly = [] { OpenPaperSetup(CurrentBank(), QStringLiteral("自动组卷")); };
-        links.SelDaTi = [] { return StructureSelDaTi(CurrentBank()); };
-        links.ShowSJXX = [] { StructureShowSJXX(CurrentBank()); };
-        links.ShowStructureWindow = [] { ShowStructureWindow(CurrentBank()); };
+        links.ShowManualAssembly = [] { OpenPaperSetup(ProgramBank(), QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [] { OpenPaperSetup(ProgramBank(), QStringLiteral("自动组卷")); };
+        links.SelDaTi = [] { return StructureSelDaTi(ProgramBank()); };
+        links.ShowSJXX = [] { StructureShowSJXX(ProgramBank()); };
+        links.ShowStructureWindow = [] { ShowStructureWindow(ProgramBank()); };
     }
     // The dialog as the menu command leaves it.
     FormOpenShiJuan& open(const char* mode)
@@ -66,7 +68,7 @@ protected:
         ZJMode = QString::fromUtf8(mode);
         Paper& paper = ZJMode == QLatin1String("SDZJ") ? SDZJPaper : ZDZJPaper;
         paper = {DefaultPaperHeader()};
-        FormOpenShiJuan* d = FormOpenShiJuan::open(CurrentBank(),
+        FormOpenShiJuan* d = FormOpenShiJuan::open(ProgramBank(),
                                                    ZJMode == QLatin1String("SDZJ") ? QStringLiteral("手动组卷")
                                                                                    : QStringLiteral("自动组卷"));
         return *d;
@@ -148,8 +150,8 @@ TEST_F(SetupDialog, NumeralsFollowTheCountAndTheFormatDialog)
 
 TEST_F(SetupDialog, EditorsAndTheHeadingPick)
 {
-    AddHeading(CurrentBank(), QStringLiteral("选择题"), QStringLiteral("第一条"));
-    AddHeading(CurrentBank(), QStringLiteral("选择题"), QStringLiteral("第二条"));
+    AddHeading(ProgramBank(), QStringLiteral("选择题"), QStringLiteral("第一条"));
+    AddHeading(ProgramBank(), QStringLiteral("选择题"), QStringLiteral("第二条"));
     FormOpenShiJuan& d = open("ZDZJ");
     d.show();
     setRows(d, {{"旧名", "旧说明", "", ""}, {"", "", "", ""}});
@@ -216,7 +218,7 @@ TEST_F(SetupDialog, EditorsAndTheHeadingPick)
     EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 2), QStringLiteral("新说明"));
     // So can one added in the heading editor, once it closes.
     d.ShowHeadingEditor = [](QWidget*) {
-        AddHeading(CurrentBank(), QStringLiteral("编辑器里的"), QStringLiteral("说明三"));
+        AddHeading(ProgramBank(), QStringLiteral("编辑器里的"), QStringLiteral("说明三"));
     };
     d.mEditDTXX->trigger();
     ASSERT_EQ(d.ListDT0->count(), 5);
@@ -241,7 +243,7 @@ TEST_F(SetupDialog, SetupsSaveLoadAndDelete)
     EXPECT_EQ(boxes.shown().last().text, MsgNoBigQuestion);
     EXPECT_TRUE(prompts.isEmpty());
 
-    SaveSetup(CurrentBank(), QStringLiteral("已有"), QStringLiteral("12112"), {row("一", "x", "", "", "1")});
+    SaveSetup(ProgramBank(), QStringLiteral("已有"), QStringLiteral("12112"), {row("一", "x", "", "", "1")});
     SJGSFromCode(QStringLiteral("21221"), ZDZJPaper[0]);
     setRows(d, {{"第二", "说明'", "选择题", "2.6"}, {"第一", "", "", "3"}});
     d.Command5_Click(); // closed prompt: nothing saved
@@ -301,7 +303,7 @@ TEST_F(SetupDialog, ManualStartOpensTheStructureWindowAndRefusalsKeepTheDialog)
     EXPECT_TRUE(alive.isNull()); // closed
     EXPECT_EQ(CurSJName, QStringLiteral("新卷"));
     ASSERT_TRUE(FormSJXX::exists());
-    FormSJXX& s = FormSJXX::instance(CurrentBank());
+    FormSJXX& s = FormSJXX::instance(ProgramBank());
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(s.windowTitle(), QStringLiteral("新卷, 共 0 题"));
     ASSERT_EQ(s.TreeView1->topLevelItemCount(), 2);
@@ -370,7 +372,7 @@ protected:
         exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values ('结构卷', 1, 1, 1, '选择题'), "
              "('结构卷', 2, 1, 2, '选择题'), ('结构卷', 6, 2, 3, '')");
         CurSJName = QStringLiteral("结构卷");
-        DuQuShiJuan(CurrentBank(), CurSJName);
+        DuQuShiJuan(ProgramBank(), CurSJName);
         CurBigQuestion = 1;
     }
     QStringList texts(QTreeWidgetItem* node)
@@ -386,7 +388,7 @@ protected:
 TEST_F(Structure, NodeTextsAndCaption)
 {
     makePaper();
-    FormSJXX& s = FormSJXX::instance(CurrentBank());
+    FormSJXX& s = FormSJXX::instance(ProgramBank());
     s.ShowSJXX();
     EXPECT_EQ(s.windowTitle(), QStringLiteral("结构卷, 共 3 题"));
     ASSERT_EQ(s.TreeView1->topLevelItemCount(), 2);
@@ -408,7 +410,7 @@ TEST_F(Structure, NodeTextsAndCaption)
 TEST_F(Structure, PicksAndRightClicksTargetTheNodeUnderThePointer)
 {
     makePaper();
-    FormSJXX& s = FormSJXX::instance(CurrentBank());
+    FormSJXX& s = FormSJXX::instance(ProgramBank());
     s.show();
     s.ShowSJXX();
     QTreeWidgetItem* big2 = s.TreeView1->topLevelItem(1);
@@ -425,7 +427,7 @@ TEST_F(Structure, PicksAndRightClicksTargetTheNodeUnderThePointer)
     EXPECT_EQ(s.SelDaTi, 2);
     EXPECT_TRUE(s.mTreeE->isVisible());
     s.mTreeE->hide();
-    EXPECT_EQ(StructureSelDaTi(CurrentBank()), 2);
+    EXPECT_EQ(StructureSelDaTi(ProgramBank()), 2);
 }
 
 TEST_F(Structure, DeleteAsksRemovesThatRowAndRebuilds)
@@ -433,8 +435,8 @@ TEST_F(Structure, DeleteAsksRemovesThatRowAndRebuilds)
     makePaper();
     exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('结构卷', 99, 2, 4)");
     boxes.answer(Answer::Ok); // the reader reports question 99 gone
-    DuQuShiJuanInBox(CurrentBank(), CurSJName);
-    FormSJXX& s = FormSJXX::instance(CurrentBank());
+    DuQuShiJuanInBox(ProgramBank(), CurSJName);
+    FormSJXX& s = FormSJXX::instance(ProgramBank());
     s.show();
     s.ShowSJXX();
     QTreeWidgetItem* q1 = s.TreeView1->topLevelItem(0)->child(0);
@@ -473,9 +475,9 @@ TEST_F(Structure, QuestionsOutsideTheBigQuestionsHaveANodeOfTheirOwn)
 {
     makePaper();
     exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('结构卷', 3, 0, 1), ('结构卷', 4, 5, 1)");
-    DuQuShiJuanInBox(CurrentBank(), CurSJName);
+    DuQuShiJuanInBox(ProgramBank(), CurSJName);
     EXPECT_TRUE(boxes.shown().isEmpty());
-    FormSJXX& s = FormSJXX::instance(CurrentBank());
+    FormSJXX& s = FormSJXX::instance(ProgramBank());
     s.show();
     CurBigQuestion = 1;
     s.ShowSJXX();
@@ -515,7 +517,7 @@ protected:
     void SetUp() override
     {
         Structure::SetUp();
-        w = std::make_unique<Formmain>(CurrentBank(), false);
+        w = std::make_unique<Formmain>(ProgramBank(), false);
     }
     void TearDown() override
     {
@@ -553,17 +555,17 @@ TEST_F(MainMenu, AssemblyCommandsWithAndWithoutACurrentPaper)
     makePaper();
     w->mzShouDongZhuJuan->trigger();
     ASSERT_TRUE(FormSJXX::exists());
-    EXPECT_TRUE(FormSJXX::instance(CurrentBank()).isVisible());
-    FormSJXX::instance(CurrentBank()).hide();
+    EXPECT_TRUE(FormSJXX::instance(ProgramBank()).isVisible());
+    FormSJXX::instance(ProgramBank()).hide();
     w->mzXSSJXX->trigger();
-    EXPECT_TRUE(FormSJXX::instance(CurrentBank()).isVisible());
-    EXPECT_EQ(FormSJXX::instance(CurrentBank()).windowTitle(), QStringLiteral("结构卷, 共 3 题"));
+    EXPECT_TRUE(FormSJXX::instance(ProgramBank()).isVisible());
+    EXPECT_EQ(FormSJXX::instance(ProgramBank()).windowTitle(), QStringLiteral("结构卷, 共 3 题"));
 }
 
 TEST_F(MainMenu, AnAddedQuestionGoesBehindThePickedOne)
 {
     makePaper();
-    FormSJXX& s = FormSJXX::instance(CurrentBank());
+    FormSJXX& s = FormSJXX::instance(ProgramBank());
     s.show();
     s.ShowSJXX();
     // Pick question 2 of big question 1, then add question 4 from the main window's grid.
@@ -571,8 +573,8 @@ TEST_F(MainMenu, AnAddedQuestionGoesBehindThePickedOne)
                       posOf(s, s.TreeView1->topLevelItem(0)->child(1)));
     QApplication::processEvents();
     ASSERT_EQ(s.SelDaTi, 2);
-    CloseRS(CurrentBank().rsList);
-    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 库编号=4"));
+    CloseRS(ProgramBank().rsList);
+    ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu where 库编号=4"));
     w->ShowRS(1, true);
     w->SelGridRow = 1;
     w->mtJiaRuShiJuan->trigger();

@@ -9,6 +9,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 #include <QTest>
 
 using namespace quor;
+using test::ProgramBank;
 using ui::Answer;
 
 namespace {
@@ -156,7 +158,7 @@ protected:
 
 TEST_F(HeadingsEditor, AnEmptyTableOpensWithEmptyBoxesAndNothingToSaveOrDelete)
 {
-    FormXGDTXX editor(CurrentBank());
+    FormXGDTXX editor(ProgramBank());
     EXPECT_EQ(editor.MSFlexGrid1->rows(), 1);
     EXPECT_TRUE(editor.TextMC->text().isEmpty());
     editor.Command1_Click(); // no current row: nothing happens, no box
@@ -169,9 +171,9 @@ TEST_F(HeadingsEditor, AnEmptyTableOpensWithEmptyBoxesAndNothingToSaveOrDelete)
 
 TEST_F(HeadingsEditor, ListsByNameAddsSavesUpdatesAndDeletes)
 {
-    AddHeading(CurrentBank(), QStringLiteral("选择题"), QStringLiteral("每题3分"));
-    AddHeading(CurrentBank(), QStringLiteral("解答题"), QString());
-    FormXGDTXX editor(CurrentBank());
+    AddHeading(ProgramBank(), QStringLiteral("选择题"), QStringLiteral("每题3分"));
+    AddHeading(ProgramBank(), QStringLiteral("解答题"), QString());
+    FormXGDTXX editor(ProgramBank());
     EXPECT_EQ(column(editor, 2), (QStringList{QStringLiteral("解答题"), QStringLiteral("选择题")}));
     EXPECT_EQ(column(editor, 1), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(editor.TextMC->text(), QStringLiteral("解答题"));

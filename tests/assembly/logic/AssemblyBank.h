@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FreshBank.h"
+#include "support/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ protected:
     }
     void TearDown() override { resetPaperState(); }
 
-    static void exec(const QString& sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(sql, values); }
-    static QVariant scalar(const QString& sql, const QVariantList& values = {}) { return CurrentBank().DBCn.scalar(sql, values); }
+    static void exec(const QString& sql, const QVariantList& values = {}) { ProgramBank().DBCn.execute(sql, values); }
+    static QVariant scalar(const QString& sql, const QVariantList& values = {}) { return ProgramBank().DBCn.scalar(sql, values); }
     static int count(const QString& sql, const QVariantList& values = {}) { return scalar(sql, values).toInt(); }
 
     // 5 选择题 (ids 1-5), 4 填空题 (6-9), 3 解答题 (10-12); use counts: odd ids never used (null),
@@ -77,7 +78,7 @@ protected:
         QString out;
         for (const char* sql : {"select * from 组卷 order by 编号", "select 库编号, 最后引用, 引用次数 from timu order by 库编号",
                                 "select * from 组卷设置 order by 编号", "select * from dtxx order by id"})
-            for (const QVariantList& r : CurrentBank().DBCn.rows(QString::fromUtf8(sql))) {
+            for (const QVariantList& r : ProgramBank().DBCn.rows(QString::fromUtf8(sql))) {
                 for (const QVariant& v : r)
                     out += (v.isNull() ? QStringLiteral("<null>") : v.toString()) + u'|';
                 out += u'\n';

@@ -6,12 +6,14 @@
 #include "core/bank/OpenBank.h"
 #include "platform/db/Jet.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QDate>
 
 #include <set>
 
 using namespace quor;
+using test::ProgramBank;
 using test::AssemblyBank;
 
 namespace {
@@ -41,13 +43,13 @@ protected:
 
 TEST_F(Draws, MatchingQuestionsAndCounts)
 {
-    EXPECT_EQ(MatchingQuestions(CurrentBank(), QStringLiteral("填空题")), (QList<qint64>{6, 7, 8, 9}));
-    EXPECT_EQ(MatchingQuestions(CurrentBank(), QStringLiteral("解答题+填空题")),
+    EXPECT_EQ(MatchingQuestions(ProgramBank(), QStringLiteral("填空题")), (QList<qint64>{6, 7, 8, 9}));
+    EXPECT_EQ(MatchingQuestions(ProgramBank(), QStringLiteral("解答题+填空题")),
               (QList<qint64>{6, 7, 8, 9, 10, 11, 12}));
-    EXPECT_EQ(MatchingQuestions(CurrentBank(), QString()).size(), 12);
-    EXPECT_EQ(AvailableCount(CurrentBank(), QStringLiteral("选择题+")), 5);
-    EXPECT_EQ(AvailableCount(CurrentBank(), QStringLiteral("没有'这种")), 0);
-    EXPECT_EQ(AvailableCount(CurrentBank(), QString()), 12);
+    EXPECT_EQ(MatchingQuestions(ProgramBank(), QString()).size(), 12);
+    EXPECT_EQ(AvailableCount(ProgramBank(), QStringLiteral("选择题+")), 5);
+    EXPECT_EQ(AvailableCount(ProgramBank(), QStringLiteral("没有'这种")), 0);
+    EXPECT_EQ(AvailableCount(ProgramBank(), QString()), 12);
 }
 
 TEST(DrawPositions, DistinctReproducibleAndUniform)
@@ -73,7 +75,7 @@ TEST(DrawPositions, DistinctReproducibleAndUniform)
 TEST_F(Draws, DirectAssemblyDrawsDistinctReproducibleQuestions)
 {
     QString joined;
-    ASSERT_EQ(DirectAssembly(CurrentBank(), twoBig(), joined), QString());
+    ASSERT_EQ(DirectAssembly(ProgramBank(), twoBig(), joined), QString());
     const QList<qint64> once = drawn();
     ASSERT_EQ(once.size(), 5);
     for (int k = 0; k < 2; ++k)
@@ -86,7 +88,7 @@ TEST_F(Draws, DirectAssemblyDrawsDistinctReproducibleQuestions)
     // The same seed draws the same paper.
     exec("delete from 组卷");
     RandomEngine().seed(20240506);
-    ASSERT_EQ(DirectAssembly(CurrentBank(), twoBig(), joined), QString());
+    ASSERT_EQ(DirectAssembly(ProgramBank(), twoBig(), joined), QString());
     EXPECT_EQ(drawn(), once);
 }
 
@@ -94,7 +96,7 @@ TEST_F(Draws, DirectAssemblyBuildsThePaperInTheRecordedFormat)
 {
     SJGSFromCode(QStringLiteral("22321"), ZDZJPaper[0]);
     QString joined;
-    ASSERT_EQ(DirectAssembly(CurrentBank(), twoBig(QStringLiteral("  格式卷 ")), joined), QString());
+    ASSERT_EQ(DirectAssembly(ProgramBank(), twoBig(QStringLiteral("  格式卷 ")), joined), QString());
     EXPECT_EQ(CurSJName, QStringLiteral("格式卷"));
     ASSERT_EQ(ZJZJPaper.size(), 6u);
     const PaperItem& h = ZJZJPaper[0];
@@ -109,7 +111,7 @@ TEST_F(Draws, DirectAssemblyBuildsThePaperInTheRecordedFormat)
     const qint64 id = ZJZJPaper[1].values[0].toLongLong();
     EXPECT_EQ(ZJZJPaper[1].values[7].toString(), QStringLiteral("题目%1").arg(id));
     // Only the header row is stored, with the trimmed name and the recorded format.
-    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 试卷名, 库编号, 试卷格式, 大题号 from 组卷"));
+    const auto rows = ProgramBank().DBCn.rows(QStringLiteral("select 试卷名, 库编号, 试卷格式, 大题号 from 组卷"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("格式卷"));
     EXPECT_EQ(rows[0][1].toInt(), 0);
@@ -121,12 +123,12 @@ TEST_F(Draws, UseRecordsCountEveryDraw)
 {
     // Both big questions take every 解答题: each is drawn twice.
     QString joined;
-    ASSERT_EQ(DirectAssembly(CurrentBank(),
+    ASSERT_EQ(DirectAssembly(ProgramBank(),
                              newForm("两次", {row("一", "", "", "解答题", "3"), row("二", "", "", "解答题", "3")}),
                              joined),
               QString());
     const QString today = db::dateTimeText(QDate::currentDate());
-    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 引用次数, 最后引用 from timu where 题型='解答题' order by 库编号"));
+    const auto rows = ProgramBank().DBCn.rows(QStringLiteral("select 库编号, 引用次数, 最后引用 from timu where 题型='解答题' order by 库编号"));
     ASSERT_EQ(rows.size(), 3);
     for (const QVariantList& r : rows) {
         const int id = r[0].toInt();
@@ -156,7 +158,7 @@ TEST_F(Draws, RefusalsWriteNothing)
         SCOPED_TRACE(c.what);
         const QString before = bankImage();
         QString joined;
-        EXPECT_EQ(DirectAssembly(CurrentBank(), c.form, joined), c.message);
+        EXPECT_EQ(DirectAssembly(ProgramBank(), c.form, joined), c.message);
         EXPECT_EQ(bankImage(), before);
         EXPECT_TRUE(ZJZJPaper.empty());
         EXPECT_TRUE(CurSJName.isEmpty());
@@ -169,7 +171,7 @@ TEST_F(Draws, AFailureInsideTheWritesLeavesTheBankUnchanged)
          "begin select raise(abort, 'no'); end");
     const QString before = bankImage();
     QString joined;
-    EXPECT_ANY_THROW(DirectAssembly(CurrentBank(), newForm("失败", {row("一", "", "", "解答题", "3")}), joined));
+    EXPECT_ANY_THROW(DirectAssembly(ProgramBank(), newForm("失败", {row("一", "", "", "解答题", "3")}), joined));
     EXPECT_EQ(bankImage(), before);
     EXPECT_TRUE(CurSJName.isEmpty());
 }
@@ -201,14 +203,14 @@ TEST_F(Draws, HandOverWritesTheHeaderAndKeepsTheFormat)
 {
     SJGSFromCode(QStringLiteral("31312"), ZDZJPaper[0]);
     QString joined;
-    ASSERT_EQ(HandOverToAutomatic(CurrentBank(),
+    ASSERT_EQ(HandOverToAutomatic(ProgramBank(),
                                   newForm(" 自动 ", {row("一", "A", "", "", "2"), row("二", "B", "", "", "1")}),
                                   joined),
               QString());
     ASSERT_EQ(ZDZJPaper.size(), 4u);
     EXPECT_EQ(SJGSToCode(ZDZJPaper[0]), QStringLiteral("31312"));
     EXPECT_EQ(ZDZJPaper[0].name, QStringLiteral("自动"));
-    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 试卷名, 试卷格式, 库编号 from 组卷"));
+    const auto rows = ProgramBank().DBCn.rows(QStringLiteral("select 试卷名, 试卷格式, 库编号 from 组卷"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("自动"));
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("31312"));
@@ -217,7 +219,7 @@ TEST_F(Draws, HandOverWritesTheHeaderAndKeepsTheFormat)
         SCOPED_TRACE(bad);
         const QString before = bankImage();
         const Paper paperBefore = ZDZJPaper;
-        EXPECT_EQ(HandOverToAutomatic(CurrentBank(),
+        EXPECT_EQ(HandOverToAutomatic(ProgramBank(),
                                       newForm("另一", {row("一", "", "", "", "1"), row("二", "", "", "", bad)}),
                                       joined),
                   QStringLiteral("请设置第二大题的  小题数目。"));

@@ -6,8 +6,10 @@
 #include "platform/db/Jet.h"
 #include "platform/os/Error.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 using namespace quor;
+using test::ProgramBank;
 using test::AssemblyBank;
 
 namespace {
@@ -52,8 +54,8 @@ TEST_F(PaperSetup, QuotesAndCode3InNamesKeepTheLayoutTheReaderSplits)
     SaveDaTixx({row("一", quote, QStringLiteral("a") + QChar(3) + QStringLiteral("b"), "", "1"),
                 row("二", "第二", "it's", "", "1")},
                joined);
-    ASSERT_TRUE(SaveShiJuan(CurrentBank(), HeaderFromForm(newForm("引号卷", {}), "12112", joined)));
-    DuQuShiJuan(CurrentBank(), QStringLiteral("引号卷"));
+    ASSERT_TRUE(SaveShiJuan(ProgramBank(), HeaderFromForm(newForm("引号卷", {}), "12112", joined)));
+    DuQuShiJuan(ProgramBank(), QStringLiteral("引号卷"));
     ASSERT_EQ(BigQuestions.size(), 3u);
     EXPECT_EQ(BigQuestions[1].name, QStringLiteral("王＇s题"));
     EXPECT_EQ(BigQuestions[1].note, QStringLiteral("ab"));
@@ -72,8 +74,8 @@ TEST_F(PaperSetup, SaveShiJuanWritesEveryFieldOfTheHeaderRow)
     h.formatCode = QStringLiteral("21222卷.doc");
     h.bigCount = 2;
     h.joined = QStringLiteral("'a'b") + QChar(3) + QStringLiteral("'c'd");
-    ASSERT_TRUE(SaveShiJuan(CurrentBank(), h));
-    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
+    ASSERT_TRUE(SaveShiJuan(ProgramBank(), h));
+    const auto rows = ProgramBank().DBCn.rows(QStringLiteral("select 试卷名, 试卷说明, 命题人, 试卷类型, 出卷时间, 试卷格式, 大题号, "
                                                "大题名和大题说明, 库编号, 小题号 from 组卷"));
     ASSERT_EQ(rows.size(), 1);
     const QVariantList& r = rows[0];
@@ -90,21 +92,21 @@ TEST_F(PaperSetup, SaveShiJuanWritesEveryFieldOfTheHeaderRow)
 
     // The same name in another letter case exists: nothing more is written.
     h.name = QStringLiteral("ABC");
-    ASSERT_TRUE(SaveShiJuan(CurrentBank(), h));
+    ASSERT_TRUE(SaveShiJuan(ProgramBank(), h));
     h.name = QStringLiteral("abc");
-    EXPECT_FALSE(SaveShiJuan(CurrentBank(), h));
+    EXPECT_FALSE(SaveShiJuan(ProgramBank(), h));
     EXPECT_EQ(count("select count(*) from 组卷"), 2);
 
     // The type prompt (and an empty type) store no type; a time that is no date stores nothing.
     for (const QString& type : {PaperTypePrompt, QString()}) {
         h.name = QStringLiteral("无类型") + type;
         h.paperType = type;
-        ASSERT_TRUE(SaveShiJuan(CurrentBank(), h));
+        ASSERT_TRUE(SaveShiJuan(ProgramBank(), h));
         EXPECT_TRUE(scalar("select 试卷类型 from 组卷 where 试卷名=?", {h.name}).isNull());
     }
     h.name = QStringLiteral("坏日期");
     h.time = QStringLiteral("明天");
-    EXPECT_THROW(SaveShiJuan(CurrentBank(), h), Error);
+    EXPECT_THROW(SaveShiJuan(ProgramBank(), h), Error);
     EXPECT_EQ(count("select count(*) from 组卷 where 试卷名=?", {h.name}), 0);
 }
 
@@ -117,7 +119,7 @@ TEST_F(PaperSetup, NameCheck)
     } cases[] = {{"", false}, {"   ", false}, {"paper one", false}, {"  PAPER ONE ", false}, {"Paper Two", true},
                  {" 新卷 ", true}};
     for (const auto& c : cases)
-        EXPECT_EQ(PaperNameUsable(CurrentBank(), QString::fromUtf8(c.typed)), c.usable) << c.typed;
+        EXPECT_EQ(PaperNameUsable(ProgramBank(), QString::fromUtf8(c.typed)), c.usable) << c.typed;
 }
 
 TEST_F(PaperSetup, ManualStartOfANewPaper)
@@ -127,10 +129,10 @@ TEST_F(PaperSetup, ManualStartOfANewPaper)
     SetupForm f = newForm("  新卷  ", {row("一", "选择", "每题3分", "选择题", "2"), row("二", "", "", "", "1")});
     f.paperType = PaperTypePrompt;
     QString joined;
-    ASSERT_EQ(StartManualAssembly(CurrentBank(), f, joined), QString());
+    ASSERT_EQ(StartManualAssembly(ProgramBank(), f, joined), QString());
     EXPECT_EQ(CurSJName, QStringLiteral("新卷"));
     EXPECT_EQ(CurBigQuestion.toInt(), 1);
-    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 试卷名, 试卷格式, 大题号, 试卷类型 from 组卷"));
+    const auto rows = ProgramBank().DBCn.rows(QStringLiteral("select 试卷名, 试卷格式, 大题号, 试卷类型 from 组卷"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("新卷"));
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("12112"));
@@ -156,7 +158,7 @@ TEST_F(PaperSetup, ManualStartOfAStoredPaper)
     f.storedPaper = QStringLiteral("旧卷");
     f.name = QStringLiteral("ignored");
     QString joined;
-    ASSERT_EQ(StartManualAssembly(CurrentBank(), f, joined), QString());
+    ASSERT_EQ(StartManualAssembly(ProgramBank(), f, joined), QString());
     EXPECT_EQ(CurSJName, QStringLiteral("旧卷"));
     EXPECT_EQ(CurBigQuestion.toInt(), 1);
     ASSERT_EQ(SDZJPaper.size(), 3u);
@@ -190,7 +192,7 @@ TEST_F(PaperSetup, RefusedStartsWriteNothingAndKeepTheCurrentPaper)
         CurBigQuestion = 2;
         const QString before = bankImage();
         QString joined;
-        EXPECT_EQ(StartManualAssembly(CurrentBank(), c.form, joined), c.message);
+        EXPECT_EQ(StartManualAssembly(ProgramBank(), c.form, joined), c.message);
         EXPECT_EQ(CurSJName, QStringLiteral("当前"));
         EXPECT_EQ(CurBigQuestion.toInt(), 2);
         EXPECT_EQ(bankImage(), before);

@@ -13,11 +13,13 @@
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using office::WordDoc;
 
 namespace {
@@ -46,9 +48,9 @@ protected:
     void add(const QString& type, const QString& ti, const QString& da)
     {
         const qint64 id = bank.addRow(QStringLiteral("timu"));
-        CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
-        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), wordFile(ti));
-        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), wordFile(da));
+        ProgramBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
+        StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), wordFile(ti));
+        StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("da"), wordFile(da));
     }
 
     test::FixtureStoreBank bank;
@@ -73,9 +75,9 @@ TEST_F(DirectPaper, HeadingsAndAnswersFollowTheRecordedFormat)
                   QStringLiteral("2"), {}}};
     RandomEngine().seed(3);
     QString joined;
-    ASSERT_EQ(DirectAssembly(CurrentBank(), form, joined), QString());
+    ASSERT_EQ(DirectAssembly(ProgramBank(), form, joined), QString());
     ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
-    result = MakePaperInWindow(CurrentBank(), ZJZJPaper);
+    result = MakePaperInWindow(ProgramBank(), ZJZJPaper);
     ASSERT_FALSE(result.isNull());
     const QStringList paras = result.text().split(u'\r');
 

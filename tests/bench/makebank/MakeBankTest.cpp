@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <set>
 
 using namespace quor;
+using test::ProgramBank;
 using office::WordDoc;
 
 namespace {
@@ -77,7 +79,7 @@ QString textOf(const QString& wordFile)
 QVariant timuField(qint64 id, int field)
 {
     db::Recordset rs;
-    rs.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 库编号=?"), {id});
+    rs.open(ProgramBank().DBCn, QStringLiteral("select * from timu where 库编号=?"), {id});
     return rs.value(field);
 }
 
@@ -103,8 +105,8 @@ protected:
     }
     void TearDown() override
     {
-        CurrentBank().DBCn.close();
-        CurrentBank().BankOpen = false;
+        ProgramBank().DBCn.close();
+        ProgramBank().BankOpen = false;
     }
 
     static QString demoPath() { return dir->filePath(QStringLiteral("demo/示例题库.TDB")); }
@@ -114,9 +116,9 @@ protected:
     static bool openBank(const QString& path)
     {
         ui::ScriptedMessageBoxes noBoxes;
-        CurrentBank().DBPath = path;
-        CurrentBank().BankOpen = true;
-        return OpenBankInBoxes(CurrentBank());
+        ProgramBank().DBPath = path;
+        ProgramBank().BankOpen = true;
+        return OpenBankInBoxes(ProgramBank());
     }
 
     static QTemporaryDir* dir;
@@ -162,23 +164,23 @@ TEST_F(MakeBank, DemoBankOpensWithItsQuestionsChaptersPointsAndPapers)
 {
     ASSERT_EQ(demoRun.exitCode, 0) << qPrintable(demoRun.stdErr);
     ASSERT_TRUE(openBank(demoPath()));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QString::fromUtf8(demo::kBankName));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select length(id) from tkbz where 编号=1")).toInt(), 38); // a GUID
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), demo::kQuestionCount);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 整卷")).toInt(), int(std::size(demo::kPapers)));
-    EXPECT_EQ(CurrentBank().DatCdxHead.subjectId, demo::kSubjectId);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QString::fromUtf8(demo::kBankName));
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select length(id) from tkbz where 编号=1")).toInt(), 38); // a GUID
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), demo::kQuestionCount);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 整卷")).toInt(), int(std::size(demo::kPapers)));
+    EXPECT_EQ(ProgramBank().DatCdxHead.subjectId, demo::kSubjectId);
     // Two or three types, both subjects; every question's chapter, points and source are in the lists.
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(distinct 题型) from timu")).toInt(), 3);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(distinct 教材版本) from timu")).toInt(), 2);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu t where not exists (select 1 from 章节 z where "
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(distinct 题型) from timu")).toInt(), 3);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(distinct 教材版本) from timu")).toInt(), 2);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu t where not exists (select 1 from 章节 z where "
                                          "z.教材版本=t.教材版本 and z.章=t.章 and z.节=t.节)"))
                   .toInt(),
               0);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 试题来源 is not null and 试题来源 not in "
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 试题来源 is not null and 试题来源 not in "
                                          "(select 试题来源 from 整卷)"))
                   .toInt(),
               0);
-    const QVariantList points = CurrentBank().DBCn.column(QStringLiteral("select 知识点 from 知识点"));
+    const QVariantList points = ProgramBank().DBCn.column(QStringLiteral("select 知识点 from 知识点"));
     const std::set<QString> known = [&] {
         std::set<QString> s;
         for (const QVariant& v : points)
@@ -186,7 +188,7 @@ TEST_F(MakeBank, DemoBankOpensWithItsQuestionsChaptersPointsAndPapers)
         return s;
     }();
     EXPECT_EQ(known.size(), size_t(points.size())) << "a point is listed twice";
-    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 知识点 from timu")))
+    for (const QVariant& v : ProgramBank().DBCn.column(QStringLiteral("select 知识点 from timu")))
         for (const QString& p : v.toString().split(QStringLiteral("、")))
             EXPECT_TRUE(known.count(p)) << qPrintable(p);
 }
@@ -195,25 +197,25 @@ TEST_F(MakeBank, DemoBankOpensWithItsQuestionsChaptersPointsAndPapers)
 // the demo's questions all in the bank, the benchmark paper's last one deleted from it for good.
 void expectAssembledPapers(int papers, int missing)
 {
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 库编号=0")).toInt(), papers);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(distinct 试卷名) from 组卷")).toInt(), papers);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 z where 库编号>0 and 大题名称 is null")).toInt(), 0);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 z where 库编号>0 and not exists "
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 库编号=0")).toInt(), papers);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(distinct 试卷名) from 组卷")).toInt(), papers);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 z where 库编号>0 and 大题名称 is null")).toInt(), 0);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 z where 库编号>0 and not exists "
                                          "(select 1 from timu t where t.库编号=z.库编号)"))
                   .toInt(),
               missing);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 z where 库编号>0 and exists (select 1 from timu t "
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 z where 库编号>0 and exists (select 1 from timu t "
                                          "where t.库编号=z.库编号 and t.题型 is not z.题型)"))
                   .toInt(),
               0);
     // Every header names as many big questions as its rows use.
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 h where 库编号=0 and 大题号 <> (select "
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 h where 库编号=0 and 大题号 <> (select "
                                          "count(distinct 大题号) from 组卷 q where q.试卷名=h.试卷名 and q.库编号>0)"))
                   .toInt(),
               0);
     // A new question never takes a deleted question's number.
-    EXPECT_GE(CurrentBank().DBCn.scalar(QStringLiteral("select seq from sqlite_sequence where name='timu'")).toLongLong(),
-              CurrentBank().DBCn.scalar(QStringLiteral("select max(库编号) from 组卷")).toLongLong());
+    EXPECT_GE(ProgramBank().DBCn.scalar(QStringLiteral("select seq from sqlite_sequence where name='timu'")).toLongLong(),
+              ProgramBank().DBCn.scalar(QStringLiteral("select max(库编号) from 组卷")).toLongLong());
 }
 
 TEST_F(MakeBank, BanksHoldAssembledPapers)
@@ -223,15 +225,15 @@ TEST_F(MakeBank, BanksHoldAssembledPapers)
     {
         SCOPED_TRACE("demo");
         expectAssembledPapers(2, 0);
-        EXPECT_GE(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 库编号>0")).toInt(), 6);
+        EXPECT_GE(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 库编号>0")).toInt(), 6);
     }
-    CloseDB(CurrentBank());
+    CloseDB(ProgramBank());
     ASSERT_EQ(generatedRun.exitCode, 0) << qPrintable(generatedRun.stdErr);
     ASSERT_TRUE(openBank(generatedPath()));
     SCOPED_TRACE("generated");
     expectAssembledPapers(1, 1);
-    EXPECT_GE(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 库编号>0")).toInt(), 2);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select max(库编号) from 组卷")).toInt(), kGeneratedCount + 1);
+    EXPECT_GE(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 库编号>0")).toInt(), 2);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select max(库编号) from 组卷")).toInt(), kGeneratedCount + 1);
 }
 
 // Every question's question and answer document comes out of the store as a Word file with the
@@ -245,10 +247,10 @@ TEST_F(MakeBank, EveryDemoDocumentFetchesAndOpensWithItsText)
     for (int i = 0; i < demo::kQuestionCount; ++i) {
         const qint64 id = i + 1;
         SCOPED_TRACE(id);
-        ASSERT_TRUE(GetDoc(CurrentBank(), rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
+        ASSERT_TRUE(GetDoc(ProgramBank(), rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
         ASSERT_FALSE(rec.tiFile.isEmpty());
         ASSERT_FALSE(rec.daFile.isEmpty());
-        positions.insert(CurrentBank().DatIdxRec.tiPos);
+        positions.insert(ProgramBank().DatIdxRec.tiPos);
         const QString question = makebank::MarkupText(QString::fromUtf8(demo::kQuestions[i].question));
         const QString answer = makebank::MarkupText(QString::fromUtf8(demo::kQuestions[i].answer));
         EXPECT_EQ(textOf(rec.tiFile), question);
@@ -276,7 +278,7 @@ TEST_F(MakeBank, DemoKeepsItsSuperscriptAndTable)
     ASSERT_GE(withTable, 0);
 
     DocFetch rec;
-    ASSERT_TRUE(GetDoc(CurrentBank(), rec, withSuper + 1, QStringLiteral("test")));
+    ASSERT_TRUE(GetDoc(ProgramBank(), rec, withSuper + 1, QStringLiteral("test")));
     WordDoc doc = WordDoc::open(rec.tiFile);
     EXPECT_TRUE(doc.text().contains(QStringLiteral("(x+2)2−x(x−1)")));
     const QString rtf = dir->filePath(QStringLiteral("super.rtf"));
@@ -284,7 +286,7 @@ TEST_F(MakeBank, DemoKeepsItsSuperscriptAndTable)
     doc.close();
     EXPECT_TRUE(test::fileBytes(rtf).contains("\\super")) << "no superscript in the stored document";
 
-    ASSERT_TRUE(GetDoc(CurrentBank(), rec, withTable + 1, QStringLiteral("test")));
+    ASSERT_TRUE(GetDoc(ProgramBank(), rec, withTable + 1, QStringLiteral("test")));
     doc = WordDoc::open(rec.tiFile);
     const QString text = doc.text();
     doc.close();
@@ -298,12 +300,12 @@ TEST_F(MakeBank, GeneratedBankHasRowsAndRoundRobinDocuments)
 {
     ASSERT_EQ(generatedRun.exitCode, 0) << qPrintable(generatedRun.stdErr);
     ASSERT_TRUE(openBank(generatedPath()));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), kGeneratedCount);
-    EXPECT_GT(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 整卷")).toInt(), 0);
-    EXPECT_GT(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 章节")).toInt(), 100);
-    EXPECT_GT(CurrentBank().DBCn.scalar(QStringLiteral("select count(distinct 题型) from timu")).toInt(), 1);
-    EXPECT_GT(CurrentBank().DBCn.scalar(QStringLiteral("select count(distinct 章) from timu")).toInt(), 5);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where length(题目文本) < 10 or 录入时间 is null "
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), kGeneratedCount);
+    EXPECT_GT(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 整卷")).toInt(), 0);
+    EXPECT_GT(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 章节")).toInt(), 100);
+    EXPECT_GT(ProgramBank().DBCn.scalar(QStringLiteral("select count(distinct 题型) from timu")).toInt(), 1);
+    EXPECT_GT(ProgramBank().DBCn.scalar(QStringLiteral("select count(distinct 章) from timu")).toInt(), 5);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu where length(题目文本) < 10 or 录入时间 is null "
                                          "or 知识点 is null or 难度 is null"))
                   .toInt(),
               0);
@@ -313,8 +315,8 @@ TEST_F(MakeBank, GeneratedBankHasRowsAndRoundRobinDocuments)
     std::set<double> positions;
     for (qint64 id = 1; id <= kGeneratedCount; ++id) {
         SCOPED_TRACE(id);
-        ASSERT_TRUE(GetDoc(CurrentBank(), rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
-        positions.insert(CurrentBank().DatIdxRec.tiPos);
+        ASSERT_TRUE(GetDoc(ProgramBank(), rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
+        positions.insert(ProgramBank().DatIdxRec.tiPos);
         ti.push_back(test::fileBytes(rec.tiFile));
         da.push_back(rec.daFile.isEmpty() ? QByteArray() : test::fileBytes(rec.daFile));
         if (id % 10 == 0) {
@@ -332,7 +334,7 @@ TEST_F(MakeBank, GeneratedBankHasRowsAndRoundRobinDocuments)
     }
     // The distinct documents are Word files of the office.
     for (int k = 0; k < kGeneratedDocs; ++k) {
-        ASSERT_TRUE(GetDoc(CurrentBank(), rec, k + 1, QStringLiteral("test")));
+        ASSERT_TRUE(GetDoc(ProgramBank(), rec, k + 1, QStringLiteral("test")));
         EXPECT_GT(textOf(rec.tiFile).size(), 10);
         EXPECT_GT(textOf(rec.daFile).size(), 1);
     }
@@ -343,16 +345,16 @@ TEST_F(MakeBank, OriginalPapersFetchWithTheirDocuments)
     for (const auto& [path, papers] : {std::pair{demoPath(), 6}, std::pair{generatedPath(), kGeneratedPapers}}) {
         SCOPED_TRACE(path.toStdString());
         ASSERT_TRUE(openBank(path));
-        EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), papers);
-        EXPECT_GT(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk where 年级 like '初%'")).toInt(), 0);
-        EXPECT_GT(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk where 年级 like '%年级%'")).toInt(), 0);
-        EXPECT_GT(CurrentBank().DBCn.scalar(QStringLiteral("select count(distinct 考试类型) from sjk")).toInt(), 1);
-        EXPECT_GT(CurrentBank().DBCn.scalar(QStringLiteral("select count(distinct 时间) from sjk")).toInt(), 1);
+        EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), papers);
+        EXPECT_GT(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk where 年级 like '初%'")).toInt(), 0);
+        EXPECT_GT(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk where 年级 like '%年级%'")).toInt(), 0);
+        EXPECT_GT(ProgramBank().DBCn.scalar(QStringLiteral("select count(distinct 考试类型) from sjk")).toInt(), 1);
+        EXPECT_GT(ProgramBank().DBCn.scalar(QStringLiteral("select count(distinct 时间) from sjk")).toInt(), 1);
         DocFetch rec;
         std::set<QByteArray> distinct;
         for (qint64 id = 1; id <= papers; ++id) {
             SCOPED_TRACE(id);
-            ASSERT_TRUE(GetDocSJ(CurrentBank(), rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
+            ASSERT_TRUE(GetDocSJ(ProgramBank(), rec, id, QStringLiteral("test"))) << qPrintable(rec.msg);
             ASSERT_FALSE(rec.tiFile.isEmpty());
             distinct.insert(test::fileBytes(rec.tiFile));
             EXPECT_EQ(rec.daFile.isEmpty(), id % 10 == 0);
@@ -363,7 +365,7 @@ TEST_F(MakeBank, OriginalPapersFetchWithTheirDocuments)
             }
         }
         EXPECT_EQ(int(distinct.size()), std::min(papers, 4));
-        CurrentBank().DBCn.close();
-        CurrentBank().BankOpen = false;
+        ProgramBank().DBCn.close();
+        ProgramBank().BankOpen = false;
     }
 }

@@ -13,6 +13,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/GridColumn.h"
+#include "support/ProgramBank.h"
 
 #include <QAction>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <vector>
 
 using namespace quor;
+using test::ProgramBank;
 using ui::Answer;
 using ui::Buttons;
 
@@ -59,7 +61,7 @@ protected:
         ZJMode = QStringLiteral("SDZJ");
     }
 
-    void exec(const char* sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(QString::fromUtf8(sql), values); }
+    void exec(const char* sql, const QVariantList& values = {}) { ProgramBank().DBCn.execute(QString::fromUtf8(sql), values); }
 
     // n questions with distinct attributes and no question text; every second one has no section.
     // Each has been used k times. Shows page 1.
@@ -75,8 +77,8 @@ protected:
     }
     void showGrid()
     {
-        CloseRS(CurrentBank().rsList);
-        CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
+        CloseRS(ProgramBank().rsList);
+        ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
         w.ShowRS(1, true);
         grid().setTextMatrix(0, 0, QStringLiteral("库编号"));
     }
@@ -95,7 +97,7 @@ protected:
         exec("insert into 组卷 (试卷名, 库编号, 大题号, 大题名和大题说明, 试卷格式) values (?, 0, ?, ?, '12121')",
              {name, bigCount, names + QChar(3) + notes});
         CurSJName = name;
-        DuQuShiJuan(CurrentBank(), name);
+        DuQuShiJuan(ProgramBank(), name);
         CurBigQuestion = 1;
         selDaTi = -1;
     }
@@ -124,7 +126,7 @@ protected:
     QStringList paperLayout(const std::map<qint64, QString>& labels)
     {
         db::Recordset rs;
-        rs.open(CurrentBank().DBCn, QStringLiteral("select 大题号, 小题号, 库编号 from 组卷 where 试卷名=? and 库编号>0 "
+        rs.open(ProgramBank().DBCn, QStringLiteral("select 大题号, 小题号, 库编号 from 组卷 where 试卷名=? and 库编号>0 "
                                      "order by 大题号, 小题号, 编号"),
                 {CurSJName});
         QStringList out;
@@ -140,7 +142,7 @@ protected:
 
     test::FixtureStoreBank bank; // rows without documents: the preview fetches nothing
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{CurrentBank(), false};
+    Formmain w{ProgramBank(), false};
     int selDaTi = -1;
     int treeRebuilds = 0;
     QStringList notices;
@@ -148,7 +150,7 @@ protected:
 
 int count(const char* sql, const QVariantList& values = {})
 {
-    return CurrentBank().DBCn.scalar(QString::fromUtf8(sql), values).toInt();
+    return ProgramBank().DBCn.scalar(QString::fromUtf8(sql), values).toInt();
 }
 
 const QString kInPaper = QStringLiteral("此题已经加入到当前试卷中，不能再加入！");
@@ -164,7 +166,7 @@ TEST_F(BrowseCommands, AddsTheQuestionOfTheGridRowWithItsShownAttributes)
     addToPaper(2); // its section is empty in the grid
 
     db::Recordset rs;
-    rs.open(CurrentBank().DBCn, QStringLiteral("select 试卷名, 大题号, 小题号, 大题名称, 大题说明, 题型, 教材版本, 章, 节, 知识点, "
+    rs.open(ProgramBank().DBCn, QStringLiteral("select 试卷名, 大题号, 小题号, 大题名称, 大题说明, 题型, 教材版本, 章, 节, 知识点, "
                                  "考试类型, 难度 from 组卷 where 库编号=?"),
             {idAt(2)});
     ASSERT_EQ(rs.recordCount(), 1);
@@ -253,7 +255,7 @@ TEST_F(BrowseCommands, NumbersTheNewQuestionInsideItsBigQuestion)
             labels[idAt(row)] = QStringLiteral("q%1").arg(row);
             ++row;
         }
-        DuQuShiJuan(CurrentBank(), CurSJName);
+        DuQuShiJuan(ProgramBank(), CurSJName);
         for (size_t k = 0; k < c.picks.size(); ++k, ++row) {
             if (c.picks[k] > 0)
                 pickQuestion(c.picks[k]);
@@ -274,7 +276,7 @@ TEST_F(BrowseCommands, AfterAnAdditionTheLastBigQuestionReceivesTheNext)
     paperRow(1, 1, idAt(1));
     paperRow(1, 2, idAt(2));
     paperRow(3, 1, idAt(3));
-    DuQuShiJuan(CurrentBank(), CurSJName);
+    DuQuShiJuan(ProgramBank(), CurSJName);
     pickQuestion(1);
     addToPaper(4);
     // Reading the paper again leaves big question 3 current; the pick in big question 1 no longer
@@ -291,7 +293,7 @@ TEST_F(BrowseCommands, AFailedAdditionLeavesTheNumbersAsTheyWere)
     openPaper(QStringLiteral("卷"), 1);
     for (int k = 1; k <= 3; ++k)
         paperRow(1, k, idAt(k));
-    DuQuShiJuan(CurrentBank(), CurSJName);
+    DuQuShiJuan(ProgramBank(), CurSJName);
     exec("create trigger refuse before insert on 组卷 when new.库编号>0 begin select raise(abort, '拒绝'); end");
     boxes.answer(Answer::Cancel);
     pickQuestion(1);
@@ -357,7 +359,7 @@ TEST_F(BrowseCommands, AddsToTheSlideSetOnceAndSaysSo)
     w.mtJiaRuTouYing->trigger();
 
     db::Recordset rs;
-    rs.open(CurrentBank().DBCn, QStringLiteral("select 幻灯片名, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 投影片 where 库编号=?"),
+    rs.open(ProgramBank().DBCn, QStringLiteral("select 幻灯片名, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 投影片 where 库编号=?"),
             {idAt(2)});
     ASSERT_EQ(rs.recordCount(), 1);
     const QStringList expected{"投影一", "选择题", "人教版", "第2章", "", "知识点2", "期中考试", "中等"};

@@ -14,6 +14,7 @@
 #include "support/FreshProgram.h"
 #include "support/TreeNodes.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include <memory>
 
 using namespace quor;
+using test::ProgramBank;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
@@ -84,11 +86,11 @@ protected:
             db.open(bank->path());
             fill(db);
         }
-        w = std::make_unique<Formmain>(CurrentBank(), false);
+        w = std::make_unique<Formmain>(ProgramBank(), false);
         w->resize(1400, 900);
         w->show();
         w->Form_Load(bank->path());
-        opened(CurrentBank().DBCn);
+        opened(ProgramBank().DBCn);
         QApplication::processEvents();
         return *w;
     }
@@ -106,13 +108,13 @@ protected:
     static QStringList texts(const QString& sql, const QVariantList& values = {})
     {
         QStringList out;
-        for (const QVariant& v : CurrentBank().DBCn.column(sql, values))
+        for (const QVariant& v : ProgramBank().DBCn.column(sql, values))
             out << (v.isNull() ? QStringLiteral("<null>") : v.toString());
         return out;
     }
     static QString stored(qint64 id, const QString& column)
     {
-        const QVariant v = CurrentBank().DBCn.scalar(QStringLiteral("select %1 from timu where 库编号=?").arg(column), {id});
+        const QVariant v = ProgramBank().DBCn.scalar(QStringLiteral("select %1 from timu where 库编号=?").arg(column), {id});
         return v.isNull() ? QStringLiteral("<null>") : v.toString();
     }
 
@@ -422,7 +424,7 @@ TEST_F(GridEdit, CancelInARowsErrorBoxStoresNoFurtherRowAndNamesTheStoredOnes)
         SCOPED_TRACE(c.what);
         load();
         editMode();
-        CurrentBank().DBCn.execute(QStringLiteral("create trigger 拒绝 before update of 题号 on timu when old.库编号=%1 "
+        ProgramBank().DBCn.execute(QStringLiteral("create trigger 拒绝 before update of 题号 on timu when old.库编号=%1 "
                                     "begin select raise(abort, '拒绝修改'); end")
                          .arg(idAt(c.failing)));
         boxes.answer(c.answer);
@@ -620,7 +622,7 @@ TEST_F(TreeEdit, RenamingChangesTheRowsOfTheNodeOnly)
         QTreeWidgetItem* n = node(c.tab, renamed);
         ASSERT_NE(n, nullptr);
         db::Recordset rs;
-        rs.open(CurrentBank().DBCn, Formmain::TreeNodeQuery(CurrentBank(), c.tab + 1, n));
+        rs.open(ProgramBank().DBCn, Formmain::TreeNodeQuery(ProgramBank(), c.tab + 1, n));
         EXPECT_GT(rs.recordCount(), 0);
     }
 }
@@ -638,7 +640,7 @@ TEST_F(TreeEdit, ACancelledOrFailedRenameChangesNothing)
     EXPECT_EQ(chapters(), before);
 
     // The question table refuses: the chapter table keeps its rows too.
-    CurrentBank().DBCn.execute("create trigger 拒绝 before update on timu begin select raise(abort, '拒绝修改'); end");
+    ProgramBank().DBCn.execute("create trigger 拒绝 before update on timu begin select raise(abort, '拒绝修改'); end");
     {
         ScriptedMessageBoxes scripted{Answer::Ok, Answer::Cancel};
         rename(0, {"人教版", "第一章"}, "X");
@@ -778,7 +780,7 @@ TEST_F(TreeEdit, DeletingAPaperRemovesItWithItsQuestions)
 TEST_F(TreeEdit, AFailedDeleteKeepsEveryRowAndTheNode)
 {
     load();
-    CurrentBank().DBCn.execute("create trigger 拒绝 before delete on timu begin select raise(abort, '拒绝删除'); end");
+    ProgramBank().DBCn.execute("create trigger 拒绝 before delete on timu begin select raise(abort, '拒绝删除'); end");
     ScriptedMessageBoxes scripted{Answer::Yes, Answer::Cancel};
     remove(0, {"人教版", "第一章"});
     ASSERT_EQ(scripted.shown().size(), 2);

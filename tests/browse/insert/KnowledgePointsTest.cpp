@@ -5,6 +5,7 @@
 #include "core/bank/ProgramState.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureBank.h"
+#include "support/ProgramBank.h"
 
 #include <QAction>
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <algorithm>
 
 using namespace quor;
+using test::ProgramBank;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
@@ -24,21 +26,21 @@ protected:
     void SetUp() override
     {
         InitProgramPaths();
-        CurrentBank().DBCn.open(bank.path());
+        ProgramBank().DBCn.open(bank.path());
     }
-    void TearDown() override { CurrentBank().DBCn.close(); }
+    void TearDown() override { ProgramBank().DBCn.close(); }
 
     void setUp(const QStringList& listed, const QStringList& used)
     {
         for (const QString& v : listed)
-            CurrentBank().DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values (?)"), {v});
+            ProgramBank().DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values (?)"), {v});
         for (const QString& v : used)
-            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (知识点) values (?)"), {v});
+            ProgramBank().DBCn.execute(QStringLiteral("insert into timu (知识点) values (?)"), {v});
     }
     QStringList listTable()
     {
         QStringList rows;
-        for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 知识点 from 知识点")))
+        for (const QVariant& v : ProgramBank().DBCn.column(QStringLiteral("select 知识点 from 知识点")))
             rows << v.toString();
         std::sort(rows.begin(), rows.end());
         return rows;
@@ -53,7 +55,7 @@ protected:
     }
 
     test::FixtureBank bank;
-    Formmain w{CurrentBank(), false};
+    Formmain w{ProgramBank(), false};
 };
 
 struct Case {
@@ -84,10 +86,10 @@ TEST_F(KnowledgePoints, AddsEachNewPartOnceAndNothingElse)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CurrentBank().DBCn.execute(QStringLiteral("delete from 知识点"));
-        CurrentBank().DBCn.execute(QStringLiteral("delete from timu"));
+        ProgramBank().DBCn.execute(QStringLiteral("delete from 知识点"));
+        ProgramBank().DBCn.execute(QStringLiteral("delete from timu"));
         if (!c.used.isEmpty())
-            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (知识点) values (null)"));
+            ProgramBank().DBCn.execute(QStringLiteral("insert into timu (知识点) values (null)"));
         setUp(c.listed, c.used);
         QStringList expected = c.listed + c.added;
         std::sort(expected.begin(), expected.end());
@@ -103,7 +105,7 @@ TEST_F(KnowledgePoints, AddsEachNewPartOnceAndNothingElse)
 TEST_F(KnowledgePoints, APointTheTableRefusesLeavesTheListAsItWas)
 {
     setUp({QStringLiteral("函数")}, {QStringLiteral("集合,坏点,数列")});
-    CurrentBank().DBCn.execute(QStringLiteral("create trigger refuse before insert on 知识点 when new.知识点='坏点' "
+    ProgramBank().DBCn.execute(QStringLiteral("create trigger refuse before insert on 知识点 when new.知识点='坏点' "
                                 "begin select raise(abort, 'refused'); end"));
     ScriptedMessageBoxes boxes{Answer::No};
     w.msSouSuoXinXi->trigger();

@@ -2,6 +2,7 @@
 // ticks of 100 ms.
 #include "browse/FormTiShi.h"
 #include "browse/Formmain.h"
+#include "support/ProgramBank.h"
 
 #include "platform/ui/Twips.h"
 
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 
 namespace {
 
@@ -86,7 +88,7 @@ TEST_F(Notice, GoesAwayByItselfAfterTwoSeconds)
 
 TEST_F(Notice, TheMainWindowsNoticeHookShowsIt)
 {
-    Formmain w(CurrentBank(), false);
+    Formmain w(ProgramBank(), false);
     w.show();
     ASSERT_TRUE(w.Notice);
     w.Notice(QStringLiteral("题目 3 已加入到投影"));

@@ -12,12 +12,14 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include <QAction>
 #include <QMenu>
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using ui::ScriptedMessageBoxes;
 
 namespace {
@@ -32,17 +34,17 @@ protected:
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
         const auto question = [](const QStringList& f) {
-            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 节, 题型, 知识点, 难度, 考试类型, 试题来源) "
+            ProgramBank().DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 节, 题型, 知识点, 难度, 考试类型, 试题来源) "
                                         "values (?, ?, ?, ?, ?, ?, ?, ?)"),
                          {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
-            return CurrentBank().DBCn.lastInsertId();
+            return ProgramBank().DBCn.lastInsertId();
         };
         oldId = question({"人教版", "第一章", "第一节", "选择题", "集合", "易", "期中", "甲卷"});
         newId = question({"北师大版", "第二章", "第三节", "填空题", "函数", "难", "月考", "乙卷"});
         inPaper = question({"人教版", "第一章", "第二节", "选择题", "集合", "中", "期中", "甲卷"});
         // The paper: its header, the old question twice (only the first row is replaced) and one more.
         const auto row = [](const QString& paper, qint64 id, int big, int small) {
-            CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 题型) values (?, ?, ?, ?, ?)"),
+            ProgramBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 题型) values (?, ?, ?, ?, ?)"),
                          {paper, id, big, small, QStringLiteral("选择题")});
         };
         row(kPaper, 0, 0, 0);
@@ -50,7 +52,7 @@ protected:
         row(kPaper, inPaper, 1, 2);
         row(kPaper, oldId, 2, 1);
         row(kOther, oldId, 1, 1);
-        CurrentBank().DBCn.close();
+        ProgramBank().DBCn.close();
 
         w.Form_Load(bank.path());
         ASSERT_EQ(w.MSFlexGrid1->textMatrix(2, 0), QString::number(newId));
@@ -80,7 +82,7 @@ protected:
     {
         QStringList rows;
         db::Recordset rs;
-        rs.open(CurrentBank().DBCn, QStringLiteral("select 试卷名, 库编号, 大题号, 小题号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 "
+        rs.open(ProgramBank().DBCn, QStringLiteral("select 试卷名, 库编号, 大题号, 小题号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 "
                                      "from 组卷 order by 编号"));
         for (; !rs.eof(); rs.moveNext()) {
             QStringList f;
@@ -92,7 +94,7 @@ protected:
     }
 
     test::FixtureStoreBank bank;
-    Formmain w{CurrentBank(), false};
+    Formmain w{ProgramBank(), false};
     qint64 oldId = 0, newId = 0, inPaper = 0;
     int focused = 0;
     int shownRow = -1;

@@ -15,12 +15,14 @@
 #include "support/OfficeTestEnv.h"
 #include "support/StoreDoc.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QAction>
 #include <QLabel>
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
@@ -53,13 +55,13 @@ protected:
         wu = question(QVariant(), QString());
         test::storeDoc(wu, QStringLiteral("ti"), QStringLiteral("戊题干"));
         test::storeDoc(wu, QStringLiteral("da"), QStringLiteral("戊答案"));
-        DocIndexRecord damaged = ReadIdxRec(CurrentBank(), StoreKind::Dat, wu);
+        DocIndexRecord damaged = ReadIdxRec(ProgramBank(), StoreKind::Dat, wu);
         damaged.daPos += 1e6;
-        WriteIdxRec(CurrentBank(), StoreKind::Dat, wu, damaged);
-        CurrentBank().DBCn.close();
+        WriteIdxRec(ProgramBank(), StoreKind::Dat, wu, damaged);
+        ProgramBank().DBCn.close();
 
         UserDocUnsaved = false;
-        w = std::make_unique<Formmain>(CurrentBank(), false);
+        w = std::make_unique<Formmain>(ProgramBank(), false);
         w->Form_Load(bank.path());
         setNumbering(1, QStringLiteral("1,***"));
         setInformation(0, QStringLiteral("1,17,1,-1,-1"));
@@ -75,9 +77,9 @@ protected:
 
     static qint64 question(const QVariant& number, const QString& source, const QString& answer = QString())
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题号, 试题来源, 考试类型, 教材版本, 答案文本) values (?, ?, ?, ?, ?)"),
+        ProgramBank().DBCn.execute(QStringLiteral("insert into timu (题号, 试题来源, 考试类型, 教材版本, 答案文本) values (?, ?, ?, ?, ?)"),
                      {number, source, QStringLiteral("月考"), QStringLiteral("人教版"), answer});
-        return CurrentBank().DBCn.lastInsertId();
+        return ProgramBank().DBCn.lastInsertId();
     }
     static void setNumbering(const QVariant& mode, const QString& value2) { DFTSet[cChaRuTiHao] = {mode, value2}; }
     static void setInformation(const QVariant& on, const QString& value2) { DFTSet[cChaRuTiMuXinXi] = {on, value2}; }
@@ -93,7 +95,7 @@ protected:
     QString text() const { return w->DocInsert.text(); }
     static int uses(qint64 id)
     {
-        return CurrentBank().DBCn.scalar(QStringLiteral("select 引用次数 from timu where 库编号=?"), {id}).toInt();
+        return ProgramBank().DBCn.scalar(QStringLiteral("select 引用次数 from timu where 库编号=?"), {id}).toInt();
     }
 
     test::FixtureStoreBank bank;

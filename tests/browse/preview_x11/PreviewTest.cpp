@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,7 @@
 #include <cmath>
 
 using namespace quor;
+using test::ProgramBank;
 using test::storeDoc;
 
 namespace {
@@ -71,7 +73,7 @@ protected:
 
     test::FixtureStoreBank bank;
     ui::ScriptedMessageBoxes boxes; // no box may show
-    Formmain w{CurrentBank(), true};
+    Formmain w{ProgramBank(), true};
     qint64 withDocs = 0, withText = 0, damaged = 0;
 };
 
@@ -118,7 +120,7 @@ TEST_F(BrowsePreview, AFailedFetchShowsItsTextOnceInThePane)
 
 TEST_F(BrowsePreview, AChapterTreeClickBlanksThePaneBeforeTheList)
 {
-    CurrentBank().BankName = QStringLiteral("测试题库");
+    ProgramBank().BankName = QStringLiteral("测试题库");
     w.ShowTreeZJ();
     w.TreeView1->setCurrentItem(w.TreeView1->topLevelItem(0)); // the bank node: every question
     w.TreeView1_MouseUp(1, 0, 0, 0);
@@ -134,7 +136,7 @@ TEST_F(BrowsePreview, AChapterTreeClickBlanksThePaneBeforeTheList)
     w.Combo1->setCurrentIndex(w.Combo1->findText(QStringLiteral("作文")));
     w.TreeView1_MouseUp(1, 0, 0, 0);
     QCoreApplication::processEvents(); // the preview follows the painted grid
-    EXPECT_EQ(CurrentBank().rsList.recordCount(), 0);
+    EXPECT_EQ(ProgramBank().rsList.recordCount(), 0);
     EXPECT_EQ(w.DocPreview->documentText().trimmed(), QString());
     EXPECT_EQ(w.PreviewShows, Formmain::PreviewContent::Nothing);
     EXPECT_TRUE(boxes.shown().isEmpty());

@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
 #include "support/X11Windows.h"
 
 #include <QFile>
@@ -19,6 +20,7 @@
 #include <cmath>
 
 using namespace quor;
+using test::ProgramBank;
 using test::waitFor;
 
 namespace {
@@ -58,10 +60,10 @@ TEST(PreviewZoom, AGrownWindowShowsTheWholeWidthOfTheText)
     DFTSet[cXianShiDaAn].value1 = 0;
     DFTSet[cZiDongSuoFang].value1 = 1;
     const qint64 id = bank.addRow(QStringLiteral("timu"));
-    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), officePage());
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), officePage());
 
     ui::ScriptedMessageBoxes boxes; // no box may show
-    Formmain w{CurrentBank(), true};
+    Formmain w{ProgramBank(), true};
     w.resize(1000, 700);
     w.move(0, 0);
     w.show();

@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 #include "support/TreeNodes.h"
 
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <vector>
 
 using namespace quor;
+using test::ProgramBank;
 
 namespace {
 
@@ -42,9 +44,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(bank.open());
-        CurrentBank().BankName = QStringLiteral("测试题库");
+        ProgramBank().BankName = QStringLiteral("测试题库");
         DFTSet[cMeiYeTiShu].value1 = 50;
-        CurrentBank().OrderBySQL = QStringLiteral(" Order By 题型 ASC");
+        ProgramBank().OrderBySQL = QStringLiteral(" Order By 题型 ASC");
         exec("delete from 章节");
         exec("delete from 知识点");
         exec("delete from 整卷");
@@ -55,7 +57,7 @@ protected:
 
     void exec(const char* sql, const QVariantList& values = {})
     {
-        CurrentBank().DBCn.execute(QString::fromUtf8(sql), values);
+        ProgramBank().DBCn.execute(QString::fromUtf8(sql), values);
     }
 
     void fillCategories()
@@ -109,17 +111,17 @@ protected:
     std::set<qint64> listed()
     {
         std::set<qint64> ids;
-        EXPECT_TRUE(CurrentBank().rsList.isOpen());
-        if (!CurrentBank().rsList.isOpen())
+        EXPECT_TRUE(ProgramBank().rsList.isOpen());
+        if (!ProgramBank().rsList.isOpen())
             return ids;
-        for (CurrentBank().rsList.moveFirst(); !CurrentBank().rsList.eof(); CurrentBank().rsList.moveNext())
-            ids.insert(CurrentBank().rsList.value(0).toLongLong());
+        for (ProgramBank().rsList.moveFirst(); !ProgramBank().rsList.eof(); ProgramBank().rsList.moveNext())
+            ids.insert(ProgramBank().rsList.value(0).toLongLong());
         return ids;
     }
 
     test::FixtureStoreBank bank; // rows without documents: the preview fetches nothing
     ui::ScriptedMessageBoxes boxes; // no box may show
-    Formmain w{CurrentBank(), false};
+    Formmain w{ProgramBank(), false};
 };
 
 TEST_F(BrowseTrees, ChapterTreeListsEditionsChaptersAndSections)
@@ -340,17 +342,17 @@ TEST_F(BrowseTrees, ListsSortTextInPinyinOrder)
     for (const auto& [type, r] : types)
         rank[QString::fromUtf8(type)] = r;
     {
-        db::Transaction t(CurrentBank().DBCn);
+        db::Transaction t(ProgramBank().DBCn);
         exec("insert into 章节 (教材版本, 章) values ('人教版', '第一章'), ('人教版', '第二章')");
         for (int i = 0; i < perType * int(std::size(types)); ++i)
             exec("insert into timu (教材版本, 章, 题型) values ('人教版', ?, ?)",
                  {(i / 10) % 2 ? QStringLiteral("第一章") : QStringLiteral("第二章"), QString::fromUtf8(types[i % std::size(types)].first)});
-        KeepTypeKeys(CurrentBank().DBCn, db::Query(QStringLiteral("1"))); // as the programs' writes keep them
+        KeepTypeKeys(ProgramBank().DBCn, db::Query(QStringLiteral("1"))); // as the programs' writes keep them
         t.commit();
     }
-    CurrentBank().FieldNames = TimuFields(CurrentBank().DBCn);
+    ProgramBank().FieldNames = TimuFields(ProgramBank().DBCn);
     DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("0,-1,-1,-1")};
-    GetOrderBy(CurrentBank());
+    GetOrderBy(ProgramBank());
     w.ShowTreeZJ();
     chooseType(QStringLiteral("所有题型"));
     const std::pair<QStringList, int> lists[] = {{{"测试题库"}, perType * int(std::size(types))},
@@ -359,13 +361,13 @@ TEST_F(BrowseTrees, ListsSortTextInPinyinOrder)
         SCOPED_TRACE(qPrintable(path.join(u'/')));
         w.TreeView1->setCurrentItem(node(w.TreeView1, path));
         w.TreeView1_MouseUp(1, 0, 0, 0);
-        ASSERT_TRUE(CurrentBank().rsList.isOpen());
-        ASSERT_EQ(CurrentBank().rsList.recordCount(), count);
+        ASSERT_TRUE(ProgramBank().rsList.isOpen());
+        ASSERT_EQ(ProgramBank().rsList.recordCount(), count);
         std::vector<int> ranks;
         std::vector<qint64> ids;
-        for (CurrentBank().rsList.moveFirst(); !CurrentBank().rsList.eof(); CurrentBank().rsList.moveNext()) {
-            ranks.push_back(rank.at(CurrentBank().rsList.value(QStringLiteral("题型")).toString()));
-            ids.push_back(CurrentBank().rsList.value(0).toLongLong());
+        for (ProgramBank().rsList.moveFirst(); !ProgramBank().rsList.eof(); ProgramBank().rsList.moveNext()) {
+            ranks.push_back(rank.at(ProgramBank().rsList.value(QStringLiteral("题型")).toString()));
+            ids.push_back(ProgramBank().rsList.value(0).toLongLong());
         }
         ASSERT_EQ(int(ranks.size()), count);
         EXPECT_TRUE(std::is_sorted(ranks.begin(), ranks.end()));
@@ -414,7 +416,7 @@ TEST_F(BrowseTrees, TypeFilterOnAQueryWithItsOwnOrderIsValid)
     fillQuestions();
     const db::Query ordered(QStringLiteral("select * from timu where 知识点 like ? or 知识点 is null order by 库编号 desc"),
                             {QStringLiteral("%函数%")});
-    w.OpenList(Formmain::FilteredQuery(ordered, QStringLiteral("选择题"), CurrentBank().OrderBySQL));
+    w.OpenList(Formmain::FilteredQuery(ordered, QStringLiteral("选择题"), ProgramBank().OrderBySQL));
     EXPECT_EQ(listed(), (std::set<qint64>{1, 3}));
 }
 
@@ -427,7 +429,7 @@ TEST_F(BrowseTrees, RightClickKeepsTheNodeAndRunsNoQuery)
     w.TreeView2->setCurrentItem(nullptr);
     w.TreeView2_MouseUp(1, 0, 0, 0);
     EXPECT_EQ(w.CurTreeNode, nullptr);
-    EXPECT_FALSE(CurrentBank().rsList.isOpen());
+    EXPECT_FALSE(ProgramBank().rsList.isOpen());
 
     w.SSTab1->setCurrentIndex(2);
     QTreeWidgetItem* paper = node(w.TreeView3, {"期中考试", "P1"});
@@ -436,7 +438,7 @@ TEST_F(BrowseTrees, RightClickKeepsTheNodeAndRunsNoQuery)
     EXPECT_EQ(w.CurTreeNode, paper);
     EXPECT_EQ(w.TreeNodeText, "P1");
     EXPECT_EQ(w.MTreeDelItem->text(), "删除试卷");
-    EXPECT_FALSE(CurrentBank().rsList.isOpen());
+    EXPECT_FALSE(ProgramBank().rsList.isOpen());
     EXPECT_TRUE(w.CurSQL.isEmpty());
     w.mTreeE->close();
 

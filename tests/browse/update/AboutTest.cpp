@@ -2,6 +2,7 @@
 #include "browse/frmAbout.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
+#include "support/ProgramBank.h"
 
 #include <QAction>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 
 namespace {
 
@@ -52,8 +54,8 @@ void type(QWidget& w, const QString& letters, Qt::KeyboardModifiers modifiers = 
 
 TEST(AboutTest, ShowsTheVersionAndTheOpenBank)
 {
-    CurrentBank().BankName = QStringLiteral("初中物理题库");
-    frmAbout box(CurrentBank());
+    ProgramBank().BankName = QStringLiteral("初中物理题库");
+    frmAbout box(ProgramBank());
     EXPECT_EQ(box.windowTitle(), QStringLiteral("关于 quorbank"));
     EXPECT_EQ(box.Label1->text(), QStringLiteral("软件版本：  V1.20\n\n当前题库：  初中物理题库"));
     EXPECT_EQ(box.Image1->pixmap().size(), QSize(256, 256));
@@ -61,8 +63,8 @@ TEST(AboutTest, ShowsTheVersionAndTheOpenBank)
 
 TEST(AboutTest, TheMenuCommandShowsTheBoxModal)
 {
-    CurrentBank().BankName = QStringLiteral("示例题库");
-    Formmain w(CurrentBank(), false);
+    ProgramBank().BankName = QStringLiteral("示例题库");
+    Formmain w(ProgramBank(), false);
     ModalCatcher catcher;
     ASSERT_TRUE(w.Mabout->isEnabled());
     w.Mabout->trigger();
@@ -101,7 +103,7 @@ TEST(AboutTest, TheHiddenSequenceShowsTheCredits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frmAbout box(CurrentBank());
+        frmAbout box(ProgramBank());
         box.show();
         ModalCatcher catcher;
         c.typing(box);

@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include <QAction>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <memory>
 
 using namespace quor;
+using test::ProgramBank;
 using quor::test::AnswerServer;
 using quor::test::FixtureStoreBank;
 using quor::test::StoreFilesShape;
@@ -78,7 +80,7 @@ protected:
     // Starts the window on bank and waits until the version check has had its answer (or none).
     Formmain& start(const FixtureStoreBank& bank)
     {
-        window = std::make_unique<Formmain>(CurrentBank(), false);
+        window = std::make_unique<Formmain>(ProgramBank(), false);
         window->OpenUpdatePage = [this](const QString& address) {
             opened << address;
             return true;

@@ -3,11 +3,13 @@
 #include "core/links/EntryLinks.h"
 
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include <QAction>
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 
 namespace {
 
@@ -19,7 +21,7 @@ TEST(FormmainEntryWindows, TheWindowTheyMinimisedComesBackAsItWas)
     entryLinks().ShowFormDRSJ = [&] { shown << QStringLiteral("import"); };
     entryLinks().ShowFormLRTK = [&] { shown << QStringLiteral("entry"); };
     {
-        Formmain w(CurrentBank(), false);
+        Formmain w(ProgramBank(), false);
         w.resize(800, 600);
         for (bool maximised : {false, true}) {
             if (maximised)

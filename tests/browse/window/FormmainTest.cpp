@@ -14,6 +14,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/GridColumn.h"
+#include "support/ProgramBank.h"
 
 #include <QCoreApplication>
 #include <QAction>
@@ -32,6 +33,7 @@
 #include <memory>
 
 using namespace quor;
+using test::ProgramBank;
 using quor::test::FixtureBank;
 using quor::test::FixtureStoreBank;
 using ui::Answer;
@@ -72,7 +74,7 @@ protected:
 
     Formmain& newWindow()
     {
-        window = std::make_unique<Formmain>(CurrentBank(), false);
+        window = std::make_unique<Formmain>(ProgramBank(), false);
         window->resize(800, 600);
         return *window;
     }
@@ -120,7 +122,7 @@ TEST_F(FormmainTest, StartsWithTheBankOfTheCommandLineWhateverTheRecentListHolds
     w.Form_Load(bank->path());
 
     EXPECT_TRUE(boxes.shown().isEmpty());
-    EXPECT_EQ(CurrentBank().DBPath, bank->path());
+    EXPECT_EQ(ProgramBank().DBPath, bank->path());
     EXPECT_EQ(w.windowTitle(), AppTitle + QStringLiteral(" - 未命名题库  ") + bank->path());
     EXPECT_EQ(column0(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(grid().cols(), 29);
@@ -142,7 +144,7 @@ TEST_F(FormmainTest, StartsWithTheFirstExistingBankOfTheRecentList)
     w.Form_Load(QString());
 
     EXPECT_TRUE(boxes.shown().isEmpty());
-    EXPECT_EQ(CurrentBank().DBPath, bank->path());
+    EXPECT_EQ(ProgramBank().DBPath, bank->path());
     EXPECT_EQ(column0(), (QStringList{"1", "2"}));
     // Opened, it heads the list; the missing entry stays in it.
     EXPECT_EQ(recentPaths().value(0), bank->path());
@@ -157,7 +159,7 @@ TEST_F(FormmainTest, StartsEmptyWithoutAnyBank)
 
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("没有可用题库，请选择一个题库打开！"));
-    EXPECT_FALSE(CurrentBank().BankOpen);
+    EXPECT_FALSE(ProgramBank().BankOpen);
     EXPECT_EQ(column0().join(QString()), QString());
     EXPECT_EQ(w.Label1->text(), QStringLiteral("共0页，0题"));
 }
@@ -173,7 +175,7 @@ TEST_F(FormmainTest, ARefusedBankAtStartIsNotRememberedAndLeavesTheWindowEmpty)
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("题库文件丢失，无法打开题库！"));
     EXPECT_EQ(boxes.shown()[1].text, kMismatch + QStringLiteral("\n\n") + bare.path());
     EXPECT_EQ(column0().join(QString()), QString());
-    EXPECT_FALSE(CurrentBank().DBCn.isOpen());
+    EXPECT_FALSE(ProgramBank().DBCn.isOpen());
     EXPECT_FALSE(recentPaths().contains(bare.path()));
 }
 
@@ -201,14 +203,14 @@ TEST_F(FormmainTest, ARefusedBankKeepsTheOpenBankShownAndUsable)
         ASSERT_GE(boxes.shown().size(), 2);
         EXPECT_EQ(boxes.shown()[boxes.shown().size() - 2].text, c.firstBox);
         EXPECT_EQ(boxes.shown().last().text, kMismatch);
-        EXPECT_EQ(CurrentBank().DBPath, good->path());
-        EXPECT_EQ(CurrentBank().DBCn.path(), good->path());
+        EXPECT_EQ(ProgramBank().DBPath, good->path());
+        EXPECT_EQ(ProgramBank().DBCn.path(), good->path());
         EXPECT_EQ(w.windowTitle(), title);
         EXPECT_EQ(recentPaths(), QStringList{good->path()});
         // The list still pages.
         w.ShowRS(3, false);
         EXPECT_EQ(column0(), (QStringList{"41", "42", "43", "44", "45"}));
-        EXPECT_EQ(CurrentBank().rsList.recordCount(), 45);
+        EXPECT_EQ(ProgramBank().rsList.recordCount(), 45);
     }
     EXPECT_EQ(boxes.pending(), 0);
 }
@@ -228,7 +230,7 @@ TEST_F(FormmainTest, RecentEntryWhoseFileWentNamesItAndChangesNothing)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("打开题库"));
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("当前题库不存在，打开题库失败！\n") + other->path());
-    EXPECT_EQ(CurrentBank().DBPath, bank->path());
+    EXPECT_EQ(ProgramBank().DBPath, bank->path());
     EXPECT_EQ(column0(), (QStringList{"1", "2"}));
     EXPECT_EQ(recentPaths().value(0), bank->path());
 }
@@ -244,7 +246,7 @@ TEST_F(FormmainTest, RecentEntryOpensItsBankAndMovesItUp)
     ASSERT_EQ(w.mtdb1[1]->data().toString(), second->path());
 
     w.mtdb1_Click(2);
-    EXPECT_EQ(CurrentBank().DBPath, second->path());
+    EXPECT_EQ(ProgramBank().DBPath, second->path());
     EXPECT_EQ(column0(), (QStringList{"1", "2", "3"}));
     EXPECT_EQ(recentPaths(), (QStringList{second->path(), first->path()}));
     EXPECT_TRUE(boxes.shown().isEmpty());

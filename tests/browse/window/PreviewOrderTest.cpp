@@ -9,6 +9,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/GridColumn.h"
+#include "support/ProgramBank.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 
 namespace {
 
@@ -44,7 +46,7 @@ protected:
 
     test::FixtureStoreBank bank;
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{CurrentBank(), false};
+    Formmain w{ProgramBank(), false};
 };
 
 TEST_F(PreviewOrder, TheGridIsFilledFirstAndTheNewestChangeIsPreviewed)

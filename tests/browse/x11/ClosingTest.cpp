@@ -9,6 +9,7 @@
 #include "support/FileBytes.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using ui::Answer;
 
 namespace {
@@ -106,7 +108,7 @@ protected:
 
     QTemporaryDir dir;
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{CurrentBank(), false};
+    Formmain w{ProgramBank(), false};
     office::WordDoc exported, own, saved, hidden;
     QString ownFile;
 };

@@ -14,6 +14,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
 #include <QAction>
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using quor::test::storeDoc;
 using quor::test::storedText;
 using ui::Answer;
@@ -45,7 +47,7 @@ protected:
         storeDoc(first, QStringLiteral("da"), QStringLiteral("甲题的解答"));
         second = bank.addRow(QStringLiteral("timu"), QStringLiteral("乙题的答案文本"));
         storeDoc(second, QStringLiteral("ti"), QStringLiteral("乙题的题干"));
-        CurrentBank().DBCn.close();
+        ProgramBank().DBCn.close();
 
         w.InputBox = [](const QString&, const QString&) {
             ADD_FAILURE() << "no question expected";
@@ -68,7 +70,7 @@ protected:
 
     test::FixtureStoreBank bank;
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{CurrentBank(), true};
+    Formmain w{ProgramBank(), true};
     qint64 first = 0, second = 0;
 };
 

@@ -13,6 +13,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using quor::test::storeDoc;
 using quor::test::storedText;
 using ui::Answer;
@@ -61,7 +63,7 @@ protected:
         id = bank.addRow(QStringLiteral("timu"));
         storeDoc(id, QStringLiteral("ti"), QStringLiteral("甲题的题干"));
         storeDoc(id, QStringLiteral("da"), QStringLiteral("甲题的解答"));
-        CurrentBank().DBCn.close();
+        ProgramBank().DBCn.close();
 
         w.resize(1000, 700);
         w.show();
@@ -84,7 +86,7 @@ protected:
 
     test::FixtureStoreBank bank;
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{CurrentBank(), true};
+    Formmain w{ProgramBank(), true};
     qint64 id = 0;
     QString gridQuestion;
 };
@@ -154,7 +156,7 @@ TEST_F(PreviewSplitSave, AFailedStoreShowsNoSuccessAndTheGridKeepsTheStoredText)
         ASSERT_TRUE(QDir().rmdir(bin));
         test::writeFile(bin, binBytes);
     }
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {id}).toString(), gridQuestion);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {id}).toString(), gridQuestion);
     EXPECT_EQ(storedText(id, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
 }
 

@@ -2,6 +2,7 @@
 // A fresh bank opened as the program's bank, with helpers to fill and read its rows.
 #include "core/bank/OpenBank.h"
 #include "core/schema/OpenedBank.h"
+#include "support/ProgramBank.h"
 
 #include "platform/db/Database.h"
 
@@ -9,13 +10,13 @@ namespace quor::test {
 
 class BankRows : public OpenedBank {
 protected:
-    static void exec(const QString& sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(sql, values); }
+    static void exec(const QString& sql, const QVariantList& values = {}) { ProgramBank().DBCn.execute(sql, values); }
 
     // First column of a query, as texts (null as "<null>").
     static QStringList texts(const QString& sql, const QVariantList& values = {})
     {
         QStringList out;
-        for (const QVariant& v : CurrentBank().DBCn.column(sql, values))
+        for (const QVariant& v : ProgramBank().DBCn.column(sql, values))
             out << (v.isNull() ? QStringLiteral("<null>") : v.toString());
         return out;
     }

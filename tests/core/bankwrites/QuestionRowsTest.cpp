@@ -5,6 +5,7 @@
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/MdlTiMu.h"
 #include "core/bank/OpenBank.h"
+#include "support/ProgramBank.h"
 
 #include <map>
 #include <vector>
@@ -21,10 +22,10 @@ TEST_F(QuestionRows, DeletingQuestionsRemovesTheirRowsOnly)
     exec(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('卷', 3, 1, 1)"));
     exec(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('投影', 3)"));
     // An id no longer in the bank counts for nothing.
-    EXPECT_EQ(DeleteQuestions(CurrentBank(), {3}), 1);
-    EXPECT_EQ(DeleteQuestions(CurrentBank(), {3}), 0);
-    EXPECT_EQ(DeleteQuestions(CurrentBank(), {1, 9, 5}), 2);
-    EXPECT_EQ(DeleteQuestions(CurrentBank(), {}), 0);
+    EXPECT_EQ(DeleteQuestions(ProgramBank(), {3}), 1);
+    EXPECT_EQ(DeleteQuestions(ProgramBank(), {3}), 0);
+    EXPECT_EQ(DeleteQuestions(ProgramBank(), {1, 9, 5}), 2);
+    EXPECT_EQ(DeleteQuestions(ProgramBank(), {}), 0);
     EXPECT_EQ(questionIds(), (QStringList{"2", "4"}));
     // The paper and the slide set keep their rows naming the deleted question.
     EXPECT_EQ(texts(QStringLiteral("select count(*) from 组卷 where 库编号=3")), QStringList{"1"});
@@ -33,7 +34,7 @@ TEST_F(QuestionRows, DeletingQuestionsRemovesTheirRowsOnly)
     // All or none: one refused row keeps every one.
     exec(QStringLiteral("create trigger 拒绝 before delete on timu when old.库编号=4 "
                         "begin select raise(abort, '拒绝删除'); end"));
-    EXPECT_ANY_THROW(DeleteQuestions(CurrentBank(), {2, 4}));
+    EXPECT_ANY_THROW(DeleteQuestions(ProgramBank(), {2, 4}));
     EXPECT_EQ(questionIds(), (QStringList{"2", "4"}));
 }
 
@@ -43,7 +44,7 @@ TEST_F(QuestionRows, ClearingUsageResetsEveryQuestionOfTheBank)
         addQuestion(id);
         exec(QStringLiteral("update timu set 最后引用='2024-03-01 08:00:00', 引用次数=? where 库编号=?"), {id, id});
     }
-    ClearUsage(CurrentBank());
+    ClearUsage(ProgramBank());
     EXPECT_EQ(texts(QStringLiteral("select count(*) from timu where 最后引用 is null and 引用次数=0")),
               QStringList{"3"});
 }
@@ -111,7 +112,7 @@ TEST_F(QuestionRows, APaperQuestionIsNumberedInsideItsBigQuestion)
         int n = 0;
         for (const auto& [big, behind] : c.additions) {
             labels[++id] = QStringLiteral("n%1").arg(++n);
-            smalls.push_back(InsertPaperQuestion(CurrentBank(), paper, big, bq, behind, id, kAttributes));
+            smalls.push_back(InsertPaperQuestion(ProgramBank(), paper, big, bq, behind, id, kAttributes));
         }
         EXPECT_EQ(smalls, c.smalls);
         EXPECT_EQ(paperLayout(bank, paper, labels), c.expected);
@@ -134,19 +135,19 @@ TEST_F(QuestionRows, AFailedPaperInsertLeavesTheNumbersAsTheyWere)
         exec(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('卷', ?, 1, ?)"), {k, k});
     exec(QStringLiteral("create trigger refuse before insert on 组卷 when new.库编号>3 "
                         "begin select raise(abort, '拒绝'); end"));
-    EXPECT_ANY_THROW(InsertPaperQuestion(CurrentBank(), QStringLiteral("卷"), 1, BigQuestion{}, 1, 4, kAttributes));
+    EXPECT_ANY_THROW(InsertPaperQuestion(ProgramBank(), QStringLiteral("卷"), 1, BigQuestion{}, 1, 4, kAttributes));
     EXPECT_EQ(paperLayout(bank, QStringLiteral("卷"), {{1, "q1"}, {2, "q2"}, {3, "q3"}}),
               (QStringList{"1.1=q1", "1.2=q2", "1.3=q3"}));
     // Attributes are seven values or nothing is written.
-    EXPECT_ANY_THROW(InsertPaperQuestion(CurrentBank(), QStringLiteral("卷"), 1, BigQuestion{}, std::nullopt, 2, {}));
-    EXPECT_ANY_THROW(InsertSlideQuestion(CurrentBank(), QStringLiteral("投影"), 2, kAttributes.mid(1)));
+    EXPECT_ANY_THROW(InsertPaperQuestion(ProgramBank(), QStringLiteral("卷"), 1, BigQuestion{}, std::nullopt, 2, {}));
+    EXPECT_ANY_THROW(InsertSlideQuestion(ProgramBank(), QStringLiteral("投影"), 2, kAttributes.mid(1)));
     EXPECT_EQ(texts(QStringLiteral("select count(*) from 组卷")), QStringList{"3"});
     EXPECT_EQ(texts(QStringLiteral("select count(*) from 投影片")), QStringList{"0"});
 }
 
 TEST_F(QuestionRows, ASlideSetRowCarriesTheQuestionsAttributes)
 {
-    InsertSlideQuestion(CurrentBank(), QStringLiteral("投影一"), 7, kAttributes);
+    InsertSlideQuestion(ProgramBank(), QStringLiteral("投影一"), 7, kAttributes);
     db::Recordset rs;
     rs.open(bank.DBCn,
             QStringLiteral("select 幻灯片名, 库编号, 题型, 教材版本, 章, 节, 知识点, 考试类型, 难度 from 投影片"));

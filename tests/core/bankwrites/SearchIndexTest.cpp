@@ -9,6 +9,7 @@
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Like.h"
 #include "platform/db/Recordset.h"
+#include "support/ProgramBank.h"
 
 #include <functional>
 
@@ -87,7 +88,7 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
         const QString word = QString::fromUtf8(p);
         SCOPED_TRACE(p);
         // The knowledge-point node's list against today's statement.
-        EXPECT_EQ(ids(bank, KnowledgePointListed(CurrentBank(), word)),
+        EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), word)),
                   ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {word})));
         // Either column narrowed by the index against the bare like of 模糊搜索.
         for (const int column : {colQuestionText, colPoints}) {
@@ -105,7 +106,7 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
     }
     // The rows a word names come from the index, not from reading every row.
     for (const char* p : {"函数", "二次函数"}) {
-        const db::Query listed = KnowledgePointListed(CurrentBank(), QString::fromUtf8(p));
+        const db::Query listed = KnowledgePointListed(ProgramBank(), QString::fromUtf8(p));
         for (const QVariantList& step :
              bank.DBCn.rows(QStringLiteral("explain query plan select * from timu where ") + listed.sql,
                             listed.values)) {
@@ -148,7 +149,7 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
              rs.update();
          },
          "录入的点"},
-        {"a cell edited", [] { SaveEditCell(CurrentBank(), 1, colPoints, QStringLiteral("改过的点")); }, "改过的点"},
+        {"a cell edited", [] { SaveEditCell(ProgramBank(), 1, colPoints, QStringLiteral("改过的点")); }, "改过的点"},
         {"a row of a recordset edited",
          [&] {
              db::Recordset rs;
@@ -159,18 +160,18 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
          "一次函数"},
         {"a category renamed",
          [] {
-             RenameCategory(CurrentBank(), QStringLiteral("知识点"), QStringLiteral("知识点"),
+             RenameCategory(ProgramBank(), QStringLiteral("知识点"), QStringLiteral("知识点"),
                             ValueCondition(QStringLiteral("知识点"), QStringLiteral("函")), QStringLiteral("改名"));
          },
          "改名"},
         {"questions deleted",
          [] {
-             DeleteQuestions(CurrentBank(), {3, 4});
+             DeleteQuestions(ProgramBank(), {3, 4});
          },
          "图像"},
         {"a category deleted with its questions",
          [] {
-             DeleteCategory(CurrentBank(), QStringLiteral("知识点"), ValueCondition(QStringLiteral("知识点"), QStringLiteral("Latin")),
+             DeleteCategory(ProgramBank(), QStringLiteral("知识点"), ValueCondition(QStringLiteral("知识点"), QStringLiteral("Latin")),
                             KnowledgePointExact(QStringLiteral("Latin")));
          },
          "图像"},
@@ -181,7 +182,7 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
              rs.deleteCurrent();
          },
          "图像"},
-        {"usage cleared (no indexed column)", [] { ClearUsage(CurrentBank()); }, "图像"},
+        {"usage cleared (no indexed column)", [] { ClearUsage(ProgramBank()); }, "图像"},
         {"a rolled-back change",
          [&] {
              db::Transaction t(bank.DBCn);
@@ -195,9 +196,9 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
         c.write();
         expectIndexAgrees(bank);
         const QString found = QString::fromUtf8(c.found);
-        EXPECT_EQ(ids(bank, KnowledgePointListed(CurrentBank(), found)),
+        EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), found)),
                   ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {found})));
-        EXPECT_FALSE(ids(bank, KnowledgePointListed(CurrentBank(), found)).isEmpty());
+        EXPECT_FALSE(ids(bank, KnowledgePointListed(ProgramBank(), found)).isEmpty());
     }
 }
 
@@ -219,7 +220,7 @@ TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CloseDB(CurrentBank());
+        CloseDB(ProgramBank());
         {
             db::Database other;
             other.open(fresh.path());
@@ -227,16 +228,16 @@ TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
                 other.execute(st);
         }
         int last = -1;
-        ASSERT_TRUE(OpenDB(CurrentBank(), RunStep, [&](int percent) { last = percent; }).opened);
+        ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int percent) { last = percent; }).opened);
         EXPECT_EQ(last, 100); // built, with its progress
         expectIndexAgrees(bank);
-        EXPECT_EQ(ids(bank, KnowledgePointListed(CurrentBank(), QStringLiteral("别处"))),
+        EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), QStringLiteral("别处"))),
                   ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {QStringLiteral("别处")})));
     }
     // A fresh index is left as it is.
-    CloseDB(CurrentBank());
+    CloseDB(ProgramBank());
     int calls = 0;
-    ASSERT_TRUE(OpenDB(CurrentBank(), RunStep, [&](int) { ++calls; }).opened);
+    ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
 }

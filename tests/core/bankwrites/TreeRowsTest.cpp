@@ -2,6 +2,7 @@
 #include "BankRows.h"
 
 #include "core/bank/MdlTree.h"
+#include "support/ProgramBank.h"
 
 namespace quor::test {
 namespace {
@@ -40,8 +41,8 @@ TEST_F(TreeRows, AKnowledgePointDeletesOnlyTheQuestionsFiledUnderItAlone)
         const QStringList before = questionIds();
 
         const db::Query exact = KnowledgePointExact(text(c.point));
-        EXPECT_EQ(CountQuestions(CurrentBank(), exact), c.gone.size());
-        const int deleted = DeleteCategory(CurrentBank(), QStringLiteral("知识点"), ValueCondition(QStringLiteral("知识点"), text(c.point)),
+        EXPECT_EQ(CountQuestions(ProgramBank(), exact), c.gone.size());
+        const int deleted = DeleteCategory(ProgramBank(), QStringLiteral("知识点"), ValueCondition(QStringLiteral("知识点"), text(c.point)),
                                            exact);
         EXPECT_EQ(deleted, c.gone.size());
         QStringList expected = before;
@@ -63,7 +64,7 @@ TEST_F(TreeRows, AKnowledgePointListsTheQuestionsHoldingItLiterally)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.point);
-        const db::Query q = KnowledgePointListed(CurrentBank(), QString::fromUtf8(c.point));
+        const db::Query q = KnowledgePointListed(ProgramBank(), QString::fromUtf8(c.point));
         EXPECT_EQ(texts(QStringLiteral("select 库编号 from timu where ") + q.sql + QStringLiteral(" order by 库编号"),
                         q.values),
                   c.ids);
@@ -75,13 +76,13 @@ TEST_F(TreeRows, WithoutQuestionsADeleteKeepsThemAndAFailureKeepsEverything)
     questionsWithPoints({"函数", "函数"});
     exec(QStringLiteral("insert into 知识点 (知识点) values ('函数'), ('集合')"));
     const db::Query rows = ValueCondition(QStringLiteral("知识点"), QStringLiteral("函数"));
-    EXPECT_EQ(DeleteCategory(CurrentBank(), QStringLiteral("知识点"), rows, std::nullopt), 0);
+    EXPECT_EQ(DeleteCategory(ProgramBank(), QStringLiteral("知识点"), rows, std::nullopt), 0);
     EXPECT_EQ(questionIds(), (QStringList{"1", "2"}));
     EXPECT_EQ(texts(QStringLiteral("select 知识点 from 知识点")), QStringList{"集合"});
 
     exec(QStringLiteral("insert into 知识点 (知识点) values ('函数')"));
     exec(QStringLiteral("create trigger 拒绝 before delete on timu begin select raise(abort, '拒绝删除'); end"));
-    EXPECT_ANY_THROW(DeleteCategory(CurrentBank(), QStringLiteral("知识点"), rows, KnowledgePointExact(QStringLiteral("函数"))));
+    EXPECT_ANY_THROW(DeleteCategory(ProgramBank(), QStringLiteral("知识点"), rows, KnowledgePointExact(QStringLiteral("函数"))));
     EXPECT_EQ(questionIds(), (QStringList{"1", "2"}));
     EXPECT_EQ(texts(QStringLiteral("select 知识点 from 知识点 order by 知识点")), (QStringList{"函数", "集合"}));
 }
@@ -91,17 +92,17 @@ TEST_F(TreeRows, ARenameChangesTheCategoryAndItsQuestionsTogether)
     exec(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('人教版', '第一章', '1.1'), ('北师大版', '第一章', '1.1')"));
     exec(QStringLiteral("insert into timu (库编号, 教材版本, 章) values (1, '人教版', '第一章'), (2, '北师大版', '第一章')"));
     const db::Query where(QStringLiteral("教材版本=? and 章=?"), {QStringLiteral("人教版"), QStringLiteral("第一章")});
-    RenameCategory(CurrentBank(), QStringLiteral("章节"), QStringLiteral("章"), where, QStringLiteral("第1章"));
+    RenameCategory(ProgramBank(), QStringLiteral("章节"), QStringLiteral("章"), where, QStringLiteral("第1章"));
     EXPECT_EQ(texts(QStringLiteral("select 章 from 章节 order by 编号")), (QStringList{"第1章", "第一章"}));
     EXPECT_EQ(texts(QStringLiteral("select 章 from timu order by 库编号")), (QStringList{"第1章", "第一章"}));
 
     // The question table refuses: the chapter table keeps its rows too.
     exec(QStringLiteral("create trigger 拒绝 before update on timu begin select raise(abort, '拒绝修改'); end"));
-    EXPECT_ANY_THROW(RenameCategory(CurrentBank(), QStringLiteral("章节"), QStringLiteral("章"),
+    EXPECT_ANY_THROW(RenameCategory(ProgramBank(), QStringLiteral("章节"), QStringLiteral("章"),
                                     ValueCondition(QStringLiteral("章"), QStringLiteral("第一章")), QStringLiteral("X")));
     EXPECT_EQ(texts(QStringLiteral("select 章 from 章节 order by 编号")), (QStringList{"第1章", "第一章"}));
     // A column the table lacks is refused before anything runs.
-    EXPECT_ANY_THROW(RenameCategory(CurrentBank(), QStringLiteral("章节"), QStringLiteral("章; drop table timu"), where,
+    EXPECT_ANY_THROW(RenameCategory(ProgramBank(), QStringLiteral("章节"), QStringLiteral("章; drop table timu"), where,
                                     QStringLiteral("X")));
 }
 
@@ -109,7 +110,7 @@ TEST_F(TreeRows, APaperSourceGoesWithItsQuestions)
 {
     exec(QStringLiteral("insert into 整卷 (试题来源) values ('P1'), ('P2')"));
     exec(QStringLiteral("insert into timu (库编号, 试题来源) values (1, 'P1'), (2, 'P2'), (3, 'P1')"));
-    DeletePaperSource(CurrentBank(), ValueCondition(QStringLiteral("试题来源"), QStringLiteral("P1")));
+    DeletePaperSource(ProgramBank(), ValueCondition(QStringLiteral("试题来源"), QStringLiteral("P1")));
     EXPECT_EQ(texts(QStringLiteral("select 试题来源 from 整卷")), QStringList{"P2"});
     EXPECT_EQ(questionIds(), QStringList{"2"});
 }
@@ -121,7 +122,7 @@ TEST_F(TreeRows, UpdatingKnowledgePointsAddsEachNewPartOnce)
         exec(QStringLiteral("insert into timu (知识点) values (?)"), {text(p)});
     exec(QStringLiteral("insert into timu (知识点) values (null)"));
     // In no particular order: the questions' values are read as a set.
-    QStringList added = UpdateKnowledgePoints(CurrentBank());
+    QStringList added = UpdateKnowledgePoints(ProgramBank());
     added.sort();
     QStringList expected{"集合", "数列", "复数", "杨's定理"};
     expected.sort();
@@ -131,13 +132,13 @@ TEST_F(TreeRows, UpdatingKnowledgePointsAddsEachNewPartOnce)
     expected << QStringLiteral("二元方程") << QStringLiteral("函数");
     expected.sort();
     EXPECT_EQ(listed, expected);
-    EXPECT_TRUE(UpdateKnowledgePoints(CurrentBank()).isEmpty());
+    EXPECT_TRUE(UpdateKnowledgePoints(ProgramBank()).isEmpty());
 
     // A refused point leaves the list as it was.
     exec(QStringLiteral("insert into timu (知识点) values ('几何,坏点')"));
     exec(QStringLiteral("create trigger refuse before insert on 知识点 when new.知识点='坏点' "
                         "begin select raise(abort, 'refused'); end"));
-    EXPECT_ANY_THROW(UpdateKnowledgePoints(CurrentBank()));
+    EXPECT_ANY_THROW(UpdateKnowledgePoints(ProgramBank()));
     EXPECT_EQ(texts(QStringLiteral("select count(*) from 知识点")), QStringList{"6"});
 }
 

@@ -5,11 +5,13 @@
 #include "core/windows/BankBoxes.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 using namespace quor;
+using test::ProgramBank;
 using quor::ui::Answer;
 using quor::ui::ScriptedMessageBoxes;
 
@@ -207,11 +209,11 @@ protected:
     QString orderBy(const QString& keys, const QString& directions)
     {
         DFTSet[cSouSuoPaiXu] = {keys, directions};
-        GetOrderByInBox(CurrentBank());
+        GetOrderByInBox(ProgramBank());
         return bank.OrderBySQL;
     }
 
-    OpenBank& bank = CurrentBank();
+    OpenBank& bank = ProgramBank();
 };
 
 TEST_F(OrderByTest, KeysAndDirections)

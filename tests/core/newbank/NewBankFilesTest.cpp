@@ -7,12 +7,14 @@
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FreshBank.h"
+#include "support/ProgramBank.h"
 
 #include <QDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 
 namespace {
 
@@ -55,15 +57,15 @@ TEST_F(NewBankFiles, MakeABankThatOpensAndStoresDocuments)
     // Documents of both kinds go in and come out through the bank's own shifts.
     bank.DBCn.execute(QStringLiteral("insert into timu (库编号) values (1)"));
     bank.DBCn.execute(QStringLiteral("insert into sjk (库编号) values (1)"));
-    StoreDocBytes(CurrentBank(), StoreKind::Dat, 1, QStringLiteral("ti"), test::docBytes(500, 1));
-    StoreDocBytes(CurrentBank(), StoreKind::Dat, 1, QStringLiteral("da"), test::docBytes(300, 2));
-    StoreDocBytes(CurrentBank(), StoreKind::Sjk, 1, QStringLiteral("ti"), test::docBytes(200, 3));
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, 1, QStringLiteral("ti"), test::docBytes(500, 1));
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, 1, QStringLiteral("da"), test::docBytes(300, 2));
+    StoreDocBytes(ProgramBank(), StoreKind::Sjk, 1, QStringLiteral("ti"), test::docBytes(200, 3));
     DocFetch rec;
-    ASSERT_TRUE(GetDoc(CurrentBank(), rec, 1, QStringLiteral("test"))) << qPrintable(rec.msg);
+    ASSERT_TRUE(GetDoc(ProgramBank(), rec, 1, QStringLiteral("test"))) << qPrintable(rec.msg);
     EXPECT_EQ(test::fileBytes(rec.tiFile), test::docBytes(500, 1) + QByteArray(1, '\0'));
     EXPECT_EQ(test::fileBytes(rec.daFile), test::docBytes(300, 2) + QByteArray(1, '\0'));
     DocFetch paper;
-    ASSERT_TRUE(GetDocSJ(CurrentBank(), paper, 1, QStringLiteral("test"))) << qPrintable(paper.msg);
+    ASSERT_TRUE(GetDocSJ(ProgramBank(), paper, 1, QStringLiteral("test"))) << qPrintable(paper.msg);
     EXPECT_EQ(test::fileBytes(paper.tiFile), test::docBytes(200, 3) + QByteArray(1, '\0'));
 }
 

@@ -10,6 +10,7 @@
 #include "support/FreshBank.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using office::WordDoc;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
@@ -60,9 +62,9 @@ protected:
     qint64 add(const Q& q)
     {
         const qint64 id = fresh.addRow(QStringLiteral("timu"), q.daText);
-        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), wordFile(q.ti));
+        StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), wordFile(q.ti));
         if (!q.da.isEmpty())
-            StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), wordFile(q.da));
+            StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("da"), wordFile(q.da));
         return id;
     }
 
@@ -109,7 +111,7 @@ protected:
     QString make(Paper& p)
     {
         ScriptedMessageBoxes boxes{Answer::Ok};
-        result = MakePaperInWindow(CurrentBank(), p);
+        result = MakePaperInWindow(ProgramBank(), p);
         EXPECT_EQ(boxes.pending(), 0);
         return boxes.shown().isEmpty() ? QString() : boxes.shown().back().text;
     }
@@ -354,7 +356,7 @@ TEST_F(MakePaperTest, FailedQuestionsAreNamedInsteadOfDone)
     bad.binNo = 1;
     bad.tiPos = 5'000'000 + bank.DatPosShift;
     bad.tiLen = 200;
-    WriteIdxRec(CurrentBank(), StoreKind::Dat, lost, bad);
+    WriteIdxRec(ProgramBank(), StoreKind::Dat, lost, bad);
     const qint64 empty = fresh.addRow(QStringLiteral("timu"), QStringLiteral("y"));
 
     Paper p{header(QStringLiteral("卷"), QStringLiteral("12111")), question(QStringLiteral("一"), QStringLiteral("选择题"), {}, jia),
@@ -363,7 +365,7 @@ TEST_F(MakePaperTest, FailedQuestionsAreNamedInsteadOfDone)
             question(QStringLiteral("一"), QStringLiteral("选择题"), {}, bing)};
     p[0].bigNo = 4;
     ScriptedMessageBoxes boxes{Answer::No, Answer::Ok}; // skip the failing insertion, then the closing message
-    result = MakePaperInWindow(CurrentBank(), p);
+    result = MakePaperInWindow(ProgramBank(), p);
     ASSERT_EQ(boxes.shown().size(), 2);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("没有题目文件")));
     const QString closing = boxes.shown()[1].text;
@@ -386,15 +388,15 @@ TEST_F(MakePaperTest, FailedQuestionsAreNamedInsteadOfDone)
 TEST_F(MakePaperTest, ADamagedAnswerIsListedAndItsQuestionStays)
 {
     addStandard();
-    DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, bing);
+    DocIndexRecord rec = ReadIdxRec(ProgramBank(), StoreKind::Dat, bing);
     rec.daPos += 1e6; // the answer now lies beyond the end of its data file
-    WriteIdxRec(CurrentBank(), StoreKind::Dat, bing, rec);
+    WriteIdxRec(ProgramBank(), StoreKind::Dat, bing, rec);
 
     Paper p{header(QStringLiteral("卷"), QStringLiteral("12111")), question(QStringLiteral("一"), QStringLiteral("选择题"), {}, jia),
             question(QStringLiteral("一"), QStringLiteral("选择题"), {}, bing)};
     p[0].bigNo = 2;
     ScriptedMessageBoxes boxes{Answer::Ok}; // the closing message
-    result = MakePaperInWindow(CurrentBank(), p);
+    result = MakePaperInWindow(ProgramBank(), p);
     ASSERT_EQ(boxes.shown().size(), 1);
     const QString closing = boxes.shown()[0].text;
     EXPECT_TRUE(closing.contains(QStringLiteral("库编号%1").arg(bing))) << closing.toStdString();
@@ -411,7 +413,7 @@ TEST_F(MakePaperTest, CancelLeavesNothingHidden)
     Paper p{header(QStringLiteral("卷"), DefaultPaperFormat), question(QStringLiteral("一"), QStringLiteral("选择题"), {}, empty)};
     p[0].bigNo = 1;
     ScriptedMessageBoxes boxes{Answer::Cancel};
-    result = MakePaperInWindow(CurrentBank(), p);
+    result = MakePaperInWindow(ProgramBank(), p);
     EXPECT_EQ(boxes.shown().size(), 1); // the error box, no closing message
     ASSERT_FALSE(result.isNull());
     EXPECT_TRUE(result.isVisible());

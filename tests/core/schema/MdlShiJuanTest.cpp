@@ -6,6 +6,7 @@
 #include "core/windows/BankBoxes.h"
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/ProgramBank.h"
 
 namespace quor::test {
 namespace {
@@ -193,7 +194,7 @@ TEST_F(PaperRecords, DuQuShiJuanReadsHeaderRowsAndQuestions)
     addRow(QStringLiteral("别的"), 10, 1, 1);
 
     ScriptedMessageBoxes boxes;
-    EXPECT_EQ(DuQuShiJuan(CurrentBank(), QStringLiteral("期末")), QStringList{QStringLiteral("2::57::57")});
+    EXPECT_EQ(DuQuShiJuan(ProgramBank(), QStringLiteral("期末")), QStringList{QStringLiteral("2::57::57")});
     EXPECT_TRUE(boxes.shown().empty());
 
     EXPECT_EQ(BigQuestionCount.toInt(), 2);
@@ -234,7 +235,7 @@ TEST_F(PaperRecords, DuQuShiJuanReadsQuestionsOutsideTheBigQuestions)
     addRow(QStringLiteral("期末"), 10, 0, 1, QStringLiteral("选择题"));
     addRow(QStringLiteral("期末"), 11, 1, 1, QStringLiteral("选择题"));
     addRow(QStringLiteral("期末"), 12, 3, 1);
-    ASSERT_NO_THROW(DuQuShiJuan(CurrentBank(), QStringLiteral("期末")));
+    ASSERT_NO_THROW(DuQuShiJuan(ProgramBank(), QStringLiteral("期末")));
     ASSERT_EQ(SDZJPaper.size(), 4u);
     EXPECT_EQ(SDZJPaper[1].bigNo, 0);
     EXPECT_EQ(SDZJPaper[1].values[0].toInt(), 10);
@@ -248,7 +249,7 @@ TEST_F(PaperRecords, DuQuShiJuanWithoutHeaderChangesNothing)
     BigQuestions.assign(4, BigQuestion{QStringLiteral("old"), {}, {}, 0});
     SDZJPaper.assign(3, PaperItem{});
     addRow(QStringLiteral("无头"), 10, 1, 1);
-    DuQuShiJuan(CurrentBank(), QStringLiteral("无头"));
+    DuQuShiJuan(ProgramBank(), QStringLiteral("无头"));
     EXPECT_EQ(BigQuestions.size(), 4u);
     EXPECT_EQ(BigQuestions[1].name, QStringLiteral("old"));
     EXPECT_EQ(SDZJPaper.size(), 3u);
@@ -259,11 +260,11 @@ TEST_F(PaperRecords, AnEmptyPaperReplacesThePreviousOne)
     addQuestion(10);
     addHeader(QStringLiteral("旧卷"), 1, QStringLiteral("'一") + QChar(3) + QStringLiteral("'"));
     addRow(QStringLiteral("旧卷"), 10, 1, 1);
-    DuQuShiJuan(CurrentBank(), QStringLiteral("旧卷"));
+    DuQuShiJuan(ProgramBank(), QStringLiteral("旧卷"));
     ASSERT_EQ(SDZJPaper.size(), 2u);
 
     addHeader(QStringLiteral("新卷"), 2, two);
-    DuQuShiJuan(CurrentBank(), QStringLiteral("新卷"));
+    DuQuShiJuan(ProgramBank(), QStringLiteral("新卷"));
     ASSERT_EQ(SDZJPaper.size(), 1u);
     EXPECT_EQ(SDZJPaper[0].bigNo, 0);
     EXPECT_EQ(SDZJPaper[0].name, QStringLiteral("新卷"));
@@ -287,7 +288,7 @@ TEST_F(PaperRecords, DuQuShiJuanReportsABrokenHeader)
         bank.DBCn.execute(QStringLiteral("delete from 组卷"));
         addHeader(QStringLiteral("坏卷"), c.bigCount, c.list);
         ScriptedMessageBoxes boxes{Answer::Cancel};
-        DuQuShiJuanInBox(CurrentBank(), QStringLiteral("坏卷"));
+        DuQuShiJuanInBox(ProgramBank(), QStringLiteral("坏卷"));
         ASSERT_EQ(boxes.shown().size(), 1) << c.list.toStdString();
         EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan")));
     }
@@ -304,7 +305,7 @@ TEST_F(PaperRecords, ReSortNumbersThroughThePaperInOldOrder)
     addRow(name, 5, 2, 1);
     addRow(name, 6, 2, 2);
     addRow(QStringLiteral("别的"), 7, 1, 9);
-    ReSort(CurrentBank(), name);
+    ReSort(ProgramBank(), name);
     // Old numbers 1,2,5,7 | 1,2 in the order of the old numbers: the two 1s, the two 2s, then 5 and 7.
     EXPECT_EQ(smallNumbers(name), (QVariantList{1, 3, 5, 6, 2, 4}));
     EXPECT_EQ(smallNumbers(QStringLiteral("别的")), QVariantList{9});
@@ -329,7 +330,7 @@ TEST_F(PaperRecords, SaveShiJuanTiMuReplacesTheQuestionRows)
         ZDZJPaper[i].values[9] = QStringLiteral("函数");
         ZDZJPaper[i].values[11] = QStringLiteral("中等");
     }
-    SaveShiJuanTiMu(CurrentBank());
+    SaveShiJuanTiMu(ProgramBank());
     EXPECT_EQ(bank.DBCn.column(QStringLiteral("select 库编号 from 组卷 where 试卷名=? order by 库编号"), {name}),
               (QVariantList{0, 21, 22}));
     EXPECT_EQ(bank.DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名='别的'")).toInt(), 1);
@@ -347,7 +348,7 @@ TEST_F(PaperRecords, AFailedSaveLeavesTheBankAsItWas)
     ZDZJPaper[0].name = name;
     ZDZJPaper[0].bigNo = 2; // one element short: the save fails after deleting rows
     ZDZJPaper[1].values[0] = 21;
-    EXPECT_THROW(SaveShiJuanTiMu(CurrentBank()), std::exception);
+    EXPECT_THROW(SaveShiJuanTiMu(ProgramBank()), std::exception);
     EXPECT_EQ(bank.DBCn.column(QStringLiteral("select 库编号 from 组卷 where 试卷名=? order by 库编号"), {name}),
               (QVariantList{0, 99}));
     EXPECT_FALSE(bank.DBCn.inTransaction());
@@ -368,7 +369,7 @@ TEST_F(PaperRecords, ALargePaperIsSavedInOrderWholeOrNotAtAll)
         ZDZJPaper[size_t(i)].values[0] = 5000 + i;
         expected << i;
     }
-    SaveShiJuanTiMu(CurrentBank());
+    SaveShiJuanTiMu(ProgramBank());
     EXPECT_EQ(smallNumbers(name), expected);
     EXPECT_EQ(bank.DBCn
                   .scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号=5000+小题号"), {name})
@@ -377,7 +378,7 @@ TEST_F(PaperRecords, ALargePaperIsSavedInOrderWholeOrNotAtAll)
 
     // Elements missing far down the paper: the save fails after many rows went in; the old rows stay.
     ZDZJPaper.resize(size_t(n) - 100);
-    EXPECT_THROW(SaveShiJuanTiMu(CurrentBank()), std::exception);
+    EXPECT_THROW(SaveShiJuanTiMu(ProgramBank()), std::exception);
     EXPECT_EQ(smallNumbers(name), expected);
     EXPECT_FALSE(bank.DBCn.inTransaction());
 }

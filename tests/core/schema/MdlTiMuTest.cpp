@@ -6,6 +6,7 @@
 #include "platform/db/Jet.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/ProgramBank.h"
 
 #include <QDateTime>
 
@@ -23,11 +24,11 @@ TEST_F(QuestionRows, UseRecStampsTheTimeAndCountsUses)
     addQuestion(2);
     bank.DBCn.execute(QStringLiteral("update timu set 引用次数=4 where 库编号=2"));
     const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
-    UseRec(CurrentBank(), 1);
-    UseRec(CurrentBank(), 2);
+    UseRec(ProgramBank(), 1);
+    UseRec(ProgramBank(), 2);
     EXPECT_EQ(questionValue(1, "引用次数").toInt(), 1);
     EXPECT_EQ(questionValue(2, "引用次数").toInt(), 5);
-    UseRec(CurrentBank(), 1);
+    UseRec(ProgramBank(), 1);
     EXPECT_EQ(questionValue(1, "引用次数").toInt(), 2);
 
     const auto stamp = db::parseDateTime(questionValue(1, "最后引用").toString());
@@ -42,15 +43,15 @@ TEST_F(QuestionRows, TestRepeatLooksOnlyAtTheNamedPaper)
 {
     bank.DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 大题号) values ('期中', 1), ('期末', 1)"));
     bank.DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('期末', 8, 1, 1)"));
-    EXPECT_FALSE(TestRepeat(CurrentBank(), 8, "sj", QStringLiteral("期中")));
-    EXPECT_TRUE(TestRepeat(CurrentBank(), 8, "sj", QStringLiteral("期末")));
+    EXPECT_FALSE(TestRepeat(ProgramBank(), 8, "sj", QStringLiteral("期中")));
+    EXPECT_TRUE(TestRepeat(ProgramBank(), 8, "sj", QStringLiteral("期末")));
     // A name with a quote is a value, not SQL.
-    EXPECT_FALSE(TestRepeat(CurrentBank(), 8, "sj", QStringLiteral("x' or '1'='1")));
+    EXPECT_FALSE(TestRepeat(ProgramBank(), 8, "sj", QStringLiteral("x' or '1'='1")));
     EXPECT_FALSE(bank.rsWork3.isOpen());
 
     bank.DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values ('第一讲', 8)"));
-    EXPECT_TRUE(TestRepeat(CurrentBank(), 8, "HD", QStringLiteral("第一讲")));
-    EXPECT_FALSE(TestRepeat(CurrentBank(), 8, "sj", QStringLiteral("第一讲")));
+    EXPECT_TRUE(TestRepeat(ProgramBank(), 8, "HD", QStringLiteral("第一讲")));
+    EXPECT_FALSE(TestRepeat(ProgramBank(), 8, "sj", QStringLiteral("第一讲")));
 }
 
 struct CellCase {
@@ -84,7 +85,7 @@ TEST_F(QuestionRows, SaveEditCellStoresByColumnKind)
                           {old, old, old});
         ScriptedMessageBoxes none;
         // false: the caller shows kBadDate
-        EXPECT_EQ(SaveEditCell(CurrentBank(), 1, c.col, c.text), !c.dateMessage);
+        EXPECT_EQ(SaveEditCell(ProgramBank(), 1, c.col, c.text), !c.dateMessage);
         EXPECT_EQ(kBadDate, QStringLiteral("日期格式不正确！"));
         const QVariant stored = questionValue(1, bank.DBCn.columns("timu").at(c.col));
         if (c.stored.typeId() == QMetaType::QString)
@@ -100,8 +101,8 @@ TEST_F(QuestionRows, SaveEditCellChangesOnlyTheGivenRow)
 {
     for (int id = 1; id <= 3; ++id)
         addQuestion(id);
-    SaveEditCell(CurrentBank(), 1, 11, QStringLiteral("较难"));
-    SaveEditCell(CurrentBank(), 3, 11, QStringLiteral("较难"));
+    SaveEditCell(ProgramBank(), 1, 11, QStringLiteral("较难"));
+    SaveEditCell(ProgramBank(), 3, 11, QStringLiteral("较难"));
     EXPECT_EQ(questionValue(1, "难度").toString(), QStringLiteral("较难"));
     EXPECT_TRUE(questionValue(2, "难度").isNull());
     EXPECT_EQ(questionValue(3, "难度").toString(), QStringLiteral("较难"));
@@ -111,7 +112,7 @@ TEST_F(QuestionRows, SaveEditCellOnAMissingQuestionGoesToTheErrorBox)
 {
     // The window's error box wraps the call under the procedure's name.
     ScriptedMessageBoxes boxes{Answer::Cancel};
-    ui::ErrorScope::run(kSaveEditCellProc, [] { SaveEditCell(CurrentBank(), 99, 11, QStringLiteral("容易")); });
+    ui::ErrorScope::run(kSaveEditCellProc, [] { SaveEditCell(ProgramBank(), 99, 11, QStringLiteral("容易")); });
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub SaveEditCell/MdlTiMu")));
     EXPECT_EQ(bank.DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);

@@ -7,6 +7,7 @@
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"
+#include "support/ProgramBank.h"
 
 #include <QFile>
 
@@ -38,7 +39,7 @@ TEST_F(OpenDBTest, ASecondBankReplacesTheConnection)
     }
     bank.rsList.open(bank.DBCn, QStringLiteral("select * from timu"));
     bank.DBPath = second.path();
-    OpenDB(CurrentBank());
+    OpenDB(ProgramBank());
     EXPECT_EQ(bank.DBDir, second.dir());
     EXPECT_EQ(bank.DatBinNo, 7);
     EXPECT_EQ(bank.SjkBinNo, 2);
@@ -52,12 +53,12 @@ TEST_F(OpenDBTest, AMissingFileChangesNothing)
 {
     ScriptedMessageBoxes none;
     bank.DBPath = fresh.file(QStringLiteral("无此题库.TDB"));
-    const BankOpenResult r = OpenDB(CurrentBank());
+    const BankOpenResult r = OpenDB(ProgramBank());
     EXPECT_FALSE(r.opened);
     EXPECT_EQ(r.message, bank.DBPath + QStringLiteral("\n题库文件不存在！"));
     // The window shows it.
     ScriptedMessageBoxes boxes{Answer::Ok};
-    EXPECT_FALSE(OpenDBInBoxes(CurrentBank()));
+    EXPECT_FALSE(OpenDBInBoxes(ProgramBank()));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, bank.DBPath + QStringLiteral("\n题库文件不存在！"));
     EXPECT_EQ(bank.DBDir, fresh.dir());
@@ -71,7 +72,7 @@ TEST_F(OpenDBTest, ADamagedFileGoesToTheErrorBox)
     writeFile(damaged, QByteArray(4096, 'x'));
     ScriptedMessageBoxes boxes{Answer::Cancel};
     bank.DBPath = damaged;
-    EXPECT_FALSE(OpenDBInBoxes(CurrentBank()));
+    EXPECT_FALSE(OpenDBInBoxes(ProgramBank()));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("   - Public Sub OpenDB/Module1\n\n")))
@@ -92,7 +93,7 @@ TEST_F(OpenDBTest, AMissingMarkerRowKeepsThePreviousNumberOnNo)
     // Reading column 1 of the empty result fails; 否 goes on with the next step.
     ScriptedMessageBoxes boxes{Answer::No};
     bank.DBPath = second.path();
-    OpenDBInBoxes(CurrentBank());
+    OpenDBInBoxes(ProgramBank());
     EXPECT_EQ(boxes.pending(), 0);
     EXPECT_EQ(bank.DatBinNo, 5);
     EXPECT_EQ(bank.SjkBinNo, 9);
@@ -127,7 +128,7 @@ TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
                 d.execute(st);
         }
         bank.DBPath = other.path();
-        const BankOpenResult r = OpenDB(CurrentBank());
+        const BankOpenResult r = OpenDB(ProgramBank());
         EXPECT_FALSE(r.opened);
         EXPECT_EQ(r.message, kNoBank);
         EXPECT_EQ(bank.DBCn.path(), fresh.path()); // the open bank stays

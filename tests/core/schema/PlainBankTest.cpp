@@ -1,6 +1,7 @@
 // A bank stays a plain SQLite file: after the program opens it, the stock sqlite3 shell checks,
 // counts and lists it, and the list keeps the pinyin order of types.
 #include "support/FreshBank.h"
+#include "support/ProgramBank.h"
 
 #include "core/bank/MdlTiMu.h"
 #include "core/bank/MdlTree.h"
@@ -65,7 +66,7 @@ protected:
     {
         bank.FieldNames = TimuFields(bank.DBCn);
         DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("0,-1,-1,-1")};
-        GetOrderBy(CurrentBank());
+        GetOrderBy(ProgramBank());
         db::Recordset rs;
         rs.open(bank.DBCn, QStringLiteral("select * from timu") + bank.OrderBySQL);
         QStringList out;
@@ -110,7 +111,7 @@ TEST_F(PlainBank, KeysAnotherToolLeftStaleAreSetAtTheNextOpening)
     shell(fresh.path(),
           QStringLiteral("insert into timu (题型) values ('啊'); update timu set 题型='b' where 库编号=1; "
                          "update timu set 题型序=x'01' where 题型 is null"));
-    CloseDB(CurrentBank());
+    CloseDB(ProgramBank());
     open();
     EXPECT_EQ(staleKeys(), 0);
     EXPECT_EQ(programList(),
@@ -121,9 +122,9 @@ TEST_F(PlainBank, KeysAnotherToolLeftStaleAreSetAtTheNextOpening)
 TEST_F(PlainBank, WritesOfATypeKeepItsKey)
 {
     open();
-    SaveEditCell(CurrentBank(), 2, colType, QStringLiteral("名词解释"), QStringLiteral("timu"));
+    SaveEditCell(ProgramBank(), 2, colType, QStringLiteral("名词解释"), QStringLiteral("timu"));
     EXPECT_EQ(staleKeys(), 0);
-    RenameCategory(CurrentBank(), QStringLiteral("题型"), QStringLiteral("题型"), db::Query(QStringLiteral("题型=?"), {QStringLiteral("选择题")}),
+    RenameCategory(ProgramBank(), QStringLiteral("题型"), QStringLiteral("题型"), db::Query(QStringLiteral("题型=?"), {QStringLiteral("选择题")}),
                    QStringLiteral("单选题"));
     EXPECT_EQ(staleKeys(), 0);
     EXPECT_EQ(programList(),

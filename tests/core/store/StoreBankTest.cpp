@@ -5,6 +5,7 @@
 #include "core/bank/Module1.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FreshBank.h"
+#include "support/ProgramBank.h"
 
 #include <QFile>
 #include <QtEndian>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using test::fileBytes;
 using test::writeFile;
 using ui::Answer;
@@ -55,8 +57,8 @@ TEST(TestTk, LoadsHeadersShiftsAndRecordPositions)
     EXPECT_EQ(bank.SjkBinNo, 1);
 
     // The record of item 1 follows the key block; item 5 lies four records further.
-    EXPECT_EQ(IdxRecPos(CurrentBank(), StoreKind::Dat, 1), 60 + 34);
-    EXPECT_EQ(IdxRecPos(CurrentBank(), StoreKind::Sjk, 5), 60 + 190);
+    EXPECT_EQ(IdxRecPos(ProgramBank(), StoreKind::Dat, 1), 60 + 34);
+    EXPECT_EQ(IdxRecPos(ProgramBank(), StoreKind::Sjk, 5), 60 + 190);
 }
 
 TEST(TestTk, DoesNothingWhileNoBankIsTaken)
@@ -66,7 +68,7 @@ TEST(TestTk, DoesNothingWhileNoBankIsTaken)
     bank.DBPath = fresh.path();
     bank.BankOpen = false;
     ScriptedMessageBoxes boxes;
-    EXPECT_FALSE(OpenBankInBoxes(CurrentBank()));
+    EXPECT_FALSE(OpenBankInBoxes(ProgramBank()));
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_FALSE(bank.DBCn.isOpen());
 }
@@ -83,7 +85,7 @@ TEST(TestTk, MissingFileGivesOneMessageAndFalse)
         EXPECT_EQ(boxes.shown()[0].text, kMissing);
         // The data half only returns the message the window showed.
         ScriptedMessageBoxes none;
-        const BankOpenResult r = TestTk(CurrentBank());
+        const BankOpenResult r = TestTk(ProgramBank());
         EXPECT_FALSE(r.opened);
         EXPECT_EQ(r.message, kMissing);
     }
@@ -137,13 +139,13 @@ TEST(MakeNewBin, StartsTheNextFileOnlyAboveTheThreshold)
     QFile file(fresh.file("dat1.bin"));
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     qint64 pos = 2'000'000'000;
-    MakeNewBin(CurrentBank(), pos, QStringLiteral("dat"), file);
+    MakeNewBin(ProgramBank(), pos, QStringLiteral("dat"), file);
     EXPECT_EQ(pos, 2'000'000'000);
     EXPECT_EQ(file.fileName(), fresh.file("dat1.bin"));
     EXPECT_EQ(bank.DatBinNo, 1);
 
     pos = 2'000'000'001;
-    MakeNewBin(CurrentBank(), pos, QStringLiteral("DAT"), file);
+    MakeNewBin(ProgramBank(), pos, QStringLiteral("DAT"), file);
     EXPECT_EQ(bank.DatBinNo, 2);
     EXPECT_EQ(pos, bank.DatBinHeadLen + 1);
     EXPECT_TRUE(file.isOpen());
@@ -158,7 +160,7 @@ TEST(MakeNewBin, StartsTheNextFileOnlyAboveTheThreshold)
     QFile sjk(fresh.file("sjk1.bin"));
     ASSERT_TRUE(sjk.open(QIODevice::ReadWrite));
     pos = 2'000'000'001;
-    MakeNewBin(CurrentBank(), pos, QStringLiteral("Sjk"), sjk);
+    MakeNewBin(ProgramBank(), pos, QStringLiteral("Sjk"), sjk);
     sjk.close();
     EXPECT_EQ(bank.SjkBinNo, 2);
     EXPECT_EQ(bank.DatBinNo, 2);

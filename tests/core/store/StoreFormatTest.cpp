@@ -2,6 +2,7 @@
 #include "core/bank/ContentStore.h"
 #include "support/FileBytes.h"
 #include "core/bank/OpenBank.h"
+#include "support/ProgramBank.h"
 
 #include <QtEndian>
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include <cmath>
 
 using namespace quor;
+using test::ProgramBank;
 
 namespace {
 
@@ -20,8 +22,8 @@ QByteArray hex(const char* text)
 
 std::array<quint8, 96> table(double seed)
 {
-    Get96B(CurrentBank(), seed);
-    return CurrentBank().My96B;
+    Get96B(ProgramBank(), seed);
+    return ProgramBank().My96B;
 }
 
 } // namespace
@@ -111,9 +113,9 @@ TEST(StoreFormat, OnlyDocumentsLongerThan96BytesAreScrambled)
         file.append(char(i * 7));
     const QByteArray stored = ScrambleDoc(file, 9);
     ASSERT_EQ(stored.size(), 98);
-    Get96B(CurrentBank(), 97 + 9);
+    Get96B(ProgramBank(), 97 + 9);
     for (int i = 0; i < 96; ++i)
-        ASSERT_EQ(quint8(stored[i]), quint8(file[i]) ^ CurrentBank().My96B[i]) << i;
+        ASSERT_EQ(quint8(stored[i]), quint8(file[i]) ^ ProgramBank().My96B[i]) << i;
     EXPECT_EQ(stored[96], file[96]);
     EXPECT_EQ(stored[97], '\0');
 

@@ -4,6 +4,7 @@
 #include "core/bank/ContentStore.h"
 #include "platform/os/FileBytes.h"
 #include "support/FreshBank.h"
+#include "support/ProgramBank.h"
 
 #include <QFileInfo>
 #include <QSet>
@@ -12,6 +13,7 @@
 #include <cerrno>
 
 using namespace quor;
+using test::ProgramBank;
 using test::docBytes;
 using test::fileBytes;
 
@@ -29,7 +31,7 @@ protected:
 
     QByteArray stored(const DocIndexRecord& rec, double pos, double len)
     {
-        return fileBytes(BinPath(CurrentBank(), StoreKind::Dat, rec.binNo)).mid(qint64(pos) - bank.DatPosShift - 1, qint64(len) + 1);
+        return fileBytes(BinPath(ProgramBank(), StoreKind::Dat, rec.binNo)).mid(qint64(pos) - bank.DatPosShift - 1, qint64(len) + 1);
     }
 
     test::FreshBank fresh;
@@ -48,9 +50,9 @@ TEST_F(StoreItem, BothDocumentsLieBackToBackAndFetchBack)
         SCOPED_TRACE(c.ti);
         const qint64 id = fresh.addRow(QStringLiteral("timu"));
         const QByteArray ti = docBytes(c.ti, 3), da = docBytes(c.da, 5);
-        StoreItemDocs(CurrentBank(), StoreKind::Dat, id, ti, da, 0);
+        StoreItemDocs(ProgramBank(), StoreKind::Dat, id, ti, da, 0);
 
-        const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
+        const DocIndexRecord rec = ReadIdxRec(ProgramBank(), StoreKind::Dat, id);
         EXPECT_GE(rec.seed, 1);
         EXPECT_EQ(rec.stamp, 0);
         EXPECT_EQ(rec.binNo, 1);
@@ -60,10 +62,10 @@ TEST_F(StoreItem, BothDocumentsLieBackToBackAndFetchBack)
         EXPECT_EQ(stored(rec, rec.tiPos, rec.tiLen), ScrambleDoc(ti, rec.seed));
         EXPECT_EQ(stored(rec, rec.tiPos, rec.tiLen) == withZero(ti), c.ti <= 96);
         EXPECT_EQ(stored(rec, rec.daPos, rec.daLen) == withZero(da), c.da <= 96);
-        EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size(), qint64(rec.daPos) - bank.DatPosShift + c.da);
+        EXPECT_EQ(QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 1)).size(), qint64(rec.daPos) - bank.DatPosShift + c.da);
 
         DocFetch f;
-        ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
+        ASSERT_TRUE(GetDoc(ProgramBank(), f, id, QStringLiteral("tmp")));
         EXPECT_EQ(fileBytes(f.tiFile), withZero(ti));
         EXPECT_EQ(fileBytes(f.daFile), withZero(da));
     }
@@ -74,8 +76,8 @@ TEST_F(StoreItem, EachItemDrawsItsOwnSeed)
     QSet<int> seeds;
     for (int i = 0; i < 12; ++i) {
         const qint64 id = fresh.addRow(QStringLiteral("timu"));
-        StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(200, char(i)), docBytes(150), 0);
-        const quint8 seed = ReadIdxRec(CurrentBank(), StoreKind::Dat, id).seed;
+        StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(200, char(i)), docBytes(150), 0);
+        const quint8 seed = ReadIdxRec(ProgramBank(), StoreKind::Dat, id).seed;
         EXPECT_GE(seed, 1);
         seeds.insert(seed);
     }
@@ -86,12 +88,12 @@ TEST_F(StoreItem, EachItemDrawsItsOwnSeed)
 TEST_F(StoreItem, NoAnswerLeavesTheAnswerToTheRowsText)
 {
     const qint64 id = fresh.addRow(QStringLiteral("timu"), QStringLiteral("B"));
-    StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(300), std::nullopt, 0);
-    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(300), std::nullopt, 0);
+    const DocIndexRecord rec = ReadIdxRec(ProgramBank(), StoreKind::Dat, id);
     EXPECT_EQ(rec.daPos, 0);
     EXPECT_EQ(rec.daLen, 0);
     DocFetch f;
-    ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(ProgramBank(), f, id, QStringLiteral("tmp")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(300)));
     EXPECT_TRUE(f.daFile.isEmpty());
     EXPECT_EQ(f.daText, QStringLiteral("B"));
@@ -100,13 +102,13 @@ TEST_F(StoreItem, NoAnswerLeavesTheAnswerToTheRowsText)
 TEST_F(StoreItem, PaperStampAndShiftAreKept)
 {
     const qint64 paper = fresh.addRow(QStringLiteral("sjk"));
-    StoreItemDocs(CurrentBank(), StoreKind::Sjk, paper, docBytes(2000, 3), docBytes(1000, 4), 46000);
-    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Sjk, paper);
+    StoreItemDocs(ProgramBank(), StoreKind::Sjk, paper, docBytes(2000, 3), docBytes(1000, 4), 46000);
+    const DocIndexRecord rec = ReadIdxRec(ProgramBank(), StoreKind::Sjk, paper);
     EXPECT_EQ(rec.stamp, 46000);
-    EXPECT_EQ(bank.SjkCdxPos, IdxRecPos(CurrentBank(), StoreKind::Sjk, paper));
-    EXPECT_EQ(QFileInfo(CdxPath(CurrentBank(), StoreKind::Dat)).size(), bank.DatCdxHeadLen - 1); // no question record
+    EXPECT_EQ(bank.SjkCdxPos, IdxRecPos(ProgramBank(), StoreKind::Sjk, paper));
+    EXPECT_EQ(QFileInfo(CdxPath(ProgramBank(), StoreKind::Dat)).size(), bank.DatCdxHeadLen - 1); // no question record
     DocFetch f;
-    ASSERT_TRUE(GetDocSJ(CurrentBank(), f, paper, QStringLiteral("test")));
+    ASSERT_TRUE(GetDocSJ(ProgramBank(), f, paper, QStringLiteral("test")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(2000, 3)));
     EXPECT_EQ(fileBytes(f.daFile), withZero(docBytes(1000, 4)));
 }
@@ -114,24 +116,24 @@ TEST_F(StoreItem, PaperStampAndShiftAreKept)
 TEST_F(StoreItem, AQuestionPastTheThresholdTakesItsAnswerIntoTheNewFile)
 {
     const qint64 a = fresh.addRow(QStringLiteral("timu"));
-    StoreItemDocs(CurrentBank(), StoreKind::Dat, a, docBytes(500, 1), docBytes(400, 2), 0);
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, a, docBytes(500, 1), docBytes(400, 2), 0);
     // The answer alone would cross the threshold: no test is made for it.
-    bank.BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size() + 1;
+    bank.BinRollOverAt = QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 1)).size() + 1;
     const qint64 b = fresh.addRow(QStringLiteral("timu"));
-    StoreItemDocs(CurrentBank(), StoreKind::Dat, b, docBytes(300, 3), docBytes(700, 4), 0);
-    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, b).binNo, 1);
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, b, docBytes(300, 3), docBytes(700, 4), 0);
+    EXPECT_EQ(ReadIdxRec(ProgramBank(), StoreKind::Dat, b).binNo, 1);
     EXPECT_EQ(bank.DatBinNo, 1);
 
     // The next question's position lies past it: question and answer both go to dat2.bin.
     const qint64 c = fresh.addRow(QStringLiteral("timu"));
-    StoreItemDocs(CurrentBank(), StoreKind::Dat, c, docBytes(600, 5), docBytes(200, 6), 0);
-    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, c);
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, c, docBytes(600, 5), docBytes(200, 6), 0);
+    const DocIndexRecord rec = ReadIdxRec(ProgramBank(), StoreKind::Dat, c);
     EXPECT_EQ(rec.binNo, 2);
     EXPECT_EQ(rec.tiPos - bank.DatPosShift, bank.DatBinHeadLen + 1);
     EXPECT_EQ(rec.daPos - bank.DatPosShift, bank.DatBinHeadLen + 1 + 601);
     for (qint64 id : {a, b, c}) {
         DocFetch f;
-        ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
+        ASSERT_TRUE(GetDoc(ProgramBank(), f, id, QStringLiteral("tmp")));
         EXPECT_FALSE(f.daFile.isEmpty());
     }
 }
@@ -139,20 +141,20 @@ TEST_F(StoreItem, AQuestionPastTheThresholdTakesItsAnswerIntoTheNewFile)
 TEST_F(StoreItem, RestoringAnItemReturnsTheOldRecordAndAFailureKeepsIt)
 {
     const qint64 id = fresh.addRow(QStringLiteral("timu"));
-    StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(300, 1), docBytes(200, 2), 0);
-    const DocIndexRecord first = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
-    EXPECT_EQ(StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(310, 3), docBytes(210, 4), 0), first);
-    const DocIndexRecord second = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(300, 1), docBytes(200, 2), 0);
+    const DocIndexRecord first = ReadIdxRec(ProgramBank(), StoreKind::Dat, id);
+    EXPECT_EQ(StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(310, 3), docBytes(210, 4), 0), first);
+    const DocIndexRecord second = ReadIdxRec(ProgramBank(), StoreKind::Dat, id);
     EXPECT_GT(second.tiPos, first.daPos); // the old copies stay where they were
 
     // A refused sync of the answer's data file: nothing points at the new bytes.
     FileFault = [](FileOp op, const QString& path) { return op == FileOp::Sync && path.endsWith(QStringLiteral(".bin")) ? ENOSPC : 0; };
-    EXPECT_THROW(StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(320, 5), docBytes(220, 6), 0), Error);
+    EXPECT_THROW(StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(320, 5), docBytes(220, 6), 0), Error);
     FileFault = nullptr;
-    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, id), second);
+    EXPECT_EQ(ReadIdxRec(ProgramBank(), StoreKind::Dat, id), second);
     DocFetch f;
-    ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(ProgramBank(), f, id, QStringLiteral("tmp")));
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(310, 3)));
 
-    EXPECT_THROW(StoreItemDocs(CurrentBank(), StoreKind::Dat, 0, docBytes(100), std::nullopt, 0), Error);
+    EXPECT_THROW(StoreItemDocs(ProgramBank(), StoreKind::Dat, 0, docBytes(100), std::nullopt, 0), Error);
 }

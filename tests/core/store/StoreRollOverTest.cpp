@@ -6,6 +6,7 @@
 #include "core/bank/Module1.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FreshBank.h"
+#include "support/ProgramBank.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using test::docBytes;
 using test::fileBytes;
 
@@ -34,7 +36,7 @@ int marker(OpenBank& bank, StoreKind kind)
 void expectFetched(StoreKind kind, qint64 id, const QByteArray& ti)
 {
     DocFetch f;
-    ASSERT_TRUE(kind == StoreKind::Sjk ? GetDocSJ(CurrentBank(), f, id, QStringLiteral("test")) : GetDoc(CurrentBank(), f, id, QStringLiteral("test")))
+    ASSERT_TRUE(kind == StoreKind::Sjk ? GetDocSJ(ProgramBank(), f, id, QStringLiteral("test")) : GetDoc(ProgramBank(), f, id, QStringLiteral("test")))
         << id << " " << f.msg.toStdString();
     EXPECT_EQ(fileBytes(f.tiFile), ti + QByteArray(1, '\0')) << id;
 }
@@ -75,12 +77,12 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
             test::FreshBank fresh;
             OpenBank& bank = fresh.bank;
             ASSERT_TRUE(fresh.open());
-            const QString second = BinPath(CurrentBank(), kind, 2);
+            const QString second = BinPath(ProgramBank(), kind, 2);
             const QString target = step.op == FileOp::Marker                ? QStringLiteral("tkbz")
                 : QByteArray(step.what) == QByteArray("syncing the folder") ? bank.DBDir
                                                                             : second;
             const qint64 a = fresh.addRow(tableOf(kind));
-            StoreDocBytes(CurrentBank(), kind, a, QStringLiteral("ti"), docBytes(3000, 1));
+            StoreDocBytes(ProgramBank(), kind, a, QStringLiteral("ti"), docBytes(3000, 1));
             fillCurrentFile(bank, kind);
 
             bool fired = false;
@@ -91,35 +93,35 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
                 return ENOSPC;
             };
             const qint64 b = fresh.addRow(tableOf(kind));
-            EXPECT_THROW(StoreDocBytes(CurrentBank(), kind, b, QStringLiteral("ti"), docBytes(2000, 2)), Error);
+            EXPECT_THROW(StoreDocBytes(ProgramBank(), kind, b, QStringLiteral("ti"), docBytes(2000, 2)), Error);
             FileFault = nullptr;
             ASSERT_TRUE(fired);
             // Nothing moved on: not the number in memory, not the marker, not the record.
-            EXPECT_EQ(CurBinNo(CurrentBank(), kind), 1);
+            EXPECT_EQ(CurBinNo(ProgramBank(), kind), 1);
             EXPECT_EQ(marker(bank, kind), 1);
-            EXPECT_EQ(ReadIdxRec(CurrentBank(), kind, b).tiPos, 0);
+            EXPECT_EQ(ReadIdxRec(ProgramBank(), kind, b).tiPos, 0);
             EXPECT_EQ(QFile::exists(second), step.leavesFile);
             const QByteArray halfMade = step.leavesFile ? fileBytes(second) : QByteArray();
 
             // Started again, the store goes past whatever the interrupted roll-over left.
             restart(fresh);
-            EXPECT_EQ(CurBinNo(CurrentBank(), kind), 1);
-            StoreDocBytes(CurrentBank(), kind, b, QStringLiteral("ti"), docBytes(2000, 2));
+            EXPECT_EQ(CurBinNo(ProgramBank(), kind), 1);
+            StoreDocBytes(ProgramBank(), kind, b, QStringLiteral("ti"), docBytes(2000, 2));
             const int next = step.leavesFile ? 3 : 2;
-            EXPECT_EQ(CurBinNo(CurrentBank(), kind), next);
+            EXPECT_EQ(CurBinNo(ProgramBank(), kind), next);
             EXPECT_EQ(marker(bank, kind), next);
-            EXPECT_EQ(ReadIdxRec(CurrentBank(), kind, b).binNo, next);
+            EXPECT_EQ(ReadIdxRec(ProgramBank(), kind, b).binNo, next);
             if (step.leavesFile) {
                 EXPECT_EQ(fileBytes(second), halfMade);
             }
 
             // And the roll-over after the next start keeps everything stored before.
             restart(fresh);
-            EXPECT_EQ(CurBinNo(CurrentBank(), kind), next);
+            EXPECT_EQ(CurBinNo(ProgramBank(), kind), next);
             fillCurrentFile(bank, kind);
             const qint64 c = fresh.addRow(tableOf(kind));
-            StoreDocBytes(CurrentBank(), kind, c, QStringLiteral("ti"), docBytes(1000, 3));
-            EXPECT_EQ(CurBinNo(CurrentBank(), kind), next + 1);
+            StoreDocBytes(ProgramBank(), kind, c, QStringLiteral("ti"), docBytes(1000, 3));
+            EXPECT_EQ(CurBinNo(ProgramBank(), kind), next + 1);
             expectFetched(kind, a, docBytes(3000, 1));
             expectFetched(kind, b, docBytes(2000, 2));
             expectFetched(kind, c, docBytes(1000, 3));
@@ -137,24 +139,24 @@ TEST(RollOver, NeverWritesOverADataFileTheMarkerDoesNotKnow)
         OpenBank& bank = fresh.bank;
         ASSERT_TRUE(fresh.open());
         const qint64 w = fresh.addRow(tableOf(kind));
-        StoreDocBytes(CurrentBank(), kind, w, QStringLiteral("ti"), docBytes(3000, 4));
+        StoreDocBytes(ProgramBank(), kind, w, QStringLiteral("ti"), docBytes(3000, 4));
         fillCurrentFile(bank, kind);
         const qint64 x = fresh.addRow(tableOf(kind));
-        StoreDocBytes(CurrentBank(), kind, x, QStringLiteral("ti"), docBytes(4000, 5));
-        ASSERT_EQ(ReadIdxRec(CurrentBank(), kind, x).binNo, 2);
+        StoreDocBytes(ProgramBank(), kind, x, QStringLiteral("ti"), docBytes(4000, 5));
+        ASSERT_EQ(ReadIdxRec(ProgramBank(), kind, x).binNo, 2);
         bank.DBCn.execute(QStringLiteral("update tkbz set id='1' where 编号=?"), {kind == StoreKind::Sjk ? 4 : 3});
         bank.BinRollOverAt = DefaultBinRollOverAt;
         restart(fresh);
-        ASSERT_EQ(CurBinNo(CurrentBank(), kind), 1);
-        EXPECT_EQ(NextBinNo(CurrentBank(), kind), 3);
-        const QByteArray file2 = fileBytes(BinPath(CurrentBank(), kind, 2));
+        ASSERT_EQ(CurBinNo(ProgramBank(), kind), 1);
+        EXPECT_EQ(NextBinNo(ProgramBank(), kind), 3);
+        const QByteArray file2 = fileBytes(BinPath(ProgramBank(), kind, 2));
 
         fillCurrentFile(bank, kind);
         const qint64 y = fresh.addRow(tableOf(kind));
-        StoreDocBytes(CurrentBank(), kind, y, QStringLiteral("ti"), docBytes(900, 6));
-        EXPECT_EQ(CurBinNo(CurrentBank(), kind), 3);
+        StoreDocBytes(ProgramBank(), kind, y, QStringLiteral("ti"), docBytes(900, 6));
+        EXPECT_EQ(CurBinNo(ProgramBank(), kind), 3);
         EXPECT_EQ(marker(bank, kind), 3);
-        EXPECT_EQ(fileBytes(BinPath(CurrentBank(), kind, 2)), file2);
+        EXPECT_EQ(fileBytes(BinPath(ProgramBank(), kind, 2)), file2);
         expectFetched(kind, w, docBytes(3000, 4));
         expectFetched(kind, x, docBytes(4000, 5));
         expectFetched(kind, y, docBytes(900, 6));

@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FreshBank.h"
 #include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <functional>
 
 using namespace quor;
+using test::ProgramBank;
 using test::fileBytes;
 using office::WordDoc;
 using ui::Answer;
@@ -64,7 +66,7 @@ TEST_F(StoreOffice, SaveDocStoresTheWordFileAndUpdatesTheRow)
     QString text;
     // The window confirms the store with SavedDocMessage; the store itself shows nothing.
     ScriptedMessageBoxes boxes;
-    SaveDoc(CurrentBank(), ti, id, QStringLiteral("ti"), text, true, rec);
+    SaveDoc(ProgramBank(), ti, id, QStringLiteral("ti"), text, true, rec);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(SavedDocMessage(id, QStringLiteral("ti")),
               QStringLiteral("库编号为：  ") + QString::number(id) + QStringLiteral("\n\n 的试题的  [题目文件] 已更新！"));
@@ -81,13 +83,13 @@ TEST_F(StoreOffice, SaveDocStoresTheWordFileAndUpdatesTheRow)
     // The answer, stored without the row update, shows nothing and keeps field 8.
     WordDoc da = newDoc(QStringLiteral("答案：A"));
     QString daText;
-    SaveDoc(CurrentBank(), da, id, QStringLiteral("da"), daText, false, rec);
+    SaveDoc(ProgramBank(), da, id, QStringLiteral("da"), daText, false, rec);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(daText, QStringLiteral("答案：A\r"));
     EXPECT_EQ(field(bank, QStringLiteral("timu"), id, 8).toString(), QStringLiteral("旧答案"));
 
     DocFetch f;
-    ASSERT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("tmp")));
+    ASSERT_TRUE(GetDoc(ProgramBank(), f, id, QStringLiteral("tmp")));
     EXPECT_EQ(fileBytes(f.tiFile), saved + QByteArray(1, '\0'));
     WordDoc back = WordDoc::open(f.daFile);
     docs.push_back(back);
@@ -101,7 +103,7 @@ TEST_F(StoreOffice, SaveDocSJAlwaysUpdatesThePapersRow)
     DocFetch rec;
     QString text;
     ScriptedMessageBoxes boxes;
-    SaveDocSJ(CurrentBank(), da, paper, QStringLiteral("da"), text, rec);
+    SaveDocSJ(ProgramBank(), da, paper, QStringLiteral("da"), text, rec);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_EQ(SavedPaperDocMessage(paper, QStringLiteral("da")),
               QStringLiteral("库编号为：  ") + QString::number(paper) + QStringLiteral("\n\n的试卷的答案文件  已更新！"));
@@ -111,7 +113,7 @@ TEST_F(StoreOffice, SaveDocSJAlwaysUpdatesThePapersRow)
     EXPECT_FALSE(rec.daFile.isEmpty());
 
     DocFetch f;
-    ASSERT_TRUE(GetDocSJ(CurrentBank(), f, paper, QStringLiteral("test")));
+    ASSERT_TRUE(GetDocSJ(ProgramBank(), f, paper, QStringLiteral("test")));
     EXPECT_TRUE(f.tiFile.isEmpty()); // no paper document yet: nothing fetched
 }
 
@@ -121,7 +123,7 @@ TEST_F(StoreOffice, NoItemNoStore)
     DocFetch rec;
     QString text = QStringLiteral("unchanged");
     ScriptedMessageBoxes none;
-    SaveDoc(CurrentBank(), d, 0, QStringLiteral("ti"), text, true, rec);
+    SaveDoc(ProgramBank(), d, 0, QStringLiteral("ti"), text, true, rec);
     EXPECT_EQ(text, QStringLiteral("unchanged"));
     EXPECT_TRUE(rec.tiFile.isEmpty());
     EXPECT_TRUE(none.shown().isEmpty());
@@ -137,14 +139,14 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
     {
         ScriptedMessageBoxes none;
         WordDoc first = newDoc(QStringLiteral("旧题目"));
-        SaveDoc(CurrentBank(), first, id, QStringLiteral("ti"), text, true, rec);
+        SaveDoc(ProgramBank(), first, id, QStringLiteral("ti"), text, true, rec);
     }
     struct Case {
         const char* what;
         std::function<void()> fail;
         QString says;
     };
-    const QString bin = BinPath(CurrentBank(), StoreKind::Dat, 1), cdx = CdxPath(CurrentBank(), StoreKind::Dat);
+    const QString bin = BinPath(ProgramBank(), StoreKind::Dat, 1), cdx = CdxPath(ProgramBank(), StoreKind::Dat);
     const Case cases[] = {
         {"full disk writing the document",
          [&] { FileFault = [&](FileOp op, const QString& p) { return op == FileOp::Write && p == bin ? ENOSPC : 0; }; },
@@ -154,10 +156,10 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
          QStringLiteral("文件写入失败")},
         {"answer to carry over lost",
          [&] {
-             DocIndexRecord r = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
+             DocIndexRecord r = ReadIdxRec(ProgramBank(), StoreKind::Dat, id);
              r.daPos = 1e9;
              r.daLen = 100;
-             WriteIdxRec(CurrentBank(), StoreKind::Dat, id, r);
+             WriteIdxRec(ProgramBank(), StoreKind::Dat, id, r);
          },
          kDocEndOfFile},
         // The document is stored, then its row cannot be written (a full disk at the last step).
@@ -171,7 +173,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
     for (Answer answer : {Answer::No, Answer::Cancel}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + (answer == Answer::No ? " / 否" : " / 取消"));
-            const DocIndexRecord before = ReadIdxRec(CurrentBank(), StoreKind::Dat, id);
+            const DocIndexRecord before = ReadIdxRec(ProgramBank(), StoreKind::Dat, id);
             const DocFetch recBefore = rec;
             c.fail();
             const QByteArray cdxBefore = fileBytes(cdx);
@@ -179,7 +181,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
             QString out = text;
             ScriptedMessageBoxes boxes{answer};
             ui::ErrorScope::run(QStringLiteral("Private Sub Command15_Click()"), [&](ui::ErrorScope& s) {
-                if (!s.step([&] { SaveDoc(CurrentBank(), edited, id, QStringLiteral("ti"), out, true, rec); }))
+                if (!s.step([&] { SaveDoc(ProgramBank(), edited, id, QStringLiteral("ti"), out, true, rec); }))
                     return;
                 out = QStringLiteral("reached the step after the store");
             });
@@ -192,7 +194,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
             EXPECT_EQ(field(bank, QStringLiteral("timu"), id, 7).toString(), QStringLiteral("旧题目\r"));
             EXPECT_EQ(fileBytes(cdx), cdxBefore);
             EXPECT_EQ(rec.tiFile, recBefore.tiFile);
-            WriteIdxRec(CurrentBank(), StoreKind::Dat, id, before); // undo the damage of the case
+            WriteIdxRec(ProgramBank(), StoreKind::Dat, id, before); // undo the damage of the case
         }
     }
 }

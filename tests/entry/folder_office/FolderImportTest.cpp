@@ -19,6 +19,7 @@
 #include "support/GridClicks.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QDate>
 #include <QDir>
@@ -35,6 +36,7 @@
 #include <tuple>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::entry;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
@@ -51,8 +53,8 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
-        CurrentBank().FieldNames = CurrentBank().DBCn.columns(QStringLiteral("timu"));
-        window = new FormLuRuShiJuan(CurrentBank());
+        ProgramBank().FieldNames = ProgramBank().DBCn.columns(QStringLiteral("timu"));
+        window = new FormLuRuShiJuan(ProgramBank());
     }
     void TearDown() override
     {
@@ -98,10 +100,10 @@ protected:
 
     QVariantList sjkRow(qint64 id)
     {
-        const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select * from sjk where 库编号=?"), {id});
+        const QList<QVariantList> rows = ProgramBank().DBCn.rows(QStringLiteral("select * from sjk where 库编号=?"), {id});
         return rows.isEmpty() ? QVariantList() : rows.front();
     }
-    qint64 sjkCount() { return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toLongLong(); }
+    qint64 sjkCount() { return ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toLongLong(); }
 
     test::FixtureStoreBank bank;
     QTemporaryDir folder;
@@ -179,7 +181,7 @@ TEST_F(FolderImport, ASecondListingClearsTheFirstAndTheGridGrows)
     grid().setRow(2);
     grid().setCol(colTick);
     EXPECT_TRUE(grid().cellPicture().isNull());
-    EXPECT_EQ(cell(0, 19), CurrentBank().FieldNames.at(19)); // the header stays
+    EXPECT_EQ(cell(0, 19), ProgramBank().FieldNames.at(19)); // the header stays
 
     // A smaller folder gives the grid back its first size.
     window->listF(folder.path());
@@ -248,21 +250,21 @@ TEST_F(FolderImport, ClicksTickListedRowsAndTypingCorrectsTheSelectedRows)
 
 TEST_F(FolderImport, PickListsBindTheChapter)
 {
-    CurrentBank().DBCn.execute(QStringLiteral("delete from 章节"));
+    ProgramBank().DBCn.execute(QStringLiteral("delete from 章节"));
     const QString quoted = QStringLiteral("第1章 'O'型");
     for (const auto& [book, chapter, section] : {std::tuple{"人教", quoted, "第1节"}, std::tuple{"人教", quoted, "第2节"},
                                                  std::tuple{"人教", QStringLiteral("第2章"), "第3节"}})
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
                      {QString::fromUtf8(book), chapter, QString::fromUtf8(section)});
     grid().setTextMatrix(1, 2, quoted);
-    EXPECT_EQ(PaperPickList(CurrentBank(), grid(), 1, 3), (QStringList{"第1节", "第2节"}));
-    EXPECT_EQ(PaperPickList(CurrentBank(), grid(), 2, 3), (QStringList{"第1节", "第2节", "第3节"}));
-    EXPECT_EQ(PaperPickList(CurrentBank(), grid(), 1, 2), (QStringList{quoted, "第2章"})); // never filtered
-    EXPECT_EQ(PaperPickList(CurrentBank(), grid(), 1, 11), (QStringList{"容易", "较易", "中等", "较难", "困难"}));
-    EXPECT_TRUE(PaperPickList(CurrentBank(), grid(), 1, 12).isEmpty());
+    EXPECT_EQ(PaperPickList(ProgramBank(), grid(), 1, 3), (QStringList{"第1节", "第2节"}));
+    EXPECT_EQ(PaperPickList(ProgramBank(), grid(), 2, 3), (QStringList{"第1节", "第2节", "第3节"}));
+    EXPECT_EQ(PaperPickList(ProgramBank(), grid(), 1, 2), (QStringList{quoted, "第2章"})); // never filtered
+    EXPECT_EQ(PaperPickList(ProgramBank(), grid(), 1, 11), (QStringList{"容易", "较易", "中等", "较难", "困难"}));
+    EXPECT_TRUE(PaperPickList(ProgramBank(), grid(), 1, 12).isEmpty());
     // A header that names no table of the bank is refused, not pasted into the statement.
     grid().setTextMatrix(0, 16, QStringLiteral("科类 where 1=1; drop table sjk"));
-    EXPECT_THROW(PaperPickList(CurrentBank(), grid(), 1, 16), Error);
+    EXPECT_THROW(PaperPickList(ProgramBank(), grid(), 1, 16), Error);
 
     // A pick writes over the selected rows, and only while the list waits for it.
     window->EditRow = 2;
@@ -324,12 +326,12 @@ TEST_F(FolderImport, StoringTickedPapersWritesRowsRecordsAndTheFilesOwnBytes)
 
         // The files come back byte for byte, each followed by its zero byte.
         DocFetch f;
-        ASSERT_TRUE(GetDocSJ(CurrentBank(), f, id, QStringLiteral("test"))) << f.msg.toStdString();
+        ASSERT_TRUE(GetDocSJ(ProgramBank(), f, id, QStringLiteral("test"))) << f.msg.toStdString();
         EXPECT_EQ(test::fileBytes(f.tiFile), test::fileBytes(cell(r, colPaperFile)) + QByteArray(1, '\0'));
         EXPECT_EQ(test::fileBytes(f.daFile), test::fileBytes(cell(r, colAnswerFile)) + QByteArray(1, '\0'));
-        const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Sjk, id);
+        const DocIndexRecord rec = ReadIdxRec(ProgramBank(), StoreKind::Sjk, id);
         EXPECT_EQ(rec.stamp, today);
-        EXPECT_EQ(rec.binNo, CurrentBank().SjkBinNo);
+        EXPECT_EQ(rec.binNo, ProgramBank().SjkBinNo);
         EXPECT_GE(rec.seed, 1);
     }
     EXPECT_EQ(sjkRow(cell(1, 0).toLongLong())[12].toString(), "2023");
@@ -357,13 +359,13 @@ TEST_F(FolderImport, StoringAllCountsOnlyStoredPapersAndListsTheRest)
     EXPECT_TRUE(cell(1, 0).isEmpty());
     const qint64 id3 = cell(3, 0).toLongLong();
     ASSERT_GT(id3, 0);
-    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Sjk, id3);
+    const DocIndexRecord rec = ReadIdxRec(ProgramBank(), StoreKind::Sjk, id3);
     EXPECT_EQ(rec.daPos, 0);
     EXPECT_EQ(rec.daLen, 0);
     EXPECT_TRUE(cell(3, 8).isEmpty());
     EXPECT_TRUE(sjkRow(id3)[8].isNull());
     DocFetch f;
-    ASSERT_TRUE(GetDocSJ(CurrentBank(), f, id3, QStringLiteral("test")));
+    ASSERT_TRUE(GetDocSJ(ProgramBank(), f, id3, QStringLiteral("test")));
     EXPECT_TRUE(f.daFile.isEmpty());
 }
 
@@ -372,7 +374,7 @@ TEST_F(FolderImport, AFailingStoreLeavesNothingBehind)
     makeFolder();
     window->listF(folder.path());
     const qint64 before = sjkCount();
-    const QByteArray cdx = test::fileBytes(CdxPath(CurrentBank(), StoreKind::Sjk));
+    const QByteArray cdx = test::fileBytes(CdxPath(ProgramBank(), StoreKind::Sjk));
     FileFault = [](FileOp op, const QString& path) {
         return op == FileOp::Write && path.contains(QStringLiteral("sjk")) && path.endsWith(QStringLiteral(".bin")) ? ENOSPC : 0;
     };
@@ -386,7 +388,7 @@ TEST_F(FolderImport, AFailingStoreLeavesNothingBehind)
     EXPECT_TRUE(end.startsWith(QStringLiteral("完成录入试卷！ 共录入试卷  0  份。\n\n下列试卷未能录入：\n"))) << end.toStdString();
     EXPECT_TRUE(end.contains(QStringLiteral("第3行 C卷：") + kDiskFull));
     EXPECT_EQ(sjkCount(), before);
-    EXPECT_EQ(test::fileBytes(CdxPath(CurrentBank(), StoreKind::Sjk)), cdx);
+    EXPECT_EQ(test::fileBytes(CdxPath(ProgramBank(), StoreKind::Sjk)), cdx);
     for (int r = 1; r <= 3; ++r) {
         EXPECT_TRUE(cell(r, 0).isEmpty());
         EXPECT_TRUE(cell(r, 7).isEmpty());
@@ -412,7 +414,7 @@ TEST_F(FolderImport, ProgressShowsEachPaperBeforeItIsStored)
     window->listF(folder.path());
     window->DocLRSJ = office::WordDoc::createHidden();
     FormJDT jdt;
-    const PaperRun run = ImportPaperRows(CurrentBank(), grid(), {2, 3}, window->DocLRSJ, &jdt);
+    const PaperRun run = ImportPaperRows(ProgramBank(), grid(), {2, 3}, window->DocLRSJ, &jdt);
     EXPECT_EQ(run.total, 2);
     EXPECT_EQ(run.stored, 2);
     EXPECT_EQ(jdt.ProgressBar1->value(), 100);

@@ -10,6 +10,7 @@
 #include "support/GridClicks.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 #include "support/X11Windows.h"
 
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::entry;
 using quor::test::waitFor;
 using ui::Answer;
@@ -40,7 +42,7 @@ class ImportWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        window = new FormDRSJ(CurrentBank());
+        window = new FormDRSJ(ProgramBank());
         window->show();
         ASSERT_TRUE(waitFor([&] { return window->isVisible() && window->pane().hasDocument(); }));
     }

@@ -12,6 +12,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 #include "support/X11Windows.h"
 
@@ -24,6 +25,7 @@
 #include <memory>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::entry;
 using quor::test::waitFor;
 using ui::Answer;
@@ -57,10 +59,10 @@ protected:
         bank = new test::FixtureStoreBank;
         InitProgramPaths();
         ASSERT_TRUE(bank->open());
-        CurrentBank().FieldNames = CurrentBank().DBCn.columns("timu"); // as the main window does when it loads a bank
-        CurrentBank().DBCn.execute("delete from 知识点");
+        ProgramBank().FieldNames = ProgramBank().DBCn.columns("timu"); // as the main window does when it loads a bank
+        ProgramBank().DBCn.execute("delete from 知识点");
         for (const char* k : {"电路", "力学"})
-            CurrentBank().DBCn.execute("insert into 知识点 values (?)", {QString::fromUtf8(k)});
+            ProgramBank().DBCn.execute("insert into 知识点 values (?)", {QString::fromUtf8(k)});
     }
     static void TearDownTestSuite()
     {
@@ -71,7 +73,7 @@ protected:
 
     void SetUp() override
     {
-        importWindow = new FormDRSJ(CurrentBank());
+        importWindow = new FormDRSJ(ProgramBank());
         importWindow->show();
         ASSERT_TRUE(waitFor([&] { return importWindow->pane().hasDocument(); }));
     }
@@ -101,7 +103,7 @@ protected:
         ScriptedFileChooser chooser{path};
         importWindow->mOpen_Click();
         importWindow->mKsLr_Click();
-        FormLRTK& w = FormLRTK::instance(CurrentBank());
+        FormLRTK& w = FormLRTK::instance(ProgramBank());
         EXPECT_TRUE(waitFor([&] { return w.isVisible(); }));
         return w;
     }
@@ -139,7 +141,7 @@ protected:
         QApplication::processEvents();
     }
 
-    static qint64 questionCount() { return CurrentBank().DBCn.scalar("select count(*) from timu").toLongLong(); }
+    static qint64 questionCount() { return ProgramBank().DBCn.scalar("select count(*) from timu").toLongLong(); }
 
     static test::FixtureStoreBank* bank;
     QTemporaryDir dir;
@@ -215,8 +217,8 @@ TEST_F(EntryWindowTest, PicksFillTheDraggedRangeAndKnowledgePointsAddUp)
     EXPECT_LT(w.List1->x(), 0); // parked again
 
     // In another column a pick replaces the text, over every row dragged.
-    CurrentBank().DBCn.execute("delete from 难度");
-    CurrentBank().DBCn.execute("insert into 难度 values (1, '中等')");
+    ProgramBank().DBCn.execute("delete from 难度");
+    ProgramBank().DBCn.execute("insert into 难度 values (1, '中等')");
     dragCells(w, 4, 2, 11);
     ASSERT_EQ(w.List1->count(), 1);
     item = w.List1->item(0);
@@ -307,7 +309,7 @@ TEST_F(EntryWindowTest, ClosingWithUnstoredRowsAsks)
     EXPECT_EQ(paneText(w.hwndLRDa), "");
 
     // Shown again from the main menu: one empty row; with nothing unstored the close asks nothing.
-    FormLRTK::showWindow(CurrentBank());
+    FormLRTK::showWindow(ProgramBank());
     ASSERT_TRUE(waitFor([&] { return w.isVisible(); }));
     ui::ScriptedMessageBoxes none;
     w.close();

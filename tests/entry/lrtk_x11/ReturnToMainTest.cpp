@@ -10,12 +10,14 @@
 #include "support/FixtureBank.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
 #include "support/X11Windows.h"
 
 #include <QPointer>
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::entry;
 using quor::test::waitFor;
 using ui::Answer;
@@ -28,26 +30,26 @@ TEST(EntryWindowsClosing, BringTheMainWindowBack)
 {
     test::FixtureBank bank;
     InitProgramPaths();
-    CurrentBank().DBPath = bank.path();
-    OpenDB(CurrentBank());
-    ASSERT_TRUE(CurrentBank().DBCn.isOpen());
-    CurrentBank().FieldNames = CurrentBank().DBCn.columns("timu");
+    ProgramBank().DBPath = bank.path();
+    OpenDB(ProgramBank());
+    ASSERT_TRUE(ProgramBank().DBCn.isOpen());
+    ProgramBank().FieldNames = ProgramBank().DBCn.columns("timu");
     int back = 0;
     entryLinks().RestoreMainWindow = [&] { ++back; };
 
-    QPointer<FormDRSJ> import = FormDRSJ::showNew(CurrentBank());
+    QPointer<FormDRSJ> import = FormDRSJ::showNew(ProgramBank());
     ASSERT_TRUE(waitFor([&] { return import->isVisible() && import->pane().hasDocument(); }));
     // Minimised for a hand-over, the import window comes back when the main menu shows it again.
     import->showMinimized();
-    EXPECT_EQ(FormDRSJ::showNew(CurrentBank()), import.data());
+    EXPECT_EQ(FormDRSJ::showNew(ProgramBank()), import.data());
     EXPECT_FALSE(import->isMinimized());
     EXPECT_EQ(back, 0);
     import->close();
     EXPECT_TRUE(waitFor([&] { return import.isNull(); }));
     EXPECT_EQ(back, 1);
 
-    FormLRTK::showWindow(CurrentBank());
-    FormLRTK& entry = FormLRTK::instance(CurrentBank());
+    FormLRTK::showWindow(ProgramBank());
+    FormLRTK& entry = FormLRTK::instance(ProgramBank());
     ASSERT_TRUE(waitFor([&] { return entry.isVisible(); }));
     entry.hwndLRTi->document().insertBefore(office::DocRange{0, 0}, QStringLiteral("未入库的题"));
     {

@@ -9,6 +9,7 @@
 #include "support/PrintQt.h"
 #include "support/FixtureBank.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::entry;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
@@ -146,16 +148,16 @@ protected:
     void SetUp() override
     {
         test::resetProgramFolder();
-        CurrentBank().DBPath = bank.path();
-        OpenDB(CurrentBank());
-        ASSERT_TRUE(CurrentBank().DBCn.isOpen());
-        CurrentBank().FieldNames = CurrentBank().DBCn.columns(QStringLiteral("timu")); // as the main window does when it loads a bank
-        ASSERT_GE(CurrentBank().FieldNames.size(), GgxxItemCount);
+        ProgramBank().DBPath = bank.path();
+        OpenDB(ProgramBank());
+        ASSERT_TRUE(ProgramBank().DBCn.isOpen());
+        ProgramBank().FieldNames = ProgramBank().DBCn.columns(QStringLiteral("timu")); // as the main window does when it loads a bank
+        ASSERT_GE(ProgramBank().FieldNames.size(), GgxxItemCount);
         for (const char* c : {"第一章", "第二章", "第三章 'a'"})
-            CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('人教版', ?, '第一节')"),
+            ProgramBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('人教版', ?, '第一节')"),
                          {QString::fromUtf8(c)});
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('Unit One', '第一章', '第二节')"));
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values ('力'), ('电')"));
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('Unit One', '第一章', '第二节')"));
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 知识点 (知识点) values ('力'), ('电')"));
         QList<split::SplitItem> items(3);
         for (int i = 0; i < 3; ++i) {
             items[i][2] = QStringLiteral("原章");
@@ -166,8 +168,8 @@ protected:
     void TearDown() override
     {
         TiMuFX().clear();
-        CurrentBank().FieldNames.clear();
-        CloseDB(CurrentBank());
+        ProgramBank().FieldNames.clear();
+        CloseDB(ProgramBank());
         test::closeBank();
     }
     static void setRow(FormDRSJ_SZ_GG_XX& w, int i, int item, const QString& value)
@@ -200,12 +202,12 @@ TEST_F(Presets, FirstUseShowsTheDefaultsAndCreatesTheFile)
 {
     ASSERT_FALSE(QFile::exists(ggxxPath()));
     {
-        FormDRSJ_SZ_GG_XX w(CurrentBank());
+        FormDRSJ_SZ_GG_XX w(ProgramBank());
         const int items[8] = {1, 2, 3, 9, 14, 6, 21, 11};
         for (int i = 0; i < 8; ++i) {
             EXPECT_EQ(w.Combo1[i]->count(), 27);
             EXPECT_EQ(w.Combo1[i]->currentIndex(), items[i]);
-            EXPECT_EQ(w.Combo1[i]->currentText(), CurrentBank().FieldNames[items[i]]);
+            EXPECT_EQ(w.Combo1[i]->currentText(), ProgramBank().FieldNames[items[i]]);
             EXPECT_TRUE(w.Combo2[i]->currentText().isEmpty());
         }
         w.Command2_Click();
@@ -216,7 +218,7 @@ TEST_F(Presets, FirstUseShowsTheDefaultsAndCreatesTheFile)
 
 TEST_F(Presets, ValueListsPerItem)
 {
-    FormDRSJ_SZ_GG_XX w(CurrentBank());
+    FormDRSJ_SZ_GG_XX w(ProgramBank());
     setRow(w, 0, 1, {});
     EXPECT_EQ(listOf(w.Combo2[0]), QStringList({"Unit One", "人教版"}));
     setRow(w, 0, 2, {});
@@ -241,7 +243,7 @@ TEST_F(Presets, ValueListsPerItem)
 
 TEST_F(Presets, IsNrOkComparesWholeTexts)
 {
-    FormDRSJ_SZ_GG_XX w(CurrentBank());
+    FormDRSJ_SZ_GG_XX w(ProgramBank());
     struct Case {
         int item;
         const char* value;
@@ -263,7 +265,7 @@ TEST_F(Presets, IsNrOkComparesWholeTexts)
 TEST_F(Presets, ApplyWritesAcceptedRowsAndSavesRefusedOnes)
 {
     {
-        FormDRSJ_SZ_GG_XX w(CurrentBank());
+        FormDRSJ_SZ_GG_XX w(ProgramBank());
         setRow(w, 0, 12, QStringLiteral("上午"));
         setRow(w, 1, 2, QStringLiteral("第九章"));
         setRow(w, 2, 11, QStringLiteral("中等"));
@@ -285,7 +287,7 @@ TEST_F(Presets, ApplyWritesAcceptedRowsAndSavesRefusedOnes)
     EXPECT_EQ(slotValues(13), three);
     EXPECT_EQ(slotValues(20), QStringList(3, QString::fromUtf8("𠮷")));
 
-    FormDRSJ_SZ_GG_XX again(CurrentBank());
+    FormDRSJ_SZ_GG_XX again(ProgramBank());
     EXPECT_EQ(again.Combo1[1]->currentIndex(), 2);
     EXPECT_EQ(again.Combo2[1]->currentText(), QStringLiteral("第九章"));
     EXPECT_EQ(again.Combo2[5]->currentText(), QString::fromUtf8("𠮷"));
@@ -295,7 +297,7 @@ TEST_F(Presets, ApplyWritesAcceptedRowsAndSavesRefusedOnes)
 TEST_F(Presets, QuitSavesWithoutApplying)
 {
     {
-        FormDRSJ_SZ_GG_XX w(CurrentBank());
+        FormDRSJ_SZ_GG_XX w(ProgramBank());
         setRow(w, 0, 12, QStringLiteral("上午"));
         setRow(w, 7, 11, QStringLiteral("困难"));
         w.Command2_Click();
@@ -305,7 +307,7 @@ TEST_F(Presets, QuitSavesWithoutApplying)
     const GGXXType saved = readGgxx(ggxxPath());
     EXPECT_EQ(saved[0], (GgxxRow{12, QStringLiteral("上午")}));
     EXPECT_EQ(saved[7], (GgxxRow{11, QStringLiteral("困难")}));
-    FormDRSJ_SZ_GG_XX again(CurrentBank());
+    FormDRSJ_SZ_GG_XX again(ProgramBank());
     EXPECT_EQ(again.Combo2[7]->currentText(), QStringLiteral("困难"));
     EXPECT_EQ(listOf(again.Combo2[7]).size(), 5);
     again.Command2_Click();
@@ -315,7 +317,7 @@ TEST_F(Presets, NoQuestionsStillSavesTheRows)
 {
     TiMuFX().clear();
     {
-        FormDRSJ_SZ_GG_XX w(CurrentBank());
+        FormDRSJ_SZ_GG_XX w(ProgramBank());
         setRow(w, 0, 12, QStringLiteral("上午"));
         for (int i = 1; i < 8; ++i)
             setRow(w, i, 21, QString());

@@ -5,8 +5,10 @@
 #include "core/bank/OpenBank.h"
 #include "support/StoreDoc.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/ProgramBank.h"
 
 using namespace quor;
+using test::ProgramBank;
 using entry::CutOutcome;
 using test::Slots;
 using ui::ScriptedMessageBoxes;
@@ -94,13 +96,13 @@ TEST_F(Cut, AnImportDocumentEditedSinceTheRowsAnalysisIsRefused)
         EXPECT_EQ(textOf(st.panes.ti), QString());
         EXPECT_EQ(textOf(st.panes.da), QString());
         bool refused = false;
-        EXPECT_FALSE(entry::meShowDoc(CurrentBank(), st.panes, grid, row, st.source, st.fetch, &refused));
+        EXPECT_FALSE(entry::meShowDoc(ProgramBank(), st.panes, grid, row, st.source, st.fetch, &refused));
         EXPECT_TRUE(refused);
         EXPECT_TRUE(none.shown().isEmpty());
     }
     // Shown to the user: the one message.
     ScriptedMessageBoxes boxes{ui::Answer::Ok};
-    EXPECT_FALSE(entry::meShowDoc(CurrentBank(), st.panes, grid, row, st.source, st.fetch));
+    EXPECT_FALSE(entry::meShowDoc(ProgramBank(), st.panes, grid, row, st.source, st.fetch));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, split::SourceChangedText);
 }
@@ -108,17 +110,17 @@ TEST_F(Cut, AnImportDocumentEditedSinceTheRowsAnalysisIsRefused)
 TEST_F(Cut, AStoredRowComesFromTheStoreWithItsAnswerTextHalfWidth)
 {
     const qint64 id = bank.addRow(QStringLiteral("timu"), QStringLiteral("Ｂ"));
-    StoreItemDocs(CurrentBank(), StoreKind::Dat, id, test::wordFileBytes(QStringLiteral("存入的题目")), std::nullopt, 0);
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, id, test::wordFileBytes(QStringLiteral("存入的题目")), std::nullopt, 0);
     const int row = addRow({1, 1, 2, 2, 2, 3});
     grid.setTextMatrix(row, 0, QStringLiteral("★") + QString::number(id));
     // No import document at all: a stored row never reads it.
     ScriptedMessageBoxes boxes;
-    EXPECT_TRUE(entry::meShowDoc(CurrentBank(), st.panes, grid, row, entry::CutSource{}, st.fetch));
+    EXPECT_TRUE(entry::meShowDoc(ProgramBank(), st.panes, grid, row, entry::CutSource{}, st.fetch));
     EXPECT_EQ(textOf(st.panes.ti), QStringLiteral("存入的题目"));
     EXPECT_EQ(textOf(st.panes.da), QStringLiteral("B"));
     // Shown again after other content: fetched again, not taken for the last fetch.
     st.panes.ti.setText(QStringLiteral("别的"));
-    EXPECT_TRUE(entry::meShowDoc(CurrentBank(), st.panes, grid, row, entry::CutSource{}, st.fetch));
+    EXPECT_TRUE(entry::meShowDoc(ProgramBank(), st.panes, grid, row, entry::CutSource{}, st.fetch));
     EXPECT_EQ(textOf(st.panes.ti), QStringLiteral("存入的题目"));
     EXPECT_TRUE(boxes.shown().isEmpty());
 }

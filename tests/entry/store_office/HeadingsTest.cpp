@@ -6,9 +6,11 @@
 #include "entry/split/FenXiDOC.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
 using namespace quor;
+using test::ProgramBank;
 
 namespace {
 
@@ -26,7 +28,7 @@ protected:
         list.assign(split::FenXiDOC(split::paragraphTexts(text), options).items, entry::sourceNow(source));
         entry::fillLRTKGrid(grid, list);
         ui::ScriptedMessageBoxes boxes;
-        const entry::BatchResult result = entry::storeAllRows(CurrentBank(), st, list);
+        const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
         EXPECT_TRUE(boxes.shown().isEmpty());
         EXPECT_TRUE(result.failed.isEmpty());
         QStringList stored;

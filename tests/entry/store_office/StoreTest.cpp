@@ -8,6 +8,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/os/FileBytes.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <cerrno>
 
 using namespace quor;
+using test::ProgramBank;
 using test::Slots;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
@@ -25,13 +27,13 @@ const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Headless);
 
 QVariantList rowOf(qint64 id)
 {
-    const QList<QVariantList> rows = CurrentBank().DBCn.rows(QStringLiteral("select * from timu where 库编号=?"), {id});
+    const QList<QVariantList> rows = ProgramBank().DBCn.rows(QStringLiteral("select * from timu where 库编号=?"), {id});
     return rows.isEmpty() ? QVariantList() : rows.front();
 }
 
 qint64 questionCount()
 {
-    return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toLongLong();
+    return ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toLongLong();
 }
 
 class Store : public test::EntryFixture {
@@ -44,7 +46,7 @@ protected:
     // The panes show the row as the window shows it.
     void show(int row)
     {
-        ASSERT_TRUE(entry::meShowDoc(CurrentBank(), st.panes, grid, row, st.source, st.fetch));
+        ASSERT_TRUE(entry::meShowDoc(ProgramBank(), st.panes, grid, row, st.source, st.fetch));
         st.shown = entry::PaneMark::of(st.panes, row);
     }
 };
@@ -67,7 +69,7 @@ TEST_F(Store, ARowHoldsExactlyTheGridsValuesAndASecondStoreUpdatesIt)
     st.panes.da.setText(QStringLiteral("手写的答案"));
     const QVariantList defaults = rowOf(bank.addRow(QStringLiteral("timu")));
 
-    const entry::StoredTexts texts = entry::storeRowFromPanes(CurrentBank(), st.panes, grid, row);
+    const entry::StoredTexts texts = entry::storeRowFromPanes(ProgramBank(), st.panes, grid, row);
     const qint64 id = entry::GetMFGTiHao(grid, row);
     ASSERT_GT(id, 0);
     const QVariantList v = rowOf(id);
@@ -96,7 +98,7 @@ TEST_F(Store, ARowHoldsExactlyTheGridsValuesAndASecondStoreUpdatesIt)
     grid.setTextMatrix(row, colLastUse, QStringLiteral("不是日期"));
     grid.setTextMatrix(row, colChapter, QStringLiteral("第二章"));
     st.panes.ti.setText(QStringLiteral("改过的题目"));
-    entry::storeRowFromPanes(CurrentBank(), st.panes, grid, row);
+    entry::storeRowFromPanes(ProgramBank(), st.panes, grid, row);
     EXPECT_EQ(questionCount(), before);
     EXPECT_EQ(entry::GetMFGTiHao(grid, row), id);
     const QVariantList w = rowOf(id);
@@ -116,7 +118,7 @@ TEST_F(Store, ABatchKeepsEachRowsOwnContent)
     // The first row is shown, edited and stored alone.
     show(first);
     st.panes.ti.setText(QStringLiteral("改过的第一题"));
-    ASSERT_TRUE(entry::LuRuTiMu(CurrentBank(), st, first, true));
+    ASSERT_TRUE(entry::LuRuTiMu(ProgramBank(), st, first, true));
     const qint64 firstId = entry::GetMFGTiHao(grid, first);
     // The hand-typed row is shown empty, then typed into.
     show(typed);
@@ -127,7 +129,7 @@ TEST_F(Store, ABatchKeepsEachRowsOwnContent)
     QList<int> marked;
     st.markRow = [&](int r) { marked.append(r); };
     ScriptedMessageBoxes boxes;
-    const entry::BatchResult result = entry::storeAllRows(CurrentBank(), st, list);
+    const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_TRUE(result.failed.isEmpty());
     EXPECT_EQ(result.stored, 3);
@@ -162,15 +164,15 @@ TEST_F(Store, AFailedStoreLeavesNothingBehindAndIsListed)
     makeSource(QStringLiteral("1．第一题\r答案：A"));
     const int row = addRow({1, 1, 2, 2, 2, 3});
     const qint64 rows = questionCount();
-    const qint64 cdx = QFileInfo(CdxPath(CurrentBank(), StoreKind::Dat)).size();
+    const qint64 cdx = QFileInfo(CdxPath(ProgramBank(), StoreKind::Dat)).size();
     FileFault = [](FileOp op, const QString& path) { return op == FileOp::Sync && path.endsWith(QStringLiteral(".bin")) ? ENOSPC : 0; };
 
     ScriptedMessageBoxes boxes{Answer::No};
-    const entry::BatchResult result = entry::storeAllRows(CurrentBank(), st, list);
+    const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(entry::kLuRuTiMuProc));
     EXPECT_EQ(questionCount(), rows);
-    EXPECT_EQ(QFileInfo(CdxPath(CurrentBank(), StoreKind::Dat)).size(), cdx);
+    EXPECT_EQ(QFileInfo(CdxPath(ProgramBank(), StoreKind::Dat)).size(), cdx);
     EXPECT_EQ(grid.textMatrix(row, 0), QString());
     EXPECT_EQ(grid.textMatrix(row, colEntered), QString());
     ASSERT_EQ(result.failed.size(), 1);
@@ -185,7 +187,7 @@ TEST_F(Store, AFailedStoreLeavesNothingBehindAndIsListed)
         return op == FileOp::Sync && path.endsWith(QStringLiteral(".bin")) && failures-- > 0 ? ENOSPC : 0;
     };
     ScriptedMessageBoxes retry{Answer::Yes};
-    EXPECT_TRUE(entry::LuRuTiMu(CurrentBank(), st, row, false));
+    EXPECT_TRUE(entry::LuRuTiMu(ProgramBank(), st, row, false));
     EXPECT_EQ(questionCount(), rows + 1);
     EXPECT_EQ(test::storedText(entry::GetMFGTiHao(grid, row), QStringLiteral("ti")), QStringLiteral("第一题"));
 }
@@ -197,12 +199,12 @@ TEST_F(Store, AFullDatabaseIsNamedInChineseWithTheEnginesTextAsDetail)
     // The new row's insert, then, once it is stored, its update.
     for (const char* event : {"INSERT", "UPDATE"}) {
         SCOPED_TRACE(event);
-        CurrentBank().DBCn.execute(QStringLiteral("CREATE TRIGGER full BEFORE %1 ON timu "
+        ProgramBank().DBCn.execute(QStringLiteral("CREATE TRIGGER full BEFORE %1 ON timu "
                                     "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END")
                          .arg(QLatin1String(event)));
         ScriptedMessageBoxes boxes{Answer::No};
-        const entry::BatchResult result = entry::storeAllRows(CurrentBank(), st, list);
-        CurrentBank().DBCn.execute(QStringLiteral("DROP TRIGGER full"));
+        const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
+        ProgramBank().DBCn.execute(QStringLiteral("DROP TRIGGER full"));
         const QString says = entry::kRowNotWritten + QStringLiteral("\ndatabase or disk is full");
         ASSERT_EQ(result.failed.size(), 1);
         EXPECT_TRUE(result.failed[0].reason.startsWith(says)) << result.failed[0].reason.toStdString();
@@ -210,7 +212,7 @@ TEST_F(Store, AFullDatabaseIsNamedInChineseWithTheEnginesTextAsDetail)
         EXPECT_TRUE(boxes.shown()[0].text.contains(says)) << boxes.shown()[0].text.toStdString();
         if (QLatin1String(event) == QLatin1String("INSERT")) {
             ScriptedMessageBoxes none;
-            ASSERT_EQ(entry::storeAllRows(CurrentBank(), st, list).stored, 1);
+            ASSERT_EQ(entry::storeAllRows(ProgramBank(), st, list).stored, 1);
         }
     }
 }
@@ -235,7 +237,7 @@ TEST_F(Store, AQuestionWithoutAnswerLabelIsStoredWithAnEmptyAnswer)
         ASSERT_EQ(grid.rows(), 4);
         const qint64 before = questionCount();
         ScriptedMessageBoxes none;
-        const entry::BatchResult result = entry::storeAllRows(CurrentBank(), st, list);
+        const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
         EXPECT_TRUE(none.shown().isEmpty());
         EXPECT_EQ(entry::batchEndText(result), entry::kAllStoredText);
         EXPECT_EQ(result.stored, 3);
@@ -250,7 +252,7 @@ TEST_F(Store, AQuestionWithoutAnswerLabelIsStoredWithAnEmptyAnswer)
     // A row whose question start has no end is listed, never passed over.
     const int open = addRow({2, 0, 0, 0, 2, 0});
     ScriptedMessageBoxes none;
-    const entry::BatchResult result = entry::storeAllRows(CurrentBank(), st, list);
+    const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
     EXPECT_EQ(entry::batchEndText(result),
               entry::kNotStoredHead + QStringLiteral("\n第 %1 行：").arg(open) + entry::kNoContentText);
 }
@@ -260,14 +262,14 @@ TEST_F(Store, AnEditedImportDocumentStopsTheBatchWithOneMessage)
     analyse(QStringLiteral("1．一\r答案：A\r2．二\r答案：B\r3．三\r答案：C\r4．四\r答案：D\r5．五\r答案：A\r6．六\r答案：B"));
     ASSERT_EQ(grid.rows(), 7);
     // Row 1 is stored before the teacher adds a heading line at the top.
-    ASSERT_TRUE(entry::LuRuTiMu(CurrentBank(), st, 1, false));
+    ASSERT_TRUE(entry::LuRuTiMu(ProgramBank(), st, 1, false));
     const qint64 stored = entry::GetMFGTiHao(grid, 1);
     grid.setTextMatrix(1, colChapter, QStringLiteral("第二章"));
     source.insertBefore(office::DocRange{0, 0}, QStringLiteral("一、选择题\r"));
     const qint64 before = questionCount();
 
     ScriptedMessageBoxes none;
-    const entry::BatchResult result = entry::storeAllRows(CurrentBank(), st, list);
+    const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
     EXPECT_TRUE(none.shown().isEmpty());
     EXPECT_EQ(questionCount(), before);
     // The stored row before the refusal was updated; the refused row and every later one are listed.
@@ -284,7 +286,7 @@ TEST_F(Store, RowZeroStoresNothing)
     const qint64 rows = questionCount();
     ScriptedMessageBoxes boxes{Answer::Ok};
     QString why;
-    EXPECT_FALSE(entry::LuRuTiMu(CurrentBank(), st, 0, true, &why));
+    EXPECT_FALSE(entry::LuRuTiMu(ProgramBank(), st, 0, true, &why));
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, entry::kPickRowFirstText);
     EXPECT_EQ(why, entry::kPickRowFirstText);

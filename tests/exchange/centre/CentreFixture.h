@@ -9,6 +9,7 @@
 #include "exchange/SlideSets.h"
 #include "platform/db/Database.h"
 #include "support/FixtureStore.h"
+#include "support/ProgramBank.h"
 
 namespace quor::test {
 
@@ -27,28 +28,28 @@ struct CentreBank {
         const char* editions[] = {"人教版", "人教版", "北师大版", "人教版"};
         const char* texts[] = {"甲题", "乙题", "丙题", "丁题"};
         for (int i = 0; i < 4; ++i) {
-            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 节, 题目文本, 答案文本, 知识点) values (?, ?, ?, ?, ?, ?)"),
+            ProgramBank().DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 节, 题目文本, 答案文本, 知识点) values (?, ?, ?, ?, ?, ?)"),
                          {QString::fromUtf8(editions[i]), QStringLiteral("第%1章").arg(i + 1),
                           QStringLiteral("第一节"), QString::fromUtf8(texts[i]), i == 1 ? QStringLiteral("乙答") : QString(),
                           QStringLiteral("点%1").arg(i)});
-            q[i] = CurrentBank().DBCn.lastInsertId();
-            StoreDocBytes(CurrentBank(), StoreKind::Dat, q[i], QStringLiteral("ti"), docBytes(400 + i, char(i + 1)));
+            q[i] = ProgramBank().DBCn.lastInsertId();
+            StoreDocBytes(ProgramBank(), StoreKind::Dat, q[i], QStringLiteral("ti"), docBytes(400 + i, char(i + 1)));
         }
-        StoreDocBytes(CurrentBank(), StoreKind::Dat, q[0], QStringLiteral("da"), docBytes(300, 9));
-        CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('戊题')"));
-        gone = CurrentBank().DBCn.lastInsertId();
-        CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
+        StoreDocBytes(ProgramBank(), StoreKind::Dat, q[0], QStringLiteral("da"), docBytes(300, 9));
+        ProgramBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('戊题')"));
+        gone = ProgramBank().DBCn.lastInsertId();
+        ProgramBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
 
-        exchange::CreateSlideSet(CurrentBank().DBCn, kSetOne, {}, {}, {});
+        exchange::CreateSlideSet(ProgramBank().DBCn, kSetOne, {}, {}, {});
         for (qint64 id : {q[0], q[1], q[2], q[3], gone})
             slide(kSetOne, id);
-        exchange::CreateSlideSet(CurrentBank().DBCn, kSetTwo, {}, {}, {});
+        exchange::CreateSlideSet(ProgramBank().DBCn, kSetTwo, {}, {}, {});
         slide(kSetTwo, q[1]);
         return true;
     }
     static void slide(const QString& set, qint64 id)
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values (?, ?)"), {set, id});
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values (?, ?)"), {set, id});
     }
 };
 

@@ -13,6 +13,7 @@
 #include "projection/store/Document.h"
 #include "support/FreshProgram.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::exchange;
 using test::kSetOne;
 using test::kSetTwo;
@@ -87,7 +89,7 @@ protected:
     }
 
     test::CentreBank b;
-    FormWPT w{CurrentBank(), FormWPT::Panes::None};
+    FormWPT w{ProgramBank(), FormWPT::Panes::None};
 };
 
 TEST_F(Centre, TheTreeIsRebuiltAtEachShowingAndForAnotherBank)
@@ -97,7 +99,7 @@ TEST_F(Centre, TheTreeIsRebuiltAtEachShowingAndForAnotherBank)
     clickSet(kSetOne);
     select(2, 2);
 
-    CreateSlideSet(CurrentBank().DBCn, QStringLiteral("三课"), {}, {}, {});
+    CreateSlideSet(ProgramBank().DBCn, QStringLiteral("三课"), {}, {}, {});
     w.showCentre();
     EXPECT_EQ(treeNames(), (QStringList{kSetTwo, QStringLiteral("三课"), kSetOne}));
     // Same bank: grid and selection kept.
@@ -108,7 +110,7 @@ TEST_F(Centre, TheTreeIsRebuiltAtEachShowingAndForAnotherBank)
     test::closeBank();
     test::FixtureStoreBank other(test::StoreFilesShape{});
     ASSERT_TRUE(other.open());
-    CreateSlideSet(CurrentBank().DBCn, QStringLiteral("别库的课"), {}, {}, {});
+    CreateSlideSet(ProgramBank().DBCn, QStringLiteral("别库的课"), {}, {}, {});
     w.showCentre();
     EXPECT_EQ(treeNames(), QStringList{QStringLiteral("别库的课")});
     EXPECT_EQ(w.MSFlexGrid1->rows(), 1);
@@ -194,7 +196,7 @@ TEST_F(Centre, DeletingASetOrAllAsksAndClearsWhatShowedThem)
         w.mDelWpt_Click();
     }
     EXPECT_EQ(treeNames(), QStringList{kSetTwo});
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片 where 幻灯片名=?"), {kSetOne}).toInt(), 0);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片 where 幻灯片名=?"), {kSetOne}).toInt(), 0);
     EXPECT_EQ(w.MSFlexGrid1->rows(), 1);
     EXPECT_TRUE(CurWPTName.isEmpty());
 
@@ -209,7 +211,7 @@ TEST_F(Centre, DeletingASetOrAllAsksAndClearsWhatShowedThem)
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("确实要删除所有幻灯片吗？"));
     }
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 0);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 0);
     EXPECT_TRUE(treeNames().isEmpty());
     EXPECT_EQ(w.MSFlexGrid1->rows(), 1);
     EXPECT_TRUE(CurWPTName.isEmpty());
@@ -238,7 +240,7 @@ TEST_F(Centre, ExportWritesTheGridAsItStandsWithoutTheGoneQuestion)
     EXPECT_EQ(texts, (QStringList{QStringLiteral("1乙题"), QStringLiteral("2甲题"), QStringLiteral("3丙题"),
                                   QStringLiteral("4丁题")}));
     DocFetch f;
-    ASSERT_TRUE(GetDoc(CurrentBank(), f, b.q[1], QStringLiteral("test")));
+    ASSERT_TRUE(GetDoc(ProgramBank(), f, b.q[1], QStringLiteral("test")));
     EXPECT_EQ(doc.blob(doc.idOfXh(1), qvty::Blob::Question), ReadWholeFile(f.tiFile));
 }
 

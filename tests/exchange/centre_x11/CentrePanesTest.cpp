@@ -14,6 +14,7 @@
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@
 #include <memory>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::exchange;
 using test::kSetOne;
 using test::storeDoc;
@@ -47,7 +49,7 @@ protected:
         storeDoc(b.q[1], QStringLiteral("ti"), QStringLiteral("函数题干"));
         storeDoc(b.q[2], QStringLiteral("ti"), QStringLiteral("三角题干"));
         storeDoc(b.q[3], QStringLiteral("ti"), QStringLiteral("数列题干"));
-        w = std::make_unique<FormWPT>(CurrentBank(), FormWPT::Panes::Embedded);
+        w = std::make_unique<FormWPT>(ProgramBank(), FormWPT::Panes::Embedded);
         w->resize(1100, 760);
         w->showCentre();
         QCoreApplication::processEvents();
@@ -126,7 +128,7 @@ TEST_F(CentrePanes, SavesAfterAMoveStoreIntoTheShownQuestion)
     EXPECT_EQ(w->MSFlexGrid1->textMatrix(2, 8).trimmed(), QStringLiteral("改过的集合题干"));
     EXPECT_EQ(w->MSFlexGrid1->textMatrix(2, 9).trimmed(), QStringLiteral("改过的集合解答"));
     EXPECT_EQ(w->MSFlexGrid1->textMatrix(1, 8), QStringLiteral("乙题"));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {b.q[0]}).toString().trimmed(),
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {b.q[0]}).toString().trimmed(),
               QStringLiteral("改过的集合题干"));
 
     // Exported after the move: the saved documents, in grid order.
@@ -153,7 +155,7 @@ TEST_F(CentrePanes, SavesAfterAMoveStoreIntoTheShownQuestion)
 TEST_F(CentrePanes, NoSaveGoesIntoAnotherBank)
 {
     click(1);
-    const QString firstBank = CurrentBank().DBPath;
+    const QString firstBank = ProgramBank().DBPath;
     test::closeBank();
     test::FixtureStoreBank other;
     ASSERT_TRUE(other.open());
@@ -163,8 +165,8 @@ TEST_F(CentrePanes, NoSaveGoesIntoAnotherBank)
     w->Command4_Click();
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, kOtherBank);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu")).toString(), QString());
-    ASSERT_NE(CurrentBank().DBPath, firstBank);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu")).toString(), QString());
+    ASSERT_NE(ProgramBank().DBPath, firstBank);
 }
 
 TEST_F(CentrePanes, TheBarsOfBothPanesGoAndComeBack)

@@ -8,6 +8,7 @@
 #include "platform/db/Database.h"
 #include "support/FileBytes.h"
 #include "support/FixtureStore.h"
+#include "support/ProgramBank.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -99,16 +100,16 @@ struct BankSnapshot {
     static BankSnapshot take()
     {
         BankSnapshot s;
-        s.timu = CurrentBank().DBCn.rows(QStringLiteral("select * from timu order by 库编号"));
-        s.sjk = CurrentBank().DBCn.rows(QStringLiteral("select * from sjk order by 库编号"));
-        s.zhengjuan = CurrentBank().DBCn.rows(QStringLiteral("select * from 整卷 order by 编号"));
-        s.shengji = CurrentBank().DBCn.rows(QStringLiteral("select * from 升级 order by rowid"));
-        s.tkbz = CurrentBank().DBCn.rows(QStringLiteral("select * from tkbz order by 编号"));
-        const QStringList names = QDir(CurrentBank().DBDir).entryList({QStringLiteral("*.bin"), QStringLiteral("*.cdx")}, QDir::Files);
+        s.timu = ProgramBank().DBCn.rows(QStringLiteral("select * from timu order by 库编号"));
+        s.sjk = ProgramBank().DBCn.rows(QStringLiteral("select * from sjk order by 库编号"));
+        s.zhengjuan = ProgramBank().DBCn.rows(QStringLiteral("select * from 整卷 order by 编号"));
+        s.shengji = ProgramBank().DBCn.rows(QStringLiteral("select * from 升级 order by rowid"));
+        s.tkbz = ProgramBank().DBCn.rows(QStringLiteral("select * from tkbz order by 编号"));
+        const QStringList names = QDir(ProgramBank().DBDir).entryList({QStringLiteral("*.bin"), QStringLiteral("*.cdx")}, QDir::Files);
         for (const QString& n : names)
-            s.files.insert(n, QCryptographicHash::hash(fileBytes(CurrentBank().DBDir + u'/' + n), QCryptographicHash::Sha1));
-        s.datBinNo = CurrentBank().DatBinNo;
-        s.sjkBinNo = CurrentBank().SjkBinNo;
+            s.files.insert(n, QCryptographicHash::hash(fileBytes(ProgramBank().DBDir + u'/' + n), QCryptographicHash::Sha1));
+        s.datBinNo = ProgramBank().DatBinNo;
+        s.sjkBinNo = ProgramBank().SjkBinNo;
         return s;
     }
     bool operator==(const BankSnapshot&) const = default;
@@ -129,7 +130,7 @@ inline QPair<QByteArray, QByteArray> asFetched(QByteArray ti, QByteArray da)
 inline QPair<QByteArray, QByteArray> fetched(StoreKind kind, qint64 id)
 {
     DocFetch f;
-    const bool ok = kind == StoreKind::Dat ? GetDoc(CurrentBank(), f, id, QStringLiteral("test")) : GetDocSJ(CurrentBank(), f, id, QStringLiteral("test"));
+    const bool ok = kind == StoreKind::Dat ? GetDoc(ProgramBank(), f, id, QStringLiteral("test")) : GetDocSJ(ProgramBank(), f, id, QStringLiteral("test"));
     if (!ok)
         return {QByteArray("none"), QByteArray("none")};
     return {f.tiFile.isEmpty() ? QByteArray() : fileBytes(f.tiFile),

@@ -5,6 +5,7 @@
 
 #include "PackageFixture.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include "platform/db/Jet.h"
 #include "platform/os/FileBytes.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::exchange;
 using test::docBytes;
 using test::PkgItem;
@@ -51,19 +53,19 @@ protected:
                 ++*asked;
             return replace;
         };
-        return ImportPackage(CurrentBank(), r);
+        return ImportPackage(ProgramBank(), r);
     }
 
     qint64 addBankRow(const QString& table, const QString& source)
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into %1 (试题来源, 题目文本) values (?, '原有')").arg(table), {source});
-        return CurrentBank().DBCn.lastInsertId();
+        ProgramBank().DBCn.execute(QStringLiteral("insert into %1 (试题来源, 题目文本) values (?, '原有')").arg(table), {source});
+        return ProgramBank().DBCn.lastInsertId();
     }
 
     QStringList column(const QString& sql, const QVariantList& v = {})
     {
         QStringList out;
-        for (const QVariant& x : CurrentBank().DBCn.column(sql, v))
+        for (const QVariant& x : ProgramBank().DBCn.column(sql, v))
             out << x.toString();
         return out;
     }
@@ -100,7 +102,7 @@ TEST_F(ImportTest, RowsBlocksAndRecordsOfQuestionsAndPapers)
     EXPECT_EQ(o.questions, 2);
     EXPECT_EQ(o.papers, 1);
 
-    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 升级包, 升级包序号, 试题来源, 题目文本, 自定义4 from timu order by 升级包序号"));
+    const auto rows = ProgramBank().DBCn.rows(QStringLiteral("select 库编号, 升级包, 升级包序号, 试题来源, 题目文本, 自定义4 from timu order by 升级包序号"));
     ASSERT_EQ(rows.size(), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(rows[i][1].toString(), QStringLiteral("物理资源"));
@@ -110,26 +112,26 @@ TEST_F(ImportTest, RowsBlocksAndRecordsOfQuestionsAndPapers)
         EXPECT_TRUE(rows[i][5].isNull()) << "a question's column 28 is not copied";
     }
     // The imported questions sort by their type's key, as every write of a type keeps it.
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 题型序 is zh_key('选择题')")).toInt(), 2);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 题型序 is zh_key('选择题')")).toInt(), 2);
     EXPECT_EQ(test::fetched(StoreKind::Dat, rows[0][0].toLongLong()), test::asFetched(a.ti, a.da));
     EXPECT_EQ(test::fetched(StoreKind::Dat, rows[1][0].toLongLong()), test::asFetched(b.ti, QByteArray()));
-    const DocIndexRecord rb = ReadIdxRec(CurrentBank(), StoreKind::Dat, rows[1][0].toLongLong());
+    const DocIndexRecord rb = ReadIdxRec(ProgramBank(), StoreKind::Dat, rows[1][0].toLongLong());
     EXPECT_EQ(rb.daLen, 0.0);
     EXPECT_EQ(rb.daPos, 0.0);
     EXPECT_EQ(rb.stamp, 0);
     EXPECT_EQ(rb.seed, 200);
 
-    const auto prow = CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 升级包, 升级包序号, 自定义4 from sjk"));
+    const auto prow = ProgramBank().DBCn.rows(QStringLiteral("select 库编号, 升级包, 升级包序号, 自定义4 from sjk"));
     ASSERT_EQ(prow.size(), 1);
     EXPECT_EQ(prow[0][2].toLongLong(), np);
     EXPECT_EQ(prow[0][3].toInt(), 42) << "a paper's column 28 is copied";
     EXPECT_EQ(test::fetched(StoreKind::Sjk, prow[0][0].toLongLong()), test::asFetched(paper.ti, paper.da));
 
     // One 整卷 row for the source, from the first package row of it.
-    EXPECT_EQ(CurrentBank().DBCn.rows(QStringLiteral("select 考试类型, 试题来源, 考试时间 from 整卷")),
+    EXPECT_EQ(ProgramBank().DBCn.rows(QStringLiteral("select 考试类型, 试题来源, 考试时间 from 整卷")),
               (QList<QVariantList>{{QStringLiteral("期中"), QStringLiteral("2024北京卷"), QStringLiteral("2024")}}));
     // The update record holds the completion time, not "正在导入".
-    const auto up = CurrentBank().DBCn.rows(QStringLiteral("select sjbbz, sjbmc, sjzt from 升级"));
+    const auto up = ProgramBank().DBCn.rows(QStringLiteral("select sjbbz, sjbmc, sjzt from 升级"));
     ASSERT_EQ(up.size(), 1);
     EXPECT_EQ(up[0][0].toString(), kWid);
     EXPECT_EQ(up[0][1].toString(), QStringLiteral("物理资源"));
@@ -139,7 +141,7 @@ TEST_F(ImportTest, RowsBlocksAndRecordsOfQuestionsAndPapers)
 TEST_F(ImportTest, ChaptersMappedThroughTheBanksOriginalNames)
 {
     const auto map = [](const char* ed, const char* ch, const char* se, const char* oed, const char* och, const char* ose) {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节, 原教材, 原章, 原节) values (?,?,?,?,?,?)"),
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节, 原教材, 原章, 原节) values (?,?,?,?,?,?)"),
                      {QString::fromUtf8(ed), QString::fromUtf8(ch), QString::fromUtf8(se), QString::fromUtf8(oed),
                       QString::fromUtf8(och), QString::fromUtf8(ose)});
     };
@@ -163,7 +165,7 @@ TEST_F(ImportTest, ChaptersMappedThroughTheBanksOriginalNames)
                                        .chapter = QString::fromUtf8(c.chapter), .section = QString::fromUtf8(c.section)});
     ASSERT_EQ(run(p).status, ImportStatus::Done);
     for (const Case& c : cases) {
-        const auto r = CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from timu where 试题来源=?"), {QString::fromUtf8(c.name)});
+        const auto r = ProgramBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from timu where 试题来源=?"), {QString::fromUtf8(c.name)});
         ASSERT_EQ(r.size(), 1) << c.name;
         EXPECT_EQ((QStringList{r[0][0].toString(), r[0][1].toString(), r[0][2].toString()}), c.expected) << c.name;
     }
@@ -197,17 +199,17 @@ TEST_F(ImportTest, SourceNamesRenamedOrSkipped)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CurrentBank().DBCn.execute(QStringLiteral("delete from timu"));
-        CurrentBank().DBCn.execute(QStringLiteral("delete from sjk"));
-        CurrentBank().DBCn.execute(QStringLiteral("delete from 整卷"));
+        ProgramBank().DBCn.execute(QStringLiteral("delete from timu"));
+        ProgramBank().DBCn.execute(QStringLiteral("delete from sjk"));
+        ProgramBank().DBCn.execute(QStringLiteral("delete from 整卷"));
         const QString src = QStringLiteral("甲卷");
         if (c.held == ByQuestion)
             addBankRow(QStringLiteral("timu"), src);
         if (c.held == ByPaper)
             addBankRow(QStringLiteral("sjk"), src);
         if (c.held == ByListOnly)
-            CurrentBank().DBCn.execute(QStringLiteral("insert into 整卷 (试题来源) values (?)"), {src});
-        const int listBefore = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 整卷")).toInt();
+            ProgramBank().DBCn.execute(QStringLiteral("insert into 整卷 (试题来源) values (?)"), {src});
+        const int listBefore = ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 整卷")).toInt();
 
         TestPackage p(pkgPath(QStringLiteral("m%1.udb").arg(++n)));
         if (c.questions) {
@@ -227,7 +229,7 @@ TEST_F(ImportTest, SourceNamesRenamedOrSkipped)
         for (const QString& s : qs + ps)
             EXPECT_TRUE(c.dated ? isDated(s, src) : s == src) << s.toStdString();
         if (c.questions) {
-            EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 升级包=? and 试题来源 is null"), {o.packageName}).toInt(), 1);
+            EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 升级包=? and 试题来源 is null"), {o.packageName}).toInt(), 1);
         }
         const QStringList list = column(QStringLiteral("select 试题来源 from 整卷 order by 编号"));
         ASSERT_EQ(list.size(), listBefore + c.newListRows);
@@ -240,23 +242,23 @@ TEST_F(ImportTest, SourceNamesRenamedOrSkipped)
 
 TEST_F(ImportTest, GetDBWeiYiNameTriesTheDatedNameToo)
 {
-    EXPECT_EQ(GetDBWeiYiName(CurrentBank().DBCn, QStringLiteral("升级"), QStringLiteral("sjbmc"), QString()), QString());
-    EXPECT_EQ(GetDBWeiYiName(CurrentBank().DBCn, QStringLiteral("升级"), QStringLiteral("sjbmc"), QStringLiteral("包")), QStringLiteral("包"));
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 升级 (sjbmc) values ('包')"));
-    const QString dated = GetDBWeiYiName(CurrentBank().DBCn, QStringLiteral("升级"), QStringLiteral("sjbmc"), QStringLiteral("包"));
+    EXPECT_EQ(GetDBWeiYiName(ProgramBank().DBCn, QStringLiteral("升级"), QStringLiteral("sjbmc"), QString()), QString());
+    EXPECT_EQ(GetDBWeiYiName(ProgramBank().DBCn, QStringLiteral("升级"), QStringLiteral("sjbmc"), QStringLiteral("包")), QStringLiteral("包"));
+    ProgramBank().DBCn.execute(QStringLiteral("insert into 升级 (sjbmc) values ('包')"));
+    const QString dated = GetDBWeiYiName(ProgramBank().DBCn, QStringLiteral("升级"), QStringLiteral("sjbmc"), QStringLiteral("包"));
     EXPECT_TRUE(isDated(dated, QStringLiteral("包"))) << dated.toStdString();
     // The dated name taken as well (same second): numbered until free.
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 升级 (sjbmc) values (?)"), {dated});
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 升级 (sjbmc) values (?)"), {dated + QStringLiteral("（2）")});
-    const QString again = GetDBWeiYiName(CurrentBank().DBCn, QStringLiteral("升级"), QStringLiteral("sjbmc"), QStringLiteral("包"));
+    ProgramBank().DBCn.execute(QStringLiteral("insert into 升级 (sjbmc) values (?)"), {dated});
+    ProgramBank().DBCn.execute(QStringLiteral("insert into 升级 (sjbmc) values (?)"), {dated + QStringLiteral("（2）")});
+    const QString again = GetDBWeiYiName(ProgramBank().DBCn, QStringLiteral("升级"), QStringLiteral("sjbmc"), QStringLiteral("包"));
     if (again.startsWith(dated)) {
         EXPECT_EQ(again, dated + QStringLiteral("（3）"));
     } else {
         EXPECT_TRUE(isDated(again, QStringLiteral("包"))) << "the clock moved on";
     }
     // Names from data are checked against the schema.
-    EXPECT_THROW(GetDBWeiYiName(CurrentBank().DBCn, QStringLiteral("升级 where 1=1 --"), QStringLiteral("sjbmc"), QStringLiteral("x")), db::DbError);
-    EXPECT_THROW(GetDBWeiYiName(CurrentBank().DBCn, QStringLiteral("升级"), QStringLiteral("sjbmc='x' or 1"), QStringLiteral("x")), db::DbError);
+    EXPECT_THROW(GetDBWeiYiName(ProgramBank().DBCn, QStringLiteral("升级 where 1=1 --"), QStringLiteral("sjbmc"), QStringLiteral("x")), db::DbError);
+    EXPECT_THROW(GetDBWeiYiName(ProgramBank().DBCn, QStringLiteral("升级"), QStringLiteral("sjbmc='x' or 1"), QStringLiteral("x")), db::DbError);
 }
 
 TEST_F(ImportTest, RepeatedPackageNoChangesNothingYesGivesTheFirstImportsBank)
@@ -275,7 +277,7 @@ TEST_F(ImportTest, RepeatedPackageNoChangesNothingYesGivesTheFirstImportsBank)
     const auto view = [&] {
         QStringList out;
         for (const char* t : {"timu", "sjk"}) {
-            const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 试题来源, 升级包, 升级包序号 from %1 order by 升级包序号, 库编号").arg(QLatin1String(t)));
+            const auto rows = ProgramBank().DBCn.rows(QStringLiteral("select 库编号, 试题来源, 升级包, 升级包序号 from %1 order by 升级包序号, 库编号").arg(QLatin1String(t)));
             for (const auto& r : rows) {
                 const auto docs = test::fetched(t == QLatin1String("timu") ? StoreKind::Dat : StoreKind::Sjk, r[0].toLongLong());
                 out << QStringLiteral("%1|%2|%3|%4|%5").arg(QLatin1String(t), r[1].toString(), r[2].toString(), r[3].toString(),
@@ -296,7 +298,7 @@ TEST_F(ImportTest, RepeatedPackageNoChangesNothingYesGivesTheFirstImportsBank)
     ASSERT_EQ(run(p, PaperClash::Rename, true, kWid, &asked).status, ImportStatus::Done);
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(view(), first);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 试题来源='乙卷'")).toInt(), 1) << "the bank's own question stays";
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 试题来源='乙卷'")).toInt(), 1) << "the bank's own question stays";
 }
 
 TEST_F(ImportTest, TwoPackagesOfOneFileNameKeepTheirOwnRows)
@@ -323,7 +325,7 @@ TEST_F(ImportTest, TwoPackagesOfOneFileNameKeepTheirOwnRows)
         EXPECT_EQ(column(QStringLiteral("select 试题来源 from timu where 升级包=?"), {o1.packageName}), QStringList{QStringLiteral("一")});
         EXPECT_EQ(column(QStringLiteral("select 试题来源 from timu where 升级包=?"), {o2.packageName}),
                   (QStringList{QStringLiteral("二"), QStringLiteral("二")}));
-        EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 升级")).toInt(), 2);
+        EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 升级")).toInt(), 2);
     }
 }
 
@@ -336,7 +338,7 @@ TEST_F(ImportTest, HostileTextsStayTexts)
     for (const QString& s : sources)
         p.add(QStringLiteral("timu"), {.source = s, .edition = s, .chapter = s, .section = s, .ti = docBytes(150, 1)});
     p.add(QStringLiteral("sjk"), {.source = sources.first(), .ti = docBytes(150, 2)});
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节, 原教材, 原节) values ('本库', '章', '节', ?, ?)"),
+    ProgramBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节, 原教材, 原节) values ('本库', '章', '节', ?, ?)"),
                  {sources[0], sources[0]});
     const QString wid = QStringLiteral("' or '1'='1");
 
@@ -367,7 +369,7 @@ TEST_F(ImportTest, OtherSubjectChangesNothing)
     r.packagePath = p.path();
     r.kmid = qint16(bank.shape.subjectId + 1);
     r.weiYiBZ = kWid;
-    const ImportOutcome o = ImportPackage(CurrentBank(), r);
+    const ImportOutcome o = ImportPackage(ProgramBank(), r);
     EXPECT_EQ(o.status, ImportStatus::OtherSubject);
     EXPECT_EQ(o.message, QStringLiteral("资源包的科目与当前题库的科目不一致，停止导入！\n") + p.path());
     EXPECT_EQ(test::BankSnapshot::take(), before);
@@ -380,16 +382,16 @@ TEST_F(ImportTest, RollOverPutsBothBlocksOfAnItemIntoTheNewContainer)
     p.add(QStringLiteral("timu"), {.source = QStringLiteral("甲"), .ti = docBytes(100, 3)});
     p.add(QStringLiteral("timu"), {.source = QStringLiteral("甲"), .ti = ti, .da = da});
     // The first item's blocks cross the threshold: the second item starts dat2.bin.
-    CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size() + 50;
+    ProgramBank().BinRollOverAt = QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 1)).size() + 50;
     ASSERT_EQ(run(p).status, ImportStatus::Done);
-    EXPECT_EQ(CurrentBank().DatBinNo, 2);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=3")).toString().trimmed(), QStringLiteral("2"));
-    const auto ids = CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 升级包序号"));
+    EXPECT_EQ(ProgramBank().DatBinNo, 2);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=3")).toString().trimmed(), QStringLiteral("2"));
+    const auto ids = ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 升级包序号"));
     ASSERT_EQ(ids.size(), 2);
-    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, ids[0].toLongLong()).binNo, 1);
-    const DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, ids[1].toLongLong());
+    EXPECT_EQ(ReadIdxRec(ProgramBank(), StoreKind::Dat, ids[0].toLongLong()).binNo, 1);
+    const DocIndexRecord rec = ReadIdxRec(ProgramBank(), StoreKind::Dat, ids[1].toLongLong());
     EXPECT_EQ(rec.binNo, 2);
-    EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 2)).size(), (rec.daPos - CurrentBank().DatPosShift) + da.size());
+    EXPECT_EQ(QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 2)).size(), (rec.daPos - ProgramBank().DatPosShift) + da.size());
     EXPECT_EQ(test::fetched(StoreKind::Dat, ids[1].toLongLong()), test::asFetched(ti, da));
 }
 
@@ -397,7 +399,7 @@ TEST_F(ImportTest, RollOverPutsBothBlocksOfAnItemIntoTheNewContainer)
 TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
 {
     const qint64 own = addBankRow(QStringLiteral("timu"), QStringLiteral("我的题"));
-    StoreDocBytes(CurrentBank(), StoreKind::Dat, own, QStringLiteral("ti"), docBytes(500, 9));
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, own, QStringLiteral("ti"), docBytes(500, 9));
     TestPackage p(pkgPath());
     {
         db::Transaction tx(p.db());
@@ -412,7 +414,7 @@ TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
         small.add(QStringLiteral("timu"), {.source = QStringLiteral("旧"), .ti = docBytes(130, 6)});
         ASSERT_EQ(run(small).status, ImportStatus::Done);
     }
-    const qint64 roll = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size() + 20000;
+    const qint64 roll = QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 1)).size() + 20000;
 
     struct Case {
         const char* name;
@@ -421,8 +423,8 @@ TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
     const Case cases[] = {
         {"a trigger refuses the 500th question, after a roll-over",
          [&] {
-             CurrentBank().BinRollOverAt = roll;
-             CurrentBank().DBCn.execute(QStringLiteral("create trigger fail500 before insert on timu when (select count(*) from timu where 升级包 is not null) >= 499 "
+             ProgramBank().BinRollOverAt = roll;
+             ProgramBank().DBCn.execute(QStringLiteral("create trigger fail500 before insert on timu when (select count(*) from timu where 升级包 is not null) >= 499 "
                                          "begin select raise(abort, '第500题被拒绝'); end"));
          }},
         {"a read-only paper container (the questions are in by then)",
@@ -431,7 +433,7 @@ TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
          [&] { FileFault = [](FileOp op, const QString& path) { return op == FileOp::Sync && path.endsWith(QLatin1String(".bin")) ? 5 : 0; }; }},
         {"the roll-over's new container is made but its mark cannot be set",
          [&] {
-             CurrentBank().BinRollOverAt = roll;
+             ProgramBank().BinRollOverAt = roll;
              FileFault = [](FileOp op, const QString&) { return op == FileOp::Marker ? EIO : 0; };
          }},
     };
@@ -442,13 +444,13 @@ TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
         c.arm();
         const ImportOutcome o = run(p);
         FileFault = nullptr;
-        CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
-        CurrentBank().DBCn.execute(QStringLiteral("drop trigger if exists fail500"));
+        ProgramBank().BinRollOverAt = DefaultBinRollOverAt;
+        ProgramBank().DBCn.execute(QStringLiteral("drop trigger if exists fail500"));
         EXPECT_EQ(o.status, ImportStatus::Failed);
         EXPECT_TRUE(o.bankUnchanged);
         EXPECT_FALSE(o.message.isEmpty());
         EXPECT_EQ(test::BankSnapshot::take(), before);
-        EXPECT_FALSE(QFileInfo::exists(BinPath(CurrentBank(), StoreKind::Dat, 2)));
+        EXPECT_FALSE(QFileInfo::exists(BinPath(ProgramBank(), StoreKind::Dat, 2)));
         EXPECT_EQ(test::fetched(StoreKind::Dat, own).first, ownDocs);
     }
     // The bank still takes the package afterwards.
@@ -489,11 +491,11 @@ TEST_F(ImportTest, MissingFirstContainerStopsBeforeAnything)
 {
     TestPackage p(pkgPath());
     p.add(QStringLiteral("timu"), {.source = QStringLiteral("甲"), .ti = docBytes(150, 1)});
-    QFile::remove(BinPath(CurrentBank(), StoreKind::Dat, 1));
+    QFile::remove(BinPath(ProgramBank(), StoreKind::Dat, 1));
     const test::BankSnapshot before = test::BankSnapshot::take();
     const ImportOutcome o = run(p);
     EXPECT_EQ(o.status, ImportStatus::MissingContainer);
-    EXPECT_EQ(o.message, QStringLiteral("dat1.bin文件丢失！") + BinPath(CurrentBank(), StoreKind::Dat, 1));
+    EXPECT_EQ(o.message, QStringLiteral("dat1.bin文件丢失！") + BinPath(ProgramBank(), StoreKind::Dat, 1));
     EXPECT_EQ(test::BankSnapshot::take(), before);
 }
 
@@ -511,7 +513,7 @@ TEST_F(ImportTest, ProgressCountsEveryRow)
     r.kmid = bank.shape.subjectId;
     r.weiYiBZ = kWid;
     r.progress = [&](int done, int total) { seen.append({done, total}); };
-    ASSERT_EQ(ImportPackage(CurrentBank(), r).status, ImportStatus::Done);
+    ASSERT_EQ(ImportPackage(ProgramBank(), r).status, ImportStatus::Done);
     ASSERT_FALSE(seen.isEmpty());
     EXPECT_EQ(seen.first(), qMakePair(0, 4));
     EXPECT_EQ(seen.last(), qMakePair(4, 4));
@@ -540,7 +542,7 @@ TEST_F(ImportTest, FailureAfterTheCommitIsReportedAndTheNextImportReplaces)
     const ImportOutcome again = run(p, PaperClash::Rename, true, kWid, &asked);
     ASSERT_EQ(again.status, ImportStatus::Done) << again.message.toStdString();
     EXPECT_EQ(asked, 1);
-    const auto ids = CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu"));
+    const auto ids = ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu"));
     ASSERT_EQ(ids.size(), 1);
     EXPECT_EQ(test::fetched(StoreKind::Dat, ids[0].toLongLong()), test::asFetched(a.ti, a.da));
 }

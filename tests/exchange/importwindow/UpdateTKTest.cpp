@@ -8,6 +8,7 @@
 #include "exchange/FormDaoRu.h"
 #include "exchange/PackageExport.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include "core/bank/ProgramState.h"
 #include "platform/db/Recordset.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::exchange;
 using test::docBytes;
 using ui::Answer;
@@ -35,28 +37,28 @@ protected:
         test::resetProgramFolder();
         ASSERT_TRUE(a.open());
         for (int i = 0; i < 3; ++i) {
-            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (试题来源, 题目文本) values ('源卷', ?)"), {i});
-            const qint64 id = CurrentBank().DBCn.lastInsertId();
-            StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(300 + i, char(i)));
+            ProgramBank().DBCn.execute(QStringLiteral("insert into timu (试题来源, 题目文本) values ('源卷', ?)"), {i});
+            const qint64 id = ProgramBank().DBCn.lastInsertId();
+            StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(300 + i, char(i)));
             if (i != 1)
-                StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("da"), docBytes(150 + i, char(10 + i)));
+                StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("da"), docBytes(150 + i, char(10 + i)));
             docs.append(test::fetched(StoreKind::Dat, id));
         }
-        CurrentBank().DBCn.execute(QStringLiteral("insert into sjk (试题来源) values ('源卷')"));
-        StoreDocBytes(CurrentBank(), StoreKind::Sjk, CurrentBank().DBCn.lastInsertId(), QStringLiteral("ti"), docBytes(700, 5));
-        paperDoc = test::fetched(StoreKind::Sjk, CurrentBank().DBCn.lastInsertId());
+        ProgramBank().DBCn.execute(QStringLiteral("insert into sjk (试题来源) values ('源卷')"));
+        StoreDocBytes(ProgramBank(), StoreKind::Sjk, ProgramBank().DBCn.lastInsertId(), QStringLiteral("ti"), docBytes(700, 5));
+        paperDoc = test::fetched(StoreKind::Sjk, ProgramBank().DBCn.lastInsertId());
 
-        CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
-        CurrentBank().rsSjk.open(CurrentBank().DBCn, QStringLiteral("select * from sjk"));
+        ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
+        ProgramBank().rsSjk.open(ProgramBank().DBCn, QStringLiteral("select * from sjk"));
         info.KMID = qint16(a.shape.subjectId);
         info.KMCode = kmCodeOf(QStringLiteral("GZWL"));
         info.WeiYiBZ = newWeiYiBZ(info.KMCode);
         setPassword(info, QStringLiteral("口令1"));
         const QString templ = QDir(qEnvironmentVariable("QUOR_DATA_DIR")).filePath(kPackageTemplate);
-        ExportPackage(CurrentBank(), packagePath, templ, info, QStringLiteral("高中物理"), &CurrentBank().rsList,
-                      &CurrentBank().rsSjk);
-        CloseRS(CurrentBank().rsList);
-        CloseRS(CurrentBank().rsSjk);
+        ExportPackage(ProgramBank(), packagePath, templ, info, QStringLiteral("高中物理"), &ProgramBank().rsList,
+                      &ProgramBank().rsSjk);
+        CloseRS(ProgramBank().rsList);
+        CloseRS(ProgramBank().rsSjk);
         ASSERT_TRUE(b.open());
     }
 
@@ -64,7 +66,7 @@ protected:
     {
         Package pkg;
         pkg.open(packagePath);
-        return UpdateTK(CurrentBank(), pkg, pkg.header(), true, showMessages);
+        return UpdateTK(ProgramBank(), pkg, pkg.header(), true, showMessages);
     }
 
     test::FixtureStoreBank a{test::StoreFilesShape{.datShift = 5, .sjkShift = 9}};
@@ -78,7 +80,7 @@ protected:
 
 TEST_F(UpdateTKTest, ThroughTheWindowQuestionsAndPapersArriveWithTheirDocuments)
 {
-    FormDaoRu form(CurrentBank());
+    FormDaoRu form(ProgramBank());
     ASSERT_TRUE(form.ShowUDBinfo(packagePath));
     form.TextPWS->setText(QStringLiteral("口令1"));
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
@@ -86,23 +88,23 @@ TEST_F(UpdateTKTest, ThroughTheWindowQuestionsAndPapersArriveWithTheirDocuments)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, kImportDone);
 
-    const auto rows = CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 题目文本, 升级包, 升级包序号 from timu order by 升级包序号"));
+    const auto rows = ProgramBank().DBCn.rows(QStringLiteral("select 库编号, 题目文本, 升级包, 升级包序号 from timu order by 升级包序号"));
     ASSERT_EQ(rows.size(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(rows[i][1].toInt(), i);
         EXPECT_EQ(rows[i][2].toString(), QStringLiteral("资源"));
         EXPECT_EQ(test::fetched(StoreKind::Dat, rows[i][0].toLongLong()), docs[i]) << i;
     }
-    const QVariant paper = CurrentBank().DBCn.scalar(QStringLiteral("select 库编号 from sjk"));
+    const QVariant paper = ProgramBank().DBCn.scalar(QStringLiteral("select 库编号 from sjk"));
     EXPECT_EQ(test::fetched(StoreKind::Sjk, paper.toLongLong()), paperDoc);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select sjbbz from 升级")).toString(), QString::fromLatin1(info.WeiYiBZ));
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select sjbbz from 升级")).toString(), QString::fromLatin1(info.WeiYiBZ));
 }
 
 TEST_F(UpdateTKTest, SkippedPapersAreListedWithTheEnd)
 {
     // Bank b already holds the source's name: with 不导入重名试卷 its questions and paper stay out.
-    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (试题来源) values ('源卷')"));
-    FormDaoRu form(CurrentBank());
+    ProgramBank().DBCn.execute(QStringLiteral("insert into timu (试题来源) values ('源卷')"));
+    FormDaoRu form(ProgramBank());
     ASSERT_TRUE(form.ShowUDBinfo(packagePath));
     form.TextPWS->setText(QStringLiteral("口令1"));
     form.OptionButton2->setChecked(true);
@@ -110,7 +112,7 @@ TEST_F(UpdateTKTest, SkippedPapersAreListedWithTheEnd)
     ASSERT_TRUE(form.Command3_Click());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, kImportDone + QStringLiteral("\n\n") + kSkippedPapers + QStringLiteral("\n源卷"));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 0);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 0);
 }
 
 TEST_F(UpdateTKTest, WrongPasswordImportsNothing)
@@ -118,7 +120,7 @@ TEST_F(UpdateTKTest, WrongPasswordImportsNothing)
     const test::BankSnapshot before = test::BankSnapshot::take();
     for (const QString& typed : {QStringLiteral("口令2"), QStringLiteral("口令1 "), QStringLiteral("口令"), QString()}) {
         SCOPED_TRACE(typed.toStdString());
-        FormDaoRu form(CurrentBank());
+        FormDaoRu form(ProgramBank());
         ASSERT_TRUE(form.ShowUDBinfo(packagePath));
         form.TextPWS->setText(typed);
         ui::ScriptedMessageBoxes boxes{Answer::Ok};
@@ -150,7 +152,7 @@ TEST_F(UpdateTKTest, RepeatedPackageIsAskedUnderItsTitleUnlessMessagesAreOff)
     ui::ScriptedMessageBoxes none;
     EXPECT_TRUE(importInto(false));
     EXPECT_TRUE(none.shown().isEmpty());
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 3);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 3);
 }
 
 TEST_F(UpdateTKTest, OtherSubjectIsToldOnlyWithMessagesOn)
@@ -174,11 +176,11 @@ TEST_F(UpdateTKTest, OtherSubjectIsToldOnlyWithMessagesOn)
 // when the rows came in but their index records did not, a text that says so.
 TEST_F(UpdateTKTest, FailuresReachTheWindowAsTheyAre)
 {
-    FormDaoRu form(CurrentBank());
+    FormDaoRu form(ProgramBank());
     ASSERT_TRUE(form.ShowUDBinfo(packagePath));
     form.TextPWS->setText(QStringLiteral("口令1"));
     const test::BankSnapshot before = test::BankSnapshot::take();
-    CurrentBank().DBCn.execute(QStringLiteral("create trigger no_more before insert on timu begin select raise(abort, '不收新题'); end"));
+    ProgramBank().DBCn.execute(QStringLiteral("create trigger no_more before insert on timu begin select raise(abort, '不收新题'); end"));
     {
         ui::ScriptedMessageBoxes boxes{Answer::Ok};
         EXPECT_FALSE(form.Command3_Click());
@@ -186,7 +188,7 @@ TEST_F(UpdateTKTest, FailuresReachTheWindowAsTheyAre)
         EXPECT_TRUE(boxes.shown()[0].text.startsWith(kImportFailed + QLatin1Char('\n'))) << boxes.shown()[0].text.toStdString();
         EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("不收新题")));
     }
-    CurrentBank().DBCn.execute(QStringLiteral("drop trigger no_more"));
+    ProgramBank().DBCn.execute(QStringLiteral("drop trigger no_more"));
     EXPECT_EQ(test::BankSnapshot::take(), before);
 
     FileFault = [](FileOp op, const QString& path) { return op == FileOp::Write && path.endsWith(QLatin1String("sjk.cdx")) ? ENOSPC : 0; };
@@ -197,7 +199,7 @@ TEST_F(UpdateTKTest, FailuresReachTheWindowAsTheyAre)
         EXPECT_TRUE(boxes.shown()[0].text.startsWith(kImportUnfinished)) << boxes.shown()[0].text.toStdString();
     }
     FileFault = nullptr;
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select sjzt from 升级")).toString(), kImporting);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select sjzt from 升级")).toString(), kImporting);
 }
 
 // Untrusted files: refused when shown or when checked, never imported, and the bank stays as it was.
@@ -233,7 +235,7 @@ TEST_F(UpdateTKTest, DamagedPackagesChangeNothing)
         const QString path = dir.filePath(QStringLiteral("坏%1.udb").arg(++n));
         test::writeFile(path, good);
         c.spoil(path);
-        FormDaoRu form(CurrentBank());
+        FormDaoRu form(ProgramBank());
         ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok, Answer::Ok};
         if (form.ShowUDBinfo(path)) {
             form.TextPWS->setText(QStringLiteral("口令1"));
@@ -280,7 +282,7 @@ TEST(UpdateTKProgress, ShownForMoreThanAHundredRows)
             for (QWidget* w : QApplication::topLevelWidgets())
                 seen |= w->inherits("quor::FormJDT") && w->isVisible();
         });
-        EXPECT_TRUE(UpdateTK(CurrentBank(), pkg, info, true));
+        EXPECT_TRUE(UpdateTK(ProgramBank(), pkg, info, true));
         QCoreApplication::processEvents();
         EXPECT_EQ(seen, rows > kProgressFromRows);
         for (QWidget* w : QApplication::topLevelWidgets())

@@ -4,6 +4,7 @@
 #include "core/bank/OpenBank.h"
 #include "exchange/Package.h"
 #include "platform/os/Error.h"
+#include "support/ProgramBank.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -24,20 +25,20 @@ protected:
         addItem(bank, QStringLiteral("timu"), 900, 90, QStringLiteral("甲"));
         addItem(bank, QStringLiteral("timu"), 700, std::nullopt);
         addItem(bank, QStringLiteral("sjk"), 1000, 100);
-        CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
-        CurrentBank().rsSjk.open(CurrentBank().DBCn, QStringLiteral("select * from sjk"));
+        ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu"));
+        ProgramBank().rsSjk.open(ProgramBank().DBCn, QStringLiteral("select * from sjk"));
         info.KMID = 24;
         info.TMXX = QStringLiteral("说明");
         info.WeiYiBZ = newWeiYiBZ("CZWL");
         setPassword(info, QStringLiteral("pw"));
         good = out.filePath(QStringLiteral("good.udb"));
-        ExportPackage(CurrentBank(), good, packageTemplate(), info, QStringLiteral("初中物理"), &CurrentBank().rsList,
-                      &CurrentBank().rsSjk);
+        ExportPackage(ProgramBank(), good, packageTemplate(), info, QStringLiteral("初中物理"), &ProgramBank().rsList,
+                      &ProgramBank().rsSjk);
     }
     void TearDown() override
     {
-        CurrentBank().rsList.close();
-        CurrentBank().rsSjk.close();
+        ProgramBank().rsList.close();
+        ProgramBank().rsSjk.close();
     }
 
     // A copy of the good package changed by statements.

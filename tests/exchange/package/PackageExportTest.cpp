@@ -3,6 +3,7 @@
 
 #include "core/bank/OpenBank.h"
 #include "platform/os/Error.h"
+#include "support/ProgramBank.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -18,8 +19,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(bank.open()); }
     void TearDown() override
     {
-        CurrentBank().rsList.close();
-        CurrentBank().rsSjk.close();
+        ProgramBank().rsList.close();
+        ProgramBank().rsSjk.close();
     }
 
     UDBinfo header()
@@ -48,19 +49,19 @@ TEST_F(PackageExport, RowsAndBlocksAreTheBanksOwn)
     const qint64 shortAnswer = addItem(bank, QStringLiteral("timu"), 96, 5, QStringLiteral("50%"));
     const qint64 paper = addItem(bank, QStringLiteral("sjk"), 3000, 1200, QStringLiteral("期中'卷"));
     const qint64 large = addItem(bank, QStringLiteral("timu"), 70000, 20000);
-    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
-    CurrentBank().rsSjk.open(CurrentBank().DBCn, QStringLiteral("select * from sjk order by 库编号"));
-    CurrentBank().rsList.setAbsolutePosition(2);
+    ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
+    ProgramBank().rsSjk.open(ProgramBank().DBCn, QStringLiteral("select * from sjk order by 库编号"));
+    ProgramBank().rsList.setAbsolutePosition(2);
 
     const UDBinfo info = header();
     const PackageExportResult r =
-        ExportPackage(CurrentBank(), target(), packageTemplate(), info, QStringLiteral("初中物理"),
-                      &CurrentBank().rsList, &CurrentBank().rsSjk);
+        ExportPackage(ProgramBank(), target(), packageTemplate(), info, QStringLiteral("初中物理"),
+                      &ProgramBank().rsList, &ProgramBank().rsSjk);
     EXPECT_EQ(r.questions, 3);
     EXPECT_EQ(r.papers, 1);
     EXPECT_TRUE(r.leftOutQuestions.isEmpty());
-    EXPECT_EQ(CurrentBank().rsList.absolutePosition(), 2);
-    EXPECT_EQ(CurrentBank().rsSjk.absolutePosition(), 1);
+    EXPECT_EQ(ProgramBank().rsList.absolutePosition(), 2);
+    EXPECT_EQ(ProgramBank().rsSjk.absolutePosition(), 1);
 
     db::Database pkg;
     pkg.openReadOnly(target());
@@ -79,9 +80,9 @@ TEST_F(PackageExport, RowsAndBlocksAreTheBanksOwn)
                  {QStringLiteral("sjk"), StoreKind::Sjk, paper}};
     for (const auto& it : items) {
         SCOPED_TRACE(it.id);
-        const DocIndexRecord rec = ReadIdxRec(CurrentBank(), it.kind, it.id);
+        const DocIndexRecord rec = ReadIdxRec(ProgramBank(), it.kind, it.id);
         const QVariantList bankRow =
-            CurrentBank().DBCn.rows(QStringLiteral("SELECT * FROM %1 WHERE 库编号=?").arg(it.table), {it.id}).value(0);
+            ProgramBank().DBCn.rows(QStringLiteral("SELECT * FROM %1 WHERE 库编号=?").arg(it.table), {it.id}).value(0);
         // Rows go in list order, so the package numbers follow the bank's here.
         const QVariantList row =
             pkg.rows(QStringLiteral("SELECT * FROM %1 WHERE 题号=?").arg(it.table), {it.id * 10}).value(0);
@@ -107,12 +108,12 @@ TEST_F(PackageExport, PapersOnlyFromAnOpenLibraryList)
     addItem(bank, QStringLiteral("sjk"), 500, 50);
     for (bool libraryOpen : {false, true}) {
         SCOPED_TRACE(libraryOpen);
-        CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
-        CurrentBank().rsSjk.close();
+        ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu"));
+        ProgramBank().rsSjk.close();
         if (libraryOpen)
-            CurrentBank().rsSjk.open(CurrentBank().DBCn, QStringLiteral("select * from sjk"));
-        ExportPackage(CurrentBank(), target(), packageTemplate(), header(), QString(), &CurrentBank().rsList,
-                      &CurrentBank().rsSjk);
+            ProgramBank().rsSjk.open(ProgramBank().DBCn, QStringLiteral("select * from sjk"));
+        ExportPackage(ProgramBank(), target(), packageTemplate(), header(), QString(), &ProgramBank().rsList,
+                      &ProgramBank().rsSjk);
         db::Database pkg;
         pkg.openReadOnly(target());
         EXPECT_EQ(pkg.scalar(QStringLiteral("SELECT count(*) FROM timu")).toInt(), 1);
@@ -128,15 +129,15 @@ TEST_F(PackageExport, ItemWithoutItsWholeBlocksIsLeftOutAndListed)
     const qint64 noRecord = bank.addRow(QStringLiteral("timu"));
     Q_UNUSED(noRecord);
     // One record names a container that is not there; the last item's answer is cut short.
-    DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, missingBin);
+    DocIndexRecord rec = ReadIdxRec(ProgramBank(), StoreKind::Dat, missingBin);
     rec.binNo = 7;
-    WriteIdxRec(CurrentBank(), StoreKind::Dat, missingBin, rec);
-    QFile bin(BinPath(CurrentBank(), StoreKind::Dat, 1));
+    WriteIdxRec(ProgramBank(), StoreKind::Dat, missingBin, rec);
+    QFile bin(BinPath(ProgramBank(), StoreKind::Dat, 1));
     ASSERT_TRUE(bin.resize(bin.size() - 1));
 
-    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
+    ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
     const PackageExportResult r =
-        ExportPackage(CurrentBank(), target(), packageTemplate(), header(), QString(), &CurrentBank().rsList, nullptr);
+        ExportPackage(ProgramBank(), target(), packageTemplate(), header(), QString(), &ProgramBank().rsList, nullptr);
     EXPECT_EQ(r.leftOutQuestions, (QList<qint64>{missingBin, cut}));
     // A question with no documents stored has nothing to be cut from: it goes with empty blocks.
     EXPECT_EQ(r.questions, 2);
@@ -150,7 +151,7 @@ TEST_F(PackageExport, FailureLeavesNoFileAndTheOldTargetIntact)
 {
     for (int i = 0; i < 4; ++i)
         addItem(bank, QStringLiteral("timu"), 300, 30);
-    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
+    ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu"));
     // A template whose third question row cannot be written.
     const QString broken = out.filePath(QStringLiteral("broken.dll"));
     ASSERT_TRUE(QFile::copy(packageTemplate(), broken));
@@ -164,12 +165,12 @@ TEST_F(PackageExport, FailureLeavesNoFileAndTheOldTargetIntact)
     writeFile(target(), old);
     for (const QString& name : {QStringLiteral("包.udb"), QStringLiteral("新.udb")}) {
         SCOPED_TRACE(name.toStdString());
-        EXPECT_THROW(ExportPackage(CurrentBank(), target(name), broken, header(), QString(), &CurrentBank().rsList,
+        EXPECT_THROW(ExportPackage(ProgramBank(), target(name), broken, header(), QString(), &ProgramBank().rsList,
                                    nullptr),
                      Error);
         EXPECT_EQ(QDir(out.path()).entryList(QDir::Files),
                   (QStringList{QStringLiteral("broken.dll"), QStringLiteral("包.udb")}));
     }
     EXPECT_EQ(fileBytes(target()), old);
-    EXPECT_EQ(CurrentBank().rsList.absolutePosition(), 1);
+    EXPECT_EQ(ProgramBank().rsList.absolutePosition(), 1);
 }

@@ -8,6 +8,7 @@
 #include "platform/db/Recordset.h"
 #include "support/FileBytes.h"
 #include "support/FixtureStore.h"
+#include "support/ProgramBank.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,7 +24,7 @@ inline QString packageTemplate()
 // The stored block of a document as its container holds it.
 inline QByteArray containerBlock(StoreKind kind, const DocIndexRecord& rec, double pos, double len)
 {
-    return fileBytes(BinPath(CurrentBank(), kind, rec.binNo)).mid(qint64(pos) - PosShift(CurrentBank(), kind) - 1, qint64(len) + 1);
+    return fileBytes(BinPath(ProgramBank(), kind, rec.binNo)).mid(qint64(pos) - PosShift(ProgramBank(), kind) - 1, qint64(len) + 1);
 }
 
 // Adds an item with its documents; source goes to 试题来源.
@@ -31,13 +32,13 @@ inline qint64 addItem(FixtureStoreBank& bank, const QString& table, int tiBytes,
                       const QString& source = QString())
 {
     const qint64 id = bank.addRow(table, QStringLiteral("答案%1").arg(tiBytes));
-    CurrentBank().DBCn.execute(QStringLiteral("UPDATE %1 SET 试题来源=?, 教材版本=?, 题号=? WHERE 库编号=?").arg(table),
+    ProgramBank().DBCn.execute(QStringLiteral("UPDATE %1 SET 试题来源=?, 教材版本=?, 题号=? WHERE 库编号=?").arg(table),
                  {source, QStringLiteral("人教版"), id * 10, id});
     const StoreKind kind = table == QLatin1String("sjk") ? StoreKind::Sjk : StoreKind::Dat;
     std::optional<QByteArray> answer;
     if (daBytes)
         answer = docBytes(*daBytes, char(id + 40));
-    StoreItemDocs(CurrentBank(), kind, id, docBytes(tiBytes, char(id)), answer, 0);
+    StoreItemDocs(ProgramBank(), kind, id, docBytes(tiBytes, char(id)), answer, 0);
     return id;
 }
 

@@ -14,6 +14,7 @@
 #include "support/FileBytes.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -45,9 +46,9 @@ protected:
         ASSERT_TRUE(bank.open());
         for (int i = 1; i <= 2; ++i) {
             const qint64 id = bank.addRow(QStringLiteral("timu"));
-            StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(500 + i, char(i)), docBytes(50, char(i)), 0);
+            StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(500 + i, char(i)), docBytes(50, char(i)), 0);
         }
-        CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu"));
+        ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu"));
         packageImporter() = [this](OpenBank&, Package& pkg, const UDBinfo& info, bool rename, QStringList&) {
             calls.push_back({&pkg, info.toBytes(), rename});
             return importResult();
@@ -56,8 +57,8 @@ protected:
     void TearDown() override
     {
         packageImporter() = nullptr;
-        CurrentBank().rsList.close();
-        CurrentBank().rsSjk.close();
+        ProgramBank().rsList.close();
+        ProgramBank().rsSjk.close();
     }
 
     QString path(const QString& name) const { return out.filePath(name); }
@@ -78,7 +79,7 @@ protected:
     QString package(const QString& name, const UDBinfo& info)
     {
         const QString p = path(name);
-        ExportPackage(CurrentBank(), p,
+        ExportPackage(ProgramBank(), p,
                       QFileInfo(FixtureBank::templatePath()).absolutePath() + QStringLiteral("/MYUDB.dll"), info,
                       QString(), nullptr, nullptr);
         return p;
@@ -145,7 +146,7 @@ TEST_F(PackageWindows, ExportRefusesBeforeAskingForAFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FormDaoChu form(CurrentBank());
+        FormDaoChu form(ProgramBank());
         form.show();
         EXPECT_EQ(form.TextTMS->text(), QStringLiteral("2"));
         c.set(form);
@@ -160,7 +161,7 @@ TEST_F(PackageWindows, ExportRefusesBeforeAskingForAFile)
 
 TEST_F(PackageWindows, ExportStopsQuietlyOnCancelAndOnAKeptFile)
 {
-    FormDaoChu form(CurrentBank());
+    FormDaoChu form(ProgramBank());
     form.show();
     {
         ScriptedFileChooser chooser{QString()};
@@ -197,7 +198,7 @@ TEST_F(PackageWindows, ExportWithoutTemplateSaysSo)
     const QString appDir = AppDir;
     QTemporaryDir empty;
     AppDir = empty.path() + QLatin1Char('/');
-    FormDaoChu form(CurrentBank());
+    FormDaoChu form(ProgramBank());
     form.show();
     ScriptedFileChooser chooser{path(QStringLiteral("x.udb"))};
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
@@ -211,7 +212,7 @@ TEST_F(PackageWindows, ExportWithoutTemplateSaysSo)
 
 TEST_F(PackageWindows, ExportStoresWhatTheBoxesShow)
 {
-    FormDaoChu form(CurrentBank());
+    FormDaoChu form(ProgramBank());
     form.show();
     form.TextTMXX->setText(QStringLiteral("力学"));
     form.TextTMS->setText(QStringLiteral("77"));
@@ -236,7 +237,7 @@ TEST_F(PackageWindows, ExportStoresWhatTheBoxesShow)
 
 TEST_F(PackageWindows, ImportButtonFollowsTheHeaderRead)
 {
-    FormDaoRu form(CurrentBank());
+    FormDaoRu form(ProgramBank());
     EXPECT_FALSE(form.Command3->isEnabled());
     EXPECT_FALSE(form.TextPWS->isEnabled());
     {
@@ -311,7 +312,7 @@ TEST_F(PackageWindows, ImportChecksPasswordThenSubjectThenDamage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         calls.clear();
-        FormDaoRu form(CurrentBank());
+        FormDaoRu form(ProgramBank());
         const QString p = package(QStringLiteral("c%1.udb").arg(++n), c.info);
         show(form, p, c.warnings);
         form.TextPWS->setText(c.typed);
@@ -349,7 +350,7 @@ TEST_F(PackageWindows, ImportReportsWhatTheImporterDid)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        FormDaoRu form(CurrentBank());
+        FormDaoRu form(ProgramBank());
         show(form, p);
         form.OptionButton2->setChecked(true);
         importResult = c.result;
@@ -369,7 +370,7 @@ TEST_F(PackageWindows, ImportReportsWhatTheImporterDid)
 
 TEST_F(PackageWindows, DamagedRowsStopTheImportBeforeTheImporter)
 {
-    FormDaoChu exporter(CurrentBank());
+    FormDaoChu exporter(ProgramBank());
     exporter.show();
     const QString p = path(QStringLiteral("rows.udb"));
     ASSERT_TRUE(exportWith(exporter, QString(), p));
@@ -378,7 +379,7 @@ TEST_F(PackageWindows, DamagedRowsStopTheImportBeforeTheImporter)
         db.open(p);
         db.execute(QStringLiteral("UPDATE timu SET t2=substr(t2, 2)"));
     }
-    FormDaoRu form(CurrentBank());
+    FormDaoRu form(ProgramBank());
     show(form, p);
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
     EXPECT_FALSE(form.Command3_Click());
@@ -392,12 +393,12 @@ TEST_F(PackageWindows, DamagedRowsStopTheImportBeforeTheImporter)
 // import must still ask for the viewed package's password.
 TEST_F(PackageWindows, ExportWithoutPasswordDoesNotUnlockTheViewedPackage)
 {
-    FormDaoChu exporter(CurrentBank());
+    FormDaoChu exporter(ProgramBank());
     exporter.show();
     const QString locked = path(QStringLiteral("locked.udb"));
     ASSERT_TRUE(exportWith(exporter, QStringLiteral("秘密"), locked));
 
-    FormDaoRu importer(CurrentBank());
+    FormDaoRu importer(ProgramBank());
     show(importer, locked);
     {
         exporter.TextPWD1->clear();

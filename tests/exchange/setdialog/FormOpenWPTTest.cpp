@@ -10,6 +10,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::exchange;
 using ui::Answer;
 
@@ -32,8 +34,8 @@ protected:
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
         CurWPTName.clear();
-        CreateSlideSet(CurrentBank().DBCn, QStringLiteral("Lesson"), {}, {}, {});
-        CreateSlideSet(CurrentBank().DBCn, QStringLiteral("代数"), {}, {}, {});
+        CreateSlideSet(ProgramBank().DBCn, QStringLiteral("Lesson"), {}, {}, {});
+        CreateSlideSet(ProgramBank().DBCn, QStringLiteral("代数"), {}, {}, {});
         dlg.Form_Load();
     }
     void TearDown() override
@@ -43,12 +45,12 @@ protected:
     }
     int rowsNamed(const QString& name)
     {
-        return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片 where 幻灯片名=?"), {name}).toInt();
+        return ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片 where 幻灯片名=?"), {name}).toInt();
     }
-    int allRows() { return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(); }
+    int allRows() { return ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(); }
 
     test::FixtureStoreBank bank;
-    FormOpenWPT dlg{CurrentBank()};
+    FormOpenWPT dlg{ProgramBank()};
 };
 
 TEST_F(SetDialog, OpensInTheNewSetModeWithTheTimeAndTheSets)
@@ -78,7 +80,7 @@ TEST_F(SetDialog, ANewSetIsWrittenTrimmedWithItsTextsAndBecomesCurrent)
     dlg.Command1_Click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(CurWPTName, QStringLiteral("It's new"));
-    const QList<QVariantList> rows = CurrentBank().DBCn.rows(
+    const QList<QVariantList> rows = ProgramBank().DBCn.rows(
         QStringLiteral("select 幻灯片说明, 命题人, 出卷时间, 库编号 from 投影片 where 幻灯片名=?"), {CurWPTName});
     EXPECT_EQ(rows, (QList<QVariantList>{{QStringLiteral("复习"), QStringLiteral("李老师"),
                                           QStringLiteral("2024-05-01 08:00:00"), 0}}));

@@ -14,6 +14,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 #include "support/TwoQuestions.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::exchange;
 using ui::Answer;
 
@@ -34,19 +36,19 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
-        CurrentBank().BankName = QStringLiteral("物理题库");
+        ProgramBank().BankName = QStringLiteral("物理题库");
     }
     void TearDown() override { test::closeBank(); }
 
     static void slide(const QString& set, qint64 id)
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values (?, ?)"), {set, id});
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values (?, ?)"), {set, id});
     }
     qint64 question(const QString& edition, const QString& text)
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 题目文本) values (?, ?, ?)"),
+        ProgramBank().DBCn.execute(QStringLiteral("insert into timu (教材版本, 章, 题目文本) values (?, ?, ?)"),
                      {edition, QStringLiteral("第一章"), text});
-        return CurrentBank().DBCn.lastInsertId();
+        return ProgramBank().DBCn.lastInsertId();
     }
 
     test::FixtureStoreBank bank;
@@ -55,18 +57,18 @@ protected:
 TEST_F(SlideSets, NamesAreDistinctNonEmptyAndInPinyinOrder)
 {
     for (const char* n : {"物理", "化学", "Alpha", "代数", "物理", ""})
-        CreateSlideSet(CurrentBank().DBCn, QString::fromUtf8(n), {}, {}, {});
+        CreateSlideSet(ProgramBank().DBCn, QString::fromUtf8(n), {}, {}, {});
     slide(QString(), 5); // a row without a name lists nothing
-    EXPECT_EQ(SlideSetNames(CurrentBank().DBCn), (QStringList{QStringLiteral("Alpha"), QStringLiteral("代数"),
+    EXPECT_EQ(SlideSetNames(ProgramBank().DBCn), (QStringList{QStringLiteral("Alpha"), QStringLiteral("代数"),
                                                 QStringLiteral("化学"), QStringLiteral("物理")}));
 }
 
 TEST_F(SlideSets, ANewSetIsStoredTrimmedAndClashesIgnoreBlanksAndCase)
 {
-    CreateSlideSet(CurrentBank().DBCn, QStringLiteral("  Lesson'1 "), QStringLiteral("说明"), QStringLiteral("王"),
+    CreateSlideSet(ProgramBank().DBCn, QStringLiteral("  Lesson'1 "), QStringLiteral("说明"), QStringLiteral("王"),
                    QStringLiteral("2024-05-01 08:00:00"));
     const QList<QVariantList> rows =
-        CurrentBank().DBCn.rows(QStringLiteral("select 幻灯片名, 幻灯片说明, 命题人, 出卷时间, 库编号 from 投影片"));
+        ProgramBank().DBCn.rows(QStringLiteral("select 幻灯片名, 幻灯片说明, 命题人, 出卷时间, 库编号 from 投影片"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("Lesson'1"));
     EXPECT_EQ(rows[0][1].toString(), QStringLiteral("说明"));
@@ -80,7 +82,7 @@ TEST_F(SlideSets, ANewSetIsStoredTrimmedAndClashesIgnoreBlanksAndCase)
     } cases[] = {{"Lesson'1", true}, {"Lesson'1 ", true}, {"LESSON'1", true}, {" lesson'1", true},
                  {"Lesson'2", false}, {"Lesson", false},   {"x' or '1'='1", false}};
     for (const auto& c : cases)
-        EXPECT_EQ(SlideSetExists(CurrentBank().DBCn, QString::fromUtf8(c.name)), c.exists) << c.name;
+        EXPECT_EQ(SlideSetExists(ProgramBank().DBCn, QString::fromUtf8(c.name)), c.exists) << c.name;
 }
 
 TEST_F(SlideSets, RowsComeInTheOrderAddedWithGoneQuestionsMarked)
@@ -88,14 +90,14 @@ TEST_F(SlideSets, RowsComeInTheOrderAddedWithGoneQuestionsMarked)
     const qint64 a = question(QStringLiteral("人教版"), QStringLiteral("甲题"));
     const qint64 b = question(QStringLiteral("人教版"), QStringLiteral("乙题"));
     const qint64 gone = question(QStringLiteral("人教版"), QStringLiteral("丙题"));
-    CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
-    CreateSlideSet(CurrentBank().DBCn, QStringLiteral("一课"), {}, {}, {});
+    ProgramBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
+    CreateSlideSet(ProgramBank().DBCn, QStringLiteral("一课"), {}, {}, {});
     slide(QStringLiteral("一课"), b);
     slide(QStringLiteral("别课"), a);
     slide(QStringLiteral("一课"), gone);
     slide(QStringLiteral("一课"), a);
 
-    const QList<SlideRow> rows = SlideSetRows(CurrentBank().DBCn, QStringLiteral("一课"));
+    const QList<SlideRow> rows = SlideSetRows(ProgramBank().DBCn, QStringLiteral("一课"));
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].id, b);
     EXPECT_FALSE(rows[0].gone);
@@ -111,15 +113,15 @@ TEST_F(SlideSets, RowsComeInTheOrderAddedWithGoneQuestionsMarked)
 
 TEST_F(SlideSets, DeletesTakeOneSetWhateverItsCaseOrAll)
 {
-    CreateSlideSet(CurrentBank().DBCn, QStringLiteral("Set'A"), {}, {}, {});
+    CreateSlideSet(ProgramBank().DBCn, QStringLiteral("Set'A"), {}, {}, {});
     slide(QStringLiteral("set'a"), 3);
-    CreateSlideSet(CurrentBank().DBCn, QStringLiteral("B"), {}, {}, {});
+    CreateSlideSet(ProgramBank().DBCn, QStringLiteral("B"), {}, {}, {});
     slide(QStringLiteral("B"), 4);
-    DeleteSlideSet(CurrentBank().DBCn, QStringLiteral("SET'A"));
-    EXPECT_EQ(SlideSetNames(CurrentBank().DBCn), QStringList{QStringLiteral("B")});
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 2);
-    DeleteAllSlideSets(CurrentBank().DBCn);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 0);
+    DeleteSlideSet(ProgramBank().DBCn, QStringLiteral("SET'A"));
+    EXPECT_EQ(SlideSetNames(ProgramBank().DBCn), QStringList{QStringLiteral("B")});
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 2);
+    DeleteAllSlideSets(ProgramBank().DBCn);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 0);
 }
 
 // ---------------------------------------------------------------- set export
@@ -156,7 +158,7 @@ TEST_F(SetDocument, QuestionsGoInTheOrderGivenWithTheStoresDocumentsAndGoneOnesL
 {
     const QList<SetRow> rows{row(textAnswer, "乙"), row(0, "删"), row(withAnswer, "甲"), row(withAnswer, "再")};
     const QString path = out.filePath(QStringLiteral("课.QVTY"));
-    EXPECT_EQ(WriteSetDocument(path, templateFile, rows, CurrentBank().BankName, QuietFetcher(CurrentBank())),
+    EXPECT_EQ(WriteSetDocument(path, templateFile, rows, ProgramBank().BankName, QuietFetcher(ProgramBank())),
               QStringList());
 
     // The written file opens with the store, as quorshow opens it.
@@ -195,7 +197,7 @@ TEST_F(SetDocument, QuestionsGoInTheOrderGivenWithTheStoresDocumentsAndGoneOnesL
 TEST_F(SetDocument, AnEmptySetGivesOnlyTheSettingsRow)
 {
     const QString path = out.filePath(QStringLiteral("空.QVTY"));
-    WriteSetDocument(path, templateFile, {row(0, "删")}, CurrentBank().BankName, QuietFetcher(CurrentBank()));
+    WriteSetDocument(path, templateFile, {row(0, "删")}, ProgramBank().BankName, QuietFetcher(ProgramBank()));
     db::Database d;
     d.open(path);
     EXPECT_EQ(d.scalar(QStringLiteral("select count(*) from tm")).toInt(), 0);
@@ -210,9 +212,9 @@ TEST_F(SetDocument, AFailureMidWayLeavesTheOldFileAndNoTemporaryOne)
     const DocFetcher failing = [&](DocFetch& rec, qint64 id, const QString& folder) {
         if (++calls == 2)
             throw Error(QStringLiteral("磁盘已满"));
-        return FetchDocQuietly(CurrentBank(), rec, id, folder);
+        return FetchDocQuietly(ProgramBank(), rec, id, folder);
     };
-    EXPECT_THROW(WriteSetDocument(path, templateFile, {row(withAnswer, "甲"), row(textAnswer, "乙")}, CurrentBank().BankName, failing),
+    EXPECT_THROW(WriteSetDocument(path, templateFile, {row(withAnswer, "甲"), row(textAnswer, "乙")}, ProgramBank().BankName, failing),
                  Error);
     EXPECT_EQ(ReadWholeFile(path), QByteArray("old contents"));
     EXPECT_EQ(leftovers(), QStringList{QStringLiteral("旧.QVTY")});
@@ -225,7 +227,7 @@ TEST_F(SetDocument, TheCommandAsksAndStopsWithoutWriting)
         // A cancelled dialog: nothing asked, nothing written.
         ScriptedFileChooser files({QString()});
         ui::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(ExportSetCommand(CurrentBank(), {row(withAnswer, "甲")}), QString());
+        EXPECT_EQ(ExportSetCommand(ProgramBank(), {row(withAnswer, "甲")}), QString());
         EXPECT_TRUE(boxes.shown().isEmpty());
         ASSERT_EQ(files.requests().size(), 1);
         EXPECT_EQ(files.requests()[0].kind, FileRequest::Save);
@@ -237,7 +239,7 @@ TEST_F(SetDocument, TheCommandAsksAndStopsWithoutWriting)
         // One replace question; Cancel keeps the file byte for byte.
         ScriptedFileChooser files({path});
         ui::ScriptedMessageBoxes boxes({Answer::Cancel});
-        EXPECT_EQ(ExportSetCommand(CurrentBank(), {row(withAnswer, "甲")}), QString());
+        EXPECT_EQ(ExportSetCommand(ProgramBank(), {row(withAnswer, "甲")}), QString());
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, kSetReplace);
         EXPECT_EQ(boxes.shown()[0].title, kSetReplaceTitle);
@@ -246,7 +248,7 @@ TEST_F(SetDocument, TheCommandAsksAndStopsWithoutWriting)
     {
         ScriptedFileChooser files({path});
         ui::ScriptedMessageBoxes boxes({Answer::Ok});
-        EXPECT_EQ(ExportSetCommand(CurrentBank(), {row(withAnswer, "甲")}), path);
+        EXPECT_EQ(ExportSetCommand(ProgramBank(), {row(withAnswer, "甲")}), path);
         EXPECT_EQ(boxes.pending(), 0);
     }
     db::Database d;
@@ -261,7 +263,7 @@ TEST_F(SetDocument, AMissingTemplateIsNamedAndNothingIsWritten)
     const QString path = out.filePath(QStringLiteral("课.QVTY"));
     ScriptedFileChooser files({path});
     ui::ScriptedMessageBoxes boxes({Answer::Ok});
-    EXPECT_EQ(ExportSetCommand(CurrentBank(), {row(withAnswer, "甲")}), QString());
+    EXPECT_EQ(ExportSetCommand(ProgramBank(), {row(withAnswer, "甲")}), QString());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("系统文件丢失，丢失文件为：") + AppDir + QStringLiteral("MYQV.dll"));
     EXPECT_FALSE(QFile::exists(path));

@@ -3,6 +3,7 @@
 #include "core/bank/Module1.h"
 #include "maintenance/ChapterWorkbooks.h"
 #include "support/FixtureBank.h"
+#include "support/ProgramBank.h"
 
 #include "platform/db/Database.h"
 
@@ -44,10 +45,10 @@ TEST(BatchChangeKill, KilledInsideTheDatabaseHalfLeavesAllOrNone)
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            CurrentBank().DBPath = bank.path();
-            OpenDB(CurrentBank());
-            BatchChangeChapters(CurrentBank(), rows);
-            _exit(CurrentBank().DBCn.isOpen() ? 0 : 3);
+            ProgramBank().DBPath = bank.path();
+            OpenDB(ProgramBank());
+            BatchChangeChapters(ProgramBank(), rows);
+            _exit(ProgramBank().DBCn.isOpen() ? 0 : 3);
         }
         QElapsedTimer clock;
         clock.start();

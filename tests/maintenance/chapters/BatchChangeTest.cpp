@@ -4,6 +4,7 @@
 
 #include "maintenance/ChapterStatements.h"
 #include "maintenance/ChapterWorkbooks.h"
+#include "support/ProgramBank.h"
 
 namespace quor::test {
 namespace {
@@ -36,13 +37,13 @@ TEST_F(BatchChange, AnEmptyOldCellMatchesNullAndEmptyText)
             {"人教版", Null, Null},
             {"人教版", "第一章", "1.1"},
             {"北师大版", "第一章", Null}});
-    BatchChangeChapters(CurrentBank(),
+    BatchChangeChapters(ProgramBank(),
                         {{"人教版", "第一章", "", "新版", "第一章", ""}, {"人教版", "", "", "新版", "", "总论"}});
     const QStringList expected = {"新版|第一章|", "新版|第一章|", "新版||总论", "人教版|第一章|1.1", "北师大版|第一章|<null>"};
     EXPECT_EQ(rowsOf(QStringLiteral("章节")), expected);
     EXPECT_EQ(rowsOf(QStringLiteral("timu")), expected);
     // The null and the empty section now make one node of the tree, not two.
-    const QList<ChapterBranch> tree = ChapterTree(CurrentBank());
+    const QList<ChapterBranch> tree = ChapterTree(ProgramBank());
     ASSERT_EQ(tree.size(), 3);
     EXPECT_EQ(tree[2].value.toString(), QStringLiteral("新版"));
     ASSERT_EQ(tree[2].children.size(), 2);
@@ -55,7 +56,7 @@ TEST_F(BatchChange, PlanRefusesRowsWithoutANewEditionAndCountsWhatTheRowsReach)
     exec(QStringLiteral("insert into timu (库编号, 教材版本, 章, 节) values (9, 'X', 'c', 's')"));
     // Rows 2 and 4 have no new edition: the whole batch is refused before anything is counted.
     const BatchChangePlan refused = PlanBatchChange(
-        CurrentBank(),
+        ProgramBank(),
         {{"X", "c", "s", "A", "c", "s"}, {"Y", "c", "s", "", "c", "s"}, {"Z", "c", "", "B", "", ""}, {"W", "w", "w"}});
     EXPECT_EQ(refused.refused, (QList<int>{2, 4}));
     EXPECT_EQ(refused.chapters + refused.questions, 0);
@@ -67,14 +68,14 @@ TEST_F(BatchChange, PlanRefusesRowsWithoutANewEditionAndCountsWhatTheRowsReach)
                                      {"y", "C", "S", "V", "c", "s"},
                                      {"Z", "c", "", "U", "c", "s"},
                                      {"无", "无", "无", "T", "c", "s"}};
-    const BatchChangePlan plan = PlanBatchChange(CurrentBank(), rows);
+    const BatchChangePlan plan = PlanBatchChange(ProgramBank(), rows);
     EXPECT_TRUE(plan.refused.isEmpty());
     EXPECT_EQ(plan.chapters, 4);
     EXPECT_EQ(plan.questions, 5);
     // The counts are the rows the change then alters.
     const QStringList chaptersBefore = rowsOf(QStringLiteral("章节"));
     const QStringList questionsBefore = rowsOf(QStringLiteral("timu"));
-    BatchChangeChapters(CurrentBank(), rows);
+    BatchChangeChapters(ProgramBank(), rows);
     auto altered = [](const QStringList& before, const QStringList& after) {
         int n = 0;
         for (int i = 0; i < before.size(); ++i)

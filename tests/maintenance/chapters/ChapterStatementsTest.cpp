@@ -1,6 +1,7 @@
 // The chapter tree and the commands on a node: found by stored values, written in one transaction.
 #include "core/bank/OpenBank.h"
 #include "core/bankwrites/BankRows.h"
+#include "support/ProgramBank.h"
 
 #include "maintenance/ChapterStatements.h"
 
@@ -44,7 +45,7 @@ protected:
     static QStringList triples(const QString& table)
     {
         QStringList out;
-        for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from ") + table
+        for (const QVariantList& r : ProgramBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from ") + table
                                                + QStringLiteral(" order by 编号")))
             out << show(r[0]) + u'|' + show(r[1]) + u'|' + show(r[2]);
         return out;
@@ -53,7 +54,7 @@ protected:
     static QStringList questionRows()
     {
         QStringList out;
-        for (const QVariantList& r : CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 教材版本, 章, 节 from timu order by 库编号")))
+        for (const QVariantList& r : ProgramBank().DBCn.rows(QStringLiteral("select 库编号, 教材版本, 章, 节 from timu order by 库编号")))
             out << r[0].toString() + u':' + show(r[1]) + u'|' + show(r[2]) + u'|' + show(r[3]);
         return out;
     }
@@ -61,7 +62,7 @@ protected:
 
 TEST_F(Chapters, TreeHasOneChainPerTripleInPinyinOrderWithNullsApart)
 {
-    AddChapter(CurrentBank(), t("人教版"), t("第一章 集合"), t("1.1 集合")); // a duplicate shows once
+    AddChapter(ProgramBank(), t("人教版"), t("第一章 集合"), t("1.1 集合")); // a duplicate shows once
     QStringList lines;
     std::function<void(const QList<ChapterBranch>&, int)> walk = [&](const QList<ChapterBranch>& level, int depth) {
         for (const ChapterBranch& b : level) {
@@ -69,12 +70,12 @@ TEST_F(Chapters, TreeHasOneChainPerTripleInPinyinOrderWithNullsApart)
             walk(b.children, depth + 1);
         }
     };
-    walk(ChapterTree(CurrentBank()), 0);
+    walk(ChapterTree(ProgramBank()), 0);
     EXPECT_EQ(lines, (QStringList{"<null>", "-<null>", "--孤节", "O'Reilly\\x", "-50%章", "--<null>", "北师大版",
                                   "-第一章 集合", "--1.1 集合", "人教版", "-", "--", "-第二章 函数", "--2.1 函数",
                                   "-第一章 集合", "--1.1 集合", "--1.2 子集"}));
-    EXPECT_EQ(ChapterValues(CurrentBank(), {t("人教版")}), (QVariantList{t(""), t("第二章 函数"), t("第一章 集合")}));
-    EXPECT_EQ(ChapterValues(CurrentBank(), {Null, Null}), QVariantList{t("孤节")});
+    EXPECT_EQ(ChapterValues(ProgramBank(), {t("人教版")}), (QVariantList{t(""), t("第二章 函数"), t("第一章 集合")}));
+    EXPECT_EQ(ChapterValues(ProgramBank(), {Null, Null}), QVariantList{t("孤节")});
 }
 
 // Each command on a fresh fixture: the chapter rows and the questions left afterwards.
@@ -92,59 +93,59 @@ TEST_F(Chapters, CommandsChangeOnlyTheNodesRowsAndQuestions)
     };
     const QList<Case> cases = {
         {"delete 人教版\\第一章 keeps 北师大版's chapter of that name",
-         [] { EXPECT_EQ(DeleteChapterNode(CurrentBank(), {t("人教版"), t("第一章 集合")}, true), 2); },
+         [] { EXPECT_EQ(DeleteChapterNode(ProgramBank(), {t("人教版"), t("第一章 集合")}, true), 2); },
          {"人教版|第一章 集合|1.1 集合", "人教版|第一章 集合|1.2 子集"}, {},
          {"3:人教版|第二章 函数|2.1 函数", "4:北师大版|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "6:人教版||",
           "7:<null>|<null>|孤节"},
          false},
         {"delete an edition",
-         [] { EXPECT_EQ(DeleteChapterNode(CurrentBank(), {t("人教版")}, true), 4); },
+         [] { EXPECT_EQ(DeleteChapterNode(ProgramBank(), {t("人教版")}, true), 4); },
          {"人教版|第一章 集合|1.1 集合", "人教版|第一章 集合|1.2 子集", "人教版|第二章 函数|2.1 函数", "人教版||"}, {},
          {"4:北师大版|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "7:<null>|<null>|孤节"}, false},
         {"delete a section keeping its questions",
-         [] { EXPECT_EQ(DeleteChapterNode(CurrentBank(), {t("人教版"), t("第一章 集合"), t("1.2 子集")}, false), 0); },
+         [] { EXPECT_EQ(DeleteChapterNode(ProgramBank(), {t("人教版"), t("第一章 集合"), t("1.2 子集")}, false), 0); },
          {"人教版|第一章 集合|1.2 子集"}, {}, {}, true},
         {"delete the empty chapter matches '' only",
-         [] { EXPECT_EQ(DeleteChapterNode(CurrentBank(), {t("人教版"), t("")}, true), 1); },
+         [] { EXPECT_EQ(DeleteChapterNode(ProgramBank(), {t("人教版"), t("")}, true), 1); },
          {"人教版||"}, {},
          {"1:人教版|第一章 集合|1.1 集合", "2:人教版|第一章 集合|1.2 子集", "3:人教版|第二章 函数|2.1 函数",
           "4:北师大版|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "7:<null>|<null>|孤节"},
          false},
         {"delete a Null section under quote, backslash and percent names",
-         [] { EXPECT_EQ(DeleteChapterNode(CurrentBank(), {t("O'Reilly\\x"), t("50%章"), Null}, true), 1); },
+         [] { EXPECT_EQ(DeleteChapterNode(ProgramBank(), {t("O'Reilly\\x"), t("50%章"), Null}, true), 1); },
          {"O'Reilly\\x|50%章|<null>"}, {},
          {"1:人教版|第一章 集合|1.1 集合", "2:人教版|第一章 集合|1.2 子集", "3:人教版|第二章 函数|2.1 函数",
           "4:北师大版|第一章 集合|1.1 集合", "6:人教版||", "7:<null>|<null>|孤节"},
          false},
-        {"delete all, questions kept", [] { EXPECT_EQ(DeleteAllChapters(CurrentBank(), false), 0); }, allChapters, {}, {}, true},
-        {"delete all with questions", [] { EXPECT_EQ(DeleteAllChapters(CurrentBank(), true), 7); }, allChapters, {}, {}, false},
-        {"add an edition alone", [] { AddChapter(CurrentBank(), t("苏教版"), t(""), t("")); }, {}, {"苏教版||"}, {}, true},
-        {"add under a chapter", [] { AddChapter(CurrentBank(), t("人教版"), t("第二章 函数"), t("2.2 性质")); }, {},
+        {"delete all, questions kept", [] { EXPECT_EQ(DeleteAllChapters(ProgramBank(), false), 0); }, allChapters, {}, {}, true},
+        {"delete all with questions", [] { EXPECT_EQ(DeleteAllChapters(ProgramBank(), true), 7); }, allChapters, {}, {}, false},
+        {"add an edition alone", [] { AddChapter(ProgramBank(), t("苏教版"), t(""), t("")); }, {}, {"苏教版||"}, {}, true},
+        {"add under a chapter", [] { AddChapter(ProgramBank(), t("人教版"), t("第二章 函数"), t("2.2 性质")); }, {},
          {"人教版|第二章 函数|2.2 性质"}, {}, true},
-        {"add a duplicate triple", [] { AddChapter(CurrentBank(), t("人教版"), t("第一章 集合"), t("1.1 集合")); }, {},
+        {"add a duplicate triple", [] { AddChapter(ProgramBank(), t("人教版"), t("第一章 集合"), t("1.1 集合")); }, {},
          {"人教版|第一章 集合|1.1 集合"}, {}, true},
         {"rename an edition",
-         [] { RenameChapterNode(CurrentBank(), {t("北师大版")}, {t("北师大版'2")}); },
+         [] { RenameChapterNode(ProgramBank(), {t("北师大版")}, {t("北师大版'2")}); },
          {"北师大版|第一章 集合|1.1 集合"}, {"北师大版'2|第一章 集合|1.1 集合"},
          {"1:人教版|第一章 集合|1.1 集合", "2:人教版|第一章 集合|1.2 子集", "3:人教版|第二章 函数|2.1 函数",
           "4:北师大版'2|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "6:人教版||", "7:<null>|<null>|孤节"},
          false},
         {"rename a chapter onto another merges and keeps sections",
-         [] { RenameChapterNode(CurrentBank(), {t("人教版"), t("第二章 函数")}, {t("人教版"), t("第一章 集合")}); },
+         [] { RenameChapterNode(ProgramBank(), {t("人教版"), t("第二章 函数")}, {t("人教版"), t("第一章 集合")}); },
          {"人教版|第二章 函数|2.1 函数"}, {"人教版|第一章 集合|2.1 函数"},
          {"1:人教版|第一章 集合|1.1 集合", "2:人教版|第一章 集合|1.2 子集", "3:人教版|第一章 集合|2.1 函数",
           "4:北师大版|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "6:人教版||", "7:<null>|<null>|孤节"},
          false},
         {"rename a section moves it under another edition",
          [] {
-             RenameChapterNode(CurrentBank(), {t("人教版"), t("第一章 集合"), t("1.2 子集")}, {t("北师大版"), t("第一章 集合"), t("1.2 子集")});
+             RenameChapterNode(ProgramBank(), {t("人教版"), t("第一章 集合"), t("1.2 子集")}, {t("北师大版"), t("第一章 集合"), t("1.2 子集")});
          },
          {"人教版|第一章 集合|1.2 子集"}, {"北师大版|第一章 集合|1.2 子集"},
          {"1:人教版|第一章 集合|1.1 集合", "2:北师大版|第一章 集合|1.2 子集", "3:人教版|第二章 函数|2.1 函数",
           "4:北师大版|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "6:人教版||", "7:<null>|<null>|孤节"},
          false},
         {"rename a Null chapter",
-         [] { RenameChapterNode(CurrentBank(), {Null, Null}, {t("X"), t("Y")}); },
+         [] { RenameChapterNode(ProgramBank(), {Null, Null}, {t("X"), t("Y")}); },
          {"<null>|<null>|孤节"}, {"X|Y|孤节"},
          {"1:人教版|第一章 集合|1.1 集合", "2:人教版|第一章 集合|1.2 子集", "3:人教版|第二章 函数|2.1 函数",
           "4:北师大版|第一章 集合|1.1 集合", "5:O'Reilly\\x|50%章|<null>", "6:人教版||", "7:X|Y|孤节"},
@@ -176,9 +177,9 @@ TEST_F(Chapters, AFailureInsideTheWriteChangesNothing)
     // The question half fails after the chapter rows were deleted or renamed.
     exec(QStringLiteral("create trigger refuse_d before delete on timu begin select raise(abort, 'refused'); end"));
     exec(QStringLiteral("create trigger refuse_u before update on timu begin select raise(abort, 'refused'); end"));
-    EXPECT_THROW(DeleteChapterNode(CurrentBank(), {t("人教版")}, true), Error);
-    EXPECT_THROW(DeleteAllChapters(CurrentBank(), true), Error);
-    EXPECT_THROW(RenameChapterNode(CurrentBank(), {t("人教版"), t("第一章 集合")}, {t("人教版"), t("新章")}), Error);
+    EXPECT_THROW(DeleteChapterNode(ProgramBank(), {t("人教版")}, true), Error);
+    EXPECT_THROW(DeleteAllChapters(ProgramBank(), true), Error);
+    EXPECT_THROW(RenameChapterNode(ProgramBank(), {t("人教版"), t("第一章 集合")}, {t("人教版"), t("新章")}), Error);
     EXPECT_EQ(chapterRows(), chapters);
     EXPECT_EQ(questionRows(), questions);
 }

@@ -12,6 +12,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/KilledChild.h"
+#include "support/ProgramBank.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +29,7 @@
 #include <unistd.h>
 
 using namespace quor;
+using test::ProgramBank;
 using test::docBytes;
 using test::fileBytes;
 
@@ -41,10 +43,10 @@ Contents contents()
     Contents out;
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
         const QString table = kind == StoreKind::Dat ? QStringLiteral("timu") : QStringLiteral("sjk");
-        for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 库编号 from ") + table + QStringLiteral(" order by 库编号"))) {
+        for (const QVariant& v : ProgramBank().DBCn.column(QStringLiteral("select 库编号 from ") + table + QStringLiteral(" order by 库编号"))) {
             const qint64 id = v.toLongLong();
             DocFetch f;
-            const bool ok = kind == StoreKind::Dat ? GetDoc(CurrentBank(), f, id, QStringLiteral("test")) : GetDocSJ(CurrentBank(), f, id, QStringLiteral("test"));
+            const bool ok = kind == StoreKind::Dat ? GetDoc(ProgramBank(), f, id, QStringLiteral("test")) : GetDocSJ(ProgramBank(), f, id, QStringLiteral("test"));
             const QString key = table + QString::number(id);
             out.insert(key + QStringLiteral(".ti"), ok ? fileBytes(f.tiFile) : QByteArray("none"));
             out.insert(key + QStringLiteral(".da"), ok && !f.daFile.isEmpty() ? fileBytes(f.daFile) : QByteArray());
@@ -78,15 +80,15 @@ QStringList leftovers(const QString& dir, const QString& dbName)
 // As the main window lets go of its bank for the swap: the lock stays held.
 void release()
 {
-    CloseRS(CurrentBank().rsList);
-    CloseDB(CurrentBank(), true);
+    CloseRS(ProgramBank().rsList);
+    CloseDB(ProgramBank(), true);
 }
 
 CompactionResult compact()
 {
-    const CompactionCheck check = CheckCompaction(CurrentBank());
-    EXPECT_EQ(CompactionRefusal(CurrentBank(), check), QString());
-    return CompactBank(CurrentBank(), check, release);
+    const CompactionCheck check = CheckCompaction(ProgramBank());
+    EXPECT_EQ(CompactionRefusal(ProgramBank(), check), QString());
+    return CompactBank(ProgramBank(), check, release);
 }
 
 // A bank with what compaction must handle: re-saved questions, deleted ones, one without an answer,
@@ -101,33 +103,33 @@ struct Sample {
         EXPECT_TRUE(bank.open());
         const qint64 a = bank.addRow(QStringLiteral("timu"));
         for (char salt : {1, 2, 3})
-            StoreItemDocs(CurrentBank(), StoreKind::Dat, a, docBytes(50000, salt), docBytes(97, salt), 1);
+            StoreItemDocs(ProgramBank(), StoreKind::Dat, a, docBytes(50000, salt), docBytes(97, salt), 1);
         const qint64 gone = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(CurrentBank(), StoreKind::Dat, gone, docBytes(5000, 9), docBytes(96, 9), 1);
+        StoreItemDocs(ProgramBank(), StoreKind::Dat, gone, docBytes(5000, 9), docBytes(96, 9), 1);
         const qint64 noAnswer = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(CurrentBank(), StoreKind::Dat, noAnswer, docBytes(96, 4), std::nullopt, 1);
+        StoreItemDocs(ProgramBank(), StoreKind::Dat, noAnswer, docBytes(96, 4), std::nullopt, 1);
         // Data file 2 gets a live question and a deleted one; file 3 only a deleted one.
-        CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
+        ProgramBank().BinRollOverAt = QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 1)).size();
         const qint64 second = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(CurrentBank(), StoreKind::Dat, second, docBytes(3000, 5), docBytes(97, 5), 1);
+        StoreItemDocs(ProgramBank(), StoreKind::Dat, second, docBytes(3000, 5), docBytes(97, 5), 1);
         const qint64 gone2 = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(CurrentBank(), StoreKind::Dat, gone2, docBytes(2000, 6), docBytes(1, 6), 1);
-        CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 2)).size();
+        StoreItemDocs(ProgramBank(), StoreKind::Dat, gone2, docBytes(2000, 6), docBytes(1, 6), 1);
+        ProgramBank().BinRollOverAt = QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 2)).size();
         const qint64 gone3 = bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(CurrentBank(), StoreKind::Dat, gone3, docBytes(4000, 7), std::nullopt, 1);
-        CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
+        StoreItemDocs(ProgramBank(), StoreKind::Dat, gone3, docBytes(4000, 7), std::nullopt, 1);
+        ProgramBank().BinRollOverAt = DefaultBinRollOverAt;
         const qint64 paper = bank.addRow(QStringLiteral("sjk"));
-        StoreItemDocs(CurrentBank(), StoreKind::Sjk, paper, docBytes(8000, 8), docBytes(97, 8), 1);
-        StoreDocBytes(CurrentBank(), StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(8100, 9));
+        StoreItemDocs(ProgramBank(), StoreKind::Sjk, paper, docBytes(8000, 8), docBytes(97, 8), 1);
+        StoreDocBytes(ProgramBank(), StoreKind::Sjk, paper, QStringLiteral("ti"), docBytes(8100, 9));
         const qint64 paperGone = bank.addRow(QStringLiteral("sjk"));
-        StoreItemDocs(CurrentBank(), StoreKind::Sjk, paperGone, docBytes(700, 1), std::nullopt, 1);
-        CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 in (?,?,?)"), {gone, gone2, gone3});
-        CurrentBank().DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {paperGone});
+        StoreItemDocs(ProgramBank(), StoreKind::Sjk, paperGone, docBytes(700, 1), std::nullopt, 1);
+        ProgramBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 in (?,?,?)"), {gone, gone2, gone3});
+        ProgramBank().DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {paperGone});
         lastTimu = gone3;
         lastSjk = paperGone;
         // Opened again, as a bank in use is: the first close of a bank whose indexes the opening
         // looked up writes the planner's statistics, and the files then stay as they are.
-        CloseDB(CurrentBank());
+        CloseDB(ProgramBank());
         EXPECT_TRUE(bank.open());
     }
     QString dbName() const { return QFileInfo(bank.path()).fileName(); }
@@ -140,9 +142,9 @@ TEST(Compaction, KeepsEveryCurrentDocumentAndDropsTheRest)
     ui::ScriptedMessageBoxes noBoxes;
     Sample s;
     const Contents before = contents();
-    const qint64 bin1 = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
-    const qint64 dbBytes = QFileInfo(CurrentBank().DBPath).size();
-    ASSERT_EQ(CurBinNo(CurrentBank(), StoreKind::Dat), 3);
+    const qint64 bin1 = QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 1)).size();
+    const qint64 dbBytes = QFileInfo(ProgramBank().DBPath).size();
+    ASSERT_EQ(CurBinNo(ProgramBank(), StoreKind::Dat), 3);
 
     const CompactionResult r = compact();
     EXPECT_LT(r.bytesAfter, r.bytesBefore);
@@ -150,20 +152,20 @@ TEST(Compaction, KeepsEveryCurrentDocumentAndDropsTheRest)
     EXPECT_EQ(contents(), before);
 
     // Each data file holds its header and its live documents once.
-    const qint64 head = IdxRecPos(CurrentBank(), StoreKind::Dat, 1) - 1; // test files share one key length
-    EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size(), head + 50001 + 98 + 97);
-    EXPECT_LT(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size(), bin1);
-    EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 2)).size(), head + 3001 + 98);
-    EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 3)).size(), head); // only deleted documents: header only
-    EXPECT_EQ(QFileInfo(BinPath(CurrentBank(), StoreKind::Sjk, 1)).size(), head + 8101 + 98);
+    const qint64 head = IdxRecPos(ProgramBank(), StoreKind::Dat, 1) - 1; // test files share one key length
+    EXPECT_EQ(QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 1)).size(), head + 50001 + 98 + 97);
+    EXPECT_LT(QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 1)).size(), bin1);
+    EXPECT_EQ(QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 2)).size(), head + 3001 + 98);
+    EXPECT_EQ(QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 3)).size(), head); // only deleted documents: header only
+    EXPECT_EQ(QFileInfo(BinPath(ProgramBank(), StoreKind::Sjk, 1)).size(), head + 8101 + 98);
     // Records of deleted rows are empty; the kept ones point inside their files.
     for (qint64 id : {qint64(2), qint64(5), qint64(6)})
-        EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, id), DocIndexRecord()) << id;
-    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Sjk, s.lastSjk), DocIndexRecord());
-    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, 3).daLen, 0);
+        EXPECT_EQ(ReadIdxRec(ProgramBank(), StoreKind::Dat, id), DocIndexRecord()) << id;
+    EXPECT_EQ(ReadIdxRec(ProgramBank(), StoreKind::Sjk, s.lastSjk), DocIndexRecord());
+    EXPECT_EQ(ReadIdxRec(ProgramBank(), StoreKind::Dat, 3).daLen, 0);
 
     // The old database is the backup, nothing else is left, and numbering goes on above every old id.
-    EXPECT_EQ(QFileInfo(CurrentBank().DBPath + QStringLiteral(".bak")).size(), dbBytes);
+    EXPECT_EQ(QFileInfo(ProgramBank().DBPath + QStringLiteral(".bak")).size(), dbBytes);
     EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
     EXPECT_GT(s.bank.addRow(QStringLiteral("timu")), s.lastTimu);
     EXPECT_GT(s.bank.addRow(QStringLiteral("sjk")), s.lastSjk);
@@ -179,12 +181,12 @@ TEST(Compaction, TwiceGivesTheSameContent)
     for (const QString& n : BankSetFiles(s.bank.dir(), s.dbName()))
         if (n != s.dbName())
             once.insert(n, fileBytes(s.bank.dir() + u'/' + n));
-    const QByteArray onceDb = fileBytes(CurrentBank().DBPath);
+    const QByteArray onceDb = fileBytes(ProgramBank().DBPath);
     compact();
     ASSERT_TRUE(s.bank.open());
     for (auto it = once.cbegin(); it != once.cend(); ++it)
         EXPECT_EQ(fileBytes(s.bank.dir() + u'/' + it.key()), it.value()) << it.key().toStdString();
-    EXPECT_EQ(fileBytes(CurrentBank().DBPath + QStringLiteral(".bak")), onceDb);
+    EXPECT_EQ(fileBytes(ProgramBank().DBPath + QStringLiteral(".bak")), onceDb);
     EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
 }
 
@@ -193,15 +195,15 @@ TEST(Compaction, DamagedRecordChangesNothing)
     ui::ScriptedMessageBoxes noBoxes;
     Sample s;
     // Question 1's document said to lie past the end of its file.
-    DocIndexRecord rec = ReadIdxRec(CurrentBank(), StoreKind::Dat, 1);
+    DocIndexRecord rec = ReadIdxRec(ProgramBank(), StoreKind::Dat, 1);
     rec.tiPos += 1e6;
-    WriteIdxRec(CurrentBank(), StoreKind::Dat, 1, rec);
+    WriteIdxRec(ProgramBank(), StoreKind::Dat, 1, rec);
     const QMap<QString, qint64> files = fileSet(s.bank.dir(), s.dbName());
-    const CompactionCheck check = CheckCompaction(CurrentBank());
+    const CompactionCheck check = CheckCompaction(ProgramBank());
     EXPECT_EQ(check.damaged, QList<qint64>{1});
-    EXPECT_EQ(CompactionRefusal(CurrentBank(), check), kCompactDamaged + QStringLiteral("\n1"));
-    EXPECT_THROW(CompactBank(CurrentBank(), check, release), Error);
-    EXPECT_TRUE(CurrentBank().DBCn.isOpen());
+    EXPECT_EQ(CompactionRefusal(ProgramBank(), check), kCompactDamaged + QStringLiteral("\n1"));
+    EXPECT_THROW(CompactBank(ProgramBank(), check, release), Error);
+    EXPECT_TRUE(ProgramBank().DBCn.isOpen());
     EXPECT_EQ(fileSet(s.bank.dir(), s.dbName()), files);
     EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
 }
@@ -210,16 +212,16 @@ TEST(Compaction, RefusedWhileAnotherProgramHoldsTheBank)
 {
     ui::ScriptedMessageBoxes noBoxes;
     Sample s;
-    const CompactionCheck check = CheckCompaction(CurrentBank());
-    CloseDB(CurrentBank());
+    const CompactionCheck check = CheckCompaction(ProgramBank());
+    CloseDB(ProgramBank());
     // A child takes the lock and waits.
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t child = fork();
     if (child == 0) {
-        CurrentBank().DBPath = s.bank.path();
-        CurrentBank().BankOpen = true;
-        const bool opened = OpenDB(CurrentBank()).opened;
+        ProgramBank().DBPath = s.bank.path();
+        ProgramBank().BankOpen = true;
+        const bool opened = OpenDB(ProgramBank()).opened;
         char c = opened ? 'y' : 'n';
         (void)!write(ready[1], &c, 1);
         pause();
@@ -229,7 +231,7 @@ TEST(Compaction, RefusedWhileAnotherProgramHoldsTheBank)
     ASSERT_EQ(read(ready[0], &c, 1), 1);
     ASSERT_EQ(c, 'y');
     try {
-        CompactBank(CurrentBank(), check, [] {});
+        CompactBank(ProgramBank(), check, [] {});
         ADD_FAILURE() << "compacted a bank another program holds";
     } catch (const Error& e) {
         EXPECT_EQ(e.text(), kBankInUse);
@@ -243,7 +245,7 @@ TEST(Compaction, AnOutsideWriterIsRefusedBeforeAnythingIsCopied)
 {
     ui::ScriptedMessageBoxes noBoxes;
     Sample s;
-    const CompactionCheck check = CheckCompaction(CurrentBank());
+    const CompactionCheck check = CheckCompaction(ProgramBank());
     const QMap<QString, qint64> files = fileSet(s.bank.dir(), s.dbName());
     // Another program writing the database without this program's locks: its journal lies beside it.
     db::Database writer;
@@ -255,7 +257,7 @@ TEST(Compaction, AnOutsideWriterIsRefusedBeforeAnythingIsCopied)
     CompactStepHook = ReplaceStepHook = [&](const QString& step) { steps << step; };
     bool released = false;
     try {
-        CompactBank(CurrentBank(), check, [&] { released = true; });
+        CompactBank(ProgramBank(), check, [&] { released = true; });
         ADD_FAILURE() << "compacted a bank another program writes";
     } catch (const Error& e) {
         EXPECT_EQ(e.text(), kBankInUse);
@@ -300,7 +302,7 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
     for (int i = 0; i < steps.size(); ++i) {
         const std::string where = "killed at " + steps[i].toStdString();
         Sample s;
-        CloseDB(CurrentBank());
+        CloseDB(ProgramBank());
         const pid_t child = test::ForkCommand(
             [&] {
                 CompactStepHook = ReplaceStepHook = test::KillAtStep(i);
@@ -350,19 +352,19 @@ TEST(Compaction, KilledAtRandomMomentsOnAThousandsOfQuestionsBank)
     ASSERT_TRUE(bank.open());
     const QString dbName = QFileInfo(bank.path()).fileName();
     {
-        StoreBatch batch(CurrentBank());
-        db::Transaction t(CurrentBank().DBCn);
+        StoreBatch batch(ProgramBank());
+        db::Transaction t(ProgramBank().DBCn);
         for (int i = 0; i < 3000; ++i) {
             const qint64 id = bank.addRow(QStringLiteral("timu"));
-            StoreItemDocs(CurrentBank(), StoreKind::Dat, id, docBytes(1500 + i % 700, char(i)), docBytes(200, char(i + 1)), 1);
+            StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(1500 + i % 700, char(i)), docBytes(200, char(i + 1)), 1);
         }
         batch.commit();
         t.commit();
     }
-    CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 % 7 = 0"));
+    ProgramBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 % 7 = 0"));
     const Contents reference = contents();
     const QMap<QString, qint64> oldSet = fileSet(bank.dir(), dbName);
-    CloseDB(CurrentBank());
+    CloseDB(ProgramBank());
 
     // How long one run takes, to spread the kills over it; the clock starts when the child has
     // opened the bank.
@@ -385,7 +387,7 @@ TEST(Compaction, KilledAtRandomMomentsOnAThousandsOfQuestionsBank)
         EXPECT_EQ(leftovers(bank.dir(), dbName).join(u' ').toStdString(), "") << where;
         const QMap<QString, qint64> now = fileSet(bank.dir(), dbName);
         EXPECT_TRUE(now == oldSet || now.value(QStringLiteral("dat1.bin")) < oldSet.value(QStringLiteral("dat1.bin"))) << where;
-        CloseDB(CurrentBank());
+        CloseDB(ProgramBank());
     }
 }
 
@@ -435,7 +437,7 @@ TEST(Compaction, WindowSaysDoneBeforeTheOldFilesAreRemoved)
             if (step == QLatin1String("clean"))
                 shownBeforeRemoval = boxes.waitForOne();
         };
-        FormPKG form(CurrentBank());
+        FormPKG form(ProgramBank());
         EXPECT_TRUE(form.Command1_Click());
         ReplaceStepHook = nullptr;
         EXPECT_TRUE(shownBeforeRemoval);
@@ -447,7 +449,7 @@ TEST(Compaction, WindowSaysDoneBeforeTheOldFilesAreRemoved)
         const QMap<QString, qint64> files = fileSet(s.bank.dir(), s.dbName());
         WatchedBoxes boxes;
         FileFault = [](FileOp op, const QString&) { return op == FileOp::Sync ? EIO : 0; };
-        FormPKG form(CurrentBank());
+        FormPKG form(ProgramBank());
         EXPECT_FALSE(form.Command1_Click());
         FileFault = nullptr;
         ASSERT_EQ(boxes.texts().size(), 1);

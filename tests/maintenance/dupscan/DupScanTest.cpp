@@ -6,10 +6,12 @@
 #include "core/bank/TextSimilarity.h"
 #include "platform/db/Database.h"
 #include "support/FixtureBank.h"
+#include "support/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 
 namespace {
 
@@ -18,16 +20,16 @@ struct Bank {
     test::FixtureBank file;
     explicit Bank(const QStringList& texts)
     {
-        CurrentBank().DBPath = file.path();
-        CurrentBank().BankOpen = true;
-        EXPECT_TRUE(OpenDB(CurrentBank()).opened);
+        ProgramBank().DBPath = file.path();
+        ProgramBank().BankOpen = true;
+        EXPECT_TRUE(OpenDB(ProgramBank()).opened);
         for (const QString& t : texts)
-            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本, 题号) values (?, 3)"), {t});
+            ProgramBank().DBCn.execute(QStringLiteral("insert into timu (题目文本, 题号) values (?, 3)"), {t});
     }
     ~Bank()
     {
-        CloseDB(CurrentBank());
-        CurrentBank().BankOpen = false;
+        CloseDB(ProgramBank());
+        ProgramBank().BankOpen = false;
     }
 };
 
@@ -99,11 +101,11 @@ TEST(DupScan, GroupsNeighboursAboveTheThreshold)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Bank bank(c.texts);
-        const DupScanResult r = ScanDuplicates(CurrentBank().DBCn, c.threshold);
+        const DupScanResult r = ScanDuplicates(ProgramBank().DBCn, c.threshold);
         EXPECT_EQ(listed(r), c.expected);
         EXPECT_EQ(r.marked, c.marked);
         // A page shows the normalised text and the other columns as text.
-        const std::vector<DupFields> fields = DupPageFields(CurrentBank().DBCn, r.list.data(), r.list.size());
+        const std::vector<DupFields> fields = DupPageFields(ProgramBank().DBCn, r.list.data(), r.list.size());
         ASSERT_EQ(fields.size(), r.list.size());
         for (size_t i = 0; i < fields.size(); ++i) {
             const DupFields& f = fields[i];
@@ -119,11 +121,11 @@ TEST(DupScan, GroupsNeighboursAboveTheThreshold)
 TEST(DupScan, PageFieldsAreReadWhenShown)
 {
     Bank bank({kLong, kLong, kLong});
-    const DupScanResult r = ScanDuplicates(CurrentBank().DBCn, 80);
+    const DupScanResult r = ScanDuplicates(ProgramBank().DBCn, 80);
     ASSERT_EQ(r.list.size(), 3u);
-    CurrentBank().DBCn.execute(QStringLiteral("update timu set 题号 = 9.5 where 库编号 = 2"));
-    CurrentBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 = 3"));
-    const std::vector<DupFields> f = DupPageFields(CurrentBank().DBCn, r.list.data() + 1, 2);
+    ProgramBank().DBCn.execute(QStringLiteral("update timu set 题号 = 9.5 where 库编号 = 2"));
+    ProgramBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 = 3"));
+    const std::vector<DupFields> f = DupPageFields(ProgramBank().DBCn, r.list.data() + 1, 2);
     ASSERT_EQ(f.size(), 2u);
     EXPECT_EQ(f[0][0], QStringLiteral("2"));
     EXPECT_EQ(f[0][4], QStringLiteral("9.5"));

@@ -9,6 +9,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureBank.h"
+#include "support/ProgramBank.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using ui::Answer;
 
 namespace {
@@ -31,9 +33,9 @@ class DupWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        CurrentBank().DBPath = bank.path();
-        CurrentBank().BankOpen = true;
-        ASSERT_TRUE(OpenDB(CurrentBank()).opened);
+        ProgramBank().DBPath = bank.path();
+        ProgramBank().BankOpen = true;
+        ASSERT_TRUE(OpenDB(ProgramBank()).opened);
         grid.setCols(29);
         grid.setRows(1);
         mark = QPixmap(16, 16);
@@ -51,17 +53,17 @@ protected:
     void TearDown() override
     {
         maintenanceLinks() = {};
-        CloseDB(CurrentBank());
-        CurrentBank().BankOpen = false;
+        CloseDB(ProgramBank());
+        ProgramBank().BankOpen = false;
     }
     void addQuestions(int n, const QString& text = kText)
     {
-        db::Transaction t(CurrentBank().DBCn);
+        db::Transaction t(ProgramBank().DBCn);
         for (int i = 0; i < n; ++i)
-            CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values (?)"), {text});
+            ProgramBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values (?)"), {text});
         t.commit();
     }
-    int questions() { return CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(); }
+    int questions() { return ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(); }
     bool marked(int row)
     {
         // The test's own look at a cell is no preview.
@@ -88,7 +90,7 @@ TEST_F(DupWindow, PagesOf800AndPerPageDeletes)
 {
     addQuestions(801);
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
-    auto* w = new frmJCCT(CurrentBank());
+    auto* w = new frmJCCT(ProgramBank());
     EXPECT_EQ(w->Combo1->currentText(), QStringLiteral("80"));
     EXPECT_TRUE(w->Option2->isChecked());
     EXPECT_FALSE(w->Command2->isEnabled());
@@ -103,7 +105,7 @@ TEST_F(DupWindow, PagesOf800AndPerPageDeletes)
     EXPECT_EQ(grid.rowHeight(5), 900);
 
     // Changed after the run: the page shows the question as it is when the page is shown.
-    CurrentBank().DBCn.execute(QStringLiteral("update timu set 题号 = 7 where 库编号 = 801"));
+    ProgramBank().DBCn.execute(QStringLiteral("update timu set 题号 = 7 where 库编号 = 801"));
     w->Command2_Click(); // page 1's 799 marked rows go, page 2 shows row 801 alone
     EXPECT_EQ(questions(), 2);
     ASSERT_EQ(grid.rows(), 2);
@@ -115,7 +117,7 @@ TEST_F(DupWindow, PagesOf800AndPerPageDeletes)
 
     w->Command2_Click();
     EXPECT_EQ(questions(), 1);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 库编号 from timu")).toInt(), 1);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 库编号 from timu")).toInt(), 1);
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("重题删除完毕！"));
     EXPECT_FALSE(w->Command2->isEnabled());
@@ -127,7 +129,7 @@ TEST_F(DupWindow, RefilledGridDeletesNothingAndShowsThePageAgain)
 {
     addQuestions(3);
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
-    auto* w = new frmJCCT(CurrentBank());
+    auto* w = new frmJCCT(ProgramBank());
     w->Command1_Click();
     ASSERT_EQ(grid.rows(), 4);
     // The main window filled its grid meanwhile: another question sits under a mark.
@@ -140,7 +142,7 @@ TEST_F(DupWindow, RefilledGridDeletesNothingAndShowsThePageAgain)
     w->SetMFGPic(3, 0);
     EXPECT_FALSE(marked(3));
     w->Command2_Click();
-    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 3}));
+    EXPECT_EQ(ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 3}));
     w->close();
 }
 
@@ -148,7 +150,7 @@ TEST_F(DupWindow, ClickOnAMarkedRowsFirstCellSparesIt)
 {
     addQuestions(4);
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
-    auto* w = new frmJCCT(CurrentBank());
+    auto* w = new frmJCCT(ProgramBank());
     w->Command1_Click();
     ASSERT_EQ(grid.rows(), 5);
     grid.resize(900, 700);
@@ -168,7 +170,7 @@ TEST_F(DupWindow, ClickOnAMarkedRowsFirstCellSparesIt)
     click(4, 1); // not the first cell
     EXPECT_TRUE(marked(4));
     w->Command2_Click();
-    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 2}));
+    EXPECT_EQ(ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 2}));
     w->close();
 }
 
@@ -176,11 +178,11 @@ TEST_F(DupWindow, DirectModeAsksFirst)
 {
     addQuestions(3);
     addQuestions(1, QStringLiteral("别的题目"));
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('p', 3)"));
+    ProgramBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('p', 3)"));
     const QString asked = QStringLiteral("共检测到重题 2 道，确实要直接删除吗？删除后不可恢复！\n其中 1 道题目已用于试卷或投影片。");
     {
         ui::ScriptedMessageBoxes boxes{Answer::Cancel};
-        auto* w = new frmJCCT(CurrentBank());
+        auto* w = new frmJCCT(ProgramBank());
         w->Option1->setChecked(true);
         w->Command1_Click();
         ASSERT_EQ(boxes.shown().size(), 1);
@@ -190,12 +192,12 @@ TEST_F(DupWindow, DirectModeAsksFirst)
     }
     {
         ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
-        auto* w = new frmJCCT(CurrentBank());
+        auto* w = new frmJCCT(ProgramBank());
         w->Option1->setChecked(true);
         w->Command1_Click();
         ASSERT_EQ(boxes.shown().size(), 2);
         EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("共删除重题 2 道。"));
-        EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 4}));
+        EXPECT_EQ(ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu order by 库编号")), (QVariantList{1, 4}));
         EXPECT_EQ(grid.rows(), 1); // the grid is not touched
         w->close();
     }
@@ -205,7 +207,7 @@ TEST_F(DupWindow, CloseUnmarksAndKeepsTheText)
 {
     addQuestions(3);
     ui::ScriptedMessageBoxes boxes;
-    auto* w = new frmJCCT(CurrentBank());
+    auto* w = new frmJCCT(ProgramBank());
     w->Command1_Click();
     ASSERT_TRUE(marked(2));
     w->close();
@@ -220,7 +222,7 @@ TEST_F(DupWindow, BadThresholdIsRefused)
 {
     addQuestions(2);
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
-    auto* w = new frmJCCT(CurrentBank());
+    auto* w = new frmJCCT(ProgramBank());
     w->Combo1->setEditText(QStringLiteral("-10"));
     w->Command1_Click();
     ASSERT_EQ(boxes.shown().size(), 1);

@@ -1,5 +1,6 @@
 // Saving an attribute list: the plan from table and grid, then one transaction.
 #include "core/bankwrites/BankRows.h"
+#include "support/ProgramBank.h"
 
 #include "maintenance/ListSavePlan.h"
 
@@ -66,10 +67,10 @@ TEST_F(Lists, SavePlansKeepEveryEntrysQuestionsApart)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fill();
-        const ListSavePlan plan = PlanListSave(CurrentBank(), QStringLiteral("难度"), grid(c.grid));
+        const ListSavePlan plan = PlanListSave(ProgramBank(), QStringLiteral("难度"), grid(c.grid));
         EXPECT_EQ(plan.emptyRow, 0);
         EXPECT_EQ(plan.asksRemoval(), c.asks);
-        const QList<qint64> numbers = ApplyListSave(CurrentBank(), plan, c.yes);
+        const QList<qint64> numbers = ApplyListSave(ProgramBank(), plan, c.yes);
         EXPECT_EQ(list(), c.list);
         EXPECT_EQ(questions(), c.questions);
         // New numbers, in grid order, above every earlier one.
@@ -107,9 +108,9 @@ TEST_F(Lists, AnEmptyStoredEntryTouchesNoQuestion)
         qint64 id = 0;
         for (const QVariant& v : {text("A"), text(""), text(nullptr), text("B"), text("")})
             exec(QStringLiteral("insert into timu (库编号, 难度) values (?, ?)"), {++id, v});
-        const ListSavePlan plan = PlanListSave(CurrentBank(), QStringLiteral("难度"), grid(c.grid));
+        const ListSavePlan plan = PlanListSave(ProgramBank(), QStringLiteral("难度"), grid(c.grid));
         EXPECT_EQ(plan.asksRemoval(), c.asks);
-        ApplyListSave(CurrentBank(), plan, true);
+        ApplyListSave(ProgramBank(), plan, true);
         EXPECT_EQ(questions(), c.questions);
         EXPECT_EQ(list(), QStringList(c.grid).replaceInStrings(QRegularExpression(QStringLiteral("^.*=")), QString()));
     }
@@ -119,18 +120,18 @@ TEST_F(Lists, RenamedTwiceCarriesOnlyStoredToFinal)
 {
     fill();
     // The grid holds only the final text; the plan pairs it with the stored one by 编号.
-    const ListSavePlan plan = PlanListSave(CurrentBank(), QStringLiteral("难度"), grid({"1=A2", "2=B", "3=C", "4=D"}));
+    const ListSavePlan plan = PlanListSave(ProgramBank(), QStringLiteral("难度"), grid({"1=A2", "2=B", "3=C", "4=D"}));
     EXPECT_EQ(plan.renames, (QList<ListRename>{{"A", "A2"}}));
-    ApplyListSave(CurrentBank(), plan, false);
+    ApplyListSave(ProgramBank(), plan, false);
     EXPECT_EQ(questions(), (QStringList{"1:A2", "2:B", "3:C", "4:D", "5:E"}));
 }
 
 TEST_F(Lists, AnEmptyEntryStopsTheSaveBeforeAnythingIsWritten)
 {
     fill();
-    const ListSavePlan plan = PlanListSave(CurrentBank(), QStringLiteral("难度"), grid({"1=A", "2=B", "=", "4=D"}));
+    const ListSavePlan plan = PlanListSave(ProgramBank(), QStringLiteral("难度"), grid({"1=A", "2=B", "=", "4=D"}));
     EXPECT_EQ(plan.emptyRow, 3);
-    EXPECT_THROW(ApplyListSave(CurrentBank(), plan, true), Error);
+    EXPECT_THROW(ApplyListSave(ProgramBank(), plan, true), Error);
     EXPECT_EQ(list(), (QStringList{"A", "B", "C", "D"}));
 }
 
@@ -138,11 +139,11 @@ TEST_F(Lists, AFailureAfterTheTableWasEmptiedKeepsTheList)
 {
     fill();
     exec(QStringLiteral("create trigger refuse before insert on 难度 when new.难度='Z' begin select raise(abort, 'refused'); end"));
-    const ListSavePlan plan = PlanListSave(CurrentBank(), QStringLiteral("难度"), grid({"1=B", "2=A", "=Z"}));
-    EXPECT_THROW(ApplyListSave(CurrentBank(), plan, true), Error);
+    const ListSavePlan plan = PlanListSave(ProgramBank(), QStringLiteral("难度"), grid({"1=B", "2=A", "=Z"}));
+    EXPECT_THROW(ApplyListSave(ProgramBank(), plan, true), Error);
     EXPECT_EQ(list(), (QStringList{"A", "B", "C", "D"}));
     EXPECT_EQ(questions(), (QStringList{"1:A", "2:B", "3:C", "4:D", "5:E"}));
-    EXPECT_THROW(PlanListSave(CurrentBank(), QStringLiteral("timu"), {}), Error);
+    EXPECT_THROW(PlanListSave(ProgramBank(), QStringLiteral("timu"), {}), Error);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/KilledChild.h"
+#include "support/ProgramBank.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -26,14 +27,15 @@
 #include <unistd.h>
 
 using namespace quor;
+using test::ProgramBank;
 
 namespace {
 
 bool openBank(const QString& path)
 {
-    CurrentBank().DBPath = path;
-    CurrentBank().BankOpen = true;
-    return TestTk(CurrentBank()).opened;
+    ProgramBank().DBPath = path;
+    ProgramBank().BankOpen = true;
+    return TestTk(ProgramBank()).opened;
 }
 
 QStringList folderEntries(const QString& dir)
@@ -61,8 +63,8 @@ NewBankRequest request(const QString& path, int subject = 22)
 struct Closer {
     ~Closer()
     {
-        CloseDB(CurrentBank());
-        CurrentBank().BankOpen = false;
+        CloseDB(ProgramBank());
+        ProgramBank().BankOpen = false;
     }
 };
 
@@ -114,33 +116,33 @@ TEST(NewBank, BuildsABankThatOpens)
     Closer closer;
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("新题库.TDB"));
-    BuildNewBank(CurrentBank(), request(path), test::FixtureBank::templatePath(),
+    BuildNewBank(ProgramBank(), request(path), test::FixtureBank::templatePath(),
                  [] { ADD_FAILURE() << "no bank to let go of"; });
     EXPECT_EQ(folderEntries(dir.path()), (QStringList{QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
                                                        QStringLiteral("sjk1.bin"), QStringLiteral("新题库.TDB")}));
     ASSERT_TRUE(openBank(path));
-    for (const ContainerHeader& h : {CurrentBank().DatCdxHead, CurrentBank().DatBinHead, CurrentBank().SjkCdxHead, CurrentBank().SjkBinHead}) {
+    for (const ContainerHeader& h : {ProgramBank().DatCdxHead, ProgramBank().DatBinHead, ProgramBank().SjkCdxHead, ProgramBank().SjkBinHead}) {
         EXPECT_EQ(h.subjectId, 22);
         EXPECT_GE(h.keyLen, 30);
         EXPECT_LE(h.keyLen, 600);
     }
-    EXPECT_GE(CurrentBank().DatPosShift, 1);
-    EXPECT_GE(CurrentBank().SjkPosShift, 1);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QStringLiteral("初中数学"));
-    const QString guid = CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=1")).toString();
+    EXPECT_GE(ProgramBank().DatPosShift, 1);
+    EXPECT_GE(ProgramBank().SjkPosShift, 1);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QStringLiteral("初中数学"));
+    const QString guid = ProgramBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=1")).toString();
     EXPECT_EQ(guid.size(), 38);
     EXPECT_TRUE(guid.startsWith(u'{'));
-    EXPECT_EQ(CurrentBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")),
+    EXPECT_EQ(ProgramBank().DBCn.rows(QStringLiteral("select 教材版本, 章, 节 from 章节 order by 编号")),
               (QList<QVariantList>{{QStringLiteral("人教版"), QStringLiteral("第一章"), QStringLiteral("第一节")},
                                    {QStringLiteral("人教版"), QStringLiteral("第一章"), QString()}}));
-    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 知识点 from 知识点")),
+    EXPECT_EQ(ProgramBank().DBCn.column(QStringLiteral("select 知识点 from 知识点")),
               (QVariantList{QStringLiteral("勾股定理"), QStringLiteral("函数′图像")}));
-    EXPECT_TRUE(CurrentBank().DBCn.column(QStringLiteral("select 题型 from 题型")).contains(QStringLiteral("选择题")));
+    EXPECT_TRUE(ProgramBank().DBCn.column(QStringLiteral("select 题型 from 题型")).contains(QStringLiteral("选择题")));
     // A document stores and reads back.
-    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('q')"));
-    StoreDocBytes(CurrentBank(), StoreKind::Dat, 1, QStringLiteral("ti"), test::docBytes(500));
+    ProgramBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('q')"));
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, 1, QStringLiteral("ti"), test::docBytes(500));
     DocFetch f;
-    ASSERT_TRUE(GetDoc(CurrentBank(), f, 1, QStringLiteral("test")));
+    ASSERT_TRUE(GetDoc(ProgramBank(), f, 1, QStringLiteral("test")));
     EXPECT_EQ(test::fileBytes(f.tiFile), test::docBytes(500) + QByteArray(1, '\0'));
 }
 
@@ -151,26 +153,26 @@ TEST(NewBank, ReplacesABankWithMoreDataFiles)
     test::FixtureStoreBank old;
     ASSERT_TRUE(old.open());
     const qint64 id = old.addRow(QStringLiteral("timu"));
-    StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(3000));
-    CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
-    StoreDocBytes(CurrentBank(), StoreKind::Dat, old.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(3000));
-    CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(3000));
+    ProgramBank().BinRollOverAt = QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 1)).size();
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, old.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(3000));
+    ProgramBank().BinRollOverAt = DefaultBinRollOverAt;
     ASSERT_TRUE(QFileInfo::exists(old.file(QStringLiteral("dat2.bin"))));
 
     // The open bank is let go of for the swap, and nothing of the old one stays.
     bool released = false;
-    BuildNewBank(CurrentBank(), request(old.path()), test::FixtureBank::templatePath(), [&] {
+    BuildNewBank(ProgramBank(), request(old.path()), test::FixtureBank::templatePath(), [&] {
         released = true;
-        CloseRS(CurrentBank().rsList);
-        CloseDB(CurrentBank());
+        CloseRS(ProgramBank().rsList);
+        CloseDB(ProgramBank());
     });
     EXPECT_TRUE(released);
     EXPECT_FALSE(QFileInfo::exists(old.file(QStringLiteral("dat2.bin"))));
     EXPECT_EQ(folderEntries(old.dir()).size(), 5);
     ASSERT_TRUE(openBank(old.path()));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
-    EXPECT_EQ(CurrentBank().DatBinNo, 1);
-    EXPECT_EQ(ReadIdxRec(CurrentBank(), StoreKind::Dat, id), DocIndexRecord());
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), 0);
+    EXPECT_EQ(ProgramBank().DatBinNo, 1);
+    EXPECT_EQ(ReadIdxRec(ProgramBank(), StoreKind::Dat, id), DocIndexRecord());
 }
 
 TEST(NewBank, AnotherTargetLeavesTheOpenBankOpen)
@@ -180,11 +182,11 @@ TEST(NewBank, AnotherTargetLeavesTheOpenBankOpen)
     test::FixtureStoreBank shown;
     ASSERT_TRUE(shown.open());
     QTemporaryDir dir;
-    BuildNewBank(CurrentBank(), request(dir.filePath(QStringLiteral("b.TDB"))), test::FixtureBank::templatePath(),
+    BuildNewBank(ProgramBank(), request(dir.filePath(QStringLiteral("b.TDB"))), test::FixtureBank::templatePath(),
                  [] { ADD_FAILURE() << "let go of a bank that is not replaced"; });
-    EXPECT_TRUE(CurrentBank().DBCn.isOpen());
-    EXPECT_EQ(CurrentBank().DBCn.path(), shown.path());
-    EXPECT_TRUE(HoldsBankLock(CurrentBank(), shown.path()));
+    EXPECT_TRUE(ProgramBank().DBCn.isOpen());
+    EXPECT_EQ(ProgramBank().DBCn.path(), shown.path());
+    EXPECT_TRUE(HoldsBankLock(ProgramBank(), shown.path()));
 }
 
 TEST(NewBank, FailedImportCreatesNothing)
@@ -193,9 +195,9 @@ TEST(NewBank, FailedImportCreatesNothing)
     QTemporaryDir dir;
     NewBankRequest s = request(dir.filePath(QStringLiteral("c.TDB")));
     s.workbook->lists.append({QStringLiteral("timu"), {QStringLiteral("x")}});
-    EXPECT_THROW(BuildNewBank(CurrentBank(), s, test::FixtureBank::templatePath(), {}), Error);
+    EXPECT_THROW(BuildNewBank(ProgramBank(), s, test::FixtureBank::templatePath(), {}), Error);
     EXPECT_EQ(folderEntries(dir.path()), QStringList());
-    EXPECT_THROW(BuildNewBank(CurrentBank(), request(dir.filePath(QStringLiteral("d.TDB"))),
+    EXPECT_THROW(BuildNewBank(ProgramBank(), request(dir.filePath(QStringLiteral("d.TDB"))),
                               dir.filePath(QStringLiteral("none.dll")), {}),
                  Error);
     EXPECT_EQ(folderEntries(dir.path()), QStringList());
@@ -220,7 +222,7 @@ TEST(NewBank, ATypedPathBecomesABankFileOrIsRefusedBeforeAnythingIsWritten)
     const QStringList before = everything();
     const QString store = QStringLiteral("dat.cdx dat1.bin sjk.cdx sjk1.bin ");
     AppDir = QFileInfo(test::FixtureBank::templatePath()).absolutePath() + u'/';
-    frmXinJianTiKu w(CurrentBank());
+    frmXinJianTiKu w(ProgramBank());
     struct Case {
         const char* name;
         QString typed;
@@ -247,7 +249,7 @@ TEST(NewBank, ATypedPathBecomesABankFileOrIsRefusedBeforeAnythingIsWritten)
     QTemporaryDir other;
     ASSERT_TRUE(QDir(other.path()).mkdir(QStringLiteral("b.TDB")));
     for (const QString& target : {other.filePath(QStringLiteral("b.TDB")), other.filePath(QStringLiteral("无/c.TDB"))}) {
-        EXPECT_THROW(BuildNewBank(CurrentBank(), request(target), test::FixtureBank::templatePath(), {}), Error)
+        EXPECT_THROW(BuildNewBank(ProgramBank(), request(target), test::FixtureBank::templatePath(), {}), Error)
             << target.toStdString();
         EXPECT_EQ(QDir(other.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{QStringLiteral("b.TDB")});
@@ -265,7 +267,7 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         test::FixtureStoreBank b;
         NewBankStepHook = [&](const QString& s) { steps << s; };
         ReplaceStepHook = [&](const QString& s) { steps << s; };
-        BuildNewBank(CurrentBank(), request(b.path()), test::FixtureBank::templatePath(), {});
+        BuildNewBank(ProgramBank(), request(b.path()), test::FixtureBank::templatePath(), {});
         NewBankStepHook = nullptr;
         ReplaceStepHook = nullptr;
     }
@@ -276,31 +278,31 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         test::FixtureStoreBank b;
         ASSERT_TRUE(b.open());
         const qint64 id = b.addRow(QStringLiteral("timu"));
-        StoreDocBytes(CurrentBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(4000));
-        CurrentBank().BinRollOverAt = QFileInfo(BinPath(CurrentBank(), StoreKind::Dat, 1)).size();
-        StoreDocBytes(CurrentBank(), StoreKind::Dat, b.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(100));
-        CurrentBank().BinRollOverAt = DefaultBinRollOverAt;
-        CloseDB(CurrentBank());
+        StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(4000));
+        ProgramBank().BinRollOverAt = QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 1)).size();
+        StoreDocBytes(ProgramBank(), StoreKind::Dat, b.addRow(QStringLiteral("timu")), QStringLiteral("ti"), test::docBytes(100));
+        ProgramBank().BinRollOverAt = DefaultBinRollOverAt;
+        CloseDB(ProgramBank());
         const pid_t child = test::ForkCommand(
             [&] {
                 NewBankStepHook = ReplaceStepHook = test::KillAtStep(i);
                 return true;
             },
-            [&] { BuildNewBank(CurrentBank(), request(b.path()), test::FixtureBank::templatePath(), {}); });
+            [&] { BuildNewBank(ProgramBank(), request(b.path()), test::FixtureBank::templatePath(), {}); });
         const int status = test::WaitStatus(child);
         EXPECT_TRUE(WIFSIGNALED(status)) << where;
         ASSERT_TRUE(openBank(b.path())) << where;
-        const int rows = CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt();
+        const int rows = ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt();
         const bool hasTwo = QFileInfo::exists(b.file(QStringLiteral("dat2.bin")));
         if (rows == 2) { // the old bank, whole
             EXPECT_TRUE(hasTwo) << where;
             DocFetch f;
-            EXPECT_TRUE(GetDoc(CurrentBank(), f, id, QStringLiteral("test"))) << where;
+            EXPECT_TRUE(GetDoc(ProgramBank(), f, id, QStringLiteral("test"))) << where;
             EXPECT_EQ(test::fileBytes(f.tiFile), test::docBytes(4000) + QByteArray(1, '\0')) << where;
         } else { // the new one, whole
             EXPECT_EQ(rows, 0) << where;
             EXPECT_FALSE(hasTwo) << where;
-            EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QStringLiteral("初中数学")) << where;
+            EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select id from tkbz where 编号=2")).toString(), QStringLiteral("初中数学")) << where;
         }
         EXPECT_EQ(folderEntries(b.dir()).size(), rows == 2 ? 6 : 5) << where << " " << folderEntries(b.dir()).join(u' ').toStdString();
     }

@@ -1,6 +1,7 @@
 // Information workbooks through the office: the shipped sample, each sheet's end, "'" → "′", one
 // sheet only, a bad table name, and the new bank window importing the workbook its box shows.
 #include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
@@ -112,7 +113,7 @@ TEST(NewBankWorkbook, WindowImportsTheWorkbookItsBoxShows)
 {
     QTemporaryDir dir;
     AppDir = QFileInfo(FixtureBank::templatePath()).absolutePath() + u'/';
-    frmXinJianTiKu w(CurrentBank());
+    frmXinJianTiKu w(ProgramBank());
     QStringList asked;
     w.FileDialog = [&](const QString& filter, int mode) {
         asked << QStringLiteral("%1:%2").arg(mode).arg(filter);

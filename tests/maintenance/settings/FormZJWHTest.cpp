@@ -1,6 +1,7 @@
 // The settings window and its chapter entry dialog, driven as the user drives them.
 #include "core/bankwrites/BankRows.h"
 #include "support/GridClicks.h"
+#include "support/ProgramBank.h"
 #include "support/TreeNodes.h"
 
 #include "maintenance/FormZJWH.h"
@@ -29,7 +30,7 @@ protected:
         exec(QStringLiteral("insert into timu (库编号, 教材版本, 章, 节) values (1,'人教版','第一章','1.1'), "
                             "(2,'人教版','第一章','1.2'), (3,'人教版','第二章','2.1'), (4,'北师大版','第一章','1.1')"));
         exec(QStringLiteral("insert into 组卷 (试卷名, 库编号) values ('期中', 2)"));
-        form = std::make_unique<FormZJWH>(CurrentBank());
+        form = std::make_unique<FormZJWH>(ProgramBank());
     }
     QTreeWidgetItem* node(const QStringList& path) { return findNode(form->TreeView1, path); }
     static QStringList chapters()
@@ -116,7 +117,7 @@ TEST_F(Settings, DeleteAsksBothQuestionsFirst)
 TEST_F(Settings, EntryDialogPresetsAndTheCascadeWaitsForActivation)
 {
     // Add on an edition: editions offered, the node's text emptied, chapter list empty.
-    FormZJWHTC add(CurrentBank(), form.get(), 1, {QStringLiteral("人教版")});
+    FormZJWHTC add(ProgramBank(), form.get(), 1, {QStringLiteral("人教版")});
     EXPECT_EQ(add.Combo1[0]->count(), 2);
     EXPECT_EQ(add.Combo1[0]->currentText(), QString());
     EXPECT_EQ(add.Combo1[1]->count(), 0);
@@ -126,7 +127,7 @@ TEST_F(Settings, EntryDialogPresetsAndTheCascadeWaitsForActivation)
     EXPECT_EQ(form->TreeView1->currentItem(), node({"苏教版"}));
 
     // Rename a chapter: presets; a pick before the first activation refills nothing.
-    FormZJWHTC rename(CurrentBank(), form.get(), 2, {QStringLiteral("人教版"), QStringLiteral("第一章")});
+    FormZJWHTC rename(ProgramBank(), form.get(), 2, {QStringLiteral("人教版"), QStringLiteral("第一章")});
     EXPECT_EQ(rename.NodeLevel, 1);
     EXPECT_EQ(rename.Combo1[0]->currentText(), QStringLiteral("人教版"));
     EXPECT_EQ(rename.Combo1[1]->currentText(), QStringLiteral("第一章"));

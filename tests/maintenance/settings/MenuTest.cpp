@@ -1,6 +1,7 @@
 // 题库 > 题库设置 in the main window.
 #include "browse/Formmain.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include "platform/ui/MessageBoxes.h"
 
@@ -14,7 +15,7 @@ TEST(SettingsMenu, IsEnabledAndRefusesWithoutABank)
 {
     resetProgramFolder();
     closeBank();
-    Formmain window(CurrentBank(), false);
+    Formmain window(ProgramBank(), false);
     ASSERT_TRUE(window.fTKWH->isEnabled());
     ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
     window.fTKWH->trigger();

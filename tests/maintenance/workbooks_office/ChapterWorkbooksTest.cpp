@@ -1,6 +1,7 @@
 // The chapter tab's workbook buttons through the office: export, batch add, batch change.
 #include "core/bankwrites/BankRows.h"
 #include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
 
 #include "maintenance/ChapterWorkbooks.h"
 #include "maintenance/FormZJWH.h"
@@ -22,7 +23,7 @@ protected:
     void SetUp() override
     {
         BankRows::SetUp();
-        form = std::make_unique<FormZJWH>(CurrentBank());
+        form = std::make_unique<FormZJWH>(ProgramBank());
         form->FileDialog = [this](const QString& filter, int mode) {
             requests << QStringLiteral("%1:%2").arg(mode).arg(filter);
             return answers.isEmpty() ? QString() : answers.takeFirst();
@@ -118,7 +119,7 @@ TEST_F(Workbooks, BatchAddOfAnExportAppendsEveryChapterAgain)
     addChapter(QStringLiteral("人教版"), QStringLiteral("第一章"), QStringLiteral("1.1"));
     addChapter(QStringLiteral("人教版"), QStringLiteral("第一章"), QVariant());
     const QString path = dir.filePath("x.xls");
-    ExportChapters(path, ChapterExportRows(CurrentBank()));
+    ExportChapters(path, ChapterExportRows(ProgramBank()));
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
     answers = {path};
     form->Command6_Click();

@@ -11,6 +11,7 @@
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
 #include <QClipboard>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::papers;
 using ui::Answer;
 
@@ -44,7 +46,7 @@ protected:
     {
         out.questions.close();
         out.answers.close();
-        CurrentBank().rsList.close();
+        ProgramBank().rsList.close();
     }
     // An export row: timu fields 0 to 28.
     static QStringList fields(qint64 id, const QString& chapter, const QString& no = {}, const QString& time = {},
@@ -100,7 +102,7 @@ TEST_F(WordExport, LabelsArePositionAndSourceWhateverTheWindowsNumbering)
                                "3.丙题干", "【答案】丙答案"};
     for (const ExportChoices& choices : {byId, running, byNumber}) {
         SCOPED_TRACE(choices.numbering);
-        BuildWordExport(rows, choices, out, RunStep, QuietFetcher(CurrentBank()));
+        BuildWordExport(rows, choices, out, RunStep, QuietFetcher(ProgramBank()));
         EXPECT_TRUE(out.answers.isNull()) << "the mixed layout made an answer document";
         EXPECT_EQ(lines(out.questions), expected);
         EXPECT_EQ(out.questions.paragraphText(1), expected.first() + u'\r') << "an empty paragraph opens the export";
@@ -123,7 +125,7 @@ TEST_F(WordExport, SeparateLayoutWithChaptersAndOneFailedFetch)
             rec.msg = kDocDataError;
             return false;
         }
-        return FetchDocQuietly(CurrentBank(), rec, id, folder);
+        return FetchDocQuietly(ProgramBank(), rec, id, folder);
     };
     const std::vector<QStringList> rows{fields(a, "A"), fields(c, "B"), fields(c, "A"), fields(b, "A")};
     BuildWordExport(rows, ch, out, RunStep, failSecond);
@@ -152,7 +154,7 @@ TEST_F(WordExport, FiftyOneQuestionsAllInOrder)
     ch.info = false;
     ch.layout = 2;
     QStringList captions;
-    BuildWordExport(rows, ch, out, RunStep, QuietFetcher(CurrentBank()),
+    BuildWordExport(rows, ch, out, RunStep, QuietFetcher(ProgramBank()),
                     [&](int i, int n) { captions << QStringLiteral("%1/%2").arg(i).arg(n); });
     QStringList expected;
     for (int i = 1; i <= 51; ++i)
@@ -169,13 +171,13 @@ TEST_F(WordExport, FiftyOneQuestionsAllInOrder)
 TEST_F(WordExport, ListOverTheCapAsksAndAnEmptySetMakesNothing)
 {
     {
-        db::Transaction t(CurrentBank().DBCn);
+        db::Transaction t(ProgramBank().DBCn);
         for (int i = 0; i < 998; ++i)
             bank.addRow(QStringLiteral("timu"));
         t.commit();
     }
-    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
-    ASSERT_EQ(CurrentBank().rsList.recordCount(), 1001);
+    ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
+    ASSERT_EQ(ProgramBank().rsList.recordCount(), 1001);
     ExportChoices ch;
     ch.range = 2;
     ch.numbering = 2;
@@ -186,7 +188,7 @@ TEST_F(WordExport, ListOverTheCapAsksAndAnEmptySetMakesNothing)
     };
     {
         ui::ScriptedMessageBoxes boxes{Answer::Cancel};
-        out = ExportCommand(CurrentBank(), ch, {}, {}, none);
+        out = ExportCommand(ProgramBank(), ch, {}, {}, none);
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text,
                   QStringLiteral("当前选出的题目共 1001 道，一次最多导出 1000 道。\n\n将导出前 1000 道题目，是否继续？"));
@@ -194,7 +196,7 @@ TEST_F(WordExport, ListOverTheCapAsksAndAnEmptySetMakesNothing)
     }
     {
         ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
-        out = ExportCommand(CurrentBank(), ch, {}, {}, none);
+        out = ExportCommand(ProgramBank(), ch, {}, {}, none);
         ASSERT_EQ(boxes.shown().size(), 2);
         EXPECT_TRUE(boxes.shown()[1].text.startsWith(QStringLiteral("下列内容未能导出")));
         const QStringList got = lines(out.questions);
@@ -207,7 +209,7 @@ TEST_F(WordExport, ListOverTheCapAsksAndAnEmptySetMakesNothing)
     {
         ch.range = 1;
         ui::ScriptedMessageBoxes boxes{Answer::Ok};
-        out = ExportCommand(CurrentBank(), ch, {});
+        out = ExportCommand(ProgramBank(), ch, {});
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, kExportNothing);
         EXPECT_TRUE(out.questions.isNull());
@@ -215,7 +217,7 @@ TEST_F(WordExport, ListOverTheCapAsksAndAnEmptySetMakesNothing)
     {
         // The page, every question in: the plain success message.
         ui::ScriptedMessageBoxes boxes{Answer::Ok};
-        out = ExportCommand(CurrentBank(), ch, {fields(a, "章")});
+        out = ExportCommand(ProgramBank(), ch, {fields(a, "章")});
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, kExportDone);
         EXPECT_EQ(lines(out.questions), (QStringList{"1.甲题干", "【答案】甲答案"}));

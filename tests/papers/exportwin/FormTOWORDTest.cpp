@@ -6,6 +6,7 @@
 #include "core/bank/SettingsStore.h"
 #include "support/FreshProgram.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::papers;
 
 namespace {
@@ -30,9 +32,9 @@ protected:
     void SetUp() override
     {
         test::resetProgramFolder();
-        CurrentBank().FieldNames = kNames;
+        ProgramBank().FieldNames = kNames;
     }
-    void TearDown() override { CurrentBank().FieldNames.clear(); }
+    void TearDown() override { ProgramBank().FieldNames.clear(); }
     static ExportSource source() { return {kNames.mid(0, 27), {}}; }
 };
 
@@ -106,7 +108,7 @@ TEST_F(ExportWindow, SampleFollowsEveryChoice)
     };
     for (const SampleCase& c : cases) {
         SCOPED_TRACE(c.what);
-        FormTOWORD w(CurrentBank(), source());
+        FormTOWORD w(ProgramBank(), source());
         c.set(w);
         EXPECT_EQ(w.sampleText(), c.expected);
         QString shown = c.expected;
@@ -117,7 +119,7 @@ TEST_F(ExportWindow, SampleFollowsEveryChoice)
 TEST_F(ExportWindow, ChoicesSurviveSaveAndReopeningButTheRange)
 {
     {
-        FormTOWORD w(CurrentBank(), source());
+        FormTOWORD w(ProgramBank(), source());
         EXPECT_EQ(w.Combo1[0]->count(), 27);
         w.OptionFW[2]->setChecked(true);
         w.OptionCRTH[3]->setChecked(true);
@@ -139,7 +141,7 @@ TEST_F(ExportWindow, ChoicesSurviveSaveAndReopeningButTheRange)
     // From the file, as the next start of the program reads it.
     DFTSet = {};
     ASSERT_EQ(LoadSetFile(), QString());
-    FormTOWORD w(CurrentBank(), source());
+    FormTOWORD w(ProgramBank(), source());
     EXPECT_TRUE(w.OptionFW[1]->isChecked()) << "the stored range came back";
     EXPECT_TRUE(w.OptionCRTH[3]->isChecked());
     EXPECT_EQ(w.TextCSZ->text(), QStringLiteral("0"));
@@ -156,7 +158,7 @@ TEST_F(ExportWindow, ChoicesSurviveSaveAndReopeningButTheRange)
 
 TEST_F(ExportWindow, LeavingDropsTheChoices)
 {
-    FormTOWORD w(CurrentBank(), source());
+    FormTOWORD w(ProgramBank(), source());
     w.OptionCRTH[2]->setChecked(true);
     w.TextCSZ->setText(QStringLiteral("7"));
     w.Command1_Click();

@@ -11,11 +11,13 @@
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::papers;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
@@ -58,18 +60,18 @@ protected:
     }
     static void paperRow(qint64 id, int big, int small, const QString& name)
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values (?, ?, ?, ?, ?)"),
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values (?, ?, ?, ?, ?)"),
                      {QStringLiteral("期中卷"), id, big, small, name});
     }
     // 甲 (选择题) and 乙 (填空题) in the big questions given, in a paper of that format, in the grid.
     void jiaYiPaper(const char* format, int jiaBig, int yiBig)
     {
         const qint64 jia = add(QStringLiteral("甲")), yi = add(QStringLiteral("乙"));
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, ?, 2)"),
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, ?, 2)"),
                      {QStringLiteral("期中卷"), QString::fromLatin1(format)});
         paperRow(jia, jiaBig, 1, QStringLiteral("选择题"));
         paperRow(yi, yiBig, 1, QStringLiteral("填空题"));
-        ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("期中卷")));
+        ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("期中卷")));
     }
 
     test::FixtureStoreBank bank;
@@ -81,13 +83,13 @@ TEST_F(GenerateOffice, TheGridAsShownIsThePaper)
 {
     const qint64 jia = add(QStringLiteral("甲")), yi = add(QStringLiteral("乙")), bing = add(QStringLiteral("丙")),
                  ding = add(QStringLiteral("丁"));
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, '12111', 2)"),
+    ProgramBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, '12111', 2)"),
                  {QStringLiteral("期中卷")});
     paperRow(jia, 1, 1, QStringLiteral("选择题"));
     paperRow(yi, 2, 1, QStringLiteral("填空题"));
     paperRow(bing, 2, 2, QStringLiteral("填空题"));
     paperRow(ding, 2, 3, QStringLiteral("填空题"));
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("期中卷")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("期中卷")));
 
     {
         ScriptedMessageBoxes none;
@@ -98,7 +100,7 @@ TEST_F(GenerateOffice, TheGridAsShownIsThePaper)
     grid.setTextMatrix(3, 4, QStringLiteral("x"));  // the document numbers the questions itself
 
     ScriptedMessageBoxes boxes{Answer::Ok};
-    doc = GenerateFromGrid(CurrentBank(), grid);
+    doc = GenerateFromGrid(ProgramBank(), grid);
     ASSERT_FALSE(doc.isNull());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("导出完毕!\n\n试卷尚未保存，请保存试卷。"));
@@ -130,7 +132,7 @@ TEST_F(GenerateOffice, ANewStyleReachesTheHeadings)
         RenumberBigQuestions(grid, before, SJZXPaper[0]);
         ScriptedMessageBoxes boxes{Answer::Ok};
         doc.close();
-        doc = GenerateFromGrid(CurrentBank(), grid);
+        doc = GenerateFromGrid(ProgramBank(), grid);
         ASSERT_FALSE(doc.isNull());
         EXPECT_EQ(doc.text(), paras({QStringLiteral("期中卷"), StudentLine, {}, c.first, QStringLiteral("1.甲题干"),
                                      QStringLiteral("答案：甲答案"), {}, c.second, QStringLiteral("2.乙题干"),
@@ -144,7 +146,7 @@ TEST_F(GenerateOffice, AQuestionAboveTheFirstBigQuestionHasNoHeading)
 {
     jiaYiPaper("12111", 0, 1);
     ScriptedMessageBoxes boxes{Answer::Ok};
-    doc = GenerateFromGrid(CurrentBank(), grid);
+    doc = GenerateFromGrid(ProgramBank(), grid);
     ASSERT_FALSE(doc.isNull());
     EXPECT_EQ(doc.text(), paras({QStringLiteral("期中卷"), StudentLine, QStringLiteral("1.甲题干"),
                                  QStringLiteral("答案：甲答案"), {}, QStringLiteral("一、填空题"),
@@ -155,7 +157,7 @@ TEST_F(GenerateOffice, AQuestionAboveTheFirstBigQuestionHasNoHeading)
 TEST_F(GenerateOffice, NoPaperNoDocument)
 {
     ScriptedMessageBoxes boxes{Answer::Ok};
-    doc = GenerateFromGrid(CurrentBank(), grid);
+    doc = GenerateFromGrid(ProgramBank(), grid);
     EXPECT_TRUE(doc.isNull());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, kNoPaper);

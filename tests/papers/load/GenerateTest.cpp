@@ -5,8 +5,10 @@
 #include "papers/PaperGenerate.h"
 #include "platform/os/Error.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::papers;
 using test::PapersBank;
 
@@ -31,7 +33,7 @@ TEST_F(Generate, GridRowsInTheirShownOrderWithEdits)
     row(QStringLiteral("甲"), 2, 2, 1, QStringLiteral("填空题"), QStringLiteral("每空2分"));
     row(QStringLiteral("甲"), 3, 2, 2, QStringLiteral("填空题"), QStringLiteral("每空2分"));
     row(QStringLiteral("甲"), 4, 2, 3, QStringLiteral("填空题"), QStringLiteral("每空2分"));
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
     SJZXPaper[0].templateName = QStringLiteral("别的.doc"); // as the format dialog leaves it
 
     int first = 4, last = 4;
@@ -70,14 +72,14 @@ TEST_F(Generate, StyleThreeAndWholePapersHaveNoNumeralNumber)
     header(QStringLiteral("卷"), QStringLiteral("32112"));
     row(QStringLiteral("卷"), 1, 1, 1, QStringLiteral("卷Ⅰ"));
     row(QStringLiteral("卷"), 2, 2, 1, QStringLiteral("卷Ⅱ"));
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("卷")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("卷")));
     ASSERT_TRUE(GridToPaper(grid, SJZXPaper));
     EXPECT_EQ(seqTexts(SJZXPaper), (QStringList{"", ""}));
     EXPECT_EQ(SJZXPaper[1].bigNo, -1);
     EXPECT_EQ(SJZXPaper[2].bigNo, -1);
     EXPECT_EQ(SJZXPaper[2].name, QStringLiteral("卷Ⅱ"));
 
-    ASSERT_TRUE(ShowRS(CurrentBank(), grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
+    ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
     ASSERT_TRUE(GridToPaper(grid, SJZXPaper));
     EXPECT_EQ(seqTexts(SJZXPaper), (QStringList{"一", "一"}));
     EXPECT_EQ(SJZXPaper[2].bigNo, 1);
@@ -97,7 +99,7 @@ TEST_F(Generate, ANewStyleRewritesTheNumerals)
     row(QStringLiteral("甲"), 2, 1, 1, QStringLiteral("选择题"));
     row(QStringLiteral("甲"), 3, 2, 1, QStringLiteral("填空题"));
     row(QStringLiteral("甲"), 4, 13, 1, QStringLiteral("解答题"));
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
     ASSERT_EQ(column(1), (QStringList{"", "", "", ""}));
 
     const struct {
@@ -147,7 +149,7 @@ TEST_F(Generate, RefusalsLeaveTheArray)
     question(1, QStringLiteral("题"));
     header(QStringLiteral("甲"));
     row(QStringLiteral("甲"), 1, 1, 1);
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
     Paper none;
     EXPECT_FALSE(GridToPaper(grid, none)); // no header element to keep
     EXPECT_TRUE(none.empty());

@@ -3,8 +3,10 @@
 
 #include "core/windows/MDLMsFlexGrid.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::papers;
 using test::PapersBank;
 
@@ -40,7 +42,7 @@ TEST_F(Load, AssembledPapersInEveryFormat)
         const qint64 k2 = row(name, 2, 1, 2, QStringLiteral("选择题"), QStringLiteral("每题3分"));
         const qint64 k1 = row(name, 1, 1, 1, QStringLiteral("选择题"), QStringLiteral("每题3分"));
 
-        const std::optional<LoadedPaper> p = ReadShiJuan(CurrentBank(), name);
+        const std::optional<LoadedPaper> p = ReadShiJuan(ProgramBank(), name);
         ASSERT_TRUE(p);
         ASSERT_EQ(p->rows.size(), 3u);
         ASSERT_EQ(p->paper.size(), 4u); // the header count is the question rows, with or without a header
@@ -53,7 +55,7 @@ TEST_F(Load, AssembledPapersInEveryFormat)
         EXPECT_EQ(head.continuity, 1);
         EXPECT_EQ(head.answerPlace, 2);
 
-        ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, name));
+        ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, name));
         EXPECT_EQ(column(0), (QStringList{"1", "2", "3"}));
         EXPECT_EQ(column(1), c.numerals);
         EXPECT_EQ(column(2), (QStringList{"选择题", "选择题", "解答题"}));
@@ -84,26 +86,26 @@ TEST_F(Load, HeaderWithoutQuestionsAndNoPaperAtAll)
     question(1, QStringLiteral("题目1"));
     header(QStringLiteral("乙"));
     row(QStringLiteral("乙"), 1, 1, 1);
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("乙")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("乙")));
 
     header(QStringLiteral("空卷"), QStringLiteral("22112"));
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("空卷")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("空卷")));
     EXPECT_EQ(grid.rows(), 1);
     ASSERT_EQ(SJZXPaper.size(), 1u);
     EXPECT_EQ(SJZXPaper[0].bigNo, 0);
     EXPECT_EQ(SJZXPaper[0].bigStyle, 2);
 
     // A name without any row loads nothing: grid, array and the row picked for replacement stay.
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("乙")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("乙")));
     ReplaceRow = 1;
-    EXPECT_FALSE(ReadShiJuan(CurrentBank(), QStringLiteral("无此卷")));
-    EXPECT_FALSE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("无此卷")));
+    EXPECT_FALSE(ReadShiJuan(ProgramBank(), QStringLiteral("无此卷")));
+    EXPECT_FALSE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("无此卷")));
     EXPECT_EQ(ReplaceRow, 1);
     EXPECT_EQ(grid.rows(), 2);
     EXPECT_EQ(SJZXPaper[0].name, QStringLiteral("乙"));
     // Names are data: a quote or a pattern character finds only its own paper.
-    EXPECT_FALSE(ReadShiJuan(CurrentBank(), QStringLiteral("乙' or '1'='1")));
-    EXPECT_FALSE(ReadShiJuan(CurrentBank(), QStringLiteral("%")));
+    EXPECT_FALSE(ReadShiJuan(ProgramBank(), QStringLiteral("乙' or '1'='1")));
+    EXPECT_FALSE(ReadShiJuan(ProgramBank(), QStringLiteral("%")));
 }
 
 // A question gone from timu: "已删除" and the paper row's copies, nothing of another question, and
@@ -116,7 +118,7 @@ TEST_F(Load, DeletedQuestionShowsTheCopiesOfItsPaperRow)
     row(QStringLiteral("甲"), 1, 1, 1);
     const qint64 gone = row(QStringLiteral("甲"), 57, 1, 2, QStringLiteral("填空"), QStringLiteral("说明"));
     row(QStringLiteral("甲"), 3, 1, 3);
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
     ASSERT_EQ(grid.rows(), 4);
     EXPECT_EQ(RowId(grid, 2), (PaperRowId{gone, 57, 1}));
     for (int c = 0; c < kPaperGridCols; ++c) {
@@ -155,7 +157,7 @@ TEST_F(Load, NearDuplicatesAreReportedInOneBox)
     row(QStringLiteral("甲"), 2, 1, 2);
     row(QStringLiteral("甲"), 3, 2, 1);
     boxes.answer(ui::Answer::Ok);
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
     ASSERT_EQ(boxes.shown().size(), 1);
     const QString box = boxes.shown()[0].text;
     EXPECT_TRUE(box.startsWith(QStringLiteral("下列题目相似度极高，可能是重题 \n\n"))) << box.toStdString();
@@ -165,7 +167,7 @@ TEST_F(Load, NearDuplicatesAreReportedInOneBox)
 
     // A whole paper is not checked.
     exec(QStringLiteral("update timu set 试题来源=?"), {QStringLiteral("整")});
-    EXPECT_TRUE(ShowRS(CurrentBank(), grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
+    EXPECT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
     EXPECT_EQ(boxes.shown().size(), 1);
 }
 
@@ -176,13 +178,13 @@ TEST_F(Load, EveryLoadForgetsTheReplacementRow)
     header(QStringLiteral("甲"));
     row(QStringLiteral("甲"), 1, 1, 1);
     ReplaceRow = 1;
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
     EXPECT_EQ(ReplaceRow, 0);
     ReplaceRow = 1;
-    ASSERT_TRUE(ShowRS(CurrentBank(), grid, QStringLiteral("整"), WholePaperOrder::ByNumberThenId));
+    ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整"), WholePaperOrder::ByNumberThenId));
     EXPECT_EQ(ReplaceRow, 0);
     ReplaceRow = 1;
-    ASSERT_TRUE(ShowRS(CurrentBank(), grid, QStringLiteral("无题"), WholePaperOrder::ByNumber));
+    ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("无题"), WholePaperOrder::ByNumber));
     EXPECT_EQ(ReplaceRow, 0);
 }
 
@@ -191,7 +193,7 @@ TEST_F(Load, WholePaperIsOneBigQuestionInEitherOrder)
     question(1, QStringLiteral("a"));
     header(QStringLiteral("甲"));
     row(QStringLiteral("甲"), 1, 1, 1, QStringLiteral("名"), QStringLiteral("说明"));
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
 
     // 题号 2, 1, 1, 3 for 库编号 10..13, and one question of another source.
     const double numbers[] = {2, 1, 1, 3};
@@ -199,7 +201,7 @@ TEST_F(Load, WholePaperIsOneBigQuestionInEitherOrder)
         question(10 + i, QStringLiteral("整%1").arg(i), QStringLiteral("选择题"), numbers[i], QStringLiteral("整卷's"));
     question(20, QStringLiteral("别"), QStringLiteral("选择题"), 1, QStringLiteral("整卷"));
     for (WholePaperOrder order : {WholePaperOrder::ByNumberThenId, WholePaperOrder::ByNumber}) {
-        ASSERT_TRUE(ShowRS(CurrentBank(), grid, QStringLiteral("整卷's"), order));
+        ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整卷's"), order));
         EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4"}));
         EXPECT_EQ(column(1), (QStringList{"一", "一", "一", "一"}));
         EXPECT_EQ(column(2), (QStringList{"", "", "", ""}));
@@ -214,11 +216,11 @@ TEST_F(Load, WholePaperIsOneBigQuestionInEitherOrder)
         EXPECT_EQ(SJGSToCode(SJZXPaper[0]), QStringLiteral("12112"));
         EXPECT_TRUE(SJZXPaper[1].values[colId].isNull()); // generation fills them from the grid
     }
-    ASSERT_TRUE(ShowRS(CurrentBank(), grid, QStringLiteral("整卷's"), WholePaperOrder::ByNumberThenId));
+    ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整卷's"), WholePaperOrder::ByNumberThenId));
     EXPECT_EQ(column(kFirstTimuCol + colId), (QStringList{"11", "12", "10", "13"}));
 
     // A source without questions: the grid keeps its heading row only.
-    ASSERT_TRUE(ShowRS(CurrentBank(), grid, QStringLiteral("无"), WholePaperOrder::ByNumber));
+    ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("无"), WholePaperOrder::ByNumber));
     EXPECT_EQ(grid.rows(), 1);
 }
 
@@ -232,7 +234,7 @@ TEST_F(Load, RenumberingAfterMovesFollowsTheRunsOfColumnOne)
     row(QStringLiteral("甲"), 3, 1, 3);
     row(QStringLiteral("甲"), 4, 2, 1);
     row(QStringLiteral("甲"), 5, 2, 2);
-    ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
     int first = 3, last = 3;
     MoveMFGData(grid, first, last, 2); // question 3 to the top of big question 一
     first = 4;

@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureBank.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,9 @@ protected:
     void SetUp() override
     {
         InitProgramPaths();
-        CurrentBank().DBPath = bank.path();
-        OpenDB(CurrentBank());
-        ASSERT_TRUE(CurrentBank().DBCn.isOpen());
+        ProgramBank().DBPath = bank.path();
+        OpenDB(ProgramBank());
+        ASSERT_TRUE(ProgramBank().DBCn.isOpen());
         SJZXPaper.clear();
         ReplaceRow = 0;
         grid.setCols(papers::kPaperGridCols);
@@ -35,10 +36,10 @@ protected:
         closeBank();
     }
 
-    static void exec(const QString& sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(sql, values); }
+    static void exec(const QString& sql, const QVariantList& values = {}) { ProgramBank().DBCn.execute(sql, values); }
     static int count(const QString& sql, const QVariantList& values = {})
     {
-        return CurrentBank().DBCn.scalar(sql, values).toInt();
+        return ProgramBank().DBCn.scalar(sql, values).toInt();
     }
 
     // A question with its attributes; the text is what the duplicate check compares.
@@ -55,7 +56,7 @@ protected:
     {
         exec(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 试卷格式, 出卷时间) values (?, 0, 2, ?, ?)"),
              {paper, format, time});
-        return CurrentBank().DBCn.lastInsertId();
+        return ProgramBank().DBCn.lastInsertId();
     }
     // A question row with the attribute copies a paper keeps (as the assembly writes them).
     static qint64 row(const QString& paper, qint64 id, int big, int small, const QString& bigName = QString(),
@@ -65,7 +66,7 @@ protected:
                             "知识点, 考试类型, 难度) values (?, ?, ?, ?, ?, ?, '填空题', '北师版', '三', '四', '函数', "
                             "'月考', '较难')"),
              {paper, id, big, small, bigName, bigNote});
-        return CurrentBank().DBCn.lastInsertId();
+        return ProgramBank().DBCn.lastInsertId();
     }
     static void wholePaper(const QString& source, const QVariant& examType, const QString& time)
     {

@@ -6,10 +6,12 @@
 #include "papers/PaperTrees.h"
 #include "platform/os/Error.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <QTreeWidget>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::papers;
 using test::PapersBank;
 
@@ -32,9 +34,9 @@ TEST_F(Trees, HeadersNewestFirstThenInOrderOfStoring)
     header(QStringLiteral("同一"), QStringLiteral("12112"), QStringLiteral("2023-06-01 00:00:00"));
     header(QStringLiteral("同二"), QStringLiteral("12112"), QStringLiteral("2023-06-01 00:00:00"));
     row(QStringLiteral("新"), 1, 1, 1);
-    EXPECT_EQ(PaperHeaders(CurrentBank()), (QStringList{"新", "同一", "同二", "旧"}));
+    EXPECT_EQ(PaperHeaders(ProgramBank()), (QStringList{"新", "同一", "同二", "旧"}));
     QTreeWidget tree;
-    ShowTreeWD(CurrentBank(), &tree);
+    ShowTreeWD(ProgramBank(), &tree);
     ASSERT_EQ(tree.topLevelItemCount(), 4);
     EXPECT_EQ(tree.topLevelItem(0)->text(0), QStringLiteral("新"));
     EXPECT_EQ(tree.topLevelItem(0)->childCount(), 0);
@@ -52,7 +54,7 @@ TEST_F(Trees, WholePapersByExamTypeAndTheRestUnderOther)
     wholePaper(QStringLiteral("空类卷"), QStringLiteral(""), QStringLiteral("2024-01-02"));
     wholePaper(QStringLiteral("无类卷"), QVariant(), QStringLiteral("2024-01-03"));
 
-    std::vector<TreeGroup> g = WholePaperGroups(CurrentBank());
+    std::vector<TreeGroup> g = WholePaperGroups(ProgramBank());
     EXPECT_EQ(groupTexts(g), (QStringList{"月考", "期中考试", "高考", "其它"}));
     EXPECT_EQ(g[0].children, (QStringList{"月考新", "月考旧"}));
     EXPECT_TRUE(g[1].children.isEmpty()); // an exam type without papers still shows
@@ -63,7 +65,7 @@ TEST_F(Trees, WholePapersByExamTypeAndTheRestUnderOther)
     EXPECT_FALSE(g[3].bold);
 
     QTreeWidget tree;
-    ShowTreeTJ(CurrentBank(), &tree);
+    ShowTreeTJ(ProgramBank(), &tree);
     ASSERT_EQ(tree.topLevelItemCount(), 4);
     EXPECT_TRUE(tree.topLevelItem(0)->isExpanded());
     EXPECT_TRUE(tree.topLevelItem(0)->font(0).bold());
@@ -72,11 +74,11 @@ TEST_F(Trees, WholePapersByExamTypeAndTheRestUnderOther)
 
     // Every paper is somewhere when the list is empty; nothing at all without papers.
     exec(QStringLiteral("delete from 考试类型"));
-    g = WholePaperGroups(CurrentBank());
+    g = WholePaperGroups(ProgramBank());
     EXPECT_EQ(groupTexts(g), (QStringList{"其它"}));
     EXPECT_EQ(g[0].children.size(), 6);
     exec(QStringLiteral("delete from 整卷"));
-    EXPECT_TRUE(WholePaperGroups(CurrentBank()).empty());
+    EXPECT_TRUE(WholePaperGroups(ProgramBank()).empty());
 }
 
 TEST_F(Trees, SearchMatchesAnyWordLiterally)
@@ -107,14 +109,14 @@ TEST_F(Trees, SearchMatchesAnyWordLiterally)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        const std::vector<TreeGroup> g = FindPapers(CurrentBank(), QString::fromUtf8(c.text));
+        const std::vector<TreeGroup> g = FindPapers(ProgramBank(), QString::fromUtf8(c.text));
         ASSERT_EQ(groupTexts(g), (QStringList{"我的试卷", "套卷"}));
         EXPECT_EQ(g[0].children, c.mine);
         EXPECT_EQ(g[1].children, c.whole);
         EXPECT_TRUE(g[0].bold && g[0].expanded && g[1].bold && g[1].expanded);
     }
     QTreeWidget tree;
-    FindSJ(CurrentBank(), &tree, QStringLiteral("ab"));
+    FindSJ(ProgramBank(), &tree, QStringLiteral("ab"));
     ASSERT_EQ(tree.topLevelItemCount(), 2);
     EXPECT_EQ(tree.topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(tree.topLevelItem(1)->child(0)->text(0), QStringLiteral("2023ab真题"));
@@ -128,9 +130,9 @@ TEST_F(Trees, PickedRowsAreDeletedByTheirKeys)
     const qint64 b = row(QStringLiteral("甲"), 5, 1, 2); // the same question twice
     const qint64 c = row(QStringLiteral("甲"), 57, 1, 3); // gone from timu
     const qint64 other = row(QStringLiteral("乙"), 5, 1, 1);
-    EXPECT_EQ(DeletePaperRows(CurrentBank(), {b, c, h}), 2);
-    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 编号 from 组卷 order by 编号")), (QVariantList{h, a, other}));
-    EXPECT_EQ(DeletePaperRows(CurrentBank(), {}), 0);
+    EXPECT_EQ(DeletePaperRows(ProgramBank(), {b, c, h}), 2);
+    EXPECT_EQ(ProgramBank().DBCn.column(QStringLiteral("select 编号 from 组卷 order by 编号")), (QVariantList{h, a, other}));
+    EXPECT_EQ(DeletePaperRows(ProgramBank(), {}), 0);
 }
 
 // Rows picked in the grid, dragged either way, reach their own 组卷 rows: a question that stands
@@ -152,18 +154,18 @@ TEST_F(Trees, PickedGridRowsInEitherDirection)
         row(QStringLiteral("甲"), 5, 1, 2);
         row(QStringLiteral("甲"), 57, 1, 3);
         row(QStringLiteral("甲"), 6, 1, 4);
-        ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("甲")));
+        ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
         EXPECT_EQ(RowQuestionId(grid, 3), 0); // "已删除": nothing to fetch
         EXPECT_EQ(RowQuestionId(grid, 4), 6);
         EXPECT_EQ(RowQuestionId(grid, 5), 0);
-        DeletePaperRows(CurrentBank(), PickedRowKeys(grid, c.a, c.b));
-        ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, QStringLiteral("甲")));
+        DeletePaperRows(ProgramBank(), PickedRowKeys(grid, c.a, c.b));
+        ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
         EXPECT_EQ(storedIds(), c.left);
         EXPECT_EQ(count(QStringLiteral("select count(*) from 组卷 where 编号=? and 库编号=0"), {h}), 1);
     }
     // A whole paper's rows have no 组卷 row to delete.
     question(7, QStringLiteral("七"), QStringLiteral("选择题"), 1, QStringLiteral("整"));
-    ASSERT_TRUE(ShowRS(CurrentBank(), grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
+    ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
     EXPECT_TRUE(PickedRowKeys(grid, 1, 1).isEmpty());
     EXPECT_EQ(RowQuestionId(grid, 1), 7);
 }
@@ -177,19 +179,19 @@ TEST_F(Trees, WholePaperGoesWithItsQuestionsOrNotAtAll)
     wholePaper(QStringLiteral("别卷"), QStringLiteral("高考"), QStringLiteral("2024"));
 
     // A name that would widen a pasted statement removes nothing.
-    EXPECT_EQ(DeleteWholePaper(CurrentBank(), QStringLiteral("x' or '1'='1")), 0);
+    EXPECT_EQ(DeleteWholePaper(ProgramBank(), QStringLiteral("x' or '1'='1")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from timu")), 3);
 
     exec(QStringLiteral("create trigger stop before delete on 整卷 begin select raise(abort, '拒绝'); end"));
-    EXPECT_THROW(DeleteWholePaper(CurrentBank(), QStringLiteral("整'卷")), Error);
+    EXPECT_THROW(DeleteWholePaper(ProgramBank(), QStringLiteral("整'卷")), Error);
     EXPECT_EQ(count(QStringLiteral("select count(*) from timu")), 3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from 整卷")), 2);
-    EXPECT_FALSE(CurrentBank().DBCn.inTransaction());
+    EXPECT_FALSE(ProgramBank().DBCn.inTransaction());
 
     exec(QStringLiteral("drop trigger stop"));
-    EXPECT_EQ(DeleteWholePaper(CurrentBank(), QStringLiteral("整'卷")), 2);
-    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu")), (QVariantList{3}));
-    EXPECT_EQ(CurrentBank().DBCn.column(QStringLiteral("select 试题来源 from 整卷")), (QVariantList{QStringLiteral("别卷")}));
+    EXPECT_EQ(DeleteWholePaper(ProgramBank(), QStringLiteral("整'卷")), 2);
+    EXPECT_EQ(ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu")), (QVariantList{3}));
+    EXPECT_EQ(ProgramBank().DBCn.column(QStringLiteral("select 试题来源 from 整卷")), (QVariantList{QStringLiteral("别卷")}));
 }
 
 TEST_F(Trees, AssembledPaperGoesWholeAndAlone)
@@ -198,9 +200,9 @@ TEST_F(Trees, AssembledPaperGoesWholeAndAlone)
     row(QStringLiteral("甲'"), 1, 1, 1);
     header(QStringLiteral("甲"));
     row(QStringLiteral("甲"), 1, 1, 1);
-    EXPECT_EQ(DeleteAssembledPaper(CurrentBank(), QStringLiteral("甲'")), 2);
+    EXPECT_EQ(DeleteAssembledPaper(ProgramBank(), QStringLiteral("甲'")), 2);
     EXPECT_EQ(count(QStringLiteral("select count(*) from 组卷 where 试卷名=?"), {QStringLiteral("甲")}), 2);
-    EXPECT_EQ(DeleteAssembledPaper(CurrentBank(), QStringLiteral("%")), 0);
+    EXPECT_EQ(DeleteAssembledPaper(ProgramBank(), QStringLiteral("%")), 0);
 }
 
 // A replacement for question 0 (a row whose question is gone, as an old grid showed it) never
@@ -215,13 +217,13 @@ TEST_F(Trees, ReplacementNeverTakesTheHeaderRow)
         fields << QString();
     fields[colId] = QStringLiteral("8");
     fields[colType] = QStringLiteral("解答题");
-    EXPECT_FALSE(StoreReplacement(CurrentBank(), QStringLiteral("甲"), 0, fields));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {h}).toInt(), 0);
-    EXPECT_TRUE(StoreReplacement(CurrentBank(), QStringLiteral("甲"), 57, fields));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {gone}).toInt(), 8);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 题型 from 组卷 where 编号=?"), {gone}).toString(),
+    EXPECT_FALSE(StoreReplacement(ProgramBank(), QStringLiteral("甲"), 0, fields));
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {h}).toInt(), 0);
+    EXPECT_TRUE(StoreReplacement(ProgramBank(), QStringLiteral("甲"), 57, fields));
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {gone}).toInt(), 8);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 题型 from 组卷 where 编号=?"), {gone}).toString(),
               QStringLiteral("解答题"));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {h}).toInt(), 0);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 库编号 from 组卷 where 编号=?"), {h}).toInt(), 0);
 }
 
 } // namespace

@@ -6,10 +6,12 @@
 #include "papers/load/PapersBank.h"
 #include "platform/os/Error.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::papers;
 
 namespace {
@@ -136,14 +138,14 @@ protected:
         // Another paper holding 12 keeps it whatever happens here.
         header(QStringLiteral("别卷"));
         row(QStringLiteral("别卷"), 12, 1, 1);
-        ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, paper));
-        rows = OrderRowsFromGrid(CurrentBank(), grid, paper);
+        ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, paper));
+        rows = OrderRowsFromGrid(ProgramBank(), grid, paper);
     }
 
     // 库编号, 大题号, 小题号, 大题名称 of the paper's question rows in load order.
     QList<QVariantList> stored() const
     {
-        return CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号, 大题名称 from 组卷 where 试卷名=? and "
+        return ProgramBank().DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号, 大题名称 from 组卷 where 试卷名=? and "
                                         "库编号>0 order by 大题号, 小题号, 编号"),
                          {paper});
     }
@@ -195,13 +197,13 @@ TEST_F(ApplyOrderTest, WritesSwapsDeletesAndMoves)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        CurrentBank().DBCn.begin();
-        ApplyOrder(CurrentBank(), rows, c.entries);
+        ProgramBank().DBCn.begin();
+        ApplyOrder(ProgramBank(), rows, c.entries);
         EXPECT_EQ(stored(), c.after);
         EXPECT_EQ(headerRows(), 1);
         EXPECT_EQ(count("select count(*) from timu"), 3);
         EXPECT_EQ(count("select count(*) from 组卷 where 试卷名='别卷' and 库编号=12 and 小题号=1"), 1);
-        CurrentBank().DBCn.rollback();
+        ProgramBank().DBCn.rollback();
     }
 }
 
@@ -210,17 +212,17 @@ TEST_F(ApplyOrderTest, AFailureLeavesThePaperAsItWas)
     const QList<QVariantList> before = stored();
     exec(QStringLiteral("create trigger no13 before update on 组卷 when new.库编号=13 begin "
                         "select raise(abort, 'refused'); end"));
-    EXPECT_THROW(ApplyOrder(CurrentBank(), rows, {{1, 12, kXZ}, {2, 13, kTK}}), std::exception);
+    EXPECT_THROW(ApplyOrder(ProgramBank(), rows, {{1, 12, kXZ}, {2, 13, kTK}}), std::exception);
     EXPECT_EQ(stored(), before);
     exec(QStringLiteral("drop trigger no13"));
 
     // A 库编号 the rows do not hold, rows without a 组卷 row (a whole paper), a row gone meanwhile.
-    EXPECT_THROW(ApplyOrder(CurrentBank(), rows, {{1, 99, ""}}), Error);
+    EXPECT_THROW(ApplyOrder(ProgramBank(), rows, {{1, 99, ""}}), Error);
     std::vector<OrderRow> whole = rows;
     whole[1].id.key = 0;
-    EXPECT_THROW(ApplyOrder(CurrentBank(), whole, {{1, 11, kXZ}}), Error);
+    EXPECT_THROW(ApplyOrder(ProgramBank(), whole, {{1, 11, kXZ}}), Error);
     exec(QStringLiteral("delete from 组卷 where 试卷名=? and 库编号=13"), {paper});
-    EXPECT_THROW(ApplyOrder(CurrentBank(), rows, {{1, 11, kXZ}, {1, 12, kXZ}, {2, 13, kTK}}), Error);
+    EXPECT_THROW(ApplyOrder(ProgramBank(), rows, {{1, 11, kXZ}, {1, 12, kXZ}, {2, 13, kTK}}), Error);
     QList<QVariantList> expected = before;
     expected.removeAt(2);
     EXPECT_EQ(stored(), expected);

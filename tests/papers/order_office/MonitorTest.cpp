@@ -11,6 +11,7 @@
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::papers;
 using office::WordDoc;
 using ui::Answer;
@@ -43,17 +45,17 @@ protected:
         TZSXPaper.clear();
         grid.setCols(kPaperGridCols);
         grid.setRows(1);
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, '12112', 2)"), {kPaper});
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, '12112', 2)"), {kPaper});
         a = add(kXZ, QStringLiteral("甲"), 1, 1);
         b = add(kXZ, QStringLiteral("乙"), 1, 2);
         c = add(kTK, QStringLiteral("丙"), 2, 1);
         {
             ScriptedMessageBoxes none;
-            ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, kPaper));
+            ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, kPaper));
         }
-        rows = OrderRowsFromGrid(CurrentBank(), grid, kPaper);
+        rows = OrderRowsFromGrid(ProgramBank(), grid, kPaper);
         doc = WordDoc::createHidden();
-        ASSERT_EQ(BuildOrderDoc(doc, rows, rec, QuietFetcher(CurrentBank())), QStringList());
+        ASSERT_EQ(BuildOrderDoc(doc, rows, rec, QuietFetcher(ProgramBank())), QStringList());
         before = stored();
     }
     void TearDown() override
@@ -66,15 +68,15 @@ protected:
     qint64 add(const QString& type, const QString& text, int big, int small)
     {
         const qint64 id = bank.addRow(QStringLiteral("timu"), text + QStringLiteral("答"));
-        CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
+        ProgramBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
         test::storeDoc(id, QStringLiteral("ti"), text + QStringLiteral("题干"));
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values (?, ?, ?, ?)"),
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values (?, ?, ?, ?)"),
                      {kPaper, id, big, small});
         return id;
     }
     static QList<QVariantList> stored()
     {
-        return CurrentBank().DBCn.rows(QStringLiteral("select 编号, 库编号, 大题号, 小题号 from 组卷 where 试卷名=? order by 编号"),
+        return ProgramBank().DBCn.rows(QStringLiteral("select 编号, 库编号, 大题号, 小题号 from 组卷 where 试卷名=? order by 编号"),
                          {kPaper});
     }
     // The paragraph (from 1) of the first line holding text.
@@ -98,7 +100,7 @@ protected:
         monitor = std::make_unique<FormSJZX_TZSX>(doc, rows, kPaper);
         monitor->onClose = [this](FormSJZX_TZSX& m) {
             ++closes;
-            written = DelTiMuFromDoc(CurrentBank(), m);
+            written = DelTiMuFromDoc(ProgramBank(), m);
         };
         monitor->onDocumentGone = [this] { ++gone; };
         monitor->show();
@@ -164,7 +166,7 @@ TEST_F(MonitorTest, ListsThePaperAndFollowsAMovedBlock)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("保存修改"));
     EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::OkCancel);
-    EXPECT_EQ(CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
+    EXPECT_EQ(ProgramBank().DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
                                        "order by 小题号"),
                         {kPaper}),
               (QList<QVariantList>{{c, 1, 1}, {a, 1, 2}, {b, 1, 3}}));
@@ -238,7 +240,7 @@ TEST_F(MonitorTest, ClosingReadsTheDocumentAsItIsThen)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].title, kSaveOrderTitle);
     EXPECT_EQ(monitor->Text1->toPlainText(), QStringLiteral("总题数 2\n\n选择题  2\n\n"));
-    EXPECT_EQ(CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
+    EXPECT_EQ(ProgramBank().DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
                                        "order by 小题号"),
                         {kPaper}),
               (QList<QVariantList>{{a, 1, 1}, {b, 1, 2}}));
@@ -283,13 +285,13 @@ TEST_F(MonitorTest, WordPaiXuBuildsWatchesAppliesAndReloads)
     QStringList reloaded;
     ScriptedMessageBoxes boxes{Answer::Ok};
     closeMonitorWhenShown();
-    WordPaiXu(CurrentBank(), nullptr, grid, kPaper, [&](const QString& name) { reloaded << name; });
+    WordPaiXu(ProgramBank(), nullptr, grid, kPaper, [&](const QString& name) { reloaded << name; });
     EXPECT_EQ(reloaded, QStringList({kPaper}));
     EXPECT_EQ(boxes.pending(), 0);
     EXPECT_EQ(DocSJZX.text(), doc.text());
     EXPECT_EQ(OrderLines(doc.text()).filter(kInfoTag).size(), 3);
     // The document's order was the paper's: 小题号 becomes the position in the document.
-    EXPECT_EQ(CurrentBank().DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
+    EXPECT_EQ(ProgramBank().DBCn.rows(QStringLiteral("select 库编号, 大题号, 小题号 from 组卷 where 试卷名=? and 库编号>0 "
                                        "order by 小题号"),
                         {kPaper}),
               (QList<QVariantList>{{a, 1, 1}, {b, 1, 2}, {c, 2, 3}}));
@@ -298,16 +300,16 @@ TEST_F(MonitorTest, WordPaiXuBuildsWatchesAppliesAndReloads)
 
 TEST_F(MonitorTest, WordPaiXuRefusesAWholePaper)
 {
-    CurrentBank().DBCn.execute(QStringLiteral("update timu set 试题来源='整卷甲'"));
+    ProgramBank().DBCn.execute(QStringLiteral("update timu set 试题来源='整卷甲'"));
     {
         ScriptedMessageBoxes none;
-        ASSERT_TRUE(ShowRS(CurrentBank(), grid, QStringLiteral("整卷甲"), WholePaperOrder::ByNumber));
+        ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整卷甲"), WholePaperOrder::ByNumber));
     }
     const QString built = doc.text();
     DocSJZX = doc;
     ScriptedMessageBoxes boxes{Answer::Cancel};
     bool reloaded = false;
-    WordPaiXu(CurrentBank(), nullptr, grid, QStringLiteral("整卷甲"), [&](const QString&) { reloaded = true; });
+    WordPaiXu(ProgramBank(), nullptr, grid, QStringLiteral("整卷甲"), [&](const QString&) { reloaded = true; });
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("试卷的题目没有组卷记录")));
     EXPECT_FALSE(reloaded);

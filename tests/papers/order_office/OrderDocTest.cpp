@@ -11,6 +11,7 @@
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
 #include <QFile>
@@ -20,6 +21,7 @@
 #include <array>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::papers;
 using office::WordDoc;
 
@@ -70,7 +72,7 @@ protected:
     qint64 add(const QString& type, const QString& ti, const QString& da, const QString& daText)
     {
         const qint64 id = bank.addRow(QStringLiteral("timu"), daText);
-        CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
+        ProgramBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
         test::storeDoc(id, QStringLiteral("ti"), ti);
         if (!da.isEmpty())
             test::storeDoc(id, QStringLiteral("da"), da);
@@ -78,19 +80,19 @@ protected:
     }
     static void paperRow(qint64 id, int big, int small)
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 题型) values (?, ?, ?, ?, '填空题')"),
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 题型) values (?, ?, ?, ?, '填空题')"),
                      {kPaper, id, big, small});
     }
     // The paper of these questions (库编号, 大题号, 小题号), loaded into the grid.
     void loadPaper(std::initializer_list<std::array<qint64, 3>> questions,
                    const QString& format = QStringLiteral("12112"))
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, ?, 2)"),
+        ProgramBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 试卷格式, 大题号) values (?, 0, ?, 2)"),
                      {kPaper, format});
         for (const auto& q : questions)
             paperRow(q[0], int(q[1]), int(q[2]));
         ui::ScriptedMessageBoxes none;
-        ASSERT_TRUE(ShowShiJuan(CurrentBank(), grid, kPaper));
+        ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, kPaper));
     }
     // 甲 and 乙 in big question 1, 丙 and a question gone from timu (99) in big question 2.
     void standardPaper(const QString& format = QStringLiteral("12112"))
@@ -99,10 +101,10 @@ protected:
     }
     QStringList build()
     {
-        rows = OrderRowsFromGrid(CurrentBank(), grid, kPaper);
+        rows = OrderRowsFromGrid(ProgramBank(), grid, kPaper);
         if (doc.isNull())
             doc = WordDoc::createHidden();
-        return BuildOrderDoc(doc, rows, rec, QuietFetcher(CurrentBank()));
+        return BuildOrderDoc(doc, rows, rec, QuietFetcher(ProgramBank()));
     }
     // The document the standard paper gives.
     QString standardText() const
@@ -161,14 +163,14 @@ TEST_F(OrderDocTest, AQuestionAboveTheFirstBigQuestionStaysThere)
 TEST_F(OrderDocTest, AFailedFetchSpoilsOnlyItsOwnBlock)
 {
     standardPaper();
-    rows = OrderRowsFromGrid(CurrentBank(), grid, kPaper);
+    rows = OrderRowsFromGrid(ProgramBank(), grid, kPaper);
     doc = WordDoc::createHidden();
     const DocFetcher failYi = [&](DocFetch& r, qint64 id, const QString& folder) {
         if (id == yi) {
             r.msg = QStringLiteral("文件数据出错，打开文件失败！");
             return false;
         }
-        return FetchDocQuietly(CurrentBank(), r, id, folder);
+        return FetchDocQuietly(ProgramBank(), r, id, folder);
     };
     QList<int> steps;
     const QStringList failures = BuildOrderDoc(doc, rows, rec, failYi, [&](int i) { steps << i; });
@@ -182,8 +184,8 @@ TEST_F(OrderDocTest, AFailedFetchSpoilsOnlyItsOwnBlock)
 TEST_F(OrderDocTest, APassRewritesTheMarkerParagraphsBehindATable)
 {
     const qint64 table = bank.addRow(QStringLiteral("timu"));
-    CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {kTK, table});
-    StoreDocBytes(CurrentBank(), StoreKind::Dat, table, QStringLiteral("ti"), tableQuestion());
+    ProgramBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {kTK, table});
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, table, QStringLiteral("ti"), tableQuestion());
     loadPaper({{table, 1, 1}, {jia, 2, 1}, {bing, 2, 2}});
     EXPECT_EQ(build(), QStringList());
     const QString built = doc.text();

@@ -16,6 +16,7 @@
 #include "support/PrintQt.h"
 #include "support/StoreDoc.h"
 #include "papers/SJZXFixture.h"
+#include "support/ProgramBank.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -24,6 +25,7 @@
 #include <memory>
 
 using namespace quor;
+using test::ProgramBank;
 using papers::FormSJZX;
 using test::kPaperName;
 using test::SJZXBank;
@@ -45,10 +47,10 @@ protected:
         storeDoc(b.q[0], QStringLiteral("ti"), QStringLiteral("集合题干"));
         storeDoc(b.q[0], QStringLiteral("da"), QStringLiteral("集合解答"));
         storeDoc(b.q[1], QStringLiteral("ti"), QStringLiteral("函数题干"));
-        CurrentBank().DBCn.execute(QStringLiteral("update timu set 答案文本=? where 库编号=?"), {QStringLiteral("函数答案文本"), b.q[1]});
+        ProgramBank().DBCn.execute(QStringLiteral("update timu set 答案文本=? where 库编号=?"), {QStringLiteral("函数答案文本"), b.q[1]});
         storeDoc(b.q[2], QStringLiteral("ti"), QStringLiteral("三角题干"));
         storeDoc(b.q[3], QStringLiteral("ti"), QStringLiteral("数列题干"));
-        w = std::make_unique<FormSJZX>(CurrentBank(), FormSJZX::Panes::Embedded);
+        w = std::make_unique<FormSJZX>(ProgramBank(), FormSJZX::Panes::Embedded);
         w->resize(1000, 760);
         w->show();
         QCoreApplication::processEvents();
@@ -141,8 +143,8 @@ TEST_F(PaperCentrePanes, ASaveAfterAMoveStoresUnderThePanesQuestion)
 TEST_F(PaperCentrePanes, SavesAreRefusedWhileThePanesShowNoQuestion)
 {
     // A question without a stored document.
-    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('无文档')"));
-    const qint64 bare = CurrentBank().DBCn.lastInsertId();
+    ProgramBank().DBCn.execute(QStringLiteral("insert into timu (题目文本) values ('无文档')"));
+    const qint64 bare = ProgramBank().DBCn.lastInsertId();
     w->MSFlexGrid1->setTextMatrix(3, 5, QString::number(bare));
     {
         ScriptedMessageBoxes fetch; // the pane says so, no box

@@ -13,6 +13,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/PrintQt.h"
+#include "support/ProgramBank.h"
 #include "support/TwoQuestions.h"
 
 #include <QDir>
@@ -28,6 +29,7 @@
 #include <sys/stat.h>
 
 using namespace quor;
+using test::ProgramBank;
 using namespace quor::papers;
 using ui::Answer;
 
@@ -39,7 +41,7 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
-        CurrentBank().BankName = QStringLiteral("物理题库");
+        ProgramBank().BankName = QStringLiteral("物理题库");
         const test::TwoQuestions two = test::addTwoQuestions(bank);
         withAnswer = two.withAnswer;
         textAnswer = two.textAnswer;
@@ -72,7 +74,7 @@ TEST_F(ElectronicPaper, RowsGoInGridOrderWithTheirOwnDocuments)
     // A question gone from the bank right behind one with documents, and a question listed twice.
     const std::vector<EPaperRow> rows{row(textAnswer, "乙"), row(withAnswer, "甲"), row(0, "删"), row(withAnswer, "再")};
     const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
-    EXPECT_EQ(WriteElectronicPaper(path, templateFile, rows, CurrentBank().BankName, QuietBytesFetcher(CurrentBank())),
+    EXPECT_EQ(WriteElectronicPaper(path, templateFile, rows, ProgramBank().BankName, QuietBytesFetcher(ProgramBank())),
               QStringList());
     // The documents came in memory: no temporary copies were written on the way.
     EXPECT_EQ(QDir(WorkDir(QStringLiteral("tmp"))).entryList(QDir::Files | QDir::Hidden), QStringList());
@@ -119,7 +121,7 @@ TEST_F(ElectronicPaper, RowsGoInGridOrderWithTheirOwnDocuments)
 TEST_F(ElectronicPaper, EmptyGridStillGetsItsMarkerRow)
 {
     const QString path = out.filePath(QStringLiteral("空.QVSJ"));
-    WriteElectronicPaper(path, templateFile, {}, CurrentBank().BankName, QuietBytesFetcher(CurrentBank()));
+    WriteElectronicPaper(path, templateFile, {}, ProgramBank().BankName, QuietBytesFetcher(ProgramBank()));
     EXPECT_TRUE(tmRows(path).isEmpty());
     db::Database d;
     d.open(path);
@@ -133,11 +135,11 @@ TEST_F(ElectronicPaper, FailedFetchesAreNamedAndTheRowKeepsItsTexts)
             rec.msg = kDocDataError;
             return false;
         }
-        return FetchDocQuietly(CurrentBank(), rec, id, folder);
+        return FetchDocQuietly(ProgramBank(), rec, id, folder);
     };
     const QString path = out.filePath(QStringLiteral("坏.QVSJ"));
     const QStringList failures =
-        WriteElectronicPaper(path, templateFile, {row(withAnswer, "甲"), row(textAnswer, "乙")}, CurrentBank().BankName, failOn);
+        WriteElectronicPaper(path, templateFile, {row(withAnswer, "甲"), row(textAnswer, "乙")}, ProgramBank().BankName, failOn);
     EXPECT_EQ(failures, QStringList{QStringLiteral("第2题（库编号%1）：").arg(textAnswer) + kDocDataError});
     const QList<QVariantList> tm = tmRows(path);
     ASSERT_EQ(tm.size(), 2);
@@ -150,8 +152,8 @@ TEST_F(ElectronicPaper, TheFileGetsTheUsualPermissions)
     for (const mode_t mask : {mode_t(022), mode_t(027), mode_t(002)}) {
         const QString path = out.filePath(QStringLiteral("卷%1.QVSJ").arg(mask, 3, 8, QLatin1Char('0')));
         const mode_t before = ::umask(mask);
-        WriteElectronicPaper(path, templateFile, {row(withAnswer, "甲")}, CurrentBank().BankName,
-                             QuietBytesFetcher(CurrentBank()));
+        WriteElectronicPaper(path, templateFile, {row(withAnswer, "甲")}, ProgramBank().BankName,
+                             QuietBytesFetcher(ProgramBank()));
         ::umask(before);
         struct stat st {};
         ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
@@ -168,7 +170,7 @@ TEST_F(ElectronicPaper, AFailureSaysWhatAndWhereWithTheEnginesText)
             return false;
         };
         try {
-            WriteElectronicPaper(path, templateFile, rows, CurrentBank().BankName, none);
+            WriteElectronicPaper(path, templateFile, rows, ProgramBank().BankName, none);
         } catch (const Error& e) {
             return e.text();
         }
@@ -237,10 +239,10 @@ TEST_F(ElectronicPaperCommandTest, ReplacingAskedOnceLeavesNoOldRows)
 {
     const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
     WriteElectronicPaper(path, templateFile, {row(withAnswer, "旧"), row(withAnswer, "旧"), row(withAnswer, "旧")},
-                         CurrentBank().BankName, QuietBytesFetcher(CurrentBank()));
+                         ProgramBank().BankName, QuietBytesFetcher(ProgramBank()));
     ScriptedFileChooser chooser{path};
     ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Cancel};
-    EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(textAnswer, "新")}, env()), path);
+    EXPECT_EQ(ElectronicPaperCommand(ProgramBank(), {row(textAnswer, "新")}, env()), path);
     ASSERT_EQ(boxes.shown().size(), 2);
     EXPECT_EQ(boxes.shown()[0].text, kQvsjReplace);
     EXPECT_EQ(boxes.shown()[0].title, kQvsjReplaceTitle);
@@ -255,13 +257,13 @@ TEST_F(ElectronicPaperCommandTest, ReplacingAskedOnceLeavesNoOldRows)
 TEST_F(ElectronicPaperCommandTest, DeclinedOrFailedBuildsKeepTheOldFileByteForByte)
 {
     const QString path = out.filePath(QStringLiteral("卷.QVSJ"));
-    WriteElectronicPaper(path, templateFile, {row(withAnswer, "旧")}, CurrentBank().BankName,
-                         QuietBytesFetcher(CurrentBank()));
+    WriteElectronicPaper(path, templateFile, {row(withAnswer, "旧")}, ProgramBank().BankName,
+                         QuietBytesFetcher(ProgramBank()));
     const QByteArray before = ReadWholeFile(path);
     {
         ScriptedFileChooser chooser{path};
         ui::ScriptedMessageBoxes boxes{Answer::Cancel};
-        EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(textAnswer, "新")}, env()), QString());
+        EXPECT_EQ(ElectronicPaperCommand(ProgramBank(), {row(textAnswer, "新")}, env()), QString());
         EXPECT_EQ(boxes.shown().size(), 1);
     }
     EXPECT_EQ(ReadWholeFile(path), before);
@@ -270,7 +272,7 @@ TEST_F(ElectronicPaperCommandTest, DeclinedOrFailedBuildsKeepTheOldFileByteForBy
         FileFault = [](FileOp op, const QString& p) { return op == FileOp::Sync && p.contains(".part") ? 5 : 0; };
         ScriptedFileChooser chooser{path};
         ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Cancel};
-        EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(textAnswer, "新")}, env()), QString());
+        EXPECT_EQ(ElectronicPaperCommand(ProgramBank(), {row(textAnswer, "新")}, env()), QString());
         ASSERT_EQ(boxes.shown().size(), 2);
         EXPECT_TRUE(boxes.shown()[1].text.contains(kElectronicPaperProc)) << boxes.shown()[1].text.toStdString();
         FileFault = nullptr;
@@ -281,7 +283,7 @@ TEST_F(ElectronicPaperCommandTest, DeclinedOrFailedBuildsKeepTheOldFileByteForBy
         // A cancelled dialog: no question, no file.
         ScriptedFileChooser chooser{QString()};
         ui::ScriptedMessageBoxes boxes;
-        EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(textAnswer, "新")}, env()), QString());
+        EXPECT_EQ(ElectronicPaperCommand(ProgramBank(), {row(textAnswer, "新")}, env()), QString());
         EXPECT_EQ(chooser.requests().size(), 1);
     }
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("卷.QVSJ")});
@@ -294,7 +296,7 @@ TEST_F(ElectronicPaperCommandTest, QuorpaperGetsThePathAsOneArgument)
     const QString typed = out.filePath(QStringLiteral("my papers/期中 试卷"));
     ScriptedFileChooser chooser{typed};
     ui::ScriptedMessageBoxes boxes{Answer::Ok};
-    EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(withAnswer, "甲")}, env()), typed + ".QVSJ");
+    EXPECT_EQ(ElectronicPaperCommand(ProgramBank(), {row(withAnswer, "甲")}, env()), typed + ".QVSJ");
     EXPECT_TRUE(QFile::exists(typed + ".QVSJ"));
     EXPECT_EQ(started,
               (QStringList{QFileInfo(programDir.filePath(QStringLiteral("quorpaper/quorpaper"))).absoluteFilePath(),
@@ -314,7 +316,7 @@ TEST_F(ElectronicPaperCommandTest, MissingProgramAndFailedFetchesAreTold)
     };
     const QString saved = qgetenv("PATH");
     qputenv("PATH", programDir.path().toUtf8());
-    EXPECT_EQ(ElectronicPaperCommand(CurrentBank(), {row(withAnswer, "甲"), row(0, "删"), row(textAnswer, "乙")}, e),
+    EXPECT_EQ(ElectronicPaperCommand(ProgramBank(), {row(withAnswer, "甲"), row(0, "删"), row(textAnswer, "乙")}, e),
               path);
     qputenv("PATH", saved.toUtf8());
     ASSERT_EQ(boxes.shown().size(), 3);

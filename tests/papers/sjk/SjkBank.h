@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "support/FixtureBank.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,9 @@ protected:
     void SetUp() override
     {
         InitProgramPaths();
-        CurrentBank().DBPath = bank.path();
-        OpenDB(CurrentBank());
-        ASSERT_TRUE(CurrentBank().DBCn.isOpen());
+        ProgramBank().DBPath = bank.path();
+        OpenDB(ProgramBank());
+        ASSERT_TRUE(ProgramBank().DBCn.isOpen());
         for (const char* t : {"年级", "考试类型", "题型", "知识点", "难度", "科类", "试题属性", "章节"})
             exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(t)));
         for (const char* g : {"初一", "初二", "七年级"})
@@ -28,21 +29,21 @@ protected:
     }
     void TearDown() override
     {
-        CloseRS(CurrentBank().rsSjk);
+        CloseRS(ProgramBank().rsSjk);
         closeBank();
-        CloseDB(CurrentBank());
+        CloseDB(ProgramBank());
     }
 
-    static void exec(const QString& sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(sql, values); }
+    static void exec(const QString& sql, const QVariantList& values = {}) { ProgramBank().DBCn.execute(sql, values); }
     // A paper with grade, exam type and time (a null QVariant stores Null); returns its 库编号.
     static qint64 paper(const QVariant& grade, const QVariant& type, const QVariant& time,
                         const QString& source = QStringLiteral("卷"))
     {
         exec(QStringLiteral("insert into sjk (年级, 考试类型, 时间, 试题来源, 题目文本, 答案文本) values (?, ?, ?, ?, 'q', 'a')"),
              {grade, type, time, source});
-        return CurrentBank().DBCn.lastInsertId();
+        return ProgramBank().DBCn.lastInsertId();
     }
-    static int count(const QString& sql, const QVariantList& values = {}) { return CurrentBank().DBCn.scalar(sql, values).toInt(); }
+    static int count(const QString& sql, const QVariantList& values = {}) { return ProgramBank().DBCn.scalar(sql, values).toInt(); }
 
     FixtureBank bank;
 };

@@ -6,6 +6,7 @@
 #include "core/bank/TimuColumns.h"
 #include "papers/SjkLibrary.h"
 #include "platform/db/Recordset.h"
+#include "support/ProgramBank.h"
 
 #include <QTreeWidget>
 
@@ -25,7 +26,7 @@ QStringList childTexts(const SjkNode& n)
 QList<qint64> idsOf(const db::Query& q)
 {
     QList<qint64> ids;
-    for (const QVariant& v : CurrentBank().DBCn.column(QStringLiteral("select 库编号 from (%1)").arg(q.sql), q.values))
+    for (const QVariant& v : ProgramBank().DBCn.column(QStringLiteral("select 库编号 from (%1)").arg(q.sql), q.values))
         ids << v.toLongLong();
     return ids;
 }
@@ -34,7 +35,7 @@ class SjkTrees : public SjkBank {};
 
 TEST_F(SjkTrees, GradeTreeHasBoldExpandedGradesWithTaggedTerms)
 {
-    const SjkNode root = SjkTreeRows(CurrentBank(), SjkTree::Grade);
+    const SjkNode root = SjkTreeRows(ProgramBank(), SjkTree::Grade);
     EXPECT_EQ(root.text, QStringLiteral("年级"));
     EXPECT_TRUE(root.bold);
     EXPECT_TRUE(root.expanded);
@@ -57,13 +58,13 @@ TEST_F(SjkTrees, ExamTypeAndTimeTreesArePlain)
     paper({}, {}, QStringLiteral("2021-06"));
     paper({}, {}, QString(""));
     paper({}, {}, QVariant());
-    const SjkNode types = SjkTreeRows(CurrentBank(), SjkTree::ExamType);
+    const SjkNode types = SjkTreeRows(ProgramBank(), SjkTree::ExamType);
     EXPECT_EQ(types.text, QStringLiteral("考试类型"));
     EXPECT_TRUE(types.bold);
     EXPECT_EQ(childTexts(types), (QStringList{"期中考试", "期末考试", "月考", "（未设定）"}));
     for (const SjkNode& c : types.children)
         EXPECT_FALSE(c.bold) << c.text.toStdString();
-    const SjkNode times = SjkTreeRows(CurrentBank(), SjkTree::ExamTime);
+    const SjkNode times = SjkTreeRows(ProgramBank(), SjkTree::ExamTime);
     EXPECT_EQ(times.text, QStringLiteral("考试时间"));
     EXPECT_EQ(childTexts(times), (QStringList{"2023-01", "2021-06", "（未设定）"}));
 }
@@ -71,8 +72,8 @@ TEST_F(SjkTrees, ExamTypeAndTimeTreesArePlain)
 TEST_F(SjkTrees, FillKeepsStyleAndTags)
 {
     QTreeWidget tree;
-    FillSjkTree(&tree, SjkTreeRows(CurrentBank(), SjkTree::Grade));
-    FillSjkTree(&tree, SjkTreeRows(CurrentBank(), SjkTree::Grade)); // a rebuild replaces, never adds
+    FillSjkTree(&tree, SjkTreeRows(ProgramBank(), SjkTree::Grade));
+    FillSjkTree(&tree, SjkTreeRows(ProgramBank(), SjkTree::Grade)); // a rebuild replaces, never adds
     ASSERT_EQ(tree.topLevelItemCount(), 1);
     QTreeWidgetItem* root = tree.topLevelItem(0);
     EXPECT_TRUE(root->font(0).bold());
@@ -131,7 +132,7 @@ TEST_F(SjkRows, ListingRowsLeaveTextsAndMarkerEmpty)
     exec(QStringLiteral("update sjk set 题号=2, 题数=2.5, 最后引用='2024-01-02 03:04:05' where 库编号=?"), {a});
     const qint64 b = paper(QVariant(), QStringLiteral("月考"), QVariant());
     db::Recordset rs;
-    rs.open(CurrentBank().DBCn, SjkAllQuery());
+    rs.open(ProgramBank().DBCn, SjkAllQuery());
     const std::vector<QStringList> rows = SjkListingRows(rs);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_TRUE(rs.eof());
@@ -149,7 +150,7 @@ TEST_F(SjkRows, ListingRowsLeaveTextsAndMarkerEmpty)
     EXPECT_EQ(rows[0][colExamType], QString());
     EXPECT_EQ(rows[1][colId], QString::number(b));
     EXPECT_EQ(rows[1][colTime], QString());
-    rs.open(CurrentBank().DBCn, db::Query(QStringLiteral("select * from sjk where 库编号=-1")));
+    rs.open(ProgramBank().DBCn, db::Query(QStringLiteral("select * from sjk where 库编号=-1")));
     EXPECT_TRUE(SjkListingRows(rs).empty());
 }
 
@@ -159,13 +160,13 @@ TEST_F(SjkRows, DeletesCountWhatWent)
     for (int i = 0; i < 5; ++i)
         ids << paper(QStringLiteral("初一"), {}, {});
     const qint64 kept = paper(QStringLiteral("初二"), {}, {});
-    EXPECT_EQ(DeleteSjkPaper(CurrentBank(), ids[1]), 1);
-    EXPECT_EQ(DeleteSjkPaper(CurrentBank(), ids[1]), 0);
-    EXPECT_EQ(DeleteSjkPaper(CurrentBank(), ids[3]), 1);
-    EXPECT_EQ(DeleteSjkPapers(CurrentBank(), ids), 3);
+    EXPECT_EQ(DeleteSjkPaper(ProgramBank(), ids[1]), 1);
+    EXPECT_EQ(DeleteSjkPaper(ProgramBank(), ids[1]), 0);
+    EXPECT_EQ(DeleteSjkPaper(ProgramBank(), ids[3]), 1);
+    EXPECT_EQ(DeleteSjkPapers(ProgramBank(), ids), 3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from sjk")), 1);
     EXPECT_EQ(count(QStringLiteral("select 库编号 from sjk")), kept);
-    EXPECT_EQ(DeleteSjkPapers(CurrentBank(), {}), 0);
+    EXPECT_EQ(DeleteSjkPapers(ProgramBank(), {}), 0);
 }
 
 TEST_F(SjkRows, FailedDeleteAllLeavesEveryRow)
@@ -175,7 +176,7 @@ TEST_F(SjkRows, FailedDeleteAllLeavesEveryRow)
         ids << paper(QStringLiteral("初一"), {}, {});
     exec(QStringLiteral("create trigger keep before delete on sjk when old.库编号=%1 "
                         "begin select raise(abort, 'kept'); end").arg(ids[3]));
-    EXPECT_THROW(DeleteSjkPapers(CurrentBank(), ids), Error);
+    EXPECT_THROW(DeleteSjkPapers(ProgramBank(), ids), Error);
     EXPECT_EQ(count(QStringLiteral("select count(*) from sjk")), 5);
 }
 
@@ -194,14 +195,14 @@ TEST_F(SjkRows, PickLists)
         exec(QStringLiteral("insert into 知识点 (知识点) values (?)"), {QString::fromUtf8(k)});
     exec(QStringLiteral("insert into 知识点 (知识点) values (NULL)"));
 
-    EXPECT_EQ(SjkPickList(CurrentBank(), colEdition, {}), (QStringList{"北师版", "人教版"}));
-    EXPECT_EQ(SjkPickList(CurrentBank(), colSection, QStringLiteral("第一章")), (QStringList{"第二节", "第一节"}));
-    EXPECT_EQ(SjkPickList(CurrentBank(), colSection, QStringLiteral("O'章")), (QStringList{"第四节"}));
-    EXPECT_EQ(SjkPickList(CurrentBank(), colSection, {}).size(), 4);
-    EXPECT_EQ(SjkPickList(CurrentBank(), colType, {}), (QStringList{"填空题", "选择题", "填空题"}));
-    EXPECT_EQ(SjkPickList(CurrentBank(), colPoints, {}), (QStringList{"电", "力"}));
-    EXPECT_EQ(SjkPickList(CurrentBank(), colExamType, {}), (QStringList{"期末考试", "期中考试", "月考"}));
-    EXPECT_TRUE(SjkPickList(CurrentBank(), colRegion, {}).isEmpty());
+    EXPECT_EQ(SjkPickList(ProgramBank(), colEdition, {}), (QStringList{"北师版", "人教版"}));
+    EXPECT_EQ(SjkPickList(ProgramBank(), colSection, QStringLiteral("第一章")), (QStringList{"第二节", "第一节"}));
+    EXPECT_EQ(SjkPickList(ProgramBank(), colSection, QStringLiteral("O'章")), (QStringList{"第四节"}));
+    EXPECT_EQ(SjkPickList(ProgramBank(), colSection, {}).size(), 4);
+    EXPECT_EQ(SjkPickList(ProgramBank(), colType, {}), (QStringList{"填空题", "选择题", "填空题"}));
+    EXPECT_EQ(SjkPickList(ProgramBank(), colPoints, {}), (QStringList{"电", "力"}));
+    EXPECT_EQ(SjkPickList(ProgramBank(), colExamType, {}), (QStringList{"期末考试", "期中考试", "月考"}));
+    EXPECT_TRUE(SjkPickList(ProgramBank(), colRegion, {}).isEmpty());
     for (int col = 0; col < kSjkCols; ++col) {
         const bool editable = col != 0 && col != 7 && col != 8 && col != 28;
         EXPECT_EQ(SjkColumnEditable(col), editable) << col;
@@ -215,18 +216,18 @@ TEST_F(SjkRows, EditsAreStoredByTheColumnsRules)
     const qint64 a = paper(QStringLiteral("初一"), {}, {});
     const qint64 b = paper(QStringLiteral("初二"), {}, {});
     const qint64 other = paper(QStringLiteral("初三"), {}, {});
-    EXPECT_EQ(StoreSjkEdit(CurrentBank(), {a, b}, colGrade, QStringLiteral("八年级")),
+    EXPECT_EQ(StoreSjkEdit(ProgramBank(), {a, b}, colGrade, QStringLiteral("八年级")),
               (QStringList{"八年级", "八年级"}));
-    EXPECT_EQ(StoreSjkEdit(CurrentBank(), {b, a}, colQuestionNo, QStringLiteral(" 12abc")), (QStringList{"12", "12"}));
-    EXPECT_EQ(StoreSjkEdit(CurrentBank(), {a}, colEntered, QStringLiteral("2024-3-5")),
+    EXPECT_EQ(StoreSjkEdit(ProgramBank(), {b, a}, colQuestionNo, QStringLiteral(" 12abc")), (QStringList{"12", "12"}));
+    EXPECT_EQ(StoreSjkEdit(ProgramBank(), {a}, colEntered, QStringLiteral("2024-3-5")),
               (QStringList{"2024-03-05 00:00:00"}));
-    EXPECT_EQ(StoreSjkEdit(CurrentBank(), {a, b}, colUpdated, QStringLiteral("明天")), std::nullopt);
+    EXPECT_EQ(StoreSjkEdit(ProgramBank(), {a, b}, colUpdated, QStringLiteral("明天")), std::nullopt);
     EXPECT_EQ(count(QStringLiteral("select count(*) from sjk where 更新时间 is not null")), 0);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 年级 from sjk where 库编号=?"), {other}).toString(),
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 年级 from sjk where 库编号=?"), {other}).toString(),
               QStringLiteral("初三"));
     // A paper gone meanwhile: the whole edit fails and no row changes.
-    EXPECT_THROW(StoreSjkEdit(CurrentBank(), {a, other + 100}, colGrade, QStringLiteral("九年级")), Error);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 年级 from sjk where 库编号=?"), {a}).toString(),
+    EXPECT_THROW(StoreSjkEdit(ProgramBank(), {a, other + 100}, colGrade, QStringLiteral("九年级")), Error);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 年级 from sjk where 库编号=?"), {a}).toString(),
               QStringLiteral("八年级"));
 }
 

@@ -11,6 +11,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 #include "support/X11Windows.h"
 
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
+using test::ProgramBank;
 
 namespace {
 
@@ -44,7 +46,7 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
-        CurrentBank().FieldNames = CurrentBank().DBCn.columns(QStringLiteral("timu"));
+        ProgramBank().FieldNames = ProgramBank().DBCn.columns(QStringLiteral("timu"));
         a = bank.addRow(QStringLiteral("sjk"));
         storePaperDoc(a, QStringLiteral("ti"), QStringLiteral("甲卷题目"));
         storePaperDoc(a, QStringLiteral("da"), QStringLiteral("甲卷答案"));
@@ -56,7 +58,7 @@ protected:
         // The last stored document loses its tail: its fetch fails.
         QFile bin(bank.file(QStringLiteral("sjk1.bin")));
         ASSERT_TRUE(bin.resize(bin.size() - 200));
-        CurrentBank().DBCn.execute(QStringLiteral("update sjk set 年级='初一'"));
+        ProgramBank().DBCn.execute(QStringLiteral("update sjk set 年级='初一'"));
 
         w.resize(1000, 700);
         w.show();
@@ -64,7 +66,7 @@ protected:
         QApplication::processEvents();
         ASSERT_NE(w.DocSJK, nullptr);
     }
-    void TearDown() override { CloseRS(CurrentBank().rsSjk); }
+    void TearDown() override { CloseRS(ProgramBank().rsSjk); }
 
     QString view() const { return w.DocSJK->documentText().trimmed(); }
     void showRow(int row)
@@ -81,7 +83,7 @@ protected:
     }
 
     test::FixtureStoreBank bank;
-    FormSJK w{CurrentBank(), nullptr, true};
+    FormSJK w{ProgramBank(), nullptr, true};
     qint64 a = 0, b = 0, c = 0, d = 0;
 };
 
@@ -150,7 +152,7 @@ TEST_F(SjkView, SavesLandInStoreRowAndGridRowAfterASort)
     EXPECT_EQ(boxes.shown()[0].text, SavedPaperDocMessage(a, QStringLiteral("ti")));
     EXPECT_EQ(storedPaperText(a, QStringLiteral("ti")), QStringLiteral("甲卷新题目"));
     EXPECT_EQ(storedPaperText(a, QStringLiteral("da")), QStringLiteral("甲卷答案"));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 题目文本 from sjk where 库编号=?"), {a}).toString().trimmed(),
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 题目文本 from sjk where 库编号=?"), {a}).toString().trimmed(),
               QStringLiteral("甲卷新题目"));
     EXPECT_EQ(w.MSFlexGrid1->textMatrix(rowOf(a), 7).trimmed(), QStringLiteral("甲卷新题目"));
     EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 7), QString());
@@ -179,7 +181,7 @@ TEST_F(SjkView, DeletingThePaperInViewEmptiesIt)
     w.Command15_Click();
     ASSERT_EQ(boxes.shown().size(), 3);
     EXPECT_EQ(boxes.shown()[2].text, QStringLiteral("当前没有打开的试卷，不能保存！"));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 3);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 3);
 }
 
 // The office window of a 3000 x 1500 twip pane sits at (-3, 0), 206 x 103 pixels; keys typed into

@@ -9,6 +9,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -21,32 +22,32 @@ protected:
     {
         resetProgramFolder();
         ASSERT_TRUE(bank.open());
-        CurrentBank().FieldNames = CurrentBank().DBCn.columns(QStringLiteral("timu"));
-        CurrentBank().FieldNames[1] = QStringLiteral("版本名"); // headers come from the question table's names
-        CurrentBank().DBCn.execute(QStringLiteral("delete from 年级"));
-        CurrentBank().DBCn.execute(QStringLiteral("delete from 考试类型"));
+        ProgramBank().FieldNames = ProgramBank().DBCn.columns(QStringLiteral("timu"));
+        ProgramBank().FieldNames[1] = QStringLiteral("版本名"); // headers come from the question table's names
+        ProgramBank().DBCn.execute(QStringLiteral("delete from 年级"));
+        ProgramBank().DBCn.execute(QStringLiteral("delete from 考试类型"));
         for (const char* g : {"初一", "初二"})
-            CurrentBank().DBCn.execute(QStringLiteral("insert into 年级 (年级) values (?)"), {QString::fromUtf8(g)});
+            ProgramBank().DBCn.execute(QStringLiteral("insert into 年级 (年级) values (?)"), {QString::fromUtf8(g)});
         for (const char* t : {"期中考试", "期末考试"})
-            CurrentBank().DBCn.execute(QStringLiteral("insert into 考试类型 (考试类型) values (?)"), {QString::fromUtf8(t)});
+            ProgramBank().DBCn.execute(QStringLiteral("insert into 考试类型 (考试类型) values (?)"), {QString::fromUtf8(t)});
     }
     void TearDown() override
     {
         form.reset();
-        CloseRS(CurrentBank().rsSjk);
-        CurrentBank().FieldNames.clear();
+        CloseRS(ProgramBank().rsSjk);
+        ProgramBank().FieldNames.clear();
     }
 
     static qint64 paper(const QVariant& grade, const QVariant& type = {}, const QVariant& time = {},
                         const QVariant& region = {})
     {
-        CurrentBank().DBCn.execute(QStringLiteral("insert into sjk (年级, 考试类型, 时间, 地区, 题目文本, 答案文本) values (?, ?, ?, ?, 'q', 'a')"),
+        ProgramBank().DBCn.execute(QStringLiteral("insert into sjk (年级, 考试类型, 时间, 地区, 题目文本, 答案文本) values (?, ?, ?, ?, 'q', 'a')"),
                      {grade, type, time, region});
-        return CurrentBank().DBCn.lastInsertId();
+        return ProgramBank().DBCn.lastInsertId();
     }
     FormSJK& open()
     {
-        form = std::make_unique<FormSJK>(CurrentBank(), nullptr, false);
+        form = std::make_unique<FormSJK>(ProgramBank(), nullptr, false);
         form->resize(1000, 700);
         form->Form_Load();
         form->show();

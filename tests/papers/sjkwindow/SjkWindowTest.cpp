@@ -9,6 +9,7 @@
 #include "core/windows/MDLMsFlexGrid.h"
 #include "platform/ui/Twips.h"
 #include "support/GridClicks.h"
+#include "support/ProgramBank.h"
 
 #include <QApplication>
 #include <QFile>
@@ -89,8 +90,8 @@ TEST_F(SjkWindow, ListingShowsEveryPaperInOrder)
     EXPECT_EQ(w.Command15->text(), QStringLiteral("保存试卷"));
 
     // An empty listing leaves the header; the count line and the fetched paper stay.
-    CloseRS(CurrentBank().rsSjk);
-    CurrentBank().rsSjk.open(CurrentBank().DBCn, db::Query(QStringLiteral("select * from sjk where 库编号=-1")));
+    CloseRS(ProgramBank().rsSjk);
+    ProgramBank().rsSjk.open(ProgramBank().DBCn, db::Query(QStringLiteral("select * from sjk where 库编号=-1")));
     w.ShowRS();
     EXPECT_EQ(w.MSFlexGrid1->rows(), 1);
     EXPECT_EQ(w.Label1->text(), kCount3);
@@ -110,7 +111,7 @@ TEST_F(SjkWindow, ClosingAndShowingAgainKeepsEverything)
     w.close();
     EXPECT_FALSE(w.isVisible());
     EXPECT_TRUE(QFile::exists(SysDir + QStringLiteral("SJK.CFG")));
-    CurrentBank().DBCn.execute(QStringLiteral("insert into sjk (年级) values ('初一')")); // no query runs again
+    ProgramBank().DBCn.execute(QStringLiteral("insert into sjk (年级) values ('初一')")); // no query runs again
     w.show();
     EXPECT_EQ(w.MSFlexGrid1->rows(), 4);
     EXPECT_EQ(w.ClickRow, 2);
@@ -250,7 +251,7 @@ TEST_F(SjkWindow, EditorsStoreCommittedEditsIntoTheirRange)
         EXPECT_EQ(g.textMatrix(r, 28), QStringLiteral("1")) << r;
     }
     EXPECT_EQ(g.textMatrix(2, 28), QString());
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk where 地区='SH'")).toInt(), 3);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk where 地区='SH'")).toInt(), 3);
 
     // Upward, a number column: rows 5 to 2 take the leading number.
     dragCells(g, 5, 2, 4);
@@ -258,7 +259,7 @@ TEST_F(SjkWindow, EditorsStoreCommittedEditsIntoTheirRange)
     QTest::keyClick(w.Text1, Qt::Key_Return);
     EXPECT_EQ(QStringList({g.textMatrix(2, 4), g.textMatrix(5, 4), g.textMatrix(6, 4)}),
               (QStringList{"12", "12", ""}));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk where 题号=12")).toInt(), 4);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk where 题号=12")).toInt(), 4);
 
     // A date column: a valid date is stored in its stored form; a text that is no date is refused.
     clickGridCell(g, 1, 22);
@@ -274,7 +275,7 @@ TEST_F(SjkWindow, EditorsStoreCommittedEditsIntoTheirRange)
         EXPECT_EQ(boxes.shown()[0].text, kBadDate);
     }
     EXPECT_EQ(g.textMatrix(1, 23), QString());
-    EXPECT_TRUE(CurrentBank().DBCn.scalar(QStringLiteral("select 更新时间 from sjk where 库编号=1")).isNull());
+    EXPECT_TRUE(ProgramBank().DBCn.scalar(QStringLiteral("select 更新时间 from sjk where 库编号=1")).isNull());
 
     // Stored values survive a new listing.
     w.GUIinit();
@@ -303,7 +304,7 @@ TEST_F(SjkWindow, EditorsClosedOtherwiseGiveTheCellsBack)
     QTest::keyClicks(w.Text1, QStringLiteral("Y"));
     clickGridCell(g, 3, 14); // another cell
     EXPECT_EQ(g.textMatrix(2, 13), QStringLiteral("北京"));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk where 地区='北京'")).toInt(), 40);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk where 地区='北京'")).toInt(), 40);
 
     for (const int col : {0, 7, 8}) {
         clickGridCell(g, 2, col);
@@ -313,12 +314,12 @@ TEST_F(SjkWindow, EditorsClosedOtherwiseGiveTheCellsBack)
 
 TEST_F(SjkWindow, PickListsStoreAndArePlaced)
 {
-    CurrentBank().DBCn.execute(QStringLiteral("delete from 章节"));
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('人教版', '第一章', '第一节'), "
+    ProgramBank().DBCn.execute(QStringLiteral("delete from 章节"));
+    ProgramBank().DBCn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('人教版', '第一章', '第一节'), "
                                 "('人教版', '第二章', '第二节')"));
     for (int i = 0; i < 30; ++i)
         paper(QStringLiteral("初一"));
-    CurrentBank().DBCn.execute(QStringLiteral("update sjk set 章='第二章'"));
+    ProgramBank().DBCn.execute(QStringLiteral("update sjk set 章='第二章'"));
     FormSJK& w = open();
     ui::FlexGrid& g = *w.MSFlexGrid1;
     g.setColWidth(3, 1200);
@@ -332,7 +333,7 @@ TEST_F(SjkWindow, PickListsStoreAndArePlaced)
     EXPECT_LT(w.List1->x(), 0);
     EXPECT_EQ(w.Text1->text(), QStringLiteral("第二节"));
     EXPECT_EQ(g.textMatrix(1, 28), QStringLiteral("1"));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select 节 from sjk where 库编号=1")).toString(), QStringLiteral("第二节"));
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 节 from sjk where 库编号=1")).toString(), QStringLiteral("第二节"));
 
     // Near the bottom of the window the list opens upward.
     g.setColWidth(6, 4000);
@@ -392,7 +393,7 @@ TEST_F(SjkWindow, DeletesHideRowsAndCountWhatWent)
         w.mtSCSJ_Click();
     }
     // Deleted behind the window's back: the count is what really went.
-    CurrentBank().DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {ids[3]});
+    ProgramBank().DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {ids[3]});
     w.PaiXu(0, QStringLiteral("↓")); // the hidden row stays hidden where sorting moves it
     EXPECT_EQ(g.rowHeight(5), 0);
     EXPECT_EQ(g.textMatrix(5, 0), QStringLiteral("1"));
@@ -401,7 +402,7 @@ TEST_F(SjkWindow, DeletesHideRowsAndCountWhatWent)
     ASSERT_EQ(boxes.shown().size(), 2);
     EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("共删除 3道试卷。"));
     EXPECT_EQ(g.rows(), 1);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 0);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 0);
     EXPECT_EQ(w.Label1->text(), QStringLiteral("第 1 份， 共  5 份试卷， "));
 }
 
@@ -410,13 +411,13 @@ TEST_F(SjkWindow, FailedDeleteAllLeavesTheGrid)
     for (int i = 0; i < 3; ++i)
         paper(QStringLiteral("初一"));
     FormSJK& w = open();
-    CurrentBank().DBCn.execute(QStringLiteral("create trigger keep before delete on sjk when old.库编号=2 "
+    ProgramBank().DBCn.execute(QStringLiteral("create trigger keep before delete on sjk when old.库编号=2 "
                                 "begin select raise(abort, 'kept'); end"));
     ui::ScriptedMessageBoxes boxes{ui::Answer::Ok, ui::Answer::Cancel};
     w.mtSCSYSJ_Click();
     EXPECT_EQ(boxes.shown().size(), 2); // the question and the error box, no count
     EXPECT_EQ(w.MSFlexGrid1->rows(), 4);
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 3);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 3);
 }
 
 TEST_F(SjkWindow, LayoutAndBars)
@@ -483,7 +484,7 @@ TEST_F(SjkWindow, AnotherBankForgetsListingAndView)
     EXPECT_EQ(w.SjkDocFetch.id, 0);
     EXPECT_EQ(w.Holds, FormSJK::ViewHolds::Nothing);
     EXPECT_EQ(w.MSFlexGrid1->rows(), 1); // the new bank has no papers
-    EXPECT_FALSE(CurrentBank().rsSjk.isOpen() && CurrentBank().rsSjk.recordCount() > 0);
+    EXPECT_FALSE(ProgramBank().rsSjk.isOpen() && ProgramBank().rsSjk.recordCount() > 0);
     {
         ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
         w.Command15_Click();
@@ -492,7 +493,7 @@ TEST_F(SjkWindow, AnotherBankForgetsListingAndView)
         w.ClickRow = 1;
         w.mtSCSJ_Click(); // no row: nothing asked
     }
-    CurrentBank().DBCn.execute(QStringLiteral("insert into sjk (年级) values ('初三')"));
+    ProgramBank().DBCn.execute(QStringLiteral("insert into sjk (年级) values ('初三')"));
     w.show(); // the new bank is listed at the next show
     EXPECT_EQ(w.MSFlexGrid1->rows(), 2);
     EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 15), QStringLiteral("初三"));

@@ -18,6 +18,7 @@
 #include "support/FreshProgram.h"
 #include "papers/SJZXFixture.h"
 #include "assembly/FormSJGS.h"
+#include "support/ProgramBank.h"
 
 #include <QAction>
 #include <QApplication>
@@ -39,6 +40,7 @@
 #include <memory>
 
 using namespace quor;
+using test::ProgramBank;
 using papers::FormSJZX;
 using test::kPaperName;
 using test::kWholeName;
@@ -54,7 +56,7 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(b.build());
-        w = std::make_unique<FormSJZX>(CurrentBank(), FormSJZX::Panes::None);
+        w = std::make_unique<FormSJZX>(ProgramBank(), FormSJZX::Panes::None);
         w->resize(900, 650);
         w->show();
     }
@@ -246,7 +248,7 @@ TEST_F(PaperCentre, DeletingPickedRowsAsksAndKeepsTheHeader)
     const QStringList original = SJZXBank::paperRows();
     for (const Case& c : cases) {
         // Back to the whole paper for each case.
-        CurrentBank().DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=?"), {kPaperName});
+        ProgramBank().DBCn.execute(QStringLiteral("delete from 组卷 where 试卷名=?"), {kPaperName});
         SJZXBank::header(kPaperName);
         SJZXBank::row(kPaperName, b.q[0], 1, 1, "选择题", "第一章", "第一节", "选择题");
         SJZXBank::row(kPaperName, b.q[1], 1, 2, "选择题", "第一章", "第二节", "选择题");
@@ -312,7 +314,7 @@ TEST_F(PaperCentre, DirectReplacementWithoutCandidateSaysSo)
     EXPECT_TRUE(boxes.shown().isEmpty()); // the clicked question itself is the only candidate
     EXPECT_EQ(SJZXBank::paperRows(), before);
 
-    CurrentBank().DBCn.execute(QStringLiteral("update timu set 题型='判断题' where 库编号=?"), {b.q[1]});
+    ProgramBank().DBCn.execute(QStringLiteral("update timu set 题型='判断题' where 库编号=?"), {b.q[1]});
     ScriptedMessageBoxes none{Answer::Ok};
     w->mZJTH->trigger();
     ASSERT_EQ(none.shown().size(), 1);
@@ -322,8 +324,8 @@ TEST_F(PaperCentre, DirectReplacementWithoutCandidateSaysSo)
 
 TEST_F(PaperCentre, ReplacingADeletedRowRewritesThatRowNotTheHeader)
 {
-    CurrentBank().DBCn.execute(QStringLiteral("insert into timu (章, 节, 题型) values ('第四章', '第一节', '填空题')"));
-    const qint64 fresh = CurrentBank().DBCn.lastInsertId();
+    ProgramBank().DBCn.execute(QStringLiteral("insert into timu (章, 节, 题型) values ('第四章', '第一节', '填空题')"));
+    const qint64 fresh = ProgramBank().DBCn.lastInsertId();
     ASSERT_TRUE(w->LoadAssembledPaper(kPaperName));
     click(5, 2);
     ScriptedMessageBoxes boxes;
@@ -338,7 +340,7 @@ TEST_F(PaperCentre, ReplacingADeletedRowRewritesThatRowNotTheHeader)
 TEST_F(PaperCentre, TheMainWindowReplacesThroughTheLink)
 {
     wirePaperCentreLink(*w);
-    Formmain main{CurrentBank(), false};
+    Formmain main{ProgramBank(), false};
     main.Form_Load(b.bank.path());
     ASSERT_TRUE(w->LoadAssembledPaper(kPaperName));
     // Row 3 picked in the paper centre; q[5] selected in the main window.
@@ -383,7 +385,7 @@ TEST_F(PaperCentre, TheMainWindowReplacesThroughTheLink)
 
 TEST_F(PaperCentre, ARightClickActsOnTheNodeUnderThePointer)
 {
-    CurrentBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 出卷时间) values ('另一卷', 0, '2024-07-01 08:00:00')"));
+    ProgramBank().DBCn.execute(QStringLiteral("insert into 组卷 (试卷名, 库编号, 出卷时间) values ('另一卷', 0, '2024-07-01 08:00:00')"));
     w->hide();
     w->show(); // the trees are refilled at every show
     ASSERT_TRUE(w->LoadAssembledPaper(kPaperName));
@@ -433,7 +435,7 @@ TEST_F(PaperCentre, AWholePaperGoesWithItsQuestionsOrNotAtAll)
     const auto timuRows = [] { return SJZXBank::count(QStringLiteral("select count(*) from timu where 试题来源=?"), {kWholeName}); };
     const auto wholeRows = [] { return SJZXBank::count(QStringLiteral("select count(*) from 整卷 where 试题来源=?"), {kWholeName}); };
     // A trigger makes the second delete fail: the first is rolled back.
-    CurrentBank().DBCn.execute(QStringLiteral("create trigger keep before delete on 整卷 begin select raise(abort, 'kept'); end"));
+    ProgramBank().DBCn.execute(QStringLiteral("create trigger keep before delete on 整卷 begin select raise(abort, 'kept'); end"));
     w->TreeView2_MouseUp(2, node(w->TreeView2, kWholeName));
     {
         ScriptedMessageBoxes boxes{Answer::Ok, Answer::Cancel}; // the question, then the error box
@@ -444,7 +446,7 @@ TEST_F(PaperCentre, AWholePaperGoesWithItsQuestionsOrNotAtAll)
     EXPECT_EQ(wholeRows(), 1);
     EXPECT_NE(node(w->TreeView2, kWholeName), nullptr);
 
-    CurrentBank().DBCn.execute(QStringLiteral("drop trigger keep"));
+    ProgramBank().DBCn.execute(QStringLiteral("drop trigger keep"));
     // From the search tab, by the node's group.
     w->SSTab1->setCurrentIndex(2);
     w->FindSJ(QString());
@@ -615,7 +617,7 @@ TEST(PaperMenuItems, AreLiveOnlyWithTheirHooks)
     paperLinks() = {};
     paperLinks().ShowPaperCentre = [&] { ++centre; };
     {
-        Formmain main{CurrentBank(), false};
+        Formmain main{ProgramBank(), false};
         EXPECT_TRUE(main.mzCenter->isEnabled());
         EXPECT_FALSE(main.msToDoc->isEnabled());
         main.mzCenter->trigger();
@@ -623,7 +625,7 @@ TEST(PaperMenuItems, AreLiveOnlyWithTheirHooks)
     }
     paperLinks().ShowExportToWord = [&] { ++exported; };
     {
-        Formmain main{CurrentBank(), false};
+        Formmain main{ProgramBank(), false};
         EXPECT_TRUE(main.msToDoc->isEnabled());
         main.msToDoc->trigger();
         EXPECT_EQ(exported, 1);

@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"
 #include "support/FreshProgram.h"
+#include "support/ProgramBank.h"
 
 #include <QHeaderView>
 #include <QTableView>
@@ -29,10 +30,10 @@ protected:
             ui::ScriptedMessageBoxes none;
             resetProgramFolder();
         }
-        CurrentBank().FieldNames = kTimuFields;
-        CurrentBank().OrderBySQL.clear();
+        ProgramBank().FieldNames = kTimuFields;
+        ProgramBank().OrderBySQL.clear();
         queryLinks() = {};
-        queryLinks().gridHeader = [](int col) { return QStringLiteral("列") + CurrentBank().FieldNames.value(col); };
+        queryLinks().gridHeader = [](int col) { return QStringLiteral("列") + ProgramBank().FieldNames.value(col); };
     }
     void TearDown() override { queryLinks() = {}; }
 

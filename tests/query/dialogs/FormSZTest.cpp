@@ -3,6 +3,7 @@
 
 #include "platform/ui/Twips.h"
 #include "query/FormSZ.h"
+#include "support/ProgramBank.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <memory>
 
 using namespace quor;
+using test::ProgramBank;
 using quor::test::clickInGrid;
 using quor::test::dragInGrid;
 using ui::Answer;
@@ -38,7 +40,7 @@ protected:
     }
     FormSZ& open()
     {
-        dlg = std::make_unique<FormSZ>(CurrentBank());
+        dlg = std::make_unique<FormSZ>(ProgramBank());
         dlg->show();
         QApplication::processEvents();
         return *dlg;

@@ -3,6 +3,7 @@
 
 #include "core/bank/OpenBank.h"
 #include "query/FormSouSuoPaiXu.h"
+#include "support/ProgramBank.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <functional>
 
 using namespace quor;
+using test::ProgramBank;
 using quor::test::DialogsTest;
 using ui::ScriptedMessageBoxes;
 
@@ -23,7 +25,7 @@ protected:
         delete FormSouSuoPaiXu::instance();
         DialogsTest::TearDown();
     }
-    static FormSouSuoPaiXu& open() { return *FormSouSuoPaiXu::showDialog(CurrentBank(), nullptr); }
+    static FormSouSuoPaiXu& open() { return *FormSouSuoPaiXu::showDialog(ProgramBank(), nullptr); }
     static void closeAndReopenLater(FormSouSuoPaiXu& dlg)
     {
         dlg.Command1->click();
@@ -94,14 +96,14 @@ TEST_F(SortDialogTest, OkStoresKeysOrderClauseAndFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        CurrentBank().OrderBySQL = QStringLiteral("unchanged");
+        ProgramBank().OrderBySQL = QStringLiteral("unchanged");
         FormSouSuoPaiXu& dlg = open();
         c.choose(dlg);
         ScriptedMessageBoxes none;
         dlg.Command2->click();
         EXPECT_EQ(SettingText(DFTSet[cSouSuoPaiXu].value1), c.keys);
         EXPECT_EQ(SettingText(DFTSet[cSouSuoPaiXu].value2), c.directions);
-        EXPECT_EQ(CurrentBank().OrderBySQL, c.orderBy);
+        EXPECT_EQ(ProgramBank().OrderBySQL, c.orderBy);
         EXPECT_EQ(settingsLine(41), ("41/" + c.keys + "/" + c.directions).toUtf8());
         EXPECT_TRUE(dlg.isVisible()); // 确定 leaves the dialog open
 

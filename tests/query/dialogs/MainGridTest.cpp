@@ -4,6 +4,7 @@
 #include "browse/Formmain.h"
 #include "core/bank/OpenBank.h"
 #include "query/FormSZ.h"
+#include "support/ProgramBank.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 
 using namespace quor;
+using test::ProgramBank;
 using quor::test::clickInGrid;
 using quor::test::dragInGrid;
 using ui::FlexGrid;
@@ -21,11 +23,11 @@ using MainGridTest = test::DialogsTest;
 
 TEST_F(MainGridTest, AppliedSettingsRelayTheMainGrid)
 {
-    Formmain main(CurrentBank(), false);
+    Formmain main(ProgramBank(), false);
     FlexGrid& mainGrid = *main.MSFlexGrid1;
-    mainGrid.setCols(int(CurrentBank().FieldNames.size()));
+    mainGrid.setCols(int(ProgramBank().FieldNames.size()));
     for (int c = 0; c < mainGrid.cols(); ++c)
-        mainGrid.setTextMatrix(0, c, CurrentBank().FieldNames[c]);
+        mainGrid.setTextMatrix(0, c, ProgramBank().FieldNames[c]);
     queryLinks().gridHeader = [&](int col) { return mainGrid.textMatrix(0, col); };
     queryLinks().settingsApplied = [&] {
         main.SetDocRec();
@@ -35,7 +37,7 @@ TEST_F(MainGridTest, AppliedSettingsRelayTheMainGrid)
     ASSERT_EQ(mainGrid.colWidth(1), 0);
     ASSERT_EQ(mainGrid.colWidth(7), 6540);
 
-    FormSZ d(CurrentBank());
+    FormSZ d(ProgramBank());
     d.show();
     QApplication::processEvents();
     FlexGrid& g = *d.MSFlexGrid1;

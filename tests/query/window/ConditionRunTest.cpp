@@ -7,6 +7,7 @@
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Like.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/ProgramBank.h"
 
 #include <QPushButton>
 
@@ -112,7 +113,7 @@ TEST_F(ConditionRun, EachCaseFindsItsRows)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
         frmquer& w = c.papers ? paperWindow() : questionWindow();
-        db::Recordset& rs = c.papers ? CurrentBank().rsSjk : CurrentBank().rsList;
+        db::Recordset& rs = c.papers ? ProgramBank().rsSjk : ProgramBank().rsList;
         enter(w, c);
         if (c.shown) {
             EXPECT_EQ(w.Text1->toPlainText(), QString::fromUtf8(c.shown));
@@ -162,7 +163,7 @@ TEST_F(ConditionRun, AwkwardValuesFindExactlyTheirRows)
         if (v.found.empty())
             boxes.answer(Answer::Ok);
         w.Command1_Click();
-        EXPECT_EQ(ids(CurrentBank().rsList), v.found);
+        EXPECT_EQ(ids(ProgramBank().rsList), v.found);
         EXPECT_EQ(boxes.pending(), 0);
     }
     EXPECT_EQ(timuDump(), before);
@@ -177,7 +178,7 @@ TEST_F(ConditionRun, AwkwardValuesFindExactlyTheirRows)
 TEST_F(ConditionRun, UncomparableWordsAreReportedNotRun)
 {
     frmquer& w = questionWindow();
-    CurrentBank().rsList.open(CurrentBank().DBCn, QStringLiteral("select * from timu where 库编号=1"));
+    ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu where 库编号=1"));
     for (const char* text : {"=>3", "abc", ">"}) {
         SCOPED_TRACE(text);
         w.TextCX[4]->setText(QString::fromUtf8(text));
@@ -185,7 +186,7 @@ TEST_F(ConditionRun, UncomparableWordsAreReportedNotRun)
         w.Command1_Click();
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("错误"));
-        EXPECT_EQ(ids(CurrentBank().rsList), Ids{1});
+        EXPECT_EQ(ids(ProgramBank().rsList), Ids{1});
         EXPECT_EQ(questionListShown, 0);
     }
 }
@@ -195,8 +196,8 @@ TEST_F(ConditionRun, UncomparableWordsAreReportedNotRun)
 TEST_F(ConditionRun, FuzzyWordsInIndexedRowsFindTheRowsOfTheLike)
 {
     exec("update timu set 知识点=题目文本");
-    ASSERT_TRUE(SearchIndexInUse(CurrentBank().DBCn));
-    const ConditionTable t = CheckedConditionTable(CurrentBank().DBCn, QStringLiteral("timu"), CurrentBank().DBCn.columns(QStringLiteral("timu")));
+    ASSERT_TRUE(SearchIndexInUse(ProgramBank().DBCn));
+    const ConditionTable t = CheckedConditionTable(ProgramBank().DBCn, QStringLiteral("timu"), ProgramBank().DBCn.columns(QStringLiteral("timu")));
     ASSERT_TRUE(t.searchIndexed);
     for (const int row : {colQuestionText, colPoints}) {
         for (const char* word : {"函", "数", "c", "C", "%", "_", "'", "函数", "A_B", "50%", "的性质", "O'NEIL", "X"}) {
@@ -209,8 +210,8 @@ TEST_F(ConditionRun, FuzzyWordsInIndexedRowsFindTheRowsOfTheLike)
             const db::Query like = db::likeContains(t.sqlColumns[row], QString::fromUtf8(word));
             QString found = s.query.sql;
             found.replace(QStringLiteral("select *"), QStringLiteral("select 库编号"));
-            EXPECT_EQ(CurrentBank().DBCn.column(found + QStringLiteral(" order by 1"), s.query.values),
-                      CurrentBank().DBCn.column(QStringLiteral("select 库编号 from timu where ") + like.sql + QStringLiteral(" order by 1"),
+            EXPECT_EQ(ProgramBank().DBCn.column(found + QStringLiteral(" order by 1"), s.query.values),
+                      ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu where ") + like.sql + QStringLiteral(" order by 1"),
                                   like.values));
         }
     }
@@ -221,12 +222,12 @@ TEST_F(ConditionRun, FuzzyWordsInIndexedRowsFindTheRowsOfTheLike)
 // joined with and, and keeps the index out where they are joined with or.
 TEST_F(ConditionRun, RowsJoinedFindTheRowsOfTheLike)
 {
-    const ConditionTable t = CheckedConditionTable(CurrentBank().DBCn, QStringLiteral("timu"), CurrentBank().DBCn.columns(QStringLiteral("timu")));
+    const ConditionTable t = CheckedConditionTable(ProgramBank().DBCn, QStringLiteral("timu"), ProgramBank().DBCn.columns(QStringLiteral("timu")));
     ASSERT_TRUE(t.searchIndexed);
     // Rows that name the columns in another order would search the index's columns of other rows.
-    QStringList swapped = CurrentBank().DBCn.columns(QStringLiteral("timu"));
+    QStringList swapped = ProgramBank().DBCn.columns(QStringLiteral("timu"));
     swapped.swapItemsAt(colQuestionText, colPoints);
-    EXPECT_FALSE(CheckedConditionTable(CurrentBank().DBCn, QStringLiteral("timu"), swapped).searchIndexed);
+    EXPECT_FALSE(CheckedConditionTable(ProgramBank().DBCn, QStringLiteral("timu"), swapped).searchIndexed);
     const struct {
         const char* name;
         std::vector<std::pair<int, const char*>> rows;
@@ -260,7 +261,7 @@ TEST_F(ConditionRun, RowsJoinedFindTheRowsOfTheLike)
         const auto found = [](const db::Query& q) {
             QString sql = q.sql;
             sql.replace(QStringLiteral("select *"), QStringLiteral("select 库编号"));
-            return CurrentBank().DBCn.column(sql + QStringLiteral(" order by 1"), q.values);
+            return ProgramBank().DBCn.column(sql + QStringLiteral(" order by 1"), q.values);
         };
         EXPECT_EQ(found(indexed.query), found(like.query));
     }
@@ -269,7 +270,7 @@ TEST_F(ConditionRun, RowsJoinedFindTheRowsOfTheLike)
 // Column and table names are the schema's: a name the searched table lacks never reaches a statement.
 TEST_F(ConditionRun, NamesTheTableLacksAreRefused)
 {
-    const ConditionTable t = CheckedConditionTable(CurrentBank().DBCn, QStringLiteral("SJK"), {QStringLiteral("库编号"), QStringLiteral("x\" or 1=1 --")});
+    const ConditionTable t = CheckedConditionTable(ProgramBank().DBCn, QStringLiteral("SJK"), {QStringLiteral("库编号"), QStringLiteral("x\" or 1=1 --")});
     EXPECT_EQ(t.sqlName, QStringLiteral("\"sjk\""));
     EXPECT_EQ(t.sqlColumns, (QStringList{QStringLiteral("\"库编号\""), QString()}));
     const ConditionSql s = BuildConditionSql(t, {{QStringLiteral("1")}, {QStringLiteral("a")}}, {});
@@ -277,7 +278,7 @@ TEST_F(ConditionRun, NamesTheTableLacksAreRefused)
     EXPECT_EQ(BuildConditionSql(t, {{QStringLiteral("1")}}, {}).query,
               db::Query(QStringLiteral("select * from \"sjk\" where(\"库编号\"=?)"), {1}));
 
-    const ConditionTable missing = CheckedConditionTable(CurrentBank().DBCn, QStringLiteral("nosuch"), {QStringLiteral("库编号")});
+    const ConditionTable missing = CheckedConditionTable(ProgramBank().DBCn, QStringLiteral("nosuch"), {QStringLiteral("库编号")});
     EXPECT_TRUE(missing.sqlName.isEmpty());
     EXPECT_FALSE(BuildConditionSql(missing, {{QStringLiteral("1")}}, {}).error.isEmpty());
 }
@@ -305,7 +306,7 @@ TEST_F(HandTyped, ReadOnlyStatementsRunWithoutAsking)
         SCOPED_TRACE(sql);
         run(sql, {}, b);
         EXPECT_TRUE(b->shown().isEmpty());
-        EXPECT_EQ(ids(CurrentBank().rsList), (Ids{1, 3, 4}));
+        EXPECT_EQ(ids(ProgramBank().rsList), (Ids{1, 3, 4}));
     }
     EXPECT_EQ(questionListShown, 4);
 }
@@ -327,8 +328,8 @@ TEST_F(HandTyped, ChangingStatementsAskAndReportTheirCount)
     run("update timu set 难度='难' where 题型='选择题'", {Answer::Yes, Answer::Ok}, b);
     ASSERT_EQ(b->shown().size(), 2);
     EXPECT_EQ(b->shown()[1].text, QStringLiteral("SQL语句已执行，3 条记录被修改。"));
-    EXPECT_EQ(CurrentBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 难度='难'")).toInt(), 3);
-    EXPECT_FALSE(CurrentBank().rsList.isOpen());
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 难度='难'")).toInt(), 3);
+    EXPECT_FALSE(ProgramBank().rsList.isOpen());
     EXPECT_EQ(questionListShown, 0);
     EXPECT_TRUE(questionWindow().Command1->isEnabled());
 }
@@ -355,7 +356,7 @@ TEST_F(HandTyped, EmptyRowsDoNotRerunAStaleStatement)
         ui::ScriptedMessageBoxes none;
         w.Command1_Click();
     }
-    EXPECT_EQ(ids(CurrentBank().rsList), Ids{5});
+    EXPECT_EQ(ids(ProgramBank().rsList), Ids{5});
     w.TextCX[6]->clear();
     EXPECT_TRUE(w.Text1->toPlainText().isEmpty());
     {
@@ -370,7 +371,7 @@ TEST_F(HandTyped, EmptyRowsDoNotRerunAStaleStatement)
     EXPECT_EQ(w.Text1->toPlainText(), QStringLiteral("select * from timu where 库编号=2"));
     ui::ScriptedMessageBoxes none;
     w.Command1_Click();
-    EXPECT_EQ(ids(CurrentBank().rsList), Ids{2});
+    EXPECT_EQ(ids(ProgramBank().rsList), Ids{2});
 }
 
 TEST_F(HandTyped, PaperResultWithoutItsLibraryShowsTheCount)
@@ -384,7 +385,7 @@ TEST_F(HandTyped, PaperResultWithoutItsLibraryShowsTheCount)
     w.Command1_Click();
     ASSERT_EQ(scripted.shown().size(), 1);
     EXPECT_EQ(scripted.shown()[0].text, QStringLiteral("找到 2 条记录。"));
-    EXPECT_EQ(ids(CurrentBank().rsSjk), (Ids{2, 3}));
+    EXPECT_EQ(ids(ProgramBank().rsSjk), (Ids{2, 3}));
     EXPECT_FALSE(w.isMinimized());
 
     queryLinks().showPaperList = [this] { ++paperListShown; };

@@ -7,6 +7,7 @@
 #include "platform/db/Recordset.h"
 #include "query/frmquer.h"
 #include "support/FixtureStore.h"
+#include "support/ProgramBank.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -70,23 +71,23 @@ protected:
         queryLinks().showPaperList = nullptr;
         questions.reset();
         papers.reset();
-        CloseRS(CurrentBank().rsList);
-        CloseRS(CurrentBank().rsSjk);
+        CloseRS(ProgramBank().rsList);
+        CloseRS(ProgramBank().rsSjk);
     }
 
-    void exec(const char* sql, const QVariantList& values = {}) { CurrentBank().DBCn.execute(QString::fromUtf8(sql), values); }
+    void exec(const char* sql, const QVariantList& values = {}) { ProgramBank().DBCn.execute(QString::fromUtf8(sql), values); }
 
     // The windows, loaded on first use (after the test's own rows are in).
     frmquer& questionWindow()
     {
         if (!questions)
-            questions = std::make_unique<frmquer>(CurrentBank());
+            questions = std::make_unique<frmquer>(ProgramBank());
         return *questions;
     }
     frmquer& paperWindow()
     {
         if (!papers)
-            papers = std::make_unique<frmquerSJK>(CurrentBank());
+            papers = std::make_unique<frmquerSJK>(ProgramBank());
         return *papers;
     }
 
@@ -104,7 +105,7 @@ protected:
     // Every value of timu, to tell that a run changed nothing.
     QString timuDump()
     {
-        return CurrentBank().DBCn
+        return ProgramBank().DBCn
             .scalar(QStringLiteral("select group_concat(quote(库编号) || quote(教材版本) || quote(题号) || quote(题型) "
                                    "|| quote(题目文本) || quote(难度), '|') from (select * from timu order by 库编号)"))
             .toString();

@@ -5,6 +5,7 @@
 #include "core/bank/OpenBank.h"
 #include "platform/ui/MessageBoxes.h"
 #include "query/FormSouSuoPaiXu.h"
+#include "support/ProgramBank.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -68,7 +69,7 @@ TEST_F(QueryWindow, LoadingLeavesRowsOptionsAndLists)
 
 TEST_F(QueryWindow, OpenedBeforeABankItLoadsOnceABankIsOpen)
 {
-    CurrentBank().DBCn.close();
+    ProgramBank().DBCn.close();
     {
         ui::ScriptedMessageBoxes none; // no error box without a bank
         frmquer& w = questionWindow();
@@ -85,7 +86,7 @@ TEST_F(QueryWindow, OpenedBeforeABankItLoadsOnceABankIsOpen)
     // A run reloads too: the rows were typed before the window learnt the bank.
     w.TextCX[6]->setText(QStringLiteral("选择题"));
     w.Command1_Click();
-    EXPECT_EQ(ids(CurrentBank().rsList), (Ids{1, 3, 4}));
+    EXPECT_EQ(ids(ProgramBank().rsList), (Ids{1, 3, 4}));
     EXPECT_EQ(questionListShown, 1);
     EXPECT_EQ(w.Label1[6]->text(), QStringLiteral("题型"));
     EXPECT_EQ(w.List1[11]->count(), 5);
@@ -93,7 +94,7 @@ TEST_F(QueryWindow, OpenedBeforeABankItLoadsOnceABankIsOpen)
     // Another bank: its names and lists replace the first one's when the window shows again.
     test::FixtureStoreBank other;
     ASSERT_TRUE(other.open());
-    CurrentBank().DBCn.execute(QStringLiteral("delete from 难度 where 难度 = '困难'"));
+    ProgramBank().DBCn.execute(QStringLiteral("delete from 难度 where 难度 = '困难'"));
     w.ShowQuery();
     EXPECT_EQ(w.List1[11]->count(), 4);
     EXPECT_TRUE(none.shown().isEmpty());
@@ -243,11 +244,11 @@ TEST_F(QueryWindow, KeysRebuildAndEnterRuns)
     EXPECT_TRUE(paperWin.Text1->toPlainText().isEmpty());
     QTest::keyClick(paperWin.TextCX[19], Qt::Key_End);
     EXPECT_EQ(paperWin.Text1->toPlainText(), QStringLiteral("select *  from sjk where(试题来源 like '%2021%')"));
-    EXPECT_FALSE(CurrentBank().rsSjk.isOpen());
+    EXPECT_FALSE(ProgramBank().rsSjk.isOpen());
 
     ui::ScriptedMessageBoxes none;
     QTest::keyClick(paperWin.TextCX[19], Qt::Key_Return);
-    EXPECT_EQ(ids(CurrentBank().rsSjk), (Ids{2, 3}));
+    EXPECT_EQ(ids(ProgramBank().rsSjk), (Ids{2, 3}));
     EXPECT_EQ(paperListShown, 1);
 
     frmquer& questionWin = questionWindow();
@@ -255,7 +256,7 @@ TEST_F(QueryWindow, KeysRebuildAndEnterRuns)
     questionWin.TextCX[6]->setText(QStringLiteral("判断"));
     EXPECT_EQ(questionWin.Text1->toPlainText(), QStringLiteral("select *  from timu where(题型 like '%判断%')"));
     QTest::keyClick(questionWin.TextCX[6], Qt::Key_Enter);
-    EXPECT_EQ(ids(CurrentBank().rsList), Ids{5});
+    EXPECT_EQ(ids(ProgramBank().rsList), Ids{5});
     EXPECT_EQ(questionListShown, 1);
     EXPECT_TRUE(questionWin.isMinimized());
 }
