@@ -7,12 +7,6 @@ namespace quor {
 OpenBank::OpenBank() = default;
 OpenBank::~OpenBank() = default;
 
-OpenBank& CurrentBank()
-{
-    static OpenBank bank;
-    return bank;
-}
-
 void ClearOpenBank(OpenBank& bank)
 {
     bank.rsList.close();

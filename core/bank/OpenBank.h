@@ -84,9 +84,6 @@ struct OpenBank {
     StoreBatchState storeBatch;
 };
 
-// The program's open bank.
-OpenBank& CurrentBank();
-
 // Sets every member of a bank closed by CloseDB back to its value in a new OpenBank (closing what
 // is still open), so the next bank starts from nothing; a batch left open by a failed store goes
 // too. The bank-changed callbacks stay: they belong to windows that outlive the bank.
