@@ -30,8 +30,8 @@ protected:
             ui::ScriptedMessageBoxes none;
             resetProgramFolder();
         }
+        closeBank(ProgramBank());
         ProgramBank().FieldNames = kTimuFields;
-        ProgramBank().OrderBySQL.clear();
         queryLinks() = {};
         queryLinks().gridHeader = [](int col) { return QStringLiteral("列") + ProgramBank().FieldNames.value(col); };
     }

@@ -6,7 +6,7 @@
 #include "core/links/QueryLinks.h"
 #include "platform/db/Recordset.h"
 #include "query/frmquer.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 #include "support/ProgramBank.h"
 
 #include <QCheckBox>
@@ -71,8 +71,6 @@ protected:
         queryLinks().showPaperList = nullptr;
         questions.reset();
         papers.reset();
-        CloseRS(ProgramBank().rsList);
-        CloseRS(ProgramBank().rsSjk);
     }
 
     void exec(const char* sql, const QVariantList& values = {}) { ProgramBank().DBCn.execute(QString::fromUtf8(sql), values); }
@@ -111,7 +109,7 @@ protected:
             .toString();
     }
 
-    FixtureStoreBank bank;
+    FreshBank bank;
     int questionListShown = 0;
     int paperListShown = 0;
 
