@@ -4,6 +4,7 @@
 #include "core/bank/OpenBank.h"
 #include "exchange/Package.h"
 #include "platform/os/Error.h"
+#include "support/FreshBank.h"
 #include "support/ProgramBank.h"
 
 #include <QDir>
@@ -35,11 +36,6 @@ protected:
         ExportPackage(ProgramBank(), good, packageTemplate(), info, QStringLiteral("初中物理"), &ProgramBank().rsList,
                       &ProgramBank().rsSjk);
     }
-    void TearDown() override
-    {
-        ProgramBank().rsList.close();
-        ProgramBank().rsSjk.close();
-    }
 
     // A copy of the good package changed by statements.
     QString changed(const QString& name, const QStringList& statements)
@@ -55,7 +51,7 @@ protected:
         return path;
     }
 
-    FixtureStoreBank bank;
+    FreshBank bank;
     QTemporaryDir out;
     UDBinfo info;
     QString good;

@@ -3,6 +3,7 @@
 
 #include "core/bank/OpenBank.h"
 #include "platform/os/Error.h"
+#include "support/FreshBank.h"
 #include "support/ProgramBank.h"
 
 #include <QDir>
@@ -17,11 +18,6 @@ namespace {
 class PackageExport : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(bank.open()); }
-    void TearDown() override
-    {
-        ProgramBank().rsList.close();
-        ProgramBank().rsSjk.close();
-    }
 
     UDBinfo header()
     {
@@ -37,7 +33,7 @@ protected:
 
     QString target(const QString& name = QStringLiteral("包.udb")) const { return out.filePath(name); }
 
-    FixtureStoreBank bank;
+    FreshBank bank;
     QTemporaryDir out;
 };
 

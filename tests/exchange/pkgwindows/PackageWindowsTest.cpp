@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"
 #include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 #include "support/FreshProgram.h"
 #include "support/ProgramBank.h"
 
@@ -57,8 +58,6 @@ protected:
     void TearDown() override
     {
         packageImporter() = nullptr;
-        ProgramBank().rsList.close();
-        ProgramBank().rsSjk.close();
     }
 
     QString path(const QString& name) const { return out.filePath(name); }
@@ -109,7 +108,7 @@ protected:
         EXPECT_EQ(boxes.pending(), 0);
     }
 
-    FixtureStoreBank bank;
+    FreshBank bank;
     QTemporaryDir out;
     std::vector<ImportCall> calls;
     std::function<bool()> importResult = [] { return true; };
