@@ -4,7 +4,7 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "platform/db/Database.h"
-#include "support/FixtureBank.h"
+#include "support/FreshBank.h"
 #include "support/KilledChild.h"
 #include "support/ProgramBank.h"
 
@@ -17,10 +17,8 @@ using test::ProgramBank;
 
 TEST(BatchChangeKilled, KeepsAllOrNone)
 {
-    test::FixtureBank bank;
-    ProgramBank().DBPath = bank.path();
-    ProgramBank().BankOpen = true;
-    ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+    test::FreshBank bank{test::DatabaseOnly()};
+    ASSERT_TRUE(bank.openDB());
     QList<QStringList> rows;
     {
         db::Transaction t(ProgramBank().DBCn);
@@ -70,5 +68,4 @@ TEST(BatchChangeKilled, KeepsAllOrNone)
         }
         CloseDB(ProgramBank());
     }
-    ProgramBank().BankOpen = false;
 }

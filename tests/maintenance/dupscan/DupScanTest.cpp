@@ -5,7 +5,7 @@
 #include "core/bank/Module1.h"
 #include "core/bank/TextSimilarity.h"
 #include "platform/db/Database.h"
-#include "support/FixtureBank.h"
+#include "support/FreshBank.h"
 #include "support/ProgramBank.h"
 
 #include <gtest/gtest.h>
@@ -17,19 +17,12 @@ namespace {
 
 // The bank of the fixture on DBCn, with questions of the given texts (ids from 1 in order).
 struct Bank {
-    test::FixtureBank file;
+    test::FreshBank file{test::DatabaseOnly()};
     explicit Bank(const QStringList& texts)
     {
-        ProgramBank().DBPath = file.path();
-        ProgramBank().BankOpen = true;
-        EXPECT_TRUE(OpenDB(ProgramBank()).opened);
+        EXPECT_TRUE(file.openDB());
         for (const QString& t : texts)
             ProgramBank().DBCn.execute(QStringLiteral("insert into timu (题目文本, 题号) values (?, 3)"), {t});
-    }
-    ~Bank()
-    {
-        CloseDB(ProgramBank());
-        ProgramBank().BankOpen = false;
     }
 };
 

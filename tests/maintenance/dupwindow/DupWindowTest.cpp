@@ -8,7 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureBank.h"
+#include "support/FreshBank.h"
 #include "support/ProgramBank.h"
 
 #include <QComboBox>
@@ -33,9 +33,7 @@ class DupWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ProgramBank().DBPath = bank.path();
-        ProgramBank().BankOpen = true;
-        ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+        ASSERT_TRUE(bank.openDB());
         grid.setCols(29);
         grid.setRows(1);
         mark = QPixmap(16, 16);
@@ -53,8 +51,6 @@ protected:
     void TearDown() override
     {
         maintenanceLinks() = {};
-        CloseDB(ProgramBank());
-        ProgramBank().BankOpen = false;
     }
     void addQuestions(int n, const QString& text = kText)
     {
@@ -77,7 +73,7 @@ protected:
         return m;
     }
 
-    test::FixtureBank bank;
+    test::FreshBank bank{test::DatabaseOnly()};
     ui::FlexGrid grid;
     QPixmap mark;
     bool busy = false;

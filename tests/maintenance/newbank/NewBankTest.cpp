@@ -12,6 +12,7 @@
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
+#include "support/FreshProgram.h"
 #include "support/KilledChild.h"
 #include "support/ProgramBank.h"
 
@@ -61,11 +62,7 @@ NewBankRequest request(const QString& path, int subject = 22)
 }
 
 struct Closer {
-    ~Closer()
-    {
-        CloseDB(ProgramBank());
-        ProgramBank().BankOpen = false;
-    }
+    ~Closer() { test::closeBank(ProgramBank()); }
 };
 
 } // namespace
