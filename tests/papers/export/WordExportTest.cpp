@@ -7,7 +7,7 @@
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ProgramState.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
@@ -46,7 +46,6 @@ protected:
     {
         out.questions.close();
         out.answers.close();
-        ProgramBank().rsList.close();
     }
     // An export row: timu fields 0 to 28.
     static QStringList fields(qint64 id, const QString& chapter, const QString& no = {}, const QString& time = {},
@@ -75,7 +74,7 @@ protected:
         return r;
     }
 
-    test::FixtureStoreBank bank;
+    test::FreshBank bank;
     qint64 a = 0, b = 0, c = 0;
     WordExportResult out;
 };

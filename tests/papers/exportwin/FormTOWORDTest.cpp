@@ -34,7 +34,7 @@ protected:
         test::resetProgramFolder();
         ProgramBank().FieldNames = kNames;
     }
-    void TearDown() override { ProgramBank().FieldNames.clear(); }
+    void TearDown() override { test::closeBank(ProgramBank()); }
     static ExportSource source() { return {kNames.mid(0, 27), {}}; }
 };
 

@@ -8,8 +8,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureBank.h"
-#include "support/FreshProgram.h"
+#include "support/FreshBank.h"
 #include "support/ProgramBank.h"
 
 #include <gtest/gtest.h>
@@ -21,9 +20,7 @@ protected:
     void SetUp() override
     {
         InitProgramPaths();
-        ProgramBank().DBPath = bank.path();
-        OpenDB(ProgramBank());
-        ASSERT_TRUE(ProgramBank().DBCn.isOpen());
+        ASSERT_TRUE(bank.openDB());
         SJZXPaper.clear();
         ReplaceRow = 0;
         grid.setCols(papers::kPaperGridCols);
@@ -33,7 +30,6 @@ protected:
     {
         SJZXPaper.clear();
         ReplaceRow = 0;
-        closeBank();
     }
 
     static void exec(const QString& sql, const QVariantList& values = {}) { ProgramBank().DBCn.execute(sql, values); }
@@ -88,7 +84,7 @@ protected:
         return out;
     }
 
-    FixtureBank bank;
+    FreshBank bank{DatabaseOnly()};
     ui::FlexGrid grid;
     ui::ScriptedMessageBoxes boxes;
 };

@@ -4,8 +4,7 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
 #include "platform/db/Database.h"
-#include "support/FixtureBank.h"
-#include "support/FreshProgram.h"
+#include "support/FreshBank.h"
 #include "support/ProgramBank.h"
 
 #include <gtest/gtest.h>
@@ -17,21 +16,13 @@ protected:
     void SetUp() override
     {
         InitProgramPaths();
-        ProgramBank().DBPath = bank.path();
-        OpenDB(ProgramBank());
-        ASSERT_TRUE(ProgramBank().DBCn.isOpen());
+        ASSERT_TRUE(bank.openDB());
         for (const char* t : {"年级", "考试类型", "题型", "知识点", "难度", "科类", "试题属性", "章节"})
             exec(QStringLiteral("delete from %1").arg(QString::fromUtf8(t)));
         for (const char* g : {"初一", "初二", "七年级"})
             exec(QStringLiteral("insert into 年级 (年级) values (?)"), {QString::fromUtf8(g)});
         for (const char* t : {"期中考试", "期末考试", "月考"})
             exec(QStringLiteral("insert into 考试类型 (考试类型) values (?)"), {QString::fromUtf8(t)});
-    }
-    void TearDown() override
-    {
-        CloseRS(ProgramBank().rsSjk);
-        closeBank();
-        CloseDB(ProgramBank());
     }
 
     static void exec(const QString& sql, const QVariantList& values = {}) { ProgramBank().DBCn.execute(sql, values); }
@@ -45,7 +36,7 @@ protected:
     }
     static int count(const QString& sql, const QVariantList& values = {}) { return ProgramBank().DBCn.scalar(sql, values).toInt(); }
 
-    FixtureBank bank;
+    FreshBank bank{DatabaseOnly()};
 };
 
 } // namespace quor::test

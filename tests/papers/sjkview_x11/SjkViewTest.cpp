@@ -8,7 +8,7 @@
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/ProgramBank.h"
@@ -66,7 +66,6 @@ protected:
         QApplication::processEvents();
         ASSERT_NE(w.DocSJK, nullptr);
     }
-    void TearDown() override { CloseRS(ProgramBank().rsSjk); }
 
     QString view() const { return w.DocSJK->documentText().trimmed(); }
     void showRow(int row)
@@ -82,7 +81,7 @@ protected:
         return 0;
     }
 
-    test::FixtureStoreBank bank;
+    test::FreshBank bank;
     FormSJK w{ProgramBank(), nullptr, true};
     qint64 a = 0, b = 0, c = 0, d = 0;
 };

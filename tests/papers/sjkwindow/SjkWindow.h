@@ -7,7 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 #include "support/FreshProgram.h"
 #include "support/ProgramBank.h"
 
@@ -34,8 +34,6 @@ protected:
     void TearDown() override
     {
         form.reset();
-        CloseRS(ProgramBank().rsSjk);
-        ProgramBank().FieldNames.clear();
     }
 
     static qint64 paper(const QVariant& grade, const QVariant& type = {}, const QVariant& time = {},
@@ -64,7 +62,7 @@ protected:
         return out;
     }
 
-    FixtureStoreBank bank;
+    FreshBank bank;
     std::unique_ptr<FormSJK> form;
 };
 
