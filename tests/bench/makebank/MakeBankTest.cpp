@@ -10,6 +10,7 @@
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
+#include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/ProgramBank.h"
 
@@ -103,11 +104,7 @@ protected:
         delete dir;
         dir = nullptr;
     }
-    void TearDown() override
-    {
-        ProgramBank().DBCn.close();
-        ProgramBank().BankOpen = false;
-    }
+    void TearDown() override { test::closeBank(ProgramBank()); }
 
     static QString demoPath() { return dir->filePath(QStringLiteral("demo/示例题库.TDB")); }
     static QString generatedPath() { return dir->filePath(QStringLiteral("big/基准.TDB")); }
@@ -365,7 +362,6 @@ TEST_F(MakeBank, OriginalPapersFetchWithTheirDocuments)
             }
         }
         EXPECT_EQ(int(distinct.size()), std::min(papers, 4));
-        ProgramBank().DBCn.close();
-        ProgramBank().BankOpen = false;
+        test::closeBank(ProgramBank());
     }
 }

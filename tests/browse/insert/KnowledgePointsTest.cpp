@@ -4,7 +4,7 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureBank.h"
+#include "support/FreshBank.h"
 #include "support/ProgramBank.h"
 
 #include <QAction>
@@ -26,9 +26,8 @@ protected:
     void SetUp() override
     {
         InitProgramPaths();
-        ProgramBank().DBCn.open(bank.path());
+        ASSERT_TRUE(bank.openDB());
     }
-    void TearDown() override { ProgramBank().DBCn.close(); }
 
     void setUp(const QStringList& listed, const QStringList& used)
     {
@@ -54,7 +53,7 @@ protected:
         EXPECT_EQ(boxes.shown()[0].text, kDone);
     }
 
-    test::FixtureBank bank;
+    test::FreshBank bank{test::DatabaseOnly()};
     Formmain w{ProgramBank(), false};
 };
 

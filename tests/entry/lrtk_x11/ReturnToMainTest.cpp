@@ -7,7 +7,7 @@
 #include "entry/FormLRTK.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/FixtureBank.h"
+#include "support/FreshBank.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/ProgramBank.h"
@@ -28,11 +28,9 @@ const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
 
 TEST(EntryWindowsClosing, BringTheMainWindowBack)
 {
-    test::FixtureBank bank;
+    test::FreshBank bank{test::DatabaseOnly()};
     InitProgramPaths();
-    ProgramBank().DBPath = bank.path();
-    OpenDB(ProgramBank());
-    ASSERT_TRUE(ProgramBank().DBCn.isOpen());
+    ASSERT_TRUE(bank.openDB());
     ProgramBank().FieldNames = ProgramBank().DBCn.columns("timu");
     int back = 0;
     entryLinks().RestoreMainWindow = [&] { ++back; };

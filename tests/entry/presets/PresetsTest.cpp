@@ -7,7 +7,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"
 #include "support/PrintQt.h"
-#include "support/FixtureBank.h"
+#include "support/FreshBank.h"
 #include "support/FreshProgram.h"
 #include "support/ProgramBank.h"
 
@@ -148,9 +148,7 @@ protected:
     void SetUp() override
     {
         test::resetProgramFolder();
-        ProgramBank().DBPath = bank.path();
-        OpenDB(ProgramBank());
-        ASSERT_TRUE(ProgramBank().DBCn.isOpen());
+        ASSERT_TRUE(bank.openDB());
         ProgramBank().FieldNames = ProgramBank().DBCn.columns(QStringLiteral("timu")); // as the main window does when it loads a bank
         ASSERT_GE(ProgramBank().FieldNames.size(), GgxxItemCount);
         for (const char* c : {"第一章", "第二章", "第三章 'a'"})
@@ -168,9 +166,6 @@ protected:
     void TearDown() override
     {
         TiMuFX().clear();
-        ProgramBank().FieldNames.clear();
-        CloseDB(ProgramBank());
-        test::closeBank();
     }
     static void setRow(FormDRSJ_SZ_GG_XX& w, int i, int item, const QString& value)
     {
@@ -192,7 +187,7 @@ protected:
         return l;
     }
 
-    test::FixtureBank bank;
+    test::FreshBank bank{test::DatabaseOnly()};
     ScriptedMessageBoxes boxes; // no box unless a test queues its answer
 };
 
