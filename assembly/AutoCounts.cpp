@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <functional>
 
 namespace quor {
@@ -19,7 +20,7 @@ using db::RawRow;
 using db::StorageClass;
 
 // The columns read, in the condition index's order.
-enum Column { cType, cEdition, cChapter, cSection, cDifficulty, cExam, cPoints, kEqualityColumns = 6 };
+enum Column { cType, cEdition, cChapter, cSection, cDifficulty, cExam, cPoints, kEqualityColumns = 6, kColumns = 7 };
 const char* const kColumnNames[] = {"题型", "教材版本", "章", "节", "难度", "考试类型", "知识点"};
 
 // Whether SQLite gives a column of this declared type the text affinity.
@@ -153,6 +154,11 @@ private:
     QHash<QByteArray, Bits> m_known;
 };
 
+bool sameBytes(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
+}
+
 // The values' storage classes and bytes as one key, unambiguous.
 void appendKey(QByteArray& key, const Value& v)
 {
@@ -196,6 +202,26 @@ std::optional<QHash<QString, int>> CountSlotsInOnePass(OpenBank& bank, const std
     if (matchers.empty())
         return QHash<QString, int>();
 
+    // The columns some condition tests, in the index's order: the rest are left unread (their
+    // values stay Null, which every condition that does not test them admits).
+    bool used[kColumns] = {};
+    used[cType] = true; // always: the index's first column, cheap to read, and the list is never empty
+    for (const Matcher& m : matchers) {
+        for (const std::vector<QByteArray>& item : m.range)
+            for (size_t k = 0; k < item.size(); ++k)
+                used[cEdition + int(k)] = true;
+        used[cDifficulty] = used[cDifficulty] || !m.difficulties.empty();
+        used[cExam] = used[cExam] || !m.examTypes.empty();
+        used[cPoints] = used[cPoints] || m.anyPoint;
+    }
+    QStringList columns;
+    int position[kColumns]; // in the row read; -1 when not read
+    for (int c = 0; c < kColumns; ++c) {
+        position[c] = used[c] ? int(columns.size()) : -1;
+        if (used[c])
+            columns << QString::fromUtf8(kColumnNames[c]);
+    }
+
     // Rows of no named type meet no typed condition: read only the named types when every slot names
     // one. The usage term is the same for every slot (one filter): the statements' own.
     QStringList where;
@@ -212,14 +238,14 @@ std::optional<QHash<QString, int>> CountSlotsInOnePass(OpenBank& bank, const std
         where << usage.where.sql;
         values += usage.where.values;
     }
-    QString sql = QStringLiteral("select 题型, 教材版本, 章, 节, 难度, 考试类型, 知识点 from timu");
+    QString from = QStringLiteral("from timu");
     if (!where.isEmpty())
-        sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
+        from += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
 
     const QString separators = QString::fromUtf8(kPointSeparators.toUtf8());
     const size_t n = matchers.size();
     Value current[kEqualityColumns];
-    QByteArray pointsKey; // the current row's 知识点: its storage class, then its bytes
+    QByteArray pointsKey; // the last 知识点 looked up: its storage class, then its bytes
     Admitted byType(n, [&](size_t m) {
         return matchers[m].types.empty() || equalsAny(current[cType], matchers[m].types);
     });
@@ -240,72 +266,86 @@ std::optional<QHash<QString, int>> CountSlotsInOnePass(OpenBank& bank, const std
         }
         return !matchers[m].anyPoint || matchers[m].matchesPoints(points, pointsText, separators);
     });
-    Bits withPoints((n + 63) / 64, 0);
+    const size_t words = (n + 63) / 64;
+    Bits withPoints(words, 0);
     for (size_t m = 0; m < n; ++m)
         if (matchers[m].anyPoint)
             withPoints[m / 64] |= quint64(1) << (m % 64);
 
     std::vector<int> counts(n, 0);
     // The matchers the current rows' values admit, per group of columns, and all together.
-    const size_t words = (n + 63) / 64;
     Bits typeBits(words), rangeBits(words), difficultyBits(words), examBits(words), candidates(words);
+    bool none = true, pointsAsked = false;
+    const Bits* admitted = nullptr; // byPoints' bits of pointsKey: valid until byPoints learns another value
+    // Rows alike since the last flush: the same candidates and, where asked, the same 知识点.
+    int alike = 0;
+    auto flush = [&] {
+        if (alike == 0)
+            return;
+        for (size_t w = 0; w < words; ++w)
+            for (quint64 bits = candidates[w] & (pointsAsked ? (*admitted)[w] : ~withPoints[w]); bits; bits &= bits - 1)
+                counts[w * 64 + size_t(std::countr_zero(bits))] += alike;
+        alike = 0;
+    };
     QByteArray key;
     bool first = true;
-    db::forEachRawRow(bank.DBCn, sql, values, [&](const RawRow& row) {
+    db::forEachRawRow(bank.DBCn, columns.join(QStringLiteral(", ")), from, values, [&](const RawRow& row) {
         // The index keeps equal leading values together: the candidates change only with them.
-        bool changed[kEqualityColumns];
+        bool changed[kEqualityColumns] = {};
         bool any = first;
         for (int c = 0; c < kEqualityColumns; ++c) {
-            const StorageClass s = row.storage(c);
-            const QByteArrayView t = s == StorageClass::Null ? QByteArrayView() : row.text(c);
+            if (position[c] < 0)
+                continue;
+            const db::RawValue r = row.value(position[c]);
             Value& v = current[c];
-            changed[c] = first || v.storage != s || QByteArrayView(v.text) != t;
-            if (changed[c]) {
-                v.storage = s;
-                v.text.resize(t.size()); // keeps its room
-                std::copy(t.begin(), t.end(), v.text.begin());
-                any = true;
+            if (first || v.storage != r.storage || !sameBytes(v.text, r.text)) {
+                changed[c] = any = true;
+                v.storage = r.storage;
+                v.text.resize(r.text.size()); // keeps its room
+                std::copy(r.text.begin(), r.text.end(), v.text.begin());
+            }
+        }
+        if (any) {
+            flush();
+            auto lookUp = [&](Admitted& group, int low, int high, Bits& out) {
+                key.resize(0);
+                for (int c = low; c <= high; ++c)
+                    appendKey(key, current[c]);
+                out = group.of(key);
+            };
+            if (first || changed[cType])
+                lookUp(byType, cType, cType, typeBits);
+            if (first || changed[cEdition] || changed[cChapter] || changed[cSection])
+                lookUp(byRange, cEdition, cSection, rangeBits);
+            if (first || changed[cDifficulty])
+                lookUp(byDifficulty, cDifficulty, cDifficulty, difficultyBits);
+            if (first || changed[cExam])
+                lookUp(byExam, cExam, cExam, examBits);
+            none = true;
+            pointsAsked = false;
+            for (size_t w = 0; w < words; ++w) {
+                candidates[w] = typeBits[w] & rangeBits[w] & difficultyBits[w] & examBits[w];
+                none = none && candidates[w] == 0;
+                pointsAsked = pointsAsked || (candidates[w] & withPoints[w]);
             }
         }
         first = false;
-        if (any) {
-            auto lookUp = [&](Admitted& admitted, int from, int to, Bits& out) {
-                key.resize(0);
-                for (int c = from; c <= to; ++c)
-                    appendKey(key, current[c]);
-                out = admitted.of(key);
-            };
-            if (changed[cType])
-                lookUp(byType, cType, cType, typeBits);
-            if (changed[cEdition] || changed[cChapter] || changed[cSection])
-                lookUp(byRange, cEdition, cSection, rangeBits);
-            if (changed[cDifficulty])
-                lookUp(byDifficulty, cDifficulty, cDifficulty, difficultyBits);
-            if (changed[cExam])
-                lookUp(byExam, cExam, cExam, examBits);
-            for (size_t w = 0; w < words; ++w)
-                candidates[w] = typeBits[w] & rangeBits[w] & difficultyBits[w] & examBits[w];
-        }
-        bool none = true, pointsAsked = false;
-        for (size_t w = 0; w < words; ++w) {
-            none = none && candidates[w] == 0;
-            pointsAsked = pointsAsked || (candidates[w] & withPoints[w]);
-        }
         if (none)
             return;
-        const Bits* admitted = nullptr;
         if (pointsAsked) {
-            const StorageClass s = row.storage(cPoints);
-            pointsKey.resize(0); // keeps its room
-            pointsKey += char(s);
-            if (s != StorageClass::Null)
-                pointsKey += row.text(cPoints);
-            admitted = &byPoints.of(pointsKey);
+            const db::RawValue r = row.value(position[cPoints]);
+            if (!admitted || pointsKey.at(0) != char(r.storage)
+                || !sameBytes(QByteArrayView(pointsKey).sliced(1), r.text)) {
+                flush();
+                pointsKey.resize(0); // keeps its room
+                pointsKey += char(r.storage);
+                pointsKey += r.text;
+                admitted = &byPoints.of(pointsKey);
+            }
         }
-        for (size_t w = 0; w < words; ++w)
-            for (quint64 bits = candidates[w] & (admitted ? (*admitted)[w] : ~withPoints[w]); bits; bits &= bits - 1)
-                ++counts[w * 64 + size_t(std::countr_zero(bits))];
+        ++alike;
     });
+    flush();
 
     QHash<QString, int> result;
     for (auto it = matcherOf.cbegin(); it != matcherOf.cend(); ++it)

@@ -1,8 +1,8 @@
 #pragma once
 // The available-question counts of many slotCells in one read of the rows: the condition index's
-// columns are read once (only the types the slotCells name, when each names some) and every slot's
-// condition is evaluated on each row with the comparisons its statement makes (AutoCondition.h),
-// so that each count is that statement's count(*), without a statement per slot.
+// columns that some slot tests are read once (only the types the slotCells name, when each names
+// some) and every slot's condition is evaluated on each row with the comparisons its statement makes
+// (AutoCondition.h), so that each count is that statement's count(*), without a statement per slot.
 #include "assembly/AutoCondition.h"
 
 #include <QHash>

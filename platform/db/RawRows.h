@@ -1,15 +1,15 @@
 #pragma once
-// A pass over many rows that C++ evaluates row by row: each value read only when asked for, as the
-// engine holds it (no QVariant per value), and the comparisons the engine would make on it.
+// A pass over many rows that C++ evaluates row by row: each value as the engine holds it (no
+// QVariant per value), and the comparisons the engine would make on it. The rows are handed over
+// inside the engine's own step (as an aggregate's arguments), so a row costs no call into the
+// engine's interface beyond reading its values.
 #include "platform/db/Database.h"
 
 #include <QByteArrayView>
 #include <QString>
 #include <QVariantList>
 #include <functional>
-#include <vector>
 
-struct sqlite3_stmt;
 struct sqlite3_value;
 
 namespace quor::db {
@@ -17,25 +17,28 @@ namespace quor::db {
 // The engine's storage classes.
 enum class StorageClass { Integer = 1, Float = 2, Text = 3, Blob = 4, Null = 5 };
 
+// A value of a row: its storage class as stored, and its UTF-8 text, a number as the engine
+// writes it (what a function given it reads); no text for Null.
+struct RawValue {
+    StorageClass storage;
+    QByteArrayView text;
+};
+
 // The current row of a pass. A value lives until the next row.
 class RawRow {
 public:
-    explicit RawRow(sqlite3_stmt* statement);
-    // Ask before text(): reading a number as text changes what the engine reports.
-    StorageClass storage(int column) const;
-    // The value as UTF-8 text, a number as the engine writes it (what a function given it reads).
-    QByteArrayView text(int column) const;
+    explicit RawRow(sqlite3_value** values) : m_values(values) {}
+    RawValue value(int column) const;
 
 private:
-    friend void forEachRawRow(Database&, const QString&, const QVariantList&, const std::function<void(const RawRow&)>&);
-    sqlite3_value* value(int column) const;
-
-    sqlite3_stmt* m_stmt;
-    mutable std::vector<sqlite3_value*> m_values; // of the current row, fetched when first asked for
+    sqlite3_value** m_values;
 };
 
-// Runs a query and calls row() for each of its rows.
-void forEachRawRow(Database& db, const QString& sql, const QVariantList& params,
+// Calls row() for each row of "select <columns> <from>", the values in the order of columns (a
+// comma-separated list of expressions); from is the rest of the statement (FROM, WHERE; no GROUP
+// BY, ORDER BY or LIMIT), its parameters only '?' ones, bound to params in order. An exception
+// row() throws ends the pass and is thrown on.
+void forEachRawRow(Database& db, const QString& columns, const QString& from, const QVariantList& params,
                    const std::function<void(const RawRow&)>& row);
 
 // The connection's NOCASE collation on UTF-8 bytes: <0, 0, >0.
