@@ -336,10 +336,17 @@ bool Recordset::Impl::openKeyset(Database& database, const Statement& st, const 
                 // scan): the one pass that orders them gives every key, and so the count.
                 readChunk(kEveryKey);
             } else if (const qint64 first = readChunk(kFirstChunk); first == kFirstChunk) {
-                // A list shorter than the first chunk is counted by reading it.
-                Statement count(h, counted);
-                count.bind(q.values);
-                unread = std::max<qint64>(0, (count.step() ? count.int64(0) : 0) - first);
+                // A list shorter than the first chunk is counted by reading it; the whole table's count
+                // is the connection's (the bank's opening has counted it).
+                qint64 all = 0;
+                if (parts.where.isEmpty()) {
+                    all = database.rowCount(base);
+                } else {
+                    Statement count(h, counted);
+                    count.bind(q.values);
+                    all = count.step() ? count.int64(0) : 0;
+                }
+                unread = std::max<qint64>(0, all - first);
             }
             if (own)
                 database.impl()->exec(QStringLiteral("COMMIT"));
