@@ -35,6 +35,32 @@ bool servedByIndexAlone(sqlite3* h, const QString& sql, const QVariantList& valu
     return any;
 }
 
+// True when the engine reads the statement's rows in its order off one index search, without
+// sorting them.
+bool orderedBySearch(sqlite3* h, const QString& sql, const QVariantList& values)
+{
+    Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    plan.bind(values);
+    int steps = 0;
+    bool search = false;
+    while (plan.step()) {
+        search = plan.value(3).toString().startsWith(QLatin1String("SEARCH "));
+        ++steps;
+    }
+    return steps == 1 && search;
+}
+
+// "a COLLATE x DESC, b, rowid": the terms of an ORDER BY with the rowid last.
+QString orderClause(const std::vector<SelectShape::OrderTerm>& terms)
+{
+    QStringList order;
+    for (const SelectShape::OrderTerm& t : terms)
+        order << t.expr + (t.collation.isEmpty() ? QString() : QLatin1Char(' ') + t.collation)
+                + (t.desc ? QStringLiteral(" DESC") : QString());
+    order << QStringLiteral("rowid");
+    return order.join(QLatin1Char(','));
+}
+
 QString quotedList(const QStringList& names)
 {
     QStringList quoted;
@@ -314,13 +340,20 @@ bool Recordset::Impl::openKeyset(Database& database, const Statement& st, const 
         keyStatement.reset();
         parts = shape;
         queryValues = q.values;
-        if (parts.where.isEmpty()) {
-            // The whole table: an index on the sort key gives the order at once, so the unary plus
-            // that keeps a filtered list on its own condition's index is dropped here.
-            for (SelectShape::OrderTerm& t : parts.order)
-                if (t.expr.startsWith(QLatin1Char('+')))
-                    t.expr = t.expr.mid(1).trimmed();
-        }
+        // The unary plus keeps a filtered list on its own condition's index. It is dropped for the
+        // whole table, where an index on the sort key gives the order at once, and where the
+        // condition's own index gives the order too (a type and its sort key).
+        std::vector<SelectShape::OrderTerm> plain = parts.order;
+        for (SelectShape::OrderTerm& t : plain)
+            if (t.expr.startsWith(QLatin1Char('+')))
+                t.expr = t.expr.mid(1).trimmed();
+        if (parts.where.isEmpty()
+            || (orderClause(plain) != orderClause(parts.order)
+                && orderedBySearch(h,
+                                   QStringLiteral("SELECT rowid FROM ") + parts.source + QStringLiteral(" WHERE ")
+                                       + parts.where + QStringLiteral(" ORDER BY ") + orderClause(plain),
+                                   q.values)))
+            parts.order = plain;
         db = &database; // readChunk needs the connection
         // The count and the first chunk see one state of the bank.
         const bool own = sqlite3_get_autocommit(h) != 0;
@@ -461,12 +494,7 @@ qint64 Recordset::Impl::readChunk(qint64 limit) const
     }
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    QStringList order;
-    for (const SelectShape::OrderTerm& t : parts.order)
-        order << t.expr + (t.collation.isEmpty() ? QString() : QLatin1Char(' ') + t.collation)
-                     + (t.desc ? QStringLiteral(" DESC") : QString());
-    order << QStringLiteral("rowid");
-    sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(','));
+    sql += QStringLiteral(" ORDER BY ") + orderClause(parts.order);
     // A LIMIT makes the engine keep the first rows in a B-tree; without it, it sorts all at once.
     if (!every) {
         sql += QStringLiteral(" LIMIT ?");

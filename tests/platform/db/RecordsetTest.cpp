@@ -321,20 +321,23 @@ TEST_F(ChunkedRecordsetTest, SameRowsAndOrderAsOnePlainRead)
         const char* order;
     } cases[] = {
         {"", "order by 库编号"},
-        {"", "order by 题号"},                       // seven values: every chunk ends inside a tie
-        {"", "order by 题号 desc, 题型"},             // NULLs last descending
+        {"", "order by 题号"},            // seven values: every chunk ends inside a tie
+        {"", "order by 题号 desc, 题型"}, // NULLs last descending
         {"", "order by 题型 collate zh desc, 题号 desc"},
-        {"", "order by +题型 ASC"},                   // the settings' form
+        {"", "order by +题型 ASC"}, // the settings' form
         {"where 题号>? ", "order by +题型 ASC, 题号"},
         {"where 题型 is not null and 题号<>? ", "order by 题目文本 desc"},
         {"where 题型 is null or 题号<>? ", "order by 题号 desc, 题型 collate zh"},
-        {"", ""},                                    // no order: by rowid
+        {"where 题型>=? ", "order by +题型, 题号"}, // indexed: the condition's index gives the order
+        {"", ""},                                   // no order: by rowid
     };
     // Without an index a filtered list's keys come in one pass (a count would read every row again);
-    // with one that answers its count, in chunks.
+    // with indexes that answer its count, in chunks.
     for (const bool indexed : {false, true}) {
-        if (indexed)
+        if (indexed) {
             db.execute(QStringLiteral("CREATE INDEX timu_题号 ON timu (题号, 题型)"));
+            db.execute(QStringLiteral("CREATE INDEX timu_题型 ON timu (题型, 题号)"));
+        }
         for (const Case& c : cases) {
             const QString where = QString::fromUtf8(c.where);
             const QVariantList values = where.contains(QLatin1Char('?')) ? QVariantList{2} : QVariantList{};
