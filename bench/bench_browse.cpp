@@ -369,12 +369,21 @@ void BM_RowChangeToPreview(benchmark::State& state)
 
 } // namespace
 
+// A first opening's build of the search index, timed in a transaction that is rolled back (over a
+// minute at 1,000,000 questions: a filter that leaves it out skips it).
+void BM_SearchIndexBuild(benchmark::State& state)
+{
+    for (auto _ : state)
+        bench::printSearchIndex(bankPath(), true);
+}
+
 void BM_SchemaCheck(benchmark::State& state)
 {
     for (auto _ : state)
         bench::printSchemaCheck(bankPath(), "bank", {SearchIndexSchema()});
 }
 
+BENCHMARK(BM_SearchIndexBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SchemaCheck)->Iterations(1);
 BENCHMARK(BM_OpenBankToFirstPage)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FillTrees)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -399,7 +408,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "no bank at %s\n", qPrintable(bankPath()));
         return 1;
     }
-    bench::printSearchIndex(bankPath(), true);
+    bench::printSearchIndex(bankPath(), false); // BM_SearchIndexBuild times its build
     QElapsedTimer firstOpen;
     firstOpen.start();
     if (!bench::openBank())

@@ -39,14 +39,15 @@ frmquer* g_window = nullptr;
 PrintedBoxes* g_boxes = nullptr;
 int g_pageRows = 0;
 
-// The first page as the grid reads it: one move to the first row, then a page of rows, every
-// shown field of each.
+// The first page as the grid reads it: one move to the first row, the page's rows read ahead in
+// one statement, then every shown field of each.
 void readFirstPage()
 {
     OpenBank& bank = ProgramBank();
     const int pageSize = std::max(1, int(SettingNumber(DFTSet[cMeiYeTiShu].value1)));
     const int fields = std::min(28, bank.rsList.fieldCount());
     bank.rsList.setAbsolutePosition(1);
+    bank.rsList.readAhead(pageSize);
     g_pageRows = 0;
     for (; g_pageRows < pageSize && !bank.rsList.eof(); ++g_pageRows) {
         for (int c = 0; c < fields; ++c)

@@ -120,12 +120,12 @@ const char* const listQueries[] = {
 
 // Opening a list up to its first row; arg 1: the baseline, the list's every key read by plain SQL
 // (what opening cost before the keys were read in chunks).
-// Where the chunked open is slower (list 2, a condition no index serves): it counts the list in a
-// statement of its own and then reads the first 1,000 keys, so the table is scanned twice where
-// the baseline scans it once. The program keeps the chunked open all the same: reading every key
-// sorts every matching row in full where the first chunk keeps only the first 1,000 of the sort
-// (list 3: several times slower), and makes the first row of a large list wait for its last key
-// (lists 0 and 1).
+// A list whose count no index answers (list 2, a condition no index serves) reads every key in the
+// one statement that sorts it, as the baseline does: counting it apart would scan the table again.
+// The others, the whole table, are opened in chunks (the table's count is the connection's, kept
+// while the bank does not change): reading every key sorts every matching row in full where the
+// first chunk keeps only the first 1,000 of the sort (list 3: several times slower), and makes the
+// first row of a large list wait for its last key (lists 0 and 1).
 void BM_OpenList(benchmark::State& state)
 {
     const QString sql = QString::fromUtf8(listQueries[state.range(0)]);

@@ -4,6 +4,7 @@
 #include "platform/os/TextFile.h"
 
 #include <QAction>
+#include <QFile>
 #include <QFileInfo>
 
 namespace quor {
@@ -48,6 +49,10 @@ void writeList(const QString& listFile, const QStringList& list, const QString& 
         else
             text += QStringLiteral("abs:") + path + QStringLiteral("\r\n");
     }
+    // The bank at the head opened again (every start): the list stands as it is, with no synced rewrite.
+    QFile current(listFile);
+    if (current.open(QIODevice::ReadOnly) && current.readAll() == text.toUtf8())
+        return;
     os::writeTextFile(listFile, text);
 }
 

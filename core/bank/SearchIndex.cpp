@@ -100,7 +100,7 @@ bool SearchIndexFresh(db::Database& db)
         db.rows(QStringLiteral("SELECT format, rows, top FROM ") + kSearchIndexState);
     if (state.size() != 1 || state[0].value(0).toInt() != kFormat)
         return false;
-    const qint64 rows = db.scalar(QStringLiteral("SELECT count(*) FROM timu")).toLongLong();
+    const qint64 rows = db.rowCount(QStringLiteral("timu"));
     const QVariant top = highestRow(db);
     return state[0].value(1).toLongLong() == rows && state[0].value(2).toLongLong() == top.toLongLong()
         && state[0].value(2).isNull() == top.isNull();

@@ -101,6 +101,9 @@ Database::~Database()
 
 namespace {
 
+// Bytes of a file read through a memory map.
+const QString kMapSize = QStringLiteral("1073741824");
+
 // Why a file did not open, as the user reads it; the engine's own text follows as the detail.
 DbError openFailure(int code, const QString& path, const DbError& detail)
 {
@@ -197,7 +200,7 @@ void Database::openWith(const QString& path, bool create, bool readOnly, bool im
         d->exec(QStringLiteral("PRAGMA cache_size=-16000"));
         // Reading through a memory map: opening a list scans the whole question table, and copying
         // every page through read() costs several times more. Writes still go through the journal.
-        d->exec(QStringLiteral("PRAGMA mmap_size=1073741824"));
+        d->exec(QStringLiteral("PRAGMA mmap_size=") + kMapSize);
         registerHabits(db);
         // Reads the schema: a file that is no database fails here, not at the first query.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
@@ -221,6 +224,8 @@ void Database::close()
         detachRecordset(rs);
     d->recordsets.clear();
     d->cached.clear(); // finalized before the close, so that the file is closed with it
+    d->counts.clear();
+    d->counted = false;
     d->savepoints.clear();
     d->userTransactions.clear();
     // Planner statistics of the tables this session read, bounded so that closing a large bank
@@ -375,6 +380,41 @@ bool Database::isQuery(const QString& sql) const
 {
     const Statement st(d->db, sql);
     return st.columnCount() > 0 && st.readOnly();
+}
+
+qint64 Database::rowCount(const QString& table)
+{
+    d->requireOpen();
+    const qint64 changes = sqlite3_total_changes64(d->db);
+    const qint64 version = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (changes != d->countsChanges || version != d->countsVersion) {
+        d->counts.clear();
+        d->countsChanges = changes;
+        d->countsVersion = version;
+    }
+    if (const auto it = d->counts.constFind(table); it != d->counts.constEnd())
+        return it.value();
+    // A new connection's first count reads the index pages with read(): faulting scattered pages in
+    // through a fresh memory map one by one costs several times more (100 ms against 25 ms for a
+    // million questions). Later reads go through the map again.
+    const bool throughRead = !d->counted && sqlite3_get_autocommit(d->db);
+    if (throughRead)
+        d->exec(QStringLiteral("PRAGMA mmap_size=0"));
+    qint64 n = 0;
+    try {
+        n = scalar(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table)).toLongLong();
+    } catch (...) {
+        if (throughRead)
+            d->exec(QStringLiteral("PRAGMA mmap_size=") + kMapSize);
+        throw;
+    }
+    if (throughRead)
+        d->exec(QStringLiteral("PRAGMA mmap_size=") + kMapSize);
+    d->counted = true;
+    // Changes not committed yet may still be rolled back, which leaves the change count as it is.
+    if (sqlite3_txn_state(d->db, nullptr) != SQLITE_TXN_WRITE)
+        d->counts.insert(table, n);
+    return n;
 }
 
 qint64 Database::lastInsertId() const

@@ -84,6 +84,8 @@ public:
     // Every row, every column, read in one pass (small lists: a tree's entries).
     QList<QVariantList> rows(const QString& sql, const QVariantList& params = {});
     qint64 lastInsertId() const;
+    // The number of rows of a whole table, kept until this connection or another changes the file.
+    qint64 rowCount(const QString& table);
     // True when sql is one statement that returns rows and changes nothing. The statement is only
     // prepared, never run. Throws DbError when sql is no valid statement or holds more than one.
     bool isQuery(const QString& sql) const;

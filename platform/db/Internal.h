@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -116,6 +117,12 @@ struct Database::Impl {
     // use is out of the cache, so a nested use of the same text prepares its own.
     std::vector<std::pair<QString, std::unique_ptr<Statement>>> cached;
     static constexpr size_t kCachedStatements = 32;
+    // Database::rowCount's counts, valid while the connection's total changes and the file's data
+    // version stay as they were; whether the connection counted anything yet.
+    QHash<QString, qint64> counts;
+    qint64 countsChanges = -1;
+    qint64 countsVersion = -1;
+    bool counted = false;
     std::unique_ptr<Statement> takeStatement(const QString& sql);
     void giveBack(const QString& sql, std::unique_ptr<Statement> st);
 

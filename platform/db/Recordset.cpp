@@ -17,6 +17,49 @@ constexpr qint64 kGone = std::numeric_limits<qint64>::min();
 // Keys read at open, and the most read at once later (each later read doubles, up to this).
 constexpr qint64 kFirstChunk = 1000;
 constexpr qint64 kLargestChunk = 200000;
+// readChunk's limit for every key that is left, in one statement without LIMIT.
+constexpr qint64 kEveryKey = -1;
+
+// True when the engine answers the statement from indexes alone (a count read off an index),
+// without the table's rows, a subquery or a virtual table.
+bool servedByIndexAlone(sqlite3* h, const QString& sql, const QVariantList& values)
+{
+    Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    plan.bind(values);
+    bool any = false;
+    while (plan.step()) {
+        if (!plan.value(3).toString().contains(QLatin1String("USING COVERING INDEX")))
+            return false;
+        any = true;
+    }
+    return any;
+}
+
+// True when the engine reads the statement's rows in its order off one index search, without
+// sorting them.
+bool orderedBySearch(sqlite3* h, const QString& sql, const QVariantList& values)
+{
+    Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    plan.bind(values);
+    int steps = 0;
+    bool search = false;
+    while (plan.step()) {
+        search = plan.value(3).toString().startsWith(QLatin1String("SEARCH "));
+        ++steps;
+    }
+    return steps == 1 && search;
+}
+
+// "a COLLATE x DESC, b, rowid": the terms of an ORDER BY with the rowid last.
+QString orderClause(const std::vector<SelectShape::OrderTerm>& terms)
+{
+    QStringList order;
+    for (const SelectShape::OrderTerm& t : terms)
+        order << t.expr + (t.collation.isEmpty() ? QString() : QLatin1Char(' ') + t.collation)
+                + (t.desc ? QStringLiteral(" DESC") : QString());
+    order << QStringLiteral("rowid");
+    return order.join(QLatin1Char(','));
+}
 
 QString quotedList(const QStringList& names)
 {
@@ -297,13 +340,20 @@ bool Recordset::Impl::openKeyset(Database& database, const Statement& st, const 
         keyStatement.reset();
         parts = shape;
         queryValues = q.values;
-        if (parts.where.isEmpty()) {
-            // The whole table: an index on the sort key gives the order at once, so the unary plus
-            // that keeps a filtered list on its own condition's index is dropped here.
-            for (SelectShape::OrderTerm& t : parts.order)
-                if (t.expr.startsWith(QLatin1Char('+')))
-                    t.expr = t.expr.mid(1).trimmed();
-        }
+        // The unary plus keeps a filtered list on its own condition's index. It is dropped for the
+        // whole table, where an index on the sort key gives the order at once, and where the
+        // condition's own index gives the order too (a type and its sort key).
+        std::vector<SelectShape::OrderTerm> plain = parts.order;
+        for (SelectShape::OrderTerm& t : plain)
+            if (t.expr.startsWith(QLatin1Char('+')))
+                t.expr = t.expr.mid(1).trimmed();
+        if (parts.where.isEmpty()
+            || (orderClause(plain) != orderClause(parts.order)
+                && orderedBySearch(h,
+                                   QStringLiteral("SELECT rowid FROM ") + parts.source + QStringLiteral(" WHERE ")
+                                       + parts.where + QStringLiteral(" ORDER BY ") + orderClause(plain),
+                                   q.values)))
+            parts.order = plain;
         db = &database; // readChunk needs the connection
         // The count and the first chunk see one state of the bank.
         const bool own = sqlite3_get_autocommit(h) != 0;
@@ -312,13 +362,24 @@ bool Recordset::Impl::openKeyset(Database& database, const Statement& st, const 
         try {
             Statement top(h, QStringLiteral("SELECT max(rowid) FROM ") + Database::quoteIdentifier(base));
             maxRowid = top.step() ? top.int64(0) : 0;
-            // A list shorter than the first chunk is counted by reading it.
-            const qint64 first = readChunk(kFirstChunk);
-            if (first == kFirstChunk) {
-                Statement count(h, QStringLiteral("SELECT count(*) FROM ") + parts.source
-                                       + (parts.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.where));
-                count.bind(q.values);
-                unread = std::max<qint64>(0, (count.step() ? count.int64(0) : 0) - first);
+            const QString counted = QStringLiteral("SELECT count(*) FROM ") + parts.source
+                + (parts.where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.where);
+            if (!parts.where.isEmpty() && !servedByIndexAlone(h, counted, q.values)) {
+                // Counting would evaluate every matching row again (its table rows, a subquery, a
+                // scan): the one pass that orders them gives every key, and so the count.
+                readChunk(kEveryKey);
+            } else if (const qint64 first = readChunk(kFirstChunk); first == kFirstChunk) {
+                // A list shorter than the first chunk is counted by reading it; the whole table's count
+                // is the connection's (the bank's opening has counted it).
+                qint64 all = 0;
+                if (parts.where.isEmpty()) {
+                    all = database.rowCount(base);
+                } else {
+                    Statement count(h, counted);
+                    count.bind(q.values);
+                    all = count.step() ? count.int64(0) : 0;
+                }
+                unread = std::max<qint64>(0, all - first);
             }
             if (own)
                 database.impl()->exec(QStringLiteral("COMMIT"));
@@ -369,13 +430,16 @@ void Recordset::Impl::readKeys(size_t want) const
     }
 }
 
-// Reads the keys of up to `limit` rows after the last one read, in the statement's order with the
-// rowid as the last key, so that rows of equal sort keys are neither skipped nor read twice.
+// Reads the keys of up to `limit` rows (kEveryKey: all) after the last one read, in the statement's
+// order with the rowid as the last key, so that rows of equal sort keys are neither skipped nor read
+// twice.
 qint64 Recordset::Impl::readChunk(qint64 limit) const
 {
+    const bool every = limit == kEveryKey; // no sort values kept: no chunk follows
     QString sql = QStringLiteral("SELECT rowid");
-    for (const SelectShape::OrderTerm& t : parts.order)
-        sql += QStringLiteral(", (") + t.expr + QLatin1Char(')');
+    if (!every)
+        for (const SelectShape::OrderTerm& t : parts.order)
+            sql += QStringLiteral(", (") + t.expr + QLatin1Char(')');
     sql += QStringLiteral(" FROM ") + parts.source;
     QVariantList values = queryValues;
     QStringList conditions;
@@ -430,18 +494,17 @@ qint64 Recordset::Impl::readChunk(qint64 limit) const
     }
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
-    QStringList order;
-    for (const SelectShape::OrderTerm& t : parts.order)
-        order << t.expr + (t.collation.isEmpty() ? QString() : QLatin1Char(' ') + t.collation)
-                     + (t.desc ? QStringLiteral(" DESC") : QString());
-    order << QStringLiteral("rowid");
-    sql += QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) + QStringLiteral(" LIMIT ?");
-    values << limit;
+    sql += QStringLiteral(" ORDER BY ") + orderClause(parts.order);
+    // A LIMIT makes the engine keep the first rows in a B-tree; without it, it sorts all at once.
+    if (!every) {
+        sql += QStringLiteral(" LIMIT ?");
+        values << limit;
+    }
 
     Statement st(db->impl()->db, sql);
     st.bind(values);
     qint64 got = 0;
-    const int terms = int(parts.order.size());
+    const int terms = every ? 0 : int(parts.order.size());
     while (st.step()) {
         keys.push_back(st.int64(0));
         ++got;

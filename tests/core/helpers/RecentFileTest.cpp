@@ -5,6 +5,8 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <memory>
 
@@ -98,6 +100,25 @@ TEST_F(RecentFileTest, OpenedBankMovesToTheHeadAndTheOldestFallsAway)
     recent(banks + "B.tdb"); // other letter case: another entry
     EXPECT_EQ(listLines().size(), 5);
     EXPECT_EQ(listLines()[1], "abs:" + banks + "B.tdb");
+}
+
+TEST_F(RecentFileTest, TheHeadOpenedAgainLeavesTheFileAlone)
+{
+    const QString a = bank("a.TDB"), b = bank("b.TDB");
+    recent(a);
+    recent(b);
+    const QByteArray before = test::fileBytes(listFile);
+    const QDateTime written = QDateTime::currentDateTime().addSecs(-3600);
+    QFile file(listFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(written, QFileDevice::FileModificationTime));
+    file.close();
+    EXPECT_EQ(recent(b), b);
+    EXPECT_EQ(QFileInfo(listFile).lastModified().toSecsSinceEpoch(), written.toSecsSinceEpoch()); // not rewritten
+    EXPECT_EQ(test::fileBytes(listFile), before);
+    EXPECT_EQ(entries[0]->text(), "1." + b);
+    recent(a); // a change is still written
+    EXPECT_EQ(listLines(), (QStringList{comment, "abs:" + a, "abs:" + b}));
 }
 
 TEST_F(RecentFileTest, BanksInsideTheProgramFolderAreRelative)

@@ -166,6 +166,43 @@ TEST_F(DatabaseTest, RepeatedStatementsArePreparedOnce)
     EXPECT_EQ(held(), 0);
 }
 
+// A whole table's count (also a whole-table list's) is remembered until this connection or another
+// changes the file; the first one, read past the memory map, leaves the map on.
+TEST_F(DatabaseTest, RowCountIsRememberedUntilTheFileChanges)
+{
+    addQuestions(1200); // a list longer than its first chunk of keys counts its rows
+    auto runs = [&] {
+        return db
+            .scalar(QStringLiteral("SELECT run FROM sqlite_stmt WHERE sql=?"),
+                    {QStringLiteral("SELECT count(*) FROM \"timu\"")})
+            .toInt();
+    };
+    auto listed = [&] {
+        Recordset rs;
+        rs.open(db, QStringLiteral("select * from timu order by 库编号"));
+        return rs.recordCount();
+    };
+    EXPECT_EQ(db.rowCount(QStringLiteral("timu")), 1200);
+    EXPECT_EQ(listed(), 1200);
+    EXPECT_EQ(runs(), 1);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong(), 1073741824);
+
+    db.execute(QStringLiteral("DELETE FROM timu WHERE 库编号=?"), {1});
+    EXPECT_EQ(listed(), 1199);
+    {
+        Transaction t(db); // rolled back: counted again, the same
+        db.execute(QStringLiteral("DELETE FROM timu"));
+        EXPECT_EQ(db.rowCount(QStringLiteral("timu")), 0);
+    }
+    EXPECT_EQ(db.rowCount(QStringLiteral("timu")), 1199);
+    Database other;
+    other.open(path);
+    other.execute(QStringLiteral("INSERT INTO timu (题号) VALUES (9)"));
+    EXPECT_EQ(listed(), 1200);
+    EXPECT_EQ(db.rowCount(QStringLiteral("timu")), 1200);
+    EXPECT_EQ(runs(), 5);
+}
+
 TEST_F(DatabaseTest, ReadOnlyOpeningReadsAndRefusesWrites)
 {
     addQuestions(2);

@@ -321,38 +321,48 @@ TEST_F(ChunkedRecordsetTest, SameRowsAndOrderAsOnePlainRead)
         const char* order;
     } cases[] = {
         {"", "order by 库编号"},
-        {"", "order by 题号"},                       // seven values: every chunk ends inside a tie
-        {"", "order by 题号 desc, 题型"},             // NULLs last descending
+        {"", "order by 题号"},            // seven values: every chunk ends inside a tie
+        {"", "order by 题号 desc, 题型"}, // NULLs last descending
         {"", "order by 题型 collate zh desc, 题号 desc"},
-        {"", "order by +题型 ASC"},                   // the settings' form
+        {"", "order by +题型 ASC"}, // the settings' form
         {"where 题号>? ", "order by +题型 ASC, 题号"},
         {"where 题型 is not null and 题号<>? ", "order by 题目文本 desc"},
-        {"", ""},                                    // no order: by rowid
+        {"where 题型 is null or 题号<>? ", "order by 题号 desc, 题型 collate zh"},
+        {"where 题型>=? ", "order by +题型, 题号"}, // indexed: the condition's index gives the order
+        {"", ""},                                   // no order: by rowid
     };
-    for (const Case& c : cases) {
-        const QString where = QString::fromUtf8(c.where);
-        const QVariantList values = where.contains(QLatin1Char('?')) ? QVariantList{2} : QVariantList{};
-        const QString sql = QStringLiteral("select * from timu ") + where + QString::fromUtf8(c.order);
-        SCOPED_TRACE(sql.toStdString());
-        // The engine leaves ties in any order: the plain read breaks them by rowid, as the chunks do.
-        const QString plain = QStringLiteral("select 库编号 from timu ") + where
-                              + (QString::fromUtf8(c.order).isEmpty() ? QStringLiteral("order by rowid")
-                                                                      : QString::fromUtf8(c.order) + QStringLiteral(", rowid"));
-        const QVariantList expected = db.column(plain, values);
-        ASSERT_GT(expected.size(), 1000);
-        Recordset rs;
-        rs.open(db, sql, values);
-        ASSERT_TRUE(rs.isKeyset());
-        EXPECT_EQ(rs.recordCount(), expected.size()); // exact before any key past the first chunk
-        EXPECT_EQ(walk(rs), expected);
-        // Positions far ahead, then back across a boundary.
-        rs.setAbsolutePosition(int(expected.size()));
-        EXPECT_EQ(rs.value(0), expected.back());
-        rs.move(-int(expected.size()) + 999);
-        EXPECT_EQ(rs.value(0), expected[998]);
-        rs.moveNext();
-        rs.moveNext();
-        EXPECT_EQ(rs.value(0), expected[1000]);
+    // Without an index a filtered list's keys come in one pass (a count would read every row again);
+    // with indexes that answer its count, in chunks.
+    for (const bool indexed : {false, true}) {
+        if (indexed) {
+            db.execute(QStringLiteral("CREATE INDEX timu_题号 ON timu (题号, 题型)"));
+            db.execute(QStringLiteral("CREATE INDEX timu_题型 ON timu (题型, 题号)"));
+        }
+        for (const Case& c : cases) {
+            const QString where = QString::fromUtf8(c.where);
+            const QVariantList values = where.contains(QLatin1Char('?')) ? QVariantList{2} : QVariantList{};
+            const QString sql = QStringLiteral("select * from timu ") + where + QString::fromUtf8(c.order);
+            SCOPED_TRACE(sql.toStdString() + (indexed ? " (indexed)" : ""));
+            // The engine leaves ties in any order: the plain read breaks them by rowid, as the chunks do.
+            const QString plain = QStringLiteral("select 库编号 from timu ") + where
+                + (QString::fromUtf8(c.order).isEmpty() ? QStringLiteral("order by rowid")
+                                                        : QString::fromUtf8(c.order) + QStringLiteral(", rowid"));
+            const QVariantList expected = db.column(plain, values);
+            ASSERT_GT(expected.size(), 1000);
+            Recordset rs;
+            rs.open(db, sql, values);
+            ASSERT_TRUE(rs.isKeyset());
+            EXPECT_EQ(rs.recordCount(), expected.size()); // exact before any key past the first chunk
+            EXPECT_EQ(walk(rs), expected);
+            // Positions far ahead, then back across a boundary.
+            rs.setAbsolutePosition(int(expected.size()));
+            EXPECT_EQ(rs.value(0), expected.back());
+            rs.move(-int(expected.size()) + 999);
+            EXPECT_EQ(rs.value(0), expected[998]);
+            rs.moveNext();
+            rs.moveNext();
+            EXPECT_EQ(rs.value(0), expected[1000]);
+        }
     }
 }
 
