@@ -15,6 +15,7 @@
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/office/WordDoc.h"
+#include "platform/os/FileBytes.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/FlexGrid.h"
 
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 using namespace quor;
@@ -164,8 +166,11 @@ std::vector<papers::EPaperRow> ePaperRows()
 }
 
 // The baselines: the same fetches alone, into memory as the electronic paper fetches, and into
-// temporary files as GetDoc fetches for the windows.
-void fetchLoop(benchmark::State& state, const DocFetcher& fetch, const char* key)
+// temporary files as GetDoc fetches for the windows; then, for the floor of a durable write, each
+// fetched in memory followed by the bytes of a finished paper written under a temporary name,
+// synced and renamed.
+void fetchLoop(benchmark::State& state, const DocFetcher& fetch, const char* key,
+               const std::function<void()>& then = {})
 {
     const std::vector<papers::EPaperRow> rows = ePaperRows();
     for (auto _ : state) {
@@ -178,6 +183,8 @@ void fetchLoop(benchmark::State& state, const DocFetcher& fetch, const char* key
             if (r.id > 0)
                 fetch(rec, r.id, QStringLiteral("tmp"));
         }
+        if (then)
+            then();
         samples()[key].push_back(ms(t));
     }
 }
@@ -189,7 +196,26 @@ void BM_EPaperBaselineFileFetches(benchmark::State& state)
 {
     fetchLoop(state, QuietFetcher(ProgramBank()), "file_fetch_loop");
 }
+void BM_EPaperBaselineFetchesAndWrite(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString made = dir.filePath(QStringLiteral("made.QVSJ")), copy = dir.filePath(QStringLiteral("copy.QVSJ"));
+    papers::WriteElectronicPaper(made, os::findNoCase(AppDir, papers::kQvsjTemplate), ePaperRows(),
+                                 CurrentBank().BankName, QuietBytesFetcher(CurrentBank()));
+    const QByteArray bytes = ReadWholeFile(made);
+    fetchLoop(state, QuietBytesFetcher(CurrentBank()), "fetch_write_loop", [&] {
+        const QString part = PartPathBeside(copy);
+        {
+            QFile f(part);
+            OpenStoreFile(f, QIODevice::WriteOnly | QIODevice::NewOnly);
+            WriteAt(f, 0, bytes);
+        }
+        CommitPartFile(part, copy);
+    });
+}
 BENCHMARK(BM_EPaperBaselineFetches)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EPaperBaselineFetchesAndWrite)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_EPaperBaselineFileFetches)->Iterations(1)->Repetitions(9)->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -232,6 +258,8 @@ struct Table {
         row("electronic paper of 100", m("epaper100"), m("fetch_loop"), "< 1000 ms and < 1.5x the fetches alone");
         row("electronic paper of 100, GetDoc's file fetches", m("epaper100"), m("file_fetch_loop"),
             "the windows' fetches, for comparison");
+        row("electronic paper of 100, floor", m("epaper100"), m("fetch_write_loop"),
+            "the fetches + its bytes written, synced, renamed");
         std::fflush(stdout);
     }
 } g_table;

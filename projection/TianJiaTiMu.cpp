@@ -6,12 +6,16 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 namespace quor::show {
 
 using office::WordDoc;
 using split::SplitItem;
 
 namespace {
+
+constexpr int kQuestionsPerCall = 10;
 
 bool hasRange(const SplitItem& r, int from, int to) { return r.num(from) > 0 && r.num(to) > 0; }
 
@@ -76,40 +80,53 @@ TianJiaResult TianJiaTiMu(const split::TiMuFX& list, const WordDoc& source, qvty
         }
         t.start();
         source.fetchParagraphs(ends);
-        for (int i = 1; i <= n; ++i) {
-            const SplitItem& r = list.item(i);
-            const bool question = hasRange(r, split::TiMuDuanQi, split::TiMuDuanZhi);
-            const bool answer = hasRange(r, split::DaAnDuanQi, split::DaAnDuanZhi);
-            if (!question || !answer)
-                out.notCopied << i;
-            if (!question)
-                continue;
-            qvty::QuestionFields f;
-            f.z = r.text(2);
-            f.j = r.text(3);
-            f.zsd = r.text(9);
-            f.dawb = r.text(split::DaAnWenBen);
-            const int das = int(r.num(split::TiShu));
-            f.das = das == 0 ? 1 : das;
-            f.ksdaxh = questionNumber(r);
-
-            // Each hidden document keeps its own empty last paragraph after the copy: joining the copy's last
-            // paragraph to it would spread the formatting at the copy's end (a superscript, say) over it.
+        // Questions go to the office in batches: each call costs time of its own, and the progress moves
+        // once per batch.
+        for (int first = 1; first <= n; first += kQuestionsPerCall) {
+            const int last = std::min(n, first + kQuestionsPerCall - 1);
+            QList<WordDoc::CopyOut> parts;
+            QList<bool> answered; // per row of the batch
+            const qsizetype batchStart = rows.size();
+            for (int i = first; i <= last; ++i) {
+                const SplitItem& r = list.item(i);
+                const bool question = hasRange(r, split::TiMuDuanQi, split::TiMuDuanZhi);
+                const bool answer = hasRange(r, split::DaAnDuanQi, split::DaAnDuanZhi);
+                if (!question || !answer)
+                    out.notCopied << i;
+                if (!question)
+                    continue;
+                qvty::QuestionFields f;
+                f.z = r.text(2);
+                f.j = r.text(3);
+                f.zsd = r.text(9);
+                f.dawb = r.text(split::DaAnWenBen);
+                const int das = int(r.num(split::TiShu));
+                f.das = das == 0 ? 1 : das;
+                f.ksdaxh = questionNumber(r);
+                rows << f;
+                answered << answer;
+                // Each hidden document keeps its own empty last paragraph after the copy: joining the copy's
+                // last paragraph to it would spread the formatting at the copy's end (a superscript, say)
+                // over it. Only the question's text is kept.
+                parts.append({int(r.num(split::TiMuDuanQi)), int(r.num(split::TiMuDuanZhi)), &ti.doc});
+                if (answer)
+                    parts.append({int(r.num(split::DaAnDuanQi)), int(r.num(split::DaAnDuanZhi)), &da.doc, false});
+            }
             t.restart();
-            QList<WordDoc::CopyOut> parts{{int(r.num(split::TiMuDuanQi)), int(r.num(split::TiMuDuanZhi)), &ti.doc}};
-            if (answer)
-                parts.append({int(r.num(split::DaAnDuanQi)), int(r.num(split::DaAnDuanZhi)), &da.doc});
-            const QList<WordDoc::Copied> copied = source.copyOutWord97(parts);
-            f.tmbin = copied[0].word97;
-            f.tmwb = copied[0].text;
-            if (answer)
-                f.dabin = copied[1].word97;
+            const QList<WordDoc::Copied> copied = parts.isEmpty() ? QList<WordDoc::Copied>() : source.copyOutWord97(parts);
             if (times)
                 times->copyNs += t.nsecsElapsed();
-            rows << f;
+            qsizetype k = 0;
+            for (qsizetype row = 0; row < answered.size(); ++row) {
+                qvty::QuestionFields& f = rows[batchStart + row];
+                f.tmbin = copied[k].word97;
+                f.tmwb = copied[k++].text;
+                if (answered[row])
+                    f.dabin = copied[k++].word97;
+            }
             if (progress)
-                progress->setProgress(i * 100 / n,
-                                      QStringLiteral("加入试卷  ") + QString::number(i * 100 / n) + QLatin1Char('%'));
+                progress->setProgress(last * 100 / n,
+                                      QStringLiteral("加入试卷  ") + QString::number(last * 100 / n) + QLatin1Char('%'));
         }
     }
     t.restart();

@@ -2,6 +2,7 @@
 #include "platform/office/UnoBridge_p.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QUuid>
 
 #include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/configuration/theDefaultProvider.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNameReplace.hpp>
@@ -37,7 +39,10 @@
 #include <typeinfo>
 #include <csignal>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -89,6 +94,40 @@ QString programHome()
     if (!env.isEmpty())
         return env;
     return QDir::homePath() + QStringLiteral("/.local/share/quor");
+}
+
+// The office's own temporary files: its Word 97 writer syncs several for each document it writes, which
+// costs nothing in a folder in memory. The folder is this user's alone and one per profile, emptied
+// before each start (what a killed office left) and removed after the office. Empty when the computer
+// has no such folder: the office then keeps its usual one. A teacher's files never go there; ours are
+// written beside their place.
+QString memoryTempFolder(const QString& profile)
+{
+    QStringList bases;
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
+        bases << runtime;
+    bases << QStringLiteral("/dev/shm");
+    for (const QString& base : bases) {
+        struct statfs fs {};
+        if (::statfs(QFile::encodeName(base).constData(), &fs) != 0 ||
+            (fs.f_type != TMPFS_MAGIC && fs.f_type != RAMFS_MAGIC))
+            continue;
+        const QString own = base + QStringLiteral("/quor-office-") + QString::number(::getuid());
+        const QByteArray ownName = QFile::encodeName(own);
+        ::mkdir(ownName.constData(), 0700);
+        // Another user's folder, one others can reach into, or a link to elsewhere is not ours to fill.
+        struct stat st {};
+        if (::lstat(ownName.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+            (st.st_mode & 077) != 0)
+            continue;
+        const QString dir =
+            own + QLatin1Char('/') +
+            QString::fromLatin1(QCryptographicHash::hash(profile.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+        QDir(dir).removeRecursively();
+        if (QDir().mkpath(dir))
+            return dir;
+    }
+    return {};
 }
 
 // Settings the office reads only at its start, written into the profile before it starts ("fuse":
@@ -177,6 +216,7 @@ struct OfficeApp::Impl {
     QString pipe;
     QString profile;
     std::unique_ptr<QLockFile> profileLock;
+    QString tempFolder; // the office's TMPDIR; empty: the one it inherits
     bool postRoutine = false;
     QString program; // run in place of the office's own (tests)
     int stallMs = kConnectStallMs;
@@ -260,9 +300,11 @@ struct OfficeApp::Impl {
 
         std::vector<QByteArray> envStore;
         for (char** e = environ; e && *e; ++e) {
-            if (qstrncmp(*e, "SAL_USE_VCLPLUGIN=", 18) != 0)
+            if (qstrncmp(*e, "SAL_USE_VCLPLUGIN=", 18) != 0 && (tempFolder.isEmpty() || qstrncmp(*e, "TMPDIR=", 7) != 0))
                 envStore.emplace_back(*e);
         }
+        if (!tempFolder.isEmpty())
+            envStore.push_back("TMPDIR=" + QFile::encodeName(tempFolder));
         // Frames in Qt windows need the X11 plugin; a headless office picks its own plugin without X.
         if (!noDisplay)
             envStore.emplace_back("SAL_USE_VCLPLUGIN=gen");
@@ -398,6 +440,13 @@ struct OfficeApp::Impl {
         remote.clear();
     }
 
+    void removeTempFolder()
+    {
+        if (!tempFolder.isEmpty())
+            QDir(tempFolder).removeRecursively();
+        tempFolder.clear();
+    }
+
     // Kills what is left of the office's process group and reaps the watch process.
     void killGroup()
     {
@@ -419,12 +468,14 @@ struct OfficeApp::Impl {
         ::signal(SIGPIPE, SIG_IGN);
         lockProfile();
         prepareProfile(profile);
+        tempFolder = memoryTempFolder(profile);
         spawn();
         try {
             connect();
         } catch (...) {
             dropReferences();
             killGroup();
+            removeTempFolder();
             profileLock.reset();
             uno::rethrowAsError(QStringLiteral("启动办公软件失败"));
         }
@@ -466,6 +517,7 @@ struct OfficeApp::Impl {
         }
         dropReferences();
         killGroup();
+        removeTempFolder();
         // The profile may be removed after this (a temporary program folder): let go of it now.
         profileLock.reset();
         profile.clear();
@@ -485,6 +537,7 @@ OfficeApp::~OfficeApp()
     // At exit the UNO runtime may already be gone: no remote call, no release of remote references,
     // only the office's process group goes.
     d->killGroup();
+    d->removeTempFolder();
     new Reference<css::uno::XComponentContext>(std::move(d->remote));
     new Reference<css::lang::XMultiComponentFactory>(std::move(d->smgr));
     new Reference<css::frame::XDesktop2>(std::move(d->desktop));
@@ -543,6 +596,21 @@ QString OfficeApp::uiLocale() const
         OUString locale;
         l10n->getByName("ooLocale") >>= locale;
         return uno::toQString(locale);
+    } catch (const css::uno::Exception&) {
+        return {};
+    }
+}
+
+QString OfficeApp::tempDir() const
+{
+    if (!d->answers())
+        return {};
+    try {
+        const Reference<css::beans::XPropertySet> paths(
+            d->smgr->createInstanceWithContext("com.sun.star.util.PathSettings", d->remote), css::uno::UNO_QUERY_THROW);
+        OUString url;
+        paths->getPropertyValue("Temp") >>= url;
+        return QUrl(uno::toQString(url)).toLocalFile();
     } catch (const css::uno::Exception&) {
         return {};
     }

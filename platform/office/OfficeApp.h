@@ -48,6 +48,8 @@ public:
     // The language the running office shows its dialogs and messages in ("zh-CN" with the program's
     // Chinese language pack installed); empty when no office answers.
     QString uiLocale() const;
+    // The folder the running office keeps its temporary files in; empty when no office answers.
+    QString tempDir() const;
 
     // Opaque outside this folder; the UNO bridge of this folder works on it.
     struct Impl;

@@ -993,6 +993,7 @@ QList<WordDoc::Copied> WordDoc::copyOutWord97(const QList<CopyOut>& parts) const
         for (const CopyOut& p : parts) {
             uno::CopyPart c;
             c.target = p.target->d->doc();
+            c.text = p.text;
             c.from = src.resolved(p.from).range;
             if (!c.from.is())
                 throw Error(QStringLiteral("表格行的结尾没有文本"));

@@ -126,10 +126,12 @@ public:
     void copyParagraphsToEnd(int from, int to, WordDoc& target, int cut, const QString& lead) const;
     // Each target then holds its paragraphs from..to of this document and its own empty last paragraph,
     // as after target.setText("") and copyParagraphs(from, to, target, 1), and is written as Word 97: its
-    // bytes and its text come back. One call to the office for all of them.
+    // bytes and, when asked for, its text come back. Parts run in order, so one target can take several.
+    // One call to the office for all of them.
     struct CopyOut {
         int from = 0, to = 0;
         WordDoc* target = nullptr;
+        bool text = true;
     };
     struct Copied {
         QByteArray word97;

@@ -81,13 +81,14 @@ struct CopyPart {
     Reference<css::text::XTextDocument> target;
     Reference<css::text::XTextRange> from, to;
     int toLength = -1;
+    bool text = true;
 };
 struct CopiedOut {
     QByteArray word97;
     QString text;
 };
 // Each target emptied and given its part in front of its own empty paragraph, then written as Word 97:
-// its bytes and text, all in one call.
+// its bytes and (when asked) its text, all in one call.
 std::vector<CopiedOut> copyOut(const Reference<css::text::XTextDocument>& source, const std::vector<CopyPart>& parts);
 
 // Puts an empty paragraph in front of table, a table of doc's body that opens it, in one call. The

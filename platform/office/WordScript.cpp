@@ -12,6 +12,10 @@
 #include <com/sun/star/script/provider/XScriptProviderFactory.hpp>
 #include <typelib/typedescription.h>
 
+#include <algorithm>
+#include <exception>
+#include <thread>
+
 namespace quor::office::uno {
 
 namespace {
@@ -22,6 +26,7 @@ using css::uno::UNO_QUERY_THROW;
 
 const char* const kLibrary = "QuorOffice";
 const char* const kModule = "WordText";
+constexpr size_t kByteLanes = 4;
 
 // Word paragraphs in document order: body and cell paragraphs, and one extra paragraph per table row end.
 // Layout returns Array(text, meta): the Word-rule text, and per paragraph a record "<kind><table><story>;"
@@ -157,10 +162,11 @@ Failed:
     ParagraphBefore = Array(-1, Error$)
 End Function
 
-' Each part Array(oTarget, oFrom, oTo, nToLen): the target is emptied, the source's text from the start of
-' oFrom to the start of oTo (nToLen < 0) or to its character nToLen is pasted in front of the target's own
-' empty paragraph, and the target is written as Word 97 into a stream. Returns per part the stream and
-' the target's text as Layout reads it.
+' Each part Array(oTarget, oFrom, oTo, nToLen, bText): the target is emptied, the source's text from the
+' start of oFrom to the start of oTo (nToLen < 0) or to its character nToLen is pasted in front of the
+' target's own empty paragraph, and the target is written as Word 97 into a stream. Returns per part the
+' stream and the target's text as Layout reads it (empty unless bText). The source's selection comes back
+' once, after the last part.
 Function CopyOut(oSrc As Object, aParts As Variant) As Variant
     On Error GoTo Failed
     Dim i As Long, k As Long, aPart As Variant, oSel As Object, oEnd As Object, oCtl As Object
@@ -170,6 +176,7 @@ Function CopyOut(oSrc As Object, aParts As Variant) As Variant
     Dim aOut() As Variant
     ReDim aOut(2 * (UBound(aParts) - LBound(aParts)) + 1)
     oCtl = oSrc.getCurrentController()
+    vPrev = oCtl.getSelection()
     k = 0
     For i = LBound(aParts) To UBound(aParts)
         aPart = aParts(i)
@@ -178,12 +185,8 @@ Function CopyOut(oSrc As Object, aParts As Variant) As Variant
         oEnd = aPart(2).getText().createTextCursorByRange(aPart(2).getStart())
         If aPart(3) > 0 Then oEnd.goRight(aPart(3), False)
         oSel.gotoRange(oEnd.getStart(), True)
-        vPrev = oCtl.getSelection()
         oCtl.select(oSel)
         oData = oCtl.getTransferable()
-        On Error Resume Next
-        oCtl.select(vPrev)
-        On Error GoTo Failed
         oBody = oTarget.getText()
         oBody.setString("")
         oAt = oBody.createTextCursorByRange(oBody.getStart())
@@ -195,15 +198,21 @@ Function CopyOut(oSrc As Object, aParts As Variant) As Variant
         aProps(0).Name = "FilterName" : aProps(0).Value = "MS Word 97"
         aProps(1).Name = "OutputStream" : aProps(1).Value = oOut
         oTarget.storeToURL("private:stream", aProps())
-        aRead = Layout(oTarget)
-        If UBound(aRead) > 1 Then
-            CopyOut = Array(aRead(2))
-            Exit Function
-        End If
         aOut(k) = oOut
-        aOut(k + 1) = aRead(0)
+        aOut(k + 1) = ""
+        If aPart(4) Then
+            aRead = Layout(oTarget)
+            If UBound(aRead) > 1 Then
+                CopyOut = Array(aRead(2))
+                Exit Function
+            End If
+            aOut(k + 1) = aRead(0)
+        End If
         k = k + 2
     Next
+    On Error Resume Next
+    oCtl.select(vPrev)
+    On Error GoTo 0
     CopyOut = aOut
     Exit Function
 Failed:
@@ -489,8 +498,8 @@ std::vector<CopiedOut> copyOut(const Reference<css::text::XTextDocument>& source
     Sequence<Any> seq(sal_Int32(parts.size()));
     for (size_t i = 0; i < parts.size(); ++i) {
         const CopyPart& p = parts[i];
-        const Any part[] = {Any(p.target), Any(p.from), Any(p.to), Any(sal_Int32(p.toLength))};
-        seq.getArray()[i] <<= Sequence<Any>(part, 4);
+        const Any part[] = {Any(p.target), Any(p.from), Any(p.to), Any(sal_Int32(p.toLength)), Any(p.text)};
+        seq.getArray()[i] <<= Sequence<Any>(part, 5);
     }
     const Any args[] = {Any(source), Any(seq)};
     const Sequence<Any> r = elements(invoke(scripts().copyOut, Sequence<Any>(args, 2)));
@@ -500,14 +509,37 @@ std::vector<CopiedOut> copyOut(const Reference<css::text::XTextDocument>& source
             r[0] >>= failure;
         throw Error(QStringLiteral("办公软件复制段落失败：") + toQString(failure));
     }
-    std::vector<CopiedOut> out;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        const Reference<css::io::XSequenceOutputStream> stream(r[sal_Int32(2 * i)], css::uno::UNO_QUERY_THROW);
+    const size_t n = parts.size();
+    std::vector<CopiedOut> out(n);
+    std::vector<Reference<css::io::XSequenceOutputStream>> streams(n);
+    for (size_t i = 0; i < n; ++i) {
+        streams[i].set(r[sal_Int32(2 * i)], css::uno::UNO_QUERY_THROW);
         OUString text;
         r[sal_Int32(2 * i + 1)] >>= text;
-        const Sequence<sal_Int8> b = stream->getWrittenBytes();
-        out.push_back({QByteArray(reinterpret_cast<const char*>(b.getConstArray()), b.getLength()), toQString(text)});
+        out[i].text = toQString(text);
     }
+    // Each stream's bytes take a round trip of their own: a few are under way at once.
+    const size_t lanes = std::min<size_t>(kByteLanes, n);
+    std::vector<std::exception_ptr> failed(lanes);
+    const auto fetch = [&](size_t lane) {
+        try {
+            for (size_t i = lane; i < n; i += lanes) {
+                const Sequence<sal_Int8> b = streams[i]->getWrittenBytes();
+                out[i].word97 = QByteArray(reinterpret_cast<const char*>(b.getConstArray()), b.getLength());
+            }
+        } catch (...) {
+            failed[lane] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> threads;
+    for (size_t lane = 1; lane < lanes; ++lane)
+        threads.emplace_back(fetch, lane);
+    fetch(0);
+    for (std::thread& t : threads)
+        t.join();
+    for (const std::exception_ptr& e : failed)
+        if (e)
+            std::rethrow_exception(e);
     return out;
 }
 

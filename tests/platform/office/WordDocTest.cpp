@@ -13,8 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <linux/magic.h>
 #include <optional>
+#include <sys/stat.h>
+#include <sys/vfs.h>
 #include <tuple>
+#include <unistd.h>
 
 using namespace quor;
 using namespace quor::office;
@@ -628,6 +632,74 @@ TEST_F(WordDocTest, TheOfficeSpeaksChinese)
     app.ensureRunning();
     EXPECT_EQ(app.uiLocale(), QStringLiteral("zh-CN"));
     EXPECT_EQ(app.profileDir(), profile);
+}
+
+bool inMemory(const QString& path)
+{
+    struct statfs fs {};
+    return ::statfs(QFile::encodeName(path).constData(), &fs) == 0 &&
+           (fs.f_type == TMPFS_MAGIC || fs.f_type == RAMFS_MAGIC);
+}
+
+// The office's temporary files (its Word 97 writer syncs each one) go to a folder in memory that is this
+// user's alone; what a killed office left there goes at the next start, the folder with the office. A
+// link planted where the user's folder would be is passed over.
+TEST_F(WordDocTest, TheOfficeKeepsItsTemporaryFilesInAMemoryFolderOfItsOwn)
+{
+    if (!inMemory(QStringLiteral("/dev/shm"))) {
+        GTEST_SKIP() << "no folder in memory on this computer";
+    }
+    const auto ownedAlone = [](const QString& path) {
+        struct stat st {};
+        return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+               st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+    };
+    OfficeApp& app = OfficeApp::instance();
+    app.ensureRunning();
+    const QString temp = app.tempDir();
+    ASSERT_FALSE(temp.isEmpty());
+    EXPECT_TRUE(inMemory(temp)) << temp.toStdString();
+    EXPECT_TRUE(ownedAlone(QFileInfo(temp).absolutePath())) << temp.toStdString();
+    makeDoc(QStringLiteral("stored.doc"), QStringLiteral("存"));
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("stored.doc"))).size() > 0);
+
+    QFile left(temp + QStringLiteral("/left-by-a-killed-office"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.close();
+    ASSERT_NO_FATAL_FAILURE(test::killTestOffice());
+    app.ensureRunning();
+    EXPECT_EQ(app.tempDir(), temp);
+    EXPECT_FALSE(left.exists());
+    app.quit();
+    EXPECT_FALSE(QFileInfo::exists(temp));
+
+    QTemporaryDir runtime(QStringLiteral("/dev/shm/quor-test-XXXXXX"));
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(runtime.isValid() && elsewhere.isValid());
+    const QString own = runtime.filePath(QStringLiteral("quor-office-%1").arg(::getuid()));
+    const QByteArray runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    for (const bool planted : {false, true}) {
+        SCOPED_TRACE(planted ? "a link planted" : "the user's runtime folder");
+        if (planted) {
+            ASSERT_TRUE(QFile::link(elsewhere.path(), own));
+        }
+        app.ensureRunning();
+        const QString t = app.tempDir();
+        EXPECT_TRUE(inMemory(t)) << t.toStdString();
+        EXPECT_EQ(t.startsWith(own + QLatin1Char('/')), !planted) << t.toStdString();
+        makeDoc(QStringLiteral("again.doc"), QStringLiteral("存"));
+        app.quit();
+        EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+        if (planted)
+            QFile::remove(own);
+        else
+            QDir(own).removeRecursively();
+    }
+    if (runtimeBefore.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    else
+        qputenv("XDG_RUNTIME_DIR", runtimeBefore);
 }
 
 // A new document saved in no named format (the office's 保存 of a document the programs made) is a

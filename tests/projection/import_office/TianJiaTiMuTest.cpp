@@ -186,6 +186,37 @@ TEST_F(TianJiaTiMuTest, Mode2PaperIntoANewDocumentThenAgainAfterIt)
     EXPECT_EQ(row(6, "ksdaxh")[0].toInt(), 3);
 }
 
+// More questions than the office takes in one call, some skipped (a question without its answer has no
+// range in this layout): each stored row gets its own question and answer.
+TEST_F(TianJiaTiMuTest, EveryRowKeepsItsOwnDocumentsAcrossOfficeCalls)
+{
+    QByteArray html;
+    QList<int> skipped, stored;
+    for (int q = 1; q <= 23; ++q) {
+        html += "<p>" + QByteArray::number(q) + "．题" + QByteArray::number(q) + "</p>";
+        if (q % 4 == 0)
+            skipped << q;
+        else
+            html += "<p>答案：A" + QByteArray::number(q) + "</p>";
+    }
+    analyse(QStringLiteral("many"), html);
+    ASSERT_EQ(list.TiMuFXCount(), 23);
+    const TianJiaResult r = TianJiaTiMu(list, source, doc);
+    EXPECT_EQ(r.notCopied, skipped);
+    for (int q = 1; q <= 23; ++q)
+        if (!skipped.contains(q))
+            stored << q;
+    ASSERT_EQ(r.added, stored.size());
+    for (int xh = 1; xh <= r.added; ++xh) {
+        SCOPED_TRACE(xh);
+        const QString number = QString::number(stored[xh - 1]);
+        const qint64 id = doc.idOfXh(xh);
+        EXPECT_EQ(row(xh, "tmwb")[0].toString(), number + QStringLiteral("．题") + number + QStringLiteral("\r\r"));
+        EXPECT_EQ(storedText(id, qvty::Blob::Question), number + QStringLiteral("．题") + number + QStringLiteral("\r\r"));
+        EXPECT_EQ(storedText(id, qvty::Blob::Answer), QStringLiteral("答案：A") + number + QStringLiteral("\r\r"));
+    }
+}
+
 TEST_F(TianJiaTiMuTest, Mode1GroupsAndRecordsWithoutRanges)
 {
     analyse(QStringLiteral("m1"), kMode1);
