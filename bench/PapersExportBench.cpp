@@ -201,9 +201,9 @@ void BM_EPaperBaselineFetchesAndWrite(benchmark::State& state)
     QTemporaryDir dir;
     const QString made = dir.filePath(QStringLiteral("made.QVSJ")), copy = dir.filePath(QStringLiteral("copy.QVSJ"));
     papers::WriteElectronicPaper(made, os::findNoCase(AppDir, papers::kQvsjTemplate), ePaperRows(),
-                                 CurrentBank().BankName, QuietBytesFetcher(CurrentBank()));
+                                 ProgramBank().BankName, QuietBytesFetcher(ProgramBank()));
     const QByteArray bytes = ReadWholeFile(made);
-    fetchLoop(state, QuietBytesFetcher(CurrentBank()), "fetch_write_loop", [&] {
+    fetchLoop(state, QuietBytesFetcher(ProgramBank()), "fetch_write_loop", [&] {
         const QString part = PartPathBeside(copy);
         {
             QFile f(part);
