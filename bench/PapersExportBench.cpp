@@ -52,11 +52,24 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// No box may stop a timed run: each is answered at once.
+struct QuietBoxes : ui::MessageBoxes {
+    QuietBoxes() : previous(install(this)) {}
+    ~QuietBoxes() override { install(previous); }
+    ui::Answer show(const ui::MessageBox& box) override
+    {
+        return box.buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Cancel;
+    }
+    ui::MessageBoxes* previous;
+};
+
 // The assembled paper's rows as the grid holds them: timu fields 0 to 28.
 std::vector<QStringList> paperRows()
 {
     static std::vector<QStringList> rows;
     if (rows.empty()) {
+        // Whichever benchmark runs first reads the paper; its near-duplicate notice is answered here.
+        QuietBoxes boxes;
         ui::FlexGrid grid;
         grid.setCols(papers::kPaperGridCols);
         if (papers::ShowShiJuan(ProgramBank(), grid, kPaper)) {
@@ -79,17 +92,6 @@ std::vector<QStringList> bankRows(int n)
     bank.rsList.close();
     return rows;
 }
-
-// No box may stop a timed run: each is answered at once.
-struct QuietBoxes : ui::MessageBoxes {
-    QuietBoxes() : previous(install(this)) {}
-    ~QuietBoxes() override { install(previous); }
-    ui::Answer show(const ui::MessageBox& box) override
-    {
-        return box.buttons == ui::Buttons::Ok ? ui::Answer::Ok : ui::Answer::Cancel;
-    }
-    ui::MessageBoxes* previous;
-};
 
 void BM_ExportBaselineMakePaper50(benchmark::State& state)
 {
