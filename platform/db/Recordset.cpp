@@ -2,6 +2,7 @@
 #include "platform/db/Internal.h"
 
 #include <QHash>
+#include <algorithm>
 #include <limits>
 #include <map>
 #include <sqlite3.h>
@@ -20,34 +21,33 @@ constexpr qint64 kLargestChunk = 200000;
 // readChunk's limit for every key that is left, in one statement without LIMIT.
 constexpr qint64 kEveryKey = -1;
 
+// The steps of the engine's plan for the statement, as EXPLAIN QUERY PLAN words them.
+QStringList planSteps(sqlite3* h, const QString& sql, const QVariantList& values)
+{
+    Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
+    plan.bind(values);
+    QStringList steps;
+    while (plan.step())
+        steps << plan.value(3).toString();
+    return steps;
+}
+
 // True when the engine answers the statement from indexes alone (a count read off an index),
 // without the table's rows, a subquery or a virtual table.
 bool servedByIndexAlone(sqlite3* h, const QString& sql, const QVariantList& values)
 {
-    Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-    plan.bind(values);
-    bool any = false;
-    while (plan.step()) {
-        if (!plan.value(3).toString().contains(QLatin1String("USING COVERING INDEX")))
-            return false;
-        any = true;
-    }
-    return any;
+    const QStringList steps = planSteps(h, sql, values);
+    return !steps.isEmpty()
+           && std::all_of(steps.begin(), steps.end(),
+                          [](const QString& s) { return s.contains(QLatin1String("USING COVERING INDEX")); });
 }
 
 // True when the engine reads the statement's rows in its order off one index search, without
 // sorting them.
 bool orderedBySearch(sqlite3* h, const QString& sql, const QVariantList& values)
 {
-    Statement plan(h, QStringLiteral("EXPLAIN QUERY PLAN ") + sql);
-    plan.bind(values);
-    int steps = 0;
-    bool search = false;
-    while (plan.step()) {
-        search = plan.value(3).toString().startsWith(QLatin1String("SEARCH "));
-        ++steps;
-    }
-    return steps == 1 && search;
+    const QStringList steps = planSteps(h, sql, values);
+    return steps.size() == 1 && steps.front().startsWith(QLatin1String("SEARCH "));
 }
 
 // "a COLLATE x DESC, b, rowid": the terms of an ORDER BY with the rowid last.
