@@ -82,6 +82,25 @@ bool NotLROK(const ui::FlexGrid& grid, int shownRow, bool panesEdited)
     return false;
 }
 
+int questionEnd(const split::TiMuFX& list, int i)
+{
+    const split::SplitItem& item = list.item(i);
+    const int from = int(item.num(split::TiMuDuanQi));
+    if (from <= 0)
+        return 0;
+    if (item.num(split::TiMuDuanZhi) > 0)
+        return int(item.num(split::TiMuDuanZhi));
+    if (item.num(split::DaAnDuanQi) > 0)
+        return 0;
+    int to = int(item.num(split::DaAnDuanZhi));
+    if (i < list.TiMuFXCount()) {
+        // A heading in front of the next question belongs to neither.
+        const split::SplitItem& next = list.item(i + 1);
+        to = int(next.num(next.num(split::DaTiDuanQi) > 0 ? split::DaTiDuanQi : split::TiMuDuanQi)) - 1;
+    }
+    return to >= from ? to : 0;
+}
+
 void fillLRTKGrid(ui::FlexGrid& grid, const split::TiMuFX& list)
 {
     const int n = list.TiMuFXCount();
@@ -93,13 +112,8 @@ void fillLRTKGrid(ui::FlexGrid& grid, const split::TiMuFX& list)
         const split::SplitItem& item = list.item(i);
         for (int j = 1; j < std::min(grid.cols(), split::SlotCount); ++j)
             grid.setTextMatrix(i, j, item.text(j));
-        // A question without an answer label has no end: it reaches to the next item, the last one
-        // to the end of the text (where the analysis ends its answer range).
-        const int from = int(item.num(split::TiMuDuanQi));
-        if (from > 0 && item.num(split::TiMuDuanZhi) <= 0 && item.num(split::DaAnDuanQi) <= 0
-            && split::TiMuDuanZhi < grid.cols()) {
-            const int to = i < n ? int(list.item(i + 1).num(split::TiMuDuanQi)) - 1 : int(item.num(split::DaAnDuanZhi));
-            if (to >= from)
+        if (split::TiMuDuanZhi < grid.cols() && item.num(split::TiMuDuanZhi) <= 0) {
+            if (const int to = questionEnd(list, i); to > 0)
                 grid.setTextMatrix(i, split::TiMuDuanZhi, QString::number(to));
         }
     }

@@ -40,5 +40,9 @@ bool NotLROK(const ui::FlexGrid& grid, int shownRow, bool panesEdited);
 // record's at the end of its answer range (the end of the text).
 void fillLRTKGrid(ui::FlexGrid& grid, const split::TiMuFX& list);
 
+// The last paragraph of record i's question: its own end; for a question the analysis left without an
+// end and without an answer (no answer label), the paragraph before the next record (before its
+// big-question heading), the last record's at the end of its answer range. 0 when there is none.
+int questionEnd(const split::TiMuFX& list, int i);
 
 } // namespace quor::entry

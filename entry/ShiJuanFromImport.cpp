@@ -1,4 +1,5 @@
 #include "entry/ShiJuanFromImport.h"
+#include "entry/FormLRTKGrid.h"
 #include "entry/split/FenXiDOC.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -35,6 +36,13 @@ public:
             cut = split::leadCut(text, lead);
         }
         source.copyParagraphsToEnd(from, to, m_doc, cut, prefix);
+    }
+    // An item of text alone: a paragraph of its own, in the same place a copy would take.
+    void addText(const QString& text)
+    {
+        ++m_items;
+        m_doc.appendParagraph(text, false, -1);
+        m_doc.addParagraph();
     }
     static constexpr int kKeep = -1; // the first paragraph keeps its beginning
 
@@ -88,13 +96,14 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
             const int last = source.paragraphCount();
             for (int i = 1; i <= n; ++i) {
                 const SplitItem& r = list.item(i);
-                for (const auto& [a, b] : {std::pair{split::DaTiDuanQi, split::DaTiDuanZhi},
-                                          std::pair{split::TiMuDuanQi, split::TiMuDuanZhi},
-                                          std::pair{split::DaAnDuanQi, split::DaAnDuanZhi}}) {
-                    if (!hasRange(r, a, b))
+                const std::pair<int, int> ranges[] = {{int(r.num(split::DaTiDuanQi)), int(r.num(split::DaTiDuanZhi))},
+                                                      {int(r.num(split::TiMuDuanQi)), questionEnd(list, i)},
+                                                      {int(r.num(split::DaAnDuanQi)), int(r.num(split::DaAnDuanZhi))}};
+                for (const auto& [a, b] : ranges) {
+                    if (a <= 0 || b <= 0)
                         continue;
                     // A copy that ends with a table row runs on to the paragraph after it.
-                    for (const int p : {int(r.num(a)), int(r.num(b)), int(r.num(b)) + 1}) {
+                    for (const int p : {a, b, b + 1}) {
                         if (p <= last) // a wrong number fails its own item, not the fetch
                             ends << p;
                     }
@@ -115,13 +124,14 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
                                   QString());
                     });
                 }
-                if (hasRange(r, split::TiMuDuanQi, split::TiMuDuanZhi)) {
+                const int tiEnd = questionEnd(list, i);
+                if (r.num(split::TiMuDuanQi) > 0 && tiEnd > 0) {
                     f.step([&] {
                         if (int(r.num(split::TiHaoChang)) == split::NoNumber)
                             ui::MsgBox(r.text(split::TiMuWenBen) + QStringLiteral("没有找到题号！\n\n"));
                         // An item of several questions keeps its own numbers and its beginning.
                         const int lead = r.num(split::TiShu) < 2 ? leadOf(r, split::TiHaoChang) : Target::kKeep;
-                        paper.add(source, int(r.num(split::TiMuDuanQi)), int(r.num(split::TiMuDuanZhi)), lead, number);
+                        paper.add(source, int(r.num(split::TiMuDuanQi)), tiEnd, lead, number);
                     });
                 } else {
                     whole = false;
@@ -133,6 +143,10 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
                         answers.add(source, int(r.num(split::DaAnDuanQi)), int(r.num(split::DaAnDuanZhi)),
                                     leadOf(r, split::DaAnBiaoChang), number);
                     });
+                } else if (r.num(split::DaAnDuanQi) <= 0 && tiEnd > 0) {
+                    // No answer was found: an empty answer under the question's number, as storing the
+                    // question makes it.
+                    f.step([&] { answers.addText(number); });
                 } else {
                     whole = false;
                 }

@@ -12,7 +12,9 @@ namespace quor::entry {
 struct ShiJuanDocs {
     office::WordDoc paper;   // DocSJTi
     office::WordDoc answers; // DocSJDa
-    QList<int> notCopied;    // 序号 of items whose question or answer range is missing
+    // 序号 of items whose question range is missing or whose answer range is broken (a question
+    // without an answer is in the paper, its answer empty under its number)
+    QList<int> notCopied;
 };
 
 // Builds both documents hidden from list (whose source the caller has checked against source): the

@@ -322,14 +322,15 @@ TEST_F(ImportWindowTest, PaperAndAnswersFromAnImport)
     window->DocSJTi.close();
     window->DocSJDa.close();
 
-    // Mode 1 with a group: the group keeps its own numbers; an item without answer is listed at the end.
+    // Mode 1 with a group: the group keeps its own numbers; an item without answer keeps its place and
+    // number with an empty answer.
     open(paper("q", "<p>1．甲题</p><p>\\\\\\</p><p>2．乙题</p><p>3．丙题</p><p>\\\\\\=2-3</p>"
                     "<p>4．丁题</p><p>参考答案</p><p>1．A</p><p>2．B</p><p>3．C</p>"));
     ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
-    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ui::ScriptedMessageBoxes boxes;
     window->makeShiJuan_Click();
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("下列题目的题目或答案未能复制：\r\n3"));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_TRUE(window->DocSJDa.text().endsWith(QStringLiteral("3．C\r3.\r"))) << window->DocSJDa.text().toStdString();
     const QString paper2 = window->DocSJTi.text();
     EXPECT_TRUE(paper2.contains(QStringLiteral("1.甲题\r"))) << paper2.toStdString();
     EXPECT_TRUE(paper2.contains(QStringLiteral("2.2．乙题\r3．丙题\r"))) << paper2.toStdString();

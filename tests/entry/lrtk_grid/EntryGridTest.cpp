@@ -167,6 +167,52 @@ TEST(EntryGrid, HandOverReplacesTheRows)
     EXPECT_FALSE(rowHasContent(g, 1));
 }
 
+TEST(EntryGrid, AQuestionWithoutAnswerLabelEndsBeforeTheNextItem)
+{
+    // Slots: question start, question end, answer start, answer end, heading start of the item.
+    struct Item {
+        int ti, tiEnd, da, daEnd, heading;
+    };
+    const struct {
+        const char* name;
+        QList<Item> items;
+        QStringList ends; // column 29 of each row
+    } cases[] = {
+        {"own end kept", {{1, 2, 3, 3, 0}, {4, 4, 5, 5, 0}}, {"2", "4"}},
+        {"before the next question", {{1, 0, 0, 0, 0}, {4, 4, 5, 5, 0}}, {"3", "4"}},
+        {"before the next heading", {{1, 0, 0, 0, 0}, {5, 5, 6, 6, 3}}, {"2", "5"}},
+        {"last to the end of the text", {{1, 1, 2, 2, 0}, {3, 0, 0, 7, 0}}, {"1", "7"}},
+        {"an answer without end is no question end", {{1, 0, 2, 0, 0}}, {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<split::SplitItem> items(c.items.size());
+        for (int i = 0; i < c.items.size(); ++i) {
+            const Item& it = c.items[i];
+            const std::pair<int, int> put[] = {{split::TiMuDuanQi, it.ti},
+                                               {split::TiMuDuanZhi, it.tiEnd},
+                                               {split::DaAnDuanQi, it.da},
+                                               {split::DaAnDuanZhi, it.daEnd},
+                                               {split::DaTiDuanQi, it.heading}};
+            for (const auto& [slot, v] : put) {
+                if (v > 0)
+                    items[i][slot] = v;
+            }
+            if (it.heading > 0)
+                items[i][split::DaTiDuanZhi] = it.ti - 1;
+        }
+        split::TiMuFX list;
+        list.assign(items, {});
+        ui::FlexGrid g;
+        shape(g, 0);
+        fillLRTKGrid(g, list);
+        QStringList ends;
+        for (int r = 1; r < g.rows(); ++r)
+            ends << g.textMatrix(r, split::TiMuDuanZhi);
+        EXPECT_EQ(ends, c.ends);
+    }
+}
+
 TEST(EntryGrid, Layout)
 {
     // The design size.

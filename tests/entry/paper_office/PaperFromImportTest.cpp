@@ -1,5 +1,5 @@
-// "生成试卷" of an analysed import document: a fenced group keeps its beginning, and the paper keeps the
-// big-question headings between its renumbered questions.
+// "生成试卷" of an analysed import document: a fenced group keeps its beginning, the paper keeps the
+// big-question headings between its renumbered questions, and a question without an answer keeps its place.
 #include "entry/ShiJuanFromImport.h"
 #include "entry/import/ImportAnalysis.h"
 #include "entry/split/FenXiDOC.h"
@@ -65,6 +65,20 @@ TEST(PaperFromImport, HeadingsStandBetweenTheQuestions)
                         "三、解答题（共23分）\r15．丁\r参考答案\r一、选择题\r12．A\r二、阅读理解（10分）\r13．B\r14．C\r三、解答题\r15．D"),
          QStringLiteral("一、选择题\r\r1.甲\r\r二、阅读理解（共10分）\r\r2.阅读下文\r13．乙\r14．丙\r\r三、解答题（共23分）\r\r3.丁\r\r"),
          QStringLiteral("参考答案\r1.A\r2.13．B\r14．C\r3.D\r")},
+    };
+    for (const Case& c : cases)
+        check(c);
+}
+
+TEST(PaperFromImport, AQuestionWithoutAnswerStaysInItsPlaceWithAnEmptyAnswer)
+{
+    const Case cases[] = {
+        {"middle question", QStringLiteral("1．甲\r答案：A\r2．乙\r答案：B\r3．丙\r丙的图\r4．丁\r答案：D"),
+         QStringLiteral("1.甲\r\r2.乙\r\r3.丙\r丙的图\r\r4.丁\r\r"), QStringLiteral("参考答案\r1.A\r2.B\r3.\r4.D\r")},
+        {"before a heading", QStringLiteral("1．甲\r答案：A\r2．乙\r二、填空题\r3．丙\r答案：C"),
+         QStringLiteral("1.甲\r\r2.乙\r\r二、填空题\r\r3.丙\r\r"), QStringLiteral("参考答案\r1.A\r2.\r3.C\r")},
+        {"last question", QStringLiteral("1．甲\r答案：A\r2．乙"), QStringLiteral("1.甲\r\r2.乙\r\r"),
+         QStringLiteral("参考答案\r1.A\r2.\r")},
     };
     for (const Case& c : cases)
         check(c);
