@@ -83,6 +83,25 @@ office::WordDoc previewDocument(office::DocPane& pane)
     return pane.document();
 }
 
+// Paragraphs from..to of shown as a hidden document of their own. The copy lands in front of the new
+// document's one empty paragraph, which then goes: it was never part of what the preview showed.
+office::WordDoc partOf(const office::WordDoc& shown, int from, int to)
+{
+    office::WordDoc part = office::WordDoc::createHidden();
+    try {
+        shown.copyParagraphs(from, to, part, 1);
+        const int n = part.paragraphCount();
+        if (n > 1 && part.paragraphText(n) == QStringLiteral("\r")) {
+            const office::DocRange last = part.paragraphRange(n);
+            part.remove(office::DocRange{last.start - 1, last.start});
+        }
+    } catch (...) {
+        part.close();
+        throw;
+    }
+    return part;
+}
+
 } // namespace
 
 void Formmain::ClearPreview()
@@ -273,11 +292,8 @@ bool Formmain::SavePreviewPart(const QString& kind, QString& text)
     try {
         office::WordDoc shown = DocPreview->document();
         const int n = shown.paragraphCount();
-        part = office::WordDoc::createHidden();
-        if (question) {
-            shown.copyParagraphs(1, k - 1, part, 1);
-        } else {
-            shown.copyParagraphs(k, n, part, 1);
+        part = question ? partOf(shown, 1, k - 1) : partOf(shown, k, n);
+        if (!question) {
             const office::DocRange first = part.paragraphRange(1);
             part.deleteRange({first.start, first.start + int(kAnswerLabel.size())});
         }

@@ -2,8 +2,8 @@
 // the part before the answer as the question, "2" the answer; a failed store reports no success.
 #include "browse/Formmain.h"
 
-#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
@@ -13,6 +13,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
+#include "support/PrintQt.h"
 #include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
@@ -116,6 +117,38 @@ TEST_F(PreviewSplitSave, TwoStoresTheAnswerWithoutItsLabel)
     EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 8).trimmed(), QStringLiteral("甲题新的解答"));
     EXPECT_EQ(storedText(id, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
     EXPECT_EQ(storedText(id, QStringLiteral("da")), QStringLiteral("甲题新的解答"));
+}
+
+TEST_F(PreviewSplitSave, ASaveStoresExactlyWhatThePartHolds)
+{
+    // Each save from the question shown anew: a save without an edit leaves the stored text as it was.
+    const struct {
+        const char* choice;
+        QString from, to; // the edit, none when from is empty
+        const char* field;
+        QString stored;
+    } cases[] = {
+        {"1", {}, {}, "题目文本", QStringLiteral("甲题的题干\r")},
+        {"2", {}, {}, "答案文本", QStringLiteral("甲题的解答\r")},
+        {"1", QStringLiteral("甲题的题干"), QStringLiteral("甲题的题干^p第二段"), "题目文本",
+         QStringLiteral("甲题的题干\r第二段\r")},
+        {"2", QStringLiteral("甲题的解答"), QStringLiteral("新解答"), "答案文本", QStringLiteral("新解答\r")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + " " + c.to.toStdString());
+        for (int round = 1; round <= 2; ++round) {
+            w.PreviewFetch.id = 0; // the question fetched again, as a click on its row does
+            w.XianShiTi();
+            if (!c.from.isEmpty() && round == 1)
+                edit(c.from, c.to);
+            answerWith(QString::fromLatin1(c.choice));
+            boxes.answer(Answer::Ok);
+            w.Command15_Click();
+            ASSERT_EQ(boxes.pending(), 0);
+            const QString column = QStringLiteral("select %1 from timu where 库编号=?").arg(QString::fromUtf8(c.field));
+            EXPECT_EQ(ProgramBank().DBCn.scalar(column, {id}).toString(), c.stored) << "save " << round;
+        }
+    }
 }
 
 TEST_F(PreviewSplitSave, ARemovedBoundaryIsReportedAndNothingIsStored)
