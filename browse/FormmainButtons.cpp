@@ -3,6 +3,7 @@
 #include "browse/Formmain.h"
 
 #include "core/bank/ContentDocs.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
@@ -34,6 +35,17 @@ office::WordDoc previewDocument(office::DocPane* pane)
     return pane->document();
 }
 
+// Every fetch of a question into files empties the shared temporary folder, so another window's
+// fetch takes the preview's files away: the previewed question is then fetched again.
+void refetchWhenGone(OpenBank& bank, DocFetch& rec, const QString DocFetch::*file)
+{
+    if ((rec.*file).isEmpty() || QFileInfo(rec.*file).isFile())
+        return;
+    const qint64 id = rec.id;
+    rec.id = 0;
+    GetDocInBox(bank, rec, id, QStringLiteral("tmp"));
+}
+
 } // namespace
 
 void Formmain::Command1_Click()
@@ -42,7 +54,10 @@ void Formmain::Command1_Click()
         s.step([&] { Command15->setText(kSaveQuestion); });
         // The question file belongs to the fetched question: the id stays the one it was fetched for.
         s.step([&] {
-            if (!PreviewFromOpenBank() || !DocPreview || !QFileInfo(PreviewFetch.tiFile).isFile())
+            if (!PreviewFromOpenBank() || !DocPreview)
+                return;
+            refetchWhenGone(m_bank, PreviewFetch, &DocFetch::tiFile);
+            if (!PreviewFromOpenBank() || !QFileInfo(PreviewFetch.tiFile).isFile())
                 return;
             previewDocument(DocPreview).insertFile(PreviewFetch.tiFile);
             PreviewShows = PreviewContent::Question;
@@ -57,6 +72,9 @@ void Formmain::Command5_Click()
     try {
         // A question that could not be fetched has no answer to show or to give.
         if (!PreviewFromOpenBank() || !DocPreview || PreviewShows == PreviewContent::Failure)
+            return;
+        refetchWhenGone(m_bank, PreviewFetch, &DocFetch::daFile);
+        if (!PreviewFromOpenBank())
             return;
         if (!PreviewFetch.daText.isEmpty()) {
             previewDocument(DocPreview).setText(PreviewFetch.daText);

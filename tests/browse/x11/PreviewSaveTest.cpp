@@ -112,6 +112,38 @@ TEST_F(PreviewSave, TheAnswerButtonShowsTheAnswerAndSavingStoresItAsTheAnswer)
     EXPECT_EQ(w.Command15->text(), QStringLiteral("保存题目"));
 }
 
+TEST_F(PreviewSave, TheButtonsShowTheQuestionsDocumentsAfterAnotherWindowFetched)
+{
+    // The question with its text answer; 答案, a new answer typed and saved as the answer.
+    DFTSet[cXianShiDaAn].value1 = 1.0;
+    select(2);
+    w.Command5_Click();
+    ASSERT_EQ(preview(), QStringLiteral("乙题的答案文本"));
+    w.DocPreview->document().setText(QStringLiteral("乙题的新答案"));
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    ASSERT_EQ(boxes.pending(), 0);
+
+    // Another window fetches a question meanwhile (试卷中心, 录入题目 and 插入题目 do).
+    DocFetch elsewhere;
+    ASSERT_TRUE(GetDoc(ProgramBank(), elsewhere, first, QStringLiteral("test")));
+    w.Command1_Click();
+    EXPECT_EQ(preview(), QStringLiteral("乙题的题干"));
+    EXPECT_EQ(w.Command15->text(), QStringLiteral("保存题目"));
+    // An edit there is stored as the question.
+    w.DocPreview->document().setText(QStringLiteral("乙题改过的题干"));
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    EXPECT_EQ(boxes.shown().last().text, SavedDocMessage(second, QStringLiteral("ti")));
+
+    DocFetch later;
+    ASSERT_TRUE(GetDoc(ProgramBank(), later, first, QStringLiteral("test")));
+    w.Command5_Click();
+    EXPECT_EQ(preview(), QStringLiteral("乙题的新答案"));
+    EXPECT_EQ(storedText(second, QStringLiteral("ti")), QStringLiteral("乙题改过的题干"));
+    EXPECT_EQ(storedText(second, QStringLiteral("da")), QStringLiteral("乙题的新答案"));
+}
+
 TEST_F(PreviewSave, AQuestionWithItsAppendedAnswerIsNotStoredAsTheQuestion)
 {
     w.mtChaKanDaAn_Click();
