@@ -181,6 +181,7 @@ void FormLRTK::meShowDoc(int row)
     ensurePanes();
     if (!entry::meShowDoc(m_bank, m_st.panes, *MSFlexGrid1, row, m_st.source, m_st.fetch))
         return;
+    noteCut(m_st, row);
     // Each pane opens at its beginning, wherever the view stood for the row before.
     for (office::DocPane* pane : {hwndLRTi, hwndLRDa}) {
         try {
@@ -196,11 +197,11 @@ void FormLRTK::ShowTMXX(const office::WordDoc& importDoc)
 {
     ui::ErrorScope::run(QStringLiteral("Public Sub ShowTMXX/") + kForm, [&](ui::ErrorScope& s) {
         writeLRTKHeader(*MSFlexGrid1, m_bank.FieldNames); // the bank open now names the columns
-        // The rows keep the stamp of this analysis, whatever analysis runs later.
-        m_st.source = CutSource{importDoc, TiMuFX().source()};
         park(List1);
         park(Text1);
-        s.step([&] { fillLRTKGrid(*MSFlexGrid1, TiMuFX()); });
+        // The rows keep the stamp of this analysis, whatever analysis runs later; the questions stored
+        // from the rows before stay known, so that they are not stored again.
+        s.step([&] { takeAnalysis(m_st, importDoc, TiMuFX()); });
         // The rows the marker named are gone.
         MarkRow = 0;
         CurTiMuRow = 1;
@@ -216,6 +217,8 @@ void FormLRTK::resetRows()
     park(Text1);
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setRows(2);
+    m_st.cuts.clear();
+    m_st.earlier.clear();
     ShowGrid(*MSFlexGrid1);
     MarkRow = 0;
     CurTiMuRow = 1;

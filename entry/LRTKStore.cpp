@@ -1,11 +1,12 @@
 #include "entry/LRTKStore.h"
 
-#include "core/bank/OpenBank.h"
-#include "core/bank/TypeKeys.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TimuColumns.h"
+#include "core/bank/TypeKeys.h"
 #include "core/bank/WorkFolders.h"
+#include "entry/FormLRTKGrid.h"
 #include "entry/import/ImportAnalysis.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
@@ -16,6 +17,8 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QFile>
+
+#include <algorithm>
 
 namespace quor::entry {
 
@@ -209,6 +212,61 @@ bool runStore(const std::function<void()>& body, QString* failure)
 
 } // namespace
 
+void noteCut(EntryStore& st, int row)
+{
+    if (GetMFGTiHao(*st.grid, row) == 0)
+        st.cuts[row] = StoredTexts{st.panes.ti.text(), st.panes.da.text()};
+}
+
+void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuFX& list)
+{
+    const ui::FlexGrid& grid = *st.grid;
+    if (list.source().document == 0 || list.source().document != st.source.stamp.document) {
+        st.earlier.clear();
+    } else {
+        for (int r = 1; r < grid.rows(); ++r) {
+            const qint64 id = GetMFGTiHao(grid, r);
+            if (id == 0
+                || std::any_of(st.earlier.cbegin(), st.earlier.cend(), [&](const auto& e) { return e.id == id; }))
+                continue;
+            st.earlier.append(
+                EarlierQuestion{id, StoredTexts{grid.textMatrix(r, colQuestionText), grid.textMatrix(r, colAnswerText)},
+                                st.cuts.value(r)});
+        }
+    }
+    st.cuts.clear();
+    st.source = CutSource{doc, list.source()};
+    fillLRTKGrid(*st.grid, list);
+}
+
+namespace {
+
+// The earlier question that texts (a row's cut) are, still in the open bank as it was stored; -1 when none.
+int earlierMatch(OpenBank& bank, const EntryStore& st, const StoredTexts& texts)
+{
+    for (int k = 0; k < st.earlier.size(); ++k) {
+        const EarlierQuestion& e = st.earlier[k];
+        if (texts != e.stored && (e.cut.ti.isNull() || texts != e.cut))
+            continue;
+        const QList<QVariantList> rows = bank.DBCn.rows(QStringLiteral("select * from timu where 库编号=?"), {e.id});
+        if (!rows.isEmpty() && rows.front().value(colQuestionText).toString() == e.stored.ti)
+            return k;
+    }
+    return -1;
+}
+
+// The row becomes earlier question k again: its 库编号 and stored texts, the entry used up.
+void adoptEarlier(EntryStore& st, int row, int k)
+{
+    const EarlierQuestion e = st.earlier.takeAt(k);
+    ui::FlexGrid& grid = *st.grid;
+    grid.setTextMatrix(row, 0, markedId(grid.textMatrix(row, 0), e.id));
+    grid.setTextMatrix(row, colQuestionText, e.stored.ti);
+    grid.setTextMatrix(row, colAnswerText, e.stored.da);
+}
+
+} // namespace
+
 bool LuRuTiMu(OpenBank& bank, EntryStore& st, int row, bool singleEntry, QString* failure, bool* refused)
 {
     ui::FlexGrid& grid = *st.grid;
@@ -230,6 +288,14 @@ bool LuRuTiMu(OpenBank& bank, EntryStore& st, int row, bool singleEntry, QString
             return false;
         }
         st.shown = PaneMark::of(st.panes, row);
+        if (GetMFGTiHao(grid, row) == 0) {
+            noteCut(st, row);
+            if (const int k = earlierMatch(bank, st, st.cuts.value(row)); k >= 0) {
+                // Stored before from this document: the question again, never a second one.
+                adoptEarlier(st, row, k);
+                return runStore([&] { updateRowFields(bank, grid, row); }, failure);
+            }
+        }
     }
     const bool done = runStore([&] { storeRowFromPanes(bank, st.panes, grid, row); }, failure);
     if (done)
@@ -256,11 +322,18 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
                 st.progress(shown, n);
             if (st.markRow)
                 st.markRow(shown);
+            const bool isNew = GetMFGTiHao(grid, shown) == 0;
+            // A row shown with an earlier question's cut is that question, edited.
+            const int k = isNew && st.cuts.contains(shown) ? earlierMatch(bank, st, st.cuts.value(shown)) : -1;
+            if (k >= 0)
+                adoptEarlier(st, shown, k);
             QString why;
-            if (runStore([&] { storeRowFromPanes(bank, st.panes, grid, shown); }, &why))
+            if (runStore([&] { storeRowFromPanes(bank, st.panes, grid, shown); }, &why)) {
                 ++result.stored;
-            else
+                result.added += isNew && k < 0;
+            } else {
                 fail(shown, why);
+            }
             shownDone = true;
             st.shown = PaneMark::of(st.panes, shown);
         }
@@ -282,8 +355,10 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
             if (st.markRow)
                 st.markRow(i);
             bool refused = false;
+            const int earlier = int(st.earlier.size());
             if (LuRuTiMu(bank, st, i, false, &why, &refused)) {
                 ++result.stored;
+                result.added += st.earlier.size() == earlier;
             } else if (refused) {
                 // Every later row is cut from the same document: one message for all of them.
                 result.stop = why;
@@ -309,8 +384,12 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
 
 QString batchEndText(const BatchResult& result)
 {
-    if (result.failed.isEmpty() && result.stop.isEmpty())
-        return kAllStoredText;
+    if (result.failed.isEmpty() && result.stop.isEmpty()) {
+        QString text = kAllStoredText + QStringLiteral("\n新录入 %1 题").arg(result.added);
+        if (result.stored > result.added)
+            text += QStringLiteral("，更新题库中已有的 %1 题").arg(result.stored - result.added);
+        return text + QStringLiteral("。");
+    }
     QString text = result.stop.isEmpty() ? kNotStoredHead : result.stop + QLatin1Char('\n') + kNotStoredHead;
     for (const BatchFailure& f : result.failed) {
         text += QStringLiteral("\n第 %1 行").arg(f.row);

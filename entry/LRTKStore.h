@@ -3,6 +3,7 @@
 // into the content store, all or nothing ("录入题库"), and the batch over every row ("全部入库").
 #include "entry/LRTKCut.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -18,6 +19,16 @@ inline const QString kNotStoredHead = QStringLiteral("下列题目未能录入�
 struct StoredTexts {
     QString ti;
     QString da;
+    friend bool operator==(const StoredTexts&, const StoredTexts&) = default;
+};
+
+// A question stored from a row of an earlier analysis of the import document: the texts it was stored
+// with and those its row's cut gave the panes (empty when unknown). A row that a later analysis cuts to
+// either is that question again.
+struct EarlierQuestion {
+    qint64 id = 0;
+    StoredTexts stored;
+    StoredTexts cut;
 };
 
 // The all-or-nothing store of the row with the panes as they stand (the inside of LuRuTiMu with
@@ -37,6 +48,8 @@ struct EntryStore {
     CutSource source;
     DocFetch fetch;          // LRFetch
     PaneMark shown;          // what the panes show now
+    QHash<int, StoredTexts> cuts;   // what each row's cut gave the panes, while the rows stand
+    QList<EarlierQuestion> earlier; // stored from rows of an earlier analysis of the same document
     // SetMFGPic: the batch makes each row it stores current.
     std::function<void(int row)> markRow;
     // The caption while the batch runs (row i of n); none when empty.
@@ -49,7 +62,8 @@ inline const QString kWordFileNotSaved = QStringLiteral("题目或答案的 Word
 inline const QString kRowNotWritten = QStringLiteral("题目未能写入题库。");
 
 // One store in the error box kLuRuTiMuProc (LuRuTiMu): unless singleEntry, the row is cut (or shown
-// from the store) again first. 是 retries the row; 否 and 取消 leave it. Row 0 shows
+// from the store) again first, and a row cut to an earlier question's texts takes its 库编号 and has
+// its fields updated (its documents kept) instead. 是 retries the row; 否 and 取消 leave it. Row 0 shows
 // kPickRowFirstText and stores nothing. On success the panes' mark is the row. True when stored;
 // why not in *failure. A cut refused because the import document changed shows
 // split::SourceChangedText, or, when refused is given, sets *refused and shows nothing.
@@ -62,24 +76,35 @@ struct BatchFailure {
 };
 struct BatchResult {
     int stored = 0;   // rows stored or updated
+    int added = 0;    // of these, new questions
     int skipped = 0;  // rows with nothing to store (no 库编号, no import start)
     QList<BatchFailure> failed;
     QString stop;     // why the batch stopped before its end; empty when it ran through
 };
 
+// Notes what the row's cut just gave the panes (a row with a 库编号 shows its stored documents).
+void noteCut(EntryStore& st, int row);
+
+// The rows take a new analysis of doc (ShowTMXX without the window): the questions stored from the
+// rows so far are kept in earlier when the analysis is of the same document (else earlier empties),
+// the grid is filled from list and the rows take its stamp.
+void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuFX& list);
+
 // "全部入库": first the row the panes show, from its panes, when they were edited since it was shown
 // or when the row has no source and the panes hold content; then every other row: one with a 库编号
 // gets its attributes and store time updated (its documents kept); one without but with a source
 // range is cut and stored; an imported row without a question range fails with kNoContentText; a
-// row with none of these is skipped. Each row runs as LuRuTiMu does; a failed row does not stop the
+// row with none of these is skipped. A row without 库编号 whose cut (for the shown row: the cut it
+// was shown with) is an earlier question's takes that 库编号 and is stored as a row that had it: a
+// question is never stored twice from the same document. Each row runs as LuRuTiMu does; a failed row does not stop the
 // batch, a cut refused because the import document changed since the rows' analysis does: that row
 // and every later one to store are listed, with the refusal as stop, and no box is shown. list
 // (TiMuFX) is rebuilt from the grid with the rows' stamp, unless it holds another analysis than the
 // rows came from.
 BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list);
 
-// The end message: kAllStoredText when no row failed, else the stop (if any), kNotStoredHead and
-// one line per row.
+// The end message: kAllStoredText with the count of new and of updated questions when no row
+// failed, else the stop (if any), kNotStoredHead and one line per row.
 QString batchEndText(const BatchResult& result);
 
 // Asked by "全部入库" when laterAnalysisOf: Yes takes the rows again from the list.

@@ -349,7 +349,7 @@ TEST_F(EntryWindowTest, AnImportEditedAndAnalysedAgainIsRefusedOrTakenAgain)
         w.Command4_Click();
         ASSERT_EQ(boxes.shown().size(), 2);
         EXPECT_EQ(boxes.shown()[0].text, kRetakeQuestion);
-        EXPECT_EQ(boxes.shown()[1].text, kAllStoredText);
+        EXPECT_EQ(boxes.shown()[1].text, kAllStoredText + QStringLiteral("\n新录入 5 题。"));
     }
     ASSERT_EQ(questionCount(), before + 5);
     const char* const ti[] = {"甲题正文", "乙题正文", "丙题正文", "丁题正文", "戊题正文"};
@@ -360,6 +360,31 @@ TEST_F(EntryWindowTest, AnImportEditedAndAnalysedAgainIsRefusedOrTakenAgain)
         EXPECT_EQ(test::storedText(id, "ti"), QString::fromUtf8(ti[r - 1])) << r;
         EXPECT_EQ(test::storedText(id, "da"), QString::fromUtf8(da[r - 1])) << r;
     }
+}
+
+TEST_F(EntryWindowTest, ARowStoredBeforeTheImportWasAnalysedAgainIsNotStoredTwice)
+{
+    FormLRTK& w = handOver(kFive);
+    // Row 1 stored alone, with an edit in its pane.
+    w.hwndLRTi->document().insertBefore(office::DocRange{0, 0}, QStringLiteral("改过的"));
+    w.Command1_Click();
+    const qint64 first = GetMFGTiHao(*w.MSFlexGrid1, 1);
+    ASSERT_GT(first, 0);
+    const qint64 before = questionCount();
+    office::WordDoc doc = importWindow->pane().document();
+    doc.insertBefore(office::DocRange{0, 0}, QStringLiteral("一、选择题\r"));
+    ASSERT_TRUE(importWindow->mFX_Click());
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Yes, Answer::Ok};
+        w.Command4_Click();
+        ASSERT_EQ(boxes.shown().size(), 2);
+        EXPECT_EQ(boxes.shown()[0].text, kRetakeQuestion);
+        EXPECT_EQ(boxes.shown()[1].text, kAllStoredText + QStringLiteral("\n新录入 4 题，更新题库中已有的 1 题。"));
+    }
+    EXPECT_EQ(questionCount(), before + 4);
+    EXPECT_EQ(GetMFGTiHao(*w.MSFlexGrid1, 1), first);
+    EXPECT_EQ(test::storedText(first, "ti"), QStringLiteral("改过的甲题正文"));
+    EXPECT_FALSE(w.NotLROK());
 }
 
 TEST_F(EntryWindowTest, AnImportEditedAfterTheHandOverStopsTheBatchWithOneMessage)

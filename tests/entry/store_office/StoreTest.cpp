@@ -47,7 +47,16 @@ protected:
     void show(int row)
     {
         ASSERT_TRUE(entry::meShowDoc(ProgramBank(), st.panes, grid, row, st.source, st.fetch));
+        entry::noteCut(st, row);
         st.shown = entry::PaneMark::of(st.panes, row);
+    }
+    // The import document analysed again and the rows taken from the new analysis.
+    void reanalyse()
+    {
+        split::SplitOptions o;
+        o.mode = 2;
+        list.assign(split::FenXiDOC(split::paragraphTexts(source.text()), o).items, entry::sourceNow(source));
+        entry::takeAnalysis(st, source, list);
     }
 };
 
@@ -133,7 +142,8 @@ TEST_F(Store, ABatchKeepsEachRowsOwnContent)
     EXPECT_TRUE(boxes.shown().isEmpty());
     EXPECT_TRUE(result.failed.isEmpty());
     EXPECT_EQ(result.stored, 3);
-    EXPECT_EQ(entry::batchEndText(result), entry::kAllStoredText);
+    EXPECT_EQ(entry::batchEndText(result),
+              entry::kAllStoredText + QStringLiteral("\n新录入 2 题，更新题库中已有的 1 题。"));
     EXPECT_EQ(marked, (QList<int>{typed, second}));
 
     EXPECT_EQ(entry::GetMFGTiHao(grid, first), firstId);
@@ -239,7 +249,7 @@ TEST_F(Store, AQuestionWithoutAnswerLabelIsStoredWithAnEmptyAnswer)
         ScriptedMessageBoxes none;
         const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
         EXPECT_TRUE(none.shown().isEmpty());
-        EXPECT_EQ(entry::batchEndText(result), entry::kAllStoredText);
+        EXPECT_EQ(entry::batchEndText(result), entry::kAllStoredText + QStringLiteral("\n新录入 3 题。"));
         EXPECT_EQ(result.stored, 3);
         EXPECT_EQ(questionCount(), before + 3);
         for (int row = 1; row <= 3; ++row) {
@@ -278,6 +288,54 @@ TEST_F(Store, AnEditedImportDocumentStopsTheBatchWithOneMessage)
     EXPECT_EQ(entry::batchEndText(result),
               split::SourceChangedText + QStringLiteral("\n") + entry::kNotStoredHead
                   + QStringLiteral("\n第 2 行\n第 3 行\n第 4 行\n第 5 行\n第 6 行"));
+}
+
+TEST_F(Store, AQuestionStoredBeforeTheDocumentWasAnalysedAgainIsNotStoredTwice)
+{
+    const struct {
+        const char* name;
+        QString edited; // the pane's text when row 1 was stored alone; none when empty
+        bool deleted;   // the question was deleted from the bank before 全部入库
+    } cases[] = {
+        {"stored as cut", {}, false},
+        {"stored after a pane edit", QStringLiteral("改过的甲题"), false},
+        {"deleted meanwhile", {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        analyse(QStringLiteral("1．甲题\r答案：A\r2．乙题\r答案：B\r3．丙题\r答案：C"));
+        show(1);
+        if (!c.edited.isEmpty())
+            st.panes.ti.setText(c.edited);
+        ASSERT_TRUE(entry::LuRuTiMu(ProgramBank(), st, 1, true));
+        const qint64 first = entry::GetMFGTiHao(grid, 1);
+        if (c.deleted)
+            ProgramBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {first});
+        source.insertBefore(office::DocRange{0, 0}, QStringLiteral("一、选择题\r"));
+        reanalyse();
+        ASSERT_EQ(grid.rows(), 4);
+        ASSERT_EQ(entry::GetMFGTiHao(grid, 1), 0);
+        const qint64 before = questionCount();
+
+        ScriptedMessageBoxes none;
+        const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
+        EXPECT_TRUE(none.shown().isEmpty());
+        EXPECT_EQ(result.stored, 3);
+        const int added = c.deleted ? 3 : 2;
+        EXPECT_EQ(questionCount(), before + added);
+        EXPECT_EQ(entry::batchEndText(result),
+                  c.deleted ? QStringLiteral("全部录入完毕！\n新录入 3 题。")
+                            : QStringLiteral("全部录入完毕！\n新录入 2 题，更新题库中已有的 1 题。"));
+        if (!c.deleted) {
+            EXPECT_EQ(entry::GetMFGTiHao(grid, 1), first);
+            EXPECT_EQ(test::storedText(first, QStringLiteral("ti")),
+                      c.edited.isEmpty() ? QStringLiteral("甲题") : c.edited);
+        }
+        const char* const ti[] = {"甲题", "乙题", "丙题"};
+        for (int row = 2; row <= 3; ++row)
+            EXPECT_EQ(test::storedText(entry::GetMFGTiHao(grid, row), QStringLiteral("ti")),
+                      QString::fromUtf8(ti[row - 1]));
+    }
 }
 
 TEST_F(Store, RowZeroStoresNothing)
