@@ -28,7 +28,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+#include "support/X11Stacking.h"
 
 using namespace quor;
 using namespace quor::show;
@@ -264,43 +264,6 @@ TEST_F(PlayerOffice, DamagedWordBytesNeverReachTheOfficeAndTheBarStays)
     expectEnds(window);
 }
 
-// The window of the screen's stack (a window manager's frame, or the window itself) that holds w.
-Window stackedWindow(Display* d, Window w)
-{
-    for (;;) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(d, w, &root, &parent, &children, &n))
-            return 0;
-        if (children)
-            XFree(children);
-        if (parent == root)
-            return w;
-        w = parent;
-    }
-}
-
-// True when a lies above b in the X server's stacking order.
-bool stackedAbove(QWidget* a, QWidget* b)
-{
-    Display* d = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
-    const Window wa = stackedWindow(d, a->winId());
-    const Window wb = stackedWindow(d, b->winId());
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
-    int ia = -1, ib = -1; // bottom first
-    for (unsigned i = 0; i < n; ++i) {
-        if (children[i] == wa)
-            ia = int(i);
-        if (children[i] == wb)
-            ib = int(i);
-    }
-    if (children)
-        XFree(children);
-    return ib >= 0 && ia > ib;
-}
-
 class PlayerUnderWindowManager : public test::UnderWindowManager<PlayerOffice> {};
 
 // A window manager lifts a focused full-screen window above the windows that stay on top: after a media
@@ -326,7 +289,7 @@ TEST_F(PlayerUnderWindowManager, BarStaysAboveThePageAndEscEndsThePlay)
     media->close();
     play->activateWindow();
     ASSERT_TRUE(waitFor([&] { return play->isActiveWindow(); }));
-    EXPECT_FALSE(waitFor([&] { return !stackedAbove(bar, play); }, 1000)) << "the page covers the bar";
+    EXPECT_FALSE(waitFor([&] { return !test::stackedAbove(bar, play); }, 1000)) << "the page covers the bar";
     // Still the page alone, at the record's zoom.
     EXPECT_TRUE(play->pane().visibleBars().isEmpty()) << play->pane().visibleBars().join(' ').toStdString();
     EXPECT_EQ(play->pane().zoom(), 120);
