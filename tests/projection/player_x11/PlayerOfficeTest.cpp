@@ -1,21 +1,23 @@
 // The player with the office: real Word questions played in the play window, answers appended, a
 // question saved back, and the view taken from the settings record; under a window manager the bar stays
 // above the full-screen page and Esc ends the play.
-#include "support/OfficeTestEnv.h"
-#include "support/PngBytes.h"
-#include "support/X11Windows.h"
-#include "projection/DocPlay.h"
-#include "projection/FormQVTY.h"
-#include "projection/FrmSWF.h"
-#include "projection/MediaPlay.h"
-#include "projection/ShowState.h"
-#include "projection/wptPKG.h"
-#include "projection/store/Document.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Paths.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/MessageBoxes.h"
+#include "projection/DocPlay.h"
+#include "projection/Drawing.h"
+#include "projection/FormQVTY.h"
+#include "projection/FrmHT_Tool.h"
+#include "projection/FrmSWF.h"
+#include "projection/MediaPlay.h"
+#include "projection/ShowState.h"
+#include "projection/store/Document.h"
+#include "projection/wptPKG.h"
+#include "support/OfficeTestEnv.h"
+#include "support/PngBytes.h"
+#include "support/X11Windows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -300,6 +302,31 @@ TEST_F(PlayerUnderWindowManager, BarStaysAboveThePageAndEscEndsThePlay)
     test::xdotool({"key", "Escape"});
     EXPECT_TRUE(waitFor([&] { return quits == 1; })) << "Esc did not end the play";
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// The teacher draws on the page: Esc ends the drawing (bar and drawing go, as the bar's own exit does), a
+// second Esc ends the play.
+TEST_F(PlayerUnderWindowManager, EscEndsTheDrawingThenThePlay)
+{
+    ui::ScriptedMessageBoxes boxes;
+    drawingHooks().DrawingPalette = [] { return FrmHT_Tool::Default(); };
+    bar = FormQVTY::Load();
+    ASSERT_NE(bar, nullptr);
+    bar->Timer1->stop();
+    DocPlay* play = playWindow();
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(waitFor([&] { return play->windowHandle()->isExposed(); }));
+    command("tool");
+    QWidget* palette = FrmHT_Tool::Default();
+    ASSERT_TRUE(waitFor([&] { return palette->isActiveWindow() && DrawingCanvas(); }));
+
+    test::xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return !DrawingCanvas() && !palette->isVisible(); })) << "Esc left the drawing open";
+    EXPECT_EQ(quits, 0);
+    test::xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitFor([&] { return quits == 1; })) << "the second Esc did not end the play";
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    drawingHooks().DrawingPalette = nullptr;
 }
 
 } // namespace
