@@ -151,9 +151,6 @@ void DocPane::Impl::ensureFrame()
     // A frame of an office that is gone cannot be closed any more: only forget it.
     forget();
 
-    // The office window is made at the pane's size as it is now, also while the pane is hidden (its resize
-    // event then waits for the show, and the office may miss a resize before its window is on screen).
-    placeHost();
     const WId parent = host->winId();
     // The office opens its window on our X window: it must exist on the server first.
     QGuiApplication::sync();
