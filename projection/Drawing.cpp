@@ -40,10 +40,9 @@ void closeOnEscape(QWidget* w)
     esc->setObjectName(QStringLiteral("endDrawing"));
     QObject::connect(esc, &QShortcut::activated, [] {
         CloseDrawingTools();
-        if (QWidget* p = g_player) {
-            p->raise();
+        // Focused, not raised: without a window manager a raise would put the page above the player's bar.
+        if (QWidget* p = g_player)
             p->activateWindow();
-        }
     });
 }
 

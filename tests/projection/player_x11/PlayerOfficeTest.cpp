@@ -163,6 +163,32 @@ protected:
         EXPECT_EQ(quits, 1);
     }
 
+    // The teacher draws on the page: Esc ends the drawing (bar and drawing go, as the bar's own exit does)
+    // and leaves the player's bar above the page; a second Esc ends the play.
+    void escEndsTheDrawingThenThePlay()
+    {
+        ui::ScriptedMessageBoxes boxes;
+        drawingHooks().DrawingPalette = [] { return FrmHT_Tool::Default(); };
+        bar = FormQVTY::Load();
+        ASSERT_NE(bar, nullptr);
+        bar->Timer1->stop();
+        DocPlay* play = playWindow();
+        ASSERT_NE(play, nullptr);
+        ASSERT_TRUE(waitFor([&] { return play->windowHandle()->isExposed(); }));
+        command("tool");
+        QWidget* palette = FrmHT_Tool::Default();
+        ASSERT_TRUE(waitFor([&] { return palette->isActiveWindow() && DrawingCanvas(); }));
+
+        test::xdotool({"key", "Escape"});
+        EXPECT_TRUE(waitFor([&] { return !DrawingCanvas() && !palette->isVisible(); })) << "Esc left the drawing open";
+        EXPECT_TRUE(waitFor([&] { return test::stackedAbove(bar, play); })) << "the page covers the bar";
+        EXPECT_EQ(quits, 0);
+        test::xdotool({"key", "Escape"});
+        EXPECT_TRUE(waitFor([&] { return quits == 1; })) << "the second Esc did not end the play";
+        EXPECT_TRUE(boxes.shown().isEmpty());
+        drawingHooks().DrawingPalette = nullptr;
+    }
+
     QTemporaryDir dir;
     FormQVTY* bar = nullptr;
     int quits = 0;
@@ -304,29 +330,15 @@ TEST_F(PlayerUnderWindowManager, BarStaysAboveThePageAndEscEndsThePlay)
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
-// The teacher draws on the page: Esc ends the drawing (bar and drawing go, as the bar's own exit does), a
-// second Esc ends the play.
+// Both with a window manager and without: the bar stays above the page.
+TEST_F(PlayerOffice, EscEndsTheDrawingThenThePlay)
+{
+    escEndsTheDrawingThenThePlay();
+}
+
 TEST_F(PlayerUnderWindowManager, EscEndsTheDrawingThenThePlay)
 {
-    ui::ScriptedMessageBoxes boxes;
-    drawingHooks().DrawingPalette = [] { return FrmHT_Tool::Default(); };
-    bar = FormQVTY::Load();
-    ASSERT_NE(bar, nullptr);
-    bar->Timer1->stop();
-    DocPlay* play = playWindow();
-    ASSERT_NE(play, nullptr);
-    ASSERT_TRUE(waitFor([&] { return play->windowHandle()->isExposed(); }));
-    command("tool");
-    QWidget* palette = FrmHT_Tool::Default();
-    ASSERT_TRUE(waitFor([&] { return palette->isActiveWindow() && DrawingCanvas(); }));
-
-    test::xdotool({"key", "Escape"});
-    EXPECT_TRUE(waitFor([&] { return !DrawingCanvas() && !palette->isVisible(); })) << "Esc left the drawing open";
-    EXPECT_EQ(quits, 0);
-    test::xdotool({"key", "Escape"});
-    EXPECT_TRUE(waitFor([&] { return quits == 1; })) << "the second Esc did not end the play";
-    EXPECT_TRUE(boxes.shown().isEmpty());
-    drawingHooks().DrawingPalette = nullptr;
+    escEndsTheDrawingThenThePlay();
 }
 
 } // namespace
