@@ -81,6 +81,11 @@ FormDRSJ::FormDRSJ(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Tool |
     });
     if (!m_docWindow)
         m_docWindow = new ImportDocWindow;
+    m_docWindow->keepAbove(this);
+    m_docWindow->onClosed = [] {
+        if (const auto& back = entryLinks().RestoreMainWindow)
+            back();
+    };
     currentWindow() = this;
 }
 

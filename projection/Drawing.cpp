@@ -3,6 +3,7 @@
 #include "projection/FrmHT_HuaBu.h"
 
 #include <QPointer>
+#include <QShortcut>
 
 #include <malloc.h>
 
@@ -11,6 +12,8 @@ namespace quor::show {
 namespace {
 
 QPointer<FrmHT_HuaBu> g_canvas;
+// The window the tools draw over; it takes the keys again when they close.
+QPointer<QWidget> g_player;
 
 QWidget* palette()
 {
@@ -25,6 +28,22 @@ void raisePalette()
         p->raise();
         p->activateWindow();
     }
+}
+
+// Esc in the palette or on the overlay ends the drawing as the palette's exit does; the player then has
+// the keys, so that a second Esc ends the play.
+void closeOnEscape(QWidget* w)
+{
+    if (!w || w->findChild<QShortcut*>(QStringLiteral("endDrawing")))
+        return;
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), w);
+    esc->setObjectName(QStringLiteral("endDrawing"));
+    QObject::connect(esc, &QShortcut::activated, [] {
+        CloseDrawingTools();
+        // Focused, not raised: without a window manager a raise would put the page above the player's bar.
+        if (QWidget* p = g_player)
+            p->activateWindow();
+    });
 }
 
 } // namespace
@@ -43,8 +62,11 @@ void OpenDrawingTools(QWidget* player)
         return;
     }
     // A new overlay starts an empty drawing; the tool settings stay from the last opening.
+    g_player = player;
     g_canvas = new FrmHT_HuaBu(player ? player->screen() : nullptr);
     g_canvas->afterStroke = raisePalette;
+    closeOnEscape(g_canvas);
+    closeOnEscape(palette());
     // The palette's first showing runs its load steps (which may switch the surfaces on already).
     raisePalette();
     SwitchDrawingSurfaces(true);

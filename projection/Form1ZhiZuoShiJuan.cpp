@@ -87,11 +87,18 @@ bool Form1ZhiZuoShiJuan::hasInstance() { return g_editor != nullptr; }
 QWidget* ShowEditorWindow()
 {
     Form1ZhiZuoShiJuan& w = Form1ZhiZuoShiJuan::instance();
-    w.Form_Load();
-    w.show();
-    if (!DocPath.isEmpty())
-        w.StartWithMake();
+    w.Start();
     return &w;
+}
+
+void Form1ZhiZuoShiJuan::Start()
+{
+    // Shown first, so that the panes are made at their places' sizes: the office may miss a resize of its
+    // window made before the window is on screen, and keep the page at the size it was made with.
+    show();
+    Form_Load();
+    if (!DocPath.isEmpty())
+        StartWithMake();
 }
 
 void Form1ZhiZuoShiJuan::buildMenus()

@@ -63,6 +63,8 @@ public:
 
     // ---- window and lifecycle
     void Form_Load();
+    // The program's start of the editor: shows, loads, then opens DocPath after "MAKE".
+    void Start();
     void ShowMainMenu(bool on);
     // Opens DocPath with its passwords and shows it; false when refused (the previous document stays).
     bool OpenFile(const QString& path);

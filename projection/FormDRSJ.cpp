@@ -88,6 +88,8 @@ FormDRSJ::FormDRSJ(ImportHost host, QWidget* editor)
     });
     if (!m_docWindow)
         m_docWindow = new entry::ImportDocWindow;
+    m_docWindow->keepAbove(this);
+    m_docWindow->onClosed = [this] { bringEditorBack(); };
     // A list of an earlier window names paragraphs of a document this window does not show.
     entry::TiMuFX().clear();
     currentWindow() = this;
@@ -103,6 +105,21 @@ FormDRSJ::~FormDRSJ()
 }
 
 FormDRSJ* FormDRSJ::current() { return currentWindow().data(); }
+
+void FormDRSJ::closeEvent(QCloseEvent* e)
+{
+    QWidget::closeEvent(e);
+    bringEditorBack();
+}
+
+void FormDRSJ::bringEditorBack()
+{
+    if (!m_editor)
+        return;
+    m_editor->showNormal();
+    m_editor->raise();
+    m_editor->activateWindow();
+}
 
 void FormDRSJ::mOpen_Click()
 {

@@ -63,7 +63,13 @@ public:
     void MSFlexGrid1_MouseUp();
     void MSFlexGrid1_MouseMove();
 
+protected:
+    // The editor minimised itself for the import: closing the import brings it back.
+    void closeEvent(QCloseEvent* e) override;
+
 private:
+    void bringEditorBack();
+
     ImportHost m_host;
     QWidget* m_editor = nullptr;
     entry::ImportDocWindow* m_docWindow = nullptr;

@@ -107,6 +107,13 @@ FrmSWF::FrmSWF(QWidget* parent) : QWidget(parent, Qt::Window)
     barLayout->addWidget(m_position, 1);
     m_time = new QLabel(m_bar);
     barLayout->addWidget(m_time);
+    barLayout->addStretch();
+    m_close = new QToolButton(m_bar);
+    m_close->setText(QStringLiteral("关闭"));
+    m_close->setToolTip(QStringLiteral("关闭"));
+    m_close->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
+    m_close->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    barLayout->addWidget(m_close);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -145,6 +152,7 @@ FrmSWF::FrmSWF(QWidget* parent) : QWidget(parent, Qt::Window)
     });
     connect(m_position, &QSlider::sliderMoved, m_player, [this](int ms) { m_player->setPosition(ms); });
     connect(m_playPause, &QToolButton::clicked, this, &FrmSWF::onPlayPause);
+    connect(m_close, &QToolButton::clicked, this, &QWidget::close);
     connect(m_player, &QMediaPlayer::hasVideoChanged, this, &FrmSWF::showVideoOrSpeaker);
 
     // 8,565 by 6,300 twips of inner area, in the middle of the screen.
@@ -181,7 +189,9 @@ void FrmSWF::playMedia(const QString& path)
     m_file = path;
     m_showingPicture = false;
     m_stack->setCurrentWidget(m_video);
-    m_bar->show();
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_playPause), static_cast<QWidget*>(m_position), static_cast<QWidget*>(m_time)})
+        control->show();
     m_position->setRange(0, 0);
     showTime();
     m_player->setSource(QUrl::fromLocalFile(path));
@@ -194,7 +204,10 @@ bool FrmSWF::showPicture(const QString& path)
     m_file = path;
     m_showingPicture = true;
     m_stack->setCurrentWidget(m_picture);
-    m_bar->hide();
+    // A picture has nothing to play: the bar keeps only the close control.
+    for (QWidget* control :
+         {static_cast<QWidget*>(m_playPause), static_cast<QWidget*>(m_position), static_cast<QWidget*>(m_time)})
+        control->hide();
     QPixmap pixmap(path);
     if (pixmap.isNull()) {
         emit failed(QString());

@@ -97,6 +97,8 @@ private:
     QToolButton* m_playPause = nullptr;
     QSlider* m_position = nullptr;
     QLabel* m_time = nullptr;
+    // Without a window manager the window has no title bar: its own close control.
+    QToolButton* m_close = nullptr;
     QMediaPlayer* m_player = nullptr;
     QAudioOutput* m_audio = nullptr;
     QString m_file;

@@ -58,12 +58,13 @@ void MakeDocInPic(const office::WordDoc& doc, office::DocPane*& hwnd, QWidget* p
     });
     // No white space between pages.
     pane->setPageBoundaries(false);
+    // The pane itself reaches 3 pixels beyond pic's edges: the office window fills it exactly. Placed
+    // before the document comes, so that the office makes its window at that size.
+    pane->setGeometry(-3, -3, pic->width() + 6, pic->height() + 6);
+    pane->setOverhang(QMargins());
     if (!step([&] { pane->setDocument(doc); }))
         return;
     hwnd = pane;
-    // The pane itself reaches 3 pixels beyond pic's edges: the office window fills it exactly.
-    pane->setOverhang(QMargins());
-    pane->setGeometry(-3, -3, pic->width() + 6, pic->height() + 6);
     pane->raise();
     pane->show();
 }

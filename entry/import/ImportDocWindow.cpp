@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace quor::entry {
 
@@ -73,10 +74,33 @@ QString ImportDocWindow::openChosenFile()
     return path;
 }
 
+void ImportDocWindow::keepAbove(QWidget* importWindow)
+{
+    m_above = importWindow;
+    if (!importWindow)
+        return;
+    winId();
+    importWindow->winId();
+    importWindow->windowHandle()->setTransientParent(windowHandle());
+}
+
 void ImportDocWindow::closeEvent(QCloseEvent* e)
 {
     e->ignore();
     hide();
+    if (onClosed)
+        onClosed();
+}
+
+void ImportDocWindow::changeEvent(QEvent* e)
+{
+    QWidget::changeEvent(e);
+    // The import window minimised itself for the entry window: with the document it comes back, since
+    // its commands are the only way on from here.
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_above && m_above->isMinimized()) {
+        m_above->showNormal();
+        m_above->raise();
+    }
 }
 
 } // namespace quor::entry

@@ -3,7 +3,10 @@
 // it with Writer's bars on. The import windows keep it by its object; closing it hides it.
 #include "platform/office/DocPane.h"
 
+#include <QPointer>
 #include <QWidget>
+
+#include <functional>
 
 namespace quor::entry {
 
@@ -25,11 +28,20 @@ public:
     // cancelled or the file did not open.
     QString openChosenFile();
 
+    // The import window beside the document stays above it (a transient of it, which a window manager
+    // keeps above it), and comes back when the document comes forward while it is minimised. Call before
+    // the import window first shows.
+    void keepAbove(QWidget* importWindow);
+    // Runs when the teacher closes this window (it only hides): the window it came from comes back.
+    std::function<void()> onClosed;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
 
 private:
     office::DocPane* m_pane = nullptr;
+    QPointer<QWidget> m_above;
 };
 
 } // namespace quor::entry

@@ -16,7 +16,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
+
+// Xlib last: its macros clash with Qt's names.
+#include "support/X11Stacking.h"
 
 using namespace quor;
 using test::ProgramBank;
@@ -338,6 +342,39 @@ TEST_F(ImportWindowTest, PaperAndAnswersFromAnImport)
     EXPECT_TRUE(paper2.contains(QStringLiteral("3.丁题\r"))) << paper2.toStdString();
     window->DocSJTi.close();
     window->DocSJDa.close();
+}
+
+} // namespace
+
+namespace {
+
+class ImportUnderWindowManager : public test::UnderWindowManager<ImportWindowTest> {};
+
+// 录入题目 minimises the pane; when the entry window closes another window comes forward. Raising the
+// import document then brings its pane back above it, with 分析文档/录入题目/生成试卷.
+TEST_F(ImportUnderWindowManager, RaisingTheDocumentBringsItsPaneBackAboveIt)
+{
+    ImportDocWindow& doc = window->docWindow();
+    ASSERT_TRUE(waitFor([&] { return doc.windowHandle() && doc.windowHandle()->isExposed(); }));
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(QStringLiteral("主窗口"));
+    mainWindow.resize(600, 400);
+    for (bool minimised : {false, true}) {
+        if (minimised) {
+            window->showMinimized();
+            ASSERT_TRUE(waitFor([&] { return window->isMinimized(); }));
+        }
+        mainWindow.show();
+        test::xdotool({"windowactivate", "--sync", QString::number(mainWindow.winId())});
+        ASSERT_TRUE(waitFor([&] { return mainWindow.isActiveWindow(); }));
+        // The teacher raises the document (through the window manager, as a click or Alt+Tab does).
+        test::xdotool({"windowactivate", "--sync", QString::number(doc.winId())});
+        ASSERT_TRUE(waitFor([&] { return doc.isActiveWindow(); }));
+        EXPECT_TRUE(waitFor([&] {
+            return window->isVisible() && !window->isMinimized() && test::stackedAbove(window, &doc);
+        })) << (minimised ? "minimised pane" : "pane")
+            << " left behind its document";
+    }
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// Closing the paper import window or the question entry window brings the main window back, which
+// Closing the paper import window, its import document or the question entry window brings the main window back, which
 // minimised itself to show them; a close the teacher cancelled does not.
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
@@ -42,9 +42,14 @@ TEST(EntryWindowsClosing, BringTheMainWindowBack)
     EXPECT_EQ(FormDRSJ::showNew(ProgramBank()), import.data());
     EXPECT_FALSE(import->isMinimized());
     EXPECT_EQ(back, 0);
+    // Closing the import document (its own ✕) leaves the import window and brings the main window back.
+    import->docWindow().close();
+    EXPECT_FALSE(import->docWindow().isVisible());
+    EXPECT_TRUE(import->isVisible());
+    EXPECT_EQ(back, 1);
     import->close();
     EXPECT_TRUE(waitFor([&] { return import.isNull(); }));
-    EXPECT_EQ(back, 1);
+    EXPECT_EQ(back, 2);
 
     FormLRTK::showWindow(ProgramBank());
     FormLRTK& entry = FormLRTK::instance(ProgramBank());
@@ -57,13 +62,13 @@ TEST(EntryWindowsClosing, BringTheMainWindowBack)
         EXPECT_EQ(boxes.shown().size(), 1);
     }
     EXPECT_TRUE(entry.isVisible());
-    EXPECT_EQ(back, 1);
+    EXPECT_EQ(back, 2);
     {
         ui::ScriptedMessageBoxes boxes{Answer::Ok};
         entry.close();
     }
     EXPECT_FALSE(entry.isVisible());
-    EXPECT_EQ(back, 2);
+    EXPECT_EQ(back, 3);
 
     entryLinks().RestoreMainWindow = nullptr;
     test::closeBank();

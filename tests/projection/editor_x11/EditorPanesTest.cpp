@@ -22,11 +22,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace quor;
@@ -394,6 +395,66 @@ TEST_F(EditorPanes, AWrongThenRightPasswordInThePrompt)
     EXPECT_EQ(boxes.shown()[0].text, kPwdWrong);
     EXPECT_EQ(shownQuestion(), QStringLiteral("锁着的题"));
     EXPECT_FALSE(DocReadOnly);
+}
+
+} // namespace
+
+namespace {
+
+// The office's document view fills its pane: no more than the scroll bars' breadth of its width and a
+// tenth of its height is lost (a view left at the size the pane had when it was made shows a sliver).
+bool viewFillsPane(office::DocPane* pane)
+{
+    try {
+        const QRect seen = pane->visibleArea();
+        const double perPixel = pane->twipsPerPixel();
+        return seen.width() > (pane->width() - 40) * perPixel && seen.height() > pane->height() * perPixel / 10;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+std::string paneView(office::DocPane* pane)
+{
+    return QStringLiteral("%1 twips wide in a pane of %2 pixels")
+        .arg(pane->visibleArea().width())
+        .arg(pane->width())
+        .toStdString();
+}
+
+// Started as the program starts it: the panes fill their places at once (a resize the office had to
+// take while the window was not on screen yet could be lost, leaving the splash or a dialog's remnant
+// where the page should be), and still after a new document's first row is typed.
+void startAndTypeRowOne(std::unique_ptr<Form1ZhiZuoShiJuan>& w, const QString& path)
+{
+    w.reset();
+    w = std::make_unique<Form1ZhiZuoShiJuan>();
+    w->popupMenu = [](QMenu*) {};
+    w->endProgram = [] {};
+    w->Start();
+    for (office::DocPane* pane : {w->DocTi, w->DocDa})
+        EXPECT_TRUE(viewFillsPane(pane)) << paneView(pane);
+    ASSERT_TRUE(test::waitFor([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
+    {
+        ScriptedFileChooser chooser{path};
+        w->MfNew_Click();
+    }
+    w->SelectRow(1);
+    w->DocTi->document().setText(QStringLiteral("看得见的题"));
+    for (office::DocPane* pane : {w->DocTi, w->DocDa})
+        EXPECT_TRUE(viewFillsPane(pane)) << paneView(pane);
+}
+
+TEST_F(EditorPanes, PanesFillTheirPlacesFromTheStart)
+{
+    startAndTypeRowOne(w, file(QStringLiteral("新.QVTY")));
+}
+
+class EditorPanesUnderWindowManager : public test::UnderWindowManager<EditorPanes> {};
+
+TEST_F(EditorPanesUnderWindowManager, PanesFillTheirPlacesFromTheStart)
+{
+    startAndTypeRowOne(w, file(QStringLiteral("新.QVTY")));
 }
 
 } // namespace

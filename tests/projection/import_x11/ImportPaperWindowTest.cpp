@@ -16,6 +16,7 @@
 
 #include <QFile>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -237,4 +238,24 @@ TEST_F(ImportPaperWindowTest, AddingToThePaper)
     }
     EXPECT_EQ(doc.questionCount(), 6);
     EXPECT_EQ(imported.size(), 2);
+}
+
+// The editor minimised itself for the import: closing the import document (its own ✕) or the import
+// window brings it back.
+TEST_F(ImportPaperWindowTest, ClosingTheDocumentOrTheWindowBringsTheEditorBack)
+{
+    FormDRSJ* w = show();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitFor([&] { return editor.isMinimized(); }));
+    w->docWindow().close();
+    EXPECT_TRUE(waitFor([&] { return !editor.isMinimized() && editor.isVisible(); }));
+    EXPECT_FALSE(w->docWindow().isVisible());
+    EXPECT_TRUE(w->isVisible());
+
+    editor.showMinimized();
+    ASSERT_TRUE(waitFor([&] { return editor.isMinimized(); }));
+    QPointer<FormDRSJ> gone = w;
+    w->close();
+    EXPECT_TRUE(waitFor([&] { return gone.isNull(); }));
+    EXPECT_TRUE(waitFor([&] { return !editor.isMinimized() && editor.isVisible(); }));
 }

@@ -1,20 +1,23 @@
 // The media window under X: sound and pictures play in it, one window is reused, other types write no file.
-#include "support/PngBytes.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/FrmSWF.h"
 #include "projection/MediaPlay.h"
 #include "projection/store/Document.h"
+#include "support/PngBytes.h"
+#include "support/X11Windows.h"
 
+#include <QAbstractButton>
+#include <QAudioDevice>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QAudioDevice>
 #include <QMediaDevices>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVideoWidget>
+#include <QWindow>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -208,6 +211,32 @@ TEST_F(MediaWindow, PngShowsWholeWithItsProportions)
         // Fills one dimension of the view.
         const QSize view = w->pictureView()->size();
         EXPECT_TRUE(r.width() == view.width() || r.height() == view.height()) << size.width();
+    }
+}
+
+// Without a window manager the window has no title bar: a picture and a sound each show a close control
+// of the window's own, and a click on it closes the window and its file.
+TEST_F(MediaWindow, ItsOwnCloseControlClosesIt)
+{
+    addRow(3, QStringLiteral("png"), test::pngBytes(40, 30), QStringLiteral("wav"), makeWav(500));
+    for (const QString side : {QStringLiteral("tm"), QStringLiteral("da")}) {
+        FrmSWF* w = playLoaded(side, 3);
+        ASSERT_NE(w, nullptr) << side.toStdString();
+        ASSERT_TRUE(test::waitFor([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
+        QAbstractButton* close = nullptr;
+        for (QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+            if (b->isVisible() && (b->text() == QStringLiteral("关闭") || b->toolTip() == QStringLiteral("关闭")))
+                close = b;
+        }
+        ASSERT_NE(close, nullptr) << side.toStdString() << ": no close control in the window";
+        EXPECT_TRUE(w->rect().contains(QRect(close->mapTo(w, QPoint(0, 0)), close->size())));
+        const QString file = w->mediaFile();
+        const QPoint at = close->mapToGlobal(close->rect().center());
+        test::xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+        EXPECT_TRUE(test::waitFor([&] { return !MediaWinOpen; })) << side.toStdString();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(mediaWindow(), nullptr);
+        EXPECT_FALSE(QFile::exists(file));
     }
 }
 

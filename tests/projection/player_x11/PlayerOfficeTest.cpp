@@ -1,21 +1,23 @@
 // The player with the office: real Word questions played in the play window, answers appended, a
 // question saved back, and the view taken from the settings record; under a window manager the bar stays
 // above the full-screen page and Esc ends the play.
-#include "support/OfficeTestEnv.h"
-#include "support/PngBytes.h"
-#include "support/X11Windows.h"
-#include "projection/DocPlay.h"
-#include "projection/FormQVTY.h"
-#include "projection/FrmSWF.h"
-#include "projection/MediaPlay.h"
-#include "projection/ShowState.h"
-#include "projection/wptPKG.h"
-#include "projection/store/Document.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Paths.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/MessageBoxes.h"
+#include "projection/DocPlay.h"
+#include "projection/Drawing.h"
+#include "projection/FormQVTY.h"
+#include "projection/FrmHT_Tool.h"
+#include "projection/FrmSWF.h"
+#include "projection/MediaPlay.h"
+#include "projection/ShowState.h"
+#include "projection/store/Document.h"
+#include "projection/wptPKG.h"
+#include "support/OfficeTestEnv.h"
+#include "support/PngBytes.h"
+#include "support/X11Windows.h"
 
 #include <QApplication>
 #include <QFile>
@@ -28,7 +30,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
+#include "support/X11Stacking.h"
 
 using namespace quor;
 using namespace quor::show;
@@ -161,6 +163,32 @@ protected:
         EXPECT_EQ(quits, 1);
     }
 
+    // The teacher draws on the page: Esc ends the drawing (bar and drawing go, as the bar's own exit does)
+    // and leaves the player's bar above the page; a second Esc ends the play.
+    void escEndsTheDrawingThenThePlay()
+    {
+        ui::ScriptedMessageBoxes boxes;
+        drawingHooks().DrawingPalette = [] { return FrmHT_Tool::Default(); };
+        bar = FormQVTY::Load();
+        ASSERT_NE(bar, nullptr);
+        bar->Timer1->stop();
+        DocPlay* play = playWindow();
+        ASSERT_NE(play, nullptr);
+        ASSERT_TRUE(waitFor([&] { return play->windowHandle()->isExposed(); }));
+        command("tool");
+        QWidget* palette = FrmHT_Tool::Default();
+        ASSERT_TRUE(waitFor([&] { return palette->isActiveWindow() && DrawingCanvas(); }));
+
+        test::xdotool({"key", "Escape"});
+        EXPECT_TRUE(waitFor([&] { return !DrawingCanvas() && !palette->isVisible(); })) << "Esc left the drawing open";
+        EXPECT_TRUE(waitFor([&] { return test::stackedAbove(bar, play); })) << "the page covers the bar";
+        EXPECT_EQ(quits, 0);
+        test::xdotool({"key", "Escape"});
+        EXPECT_TRUE(waitFor([&] { return quits == 1; })) << "the second Esc did not end the play";
+        EXPECT_TRUE(boxes.shown().isEmpty());
+        drawingHooks().DrawingPalette = nullptr;
+    }
+
     QTemporaryDir dir;
     FormQVTY* bar = nullptr;
     int quits = 0;
@@ -264,43 +292,6 @@ TEST_F(PlayerOffice, DamagedWordBytesNeverReachTheOfficeAndTheBarStays)
     expectEnds(window);
 }
 
-// The window of the screen's stack (a window manager's frame, or the window itself) that holds w.
-Window stackedWindow(Display* d, Window w)
-{
-    for (;;) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(d, w, &root, &parent, &children, &n))
-            return 0;
-        if (children)
-            XFree(children);
-        if (parent == root)
-            return w;
-        w = parent;
-    }
-}
-
-// True when a lies above b in the X server's stacking order.
-bool stackedAbove(QWidget* a, QWidget* b)
-{
-    Display* d = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
-    const Window wa = stackedWindow(d, a->winId());
-    const Window wb = stackedWindow(d, b->winId());
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
-    int ia = -1, ib = -1; // bottom first
-    for (unsigned i = 0; i < n; ++i) {
-        if (children[i] == wa)
-            ia = int(i);
-        if (children[i] == wb)
-            ib = int(i);
-    }
-    if (children)
-        XFree(children);
-    return ib >= 0 && ia > ib;
-}
-
 class PlayerUnderWindowManager : public test::UnderWindowManager<PlayerOffice> {};
 
 // A window manager lifts a focused full-screen window above the windows that stay on top: after a media
@@ -326,7 +317,7 @@ TEST_F(PlayerUnderWindowManager, BarStaysAboveThePageAndEscEndsThePlay)
     media->close();
     play->activateWindow();
     ASSERT_TRUE(waitFor([&] { return play->isActiveWindow(); }));
-    EXPECT_FALSE(waitFor([&] { return !stackedAbove(bar, play); }, 1000)) << "the page covers the bar";
+    EXPECT_FALSE(waitFor([&] { return !test::stackedAbove(bar, play); }, 1000)) << "the page covers the bar";
     // Still the page alone, at the record's zoom.
     EXPECT_TRUE(play->pane().visibleBars().isEmpty()) << play->pane().visibleBars().join(' ').toStdString();
     EXPECT_EQ(play->pane().zoom(), 120);
@@ -337,6 +328,17 @@ TEST_F(PlayerUnderWindowManager, BarStaysAboveThePageAndEscEndsThePlay)
     test::xdotool({"key", "Escape"});
     EXPECT_TRUE(waitFor([&] { return quits == 1; })) << "Esc did not end the play";
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// Both with a window manager and without: the bar stays above the page.
+TEST_F(PlayerOffice, EscEndsTheDrawingThenThePlay)
+{
+    escEndsTheDrawingThenThePlay();
+}
+
+TEST_F(PlayerUnderWindowManager, EscEndsTheDrawingThenThePlay)
+{
+    escEndsTheDrawingThenThePlay();
 }
 
 } // namespace

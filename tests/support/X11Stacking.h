@@ -1,0 +1,48 @@
+#pragma once
+// Stacking order of top-level windows on the X server, for the x11 tests that link Xlib
+// (target_link_libraries(<test> PRIVATE X11::X11)). Header-only.
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <X11/Xlib.h>
+
+namespace quor::test {
+
+// The window of the screen's stack (a window manager's frame, or the window itself) that holds w.
+inline Window stackedWindow(Display* d, Window w)
+{
+    for (;;) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(d, w, &root, &parent, &children, &n))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return w;
+        w = parent;
+    }
+}
+
+// True when a lies above b in the X server's stacking order.
+inline bool stackedAbove(QWidget* a, QWidget* b)
+{
+    Display* d = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+    const Window wa = stackedWindow(d, a->winId());
+    const Window wb = stackedWindow(d, b->winId());
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
+    int ia = -1, ib = -1; // bottom first
+    for (unsigned i = 0; i < n; ++i) {
+        if (children[i] == wa)
+            ia = int(i);
+        if (children[i] == wb)
+            ib = int(i);
+    }
+    if (children)
+        XFree(children);
+    return ib >= 0 && ia > ib;
+}
+
+} // namespace quor::test
