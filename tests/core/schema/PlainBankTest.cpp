@@ -61,17 +61,33 @@ protected:
 
     void open() { ASSERT_TRUE(fresh.openDB()); }
 
-    // The main window's whole-bank list sorted by type, as its sort setting builds it.
-    QStringList programList()
+    // The main window's whole-bank list sorted as the sort setting (by type unless told) builds it.
+    QStringList programList(const QString& keys = QStringLiteral("6,-1,-1,-1"),
+                            const QString& directions = QStringLiteral("0,-1,-1,-1"))
     {
         bank.FieldNames = TimuFields(bank.DBCn);
-        DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("0,-1,-1,-1")};
+        DFTSet[cSouSuoPaiXu] = {keys, directions};
         GetOrderBy(ProgramBank());
         db::Recordset rs;
         rs.open(bank.DBCn, QStringLiteral("select * from timu") + bank.OrderBySQL);
         QStringList out;
         for (; !rs.eof(); rs.moveNext())
             out << rs.value(colId).toString();
+        return out;
+    }
+
+    // The types of the whole list as the zh collation orders them (types it takes as equal are one).
+    QStringList typesInOrder(const QString& direction)
+    {
+        return ids(bank.DBCn.column(QStringLiteral("select hex(zh_key(题型)) from timu order by 题型 collate zh ")
+                                    + direction));
+    }
+    QStringList typeKeysOf(const QStringList& rows)
+    {
+        QStringList out;
+        for (const QString& id : rows)
+            out << bank.DBCn.scalar(QStringLiteral("select hex(zh_key(题型)) from timu where 库编号=?"), {id})
+                       .toString();
         return out;
     }
 
@@ -116,6 +132,30 @@ TEST_F(PlainBank, KeysAnotherToolLeftStaleAreSetAtTheNextOpening)
     EXPECT_EQ(staleKeys(), 0);
     EXPECT_EQ(programList(),
               ids(bank.DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
+}
+
+// The type sorts in the direction asked, alone and as any key of several (the others here are
+// NULL in every row, so the type decides).
+TEST_F(PlainBank, TheTypeSortsInTheDirectionAsked)
+{
+    open();
+    struct Case {
+        const char* keys;
+        const char* directions;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"6,-1,-1,-1", "1,-1,-1,-1", "desc"}, {"6,-1,-1,-1", "0,-1,-1,-1", "asc"}, {"2,6,3,-1", "0,1,0,-1", "desc"},
+        {"2,3,6,-1", "1,1,1,-1", "desc"},     {"6,2,3,-1", "1,0,0,-1", "desc"},    {"2,3,6,-1", "1,1,0,-1", "asc"},
+    };
+    for (const Case& c : cases) {
+        // Types only: rows of equal types may come in any order.
+        EXPECT_EQ(typeKeysOf(programList(QString::fromUtf8(c.keys), QString::fromUtf8(c.directions)))
+                      .join(u' ')
+                      .toStdString(),
+                  typesInOrder(QString::fromUtf8(c.order)).join(u' ').toStdString())
+            << c.keys << " / " << c.directions;
+    }
 }
 
 // Every program write of a type keeps its key.
