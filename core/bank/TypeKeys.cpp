@@ -97,6 +97,23 @@ void EnsurePlainTypeOrder(db::Database& db)
     }
 }
 
+void EnsureStockIndexOrder(db::Database& db)
+{
+    // Set once every NOCASE index has been rebuilt by the engine's own collation.
+    constexpr qint64 kStockNocase = 1;
+    try {
+        const qint64 version = db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
+        if (version & kStockNocase)
+            return;
+        db::Transaction t(db);
+        db.execute(QStringLiteral("REINDEX NOCASE"));
+        db.execute(QStringLiteral("PRAGMA user_version=") + QString::number(version | kStockNocase));
+        t.commit();
+    } catch (const db::DbError&) {
+        // Read-only: its lookups go by the order it has, as every other reader's do.
+    }
+}
+
 QStringList TimuFields(db::Database& db)
 {
     QStringList names = db.columns(QStringLiteral("timu"));
