@@ -13,6 +13,7 @@
 #include "support/TreeNodes.h"
 
 #include <QComboBox>
+#include <QProcess>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -380,6 +381,37 @@ TEST_F(BrowseTrees, ListsSortTextInPinyinOrder)
         }
     }
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// Types another program writes while the bank is open (the stock shell: no type order key) take
+// their place in the next sorted list.
+TEST_F(BrowseTrees, TypesWrittenByAnotherProgramSortInTheNextList)
+{
+    fillCategories();
+    fillQuestions();
+    KeepTypeKeys(ProgramBank().DBCn, db::Query(QStringLiteral("1")));
+    ProgramBank().FieldNames = TimuFields(ProgramBank().DBCn);
+    DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("1,-1,-1,-1")};
+    GetOrderBy(ProgramBank());
+    w.ShowTreeZJ();
+    chooseType(QStringLiteral("所有题型"));
+    const auto listedTypes = [this] {
+        w.TreeView1->setCurrentItem(node(w.TreeView1, {QStringLiteral("测试题库")}));
+        w.TreeView1_MouseUp(1, 0, 0, 0);
+        QStringList types;
+        for (ProgramBank().rsList.moveFirst(); !ProgramBank().rsList.eof(); ProgramBank().rsList.moveNext())
+            types << ProgramBank().rsList.value(QStringLiteral("题型")).toString();
+        return types;
+    };
+    listedTypes(); // read once before the change
+    QProcess shell;
+    shell.start(QStringLiteral("/usr/bin/sqlite3"),
+                {QStringLiteral("-bail"), ProgramBank().DBPath,
+                 QStringLiteral("insert into timu (题型) values ('阅读题'); update timu set 题型='作图题' where 库编号=7")});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    // Pinyin descending: zuo, yue, xuan, tian.
+    EXPECT_EQ(listedTypes(), (QStringList{"作图题", "阅读题", "选择题", "选择题", "选择题", "填空题", "填空题", "填空题"}));
 }
 
 TEST_F(BrowseTrees, ConditionOfTheLastNodeIsKeptForTreeCommands)
