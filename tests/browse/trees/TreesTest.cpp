@@ -383,6 +383,36 @@ TEST_F(BrowseTrees, ListsSortTextInPinyinOrder)
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
+// Chapters that differ only in the case of letters beyond ASCII (Ω/ω, Å/å) are one node, as
+// Latin ones are; its click lists every row of either spelling, whoever wrote them.
+TEST_F(BrowseTrees, ChapterNodesFoldTheCaseOfEveryLetter)
+{
+    const QStringList names = {"Ω章", "ω章", "Å章", "å章", "B章", "b章"};
+    for (const QString& n : names)
+        exec("insert into 章节 (教材版本, 章) values ('版', ?)", {n});
+    exec("insert into timu (教材版本, 章) values ('版', 'Ω章'), ('版', 'Å章'), ('版', 'B章')");
+    QProcess shell; // the other half written by the stock shell
+    shell.start(QStringLiteral("/usr/bin/sqlite3"),
+                {QStringLiteral("-bail"), bank.path(),
+                 QStringLiteral("insert into timu (教材版本, 章) values ('版', 'ω章'), ('版', 'å章'), ('版', 'b章')")});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    w.ShowTreeZJ();
+    chooseType(QStringLiteral("所有题型"));
+    EXPECT_EQ(childTexts(node(w.TreeView1, {"版"})), (QStringList{"Ω章", "Å章", "B章", "（未设置）"}));
+    for (const QString& chapter : {"Ω章", "Å章", "B章"}) {
+        SCOPED_TRACE(chapter.toStdString());
+        w.TreeView1->setCurrentItem(node(w.TreeView1, {"版", chapter}));
+        w.TreeView1_MouseUp(1, 0, 0, 0);
+        std::set<QString> found;
+        for (const qint64 id : listed())
+            found.insert(ProgramBank().DBCn.scalar(QStringLiteral("select 章 from timu where 库编号=?"), {id}).toString());
+        EXPECT_EQ(found.size(), 2u);
+        for (const QString& f : found)
+            EXPECT_EQ(f.toCaseFolded(), chapter.toCaseFolded());
+    }
+}
+
 // Types another program writes while the bank is open (the stock shell: no type order key) take
 // their place in the next sorted list.
 TEST_F(BrowseTrees, TypesWrittenByAnotherProgramSortInTheNextList)
