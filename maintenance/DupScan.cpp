@@ -33,7 +33,9 @@ struct Scanned {
     qint64 id;
     const QChar* text;
     qsizetype size;
-    quint64 head; // the text's first four code units: many comparisons end here
+    quint64 head;  // the text's first four code units: many comparisons end here
+    quint64 head2; // the next four: questions often share their first words, and reading the
+                   // text itself is a cache miss at a million questions
 };
 
 // The normalised texts of a whole bank in large blocks that never move: no allocation per text
@@ -74,7 +76,9 @@ private:
             if (u < 0x80)
                 *out++ = u >= u'A' && u <= u'Z' ? QChar(u + 32) : c;
             else {
-                otherCase = otherCase || QChar::isSurrogate(u) || QChar::toLower(u) != u;
+                // Han characters (most of a question) have no case: no table look-up for them.
+                otherCase = otherCase
+                    || (!(u >= 0x3400 && u < 0xA000) && (QChar::isSurrogate(u) || QChar::toLower(u) != u));
                 *out++ = c;
             }
         }
@@ -123,10 +127,11 @@ private:
     qsizetype m_room = 0;
 };
 
-quint64 headOf(QStringView text)
+// Four code units from `from` as one number that orders as they do; missing units count as 0.
+quint64 headOf(QStringView text, qsizetype from = 0)
 {
     quint64 h = 0;
-    for (qsizetype i = 0; i < 4; ++i)
+    for (qsizetype i = from; i < from + 4; ++i)
         h = h << 16 | (i < text.size() ? text[i].unicode() : 0u);
     return h;
 }
@@ -185,16 +190,18 @@ DupScanResult ScanDuplicates(db::Database& conn, double threshold)
                                       ? texts.addClean(NumText(QString::fromUtf8(text.text).toDouble()))
                                       : texts.addCleanUtf8(text.text);
                               rows.push_back({r.value(0).text.toLongLong(), clean.data(), clean.size(),
-                                              headOf(clean)});
+                                              headOf(clean), headOf(clean, 4)});
                           });
     }
     const auto textOf = [](const Scanned& s) { return QStringView(s.text, s.size); };
-    // Equal texts in 库编号 order (the order they were read in), so a group keeps its oldest
+    // Equal texts in 库编号 order, whatever order the rows came in, so a group keeps its oldest
     // question. A different head decides as the texts would (a shorter text's missing units count
     // as 0, below or equal to any unit); equal heads go on to the texts.
     std::sort(rows.begin(), rows.end(), [&textOf](const Scanned& a, const Scanned& b) {
         if (a.head != b.head)
             return a.head < b.head;
+        if (a.head2 != b.head2)
+            return a.head2 < b.head2;
         const int c = textOf(a).compare(textOf(b));
         return c != 0 ? c < 0 : a.id < b.id;
     });
