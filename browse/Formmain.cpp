@@ -571,6 +571,7 @@ void Formmain::OpenList(const db::Query& statement)
 {
     ErrorScope::run(kCloseRSProc, [this] { CloseRS(m_bank.rsList); });
     ListSQL = statement;
+    KeepTypeKeysCurrent(m_bank.DBCn); // another program may have written types since
     m_bank.rsList.open(m_bank.DBCn, statement);
 }
 

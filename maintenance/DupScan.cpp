@@ -5,11 +5,16 @@
 #include "core/bank/TextSimilarity.h"
 #include "platform/db/Database.h"
 #include "platform/db/EachRow.h"
+#include "platform/db/RawRows.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <sys/mman.h>
 #include <memory>
 
 namespace quor {
@@ -28,7 +33,9 @@ struct Scanned {
     qint64 id;
     const QChar* text;
     qsizetype size;
-    quint64 head; // the text's first four code units: many comparisons end here
+    quint64 head;  // the text's first four code units: many comparisons end here
+    quint64 head2; // the next four: questions often share their first words, and reading the
+                   // text itself is a cache miss at a million questions
 };
 
 // The normalised texts of a whole bank in large blocks that never move: no allocation per text
@@ -40,16 +47,38 @@ public:
     QStringView addClean(QStringView text)
     {
         makeRoom(text.size());
+        return cleanInPlace(text.data(), text.data() + text.size());
+    }
+
+    // addClean of UTF-8 text (ill-formed sequences read as QString::fromUtf8 reads them), decoded
+    // straight into the block.
+    QStringView addCleanUtf8(QByteArrayView utf8)
+    {
+        makeRoom(utf8.size()); // never more UTF-16 units than bytes
+        QStringDecoder decoder(QStringConverter::Utf8,
+                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QChar* end = decoder.appendToBuffer(m_next, utf8);
+        return cleanInPlace(m_next, end);
+    }
+
+private:
+    // Cleans [from, end) into the block's free room (from may lie in it: the output never
+    // overtakes the input).
+    QStringView cleanInPlace(const QChar* from, const QChar* end)
+    {
         QChar* out = m_next;
         bool otherCase = false;
-        for (const QChar c : text) {
+        for (; from != end; ++from) {
+            const QChar c = *from;
             if (IsCleanMark(c))
                 continue;
             const char16_t u = c.unicode();
             if (u < 0x80)
                 *out++ = u >= u'A' && u <= u'Z' ? QChar(u + 32) : c;
             else {
-                otherCase = otherCase || QChar::isSurrogate(u) || QChar::toLower(u) != u;
+                // Han characters (most of a question) have no case: no table look-up for them.
+                otherCase = otherCase
+                    || (!(u >= 0x3400 && u < 0xA000) && (QChar::isSurrogate(u) || QChar::toLower(u) != u));
                 *out++ = c;
             }
         }
@@ -61,7 +90,6 @@ public:
         return clean;
     }
 
-private:
     QStringView add(const QString& text)
     {
         makeRoom(text.size());
@@ -76,23 +104,66 @@ private:
         if (n <= m_room)
             return;
         m_room = std::max(kBlock, n);
-        m_blocks.push_back(std::make_unique<QChar[]>(size_t(m_room)));
+        // Left unset (every unit is written before it is read), on huge pages where the system
+        // gives them: a million questions' texts touched page by page cost a fault per 4 KB.
+        const size_t bytes = (size_t(m_room) * sizeof(QChar) + kHuge - 1) / kHuge * kHuge;
+        void* block = std::aligned_alloc(kHuge, bytes);
+        if (!block)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        madvise(block, bytes, MADV_HUGEPAGE);
+#endif
+        m_blocks.emplace_back(static_cast<QChar*>(block));
         m_next = m_blocks.back().get();
     }
 
-    static constexpr qsizetype kBlock = 1 << 20;
-    std::vector<std::unique_ptr<QChar[]>> m_blocks;
+    struct Free {
+        void operator()(QChar* p) const { std::free(p); }
+    };
+    static constexpr qsizetype kBlock = 1 << 20; // units: 2 MB, one huge page
+    static constexpr size_t kHuge = 2u << 20;
+    std::vector<std::unique_ptr<QChar, Free>> m_blocks;
     QChar* m_next = nullptr;
     qsizetype m_room = 0;
 };
 
-quint64 headOf(QStringView text)
+// Four code units from `from` as one number that orders as they do; missing units count as 0.
+quint64 headOf(QStringView text, qsizetype from = 0)
 {
     quint64 h = 0;
-    for (qsizetype i = 0; i < 4; ++i)
+    for (qsizetype i = from; i < from + 4; ++i)
         h = h << 16 | (i < text.size() ? text[i].unicode() : 0u);
     return h;
 }
+
+// The connection reads its pages with read() while it lives. A pass over the whole table through
+// the memory map faults every page in one by one on its first touch: at a million questions that
+// cost several times the rest of the scan, and grew faster than the bank.
+class ReadWithoutMap {
+public:
+    explicit ReadWithoutMap(db::Database& conn)
+        : m_conn(conn), m_size(conn.scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong())
+    {
+        if (m_size > 0)
+            m_conn.scalar(QStringLiteral("PRAGMA mmap_size=0"));
+    }
+    ~ReadWithoutMap()
+    {
+        if (m_size > 0) {
+            try {
+                m_conn.scalar(QStringLiteral("PRAGMA mmap_size=") + QString::number(m_size));
+            } catch (const db::DbError&) {
+                // Reading through read() stays correct.
+            }
+        }
+    }
+    ReadWithoutMap(const ReadWithoutMap&) = delete;
+    ReadWithoutMap& operator=(const ReadWithoutMap&) = delete;
+
+private:
+    db::Database& m_conn;
+    qint64 m_size;
+};
 
 } // namespace
 
@@ -106,19 +177,31 @@ double DupThreshold(const QString& text)
 DupScanResult ScanDuplicates(db::Database& conn, double threshold)
 {
     std::vector<Scanned> rows;
-    rows.reserve(size_t(conn.scalar(QStringLiteral("select count(*) from timu")).toLongLong()));
     TextBlocks texts;
-    db::eachRow(conn, QStringLiteral("select 库编号, 题目文本 from timu order by 库编号"), {}, [&](const QVariantList& r) {
-        const QStringView clean = texts.addClean(fieldText(r[1]));
-        rows.push_back({r[0].toLongLong(), clean.data(), clean.size(), headOf(clean)});
-    });
+    rows.reserve(size_t(conn.rowCount(QStringLiteral("timu")))); // sets the map back itself
+    {
+        const ReadWithoutMap unmapped(conn);
+        // The text as it lies in the engine: no value object or string per row.
+        db::forEachRawRow(conn, QStringLiteral("库编号, 题目文本"), QStringLiteral("from timu"), {},
+                          [&](const db::RawRow& r) {
+                              const db::RawValue text = r.value(1);
+                              const QStringView clean =
+                                  text.storage == db::StorageClass::Float
+                                      ? texts.addClean(NumText(QString::fromUtf8(text.text).toDouble()))
+                                      : texts.addCleanUtf8(text.text);
+                              rows.push_back({r.value(0).text.toLongLong(), clean.data(), clean.size(),
+                                              headOf(clean), headOf(clean, 4)});
+                          });
+    }
     const auto textOf = [](const Scanned& s) { return QStringView(s.text, s.size); };
-    // Equal texts in 库编号 order (the order they were read in), so a group keeps its oldest
+    // Equal texts in 库编号 order, whatever order the rows came in, so a group keeps its oldest
     // question. A different head decides as the texts would (a shorter text's missing units count
     // as 0, below or equal to any unit); equal heads go on to the texts.
     std::sort(rows.begin(), rows.end(), [&textOf](const Scanned& a, const Scanned& b) {
         if (a.head != b.head)
             return a.head < b.head;
+        if (a.head2 != b.head2)
+            return a.head2 < b.head2;
         const int c = textOf(a).compare(textOf(b));
         return c != 0 ? c < 0 : a.id < b.id;
     });

@@ -3,6 +3,7 @@
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
+#include "core/bank/TypeKeys.h"
 #include "core/links/QueryLinks.h"
 #include "platform/db/Recordset.h"
 #include "platform/os/Error.h"
@@ -116,6 +117,9 @@ void frmquer::Command1_Click()
     ErrorScope::run(proc, [&](ErrorScope& s) {
         s.step([&] { CloseRS(rs); });
         s.step([&] { changed = rs.open(m_bank.DBCn, statement); });
+        // A typed statement may write any type: its rows' order keys follow.
+        if (changesData && changed >= 0 && !rs.isOpen() && HasTypeKeys(m_bank.DBCn))
+            s.step([&] { RepairTypeKeys(m_bank.DBCn); });
     });
     if (!rs.isOpen()) {
         if (changed >= 0)

@@ -209,6 +209,7 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
     probe.close();
     if (!step([&] { bank.DBCn.open(path); }))
         return {};
+    EnsureStockIndexOrder(bank.DBCn);
     EnsurePlainTypeOrder(bank.DBCn);
     OpenSearchIndex(bank.DBCn, indexProgress);
     // The folder without a trailing separator: a bank in the root folder gives "".

@@ -230,10 +230,10 @@ QString orderByClause(OpenBank& bank)
         // The unary plus keeps the engine from walking a column's index for the order: a filtered
         // list (a tree node, a type) is then read by its own condition and only its rows are sorted.
         // The type sorts by its stored key where the bank has one: the same order, served by an index.
-        terms += int(index) == colType && typeKeys ? u'+' + TypeKeyColumn
-                 : u'+' + orderColumn(bank.FieldNames[qsizetype(index)])
-                       + (sortsAsText(int(index)) ? QStringLiteral(" COLLATE zh") : QString())
-                 + (d == 0 ? QStringLiteral(" ASC") : QStringLiteral(" desc"));
+        const QString column = int(index) == colType && typeKeys ? u'+' + TypeKeyColumn
+                                                                 : u'+' + orderColumn(bank.FieldNames[qsizetype(index)])
+                + (sortsAsText(int(index)) ? QStringLiteral(" COLLATE zh") : QString());
+        terms += column + (d == 0 ? QStringLiteral(" ASC") : QStringLiteral(" desc"));
     }
     // No key at all: no clause, rather than a bare " Order By".
     return terms.isEmpty() ? QString() : QStringLiteral(" Order By ") + terms.join(u',');

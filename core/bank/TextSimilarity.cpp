@@ -16,6 +16,9 @@ int XiangShiDu(QStringView A, QStringView B)
     // The rounded ratio |len A - L| / L must be 0; exactly a half rounds to the even 0.
     if (2 * std::abs(A.size() - L) > L)
         return 0;
+    // The same text (a duplicate scan meets many): every piece and every tail is found.
+    if (A == B)
+        return L > 30 ? 100 : int(10 * L);
     int score = 0;
     if (L > 30) {
         for (int k = 0; k < 10; ++k) {

@@ -2,6 +2,8 @@
 
 #include "platform/db/Database.h"
 
+#include <unordered_map>
+
 namespace quor {
 
 const QString TypeKeyColumn = QStringLiteral("题型序");
@@ -73,27 +75,82 @@ bool HasTypeKeys(db::Database& db)
     return db.hasColumn(QStringLiteral("timu"), TypeKeyColumn);
 }
 
+namespace {
+
+// The data version each connection's keys were last checked at: another connection's commit
+// changes it, the connection's own commits do not.
+std::unordered_map<const db::Database*, qint64>& checkedVersions()
+{
+    static std::unordered_map<const db::Database*, qint64> versions;
+    return versions;
+}
+
+qint64 dataVersion(db::Database& db)
+{
+    return db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
+} // namespace
+
+void RepairTypeKeys(db::Database& db)
+{
+    bool nullTypeStale = false;
+    const QVariantList stale = staleTypes(db, nullTypeStale);
+    if (stale.isEmpty() && !nullTypeStale)
+        return;
+    db::Transaction t(db);
+    if (nullTypeStale)
+        KeepTypeKeys(db, db::Query(QStringLiteral("题型 is null")));
+    for (const QVariant& type : stale)
+        KeepTypeKeys(db, db::Query(QStringLiteral("题型=?"), {type}));
+    t.commit();
+}
+
 void EnsurePlainTypeOrder(db::Database& db)
 {
     try {
         const bool hasKey = HasTypeKeys(db);
         if (!hasKey || hasIndex(db, QStringLiteral("timu_题型_zh")) || !hasIndex(db, QStringLiteral("timu_题型序"))
-            || !typeIndexHoldsKey(db)) {
+            || !typeIndexHoldsKey(db))
             convert(db, hasKey);
-            return;
-        }
-        bool nullTypeStale = false;
-        const QVariantList stale = staleTypes(db, nullTypeStale);
-        if (stale.isEmpty() && !nullTypeStale)
-            return;
-        db::Transaction t(db);
-        if (nullTypeStale)
-            KeepTypeKeys(db, db::Query(QStringLiteral("题型 is null")));
-        for (const QVariant& type : stale)
-            KeepTypeKeys(db, db::Query(QStringLiteral("题型=?"), {type}));
-        t.commit();
+        else
+            RepairTypeKeys(db);
+        checkedVersions()[&db] = dataVersion(db);
     } catch (const db::DbError&) {
         // A bank that cannot be written lists in the same order, by the collation of the statement.
+    }
+}
+
+void KeepTypeKeysCurrent(db::Database& db)
+{
+    try {
+        if (!db.isOpen() || !HasTypeKeys(db))
+            return;
+        const qint64 version = dataVersion(db);
+        const auto it = checkedVersions().find(&db);
+        if (it != checkedVersions().end() && it->second == version)
+            return;
+        RepairTypeKeys(db);
+        checkedVersions()[&db] = version;
+    } catch (const db::DbError&) {
+        // Read-only, or busy with another writer: the list keeps the keys it has.
+    }
+}
+
+void EnsureStockIndexOrder(db::Database& db)
+{
+    // Set once every NOCASE index has been rebuilt by the engine's own collation.
+    constexpr qint64 kStockNocase = 1;
+    try {
+        const qint64 version = db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
+        if (version & kStockNocase)
+            return;
+        db::Transaction t(db);
+        db.execute(QStringLiteral("REINDEX NOCASE"));
+        db.execute(QStringLiteral("PRAGMA user_version=") + QString::number(version | kStockNocase));
+        t.commit();
+    } catch (const db::DbError&) {
+        // Read-only: its lookups go by the order it has, as every other reader's do.
     }
 }
 

@@ -26,6 +26,20 @@ void KeepTypeKeys(db::Database& db, const db::Query& where);
 // that cannot be written is left as it is.
 void EnsurePlainTypeOrder(db::Database& db);
 
+// At a bank's opening: indexes that builds registering their own NOCASE (one folding every letter's
+// case) wrote are out of the engine's order for every other tool; they are rebuilt once, in one
+// transaction, and the bank is marked (a bit of PRAGMA user_version) as indexed by the engine's
+// own NOCASE. A bank that cannot be written is left as it is.
+void EnsureStockIndexOrder(db::Database& db);
+
+// Sets again the keys that no longer match their type (found by a few index seeks per distinct
+// type), in one transaction: after a statement the user typed, which may write any type.
+void RepairTypeKeys(db::Database& db);
+
+// Before a list sorted by the key: when another program committed to the bank since the last
+// check (PRAGMA data_version), the keys it left stale are set again. Errors leave the keys as they are.
+void KeepTypeKeysCurrent(db::Database& db);
+
 // True when the bank of db has the key column (a read-only bank of an older build has none).
 bool HasTypeKeys(db::Database& db);
 

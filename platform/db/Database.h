@@ -5,7 +5,8 @@
 //
 // Registered on every connection (the habits the program's SQL expects from its old engine):
 //   collations  zh      ICU Chinese (pinyin) order, case-insensitive: "ORDER BY 知识点 COLLATE zh"
-//               NOCASE  case-insensitive by Unicode simple case folding (ASCII behaves as SQLite's own)
+//               UNOCASE case-insensitive by Unicode simple case folding (ASCII behaves as SQLite's
+//                       NOCASE, which stays the engine's own: the schema's indexes name it)
 //   functions   isnull(x)   1 when x is NULL, else 0
 //               cdate(x)    a date text or serial number -> 'yyyy-MM-dd HH:mm:ss' (NULL stays NULL;
 //                           a text that is no date is an error, as it was)

@@ -8,6 +8,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -155,8 +156,9 @@ char32_t nextCodePoint(const unsigned char*& p, const unsigned char* end)
 }
 
 // Code point order after simple case folding: the engine's own NOCASE for ASCII, extended to all
-// letters that have case (Ａ/ａ, Ä/ä, Я/я).
-int nocaseCompare(void*, int len1, const void* s1, int len2, const void* s2)
+// letters that have case (Ａ/ａ, Ä/ä, Я/я). Registered as UNOCASE, never as NOCASE: the schema's
+// indexes name NOCASE, and every other tool orders them by the engine's own.
+int unicodeFoldCompare(void*, int len1, const void* s1, int len2, const void* s2)
 {
     auto p1 = static_cast<const unsigned char*>(s1);
     auto p2 = static_cast<const unsigned char*>(s2);
@@ -363,7 +365,10 @@ void check(sqlite3* db, int rc)
 
 int nocaseCompareUtf8(int len1, const void* s1, int len2, const void* s2)
 {
-    return nocaseCompare(nullptr, len1, s1, len2, s2);
+    // The engine's own: bytes with ASCII letters lowered, then the shorter first.
+    const int n = std::min(len1, len2);
+    const int r = n > 0 ? sqlite3_strnicmp(static_cast<const char*>(s1), static_cast<const char*>(s2), n) : 0;
+    return r != 0 ? (r < 0 ? -1 : 1) : (len1 < len2 ? -1 : (len1 > len2 ? 1 : 0));
 }
 
 void registerHabits(sqlite3* db)
@@ -385,7 +390,7 @@ void registerHabits(sqlite3* db)
         delete collation; // not taken over on failure
         throw engineError(db);
     }
-    check(db, sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, nocaseCompare, nullptr));
+    check(db, sqlite3_create_collation_v2(db, "UNOCASE", SQLITE_UTF8, nullptr, unicodeFoldCompare, nullptr));
 
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     check(db, sqlite3_create_function_v2(db, isnullFunction, 1, flags, nullptr, fnIsnull, nullptr, nullptr, nullptr));

@@ -13,6 +13,7 @@
 #include "support/TreeNodes.h"
 
 #include <QComboBox>
+#include <QProcess>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -380,6 +381,67 @@ TEST_F(BrowseTrees, ListsSortTextInPinyinOrder)
         }
     }
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// Chapters that differ only in the case of letters beyond ASCII (Ω/ω, Å/å) are one node, as
+// Latin ones are; its click lists every row of either spelling, whoever wrote them.
+TEST_F(BrowseTrees, ChapterNodesFoldTheCaseOfEveryLetter)
+{
+    const QStringList names = {"Ω章", "ω章", "Å章", "å章", "B章", "b章"};
+    for (const QString& n : names)
+        exec("insert into 章节 (教材版本, 章) values ('版', ?)", {n});
+    exec("insert into timu (教材版本, 章) values ('版', 'Ω章'), ('版', 'Å章'), ('版', 'B章')");
+    QProcess shell; // the other half written by the stock shell
+    shell.start(QStringLiteral("/usr/bin/sqlite3"),
+                {QStringLiteral("-bail"), bank.path(),
+                 QStringLiteral("insert into timu (教材版本, 章) values ('版', 'ω章'), ('版', 'å章'), ('版', 'b章')")});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    w.ShowTreeZJ();
+    chooseType(QStringLiteral("所有题型"));
+    EXPECT_EQ(childTexts(node(w.TreeView1, {"版"})), (QStringList{"Ω章", "Å章", "B章", "（未设置）"}));
+    for (const QString& chapter : {"Ω章", "Å章", "B章"}) {
+        SCOPED_TRACE(chapter.toStdString());
+        w.TreeView1->setCurrentItem(node(w.TreeView1, {"版", chapter}));
+        w.TreeView1_MouseUp(1, 0, 0, 0);
+        std::set<QString> found;
+        for (const qint64 id : listed())
+            found.insert(ProgramBank().DBCn.scalar(QStringLiteral("select 章 from timu where 库编号=?"), {id}).toString());
+        EXPECT_EQ(found.size(), 2u);
+        for (const QString& f : found)
+            EXPECT_EQ(f.toCaseFolded(), chapter.toCaseFolded());
+    }
+}
+
+// Types another program writes while the bank is open (the stock shell: no type order key) take
+// their place in the next sorted list.
+TEST_F(BrowseTrees, TypesWrittenByAnotherProgramSortInTheNextList)
+{
+    fillCategories();
+    fillQuestions();
+    KeepTypeKeys(ProgramBank().DBCn, db::Query(QStringLiteral("1")));
+    ProgramBank().FieldNames = TimuFields(ProgramBank().DBCn);
+    DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("1,-1,-1,-1")};
+    GetOrderBy(ProgramBank());
+    w.ShowTreeZJ();
+    chooseType(QStringLiteral("所有题型"));
+    const auto listedTypes = [this] {
+        w.TreeView1->setCurrentItem(node(w.TreeView1, {QStringLiteral("测试题库")}));
+        w.TreeView1_MouseUp(1, 0, 0, 0);
+        QStringList types;
+        for (ProgramBank().rsList.moveFirst(); !ProgramBank().rsList.eof(); ProgramBank().rsList.moveNext())
+            types << ProgramBank().rsList.value(QStringLiteral("题型")).toString();
+        return types;
+    };
+    listedTypes(); // read once before the change
+    QProcess shell;
+    shell.start(QStringLiteral("/usr/bin/sqlite3"),
+                {QStringLiteral("-bail"), ProgramBank().DBPath,
+                 QStringLiteral("insert into timu (题型) values ('阅读题'); update timu set 题型='作图题' where 库编号=7")});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    // Pinyin descending: zuo, yue, xuan, tian.
+    EXPECT_EQ(listedTypes(), (QStringList{"作图题", "阅读题", "选择题", "选择题", "选择题", "填空题", "填空题", "填空题"}));
 }
 
 TEST_F(BrowseTrees, ConditionOfTheLastNodeIsKeptForTreeCommands)

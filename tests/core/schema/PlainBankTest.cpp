@@ -12,6 +12,7 @@
 #include "platform/db/Recordset.h"
 
 #include <QProcess>
+#include <sqlite3.h>
 
 namespace quor::test {
 namespace {
@@ -61,17 +62,33 @@ protected:
 
     void open() { ASSERT_TRUE(fresh.openDB()); }
 
-    // The main window's whole-bank list sorted by type, as its sort setting builds it.
-    QStringList programList()
+    // The main window's whole-bank list sorted as the sort setting (by type unless told) builds it.
+    QStringList programList(const QString& keys = QStringLiteral("6,-1,-1,-1"),
+                            const QString& directions = QStringLiteral("0,-1,-1,-1"))
     {
         bank.FieldNames = TimuFields(bank.DBCn);
-        DFTSet[cSouSuoPaiXu] = {QStringLiteral("6,-1,-1,-1"), QStringLiteral("0,-1,-1,-1")};
+        DFTSet[cSouSuoPaiXu] = {keys, directions};
         GetOrderBy(ProgramBank());
         db::Recordset rs;
         rs.open(bank.DBCn, QStringLiteral("select * from timu") + bank.OrderBySQL);
         QStringList out;
         for (; !rs.eof(); rs.moveNext())
             out << rs.value(colId).toString();
+        return out;
+    }
+
+    // The types of the whole list as the zh collation orders them (types it takes as equal are one).
+    QStringList typesInOrder(const QString& direction)
+    {
+        return ids(bank.DBCn.column(QStringLiteral("select hex(zh_key(题型)) from timu order by 题型 collate zh ")
+                                    + direction));
+    }
+    QStringList typeKeysOf(const QStringList& rows)
+    {
+        QStringList out;
+        for (const QString& id : rows)
+            out << bank.DBCn.scalar(QStringLiteral("select hex(zh_key(题型)) from timu where 库编号=?"), {id})
+                       .toString();
         return out;
     }
 
@@ -118,6 +135,30 @@ TEST_F(PlainBank, KeysAnotherToolLeftStaleAreSetAtTheNextOpening)
               ids(bank.DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
 }
 
+// The type sorts in the direction asked, alone and as any key of several (the others here are
+// NULL in every row, so the type decides).
+TEST_F(PlainBank, TheTypeSortsInTheDirectionAsked)
+{
+    open();
+    struct Case {
+        const char* keys;
+        const char* directions;
+        const char* order;
+    };
+    const Case cases[] = {
+        {"6,-1,-1,-1", "1,-1,-1,-1", "desc"}, {"6,-1,-1,-1", "0,-1,-1,-1", "asc"}, {"2,6,3,-1", "0,1,0,-1", "desc"},
+        {"2,3,6,-1", "1,1,1,-1", "desc"},     {"6,2,3,-1", "1,0,0,-1", "desc"},    {"2,3,6,-1", "1,1,0,-1", "asc"},
+    };
+    for (const Case& c : cases) {
+        // Types only: rows of equal types may come in any order.
+        EXPECT_EQ(typeKeysOf(programList(QString::fromUtf8(c.keys), QString::fromUtf8(c.directions)))
+                      .join(u' ')
+                      .toStdString(),
+                  typesInOrder(QString::fromUtf8(c.order)).join(u' ').toStdString())
+            << c.keys << " / " << c.directions;
+    }
+}
+
 // Every program write of a type keeps its key.
 TEST_F(PlainBank, WritesOfATypeKeepItsKey)
 {
@@ -129,6 +170,116 @@ TEST_F(PlainBank, WritesOfATypeKeepItsKey)
     EXPECT_EQ(staleKeys(), 0);
     EXPECT_EQ(programList(),
               ids(bank.DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
+}
+
+// Names of one case pair (Ω/ω) and of letters that fold past ASCII (Å, ä): the engine's own NOCASE
+// folds only ASCII, so they order by their bytes.
+const QStringList kFoldNames = {QStringLiteral("Å章"), QStringLiteral("ä章"), QStringLiteral("Ω章"),
+                                QStringLiteral("ω章"), QStringLiteral("b章"), QStringLiteral("B章")};
+
+class StockOrder : public ::testing::Test {
+protected:
+    // Every text column that some index of the bank holds, by table.
+    static QMap<QString, QStringList> indexedTextColumns(db::Database& d)
+    {
+        QMap<QString, QStringList> out;
+        for (const QVariantList& r : d.rows(QStringLiteral(
+                 "select distinct m.tbl_name, i.name from sqlite_master m, pragma_index_info(m.name) i, "
+                 "pragma_table_info(m.tbl_name) c where m.type='index' and m.sql is not null and c.name=i.name "
+                 "and c.type like '%TEXT%'")))
+            out[r[0].toString()] << r[1].toString();
+        return out;
+    }
+
+    // Each name in every indexed text column of every table, one row per name.
+    static void storeNames(db::Database& d)
+    {
+        const QMap<QString, QStringList> columns = indexedTextColumns(d);
+        ASSERT_TRUE(columns.contains(QStringLiteral("timu")));
+        for (auto it = columns.begin(); it != columns.end(); ++it) {
+            QStringList quoted;
+            for (const QString& c : it.value())
+                quoted << db::Database::quoteIdentifier(c);
+            const QString sql = QStringLiteral("insert into %1 (%2) values (%3)")
+                                    .arg(db::Database::quoteIdentifier(it.key()), quoted.join(u','),
+                                         QStringList(quoted.size(), QStringLiteral("?")).join(u','));
+            for (const QString& name : kFoldNames)
+                d.execute(sql, QVariantList(quoted.size(), name));
+        }
+    }
+
+    FreshBank fresh{DatabaseOnly()};
+    OpenBank& bank = fresh.bank;
+};
+
+// The program's writes leave every index in the order the stock engine checks.
+TEST_F(StockOrder, IndexesTheProgramWritesPassTheStockCheck)
+{
+    ASSERT_TRUE(fresh.openDB());
+    storeNames(bank.DBCn);
+    CloseDB(ProgramBank());
+    EXPECT_EQ(shell(fresh.path(), QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+}
+
+// A bank whose indexes a build folding every letter's case wrote is put in order at its next opening.
+TEST_F(StockOrder, IndexesOfAnEarlierBuildAreRebuiltAtTheOpening)
+{
+    {
+        sqlite3* raw = nullptr;
+        ASSERT_EQ(sqlite3_open(fresh.path().toUtf8().constData(), &raw), SQLITE_OK);
+        const auto folded = [](void*, int n1, const void* s1, int n2, const void* s2) {
+            const QString a = QString::fromUtf8(static_cast<const char*>(s1), n1).toCaseFolded();
+            const QString b = QString::fromUtf8(static_cast<const char*>(s2), n2).toCaseFolded();
+            return a < b ? -1 : (b < a ? 1 : 0);
+        };
+        sqlite3_create_collation(raw, "NOCASE", SQLITE_UTF8, nullptr, folded);
+        for (const QString& name : kFoldNames)
+            sqlite3_exec(raw,
+                         ("insert into timu (章, 题型) values ('" + name + "', '" + name + "')").toUtf8().constData(),
+                         nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    ASSERT_NE(shell(fresh.path(), QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    ASSERT_TRUE(fresh.openDB());
+    CloseDB(ProgramBank());
+    EXPECT_EQ(shell(fresh.path(), QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+}
+
+// Chapters another tool wrote are found by the program: each of the names finds the rows that hold
+// it, whatever case of ASCII letters; letters beyond ASCII count as written.
+TEST_F(StockOrder, LookupsFindTheRowsWhoeverWroteThem)
+{
+    QStringList inserts;
+    for (const QString& name : kFoldNames)
+        inserts
+            << QStringLiteral("insert into timu (教材版本, 章, 节, 题型) values ('版', '%1', '节', '题');").arg(name);
+    ASSERT_TRUE(fresh.openDB());
+    CloseDB(ProgramBank());
+    shell(fresh.path(), inserts.join(u' '));
+    ASSERT_TRUE(fresh.openDB());
+    struct Case {
+        QString name;
+        int rows;
+    };
+    const Case cases[] = {{QStringLiteral("Å章"), 1}, {QStringLiteral("ä章"), 1}, {QStringLiteral("Ω章"), 1},
+                          {QStringLiteral("ω章"), 1}, {QStringLiteral("b章"), 2}, {QStringLiteral("B章"), 2}};
+    for (const Case& c : cases) {
+        // By the chapter index and by the condition index, as tree nodes and the automatic paper ask.
+        EXPECT_EQ(bank.DBCn
+                      .scalar(QStringLiteral("select count(*) from timu indexed by timu_章节 "
+                                             "where 教材版本='版' and 章=?"),
+                              {c.name})
+                      .toInt(),
+                  c.rows)
+            << c.name.toStdString();
+        EXPECT_EQ(bank.DBCn
+                      .scalar(QStringLiteral("select count(*) from timu indexed by timu_条件 "
+                                             "where 题型='题' and 教材版本='版' and 章=?"),
+                              {c.name})
+                      .toInt(),
+                  c.rows)
+            << c.name.toStdString();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 #include "platform/db/Jet.h"
+#include "platform/db/RawRows.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -86,27 +87,35 @@ TEST_F(HabitsTest, ZhKeptSortKeysOrderAsTheCollator)
     EXPECT_TRUE(sorted == expected);
 }
 
-TEST_F(HabitsTest, NocaseFoldsBeyondAscii)
+TEST_F(HabitsTest, UnocaseFoldsBeyondAsciiWhileNocaseStaysTheEngines)
 {
     struct Case {
         const char* a;
         const char* b;
-        int equal;
+        int unocase; // equal under UNOCASE
+        int nocase;  // equal under NOCASE
     };
-    for (const Case& c : {Case{"选择题", "选择题", 1}, Case{"ABC", "abc", 1}, Case{"ＡＢ", "ａｂ", 1},
-                          Case{"Ärger", "ärger", 1}, Case{"Яблоко", "яблоко", 1}, Case{"选择题", "填空题", 0},
-                          Case{"ab", "abc", 0}}) {
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT ? = ? COLLATE NOCASE"),
-                            {QString::fromUtf8(c.a), QString::fromUtf8(c.b)})
-                      .toInt(),
-                  c.equal)
+    for (const Case& c : {Case{"选择题", "选择题", 1, 1}, Case{"ABC", "abc", 1, 1}, Case{"ＡＢ", "ａｂ", 1, 0},
+                          Case{"Ärger", "ärger", 1, 0}, Case{"Яблоко", "яблоко", 1, 0}, Case{"Ω章", "ω章", 1, 0},
+                          Case{"选择题", "填空题", 0, 0}, Case{"ab", "abc", 0, 0}}) {
+        const QVariantList both = {QString::fromUtf8(c.a), QString::fromUtf8(c.b)};
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT ? = ? COLLATE UNOCASE"), both).toInt(), c.unocase)
+            << c.a << " vs " << c.b;
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT ? = ? COLLATE NOCASE"), both).toInt(), c.nocase)
             << c.a << " vs " << c.b;
     }
-    // Declared on the column, it also governs WHERE and ORDER BY (code point order otherwise).
-    db.execute(QStringLiteral("INSERT INTO timu (题型) VALUES ('Abc'), ('abd'), ('ABB')"));
+    // Declared on the column, NOCASE governs WHERE and ORDER BY as in every other tool: ASCII
+    // letters folded, the rest by their bytes.
+    db.execute(QStringLiteral("INSERT INTO timu (题型) VALUES ('Abc'), ('abd'), ('ABB'), ('ω'), ('Ω'), ('Å'), ('ä')"));
     EXPECT_EQ(db.column(QStringLiteral("SELECT 题型 FROM timu ORDER BY 题型")),
-              (QVariantList{QStringLiteral("ABB"), QStringLiteral("Abc"), QStringLiteral("abd")}));
+              (QVariantList{QStringLiteral("ABB"), QStringLiteral("Abc"), QStringLiteral("abd"), QStringLiteral("Å"),
+                            QStringLiteral("ä"), QStringLiteral("Ω"), QStringLiteral("ω")}));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM timu WHERE 题型='ABC'")).toInt(), 1);
+    // The raw-row comparison is the same NOCASE.
+    EXPECT_EQ(nocaseCompare("ABC", "abc"), 0);
+    EXPECT_LT(nocaseCompare("Å", "ä"), 0);
+    EXPECT_NE(nocaseCompare("Ω", "ω"), 0);
+    EXPECT_LT(nocaseCompare("ab", "abc"), 0);
 }
 
 TEST_F(HabitsTest, FunctionsGiveTheOldResults)

@@ -5,6 +5,7 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/TimuColumns.h"
+#include "core/bank/TypeKeys.h"
 #include "platform/db/Like.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/ProgramBank.h"
@@ -332,6 +333,27 @@ TEST_F(HandTyped, ChangingStatementsAskAndReportTheirCount)
     EXPECT_FALSE(ProgramBank().rsList.isOpen());
     EXPECT_EQ(questionListShown, 0);
     EXPECT_TRUE(questionWindow().Command1->isEnabled());
+}
+
+// A typed statement that retypes or adds questions keeps their type order key, as the program's
+// own writes do: the sorted list places them at once.
+TEST_F(HandTyped, ChangingStatementsKeepTheTypeOrderKey)
+{
+    const auto stale = [] {
+        return ProgramBank()
+            .DBCn.scalar(QStringLiteral("select count(*) from timu where 题型序 is not zh_key(题型)"))
+            .toInt();
+    };
+    KeepTypeKeys(ProgramBank().DBCn, db::Query(QStringLiteral("1"))); // as the program's writes keep them
+    ASSERT_EQ(stale(), 0);
+    ui::ScriptedMessageBoxes* b = nullptr;
+    for (const char* sql : {"update timu set 题型='阿题' where 库编号=2", "insert into timu (题型) values ('啊')",
+                            "insert into timu (题型) select 题型 || 'x' from timu where 库编号<4",
+                            "update timu set 题型=null where 库编号=3"}) {
+        SCOPED_TRACE(sql);
+        run(sql, {Answer::Yes, Answer::Ok}, b);
+        EXPECT_EQ(stale(), 0);
+    }
 }
 
 TEST_F(HandTyped, TwoStatementsAreRefused)
