@@ -165,6 +165,9 @@ public:
         return gone;
     }
 
+    // True once after the watch killed an office, until a failed call or a use says so.
+    bool takeUntold() { return m_untold.exchange(false); }
+
     // True once the watch killed this group: its calls fail even before the group is reaped.
     bool killed(pid_t group)
     {
@@ -283,6 +286,7 @@ private:
             ::kill(-group, SIGKILL);
             m_killed = group;
             ++m_ended;
+            m_untold = true;
         }
     }
 
@@ -296,6 +300,7 @@ private:
     Window m_window;
     std::atomic<int> m_stallMs{kCallStallMs};
     std::atomic<int> m_ended{0};
+    std::atomic<bool> m_untold{false};
 };
 
 QString programHome()
@@ -844,13 +849,23 @@ void OfficeApp::ensureRunning()
         const std::exception_ptr e = std::exchange(d->startError, nullptr);
         std::rethrow_exception(e);
     }
-    if (d->answers())
+    const bool answers = d->answers();
+    if (!answers && d->watch.takeUntold()) {
+        // The call the watch cut short could not say so (it asked whether the office answers): this use
+        // fails in its place, and the next one starts a new office.
+        d->dropReferences();
+        d->killGroup();
+        throw Error(QStringLiteral("办公软件已不再响应，已被结束；再次操作时将重新启动办公软件"));
+    }
+    if (answers)
         return;
     d->dropReferences();
     d->killGroup();
     d->start();
     d->registerQuit();
 }
+
+QString OfficeApp::officeProgram() { return kOfficeHome + QStringLiteral("/program/soffice"); }
 
 void OfficeApp::startInBackground(QObject* receiver, std::function<void()> whenDone)
 {
@@ -981,8 +996,10 @@ void rethrowAsError(const QString& what)
     } catch (const css::uno::RuntimeException& e) {
         // Disposed bridges and closed documents end up here: say which of the two it was.
         quor::Error err = toError(e, what);
-        if (!OfficeApp::instance().answers())
+        if (!OfficeApp::instance().answers()) {
+            OfficeApp::instance().impl().watch.takeUntold();
             throw quor::Error(err.text() + QStringLiteral("（办公软件已不再响应）"));
+        }
         throw err;
     } catch (const css::uno::Exception& e) {
         throw toError(e, what);

@@ -31,6 +31,8 @@ public:
     // For tests: the program a start runs in place of the office's own (empty: the office's own), and
     // how long the start waits while it uses no processor time (0: the usual 30 s).
     void setStartProgram(const QString& program, int stallMs = 0);
+    // The office's own program, which a test's start program may run in its turn.
+    static QString officeProgram();
     // Starts the office on a thread of its own when it is not running, and returns at once; whenDone then
     // runs on the program's main thread once the start has ended (well or not), unless receiver is gone
     // by then. Until then answers() is false, and any use of the office waits for the start; a start
