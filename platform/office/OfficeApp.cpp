@@ -45,6 +45,7 @@
 #include <linux/magic.h>
 #include <mutex>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
@@ -553,55 +554,45 @@ struct OfficeApp::Impl {
             envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        // The office runs under a small watch process of ours, in a session of its own, with no descriptor of
-        // ours but the read end of a pipe: when this program ends in any way, even killed, the pipe reads
+        // The office runs under a small watch process (a shell), in a session of its own, with no descriptor
+        // of ours but the read end of a pipe: when this program ends in any way, even killed, the pipe reads
         // end-of-file and the watch kills the session's whole process group. When the office ends, the watch
         // ends too, so a wait on it tells whether the office still runs. An office inheriting our standard
-        // streams would keep a test runner waiting for ever: they go to /dev/null.
+        // streams would keep a test runner waiting for ever: they go to /dev/null. Spawned, not forked: a
+        // fork's copy of this process would make every page the program writes next a copy (the window's
+        // first paint slowed by a third).
+        static const char kWatch[] = "\"$@\" 3<&- &\n"
+                                     "office=$!\n"
+                                     "{ read -r _ <&3; kill -KILL 0; } &\n"
+                                     "wait \"$office\"\n"
+                                     "kill -KILL 0\n";
+        std::vector<char*> shellArgv{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
+                                     const_cast<char*>(kWatch), const_cast<char*>("quor-office-watch")};
+        shellArgv.insert(shellArgv.end(), argv.begin(), argv.end()); // ends with the null pointer
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             throw Error(QStringLiteral("无法启动办公软件：无法创建管道"));
-        const pid_t child = ::_Fork();
-        if (child < 0) {
-            ::close(fds[0]);
+        posix_spawn_file_actions_t files;
+        posix_spawnattr_t attr;
+        ::posix_spawn_file_actions_init(&files);
+        ::posix_spawnattr_init(&attr);
+        ::posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDWR, 0);
+        ::posix_spawn_file_actions_adddup2(&files, 0, 1);
+        ::posix_spawn_file_actions_adddup2(&files, 0, 2);
+        ::posix_spawn_file_actions_adddup2(&files, fds[0], 3);
+        ::posix_spawn_file_actions_addclosefrom_np(&files, 4);
+        ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+        pid_t child = 0;
+        const int rc = ::posix_spawn(&child, "/bin/sh", &files, &attr, shellArgv.data(), envp.data());
+        ::posix_spawn_file_actions_destroy(&files);
+        ::posix_spawnattr_destroy(&attr);
+        ::close(fds[0]);
+        if (rc != 0) {
             ::close(fds[1]);
             throw Error(QStringLiteral("无法启动办公软件：无法创建进程"));
         }
-        if (child == 0)
-            watchAndRun(fds[0], argv.data(), envp.data()); // never returns
-        ::close(fds[0]);
         watchFd = fds[1];
         pid = child;
-    }
-
-    // In the forked child: only async-signal-safe calls from here on.
-    [[noreturn]] static void watchAndRun(int watch, char** argv, char** envp)
-    {
-        ::setsid();
-        const int nul = ::open("/dev/null", O_RDWR);
-        ::dup2(nul, 0);
-        ::dup2(nul, 1);
-        ::dup2(nul, 2);
-        ::dup2(watch, 3);
-        ::close_range(4, ~0U, 0);
-        const pid_t office = ::_Fork();
-        if (office == 0) {
-            ::close(3);
-            ::execve(argv[0], argv, envp);
-            ::_exit(127);
-        }
-        for (;;) {
-            if (office < 0)
-                break;
-            struct pollfd p {3, POLLIN, 0};
-            if (::poll(&p, 1, 200) != 0)
-                break; // the program has gone (we never write to the pipe)
-            int status = 0;
-            if (::waitpid(office, &status, WNOHANG) != 0)
-                break; // the office has ended
-        }
-        ::kill(0, SIGKILL); // our process group: what is left of the office, and this watch
-        ::_exit(0);
     }
 
     void connect()
