@@ -1,9 +1,11 @@
 // A start of the question bank from a new process up to the first page of the bench bank painted
 // (QUOR_BENCH_QUESTIONS questions, see BenchBank.h): the application, the main window loading the
-// bank named on its command line, the grid's first paint. The office is left out (its own start
-// is the office's). Beside it the baseline: a new process that opens the bank's file and reads the
-// first list's count and first page by plain SQL. Each run is a new process of this program; the
-// time is taken by the parent from the start to the child's line that it is done.
+// bank named on its command line, the grid's first paint. Three ways: without the office; the whole
+// start with the office not yet running, which starts beside the bank's opening (its preview pane
+// follows when it answers: that time is a counter); and the office waited for first, as a start did
+// before the pane came later. Beside them the baseline: a new process that opens the bank's file and
+// reads the first list's count and first page by plain SQL. Each run is a new process of this
+// program; the time is taken by the parent from the start to the child's line that it is done.
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "browse/Formmain.h"
@@ -11,6 +13,8 @@
 #include "core/bank/SettingsStore.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
+#include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QApplication>
@@ -46,27 +50,42 @@ protected:
     }
 };
 
-// The child that shows the main window on the bank: prints "done" once the grid was painted.
-int windowChild(int argc, char** argv)
+enum class Office { None, Beside, First };
+
+// The child that shows the main window on the bank: prints "done" once the grid was painted; with the
+// office, then "preview N ms" once the preview pane shows the first row's question.
+int windowChild(int argc, char** argv, Office office)
 {
     OpenBank bank;
     QApplication app(argc, argv);
     InitProgramPaths();
     QDir().mkpath(SysDir);
     bench::PrintedBoxes boxes;
-    auto* window = new Formmain(bank, false);
+    QElapsedTimer t;
+    t.start();
+    if (office == Office::First)
+        office::OfficeApp::instance().ensureRunning();
+    auto* window = new Formmain(bank, office != Office::None);
     window->show();
     window->Form_Load(bench::bankPath());
     FirstPaint paint(window->MSFlexGrid1);
-    QElapsedTimer t;
-    t.start();
     while (!paint.painted && t.elapsed() < 20'000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
     std::printf("%s %d rows\n", paint.painted ? "done" : "not painted",
                 bank.rsList.isOpen() ? bank.rsList.recordCount() : 0);
     std::fflush(stdout);
+    bool shown = office == Office::None;
+    while (!shown && t.elapsed() < 120'000) {
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
+        shown = window->DocPreview && window->PreviewFetch.id != 0 && window->DocPreview->hasDocument();
+    }
+    if (office != Office::None) {
+        std::printf("preview %lld ms\n", static_cast<long long>(t.elapsed()));
+        std::fflush(stdout);
+    }
     delete window;
-    return boxes.shown == 0 && paint.painted ? 0 : 1;
+    office::OfficeApp::instance().quit();
+    return boxes.shown == 0 && paint.painted && shown ? 0 : 1;
 }
 
 // The baseline's child: prints "done" once it read the count and the first page.
@@ -85,40 +104,58 @@ int rawChild()
     return 0;
 }
 
-// Arg 0: the main window; 1: the plain-SQL baseline.
+const char* const kModes[] = {"--window-child", "--raw-child", "--office-child", "--office-first-child"};
+const char* const kLabels[] = {
+    "new process to the main window's first page (no office), ",
+    "baseline: new process, count and first page by plain SQL, ",
+    "new process to the first page, the office starting beside (not yet running), ",
+    "new process to the first page, the office waited for first (the start before), ",
+};
+
+// Arg 0: the main window without the office; 1: the plain-SQL baseline; 2: the whole start, the office
+// starting beside; 3: the office waited for first. Counter preview_ms: launch to the preview shown.
 void BM_StartToFirstPage(benchmark::State& state)
 {
-    const QString mode = state.range(0) ? QStringLiteral("--raw-child") : QStringLiteral("--window-child");
+    const int mode = int(state.range(0));
     QByteArray last;
+    double previewMs = 0;
     for (auto _ : state) {
         QProcess child;
         QElapsedTimer t;
         t.start();
-        child.start(QCoreApplication::applicationFilePath(), {mode});
+        child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kModes[mode])});
         QByteArray out;
-        while (!out.contains('\n') && child.waitForReadyRead(30'000))
+        while (!out.contains('\n') && child.waitForReadyRead(120'000))
             out += child.readAllStandardOutput();
         state.SetIterationTime(t.nsecsElapsed() / 1e9);
-        child.waitForFinished(30'000);
-        if (!out.startsWith("done") || child.exitCode() != 0) {
+        child.waitForFinished(180'000);
+        out += child.readAllStandardOutput();
+        if (!out.startsWith("done") || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0) {
             state.SkipWithError(("child failed: " + out + child.readAllStandardError()).constData());
             return;
         }
-        last = out.trimmed();
+        const QList<QByteArray> lines = out.trimmed().split('\n');
+        last = lines.first();
+        if (lines.size() > 1)
+            previewMs += lines[1].split(' ').value(1).toDouble();
     }
-    state.SetLabel((state.range(0) ? "baseline: new process, count and first page by plain SQL, "
-                                   : "new process to the main window's first page (no office), ")
-                   + last.toStdString());
+    if (mode >= 2)
+        state.counters["preview_ms"] = previewMs / double(state.iterations());
+    state.SetLabel(kLabels[mode] + last.toStdString());
 }
 
 } // namespace
 
-BENCHMARK(BM_StartToFirstPage)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StartToFirstPage)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--window-child") == 0)
-        return windowChild(argc, argv);
+        return windowChild(argc, argv, Office::None);
+    if (argc > 1 && std::strcmp(argv[1], "--office-child") == 0)
+        return windowChild(argc, argv, Office::Beside);
+    if (argc > 1 && std::strcmp(argv[1], "--office-first-child") == 0)
+        return windowChild(argc, argv, Office::First);
     if (argc > 1 && std::strcmp(argv[1], "--raw-child") == 0)
         return rawChild();
     bench::Program program(argc, argv);

@@ -27,6 +27,7 @@
 #include "core/links/QueryLinks.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
 #include "platform/os/Launch.h"
 #include "platform/os/TextFile.h"
@@ -49,6 +50,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace quor {
 
@@ -438,23 +440,18 @@ void Formmain::Form_Load(const QString& commandLine)
             FillPic(QPixmap::fromImage(tile), PictureCTL);
         });
         if (m_withPreview) {
-            s.step([&] {
-                DocPreview = new office::DocPane(PictureDoc);
-                DocPreview->newDocument();
-            });
-            s.step([&] {
-                if (DocPreview)
-                    DocPreview->setBars(false);
-            });
             s.step([&] { PreviewTopOffset = 8; });
+            // The office starts beside the bank's opening: the first page shows without waiting for it,
+            // the pane says it is coming, and MakePreviewPane makes it once the office answers.
             s.step([&] {
-                if (DocPreview)
-                    DocPreview->setPageBoundaries(false);
-            });
-            s.step([&] {
-                if (DocPreview)
-                    DocPreview->show();
-                SetDocRec();
+                PreviewComing = new QLabel(QStringLiteral("正在启动文档引擎…"), PictureDoc);
+                PreviewComing->setAlignment(Qt::AlignCenter);
+                auto* place = new QVBoxLayout(PictureDoc);
+                place->setContentsMargins(0, 0, 0, 0);
+                place->addWidget(PreviewComing);
+                PreviewComing->show();
+                PreviewAwaitsOffice = true;
+                office::OfficeApp::instance().startInBackground(this, [this] { MakePreviewPane(); });
             });
         }
         s.step([] { ClearTmpFiles(1); });
@@ -480,6 +477,38 @@ void Formmain::Form_Load(const QString& commandLine)
     });
     Form_Resize();
     FindUp();
+}
+
+void Formmain::MakePreviewPane()
+{
+    // The pane's load runs the event loop: a preview requested before must wait until it is made.
+    ErrorScope::run(QStringLiteral("Private Sub Form_Load()") + kUnit, [&](ErrorScope& s) {
+        s.step([&] {
+            delete PreviewComing;
+            PreviewComing = nullptr;
+        });
+        s.step([&] {
+            DocPreview = new office::DocPane(PictureDoc);
+            DocPreview->newDocument();
+        });
+        s.step([&] {
+            if (DocPreview)
+                DocPreview->setBars(false);
+        });
+        s.step([&] {
+            if (DocPreview)
+                DocPreview->setPageBoundaries(false);
+        });
+        s.step([&] {
+            if (DocPreview)
+                DocPreview->show();
+            SetDocRec();
+        });
+    });
+    PreviewAwaitsOffice = false;
+    // The row selected while the office started.
+    if (DocPreview && m_bank.BankOpen && SelGridRow >= 1)
+        RequestPreview();
 }
 
 bool Formmain::OpenBank(const QString& path, bool showPath)

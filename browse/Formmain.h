@@ -316,9 +316,13 @@ public:
     quint64 PreviewGeneration = 0;
     // Places and zooms the preview pane inside PictureDoc (failures ignored).
     void SetDocRec();
-    // The preview pane inside PictureDoc; null when the window was built without the office.
-    // Created by Form_Load.
+    // The preview pane inside PictureDoc; null when the window was built without the office, and
+    // until the office that Form_Load starts in the background answers: MakePreviewPane then makes
+    // it and shows the row selected meanwhile. PreviewComing says meanwhile that it is coming.
     office::DocPane* DocPreview = nullptr;
+    void MakePreviewPane();
+    bool PreviewAwaitsOffice = false;
+    QLabel* PreviewComing = nullptr;
     // The fetch record of the previewed question; its id is CurTKID.
     DocFetch PreviewFetch;
     // True while duplicate detection fills the grid: row changes then leave the preview alone.

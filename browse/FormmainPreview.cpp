@@ -145,7 +145,8 @@ bool Formmain::ShowPreviewText(const QString& text)
 
 void Formmain::XianShiTi()
 {
-    if (JCCTBusy)
+    // The office is still starting: MakePreviewPane shows the row selected by then.
+    if (JCCTBusy || PreviewAwaitsOffice)
         return;
     const qint64 id = GridQuestionId(SelGridRow);
     if (id == 0 || (id == PreviewFetch.id && PreviewFromOpenBank()))

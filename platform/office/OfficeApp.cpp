@@ -35,16 +35,23 @@
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
 
+#include <QPointer>
+
 #include <atomic>
-#include <typeinfo>
+#include <condition_variable>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <mutex>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <thread>
+#include <typeinfo>
 #include <unistd.h>
 #include <vector>
 
@@ -67,6 +74,24 @@ constexpr int kConnectStallMs = 30000;
 constexpr int kConnectLimitMs = 300000;
 constexpr int kTerminateWaitMs = 5000;
 
+// utime + stime of one /proc stat file's text: after the command's closing parenthesis come state,
+// ppid, pgrp, ... utime (the 12th), stime. pgrp is returned through group when asked.
+quint64 statTicks(const QByteArray& stat, qint64* group = nullptr)
+{
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() <= 12)
+        return 0;
+    if (group)
+        *group = fields[2].toLongLong();
+    return fields[11].toULongLong() + fields[12].toULongLong();
+}
+
+QByteArray readProc(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 // Processor time (clock ticks) used so far by the processes of the group that `leader` leads, the leader
 // itself left out.
 quint64 groupTicks(pid_t leader)
@@ -76,17 +101,208 @@ quint64 groupTicks(pid_t leader)
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (pid == self || !pid.front().isDigit())
             continue;
-        QFile f(QStringLiteral("/proc/") + pid + QStringLiteral("/stat"));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray stat = f.readAll();
-        // After the command's closing parenthesis: state, ppid, pgrp, ... utime (the 12th), stime.
-        const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 12 && fields[2].toLongLong() == leader)
-            ticks += fields[11].toULongLong() + fields[12].toULongLong();
+        qint64 group = 0;
+        const quint64 t = statTicks(readProc(QStringLiteral("/proc/") + pid + QStringLiteral("/stat")), &group);
+        if (group == leader)
+            ticks += t;
     }
     return ticks;
 }
+
+constexpr int kCallStallMs = 20000;
+// How long the office may take to answer the watch's own call before it counts as stopped.
+constexpr int kProbeWaitMs = 3000;
+
+// The second line: a thread of its own that looks once a period at the main thread. A main thread that
+// has not run at all (its context switches unchanged) and sits in a futex wait, the wait of a remote call
+// for its answer, while neither our other threads nor the office's group use any processor time, waits on
+// an office that does nothing. When the office then does not answer a call of the watch either (one that
+// takes the office's global lock, which a modal dialog's event loop lets go of while the teacher reads
+// it), its group is killed: the bridge fails the waiting call, and the next use starts a new office.
+// No stored question depends on the office: only what a pane showed unsaved is lost, as in a crash.
+class CallWatch {
+public:
+    ~CallWatch()
+    {
+        {
+            std::lock_guard l(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        // At exit the UNO runtime may be gone: the remote reference is left, not released.
+        new Reference<css::frame::XDesktop2>(std::move(m_desktop));
+    }
+
+    void setStallMs(int ms) { m_stallMs = ms > 0 ? ms : kCallStallMs; }
+    int ended() const { return m_ended; }
+
+    // Watches the office of this group from now on.
+    void arm(pid_t group, const Reference<css::frame::XDesktop2>& desktop)
+    {
+        {
+            std::lock_guard l(m_mutex);
+            m_group = group;
+            m_desktop = desktop;
+            m_killed = 0;
+            m_window = {};
+            if (!m_thread.joinable())
+                m_thread = std::thread([this] { run(); });
+        }
+        m_wake.notify_all();
+    }
+
+    // Runs f (which reaps or kills the group) with the watch holding off: no kill reaches a process id
+    // after f has let it go. Reaped or not, the group is no longer watched when f says so.
+    template <class F> bool whileHeld(F&& f)
+    {
+        std::lock_guard l(m_mutex);
+        const bool gone = f();
+        if (gone) {
+            m_group = 0;
+            m_desktop.clear();
+        }
+        return gone;
+    }
+
+    // True once after the watch killed an office, until a failed call or a use says so.
+    bool takeUntold() { return m_untold.exchange(false); }
+
+    // True once the watch killed this group: its calls fail even before the group is reaped.
+    bool killed(pid_t group)
+    {
+        std::lock_guard l(m_mutex);
+        return group > 0 && m_killed == group;
+    }
+
+private:
+    struct Window {
+        bool open = false;
+        QElapsedTimer since;
+        quint64 mainSwitches = 0;
+        quint64 ownTicks = 0;
+        quint64 officeTicks = 0;
+    };
+
+    // False unless the main thread (whose id is the process's) sits in a futex wait; its context
+    // switches so far then go to switches.
+    static bool mainWaits(quint64& switches)
+    {
+        const QString task = QStringLiteral("/proc/self/task/%1/").arg(::getpid());
+        const QByteArray call = readProc(task + QStringLiteral("syscall"));
+        if (call.split(' ').value(0).toLongLong() != SYS_futex || call.startsWith("running"))
+            return false;
+        switches = 0;
+        for (const QByteArray& line : readProc(task + QStringLiteral("status")).split('\n')) {
+            if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+                switches += line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
+        }
+        return true;
+    }
+
+    // Processor time of this program's threads, the watch's own left out (its reading costs some).
+    static quint64 ownTicks()
+    {
+        const QString self = QString::number(::gettid());
+        quint64 ticks = 0;
+        for (const QString& tid :
+             QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (tid != self)
+                ticks += statTicks(readProc(QStringLiteral("/proc/self/task/%1/stat").arg(tid)));
+        }
+        return ticks;
+    }
+
+    // A call that needs the office's global lock, from a thread of its own: true when it answered in time.
+    static bool officeAnswers(const Reference<css::frame::XDesktop2>& desktop)
+    {
+        if (!desktop.is())
+            return false;
+        auto answered = std::make_shared<std::atomic<int>>(0);
+        std::thread([desktop, answered] {
+            try {
+                desktop->getCurrentFrame();
+                *answered = 1;
+            } catch (...) {
+                *answered = 2;
+            }
+        }).detach();
+        QElapsedTimer t;
+        t.start();
+        while (*answered == 0 && t.elapsed() < kProbeWaitMs)
+            QThread::msleep(20);
+        return *answered == 1;
+    }
+
+    void run()
+    {
+        std::unique_lock l(m_mutex);
+        while (!m_stopping) {
+            const int stall = m_stallMs;
+            m_wake.wait_for(l, std::chrono::milliseconds(qBound(50, stall / 4, 1000)));
+            if (m_stopping)
+                break;
+            const pid_t group = m_group;
+            if (group <= 0 || m_killed == group) {
+                m_window = {};
+                continue;
+            }
+            l.unlock();
+            quint64 switches = 0;
+            Window now;
+            const bool waits = mainWaits(switches);
+            if (waits) {
+                now.mainSwitches = switches;
+                now.ownTicks = ownTicks();
+                now.officeTicks = groupTicks(group);
+            }
+            l.lock();
+            if (group != m_group)
+                continue;
+            if (!waits) {
+                m_window = {};
+                continue;
+            }
+            if (!m_window.open || now.mainSwitches != m_window.mainSwitches || now.ownTicks != m_window.ownTicks
+                || now.officeTicks != m_window.officeTicks) {
+                m_window = now;
+                m_window.open = true;
+                m_window.since.start();
+                continue;
+            }
+            if (m_window.since.elapsed() < stall)
+                continue;
+            const Reference<css::frame::XDesktop2> desktop = m_desktop;
+            l.unlock();
+            const bool answers = officeAnswers(desktop);
+            l.lock();
+            m_window = {};
+            if (answers || group != m_group)
+                continue;
+            std::fprintf(stderr,
+                         "quor: the office (process group %d) answered no call for %d s and used no processor "
+                         "time: ended it\n",
+                         int(group), stall / 1000);
+            ::kill(-group, SIGKILL);
+            m_killed = group;
+            ++m_ended;
+            m_untold = true;
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    bool m_stopping = false;
+    pid_t m_group = 0;
+    pid_t m_killed = 0;
+    Reference<css::frame::XDesktop2> m_desktop;
+    Window m_window;
+    std::atomic<int> m_stallMs{kCallStallMs};
+    std::atomic<int> m_ended{0};
+    std::atomic<bool> m_untold{false};
+};
 
 QString programHome()
 {
@@ -221,6 +437,13 @@ struct OfficeApp::Impl {
     QString program; // run in place of the office's own (tests)
     int stallMs = kConnectStallMs;
 
+    CallWatch watch;
+    // A start in the background: the thread, whether it still runs, what it threw.
+    std::thread starter;
+    std::atomic<bool> startRuns{false};
+    std::atomic<bool> abandonStart{false};
+    std::exception_ptr startError;
+
     Reference<css::uno::XComponentContext> local;
     Reference<css::uno::XComponentContext> remote;
     Reference<css::lang::XMultiComponentFactory> smgr;
@@ -233,14 +456,32 @@ struct OfficeApp::Impl {
     {
         if (pid <= 0)
             return false;
-        int status = 0;
-        const pid_t r = ::waitpid(pid, &status, WNOHANG);
-        return r == 0;
+        return !watch.whileHeld([&] {
+            int status = 0;
+            return ::waitpid(pid, &status, WNOHANG) != 0;
+        });
+    }
+
+    // Waits for a start in the background to end, and takes over what it made.
+    void settle()
+    {
+        if (starter.joinable())
+            starter.join();
+        registerQuit();
+    }
+
+    // True while a start runs in the background; takes over a start that has ended.
+    bool busy()
+    {
+        if (startRuns)
+            return true;
+        settle();
+        return false;
     }
 
     bool answers()
     {
-        if (!remote.is() || !processAlive())
+        if (busy() || !remote.is() || watch.killed(pid) || !processAlive())
             return false;
         try {
             return remote->getServiceManager().is();
@@ -313,55 +554,45 @@ struct OfficeApp::Impl {
             envp.push_back(e.data());
         envp.push_back(nullptr);
 
-        // The office runs under a small watch process of ours, in a session of its own, with no descriptor of
-        // ours but the read end of a pipe: when this program ends in any way, even killed, the pipe reads
+        // The office runs under a small watch process (a shell), in a session of its own, with no descriptor
+        // of ours but the read end of a pipe: when this program ends in any way, even killed, the pipe reads
         // end-of-file and the watch kills the session's whole process group. When the office ends, the watch
         // ends too, so a wait on it tells whether the office still runs. An office inheriting our standard
-        // streams would keep a test runner waiting for ever: they go to /dev/null.
+        // streams would keep a test runner waiting for ever: they go to /dev/null. Spawned, not forked: a
+        // fork's copy of this process would make every page the program writes next a copy (the window's
+        // first paint slowed by a third).
+        static const char kWatch[] = "\"$@\" 3<&- &\n"
+                                     "office=$!\n"
+                                     "{ read -r _ <&3; kill -KILL 0; } &\n"
+                                     "wait \"$office\"\n"
+                                     "kill -KILL 0\n";
+        std::vector<char*> shellArgv{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
+                                     const_cast<char*>(kWatch), const_cast<char*>("quor-office-watch")};
+        shellArgv.insert(shellArgv.end(), argv.begin(), argv.end()); // ends with the null pointer
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             throw Error(QStringLiteral("无法启动办公软件：无法创建管道"));
-        const pid_t child = ::_Fork();
-        if (child < 0) {
-            ::close(fds[0]);
+        posix_spawn_file_actions_t files;
+        posix_spawnattr_t attr;
+        ::posix_spawn_file_actions_init(&files);
+        ::posix_spawnattr_init(&attr);
+        ::posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDWR, 0);
+        ::posix_spawn_file_actions_adddup2(&files, 0, 1);
+        ::posix_spawn_file_actions_adddup2(&files, 0, 2);
+        ::posix_spawn_file_actions_adddup2(&files, fds[0], 3);
+        ::posix_spawn_file_actions_addclosefrom_np(&files, 4);
+        ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+        pid_t child = 0;
+        const int rc = ::posix_spawn(&child, "/bin/sh", &files, &attr, shellArgv.data(), envp.data());
+        ::posix_spawn_file_actions_destroy(&files);
+        ::posix_spawnattr_destroy(&attr);
+        ::close(fds[0]);
+        if (rc != 0) {
             ::close(fds[1]);
             throw Error(QStringLiteral("无法启动办公软件：无法创建进程"));
         }
-        if (child == 0)
-            watchAndRun(fds[0], argv.data(), envp.data()); // never returns
-        ::close(fds[0]);
         watchFd = fds[1];
         pid = child;
-    }
-
-    // In the forked child: only async-signal-safe calls from here on.
-    [[noreturn]] static void watchAndRun(int watch, char** argv, char** envp)
-    {
-        ::setsid();
-        const int nul = ::open("/dev/null", O_RDWR);
-        ::dup2(nul, 0);
-        ::dup2(nul, 1);
-        ::dup2(nul, 2);
-        ::dup2(watch, 3);
-        ::close_range(4, ~0U, 0);
-        const pid_t office = ::_Fork();
-        if (office == 0) {
-            ::close(3);
-            ::execve(argv[0], argv, envp);
-            ::_exit(127);
-        }
-        for (;;) {
-            if (office < 0)
-                break;
-            struct pollfd p {3, POLLIN, 0};
-            if (::poll(&p, 1, 200) != 0)
-                break; // the program has gone (we never write to the pipe)
-            int status = 0;
-            if (::waitpid(office, &status, WNOHANG) != 0)
-                break; // the office has ended
-        }
-        ::kill(0, SIGKILL); // our process group: what is left of the office, and this watch
-        ::_exit(0);
     }
 
     void connect()
@@ -400,6 +631,8 @@ struct OfficeApp::Impl {
                     ticks = now;
                     stalled.restart();
                 }
+                if (abandonStart)
+                    throw Error(QStringLiteral("办公软件的启动已取消"));
                 if (givenUp)
                     throw Error(QStringLiteral("办公软件在 %1 秒内没有响应").arg(t.elapsed() / 1000));
                 QThread::msleep(50);
@@ -456,9 +689,12 @@ struct OfficeApp::Impl {
         }
         if (pid <= 0)
             return;
-        ::kill(-pid, SIGKILL);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
+        watch.whileHeld([&] {
+            ::kill(-pid, SIGKILL);
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            return true;
+        });
         pid = 0;
     }
 
@@ -480,14 +716,49 @@ struct OfficeApp::Impl {
             uno::rethrowAsError(QStringLiteral("启动办公软件失败"));
         }
         ++generation;
-        if (!postRoutine && QCoreApplication::instance()) {
+        watch.arm(pid, desktop);
+    }
+
+    // On the main thread, after a start: the office goes when the application does.
+    void registerQuit()
+    {
+        if (!postRoutine && generation > 0 && QCoreApplication::instance()) {
             postRoutine = true;
             qAddPostRoutine([] { OfficeApp::instance().quit(); });
         }
     }
 
+    void startInBackground(QObject* receiver, std::function<void()> whenDone)
+    {
+        auto done = [receiver = QPointer<QObject>(receiver), whenDone = std::move(whenDone)] {
+            if (receiver)
+                whenDone();
+        };
+        if (busy() || answers()) {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), done, Qt::QueuedConnection);
+            return;
+        }
+        dropReferences();
+        killGroup();
+        startError = nullptr;
+        startRuns = true;
+        starter = std::thread([this, done] {
+            try {
+                start();
+            } catch (...) {
+                startError = std::current_exception();
+            }
+            startRuns = false;
+            QMetaObject::invokeMethod(QCoreApplication::instance(), done, Qt::QueuedConnection);
+        });
+    }
+
     void quit()
     {
+        abandonStart = true;
+        settle();
+        abandonStart = false;
+        startError = nullptr;
         if (remote.is() && processAlive()) {
             // Unmodified documents close without a question; a call that still blocks (a dialog the user
             // left open) is cut short by the kill below.
@@ -534,6 +805,9 @@ OfficeApp::OfficeApp() : d(std::make_unique<Impl>()) {}
 
 OfficeApp::~OfficeApp()
 {
+    d->abandonStart = true;
+    if (d->starter.joinable())
+        d->starter.join();
     // At exit the UNO runtime may already be gone: no remote call, no release of remote references,
     // only the office's process group goes.
     d->killGroup();
@@ -560,24 +834,73 @@ void OfficeApp::setStartProgram(const QString& program, int stallMs)
 
 void OfficeApp::ensureRunning()
 {
-    if (d->answers())
+    d->settle();
+    if (d->startError) {
+        // The failure of the start in the background, told once; the next use tries again.
+        const std::exception_ptr e = std::exchange(d->startError, nullptr);
+        std::rethrow_exception(e);
+    }
+    const bool answers = d->answers();
+    if (!answers && d->watch.takeUntold()) {
+        // The call the watch cut short could not say so (it asked whether the office answers): this use
+        // fails in its place, and the next one starts a new office.
+        d->dropReferences();
+        d->killGroup();
+        throw Error(QStringLiteral("办公软件已不再响应，已被结束；再次操作时将重新启动办公软件"));
+    }
+    if (answers)
         return;
     d->dropReferences();
     d->killGroup();
     d->start();
+    d->registerQuit();
+}
+
+QString OfficeApp::officeProgram() { return kOfficeHome + QStringLiteral("/program/soffice"); }
+
+void OfficeApp::startInBackground(QObject* receiver, std::function<void()> whenDone)
+{
+    d->startInBackground(receiver, std::move(whenDone));
+}
+
+bool OfficeApp::starting() const
+{
+    return d->startRuns;
+}
+
+void OfficeApp::setCallStallMs(int ms)
+{
+    d->watch.setStallMs(ms);
+}
+
+int OfficeApp::stalledOfficesEnded() const
+{
+    return d->watch.ended();
 }
 
 bool OfficeApp::answers() const { return d->answers(); }
 
 void OfficeApp::quit() { d->quit(); }
 
-quint64 OfficeApp::generation() const { return d->generation; }
+quint64 OfficeApp::generation() const
+{
+    return d->busy() ? 0 : d->generation;
+}
 
-qint64 OfficeApp::processId() const { return d->pid; }
+qint64 OfficeApp::processId() const
+{
+    return d->busy() ? 0 : d->pid;
+}
 
-QString OfficeApp::profileDir() const { return d->profile; }
+QString OfficeApp::profileDir() const
+{
+    return d->busy() ? QString() : d->profile;
+}
 
-QString OfficeApp::pipeName() const { return d->pipe; }
+QString OfficeApp::pipeName() const
+{
+    return d->busy() ? QString() : d->pipe;
+}
 
 quint64 OfficeApp::messagesSent() { return g_messagesSent.load(std::memory_order_relaxed); }
 
@@ -664,8 +987,10 @@ void rethrowAsError(const QString& what)
     } catch (const css::uno::RuntimeException& e) {
         // Disposed bridges and closed documents end up here: say which of the two it was.
         quor::Error err = toError(e, what);
-        if (!OfficeApp::instance().answers())
+        if (!OfficeApp::instance().answers()) {
+            OfficeApp::instance().impl().watch.takeUntold();
             throw quor::Error(err.text() + QStringLiteral("（办公软件已不再响应）"));
+        }
         throw err;
     } catch (const css::uno::Exception& e) {
         throw toError(e, what);

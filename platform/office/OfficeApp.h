@@ -4,7 +4,10 @@
 // format a new text document is saved in (the office's 保存 of a paper the programs made). When it
 // dies, the next use starts a new one; nothing outside this folder sees UNO types.
 #include <QString>
+#include <functional>
 #include <memory>
+
+class QObject;
 
 namespace quor::office {
 
@@ -28,6 +31,24 @@ public:
     // For tests: the program a start runs in place of the office's own (empty: the office's own), and
     // how long the start waits while it uses no processor time (0: the usual 30 s).
     void setStartProgram(const QString& program, int stallMs = 0);
+    // The office's own program, which a test's start program may run in its turn.
+    static QString officeProgram();
+    // Starts the office on a thread of its own when it is not running, and returns at once; whenDone then
+    // runs on the program's main thread once the start has ended (well or not), unless receiver is gone
+    // by then. Until then answers() is false, and any use of the office waits for the start; a start
+    // that failed throws its error at that first use, the next use tries again.
+    void startInBackground(QObject* receiver, std::function<void()> whenDone);
+    // True while a start runs in the background.
+    bool starting() const;
+
+    // The second line against an office that stopped answering: while the main thread waits in a call
+    // and neither this program nor the office's process group uses any processor time for this long,
+    // and the office then does not answer a call from another thread either (an office showing the
+    // teacher a dialog does), the office's group is killed: the waiting call fails as one to an office
+    // that no longer answers, and the next use starts a new office. 0: the usual 20 s (tests shorten it).
+    void setCallStallMs(int ms);
+    // How many offices that second line has ended so far.
+    int stalledOfficesEnded() const;
     // A cheap remote call; false when no office was started, or it died or was quit.
     bool answers() const;
     // Terminates the office and kills what is left of its process group. Safe to call twice.

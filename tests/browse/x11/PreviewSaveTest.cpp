@@ -11,6 +11,7 @@
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+#include "PreviewPane.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
@@ -56,7 +57,7 @@ protected:
         w.resize(1000, 700);
         w.show();
         w.Form_Load(bank.path());
-        QCoreApplication::processEvents(); // the preview follows the painted grid
+        test::waitForPreviewPane(w);
         ASSERT_NE(w.DocPreview, nullptr);
     }
 

@@ -10,6 +10,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"
+#include "PreviewPane.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
@@ -69,7 +70,7 @@ protected:
         w.resize(1000, 700);
         w.show();
         w.Form_Load(bank.path());
-        QCoreApplication::processEvents(); // the preview follows the painted grid
+        test::waitForPreviewPane(w);
         ASSERT_NE(w.DocPreview, nullptr);
         w.CurRow = 1;
         ASSERT_EQ(w.Command15->text(), QStringLiteral("保存修改"));

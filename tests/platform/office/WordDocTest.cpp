@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <linux/magic.h>
 #include <optional>
@@ -546,6 +547,35 @@ TEST_F(WordDocTest, KilledOfficeRestartsOnNextUse)
     EXPECT_FALSE(d.answers());
     EXPECT_THROW(d.text(), quor::Error);
     d.close(); // a dead document closes quietly
+}
+
+// An office stopped in the middle of a call (here by SIGSTOP, as a deadlock inside it would) uses no
+// processor time: the call fails as one to an office that no longer answers instead of waiting for
+// ever, and the next use starts a new office.
+TEST_F(WordDocTest, AStoppedOfficeEndsTheWaitingCallAndRestarts)
+{
+    OfficeApp& app = OfficeApp::instance();
+    WordDoc d = WordDoc::createHidden();
+    d.setText(QStringLiteral("before"));
+    const quint64 gen = app.generation();
+    const int ended = app.stalledOfficesEnded();
+    app.setCallStallMs(1000);
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGSTOP), 0);
+    try {
+        d.setText(QStringLiteral("never stored"));
+        ADD_FAILURE() << "the call returned from a stopped office";
+    } catch (const quor::Error& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("办公软件已不再响应"))) << e.text().toStdString();
+    }
+    app.setCallStallMs(0);
+    EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
+    EXPECT_FALSE(d.answers());
+
+    WordDoc fresh = WordDoc::createHidden();
+    fresh.setText(QStringLiteral("alive"));
+    EXPECT_EQ(fresh.text(), wordText({"alive"}));
+    EXPECT_GT(app.generation(), gen);
+    fresh.close();
 }
 
 // A start on a busy computer is slow but keeps using the processor: it is waited for. A start that

@@ -1,0 +1,142 @@
+// The main window's start: the bank's first page shows while the office is still starting, and the
+// preview pane follows once the office answers. An office that stops answering in the middle of a
+// preview is ended; the bank keeps every question and the next row starts a new office.
+#include "browse/Formmain.h"
+
+#include "PreviewPane.h"
+#include "core/bank/SettingsStore.h"
+#include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/office/WordDoc.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+#include "support/FreshProgram.h"
+#include "support/OfficeTestEnv.h"
+#include "support/ProgramBank.h"
+#include "support/StoreDoc.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace quor;
+using test::ProgramBank;
+using test::storeDoc;
+using test::storedText;
+using ui::Answer;
+
+namespace {
+
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
+
+class BrowseStart : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::resetProgramFolder();
+        DFTSet[cXianShiDaAn].value1 = 0.0; // the question alone in the preview
+        SaveSet();
+        ASSERT_TRUE(bank.open());
+        first = bank.addRow(QStringLiteral("timu"));
+        storeDoc(first, QStringLiteral("ti"), QStringLiteral("甲题的题干"));
+        second = bank.addRow(QStringLiteral("timu"));
+        storeDoc(second, QStringLiteral("ti"), QStringLiteral("乙题的题干"));
+        ProgramBank().DBCn.close();
+        w.resize(1000, 700);
+        w.show();
+    }
+
+    void TearDown() override
+    {
+        office::OfficeApp::instance().setStartProgram(QString());
+        office::OfficeApp::instance().setCallStallMs(0);
+    }
+
+    QString preview() const { return w.DocPreview->documentText().trimmed(); }
+
+    // A row chosen as the user does: the grid's current row changes.
+    void choose(int row)
+    {
+        w.MSFlexGrid1->setRow(row);
+        w.MSFlexGrid1_RowColChange();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+    test::FixtureStoreBank bank;
+    ui::ScriptedMessageBoxes boxes;
+    Formmain w{ProgramBank(), true};
+    qint64 first = 0, second = 0;
+};
+
+TEST_F(BrowseStart, TheFirstPageShowsBeforeTheOfficeAndARowChosenMeanwhileFollows)
+{
+    // The office starts only once the test opens its gate.
+    QTemporaryDir dir;
+    const QString gate = dir.filePath(QStringLiteral("open")), script = dir.filePath(QStringLiteral("office"));
+    QFile f(script);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\nwhile [ ! -e '%1' ]; do sleep 0.05; done\nexec '%2' \"$@\"\n")
+                .arg(gate, office::OfficeApp::officeProgram())
+                .toUtf8());
+    f.close();
+    ASSERT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    office::OfficeApp& app = office::OfficeApp::instance();
+    app.quit();
+    app.setStartProgram(script);
+
+    w.Form_Load(bank.path());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(app.starting());
+    EXPECT_EQ(w.DocPreview, nullptr);
+    ASSERT_NE(w.PreviewComing, nullptr);
+    EXPECT_TRUE(w.PreviewComing->isVisible());
+    EXPECT_EQ(w.PreviewComing->text(), QStringLiteral("正在启动文档引擎…"));
+    ASSERT_EQ(w.MSFlexGrid1->textMatrix(2, 0).trimmed(), QString::number(second));
+    choose(2);
+    EXPECT_EQ(w.SelGridRow, 2);
+
+    ASSERT_TRUE(QFile(gate).open(QIODevice::WriteOnly));
+    test::waitForPreviewPane(w);
+    ASSERT_NE(w.DocPreview, nullptr);
+    EXPECT_EQ(w.PreviewComing, nullptr);
+    EXPECT_EQ(preview(), QStringLiteral("乙题的题干"));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(BrowseStart, AnOfficeStoppedInAPreviewIsEndedAndTheNextRowStartsANewOne)
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    w.Form_Load(bank.path());
+    test::waitForPreviewPane(w);
+    ASSERT_NE(w.DocPreview, nullptr);
+    ASSERT_EQ(preview(), QStringLiteral("甲题的题干"));
+    const quint64 generation = app.generation();
+
+    // Stopped as a deadlock inside the office would leave it: it answers nothing and works no more.
+    app.setCallStallMs(1000);
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGSTOP), 0);
+    boxes.answer(Answer::Ok);
+    choose(2);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown().first().text.contains(QStringLiteral("办公软件已不再响应")))
+        << boxes.shown().first().text.toStdString();
+    EXPECT_FALSE(app.answers());
+
+    // Every question is still there, as it was stored.
+    EXPECT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
+    EXPECT_EQ(storedText(second, QStringLiteral("ti")), QStringLiteral("乙题的题干"));
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 0).trimmed(), QString::number(first));
+
+    choose(1);
+    EXPECT_EQ(preview(), QStringLiteral("甲题的题干"));
+    EXPECT_GT(app.generation(), generation);
+    EXPECT_EQ(boxes.shown().size(), 1);
+}
+
+} // namespace
