@@ -566,7 +566,10 @@ void DocPane::setBars(bool on)
     d->bars = on;
     if (!d->document.is() || !d->frameAlive())
         return;
-    uno::setGuardedBars(d->guard, on);
+    if (d->guard >= 0)
+        uno::setGuardedBars(d->guard, on);
+    else
+        uno::switchBars(d->frame.get(), on); // no guard in this office: its bars as asked, not kept
 }
 
 QStringList DocPane::visibleBars() const

@@ -336,12 +336,16 @@ void releaseFrame(int guard)
 
 void unhookFrame(int guard)
 {
+    if (guard < 0)
+        return;
     const Any args[] = {Any(sal_Int32(guard))};
     ignoringErrors([&] { runScript(kModule, "Unhook", Sequence<Any>(args, 1)); });
 }
 
 void rehookFrame(int guard)
 {
+    if (guard < 0)
+        return;
     const Any args[] = {Any(sal_Int32(guard))};
     scriptCount(runScript(kModule, "Rehook", Sequence<Any>(args, 1)), QStringLiteral("办公软件无法保护窗格："));
 }

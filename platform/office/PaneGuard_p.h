@@ -21,7 +21,8 @@ namespace quor::office::uno {
 const QStringList& blockedCommands();
 
 // Guards a pane's frame inside the office, in one call: its dispatches of the blocked commands go nowhere,
-// and a bar the office brings back by itself while the pane keeps its bars hidden is hidden again at once.
+// and a bar the office brings back by itself while the pane keeps its bars hidden is hidden again once the
+// office is done with what showed it.
 // Returns the frame's guard, to release it again.
 int guardFrame(const Reference<css::frame::XFrame>& frame);
 void releaseFrame(int guard);
