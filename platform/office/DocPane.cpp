@@ -55,28 +55,11 @@ using uno::OUString;
 DocPane::Impl::Impl(DocPane* pane) : q(pane)
 {
     panes().append(this);
-    link->pane = pane;
-    link->onKey = [this](const QKeySequence& key) { programKey(key); };
-    link->onBarShown = [this] {
-        if (bars == false && frameAlive() && document.is()) {
-            ++barsHiddenAgain;
-            uno::switchBars(frame.get(), false);
-        }
-    };
-    link->onProgressShown = [this] {
-        if (bars == false && frameAlive() && document.is())
-            uno::hideProgressBar(frame.get());
-    };
 }
 
 DocPane::Impl::~Impl()
 {
     panes().removeOne(this);
-    std::lock_guard lock(link->mutex);
-    link->pane = nullptr;
-    link->onKey = nullptr;
-    link->onBarShown = nullptr;
-    link->onProgressShown = nullptr;
 }
 
 void DocPane::Impl::readProgramKeys()
@@ -100,8 +83,7 @@ void DocPane::Impl::readProgramKeys()
         for (const QKeySequence& k : a->shortcuts())
             take(k);
     }
-    std::lock_guard lock(link->mutex);
-    link->programKeys = keys;
+    grabProgramKeys(host, keys, [this](const QKeySequence& key) { programKey(key); });
 }
 
 void DocPane::Impl::programKey(const QKeySequence& key)
@@ -168,7 +150,7 @@ void DocPane::Impl::ensureFrame()
     frame->initialize(container);
     Reference<css::frame::XFramesSupplier>(uno::desktop(), UNO_QUERY_THROW)->getFrames()->append(
         Reference<css::frame::XFrame>(frame, UNO_QUERY_THROW));
-    guard = uno::guardFrame(frame.get(), link);
+    guard = uno::guardFrame(frame.get());
 }
 
 void DocPane::Impl::closeFrame()
@@ -176,7 +158,7 @@ void DocPane::Impl::closeFrame()
     if (frameAlive() && OfficeApp::instance().answers()) {
         // Unsaved changes are discarded: the office must not stop on its save question.
         uno::discardChanges(document);
-        uno::releaseFrame(frame.get(), guard);
+        uno::releaseFrame(guard);
         ignoringErrors([&] { Reference<css::util::XCloseable>(frame, UNO_QUERY_THROW)->close(true); });
         ignoringErrors([&] { container->dispose(); });
     }
@@ -188,7 +170,7 @@ void DocPane::Impl::forget()
     frame.clear();
     container.clear();
     document.clear();
-    guard.clear();
+    guard = -1;
 }
 
 void DocPane::Impl::placeHost()
@@ -215,6 +197,19 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
         uno::discardChanges(document);
         document.clear();
         Reference<css::lang::XComponent> doc;
+        // The guard's interceptor leaves the frame for the load (see unhookFrame).
+        uno::unhookFrame(guard);
+        struct Rehook {
+            int guard;
+            bool done = false;
+            void operator()()
+            {
+                if (!done)
+                    ignoringErrors([&] { uno::rehookFrame(guard); });
+                done = true;
+            }
+            ~Rehook() { (*this)(); }
+        } reguard{guard};
         try {
             Reference<css::frame::XComponentLoader> loader(frame, UNO_QUERY_THROW);
             doc = loader->loadComponentFromURL(url, OUString("_self"), 0, args);
@@ -226,6 +221,7 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
             });
             throw;
         }
+        reguard();
         if (!Reference<css::text::XTextDocument>(doc, UNO_QUERY).is()) {
             // A spreadsheet or a drawing: the pane shows Writer documents only.
             uno::closeDiscarding(doc);
@@ -239,9 +235,8 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
 void DocPane::Impl::applyView()
 {
     ignoringErrors([&] { place(); });
-    // Each load makes a new view: the key handler goes on it before the user can type.
+    // The window's actions may have changed since the last load.
     readProgramKeys();
-    ignoringErrors([&] { uno::guardView(frame.get(), guard); });
     ignoringErrors([&] {
         Reference<css::frame::XController2> c(controller(), UNO_QUERY_THROW);
         if (Reference<css::ui::XSidebarProvider> sidebar = c->getSidebar(); sidebar.is())
@@ -287,6 +282,7 @@ DocPane::~DocPane()
 {
     // The office window must go before ours: it would otherwise lose its parent under the office's feet.
     ignoringErrors([&] { d->closeFrame(); });
+    releaseProgramKeys(d->host);
 }
 
 void DocPane::load(const QString& path)
@@ -568,26 +564,27 @@ bool DocPane::pageBoundaries() const
 void DocPane::setBars(bool on)
 {
     d->bars = on;
-    {
-        std::lock_guard lock(d->link->mutex);
-        d->link->barsHidden = !on;
-    }
     if (!d->document.is() || !d->frameAlive())
         return;
-    uno::switchBars(d->frame.get(), on);
+    if (d->guard >= 0)
+        uno::setGuardedBars(d->guard, on);
+    else
+        uno::switchBars(d->frame.get(), on); // no guard in this office: its bars as asked, not kept
 }
 
 QStringList DocPane::visibleBars() const
 {
     return uno::guarded(QStringLiteral("读取工具栏失败"), [&] {
         d->controller(); // throws when there is no document
-        return uno::visibleBars(d->frame.get());
+        return d->guard >= 0 ? uno::guardedBars(d->guard) : uno::visibleBars(d->frame.get());
     });
 }
 
 int DocPane::barsHiddenAgain() const
 {
-    return d->barsHiddenAgain;
+    if (!d->frameAlive() || d->guard < 0)
+        return 0;
+    return uno::guarded(QStringLiteral("读取工具栏失败"), [&] { return uno::barsHiddenAgain(d->guard); });
 }
 
 void DocPane::setShortcutHandler(std::function<bool(const QKeySequence&)> handler)

@@ -89,8 +89,8 @@ public:
     // Resource names of the bars now shown ("private:resource/…", the progress bar included), plus "rulers"
     // while rulers show.
     QStringList visibleBars() const;
-    // How often the pane hid its bars again after the office showed one by itself (each time a few dozen
-    // office calls).
+    // How often the pane hid its bars again after the office showed one by itself (inside the office, in
+    // the pane's present frame).
     int barsHiddenAgain() const;
 
     // The program's keys stay the program's: while the office window has the focus, the Ctrl, Alt, Esc and

@@ -10,7 +10,6 @@
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XController.hpp>
-#include <com/sun/star/frame/XDispatchProviderInterceptor.hpp>
 #include <com/sun/star/frame/XFrame2.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/Sequence.hxx>
@@ -40,17 +39,15 @@ struct DocPane::Impl {
     std::optional<int> zoomPercent; // no value with pageWidth set
     bool pageWidth = false;
     std::optional<bool> pageBoundaries;
-    int barsHiddenAgain = 0;
 
     // The frame lives in the office of generation `generation`; after a restart it is gone.
     quint64 generation = 0;
     uno::Reference<uno::css::frame::XFrame2> frame;
     uno::Reference<uno::css::awt::XWindow> container;
     uno::Reference<uno::css::lang::XComponent> document;
-    // Keeps the office's close, quit and save commands out of the frame and the program's keys out of
-    // the office; shared with the listeners the office calls on its own threads.
-    std::shared_ptr<uno::PaneLink> link = std::make_shared<uno::PaneLink>();
-    uno::Reference<uno::css::frame::XDispatchProviderInterceptor> guard;
+    // Keeps the office's close, quit and save commands out of the frame and hidden bars hidden, inside the
+    // office; -1 while the frame has none.
+    int guard = -1;
     std::function<bool(const QKeySequence&)> shortcutHandler;
     QList<QKeySequence> extraKeys;
 
@@ -64,8 +61,8 @@ struct DocPane::Impl {
     void loadUrl(const uno::OUString& url, const uno::css::uno::Sequence<uno::css::beans::PropertyValue>& args,
                  const QString& what);
     void applyView();
-    // Reads the program's keys anew: the extra keys and the Ctrl, Alt and function-key shortcuts of the
-    // actions of the pane's window (plain keys stay the typist's).
+    // Reads the program's keys anew and takes them from the office: the extra keys and the Ctrl, Alt and
+    // function-key shortcuts of the actions of the pane's window (plain keys stay the typist's).
     void readProgramKeys();
     // On the Qt thread: a program key pressed in the office window.
     void programKey(const QKeySequence& key);

@@ -1,60 +1,131 @@
 #include "platform/office/DocState_p.h"
 #include "platform/office/OfficeApp.h"
+#include "platform/office/OfficeScript_p.h"
 
 #include <QMutex>
 #include <QMutexLocker>
 
-#include <com/sun/star/util/XModifiable.hpp>
-#include <com/sun/star/util/XModifyBroadcaster.hpp>
-#include <com/sun/star/util/XModifyListener.hpp>
-#include <cppuhelper/implbase1.hxx>
-
 #include <algorithm>
 #include <map>
-#include <thread>
 
 namespace quor::office::uno {
 
-using css::uno::UNO_QUERY;
+using css::uno::Any;
+using css::uno::Sequence;
 using css::uno::UNO_QUERY_THROW;
 
+QString countScriptSource()
+{
+    // Per document counted: the key the program gave it, the document while it is open, its count. Globals,
+    // not module variables: Basic sets module variables anew at each run that starts from outside, and each
+    // listener call is one. Counts returns Array(count, failure, closed, read, text, meta).
+    return QStringLiteral(R"BASIC(Option Explicit
+
+Global aQuorDoc() As Object
+Global aQuorKey() As Long
+Global aQuorChanges() As Long
+Global aQuorSaving() As Boolean
+Global nQuorDocs As Long
+Global oQuorCount As Object
+Global oQuorSaves As Object
+
+Function Counts(oDoc As Variant, nKey As Long, nKnown As Long, bPages As Boolean, bLayout As Boolean) As Variant
+    On Error GoTo Failed
+    Dim i As Long, oCtl As Object, n As Long, aRead As Variant, bClosed As Boolean
+    i = nQuorDocs - 1
+    Do While i >= 0
+        If aQuorKey(i) = nKey Then Exit Do
+        i = i - 1
+    Loop
+    If i < 0 Then
+        If IsNull(oDoc) Then
+            Counts = Array(-1, "not counted")
+            Exit Function
+        End If
+        i = nQuorDocs
+        ReDim Preserve aQuorDoc(i) As Object
+        ReDim Preserve aQuorKey(i) As Long
+        ReDim Preserve aQuorChanges(i) As Long
+        ReDim Preserve aQuorSaving(i) As Boolean
+        aQuorDoc(i) = oDoc
+        aQuorKey(i) = nKey
+        aQuorChanges(i) = 0
+        aQuorSaving(i) = False
+        nQuorDocs = i + 1
+        If IsNull(oQuorCount) Then
+            oQuorCount = CreateUnoListener("QuorCount_", "com.sun.star.util.XModifyListener")
+            oQuorSaves = CreateUnoListener("QuorSaves_", "com.sun.star.document.XDocumentEventListener")
+        End If
+        oDoc.addModifyListener(oQuorCount)
+        oDoc.addDocumentEventListener(oQuorSaves)
+    End If
+    bClosed = IsNull(aQuorDoc(i))
+    If bPages And Not bClosed Then
+        oCtl = oDoc.getCurrentController()
+        If Not IsNull(oCtl) Then n = oCtl.PageCount
+    End If
+    If bLayout And Not bClosed And aQuorChanges(i) <> nKnown Then
+        aRead = Layout(oDoc)
+        If UBound(aRead) > 1 Then
+            Counts = Array(-1, aRead(2))
+            Exit Function
+        End If
+        Counts = Array(aQuorChanges(i), "", bClosed, True, aRead(0), aRead(1))
+    Else
+        Counts = Array(aQuorChanges(i), "", bClosed, False, "", "")
+    End If
+    Exit Function
+Failed:
+    Counts = Array(-1, Error$)
+End Function
+
+Private Function CountedAt(oDoc As Variant) As Long
+    Dim i As Long
+    For i = 0 To nQuorDocs - 1
+        If Not IsNull(aQuorDoc(i)) Then
+            If EqualUnoObjects(aQuorDoc(i), oDoc) Then
+                CountedAt = i
+                Exit Function
+            End If
+        End If
+    Next
+    CountedAt = -1
+End Function
+
+' A reset of the modified flag (a save, changes discarded) changes no text: no count; nor does a store.
+Sub QuorCount_modified(oEvent As Variant)
+    On Error Resume Next
+    Dim i As Long
+    i = CountedAt(oEvent.Source)
+    If i < 0 Then Exit Sub
+    If aQuorSaving(i) Then Exit Sub
+    If oEvent.Source.isModified() Then aQuorChanges(i) = aQuorChanges(i) + 1
+End Sub
+
+' A store changes the document's statistics and fields as it writes: no change of the user's either.
+Sub QuorSaves_documentEventOccured(oEvent As Variant)
+    On Error Resume Next
+    Dim i As Long, sName As String
+    sName = oEvent.EventName
+    If Left(sName, 6) <> "OnSave" And Left(sName, 8) <> "OnCopyTo" Then Exit Sub
+    i = CountedAt(oEvent.Source)
+    If i < 0 Then Exit Sub
+    aQuorSaving(i) = Right(sName, 4) <> "Done" And Right(sName, 6) <> "Failed"
+End Sub
+
+Sub QuorSaves_disposing(oEvent As Variant)
+End Sub
+
+Sub QuorCount_disposing(oEvent As Variant)
+    On Error Resume Next
+    Dim i As Long
+    i = CountedAt(oEvent.Source)
+    If i >= 0 Then aQuorDoc(i) = Nothing
+End Sub
+)BASIC");
+}
+
 namespace {
-
-// Called by the office on a bridge thread, or on the thread of the program's own call that caused the
-// event: only atomics are touched (and the document asked whether it is modified).
-class ModifyCounter : public cppu::WeakImplHelper1<css::util::XModifyListener> {
-public:
-    explicit ModifyCounter(std::shared_ptr<DocState> s) : m_state(std::move(s)) {}
-    void SAL_CALL modified(const css::lang::EventObject& e) override
-    {
-        if (m_state->saving.load() != 0)
-            return;
-        ++m_state->changes;
-        // The program's own edits come back on its thread while it waits for the office, and its own
-        // saves and discards count as saving. Only the user's actions can reset the modified flag (a
-        // save in the office, changes discarded), which is no edit.
-        bool edited = true;
-        if (std::this_thread::get_id() != m_programThread) {
-            try {
-                const Reference<css::util::XModifiable> m(e.Source, UNO_QUERY);
-                edited = !m.is() || m->isModified();
-            } catch (...) {
-                // Gone meanwhile: counted, so nothing read before looks current.
-            }
-        }
-        if (edited)
-            ++m_state->edits;
-    }
-    void SAL_CALL disposing(const css::lang::EventObject&) override
-    {
-        m_state->closed = true;
-        ++m_state->changes;
-    }
-
-private:
-    std::shared_ptr<DocState> m_state;
-    const std::thread::id m_programThread = std::this_thread::get_id();
-};
 
 struct Registry {
     QMutex mutex;
@@ -70,6 +141,34 @@ Registry& registry()
     return r;
 }
 
+struct Counted {
+    quint64 changes = 0;
+    bool closed = false;
+    bool read = false;
+    QString text, meta;
+};
+
+// One call of the office's counter; doc may be null for a document that is gone.
+Counted count(const Reference<css::text::XTextDocument>& doc, DocState& s, qint64 known, bool pages, bool layout)
+{
+    const Any args[] = {Any(doc), Any(sal_Int32(s.id)), Any(sal_Int32(known)), Any(pages), Any(layout)};
+    const Sequence<Any> r = runScript("Counts", "Counts", Sequence<Any>(args, 5));
+    Counted c;
+    c.changes = quint64(scriptCount(r, QStringLiteral("办公软件读取文档状态失败：")));
+    if (r.getLength() < 6)
+        throw Error(QStringLiteral("办公软件读取文档状态没有结果"));
+    r[2] >>= c.closed;
+    r[3] >>= c.read;
+    OUString text, meta;
+    r[4] >>= text;
+    r[5] >>= meta;
+    c.text = toQString(text);
+    c.meta = toQString(meta);
+    s.changes = std::max(s.changes, c.changes);
+    s.closed = s.closed || c.closed;
+    return c;
+}
+
 } // namespace
 
 std::shared_ptr<DocState> docState(const Reference<css::text::XTextDocument>& doc)
@@ -82,25 +181,44 @@ std::shared_ptr<DocState> docState(const Reference<css::text::XTextDocument>& do
         r.docs.clear(); // documents of an office that is gone
         r.generation = generation;
     }
-    std::erase_if(r.docs, [](const auto& e) { return e.second.second->closed.load(); });
+    std::erase_if(r.docs, [](const auto& e) { return e.second.second->closed; });
     auto it = r.docs.find(key.get());
     if (it != r.docs.end())
         return it->second.second;
     auto state = std::make_shared<DocState>();
     state->id = ++r.lastId;
-    Reference<css::util::XModifyBroadcaster>(doc, UNO_QUERY_THROW)->addModifyListener(new ModifyCounter(state));
     r.docs.emplace(key.get(), std::make_pair(key, state));
     return state;
+}
+
+quint64 readChanges(const Reference<css::text::XTextDocument>& doc)
+{
+    const std::shared_ptr<DocState> s = docState(doc);
+    return count(doc, *s, -1, true, false).changes;
+}
+
+quint64 changesAtEnd(DocState& state) noexcept
+{
+    try {
+        if (OfficeApp::instance().answers())
+            count({}, state, -1, false, false);
+    } catch (...) {
+        // Never counted there, or gone meanwhile: the last count read.
+    }
+    return state.changes;
 }
 
 WordLayout& currentLayout(const Reference<css::text::XTextDocument>& doc)
 {
     const std::shared_ptr<DocState> s = docState(doc);
-    const quint64 now = s->changes.load();
-    if (!s->layout || s->layoutAt != now) {
+    const Counted c = count(doc, *s, s->layout ? qint64(s->layoutAt) : -1, false, true);
+    if (c.read || !s->layout) {
         s->layout.reset();
-        s->layout.emplace(doc);
-        s->layoutAt = now;
+        if (c.read)
+            s->layout.emplace(doc, c.text, c.meta);
+        else
+            s->layout.emplace(doc);
+        s->layoutAt = c.changes;
     }
     return *s->layout;
 }
@@ -108,7 +226,7 @@ WordLayout& currentLayout(const Reference<css::text::XTextDocument>& doc)
 void dropLayout(const Reference<css::text::XTextDocument>& doc) noexcept
 {
     try {
-        const Reference<css::uno::XInterface> key(doc, UNO_QUERY);
+        const Reference<css::uno::XInterface> key(doc, css::uno::UNO_QUERY);
         Registry& r = registry();
         QMutexLocker lock(&r.mutex);
         auto it = r.docs.find(key.get());

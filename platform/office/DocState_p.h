@@ -1,32 +1,37 @@
 #pragma once
 // Private to platform/office: what the program keeps per text document of the running office: a number
-// naming it, the count of its changes (fed by the office's modify events, so the user's typing counts as
-// well) and its paragraph layout as of a change count, so an unchanged document is not read again.
+// naming it, the count of its changes as last read, and its paragraph layout as of a change count, so an
+// unchanged document is not read again. The office counts the changes itself (a listener of our Basic
+// module counts its modify events, so the user's typing counts as well): the program reads the count
+// with one call when it needs it, and the office never calls the program.
 #include "platform/office/WordLayout_p.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 
 namespace quor::office::uno {
 
+// Qt thread only.
 struct DocState {
     quint64 id = 0;
-    std::atomic<quint64> changes{0};
-    // Changes that leave the document modified: neither its closing nor the reset of its modified
-    // flag (a save in the office, changes discarded) is one.
-    std::atomic<quint64> edits{0};
-    std::atomic<bool> closed{false};
-    // Above 0 while the program saves the document: the modified flag's reset is no change.
-    std::atomic<int> saving{0};
-    // Qt thread only: the layout read when `changes` stood at layoutAt.
+    // Changes that left the document modified, the program's and the user's: a save, changes discarded
+    // and the closing are none. As the office counted them at the last read.
+    quint64 changes = 0;
+    bool closed = false;
+    // The layout read when the office's count stood at layoutAt.
     std::optional<WordLayout> layout;
     quint64 layoutAt = 0;
 };
 
-// The state of a document of the running office; the first call listens to its modify events.
+// The state of a document of the running office (no call).
 std::shared_ptr<DocState> docState(const Reference<css::text::XTextDocument>& doc);
-// The document's layout as it is now: the one read before while no change came in since.
+// One call: the office's count of the document's changes, counted from the first call on, the office's
+// own layout of its pages finished first (the office reports it as a change too).
+quint64 readChanges(const Reference<css::text::XTextDocument>& doc);
+// The count after the document is gone: the office's last count of it (one call), the last one read when
+// the office is gone too.
+quint64 changesAtEnd(DocState& state) noexcept;
+// The document's layout as it is now, in one call: the one read before while the count did not move.
 WordLayout& currentLayout(const Reference<css::text::XTextDocument>& doc);
 // After an edit of our own: the kept layout goes, whenever the office's event arrives.
 void dropLayout(const Reference<css::text::XTextDocument>& doc) noexcept;

@@ -34,6 +34,7 @@
 #include <com/sun/star/util/XModifiable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
+#include <rtl/ref.hxx>
 
 #include <QPointer>
 
@@ -398,15 +399,30 @@ void prepareProfile(const QString& profile)
 // Messages written to the office over the bridge: calls, their replies to the office's calls back, and
 // releases of its objects. One write per message; a call that waits for its reply is one round trip.
 std::atomic<quint64> g_messagesSent{0};
+// Requests the office sent us once the bridge was set up: calls on objects of ours and their releases.
+std::atomic<quint64> g_callsFromOffice{0};
 
-// The pipe to the office, counting the messages the bridge writes on it.
+// The pipe to the office, counting the messages the bridge writes on it and the requests it reads.
 class CountingConnection : public cppu::WeakImplHelper1<css::connection::XConnection> {
 public:
     explicit CountingConnection(const Reference<css::connection::XConnection>& inner) : m_inner(inner) {}
 
+    // The bridges' own negotiation is over once our first call has its answer.
+    void countRequests() { m_counting = true; }
+
     sal_Int32 SAL_CALL read(css::uno::Sequence<sal_Int8>& data, sal_Int32 bytes) override
     {
-        return m_inner->read(data, bytes);
+        const sal_Int32 n = m_inner->read(data, bytes);
+        // The bridge's one reader alternates: a block header of 8 bytes, then the block, which the office's
+        // bridge fills with one message. A message's first byte: bit 7 a long header, whose bit 6 marks a
+        // request; a short header is always a request.
+        if (m_inBlock && n > 0 && m_counting) {
+            const auto flags = quint8(data[0]);
+            if ((flags & 0x80) == 0 || (flags & 0x40) != 0)
+                g_callsFromOffice.fetch_add(1, std::memory_order_relaxed);
+        }
+        m_inBlock = !m_inBlock;
+        return n;
     }
     void SAL_CALL write(const css::uno::Sequence<sal_Int8>& data) override
     {
@@ -419,6 +435,8 @@ public:
 
 private:
     Reference<css::connection::XConnection> m_inner;
+    std::atomic<bool> m_counting{false};
+    bool m_inBlock = false; // the reader thread's alone
 };
 
 } // namespace
@@ -614,11 +632,12 @@ struct OfficeApp::Impl {
         quint64 ticks = groupTicks(pid);
         for (;;) {
             try {
-                const Reference<css::connection::XConnection> connection(
-                    new CountingConnection(connector->connect(where)));
+                const rtl::Reference<CountingConnection> counting(new CountingConnection(connector->connect(where)));
+                const Reference<css::connection::XConnection> connection(counting.get());
                 const Reference<css::bridge::XBridge> bridge =
                     bridges->createBridge(OUString(), OUString("urp"), connection, {});
                 remote.set(bridge->getInstance(OUString("StarOffice.ComponentContext")), css::uno::UNO_QUERY_THROW);
+                counting->countRequests();
                 break;
             } catch (const css::connection::NoConnectException&) {
                 if (!processAlive())
@@ -903,6 +922,8 @@ QString OfficeApp::pipeName() const
 }
 
 quint64 OfficeApp::messagesSent() { return g_messagesSent.load(std::memory_order_relaxed); }
+
+quint64 OfficeApp::callsFromOffice() { return g_callsFromOffice.load(std::memory_order_relaxed); }
 
 QString OfficeApp::uiLocale() const
 {

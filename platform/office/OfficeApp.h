@@ -66,6 +66,10 @@ public:
     // answers to the office's own calls on a thread of its own, whenever it gets to them: a count
     // taken right after a call may hold messages of earlier calls or miss some of this one.
     static quint64 messagesSent();
+    // Calls the offices made into this program (on objects of ours it was handed, their releases
+    // included), the bridge's own setup not counted. An office that calls us may wait for our answer
+    // while it holds its global lock: the program hands it no object, and this stays 0.
+    static quint64 callsFromOffice();
     // The language the running office shows its dialogs and messages in ("zh-CN" with the program's
     // Chinese language pack installed); empty when no office answers.
     QString uiLocale() const;

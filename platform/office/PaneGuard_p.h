@@ -1,50 +1,50 @@
 #pragma once
-// Private to platform/office: what keeps an embedded pane the program's. The office calls these listeners on
-// its own threads (through the UNO bridge), never on the Qt thread: they only look at a snapshot and post
-// work to the pane.
+// Private to platform/office: what keeps an embedded pane the program's. Nothing here hands the office an
+// object of ours: an office that calls the program can wait for its answer while it holds its global lock,
+// while the program waits for the office. The office's side runs inside the office (a Basic module of
+// ours, installed at each start), the keys are taken on the X server before the office sees them.
 #include "platform/office/UnoBridge_p.h"
 
 #include <QKeySequence>
-#include <QList>
-#include <QObject>
 #include <QSet>
+#include <QStringList>
 
-#include <com/sun/star/frame/XDispatchProviderInterceptor.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 
 #include <functional>
-#include <memory>
-#include <mutex>
+
+class QWidget;
 
 namespace quor::office::uno {
-
-// Shared by the pane (Qt thread) and the listeners the office holds (office threads).
-struct PaneLink {
-    std::mutex mutex;
-    QObject* pane = nullptr;  // cleared under the mutex before the pane goes
-    QSet<int> programKeys;    // QKeyCombination::toCombined() of the keys the office never gets
-    bool barsHidden = false;  // bars the office shows by itself again are hidden once more
-    bool rehidePosted = false;
-    bool progressPosted = false;
-    std::function<void(const QKeySequence&)> onKey; // run on the Qt thread
-    std::function<void()> onBarShown;                // run on the Qt thread
-    std::function<void()> onProgressShown;           // run on the Qt thread
-};
 
 // The office's own commands that end, close or save a document or the office; a pane never runs them.
 const QStringList& blockedCommands();
 
-// Registers the listeners on a pane's frame: its dispatches of the blocked commands go nowhere, and bars
-// and progress bars that come back while the link says hidden are reported. Returns the interceptor, to release it again.
-Reference<css::frame::XDispatchProviderInterceptor> guardFrame(const Reference<css::frame::XFrame>& frame,
-                                                               const std::shared_ptr<PaneLink>& link);
-void releaseFrame(const Reference<css::frame::XFrame>& frame,
-                  const Reference<css::frame::XDispatchProviderInterceptor>& guard);
-// Registers the key handler on the frame's present view (each load makes a new one).
-void guardView(const Reference<css::frame::XFrame>& frame,
-               const Reference<css::frame::XDispatchProviderInterceptor>& guard);
-
-// The Qt key of an office key event; 0 for keys that have none here.
-int qtKeyOf(sal_Int16 officeKey, sal_Int16 officeModifiers);
+// Guards a pane's frame inside the office, in one call: its dispatches of the blocked commands go nowhere,
+// and a bar the office brings back by itself while the pane keeps its bars hidden is hidden again once the
+// office is done with what showed it.
+// Returns the frame's guard, to release it again.
+int guardFrame(const Reference<css::frame::XFrame>& frame);
+void releaseFrame(int guard);
+// The office ends when it swaps the component of a frame with an interceptor made in Basic: the guard's
+// interceptor leaves the frame for a load and comes back after it.
+void unhookFrame(int guard);
+void rehookFrame(int guard);
+// Switches the guarded frame's bars (see switchBars) in one call; while off, the guard keeps them off.
+void setGuardedBars(int guard, bool on);
+// The guarded frame's bars now shown (see visibleBars), in one call; a bar the guard is about to hide again
+// is hidden first.
+QStringList guardedBars(int guard);
+// How often the guard hid a bar again that the office brought back by itself.
+int barsHiddenAgain(int guard);
 
 } // namespace quor::office::uno
+
+namespace quor::office {
+
+// The program's keys (QKeyCombination::toCombined()) taken on the X server while the focus is inside host:
+// each pressed runs onKey on the Qt thread, and the office never sees it. A new call replaces the keys.
+void grabProgramKeys(QWidget* host, const QSet<int>& keys, std::function<void(const QKeySequence&)> onKey);
+void releaseProgramKeys(QWidget* host);
+
+} // namespace quor::office

@@ -378,13 +378,7 @@ void WordDoc::close()
     d->cached.reset();
     if (d->generation != OfficeApp::instance().generation())
         return;
-    // The changes it discards are no edit of the document.
-    const std::shared_ptr<uno::DocState> counted = d->counted;
-    if (counted)
-        ++counted->saving;
     uno::closeDiscarding(Reference<css::lang::XComponent>(m, UNO_QUERY));
-    if (counted)
-        --counted->saving;
 }
 
 QString WordDoc::text() const
@@ -1110,13 +1104,6 @@ void WordDoc::saveAs(const QString& path, const QString& filterName)
 {
     uno::guarded(QStringLiteral("另存为“%1”失败").arg(path), [&] {
         Reference<css::frame::XStorable> st(d->doc(), UNO_QUERY_THROW);
-        // The store's own modify events are no change of the text.
-        const std::shared_ptr<uno::DocState> state = uno::docState(d->doc());
-        ++state->saving;
-        struct Done {
-            uno::DocState& s;
-            ~Done() { --s.saving; }
-        } done{*state};
         st->storeAsURL(uno::fileUrl(path),
                        uno::args({uno::arg("FilterName", Any(uno::toOUString(filterName))), uno::arg("Overwrite", Any(true))}));
     });
@@ -1125,12 +1112,6 @@ void WordDoc::saveAs(const QString& path, const QString& filterName)
 void WordDoc::storeCopyWord97(const QString& path)
 {
     uno::guarded(QStringLiteral("保存文件“%1”失败").arg(path), [&] {
-        const std::shared_ptr<uno::DocState> state = uno::docState(d->doc());
-        ++state->saving;
-        struct Done {
-            uno::DocState& s;
-            ~Done() { --s.saving; }
-        } done{*state};
         uno::storeTo(Reference<css::lang::XComponent>(d->doc(), UNO_QUERY_THROW), path, QStringLiteral("MS Word 97"));
     });
 }
@@ -1198,12 +1179,6 @@ void WordDoc::keepAs(const QString& path)
                     filter = uno::toQString(name);
             }
         }
-        const std::shared_ptr<uno::DocState> state = uno::docState(m);
-        ++state->saving;
-        struct Done {
-            uno::DocState& s;
-            ~Done() { --s.saving; }
-        } done{*state};
         const QString part = PartPathBeside(path);
         try {
             uno::storeTo(Reference<css::lang::XComponent>(m, UNO_QUERY_THROW), part, filter);
@@ -1239,14 +1214,8 @@ quint64 WordDoc::changeCount() const
 {
     return uno::guarded(QStringLiteral("读取文档状态失败"), [&] {
         const Reference<css::text::XTextDocument> m = d->doc();
-        const std::shared_ptr<uno::DocState> state = uno::docState(m);
-        d->counted = state;
-        // The office reports its own formatting of pages not yet laid out (a document just shown) as
-        // changes too: it finishes that first, so that the count then moves for edits only.
-        const Reference<css::beans::XPropertySet> view(m->getCurrentController(), UNO_QUERY);
-        if (view.is())
-            view->getPropertyValue("PageCount");
-        return state->changes.load();
+        d->counted = uno::docState(m);
+        return uno::readChanges(m);
     });
 }
 
@@ -1254,11 +1223,11 @@ quint64 WordDoc::editCount() const noexcept
 {
     try {
         if (answers())
-            changeCount(); // listens from now on, the office's own page layout done first
+            return changeCount(); // counted from now on, the office's own page layout done first
     } catch (...) {
         // Gone meanwhile: the count it reached.
     }
-    return d->counted ? d->counted->edits.load() : 0;
+    return d->counted ? uno::changesAtEnd(*d->counted) : 0;
 }
 
 } // namespace quor::office

@@ -10,6 +10,17 @@ WordLayout::WordLayout(const Reference<css::text::XTextDocument>& doc) : m_doc(d
 {
     QString meta;
     readLayout(doc, m_text, meta);
+    parse(meta);
+}
+
+WordLayout::WordLayout(const Reference<css::text::XTextDocument>& doc, const QString& text, const QString& meta)
+    : m_doc(doc), m_text(text)
+{
+    parse(meta);
+}
+
+void WordLayout::parse(const QString& meta)
+{
     const QStringList records = meta.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     m_paras.reserve(size_t(records.size()));
     qsizetype pos = 0;

@@ -36,6 +36,8 @@ class WordLayout {
 public:
     // Reads the text and the paragraph structure in one call; paragraph objects come when asked for.
     explicit WordLayout(const Reference<css::text::XTextDocument>& doc);
+    // From a walk's result read along with another answer (text and meta as readLayout gives them).
+    WordLayout(const Reference<css::text::XTextDocument>& doc, const QString& text, const QString& meta);
 
     const std::vector<WordParagraph>& paragraphs() const { return m_paras; }
     int count() const { return int(m_paras.size()); }
@@ -57,6 +59,8 @@ public:
     static Reference<css::text::XTextCursor> cursorIn(const WordParagraph& p, int start, int end);
 
 private:
+    void parse(const QString& meta);
+
     Reference<css::text::XTextDocument> m_doc;
     QString m_text;
     std::vector<WordParagraph> m_paras;

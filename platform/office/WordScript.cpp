@@ -2,6 +2,7 @@
 // has hundreds of paragraphs. The walk therefore runs inside the office, as a Basic module that this
 // file installs into the office's own library container, and comes back in one call.
 #include "platform/office/OfficeApp.h"
+#include "platform/office/OfficeScript_p.h"
 #include "platform/office/WordLayout_p.h"
 
 #include <com/sun/star/container/XNameContainer.hpp>
@@ -13,6 +14,7 @@
 #include <typelib/typedescription.h>
 
 #include <algorithm>
+#include <map>
 #include <exception>
 #include <thread>
 
@@ -26,6 +28,8 @@ using css::uno::UNO_QUERY_THROW;
 
 const char* const kLibrary = "QuorOffice";
 const char* const kModule = "WordText";
+const char* const kPaneModule = "Panes";
+const char* const kCountModule = "Counts";
 constexpr size_t kByteLanes = 4;
 
 // Word paragraphs in document order: body and cell paragraphs, and one extra paragraph per table row end.
@@ -301,6 +305,8 @@ End Function
 
 struct Scripts {
     quint64 generation = 0;
+    Reference<css::script::provider::XScriptProvider> provider;
+    std::map<QString, Reference<css::script::provider::XScript>> byName; // "Module.Function"
     Reference<css::script::provider::XScript> layout;
     Reference<css::script::provider::XScript> paragraphs;
     Reference<css::script::provider::XScript> setTexts;
@@ -325,11 +331,19 @@ Scripts& scripts()
         libs->createLibrary(lib);
     libs->loadLibrary(lib);
     Reference<css::container::XNameContainer> modules(libs->getByName(lib), UNO_QUERY_THROW);
-    const Any source(OUString::createFromAscii(kSource));
-    if (modules->hasByName(module))
-        modules->replaceByName(module, source);
-    else
-        modules->insertByName(module, source);
+    const std::pair<const char*, QString> sources[] = {
+        {kModule, QString::fromUtf8(kSource)},
+        {kPaneModule, paneScriptSource()},
+        {kCountModule, countScriptSource()},
+    };
+    for (const auto& [name, text] : sources) {
+        const OUString m = OUString::createFromAscii(name);
+        const Any source(toOUString(text));
+        if (modules->hasByName(m))
+            modules->replaceByName(m, source);
+        else
+            modules->insertByName(m, source);
+    }
 
     Reference<css::script::provider::XScriptProviderFactory> factory(
         context()->getValueByName("/singletons/com.sun.star.script.provider.theMasterScriptProviderFactory"),
@@ -346,6 +360,8 @@ Scripts& scripts()
     s.setTagged = provider->getScript(uri("SetTagged"));
     s.paragraphBefore = provider->getScript(uri("ParagraphBefore"));
     s.copyOut = provider->getScript(uri("CopyOut"));
+    s.provider = provider;
+    s.byName.clear();
     s.generation = app.generation();
     return s;
 }
@@ -411,9 +427,15 @@ Sequence<OUString> textSequence(const QStringList& texts, size_t n)
     return t;
 }
 
-// A changing script answers (count, failure): the count of paragraphs it set or made, negative when it
-// failed.
+// A changing script answers (count, failure): the count of paragraphs it set or made.
 int setCount(const Sequence<Any>& r, const QString& failed = QStringLiteral("办公软件设置段落文本失败："))
+{
+    return scriptCount(r, failed);
+}
+
+} // namespace
+
+int scriptCount(const Sequence<Any>& r, const QString& failed)
 {
     sal_Int32 n = -1;
     OUString failure;
@@ -425,7 +447,16 @@ int setCount(const Sequence<Any>& r, const QString& failed = QStringLiteral("办
     return int(n);
 }
 
-} // namespace
+Sequence<Any> runScript(const char* module, const char* function, const Sequence<Any>& args)
+{
+    Scripts& s = scripts();
+    const QString name = QString::fromLatin1(module) + QLatin1Char('.') + QString::fromLatin1(function);
+    Reference<css::script::provider::XScript>& script = s.byName[name];
+    if (!script.is())
+        script = s.provider->getScript("vnd.sun.star.script:" + OUString::createFromAscii(kLibrary) + "." +
+                                       toOUString(name) + "?language=Basic&location=application");
+    return elements(invoke(script, args));
+}
 
 void readLayout(const Reference<css::text::XTextDocument>& doc, QString& text, QString& meta)
 {

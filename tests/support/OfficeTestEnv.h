@@ -29,10 +29,12 @@ inline void startTestOffice(OfficeView view = OfficeView::Default)
 }
 
 // Quits the office; it must no longer answer and its process group must be gone (the killed
-// processes take a moment to disappear).
+// processes take a moment to disappear). No call may have come from the office into the program: one
+// that does can wait for the program while the office holds its global lock.
 inline void quitTestOffice()
 {
     office::OfficeApp& app = office::OfficeApp::instance();
+    EXPECT_EQ(office::OfficeApp::callsFromOffice(), 0u) << "calls from the office into the program";
     const qint64 pid = app.processId();
     app.quit();
     EXPECT_FALSE(app.answers());

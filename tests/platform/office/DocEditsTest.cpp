@@ -125,6 +125,15 @@ TEST(WordDocEditCount, CountsEditsAndKeepsTheirCountAfterClosing)
     d.close();
     EXPECT_EQ(copy.editCount(), e2);
     EXPECT_EQ(WordDoc().editCount(), 0u);
+
+    // An edit nobody read the count after, then the closing: the count still has it (the office keeps
+    // the count of a document that is gone).
+    WordDoc late = WordDoc::createHidden();
+    const quint64 l0 = late.editCount();
+    late.setText("四");
+    WordDoc lateCopy = late;
+    late.close();
+    EXPECT_GT(lateCopy.editCount(), l0);
 }
 
 } // namespace
