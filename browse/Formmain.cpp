@@ -21,6 +21,7 @@
 #include "core/links/AssemblyLinks.h"
 #include "core/links/EntryLinks.h"
 #include "core/links/ExchangeLinks.h"
+#include "core/links/MainListLinks.h"
 #include "core/links/MaintenanceLinks.h"
 #include "core/links/PaperLibraryLinks.h"
 #include "core/links/PaperLinks.h"
@@ -120,6 +121,7 @@ Formmain::~Formmain()
     // The hooks call into this window.
     queryLinks() = {};
     maintenanceLinks() = {};
+    mainListLinks() = {};
 }
 
 Formmain* Formmain::instance() { return s_instance; }
@@ -358,6 +360,7 @@ void Formmain::BuildMenus()
         {MHcjwt, &Formmain::MHcjwt_Click},
     });
     entryLinks().RestoreMainWindow = [w = QPointer<QWidget>(this)] { bringBack(w); };
+    mainListLinks().QuestionsChanged = [this] { RefreshList(); };
     // 自动录入新题 is live only while the paper import window is part of the program.
     if (entryLinks().ShowFormDRSJ) {
         msZDLRXT->setEnabled(true);
@@ -572,6 +575,17 @@ void Formmain::OpenList(const db::Query& statement)
     ErrorScope::run(kCloseRSProc, [this] { CloseRS(m_bank.rsList); });
     ListSQL = statement;
     m_bank.rsList.open(m_bank.DBCn, statement);
+}
+
+void Formmain::RefreshList()
+{
+    if (!m_bank.BankOpen || ListSQL.isEmpty())
+        return;
+    ErrorScope::run(QStringLiteral("Public Sub RefreshList()") + kUnit, [&](ErrorScope& s) {
+        if (!s.step([&] { OpenList(ListSQL); }))
+            return;
+        s.step([&] { ShowRS(1, true); });
+    });
 }
 
 void Formmain::fOpenDB_Click()
