@@ -629,7 +629,8 @@ void Formmain::fBakDB_Click()
         const QString folder = cut == 0 ? QStringLiteral("/") : m_bank.DBPath.left(cut);
         MsgBox(QStringLiteral("程序将打开题库所在目录：\n") + folder
                + QStringLiteral("\n\n您可用自己喜欢的压缩将该目录所有文件打包压缩，保存在其它位置！"));
-        os::openDocument(folder);
+        if (!os::openDocument(folder))
+            MsgBox(QStringLiteral("未能打开题库所在目录，请在文件管理器中自己打开：\n") + folder);
     });
 }
 

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -352,6 +353,25 @@ TEST_F(FormmainTest, QuestionsStoredElsewhereReachTheShownList)
     // No main window: the hook is gone with it.
     window.reset();
     EXPECT_FALSE(mainListLinks().QuestionsChanged);
+}
+
+// 备份题库 on a desktop with no program to show folders (no xdg-open on the path): the teacher is told
+// the folder could not be opened and which folder it is.
+TEST_F(FormmainTest, BackupNamesTheFolderItCouldNotOpen)
+{
+    auto bank = makeBank(1);
+    ScriptedMessageBoxes boxes;
+    Formmain& w = newWindow();
+    w.Form_Load(bank->path());
+    const QString folder = QFileInfo(bank->path()).absolutePath();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    boxes.answer(Answer::Ok).answer(Answer::Ok);
+    w.fBakDB_Click();
+    qputenv("PATH", path);
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(folder));
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("未能打开题库所在目录，请在文件管理器中自己打开：\n") + folder);
 }
 
 // ---------------------------------------------------------------- type filter
