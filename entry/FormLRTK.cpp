@@ -7,7 +7,6 @@
 #include "core/windows/BankBoxes.h"
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
-#include "entry/FormDRSJ.h"
 #include "entry/FormLRTKGrid.h"
 #include "entry/FormLRTKLayout.h"
 #include "entry/import/ImportAnalysis.h"
