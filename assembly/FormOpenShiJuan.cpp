@@ -177,8 +177,8 @@ FormOpenShiJuan::FormOpenShiJuan(OpenBank& bank, QWidget* parent)
         if (r < MSFlexGrid1->rows() && c < MSFlexGrid1->cols())
             MSFlexGrid1->setToolTipText(MSFlexGrid1->textMatrix(r, c));
     });
-    connect(MSFlexGrid1, &ui::FlexGrid::rowColChange, TextEdit, &QWidget::hide);
-    connect(MSFlexGrid1, &ui::FlexGrid::scroll, TextEdit, &QWidget::hide);
+    connect(MSFlexGrid1, &ui::FlexGrid::rowColChange, this, [this] { EndCellEdit(); });
+    connect(MSFlexGrid1, &ui::FlexGrid::scroll, this, [this] { EndCellEdit(); });
     connect(TextEdit, &QLineEdit::textEdited, this, [this] { TextEdit_Change(); });
     connect(List1, &QListWidget::itemClicked, this, [this] { List1_Click(); });
     connect(ListDT0, &QListWidget::itemClicked, this, [this] { ListDT_Click(); });
@@ -202,6 +202,13 @@ FormOpenShiJuan::~FormOpenShiJuan()
 void FormOpenShiJuan::park(QWidget* w)
 {
     w->move(twipsToPx(kParkedLeft), w->y());
+}
+
+void FormOpenShiJuan::EndCellEdit()
+{
+    TextEdit->hide();
+    // A heading list left open lies over the next row's cell and would take the click meant for it.
+    park(ListDT0);
 }
 
 PaperItem* FormOpenShiJuan::modeHeader()
@@ -332,7 +339,7 @@ void FormOpenShiJuan::ShowNumerals()
 void FormOpenShiJuan::Combo3_Click()
 {
     ErrorScope::run(proc("Combo3_Click"), [&] {
-        TextEdit->hide();
+        EndCellEdit();
         const int n = std::max(0, Combo3->currentIndex());
         BigQuestionCount = n;
         MSFlexGrid1->setRows(n + 1);
@@ -413,7 +420,7 @@ bool FormOpenShiJuan::eventFilter(QObject* o, QEvent* e)
     if (o == TextEdit && e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            TextEdit->hide();
+            EndCellEdit();
             MSFlexGrid1->setFocus();
             return true;
         }

@@ -121,6 +121,8 @@ private:
     // Fills the headings list ("不选" first) and their descriptions from the table, in id order.
     void ShowHeadings();
     void park(QWidget* w);
+    // Ends a cell's edit: its editor hides and its heading list closes.
+    void EndCellEdit();
     // Element 0 of the mode's paper (made with the default format when the array is empty); null
     // for another mode.
     PaperItem* modeHeader();

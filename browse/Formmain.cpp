@@ -21,6 +21,7 @@
 #include "core/links/AssemblyLinks.h"
 #include "core/links/EntryLinks.h"
 #include "core/links/ExchangeLinks.h"
+#include "core/links/MainListLinks.h"
 #include "core/links/MaintenanceLinks.h"
 #include "core/links/PaperLibraryLinks.h"
 #include "core/links/PaperLinks.h"
@@ -122,6 +123,7 @@ Formmain::~Formmain()
     // The hooks call into this window.
     queryLinks() = {};
     maintenanceLinks() = {};
+    mainListLinks() = {};
 }
 
 Formmain* Formmain::instance() { return s_instance; }
@@ -360,6 +362,7 @@ void Formmain::BuildMenus()
         {MHcjwt, &Formmain::MHcjwt_Click},
     });
     entryLinks().RestoreMainWindow = [w = QPointer<QWidget>(this)] { bringBack(w); };
+    mainListLinks().QuestionsChanged = [this] { RefreshList(); };
     // 自动录入新题 is live only while the paper import window is part of the program.
     if (entryLinks().ShowFormDRSJ) {
         msZDLRXT->setEnabled(true);
@@ -604,6 +607,17 @@ void Formmain::OpenList(const db::Query& statement)
     m_bank.rsList.open(m_bank.DBCn, statement);
 }
 
+void Formmain::RefreshList()
+{
+    if (!m_bank.BankOpen || ListSQL.isEmpty())
+        return;
+    ErrorScope::run(QStringLiteral("Public Sub RefreshList()") + kUnit, [&](ErrorScope& s) {
+        if (!s.step([&] { OpenList(ListSQL); }))
+            return;
+        s.step([&] { ShowRS(1, true); });
+    });
+}
+
 void Formmain::fOpenDB_Click()
 {
     const QString chosen = ShowFileDialog(TDBFilter, 2);
@@ -645,7 +659,8 @@ void Formmain::fBakDB_Click()
         const QString folder = cut == 0 ? QStringLiteral("/") : m_bank.DBPath.left(cut);
         MsgBox(QStringLiteral("程序将打开题库所在目录：\n") + folder
                + QStringLiteral("\n\n您可用自己喜欢的压缩将该目录所有文件打包压缩，保存在其它位置！"));
-        os::openDocument(folder);
+        if (!os::openDocument(folder))
+            MsgBox(QStringLiteral("未能打开题库所在目录，请在文件管理器中自己打开：\n") + folder);
     });
 }
 

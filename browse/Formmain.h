@@ -109,6 +109,9 @@ public:
     // Closes rsList and opens it on statement through DBCn; keeps the statement in ListSQL, so the
     // list can be reopened after a refused bank. Every list query of the window goes through here.
     void OpenList(const db::Query& statement);
+    // Reads the list again on ListSQL from its first page: questions another window stored are
+    // counted and shown, the tree node and the type filter stay.
+    void RefreshList();
 
     // --- Menu and buttons ---
     void fBakDB_Click();         // 题库 > 备份题库

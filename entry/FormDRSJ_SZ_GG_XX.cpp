@@ -2,7 +2,6 @@
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
-#include "entry/FormDRSJ.h"
 #include "entry/import/ImportAnalysis.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"

@@ -1,12 +1,12 @@
 #include "entry/FormLRTK.h"
 #include "core/links/EntryLinks.h"
+#include "core/links/MainListLinks.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/BankBoxes.h"
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
-#include "entry/FormDRSJ.h"
 #include "entry/FormLRTKGrid.h"
 #include "entry/FormLRTKLayout.h"
 #include "entry/import/ImportAnalysis.h"
@@ -297,8 +297,10 @@ void FormLRTK::Command2_Click()
 void FormLRTK::Command1_Click()
 {
     SingleEntry = 1;
-    if (LuRuTiMu(m_bank, m_st, CurTiMuRow, true))
+    if (LuRuTiMu(m_bank, m_st, CurTiMuRow, true)) {
         m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
+        TellQuestionsChanged();
+    }
     SingleEntry = 0;
 }
 
@@ -310,6 +312,8 @@ void FormLRTK::Command4_Click()
         && ui::MsgBox(kRetakeQuestion, ui::Buttons::YesNo, ui::Icon::Question, kNotStoredTitle) == ui::Answer::Yes)
         ShowTMXX(m_st.source.doc);
     const BatchResult r = storeAllRows(m_bank, m_st, TiMuFX());
+    if (r.stored > 0)
+        TellQuestionsChanged();
     setWindowTitle(kCaption);
     ui::MsgBox(batchEndText(r));
 }

@@ -5,6 +5,7 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
+#include "core/links/MainListLinks.h"
 #include "core/windows/FileChooser.h"
 #include "exchange/FormDaoChu.h"
 #include "platform/os/Error.h"
@@ -222,6 +223,7 @@ bool FormDaoRu::Command3_Click()
         done = packageImporter()(m_bank, m_pkg, info, OptionButton1->isChecked(), skipped);
     } catch (const ImportLeftUnfinished& e) {
         // The rows are in: "nothing changed" would not be true.
+        TellQuestionsChanged();
         ui::MsgBox(e.text(), ui::Buttons::Ok, ui::Icon::Critical);
         return false;
     } catch (const Error& e) {
@@ -234,6 +236,7 @@ bool FormDaoRu::Command3_Click()
         return false;
     }
     if (done) {
+        TellQuestionsChanged();
         QString text = kImportDone;
         if (!skipped.isEmpty())
             text += QStringLiteral("\n\n") + kSkippedPapers + QLatin1Char('\n') + skipped.join(QLatin1Char('\n'));

@@ -4,6 +4,7 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/NewBankFiles.h"
+#include "core/bank/ProgramState.h"
 #include "platform/db/Database.h"
 #include "platform/office/SheetDoc.h"
 #include "platform/os/Error.h"
@@ -85,10 +86,9 @@ QString targetRefusal(const QString& path)
 
 QString NewBankPath(const QString& typed)
 {
-    const QFileInfo f(typed);
-    if (typed.isEmpty() || f.isDir() || !f.suffix().isEmpty())
+    if (typed.isEmpty() || QFileInfo(typed).isDir())
         return typed;
-    return typed + QStringLiteral(".TDB");
+    return WithFilterExtension(typed, TDBFilter);
 }
 
 const QStringList& LookupTables()

@@ -42,8 +42,8 @@ inline const QString kNewBankDone = QStringLiteral("新建题库完成！");
 inline const QString kBankPathIsFolder = QStringLiteral("保存位置是一个文件夹，请在文件夹后输入题库文件的名称！");
 inline const QString kNoBankFolder = QStringLiteral("保存位置所在的文件夹不存在，请重新选择保存位置！");
 
-// The bank file of a typed path: ".TDB" is added to a name without an extension (an existing folder
-// stays as typed, for the refusal to name it).
+// The bank file of a typed path: ".TDB" is added to a name that does not end in a bank extension,
+// also to one with a dot ("题库v1.2"); an existing folder stays as typed, for the refusal to name it.
 QString NewBankPath(const QString& typed);
 
 // The refusal of a target before anything is asked or written: an empty path, a folder, a file in a

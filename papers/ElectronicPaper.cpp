@@ -42,12 +42,11 @@ QVariant docBlob(const QByteArray& bytes, const QString& path)
     return ReadWholeFile(path);
 }
 
-// The engine's own words of a failure: SQLite's message without the program's statement, and the
-// file being built named as the one the user chose (its hidden name means nothing to the user).
+// A failure's own sentence, the file being built named as the one the user chose (its hidden name
+// means nothing to the user).
 QString engineDetail(const Error& e, const QString& part, const QString& path)
 {
-    const auto* dbError = dynamic_cast<const db::DbError*>(&e);
-    QString text = dbError && !dbError->engineText().isEmpty() ? dbError->engineText() : e.text();
+    QString text = e.text();
     return text.replace(part, path);
 }
 

@@ -7,6 +7,7 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/MdlShiJuan.h"
+#include "core/bank/MdlTree.h"
 #include "core/bank/PaperReplace.h"
 #include "core/bank/TimuColumns.h"
 #include "core/windows/MDLMsFlexGrid.h"
@@ -223,7 +224,7 @@ void FormSJZX::mDelSJ_Click()
             if (assembled)
                 DeleteAssembledPaper(m_bank, name);
             else
-                DeleteWholePaper(m_bank, name);
+                DeletePaperSource(m_bank, ValueCondition(QStringLiteral("试题来源"), name));
             deleted = true;
         });
     });

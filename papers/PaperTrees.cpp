@@ -121,15 +121,6 @@ int DeleteAssembledPaper(OpenBank& bank, const QString& name)
     return n;
 }
 
-int DeleteWholePaper(OpenBank& bank, const QString& source)
-{
-    db::Transaction t(bank.DBCn);
-    const int n = bank.DBCn.execute(QStringLiteral("delete from timu where 试题来源=?"), {source});
-    bank.DBCn.execute(QStringLiteral("delete from 整卷 where 试题来源=?"), {source});
-    t.commit();
-    return n;
-}
-
 int DeletePaperRows(OpenBank& bank, const QList<qint64>& keys)
 {
     db::Transaction t(bank.DBCn);

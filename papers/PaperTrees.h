@@ -53,9 +53,6 @@ void FindSJ(OpenBank& bank, QTreeWidget* tree, const QString& text);
 
 // Removes an assembled paper: its header and question rows. Returns the rows removed.
 int DeleteAssembledPaper(OpenBank& bank, const QString& name);
-// Removes a whole paper: its timu rows (by 试题来源) and its 整卷 rows, in one transaction; a failure
-// leaves both. Returns the timu rows removed.
-int DeleteWholePaper(OpenBank& bank, const QString& source);
 // Removes the 组卷 rows with these keys (编号), in one transaction, never a header row (库编号 0).
 // Returns the rows removed.
 int DeletePaperRows(OpenBank& bank, const QList<qint64>& keys);

@@ -69,6 +69,26 @@ db::Query valueQuery(const QString& column, const QString& text)
     return db::Query(kSelectAll + QStringLiteral(" where %1=?").arg(column) + kOrder, {text});
 }
 
+// Papers stored from a title carry its short word ("期中"), the bank's entry is longer ("期中考试"):
+// a kind that is no entry itself goes under each entry it begins, a kind that begins none goes
+// under "（未设定）", so that every paper is under a node.
+db::Query examTypeQuery(const QString& text)
+{
+    if (text == kNotSet)
+        return db::Query(
+            kSelectAll
+            + QStringLiteral(" where 考试类型 is null or 考试类型='' or not exists (select 1 from 考试类型 t"
+                             " where t.考试类型=sjk.考试类型"
+                             " or substr(t.考试类型,1,length(sjk.考试类型))=sjk.考试类型)")
+            + kOrder);
+    return db::Query(kSelectAll
+                         + QStringLiteral(
+                             " where 考试类型=? or (考试类型<>'' and substr(?,1,length(考试类型))=考试类型"
+                             " and 考试类型 not in (select 考试类型 from 考试类型 where 考试类型 is not null))")
+                         + kOrder,
+                     {text, text});
+}
+
 QString idList(const QList<qint64>& ids)
 {
     QJsonArray list;
@@ -153,7 +173,7 @@ db::Query SjkNodeQuery(SjkTree tree, const QString& text, const QString& tag, bo
         return db::Query(kSelectAll + QStringLiteral(" where 年级=? or 年级=?") + kOrder, {t1, OtherGradeName(t1)});
     }
     case SjkTree::ExamType:
-        return valueQuery(QStringLiteral("考试类型"), text);
+        return examTypeQuery(text);
     case SjkTree::ExamTime:
         return valueQuery(QStringLiteral("时间"), text);
     }

@@ -62,7 +62,9 @@ QString SjkNodeTag(const QTreeWidgetItem* item);
 
 // The listing of a node: every paper for a root; for "（未设定）" the papers without a value (Null
 // or empty text); for a grade or a term both namings of the junior grades (初二 / 八年级); otherwise
-// the papers holding the node's text. Ordered by 库编号.
+// the papers holding the node's text. An exam type that is no entry of 考试类型 (a title's "期中")
+// is listed under each entry it begins ("期中考试"), or under "（未设定）" when it begins none. Ordered
+// by 库编号.
 db::Query SjkNodeQuery(SjkTree tree, const QString& text, const QString& tag, bool isRoot);
 // Every paper of the bank, ordered by 库编号.
 db::Query SjkAllQuery();

@@ -159,6 +159,24 @@ void GetExet(const QString& path, QString& base, QString& ext)
     base = path.left(dot);
 }
 
+QString WithFilterExtension(const QString& path, const QString& filter)
+{
+    if (path.isEmpty())
+        return path;
+    QStringList extensions;
+    const QStringList parts = filter.split(u'|');
+    for (qsizetype i = 1; i < parts.size(); i += 2)
+        for (const QString& pattern : parts[i].split(u';', Qt::SkipEmptyParts)) {
+            const QString p = pattern.trimmed();
+            if (p.startsWith(QStringLiteral("*.")) && p.indexOf(u'*', 1) < 0 && !p.contains(u'?'))
+                extensions << p.mid(1); // ".udb"
+        }
+    for (const QString& e : extensions)
+        if (path.endsWith(e, Qt::CaseInsensitive))
+            return path;
+    return extensions.isEmpty() ? path : path + extensions.first();
+}
+
 QString GetJGtxt(const QString& text)
 {
     const qsizetype nul = text.indexOf(QChar(0));

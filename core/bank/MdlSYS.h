@@ -53,6 +53,10 @@ QString GetWJM(const QString& path);
 // base := path up to its last '.', ext := what follows it, lower-cased. An error when no '.'
 // follows the last separator.
 void GetExet(const QString& path, QString& base, QString& ext);
+// path with the first extension of filter ("资源文件|*.udb", the dialogs' form) added, unless it already
+// ends in one of the filter's extensions (any case). A dot inside the name ("题库v1.2") is no
+// extension of the filter; an empty path and a filter of "*.*" leave path as it is.
+QString WithFilterExtension(const QString& path, const QString& filter);
 
 // text up to and including its first NUL character; empty when it has none.
 QString GetJGtxt(const QString& text);

@@ -119,12 +119,13 @@ int DeleteCategory(OpenBank& bank, const QString& table, const db::Query& rows,
     return deleted;
 }
 
-void DeletePaperSource(OpenBank& bank, const db::Query& where)
+int DeletePaperSource(OpenBank& bank, const db::Query& where)
 {
     db::Transaction transaction(bank.DBCn);
-    execute(bank, QStringLiteral("delete from timu where "), where);
+    const int n = bank.DBCn.execute(QStringLiteral("delete from timu where ") + where.sql, where.values);
     execute(bank, QStringLiteral("delete from 整卷 where "), where);
     transaction.commit();
+    return n;
 }
 
 QStringList UpdateKnowledgePoints(OpenBank& bank)

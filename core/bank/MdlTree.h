@@ -38,8 +38,10 @@ void RenameCategory(OpenBank& bank, const QString& table, const QString& column,
 int DeleteCategory(OpenBank& bank, const QString& table, const db::Query& rows,
                    const std::optional<db::Query>& questions);
 
-// Deletes a source paper: its questions and its 整卷 rows, both those matching where.
-void DeletePaperSource(OpenBank& bank, const db::Query& where);
+// Deletes a source paper: its questions and its 整卷 rows, both those matching where, in one
+// transaction; a failure leaves both. The main window's tree and the paper centre both delete
+// through here. Returns the questions removed.
+int DeletePaperSource(OpenBank& bank, const db::Query& where);
 
 // Adds to 知识点 each knowledge point that the questions use and the list lacks: a question's value
 // split at the separators, empty parts dropped; a part is known when it occurs anywhere in the

@@ -1,5 +1,6 @@
 #include "core/windows/CommonDialog.h"
 #include "core/windows/FileChooser.h"
+#include "core/bank/MdlSYS.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -91,7 +92,9 @@ QString ShowFileDialog(const QString& filter, int mode)
     const QString title = mode == 1   ? QStringLiteral("保存文件")
                           : mode == 2 ? QStringLiteral("打开文件")
                                       : QString();
-    return ShowFileRequest({mode == 1 ? FileRequest::Save : FileRequest::Open, title, filter, QString()});
+    const QString chosen =
+        ShowFileRequest({mode == 1 ? FileRequest::Save : FileRequest::Open, title, filter, QString()});
+    return mode == 1 ? WithFilterExtension(chosen, filter) : chosen;
 }
 
 QString BrowseFolder(const QString& title, const QString& start)

@@ -32,7 +32,12 @@ FileChooser* FileChooser::install(FileChooser* service)
     return previous;
 }
 
-QString chooseFile(const FileRequest& request) { return FileChooser::current().choose(request); }
+QString chooseFile(const FileRequest& request)
+{
+    const QString chosen = FileChooser::current().choose(request);
+    // A name typed without its extension would be saved where the open dialogs do not list it.
+    return request.kind == FileRequest::Save ? WithFilterExtension(chosen, request.filter) : chosen;
+}
 
 ScriptedFileChooser::ScriptedFileChooser(std::initializer_list<QString> answers) : m_answers(answers)
 {

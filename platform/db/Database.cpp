@@ -119,7 +119,7 @@ DbError openFailure(int code, const QString& path, const DbError& detail)
     case SQLITE_FULL: sentence = QStringLiteral("磁盘空间已满，无法打开数据库文件："); break;
     default: sentence = QStringLiteral("打开数据库文件出错："); break;
     }
-    return DbError(sentence + path + QStringLiteral("\n\n") + detail.text(), detail.engineText());
+    return DbError(sentence + path, detail.engineText().isEmpty() ? detail.text() : detail.engineText());
 }
 
 } // namespace

@@ -34,7 +34,11 @@ namespace quor::db {
 
 class Recordset;
 
-// Any failure of the database layer; the text holds SQLite's own message where there is one.
+// What a statement the bank's rules refused (a constraint, a trigger) tells the user.
+inline const QString kDbRefusedText = QStringLiteral("数据不符合数据库的约束，未能写入。");
+
+// Any failure of the database layer: a Chinese sentence; SQLite's own English and the statement go
+// to standard error, the English is kept as engineText().
 class DbError : public quor::Error {
 public:
     using Error::Error;

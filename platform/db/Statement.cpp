@@ -5,19 +5,40 @@
 #include <QDateTime>
 #include <QTime>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <sqlite3.h>
 
 namespace quor::db {
 
+QString engineSentence(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL: return QStringLiteral("磁盘空间已满，数据未能写入。");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("数据库文件正被其它程序使用，请稍后再试。");
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN: return QStringLiteral("数据库文件不能写入（只读或没有权限）。");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return QStringLiteral("数据库文件已损坏。");
+    case SQLITE_IOERR: return QStringLiteral("读写数据库文件出错。");
+    case SQLITE_NOMEM: return QStringLiteral("内存不足。");
+    case SQLITE_INTERRUPT: return QStringLiteral("数据库操作已中断。");
+    case SQLITE_CONSTRAINT: return kDbRefusedText;
+    default: return QStringLiteral("数据库操作出错。");
+    }
+}
+
 DbError engineError(sqlite3* db, const QString& sql)
 {
-    const QString engine = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("数据库未打开");
-    QString text = engine;
-    if (!sql.isEmpty())
-        text += QLatin1Char('\n') + sql.trimmed();
-    return DbError(text, engine);
+    if (!db)
+        return DbError(QStringLiteral("数据库未打开"));
+    const QString engine = QString::fromUtf8(sqlite3_errmsg(db));
+    // The engine's English and the statement are for whoever mends the program, not for the box.
+    std::fprintf(stderr, "SQLite: %s\n%s\n", engine.toLocal8Bit().constData(), sql.trimmed().toLocal8Bit().constData());
+    return DbError(engineSentence(sqlite3_extended_errcode(db)), engine);
 }
 
 namespace {

@@ -311,7 +311,7 @@ TEST_F(AutoWindowRun, AFailingWriteLeavesTheBankAsItWas)
     ui::ScriptedMessageBoxes msgs{Answer::Cancel};
     w.Command2->click();
     ASSERT_EQ(msgs.shown().size(), 1);
-    EXPECT_TRUE(msgs.shown()[0].text.contains(QStringLiteral("写入失败"))) << msgs.shown()[0].text.toStdString();
+    EXPECT_TRUE(msgs.shown()[0].text.contains(quor::db::kDbRefusedText)) << msgs.shown()[0].text.toStdString();
     EXPECT_TRUE(msgs.shown()[0].text.contains(QStringLiteral("Command2_Click/FormZDZJ")));
     EXPECT_EQ(usage(), before);
     EXPECT_EQ(paperRows(), 0);

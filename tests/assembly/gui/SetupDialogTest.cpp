@@ -226,6 +226,41 @@ TEST_F(SetupDialog, EditorsAndTheHeadingPick)
     EXPECT_EQ(d.ListDT1->item(3)->text(), QStringLiteral("说明三"));
 }
 
+// Names typed down the column, each cell clicked where the teacher sees it (the widget under the point
+// gets the click, so a list left open over the next cell would take it).
+TEST_F(SetupDialog, NamesTypedDownTheColumnAreKept)
+{
+    AddHeading(ProgramBank(), QStringLiteral("选择题"), QStringLiteral("说明"));
+    FormOpenShiJuan& d = open("SDZJ");
+    d.show();
+    d.Combo3->setCurrentIndex(2);
+    const auto clickCell = [&](int row, int col) {
+        QTableView* view = d.MSFlexGrid1->view();
+        const QRect r = view->visualRect(view->model()->index(row - 1, col));
+        const QPoint inDialog = view->viewport()->mapTo(&d, r.center());
+        QWidget* target = d.childAt(inDialog);
+        ASSERT_NE(target, nullptr);
+        const QPoint at = target->mapFrom(&d, inDialog);
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+    };
+    for (const auto& [row, name] : {std::pair{1, "XZT"}, std::pair{2, "JDT"}}) {
+        clickCell(row, 1);
+        ASSERT_EQ(d.EditRow, row);
+        ASSERT_TRUE(d.TextEdit->isVisible());
+        QTest::keyClicks(d.TextEdit, QString::fromUtf8(name));
+        QTest::keyClick(d.TextEdit, Qt::Key_Return);
+        EXPECT_LT(d.ListDT0->x(), 0) << "the list closes with its cell's edit";
+    }
+    EXPECT_EQ(col(d, 1), (QStringList{QStringLiteral("XZT"), QStringLiteral("JDT")}));
+    // Leaving a cell for another one by a click also closes its list.
+    clickCell(1, 1);
+    EXPECT_GE(d.ListDT0->x(), 0);
+    clickCell(2, 2);
+    EXPECT_LT(d.ListDT0->x(), 0);
+    EXPECT_EQ(col(d, 1), (QStringList{QStringLiteral("XZT"), QStringLiteral("JDT")}));
+}
+
 TEST_F(SetupDialog, SetupsSaveLoadAndDelete)
 {
     FormOpenShiJuan& d = open("ZDZJ");

@@ -299,7 +299,7 @@ TEST_F(BrowseCommands, AFailedAdditionLeavesTheNumbersAsTheyWere)
     pickQuestion(1);
     addToPaper(4);
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("拒绝")));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(quor::db::kDbRefusedText));
     EXPECT_EQ(paperLayout({{idAt(1), "q1"}, {idAt(2), "q2"}, {idAt(3), "q3"}}),
               (QStringList{"1.1=q1", "1.2=q2", "1.3=q3"}));
     EXPECT_EQ(treeRebuilds, 0);

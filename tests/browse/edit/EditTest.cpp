@@ -645,7 +645,7 @@ TEST_F(TreeEdit, ACancelledOrFailedRenameChangesNothing)
         ScriptedMessageBoxes scripted{Answer::Ok, Answer::Cancel};
         rename(0, {"人教版", "第一章"}, "X");
         ASSERT_EQ(scripted.shown().size(), 2);
-        EXPECT_TRUE(scripted.shown()[1].text.contains("拒绝修改"));
+        EXPECT_TRUE(scripted.shown()[1].text.contains(quor::db::kDbRefusedText));
     }
     EXPECT_NE(node(0, {"人教版", "第一章"}), nullptr);
     EXPECT_EQ(chapters(), before);
@@ -784,7 +784,7 @@ TEST_F(TreeEdit, AFailedDeleteKeepsEveryRowAndTheNode)
     ScriptedMessageBoxes scripted{Answer::Yes, Answer::Cancel};
     remove(0, {"人教版", "第一章"});
     ASSERT_EQ(scripted.shown().size(), 2);
-    EXPECT_TRUE(scripted.shown()[1].text.contains("拒绝删除"));
+    EXPECT_TRUE(scripted.shown()[1].text.contains(quor::db::kDbRefusedText));
     EXPECT_EQ(chapters().size(), 4);
     EXPECT_EQ(questions().size(), 6);
     EXPECT_NE(node(0, {"人教版", "第一章"}), nullptr);

@@ -110,7 +110,7 @@ TEST_F(KnowledgePoints, APointTheTableRefusesLeavesTheListAsItWas)
     w.msSouSuoXinXi->trigger();
 
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("refused")));
+    EXPECT_TRUE(boxes.shown()[0].text.contains(quor::db::kDbRefusedText));
     EXPECT_EQ(listTable(), QStringList{QStringLiteral("函数")});
 }
 

@@ -1,6 +1,7 @@
 #include "browse/Formmain.h"
 #include "core/links/AssemblyLinks.h"
 #include "core/links/ExchangeLinks.h"
+#include "core/links/MainListLinks.h"
 #include "core/links/PaperLibraryLinks.h"
 
 #include "core/bank/OpenBank.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -321,6 +323,55 @@ TEST_F(FormmainTest, AnEmptyResultClearsThePageSelectorAndLabel)
     w.Combo1->setCurrentText(QStringLiteral("所有题型"));
     w.Combo1_Click();
     EXPECT_EQ(w.Label1->text(), QStringLiteral("1/15  共1页，15 题"));
+}
+
+// Questions stored by another window (the entry window, the package import): the list is read again
+// with its node's condition, type filter and tree selection kept.
+TEST_F(FormmainTest, QuestionsStoredElsewhereReachTheShownList)
+{
+    auto bank = makeBank(30, {QStringLiteral("选择题"), QStringLiteral("填空题")});
+    ScriptedMessageBoxes boxes;
+    Formmain& w = newWindow();
+    w.Form_Load(bank->path());
+    ASSERT_TRUE(mainListLinks().QuestionsChanged);
+    QTreeWidgetItem* node = w.TreeView1->topLevelItem(0);
+    ASSERT_NE(node, nullptr);
+    w.TreeView1->setCurrentItem(node);
+    w.CurSQL = db::Query(QStringLiteral("select *  from timu where 章=?"), {QStringLiteral("第一章")});
+    w.Combo1->setCurrentText(QStringLiteral("填空题"));
+    w.Combo1_Click();
+    ASSERT_EQ(w.Label1->text(), QStringLiteral("1/15  共1页，15 题"));
+    for (const char* chapter : {"第一章", "第一章", "第二章"})
+        ProgramBank().DBCn.execute(QStringLiteral("insert into timu (题号, 题型, 章) values (0, '填空题', ?)"),
+                                   {QString::fromUtf8(chapter)});
+    TellQuestionsChanged();
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("1/17  共1页，17 题"));
+    EXPECT_EQ(w.Text2->text(), QStringLiteral("17 题"));
+    EXPECT_EQ(w.Combo1->currentText(), QStringLiteral("填空题"));
+    EXPECT_EQ(w.TreeView1->currentItem(), node);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    // No main window: the hook is gone with it.
+    window.reset();
+    EXPECT_FALSE(mainListLinks().QuestionsChanged);
+}
+
+// 备份题库 on a desktop with no program to show folders (no xdg-open on the path): the teacher is told
+// the folder could not be opened and which folder it is.
+TEST_F(FormmainTest, BackupNamesTheFolderItCouldNotOpen)
+{
+    auto bank = makeBank(1);
+    ScriptedMessageBoxes boxes;
+    Formmain& w = newWindow();
+    w.Form_Load(bank->path());
+    const QString folder = QFileInfo(bank->path()).absolutePath();
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "/nonexistent");
+    boxes.answer(Answer::Ok).answer(Answer::Ok);
+    w.fBakDB_Click();
+    qputenv("PATH", path);
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_TRUE(boxes.shown()[0].text.contains(folder));
+    EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("未能打开题库所在目录，请在文件管理器中自己打开：\n") + folder);
 }
 
 // ---------------------------------------------------------------- type filter

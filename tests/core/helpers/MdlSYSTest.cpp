@@ -1,9 +1,11 @@
 #include "HelpersFixture.h"
 
 #include "core/windows/CommonDialog.h"
+#include "core/windows/FileChooser.h"
 #include "core/bank/MdlSYS.h"
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/PrintQt.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -253,6 +255,45 @@ TEST_F(MdlSYSTest, FileDialogReturnsTheChosenPath)
         static_cast<QDialog*>(d)->accept();
     });
     EXPECT_EQ(chosen, bank);
+}
+
+// A name typed without the dialog's own extension gets it, also when the name holds a dot; a name that
+// ends in one of the dialog's extensions (any case) stays as typed, and so do open dialogs and cancels.
+TEST_F(MdlSYSTest, SaveDialogsAddTheirOwnExtension)
+{
+    const QString udb = QStringLiteral("资源文件|*.udb");
+    const QString qvty = QStringLiteral("quorshow文件|*.QVTY");
+    const QString any = QStringLiteral("所有文件|*.*");
+    const struct {
+        QString filter, typed, expected;
+        FileRequest::Kind kind = FileRequest::Save;
+    } cases[] = {
+        {udb, "walkpkg", "walkpkg.udb"},
+        {qvty, "slides", "slides.QVTY"},
+        {qvty, "slides.qvty", "slides.qvty"},
+        {TDBFilter, "初二.物理", "初二.物理.TDB"},
+        {TDBFilter, "题库v1.2", "题库v1.2.TDB"},
+        {TDBFilter, "2025.1期中", "2025.1期中.TDB"},
+        {TDBFilter, "旧.mdb", "旧.mdb"},
+        {any, "x", "x"},
+        {udb, "walkpkg", "walkpkg", FileRequest::Open},
+    };
+    for (const auto& c : cases) {
+        ScriptedFileChooser chooser{root() + u'/' + c.typed};
+        EXPECT_EQ(chooseFile({c.kind, QString(), c.filter, QString()}), root() + u'/' + c.expected)
+            << c.typed.toStdString();
+    }
+    ScriptedFileChooser cancel{QString()};
+    EXPECT_EQ(chooseFile({FileRequest::Save, QString(), udb, QString()}), QString());
+    // The real save dialog too.
+    const QString chosen = runDialog(TDBFilter, 1, [&](QFileDialog* d) {
+        if (!d)
+            return;
+        d->setDirectory(root());
+        d->selectFile(QStringLiteral("题库v1.2"));
+        static_cast<QDialog*>(d)->accept();
+    });
+    EXPECT_EQ(chosen, root() + QStringLiteral("/题库v1.2.TDB"));
 }
 
 } // namespace

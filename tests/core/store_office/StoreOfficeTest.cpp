@@ -168,7 +168,7 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
              bank.DBCn.execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON timu "
                                               "BEGIN SELECT RAISE(ABORT, 'database or disk is full'); END"));
          },
-         QStringLiteral("database or disk is full")},
+         quor::db::kDbRefusedText},
     };
     for (Answer answer : {Answer::No, Answer::Cancel}) {
         for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 // row, the close question, and "全部入库" after the import document changed.
 #include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
+#include "core/links/MainListLinks.h"
 #include "core/windows/FileChooser.h"
 #include "entry/FormDRSJ.h"
 #include "entry/FormLRTK.h"
@@ -416,4 +417,23 @@ TEST_F(EntryWindowTest, AnEmptyAnalysisHandsNothingOver)
     EXPECT_FALSE(importWindow->isMinimized());
     ASSERT_EQ(w.MSFlexGrid1->rows(), 6);
     EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("甲题正文"));
+}
+
+// The main window reads its list again after each store.
+TEST_F(EntryWindowTest, StoresTellTheMainWindow)
+{
+    int told = 0;
+    mainListLinks().QuestionsChanged = [&] { ++told; };
+    FormLRTK& w = handOver(kFive);
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
+        w.Command1_Click();
+    }
+    EXPECT_EQ(told, 1);
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        w.Command4_Click();
+    }
+    EXPECT_EQ(told, 2);
+    mainListLinks() = {};
 }

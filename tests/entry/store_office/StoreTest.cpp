@@ -215,7 +215,7 @@ TEST_F(Store, AFullDatabaseIsNamedInChineseWithTheEnginesTextAsDetail)
         ScriptedMessageBoxes boxes{Answer::No};
         const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
         ProgramBank().DBCn.execute(QStringLiteral("DROP TRIGGER full"));
-        const QString says = entry::kRowNotWritten + QStringLiteral("\ndatabase or disk is full");
+        const QString says = entry::kRowNotWritten + QLatin1Char('\n') + quor::db::kDbRefusedText;
         ASSERT_EQ(result.failed.size(), 1);
         EXPECT_TRUE(result.failed[0].reason.startsWith(says)) << result.failed[0].reason.toStdString();
         ASSERT_EQ(boxes.shown().size(), 1);

@@ -1,4 +1,5 @@
 // The export and import windows of resource packages, with scripted boxes and file dialogs.
+#include "core/links/MainListLinks.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
@@ -8,6 +9,7 @@
 #include "exchange/FormDaoChu.h"
 #include "exchange/FormDaoRu.h"
 #include "exchange/PackageExport.h"
+#include "exchange/UpdateTK.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
@@ -340,13 +342,18 @@ TEST_F(PackageWindows, ImportReportsWhatTheImporterDid)
         const char* what;
         std::function<bool()> result;
         QString message; // empty: no box
+        bool rowsIn;     // the main window is told to read its list again
     } cases[] = {
-        {"complete", [] { return true; }, kImportDone},
-        {"stopped by the user", [] { return false; }, QString()},
+        {"complete", [] { return true; }, kImportDone, true},
+        {"stopped by the user", [] { return false; }, QString(), false},
         {"failed",
          []() -> bool { throw Error(QStringLiteral("dat1.bin 不能写入")); },
-         kImportFailed + QStringLiteral("\ndat1.bin 不能写入")},
+         kImportFailed + QStringLiteral("\ndat1.bin 不能写入"), false},
+        {"rows in, index unfinished", []() -> bool { throw ImportLeftUnfinished(kImportUnfinished); },
+         kImportUnfinished, true},
     };
+    int told = 0;
+    mainListLinks().QuestionsChanged = [&] { ++told; };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FormDaoRu form(ProgramBank());
@@ -354,10 +361,12 @@ TEST_F(PackageWindows, ImportReportsWhatTheImporterDid)
         form.OptionButton2->setChecked(true);
         importResult = c.result;
         calls.clear();
+        told = 0;
         ui::ScriptedMessageBoxes boxes;
         if (!c.message.isEmpty())
             boxes.answer(Answer::Ok);
         form.Command3_Click();
+        EXPECT_EQ(told, c.rowsIn ? 1 : 0);
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_FALSE(calls[0].rename);
         ASSERT_EQ(boxes.shown().size(), c.message.isEmpty() ? 0 : 1);
@@ -365,6 +374,7 @@ TEST_F(PackageWindows, ImportReportsWhatTheImporterDid)
             EXPECT_EQ(boxes.shown()[0].text, c.message);
         }
     }
+    mainListLinks() = {};
 }
 
 TEST_F(PackageWindows, DamagedRowsStopTheImportBeforeTheImporter)

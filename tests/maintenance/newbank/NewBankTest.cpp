@@ -200,6 +200,22 @@ TEST(NewBank, FailedImportCreatesNothing)
     EXPECT_EQ(folderEntries(dir.path()), QStringList());
 }
 
+// ".TDB" is added to every typed name that does not end in a bank extension, also to names with a dot.
+TEST(NewBank, TypedNamesGetTheBankExtension)
+{
+    QTemporaryDir dir;
+    const struct {
+        QString typed, path;
+    } cases[] = {
+        {"/t/物理", "/t/物理.TDB"},          {"/t/初二.物理", "/t/初二.物理.TDB"},
+        {"/t/题库v1.2", "/t/题库v1.2.TDB"},  {"/t/2025.1期中", "/t/2025.1期中.TDB"},
+        {"/t/a.tdb", "/t/a.tdb"},            {"/t/a.TDB", "/t/a.TDB"},
+        {dir.path(), dir.path()},            {QString(), QString()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NewBankPath(c.typed), c.path) << c.typed.toStdString();
+}
+
 TEST(NewBank, ATypedPathBecomesABankFileOrIsRefusedBeforeAnythingIsWritten)
 {
     QTemporaryDir dir;

@@ -2,6 +2,7 @@
 #include "PapersBank.h"
 
 #include "core/bank/OpenBank.h"
+#include "core/bank/MdlTree.h"
 #include "core/bank/PaperReplace.h"
 #include "papers/PaperTrees.h"
 #include "platform/os/Error.h"
@@ -172,6 +173,7 @@ TEST_F(Trees, PickedGridRowsInEitherDirection)
 
 TEST_F(Trees, WholePaperGoesWithItsQuestionsOrNotAtAll)
 {
+    const auto source = [](const QString& name) { return ValueCondition(QStringLiteral("试题来源"), name); };
     question(1, QStringLiteral("一"), QStringLiteral("选择题"), 1, QStringLiteral("整'卷"));
     question(2, QStringLiteral("二"), QStringLiteral("选择题"), 2, QStringLiteral("整'卷"));
     question(3, QStringLiteral("三"), QStringLiteral("选择题"), 1, QStringLiteral("别卷"));
@@ -179,17 +181,17 @@ TEST_F(Trees, WholePaperGoesWithItsQuestionsOrNotAtAll)
     wholePaper(QStringLiteral("别卷"), QStringLiteral("高考"), QStringLiteral("2024"));
 
     // A name that would widen a pasted statement removes nothing.
-    EXPECT_EQ(DeleteWholePaper(ProgramBank(), QStringLiteral("x' or '1'='1")), 0);
+    EXPECT_EQ(DeletePaperSource(ProgramBank(), source(QStringLiteral("x' or '1'='1"))), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from timu")), 3);
 
     exec(QStringLiteral("create trigger stop before delete on 整卷 begin select raise(abort, '拒绝'); end"));
-    EXPECT_THROW(DeleteWholePaper(ProgramBank(), QStringLiteral("整'卷")), Error);
+    EXPECT_THROW(DeletePaperSource(ProgramBank(), source(QStringLiteral("整'卷"))), Error);
     EXPECT_EQ(count(QStringLiteral("select count(*) from timu")), 3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from 整卷")), 2);
     EXPECT_FALSE(ProgramBank().DBCn.inTransaction());
 
     exec(QStringLiteral("drop trigger stop"));
-    EXPECT_EQ(DeleteWholePaper(ProgramBank(), QStringLiteral("整'卷")), 2);
+    EXPECT_EQ(DeletePaperSource(ProgramBank(), source(QStringLiteral("整'卷"))), 2);
     EXPECT_EQ(ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu")), (QVariantList{3}));
     EXPECT_EQ(ProgramBank().DBCn.column(QStringLiteral("select 试题来源 from 整卷")), (QVariantList{QStringLiteral("别卷")}));
 }

@@ -95,7 +95,11 @@ TEST_F(SjkTrees, NodeListingsAgainstTheBank)
     const qint64 e = paper(QVariant(), QStringLiteral("O'Neil's 测验"), QStringLiteral("O'2020"));
     const qint64 f = paper(QString(""), QStringLiteral("期中考试"), QStringLiteral("2021"));
     const qint64 g = paper(QStringLiteral("初二"), QStringLiteral("考试类型"), QStringLiteral("考试时间"));
-    const QList<qint64> all{a, b, c, d, e, f, g};
+    // The kinds a paper's title gives ("期中", "期末") begin the bank's entries; "高考" begins none.
+    const qint64 h = paper(QVariant(), QStringLiteral("期中"), QVariant());
+    const qint64 i = paper(QVariant(), QStringLiteral("期末"), QVariant());
+    const qint64 j = paper(QVariant(), QStringLiteral("高考"), QVariant());
+    const QList<qint64> all{a, b, c, d, e, f, g, h, i, j};
     struct Case {
         SjkTree tree;
         QString text, tag;
@@ -107,14 +111,16 @@ TEST_F(SjkTrees, NodeListingsAgainstTheBank)
         {SjkTree::Grade, "第一学期", "初二", false, {c}},
         {SjkTree::Grade, "初二", "", false, {g}},
         {SjkTree::Grade, "七年级", "", false, {d}},
-        {SjkTree::Grade, "（未设定）", "", false, {e, f}},
+        {SjkTree::Grade, "（未设定）", "", false, {e, f, h, i, j}},
         {SjkTree::Grade, "年级", "", true, all},
-        {SjkTree::ExamType, "期中考试", "", false, {a, f}},
-        {SjkTree::ExamType, "（未设定）", "", false, {c, d}},
+        {SjkTree::ExamType, "期中考试", "", false, {a, f, h}},
+        {SjkTree::ExamType, "期末考试", "", false, {b, i}},
+        {SjkTree::ExamType, "月考", "", false, {}},
+        {SjkTree::ExamType, "（未设定）", "", false, {c, d, e, g, j}},
         {SjkTree::ExamType, "O'Neil's 测验", "", false, {e}},
         {SjkTree::ExamType, "考试类型", "", true, all},
         {SjkTree::ExamTime, "2021", "", false, {a, f}},
-        {SjkTree::ExamTime, "（未设定）", "", false, {c, d}},
+        {SjkTree::ExamTime, "（未设定）", "", false, {c, d, h, i, j}},
         {SjkTree::ExamTime, "O'2020", "", false, {e}},
         {SjkTree::ExamTime, "考试时间", "", true, all},
     };

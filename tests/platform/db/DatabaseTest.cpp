@@ -37,10 +37,40 @@ TEST_F(DatabaseTest, OpenRefusesMissingFileAndNonDatabase)
         } catch (const DbError& e) {
             // The user reads a Chinese sentence; the engine's text follows as the detail, without
             // the connection's own settings that happened to meet the damage first.
-            EXPECT_EQ(e.text(), QStringLiteral("文件不是数据库文件，或已损坏：") + junk
-                                    + QStringLiteral("\n\nfile is not a database"));
+            EXPECT_EQ(e.text(), QStringLiteral("文件不是数据库文件，或已损坏：") + junk);
+            EXPECT_EQ(e.engineText(), QStringLiteral("file is not a database"));
         }
         EXPECT_FALSE(other.isOpen());
+    }
+}
+
+// A failed statement tells the user in Chinese; the engine's English and the statement stay out of the
+// text (they go to standard error), the engine's text is kept apart for callers that want it.
+TEST_F(DatabaseTest, StatementFailuresAreChineseSentences)
+{
+    addQuestions(1);
+    db.execute(QStringLiteral("CREATE TABLE big (b BLOB)"));
+    const int pages = db.scalar(QStringLiteral("PRAGMA page_count")).toInt();
+    db.scalar(QStringLiteral("PRAGMA max_page_count=%1").arg(pages + 2));
+    const struct {
+        const char* what;
+        QString sql;
+        QString text, engine;
+    } cases[] = {
+        {"disk full", "INSERT INTO big VALUES (zeroblob(1000000))", "磁盘空间已满，数据未能写入。",
+         "database or disk is full"},
+        {"no such column", "UPDATE \"timu\" SET \"无此列\"=1 WHERE has_part(题型, 'a', ',')", "数据库操作出错。",
+         "no such column: 无此列"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            db.execute(c.sql);
+            ADD_FAILURE() << "no failure";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(), c.text);
+            EXPECT_EQ(e.engineText(), c.engine);
+        }
     }
 }
 
