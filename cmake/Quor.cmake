@@ -59,6 +59,12 @@ function(quor_test name)
   else()
     list(APPEND envs "QT_QPA_PLATFORM=xcb" "SAL_USE_VCLPLUGIN=gen")
   endif()
+  if(CMAKE_BUILD_TYPE STREQUAL "Sanitize")
+    # Instrumented code runs a few times slower. Leaks of libraries we load (never ours) are suppressed by name.
+    math(EXPR A_TIMEOUT "${A_TIMEOUT} * 3")
+    list(APPEND envs "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+         "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitize/lsan.supp:print_suppressions=0")
+  endif()
   set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${envs}")
 endfunction()
 

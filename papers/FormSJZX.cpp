@@ -539,13 +539,14 @@ bool FormSJZX::eventFilter(QObject* o, QEvent* e)
         return false;
     }
     if (o == PictureSX) {
-        auto* m = static_cast<QMouseEvent*>(e);
+        // Cast only once the type says it is a mouse event: the widget gets others too.
+        const auto x = [e] { return ui::pxToTwips(int(static_cast<QMouseEvent*>(e)->position().x())); };
         switch (e->type()) {
         case QEvent::MouseButtonPress:
-            PictureSX_MouseDown(ui::pxToTwips(int(m->position().x())));
+            PictureSX_MouseDown(x());
             return true;
         case QEvent::MouseMove:
-            PictureSX_MouseMove(ui::pxToTwips(int(m->position().x())));
+            PictureSX_MouseMove(x());
             return true;
         case QEvent::MouseButtonRelease:
             PictureSX_MouseUp();

@@ -36,6 +36,7 @@ public:
         // The same text is equal under any collation.
         if (a == b)
             return 0;
+        keepRoom(); // before the keys are taken: dropping them later would free the first one
         const std::string* ka = key(a);
         const std::string* kb = ka ? key(b) : nullptr;
         if (ka && kb) {
@@ -51,6 +52,7 @@ public:
     // The sort key of any text: two texts' keys compare byte-wise as compare() orders them.
     std::string keyOf(std::string_view s)
     {
+        keepRoom();
         if (const std::string* k = key(s))
             return *k;
         return sortKey(icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), int32_t(s.size()))));
@@ -65,6 +67,16 @@ private:
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
     };
 
+    // Drops every kept key once they are over their size: never between key() and the use of its
+    // result, so that a kept key lives until the next comparison.
+    void keepRoom()
+    {
+        if (m_bytes > kKeptBytes) {
+            m_keys.clear();
+            m_bytes = 0;
+        }
+    }
+
     // The value's sort key, or nullptr when the collator compares it itself.
     const std::string* key(std::string_view s)
     {
@@ -72,10 +84,6 @@ private:
             return nullptr;
         auto it = m_keys.find(s);
         if (it == m_keys.end()) {
-            if (m_bytes > kKeptBytes) {
-                m_keys.clear();
-                m_bytes = 0;
-            }
             it = m_keys.emplace(std::string(s), sortKey(s)).first;
             m_bytes += it->first.size() + it->second.size() + 64;
         }

@@ -45,6 +45,7 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <mutex>
+#include <new>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -828,13 +829,18 @@ OfficeApp::~OfficeApp()
     if (d->starter.joinable())
         d->starter.join();
     // At exit the UNO runtime may already be gone: no remote call, no release of remote references,
-    // only the office's process group goes.
+    // only the office's process group goes. The references are moved into storage that is never
+    // destroyed, not onto the heap, where they would be a leak.
     d->killGroup();
     d->removeTempFolder();
-    new Reference<css::uno::XComponentContext>(std::move(d->remote));
-    new Reference<css::lang::XMultiComponentFactory>(std::move(d->smgr));
-    new Reference<css::frame::XDesktop2>(std::move(d->desktop));
-    new Reference<css::uno::XComponentContext>(std::move(d->local));
+    struct Kept {
+        Reference<css::uno::XComponentContext> remote;
+        Reference<css::lang::XMultiComponentFactory> smgr;
+        Reference<css::frame::XDesktop2> desktop;
+        Reference<css::uno::XComponentContext> local;
+    };
+    alignas(Kept) static unsigned char kept[sizeof(Kept)];
+    new (kept) Kept{std::move(d->remote), std::move(d->smgr), std::move(d->desktop), std::move(d->local)};
 }
 
 void OfficeApp::setHeadless(bool headless)

@@ -232,6 +232,9 @@ FlexGrid::FlexGrid(QWidget* parent) : QFrame(parent)
 
 FlexGrid::~FlexGrid()
 {
+    // The filter reads the view, whose viewports still send events while it is destroyed.
+    m_view->viewport()->removeEventFilter(this);
+    m_view->horizontalHeader()->viewport()->removeEventFilter(this);
     // The view and the model read the cells: they go before the cells do.
     delete m_view;
     delete m_model;

@@ -8,10 +8,36 @@
 #include <algorithm>
 #include <memory>
 #include <random>
+#include <stdexcept>
 
 namespace quor::db::test {
 
 using HabitsTest = DbFixture;
+
+// ICU's collator set up as the bank's zh collation: the order it must give, -1, 0 or 1.
+class ZhReference {
+public:
+    ZhReference()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_zh.reset(icu::Collator::createInstance(icu::Locale("zh"), status));
+        m_zh->setStrength(icu::Collator::SECONDARY);
+        const int32_t noReorder = UCOL_REORDER_CODE_NONE;
+        m_zh->setReorderCodes(&noReorder, 1, status);
+        if (U_FAILURE(status))
+            throw std::runtime_error(u_errorName(status));
+    }
+    int operator()(const QByteArray& a, const QByteArray& b) const
+    {
+        UErrorCode st = U_ZERO_ERROR;
+        const auto r = m_zh->compareUTF8(icu::StringPiece(a.constData(), int32_t(a.size())),
+                                         icu::StringPiece(b.constData(), int32_t(b.size())), st);
+        return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+    }
+
+private:
+    std::unique_ptr<icu::Collator> m_zh;
+};
 
 TEST_F(HabitsTest, ZhSortsByPinyinAndIgnoresCase)
 {
@@ -30,19 +56,7 @@ TEST_F(HabitsTest, ZhSortsByPinyinAndIgnoresCase)
 // than it keeps (so kept keys are dropped and made again), long values and ill-formed UTF-8.
 TEST_F(HabitsTest, ZhKeptSortKeysOrderAsTheCollator)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> icuZh(icu::Collator::createInstance(icu::Locale("zh"), status));
-    ASSERT_TRUE(U_SUCCESS(status));
-    icuZh->setStrength(icu::Collator::SECONDARY);
-    const int32_t noReorder = UCOL_REORDER_CODE_NONE;
-    icuZh->setReorderCodes(&noReorder, 1, status);
-    ASSERT_TRUE(U_SUCCESS(status));
-    auto reference = [&](const QByteArray& a, const QByteArray& b) {
-        UErrorCode st = U_ZERO_ERROR;
-        const auto r = icuZh->compareUTF8(icu::StringPiece(a.constData(), int32_t(a.size())),
-                                          icu::StringPiece(b.constData(), int32_t(b.size())), st);
-        return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
-    };
+    ZhReference reference;
 
     const QByteArray longA = QByteArray("选择题").repeated(100) + "a";
     const QByteArray longB = QByteArray("选择题").repeated(100) + "B";
@@ -85,6 +99,29 @@ TEST_F(HabitsTest, ZhKeptSortKeysOrderAsTheCollator)
         sorted << v.toByteArray();
     ASSERT_EQ(sorted.size(), expected.size());
     EXPECT_TRUE(sorted == expected);
+}
+
+// Each comparison here meets two values not seen before, long enough that the kept keys fill up
+// every few thousand rows: the keys are dropped while a comparison holds the first value's key.
+TEST_F(HabitsTest, ZhComparesRightWhenItsKeptKeysFillUp)
+{
+    db.execute(QStringLiteral("CREATE TABLE p (a TEXT, b TEXT)"));
+    QList<std::pair<QByteArray, QByteArray>> pairs;
+    Transaction t(db);
+    for (int i = 0; i < 30000; ++i) {
+        const QByteArray stem = QByteArray("选择题").repeated(20) + QByteArray::number(i);
+        pairs.append({stem + (i % 3 ? "b" : "B"), stem + "a"});
+        db.execute(QStringLiteral("INSERT INTO p VALUES (CAST(? AS TEXT), CAST(? AS TEXT))"),
+                   {pairs.back().first, pairs.back().second});
+    }
+    t.commit();
+    const QVariantList got =
+        db.column(QStringLiteral("SELECT CASE WHEN a < b COLLATE zh THEN -1 WHEN a = b COLLATE zh THEN 0 ELSE 1 END "
+                                 "FROM p ORDER BY rowid"));
+    ASSERT_EQ(got.size(), pairs.size());
+    const ZhReference reference;
+    for (qsizetype i = 0; i < pairs.size(); ++i)
+        ASSERT_EQ(got[i].toInt(), reference(pairs[i].first, pairs[i].second)) << i;
 }
 
 TEST_F(HabitsTest, UnocaseFoldsBeyondAsciiWhileNocaseStaysTheEngines)

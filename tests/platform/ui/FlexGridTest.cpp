@@ -1,10 +1,10 @@
+#include "platform/ui/FlexGrid.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
-#include "platform/ui/FlexGrid.h"
 #include "platform/ui/Twips.h"
+#include "support/GridPage.h"
 #include "support/PrintQt.h"
 
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
@@ -386,24 +386,27 @@ TEST_F(FlexGridTest, TopRowScrollsAndRaisesScroll)
     EXPECT_GT(grid.rowPos(50), grid.rowPos(2));
 }
 
-TEST_F(FlexGridTest, APageFillsFast)
+// A page is filled as the lists fill it: drawing off, texts and heights set, drawing on again, more than once.
+// The speed of it is measured by bench_flexgrid.
+TEST_F(FlexGridTest, APageFilledWithDrawingOffIsShownWhenDrawingReturns)
 {
     fill(2, 29);
-    QElapsedTimer t;
-    t.start();
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0; round < 2; ++round) {
         grid.setRedraw(false);
-        grid.setRows(51);
-        for (int r = 1; r <= 50; ++r)
-            for (int c = 0; c < 29; ++c)
-                grid.setTextMatrix(r, c, QStringLiteral("第%1题 %2").arg(r).arg(c));
-        for (int r = 0; r <= 50; ++r)
-            grid.setRowHeight(r, 300);
+        quor::test::fillGridPage(grid, round, false);
+        EXPECT_FALSE(grid.view()->updatesEnabled());
         grid.setRedraw(true);
-        grid.repaint();
+        QApplication::processEvents();
+        EXPECT_TRUE(grid.view()->updatesEnabled());
+        ASSERT_EQ(grid.rows(), 51);
+        EXPECT_EQ(grid.textMatrix(50, 28), QStringLiteral("第%1题 28").arg(50 + round));
+        // What the view shows is the new page, not what it had before drawing stopped.
+        const QModelIndex last = grid.view()->model()->index(50 - grid.fixedRows(), 28);
+        EXPECT_EQ(last.data().toString(), QStringLiteral("第%1题 28").arg(50 + round));
+        EXPECT_EQ(grid.rowHeight(1), 300);
+        EXPECT_EQ(grid.rowHeight(50), 300);
+        EXPECT_EQ(grid.rowPos(50) - grid.rowPos(1), 49 * 300);
     }
-    EXPECT_LT(t.elapsed() / 5, 50);
-    EXPECT_EQ(grid.textMatrix(50, 28), QStringLiteral("第50题 28"));
 }
 
 // A column sorted in the grid and the same texts sorted by the bank (COLLATE zh) come out in one
