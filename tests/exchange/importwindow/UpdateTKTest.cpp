@@ -186,7 +186,7 @@ TEST_F(UpdateTKTest, FailuresReachTheWindowAsTheyAre)
         EXPECT_FALSE(form.Command3_Click());
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_TRUE(boxes.shown()[0].text.startsWith(kImportFailed + QLatin1Char('\n'))) << boxes.shown()[0].text.toStdString();
-        EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("不收新题")));
+        EXPECT_TRUE(boxes.shown()[0].text.contains(db::kDbRefusedText));
     }
     ProgramBank().DBCn.execute(QStringLiteral("drop trigger no_more"));
     EXPECT_EQ(test::BankSnapshot::take(), before);

@@ -182,7 +182,7 @@ TEST_F(Workbooks, BatchChangeAppliesRowsInOrderInOneTransaction)
         answers = {failing};
         form->Command5_Click();
         ASSERT_EQ(boxes.shown().size(), 2);
-        EXPECT_TRUE(boxes.shown()[1].text.contains(QStringLiteral("refused")));
+        EXPECT_TRUE(boxes.shown()[1].text.contains(db::kDbRefusedText));
     }
     EXPECT_EQ(chapterRows(), before);
 }

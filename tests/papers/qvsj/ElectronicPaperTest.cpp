@@ -205,7 +205,9 @@ TEST_F(ElectronicPaper, AFailureSaysWhatAndWhereWithTheEnginesText)
     ::setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, oldHandler);
     expectPlain(text, QStringLiteral("写入文件"));
-    EXPECT_TRUE(text.endsWith(QStringLiteral("disk I/O error"))) << text.toStdString();
+    // The engine's sentence in Chinese; its English goes to standard error, not to the box.
+    EXPECT_TRUE(text.contains(QStringLiteral("读写数据库文件出错"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("disk I/O error"))) << text.toStdString();
     EXPECT_EQ(QDir(out.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
