@@ -379,13 +379,8 @@ void BM_SearchIndexBuild(benchmark::State& state)
 
 void BM_SchemaCheck(benchmark::State& state)
 {
-    for (auto _ : state) {
-        db::Database db;
-        db.openReadOnly(bankPath());
-        const QStringList statements = SearchIndexStatements(db);
-        db.close();
-        bench::printSchemaCheck(bankPath(), "bank", statements);
-    }
+    for (auto _ : state)
+        bench::printSchemaCheck(bankPath(), "bank", {SearchIndexSchema()});
 }
 
 BENCHMARK(BM_SearchIndexBuild)->Iterations(1)->Unit(benchmark::kMillisecond);
