@@ -1,10 +1,10 @@
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/TextSimilarity.h"
 #include "platform/os/Error.h"
+#include "support/ThreadCpu.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 
 using namespace quor;
 
@@ -90,10 +90,10 @@ TEST(QuickSort, LongRunsOfEqualTextsStayFast)
     for (int i = 0; i < 100000; ++i)
         keys << (i % 1000 == 0 ? QString::number(i % 7) : QString());
     std::vector<DupRow> rows = rowsOf(keys);
-    const auto start = std::chrono::steady_clock::now();
+    // Processor time, far above a sound sort's few milliseconds: only a quadratic sort reaches it.
+    const qint64 start = test::threadCpuNs();
     QuickSort(rows, 1, int(keys.size()));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    EXPECT_LT(test::threadCpuNs() - start, qint64(2) * 1000000000);
     for (size_t i = 2; i < rows.size(); ++i)
         ASSERT_LE(rows[i - 1][7], rows[i][7]) << i;
 }

@@ -1,7 +1,7 @@
 // Stored password hashes come from files the user is handed: only the program's own kind is computed.
 #include "core/password/Password.h"
+#include "support/ThreadCpu.h"
 
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,9 @@ TEST(Password, ATamperedHashMatchesNothingAndReturnsAtOnce)
 {
     const QString pw = QStringLiteral("密码pw");
     const QByteArray own = password::hash(pw);
-    QElapsedTimer clock;
-    clock.start();
+    qint64 start = test::threadCpuNs();
     ASSERT_TRUE(password::verify(own, pw));
-    const qint64 ownTime = clock.nsecsElapsed();
+    const qint64 ownTime = test::threadCpuNs() - start;
 
     auto replaced = [&](const char* from, const char* to) { return QByteArray(own).replace(from, to); };
     struct Case {
@@ -49,9 +48,9 @@ TEST(Password, ATamperedHashMatchesNothingAndReturnsAtOnce)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_NE(c.hash, own);
-        clock.restart();
+        start = test::threadCpuNs();
         EXPECT_FALSE(password::verify(c.hash, pw));
-        EXPECT_LT(clock.nsecsElapsed(), ownTime / 4);
+        EXPECT_LT(test::threadCpuNs() - start, ownTime / 4);
     }
     // The hash of the program's own kind still checks.
     EXPECT_TRUE(password::verify(own, pw));
