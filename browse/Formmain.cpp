@@ -60,6 +60,8 @@ using ui::MsgBox;
 
 namespace {
 
+const QString kWordDocFilter = QStringLiteral("Word文档|*.doc");
+
 Formmain* s_instance = nullptr;
 
 const QString kAllTypes = QStringLiteral("所有题型");
@@ -695,9 +697,7 @@ void Formmain::closeEvent(QCloseEvent* event)
 
 QString Formmain::WithDocSuffix(const QString& path)
 {
-    if (path.isEmpty() || QFileInfo(path).suffix().compare(QStringLiteral("doc"), Qt::CaseInsensitive) == 0)
-        return path;
-    return path + QStringLiteral(".doc");
+    return WithFilterExtension(path, kWordDocFilter);
 }
 
 bool Formmain::ExitWord()
@@ -750,7 +750,7 @@ bool Formmain::ExitWord()
                 // One never saved goes where the teacher says, as Word 97.
                 if (path.isEmpty())
                     path = WithDocSuffix(chooseFile({FileRequest::Save, QStringLiteral("保存文件 - ") + names[i],
-                                                     QStringLiteral("Word文档|*.doc"), QString()}));
+                                                     kWordDocFilter, QString()}));
                 if (path.isEmpty() || !s.step([&] { doc.keepAs(path); }))
                     return false;
             }

@@ -35,15 +35,6 @@ namespace quor::show {
 
 namespace {
 
-// A name typed without the document extension gets it, so that 打开 lists the file.
-QString withDocumentExtension(const QString& path)
-{
-    const QString ext = QLatin1Char('.') + qvty::kExet;
-    if (path.isEmpty() || path.endsWith(ext, Qt::CaseInsensitive))
-        return path;
-    return path + ext;
-}
-
 Form1ZhiZuoShiJuan* g_editor = nullptr;
 
 QString docCaption() { return ShowTitle + QStringLiteral(" - ") + DocPath; }
@@ -341,8 +332,8 @@ void Form1ZhiZuoShiJuan::MfNew_Click()
 
 void Form1ZhiZuoShiJuan::newDocument(const QString& proposed)
 {
-    const QString target =
-        withDocumentExtension(chooseFile({FileRequest::Save, QStringLiteral("保存文件"), QVTYFilter, proposed}));
+    // The save dialog adds the document extension to a name typed without it.
+    const QString target = chooseFile({FileRequest::Save, QStringLiteral("保存文件"), QVTYFilter, proposed});
     if (target.isEmpty())
         return;
     if (QFileInfo::exists(target)
@@ -407,8 +398,7 @@ void Form1ZhiZuoShiJuan::mfSaveAs_Click()
 {
     if (!documentOpen() || !AskSaveCurrent())
         return;
-    const QString target =
-        withDocumentExtension(chooseFile({FileRequest::Save, QStringLiteral("保存文件"), QVTYFilter, QString()}));
+    const QString target = chooseFile({FileRequest::Save, QStringLiteral("保存文件"), QVTYFilter, QString()});
     if (target.isEmpty())
         return;
     auto doc = std::make_unique<qvty::Document>();
