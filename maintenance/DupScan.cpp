@@ -50,13 +50,12 @@ public:
         return cleanInPlace(text.data(), text.data() + text.size());
     }
 
-    // addClean of UTF-8 text (ill-formed sequences read as QString::fromUtf8 reads them), decoded
-    // straight into the block.
+    // addClean of UTF-8 text read as QString::fromUtf8 reads it (ill-formed sequences, and a byte
+    // order mark at the start dropped as the grid drops it), decoded straight into the block.
     QStringView addCleanUtf8(QByteArrayView utf8)
     {
         makeRoom(utf8.size()); // never more UTF-16 units than bytes
-        QStringDecoder decoder(QStringConverter::Utf8,
-                               QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
         QChar* end = decoder.appendToBuffer(m_next, utf8);
         return cleanInPlace(m_next, end);
     }
