@@ -1,8 +1,10 @@
 // Duplicate detection as the window runs it (ScanDuplicates: every question's number and text read,
 // normalised, sorted and each scored against the next) on the generated bank (BenchBank.h), beside a
-// plain read of the same rows. The kept bank is opened read-only.
+// plain read of the same rows. The kept bank is opened read-only. The scan runs first, so that its
+// peak memory is its own: it reads the bank through read(), none of the bank's pages are mapped.
 #include "BenchBank.h"
 #include "BenchProgram.h"
+#include "ProcessMemory.h"
 #include "maintenance/DupScan.h"
 #include "platform/db/Database.h"
 #include "platform/db/EachRow.h"
@@ -16,10 +18,14 @@ quor::db::Database g_bank;
 void BM_ScanDuplicates(benchmark::State& state)
 {
     quor::DupScanResult r;
+    const long before = quor::bench::statusKb("VmRSS");
+    const bool peak = quor::bench::resetPeak();
     for (auto _ : state) {
         r = quor::ScanDuplicates(g_bank, 80);
         benchmark::DoNotOptimize(r.list.data());
     }
+    if (peak)
+        state.counters["peak_MB"] = (quor::bench::statusKb("VmHWM") - before) / 1024.0;
     state.counters["questions"] = quor::bench::questionCount();
     state.counters["listed"] = double(r.list.size());
     state.counters["marked"] = r.marked;
