@@ -16,11 +16,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <utility>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <sys/mman.h>
+#include <utility>
 
 namespace quor {
 
@@ -62,6 +63,21 @@ void* hugeAlloc(size_t bytes)
     madvise(p, rounded, MADV_HUGEPAGE);
 #endif
     return p;
+}
+
+// Asks for huge pages for the whole huge pages within [p, p + bytes), memory the scan did not map
+// itself but will fill.
+void adviseHuge(void* p, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    const auto from = (reinterpret_cast<uintptr_t>(p) + kHugePage - 1) & ~(kHugePage - 1);
+    const auto to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(kHugePage - 1);
+    if (from < to)
+        madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(bytes);
+#endif
 }
 
 void hugeFree(void* p, size_t bytes) noexcept
@@ -116,10 +132,8 @@ struct Scanned {
 struct Distinct {
     const QChar* text;
     quint32 size;
-    quint32 tag;   // the text's hash while the bank is read, its index in the list before the sort
-    quint64 head;  // the text's first four code units: many comparisons end here
-    quint64 head2; // the next four: questions often share their first words, and reading the
-                   // text itself is a cache miss at a million questions
+    quint32 tag; // the text's hash while the bank is read, its index in the list before the sort
+    quint64 key; // four code units of the text while it is sorted
 };
 
 // The normalised texts of a whole bank in large blocks that never move: no allocation per text
@@ -239,13 +253,60 @@ private:
     const std::array<quint8, 0x10000>& m_classes = unitClasses();
 };
 
-// Four code units from `from` as one number that orders as they do; missing units count as 0.
-quint64 headOf(QStringView text, qsizetype from = 0)
+// Four code units of d from `from` as one number that orders as they do; missing units count as 0.
+quint64 unitsAt(const Distinct& d, quint32 from)
 {
-    quint64 h = 0;
-    for (qsizetype i = from; i < from + 4; ++i)
-        h = h << 16 | (i < text.size() ? text[i].unicode() : 0u);
-    return h;
+    quint64 k = 0;
+    for (quint32 i = from; i < from + 4; ++i)
+        k = k << 16 | (i < d.size ? d.text[i].unicode() : 0u);
+    return k;
+}
+
+// Sorts distinct texts as QStringView orders them, four units at a time: the texts of a bank
+// share long beginnings, and comparing two of them in full reads both from memory, a miss in the
+// cache each at a million questions; a text's next four units are read once for its whole run.
+void sortTexts(Distinct* first, Distinct* last)
+{
+    constexpr qsizetype kSmallRun = 16;
+    struct Run {
+        Distinct* first;
+        Distinct* last;
+        quint32 depth; // units the texts of the run share
+    };
+    std::vector<Run> runs{{first, last, 0}};
+    while (!runs.empty()) {
+        const Run r = runs.back();
+        runs.pop_back();
+        const quint32 depth = r.depth;
+        if (r.last - r.first <= kSmallRun) {
+            std::sort(r.first, r.last, [depth](const Distinct& a, const Distinct& b) {
+                return QStringView(a.text + depth, a.size - depth) < QStringView(b.text + depth, b.size - depth);
+            });
+            continue;
+        }
+        for (Distinct* d = r.first; d != r.last; ++d)
+            d->key = unitsAt(*d, depth);
+        // A text that ends within the four units comes before the longer texts of the same units:
+        // it is their beginning (its missing units count as 0, as theirs are). Of two such, the
+        // shorter is the other's beginning.
+        const quint32 end = depth + 4;
+        const auto ended = [end](const Distinct& d) { return d.size <= end; };
+        std::sort(r.first, r.last, [end](const Distinct& a, const Distinct& b) {
+            if (a.key != b.key)
+                return a.key < b.key;
+            return (a.size <= end ? a.size : std::numeric_limits<quint32>::max())
+                < (b.size <= end ? b.size : std::numeric_limits<quint32>::max());
+        });
+        for (Distinct* from = r.first; from != r.last;) {
+            Distinct* to = from + 1;
+            while (to != r.last && to->key == from->key)
+                ++to;
+            Distinct* const longer = std::partition_point(from, to, ended);
+            if (to - longer > 1)
+                runs.push_back({longer, to, end});
+            from = to;
+        }
+    }
 }
 
 // The distinct texts of a bank as it is read: a text met before is found by its hash (open
@@ -256,55 +317,71 @@ public:
     explicit DistinctTexts(size_t expected)
     {
         list.reserve(expected);
-        rehash(std::bit_ceil(std::max<size_t>(2 * expected, 64)));
+        rehash(std::bit_ceil(std::max<size_t>(expected, 64)));
+    }
+
+    // A staged text on its way to find(): its look-up is begun (its place in the table asked
+    // for) before the bank's next row is read, and finished after.
+    struct Pending {
+        QStringView text;
+        size_t hash;
+    };
+    Pending begin(QStringView text) const
+    {
+        const size_t h = qHash(text, m_seed);
+        __builtin_prefetch(&m_slots[h & m_mask]);
+        return {text, h};
     }
 
     // The index of the staged text, kept in texts when it is new.
-    quint32 find(QStringView text, TextBlocks& texts)
+    quint32 find(const Pending& p, TextBlocks& texts)
     {
-        const size_t h = qHash(text, m_seed);
-        const quint32 tag = quint32(h >> 32) ^ quint32(h);
-        for (size_t at = h & m_mask;; at = (at + 1) & m_mask) {
-            const quint32 slot = m_slots[at];
+        const quint32 tag = tagOf(p.hash);
+        for (size_t at = p.hash & m_mask;; at = (at + 1) & m_mask) {
+            const quint64 slot = m_slots[at];
             if (slot == 0)
                 break;
-            const Distinct& d = list[slot - 1];
-            if (d.tag == tag && QStringView(d.text, d.size) == text)
-                return slot - 1;
+            if (quint32(slot >> 32) != tag)
+                continue;
+            const quint32 index = quint32(slot) - 1;
+            const Distinct& d = list[index];
+            if (QStringView(d.text, d.size) == p.text)
+                return index;
         }
         if (list.size() >= std::numeric_limits<quint32>::max() - 1)
             throw std::length_error("too many texts");
-        texts.keep(text);
-        list.push_back({text.data(), quint32(text.size()), tag, headOf(text), headOf(text, 4)});
-        if (2 * list.size() > m_slots.size())
+        texts.keep(p.text);
+        list.push_back({p.text.data(), quint32(p.text.size()), tag, 0});
+        if (4 * list.size() > 3 * m_slots.size())
             rehash(2 * m_slots.size());
         else
-            place(list.size() - 1, h);
+            place(list.size() - 1, p.hash, tag);
         return quint32(list.size() - 1);
     }
 
     // Frees the look-up: the list alone is needed once the bank is read.
-    void release() { HugeVector<quint32>().swap(m_slots); }
+    void release() { HugeVector<quint64>().swap(m_slots); }
 
     HugeVector<Distinct> list;
 
 private:
-    void place(size_t index, size_t h)
+    static quint32 tagOf(size_t hash) { return quint32(hash >> 32) ^ quint32(hash); }
+    void place(size_t index, size_t hash, quint32 tag)
     {
-        size_t at = h & m_mask;
+        size_t at = hash & m_mask;
         while (m_slots[at] != 0)
             at = (at + 1) & m_mask;
-        m_slots[at] = quint32(index + 1);
+        m_slots[at] = quint64(tag) << 32 | quint64(index + 1);
     }
     void rehash(size_t size)
     {
         m_slots.assign(size, 0);
         m_mask = size - 1;
         for (size_t i = 0; i < list.size(); ++i)
-            place(i, qHash(QStringView(list[i].text, list[i].size), m_seed));
+            place(i, qHash(QStringView(list[i].text, list[i].size), m_seed), list[i].tag);
     }
 
-    HugeVector<quint32> m_slots; // a text's index + 1, 0 where free
+    HugeVector<quint64> m_slots; // a text's hash tag and index + 1, 0 where free
     size_t m_mask = 0;
     size_t m_seed = QHashSeed::globalSeed();
 };
@@ -359,31 +436,29 @@ DupScanResult ScanDuplicates(db::Database& conn, double threshold)
     DistinctTexts distinct(expected);
     {
         const ReadWithoutMap unmapped(conn);
-        // The text as it lies in the engine: no value object or string per row.
+        // The text as it lies in the engine: no value object or string per row. Each text's
+        // look-up ends while the next row is read: the table is far larger than the cache.
+        std::optional<DistinctTexts::Pending> pending;
         db::forEachRawRow(conn, QStringLiteral("库编号, 题目文本"), QStringLiteral("from timu"), {},
                           [&](const db::RawRow& r) {
+                              if (pending)
+                                  rowTexts.push_back(distinct.find(*pending, texts));
                               const db::RawValue text = r.value(1);
                               const QStringView clean = text.storage == db::StorageClass::Float
                                   ? texts.stageClean(NumText(QString::fromUtf8(text.text).toDouble()))
                                   : texts.stageCleanUtf8(text.text);
                               rowIds.push_back(r.integer(0));
-                              rowTexts.push_back(distinct.find(clean, texts));
+                              pending = distinct.begin(clean);
                           });
+        if (pending)
+            rowTexts.push_back(distinct.find(*pending, texts));
     }
     distinct.release();
 
-    // The distinct texts in order. A different head decides as the texts would (a shorter text's
-    // missing units count as 0, below or equal to any unit); equal heads go on to the texts.
     HugeVector<Distinct>& order = distinct.list;
     for (size_t i = 0; i < order.size(); ++i)
         order[i].tag = quint32(i);
-    std::sort(order.begin(), order.end(), [](const Distinct& a, const Distinct& b) {
-        if (a.head != b.head)
-            return a.head < b.head;
-        if (a.head2 != b.head2)
-            return a.head2 < b.head2;
-        return QStringView(a.text, a.size) < QStringView(b.text, b.size);
-    });
+    sortTexts(order.data(), order.data() + order.size());
 
     // The questions by their text's place (a counting sort that keeps the read order), those of
     // one text in 库编号 order, so that a group keeps its oldest question. start[k] is where the
@@ -414,6 +489,9 @@ DupScanResult ScanDuplicates(db::Database& conn, double threshold)
     // Each question scored against the next: within a text the score of the text against itself,
     // between texts that of the one against the next, each worked out once.
     DupScanResult out;
+    // Room for every question, taken from the system only as it is written.
+    out.list.reserve(ids.size());
+    adviseHuge(out.list.data(), out.list.capacity() * sizeof(DupListRow));
     int run = 0;
     const auto next = [&](bool alike, size_t i) {
         if (alike) {

@@ -212,6 +212,13 @@ TEST(DupScan, FindsWhatThePlainScanFinds)
     };
     for (const QVariant& v : others)
         values.insert(qsizetype(pick(size_t(values.size()) + 1)), v);
+    // Texts that begin others, of every length, and texts whose last units are U+0000, which
+    // order after the texts they extend.
+    for (qsizetype n = 1; n <= kLong.size(); ++n)
+        values.insert(qsizetype(pick(size_t(values.size()) + 1)), kLong.left(n));
+    for (const QString& t : {QStringLiteral("甲乙"), QStringLiteral("甲乙丙"), QStringLiteral("甲乙\0"),
+                             QStringLiteral("甲乙\0\0"), QStringLiteral("甲乙\0\0\0\0\0丙"), QStringLiteral("甲乙\0丙")})
+        values.insert(qsizetype(pick(size_t(values.size()) + 1)), t);
 
     test::FreshBank file{test::DatabaseOnly()};
     ASSERT_TRUE(file.openDB());
