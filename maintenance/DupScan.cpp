@@ -37,9 +37,9 @@ QString fieldText(const QVariant& v)
 constexpr size_t kHugePage = 2u << 20;
 
 // Memory of at least bytes, mapped on its own where it fills a huge page (asked for on huge pages,
-// where the system gives them, and given back whole when freed); freed with hugeFree. The scan's
-// large arrays are read in an order of their own (by hash, by text): at a million questions a miss
-// of the address cache on each read cost more than the read.
+// where the system gives them, and given back whole when freed); freed with hugeFree. At a million
+// questions the scan's arrays take some 130 MB: touched 4 KB at a time, each page cost a fault, and
+// read in an order of their own (by hash, by text), each read missed the address cache.
 void* hugeAlloc(size_t bytes)
 {
     if (bytes < kHugePage) {
@@ -121,12 +121,6 @@ const std::array<quint8, 0x10000>& unitClasses()
     }();
     return table;
 }
-
-// A question of the scan: its 库编号 and which of the bank's distinct texts it has.
-struct Scanned {
-    qint64 id;
-    quint32 text;
-};
 
 // A distinct normalised text of the bank; it lies in a block of TextBlocks.
 struct Distinct {
