@@ -21,4 +21,12 @@ inline long statusKb(const char* field)
     return -1;
 }
 
+// Sets the peak resident size (VmHWM) back to what the process holds now; false where the system
+// does not allow it.
+inline bool resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    return f.open(QIODevice::WriteOnly) && f.write("5") == 1;
+}
+
 } // namespace quor::bench

@@ -8,6 +8,23 @@
 
 namespace quor {
 
+namespace {
+
+// Whether a holds the three units at p: a plain pass, for the duplicate scan asks it ten times
+// for each pair of neighbouring texts of a bank, each a few dozen units long.
+bool containsThree(QStringView a, const QChar* p)
+{
+    const QChar x = p[0], y = p[1], z = p[2];
+    const QChar* d = a.data();
+    for (qsizetype i = 0; i + 3 <= a.size(); ++i) {
+        if (d[i] == x && d[i + 1] == y && d[i + 2] == z)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int XiangShiDu(QStringView A, QStringView B)
 {
     const qsizetype L = B.size();
@@ -21,8 +38,9 @@ int XiangShiDu(QStringView A, QStringView B)
         return L > 30 ? 100 : int(10 * L);
     int score = 0;
     if (L > 30) {
+        // Ten pieces of three units, all within B's first 30.
         for (int k = 0; k < 10; ++k) {
-            if (A.contains(B.mid(3 * k, 3)))
+            if (containsThree(A, B.data() + 3 * k))
                 score += 10;
         }
         return score;

@@ -77,6 +77,11 @@ RawValue RawRow::value(int column) const
     return {StorageClass(type), QByteArrayView(static_cast<const char*>(p), p ? sqlite3_value_bytes(v) : 0)};
 }
 
+qint64 RawRow::integer(int column) const
+{
+    return sqlite3_value_int64(m_values[column]);
+}
+
 void forEachRawRow(Database& db, const QString& columns, const QString& from, const QVariantList& params,
                    const std::function<void(const RawRow&)>& row)
 {

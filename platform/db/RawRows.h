@@ -29,6 +29,8 @@ class RawRow {
 public:
     explicit RawRow(sqlite3_value** values) : m_values(values) {}
     RawValue value(int column) const;
+    // The value as a 64-bit integer, as the engine converts it (an integer as it is stored).
+    qint64 integer(int column) const;
 
 private:
     sqlite3_value** m_values;

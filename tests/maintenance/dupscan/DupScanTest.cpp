@@ -1,14 +1,19 @@
 // The duplicate scan over timu, the typed threshold, the usage count and the shared question delete.
 #include "maintenance/DupScan.h"
 
-#include "core/bank/OpenBank.h"
+#include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TextSimilarity.h"
 #include "platform/db/Database.h"
+#include "platform/db/EachRow.h"
 #include "support/FreshBank.h"
 #include "support/ProgramBank.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 using namespace quor;
 using test::ProgramBank;
@@ -25,6 +30,33 @@ struct Bank {
             ProgramBank().DBCn.execute(QStringLiteral("insert into timu (题目文本, 题号) values (?, 3)"), {t});
     }
 };
+
+// The scan as its header states it, on values: every text read as the grid reads it, cleaned,
+// sorted on (text, 库编号) and each scored against the next.
+DupScanResult referenceScan(db::Database& conn, double threshold)
+{
+    std::vector<std::pair<QString, qint64>> rows;
+    db::eachRow(conn, QStringLiteral("select 库编号, 题目文本 from timu"), {}, [&rows](const QVariantList& r) {
+        QString text = r[1].isNull()             ? QString()
+            : r[1].typeId() == QMetaType::Double ? NumText(r[1].toDouble())
+                                                 : r[1].toString();
+        rows.emplace_back(CleanText(text), r[0].toLongLong());
+    });
+    std::sort(rows.begin(), rows.end());
+    DupScanResult out;
+    int run = 0;
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        if (XiangShiDu(rows[i].first, rows[i + 1].first) > threshold) {
+            if (++run == 1)
+                out.list.push_back({rows[i].second, 0});
+            out.list.push_back({rows[i + 1].second, -1});
+            ++out.marked;
+        } else {
+            run = 0;
+        }
+    }
+    return out;
+}
 
 struct Listed {
     qint64 id;
@@ -108,6 +140,101 @@ TEST(DupScan, GroupsNeighboursAboveTheThreshold)
             EXPECT_EQ(f[4], QStringLiteral("3"));
             EXPECT_EQ(f[1], QString());
         }
+    }
+}
+
+// A bank of many equal, near and unlike texts, in every storage class and odd encoding, finds what
+// the plain statement of the scan finds.
+TEST(DupScan, FindsWhatThePlainScanFinds)
+{
+    const QString bases[] = {
+        kLong,
+        kOther,
+        kLong.left(20),
+        kLong.left(31),
+        kLong.mid(5),
+        QStringLiteral("甲乙丙丁戊己庚辛壬"),
+        QStringLiteral("甲乙丙丁戊己庚辛癸"),
+        QStringLiteral("ΔＡİ甲乙丙丁戊己庚辛"),
+        QStringLiteral("δａi\u0307甲乙丙丁戊己庚辛"),
+        QStringLiteral("\uFEFF开头有标记的题目文本"),
+        QStringLiteral("𠀀𠀁𠀂四字节的汉字题目"),
+        QStringLiteral("Solve x+1=2, then y"),
+        QStringLiteral("solve X+1=2 then Y"),
+        QStringLiteral("一"),
+        QString(),
+    };
+    const QString marks[] = {QStringLiteral("，"), QStringLiteral("的"), QStringLiteral(" "), QStringLiteral("\r\n"),
+                             QStringLiteral("、")};
+    std::mt19937 random(7);
+    const auto pick = [&random](size_t n) { return size_t(random() % n); };
+    QVariantList values;
+    for (int i = 0; i < 3000; ++i) {
+        QString text = bases[pick(std::size(bases))];
+        switch (pick(8)) {
+        case 0: // marks that cleaning takes out
+            text.insert(qsizetype(pick(size_t(text.size()) + 1)), marks[pick(std::size(marks))]);
+            break;
+        case 1: // a near text
+            text += QChar(u'a' + char16_t(pick(3)));
+            break;
+        case 2:
+            text = text.toUpper();
+            break;
+        case 3: // a character changed
+            if (!text.isEmpty())
+                text[qsizetype(pick(size_t(text.size())))] = QChar(u'子' + char16_t(pick(2)));
+            break;
+        default:
+            break;
+        }
+        values << text;
+    }
+    const QByteArray bom("\xEF\xBB\xBF");
+    const QVariant others[] = {
+        // Numbers (3.0 reads as 3) and no text.
+        3.0,
+        3,
+        12.5,
+        12.5,
+        QVariant(),
+        QVariant(),
+        // Bytes that are no UTF-8.
+        QByteArray("\xE7\x94\xB2\xFF\xC0\xAF\xE4\xB9"),
+        QByteArray("\xE7\x94\xB2\xFF\xC0\xAF\xE4\xB9"),
+        QByteArray("\xED\xA0\x80") + bom,
+        QByteArray("\xED\xA0\x80") + bom,
+        // A byte order mark at the start reads as nothing, a second one as a character.
+        bom + "ab",
+        QStringLiteral("ab"),
+        bom + bom + "\xE7\x94\xB2",
+        QStringLiteral("\uFEFF甲"),
+    };
+    for (const QVariant& v : others)
+        values.insert(qsizetype(pick(size_t(values.size()) + 1)), v);
+    // Texts that begin others, of every length, and texts whose last units are U+0000, which
+    // order after the texts they extend.
+    for (qsizetype n = 1; n <= kLong.size(); ++n)
+        values.insert(qsizetype(pick(size_t(values.size()) + 1)), kLong.left(n));
+    for (const QString& t : {QStringLiteral("甲乙"), QStringLiteral("甲乙丙"), QStringLiteral("甲乙\0"),
+                             QStringLiteral("甲乙\0\0"), QStringLiteral("甲乙\0\0\0\0\0丙"), QStringLiteral("甲乙\0丙")})
+        values.insert(qsizetype(pick(size_t(values.size()) + 1)), t);
+
+    test::FreshBank file{test::DatabaseOnly()};
+    ASSERT_TRUE(file.openDB());
+    db::Database& conn = ProgramBank().DBCn;
+    conn.begin();
+    for (const QVariant& v : values)
+        conn.execute(QStringLiteral("insert into timu (题目文本, 题号) values (?, 3)"), {v});
+    conn.commit();
+    for (const double threshold : {0.0, 80.0, 100.0, 150.0}) {
+        SCOPED_TRACE(threshold);
+        const DupScanResult expected = referenceScan(conn, threshold);
+        const DupScanResult r = ScanDuplicates(conn, threshold);
+        EXPECT_EQ(listed(r), listed(expected));
+        EXPECT_EQ(r.marked, expected.marked);
+        // The fixture holds groups at each threshold.
+        EXPECT_GT(expected.marked, 0);
     }
 }
 
