@@ -205,11 +205,14 @@ void recover(const QString& dir, Journal j)
 }
 
 // The bank's locks that this program does not hold yet; kBankInUse while any other program holds
-// one (a lock of no live program is taken over only by an opening the user agreed to). TakeBankLocks
-// still reads the program's bank itself.
+// one (a lock of no live program is taken over only by an opening the user agreed to), the blocked
+// path's message while something else lies where a lock belongs. TakeBankLocks still reads the
+// program's bank itself.
 std::unique_ptr<BankLocks> takeLocks([[maybe_unused]] OpenBank& bank, const QString& bankPath)
 {
     LockAttempt a = TakeBankLocks(bank, bankPath);
+    if (!a.blocked.isEmpty())
+        throw Error(a.blocked);
     if (a.refused())
         throw Error(kBankInUse);
     return std::make_unique<BankLocks>(std::move(a.taken));

@@ -18,10 +18,14 @@
 
 #include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <limits>
 #include <memory>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -75,37 +79,86 @@ QFileInfo canonicalBank(const QString& bankPath)
     return QFileInfo(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
 }
 
-// True when the process pid of this computer runs and is still the program app (QLockFile's test: a
-// number the system has given to another program since counts as ended). A process that cannot be
-// looked at (another user's) counts as running.
-bool processRunning(qint64 pid, const QString& app)
+enum class Process { Gone, Ours, Other, Hidden };
+
+// What runs as process pid of this computer: the program app, another one (a number the system has
+// given to another program since counts as ended, as QLockFile counts it), none, or one that cannot be
+// looked at (another user's, the system's).
+Process lookAtProcess(qint64 pid, const QString& app)
 {
     if (pid <= 0 || pid > std::numeric_limits<pid_t>::max())
-        return false;
+        return Process::Gone;
     if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
-        return false;
+        return Process::Gone;
     QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (exe.isEmpty())
+        return Process::Hidden;
     exe.remove(QStringLiteral(" (deleted)"));
-    return exe.isEmpty() || QFileInfo(exe).fileName() == app;
+    return QFileInfo(exe).fileName() == app ? Process::Ours : Process::Other;
 }
 
-enum class LockState { Free, Live, Ended, Foreign };
-
-// What holds the lock file at path; a foreign lock is described in found.
-LockState examineLock(const QString& path, ForeignLock& found)
+// True when a process holds the native lock of the open file fd: QLockFile takes it as it makes the
+// file, before it writes itself in, and keeps it until the lock is given back or its process ends.
+bool heldByAProcess(int fd)
 {
-    const QFileInfo info(path);
-    if (!info.exists())
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_GETLK, &range) == 0 && range.l_type != F_UNLCK)
+        return true;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK;
+    ::flock(fd, LOCK_UN);
+    return false;
+}
+
+QDateTime entryTime(const struct stat& st)
+{
+    return QDateTime::fromMSecsSinceEpoch(qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000);
+}
+
+enum class LockState { Free, Live, Ended, Foreign, Blocked };
+
+// What holds the lock at path; a foreign lock is described in found (so is a blocked path: folder
+// says whether a folder blocks it). The entry is looked at itself: a link is never followed, and
+// nothing but a plain file is opened.
+LockState examineLock(const QString& path, ForeignLock& found, bool& folder)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat st {};
+    // Another error than a missing entry is QLockFile's to report when it makes the file.
+    if (::lstat(native.constData(), &st) != 0)
         return LockState::Free;
     found = ForeignLock{};
     found.path = path;
-    found.since = info.lastModified();
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        found.content = file.read(4096);
-    // A program makes the file and then writes itself into it: a fresh empty file may be one starting.
-    if (found.content.isEmpty() && info.size() == 0
-        && qAbs(found.since.secsTo(QDateTime::currentDateTime())) <= 10)
+    found.since = entryTime(st);
+    found.device = st.st_dev;
+    found.inode = st.st_ino;
+    if (S_ISLNK(st.st_mode)) {
+        found.linkTarget = QFile::symLinkTarget(path);
+        if (found.linkTarget.isEmpty()) {
+            char target[4096];
+            const ssize_t n = ::readlink(native.constData(), target, sizeof target);
+            found.linkTarget = QFile::decodeName(QByteArray(target, n > 0 ? int(n) : 0));
+        }
+        return LockState::Foreign; // no program of ours makes a link: nothing holds it
+    }
+    if (!S_ISREG(st.st_mode)) {
+        folder = S_ISDIR(st.st_mode);
+        return LockState::Blocked;
+    }
+    const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return LockState::Foreign; // cannot be read: shown as such
+    bool held = false;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == found.device && st.st_ino == found.inode) {
+        held = heldByAProcess(fd);
+        char buffer[4096];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        found.content = QByteArray(buffer, n > 0 ? int(n) : 0);
+    }
+    ::close(fd);
+    if (held)
         return LockState::Live;
     // QLockFile's lines: process id, program, host name, machine id, boot id.
     const QList<QByteArray> lines = found.content.split('\n');
@@ -125,22 +178,36 @@ LockState examineLock(const QString& path, ForeignLock& found)
     if (!thisComputer)
         return LockState::Foreign;
     // A program of this computer that has ended (or ran before a restart) left it: taken over at once.
-    if ((boot.isEmpty() || boot == QSysInfo::bootUniqueId()) && processRunning(pid, found.app))
+    if (!boot.isEmpty() && boot != QSysInfo::bootUniqueId())
+        return LockState::Ended;
+    switch (lookAtProcess(pid, found.app)) {
+    case Process::Ours:
         return LockState::Live;
+    case Process::Hidden:
+        return LockState::Foreign; // it would hold the file had it made it: the user may judge
+    case Process::Gone:
+    case Process::Other:
+        break;
+    }
     return LockState::Ended;
 }
 
-// Takes the lock at path into out when it is free; a foreign one is added to foreign.
-LockState takeLock(const QString& path, std::unique_ptr<QLockFile>& out, QList<ForeignLock>& foreign)
+// Takes the lock at path into out when it is free; a foreign one is added to foreign, the message of
+// a blocked one set in blocked.
+LockState takeLock(const QString& path, std::unique_ptr<QLockFile>& out, QList<ForeignLock>& foreign, QString& blocked)
 {
     ForeignLock found;
-    const LockState state = examineLock(path, found);
+    bool folder = false;
+    const LockState state = examineLock(path, found, folder);
     if (state == LockState::Foreign)
         foreign << found;
-    if (state == LockState::Live || state == LockState::Foreign)
+    if (state == LockState::Blocked)
+        blocked = LockBlockedMessage(path, folder);
+    if (state == LockState::Live || state == LockState::Foreign || state == LockState::Blocked)
         return state;
     auto lock = std::make_unique<QLockFile>(path);
     // QLockFile takes over the lock of a program of this computer that has ended, never a live one's.
+    // It makes its file only where no entry is (a link in the way is never written through).
     lock->setStaleLockTime(0);
     if (lock->tryLock(0)) {
         out = std::move(lock);
@@ -152,12 +219,52 @@ LockState takeLock(const QString& path, std::unique_ptr<QLockFile>& out, QList<F
     throw Error(QStringLiteral("无法建立题库锁定文件：") + path);
 }
 
+bool sameEntry(const ForeignLock& a, const ForeignLock& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.since == b.since && a.content == b.content
+        && a.linkTarget == b.linkTarget;
+}
+
+// Removes the entry of the foreign lock l, found as it was: a link itself, a file while this program
+// holds its native lock (a process that took it since keeps it). Throws when the entry stays.
+void removeForeignLock(const ForeignLock& l)
+{
+    const QByteArray native = QFile::encodeName(l.path);
+    int error = 0;
+    if (!l.linkTarget.isEmpty()) {
+        if (::unlink(native.constData()) != 0)
+            error = errno;
+    } else if (const int fd = ::open(native.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC); fd < 0) {
+        error = errno;
+    } else {
+        struct stat st {};
+        struct stat entry {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &st) == 0 && ::lstat(native.constData(), &entry) == 0
+            && st.st_dev == entry.st_dev && st.st_ino == entry.st_ino && st.st_ino == l.inode
+            && ::unlink(native.constData()) != 0)
+            error = errno;
+        ::close(fd);
+    }
+    if (error != 0 && error != ENOENT)
+        throw Error(QStringLiteral("无法解除题库锁定：") + l.path);
+}
+
 } // namespace
 
 QString BankLockPath(const QString& bankPath)
 {
     const QFileInfo bank = canonicalBank(bankPath);
     return bank.absolutePath() + QStringLiteral("/.") + bank.fileName() + QStringLiteral(".lock");
+}
+
+QString LockBlockedMessage(const QString& lockPath, bool folder)
+{
+    return (folder
+                ? QStringLiteral(
+                    "无法锁定题库：锁定文件的位置上有一个同名的文件夹。\n%1\n请将这个文件夹移走或改名后再打开题库。")
+                : QStringLiteral(
+                    "无法锁定题库：锁定文件的位置上有一个不是普通文件的同名项。\n%1\n请将它移走或改名后再打开题库。"))
+        .arg(QDir::toNativeSeparators(lockPath));
 }
 
 QString StoreLockPath(const QString& bankPath)
@@ -187,6 +294,8 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
     LockAttempt lock;
     if (!step([&] { lock = TakeBankLocks(bank, path); }))
         return {};
+    if (!lock.blocked.isEmpty())
+        return refuse(lock.blocked);
     if (lock.refused()) {
         BankOpenResult r = refuse(kBankInUse);
         r.foreignLocks = lock.foreign;
@@ -252,15 +361,16 @@ BankLocks& BankLocks::operator=(BankLocks&&) noexcept = default;
 LockAttempt TakeBankLocks(OpenBank& bank, const QString& bankPath)
 {
     LockAttempt a;
-    if (!HoldsBankLock(bank, bankPath) && takeLock(BankLockPath(bankPath), a.taken.bank, a.foreign) == LockState::Live)
+    if (!HoldsBankLock(bank, bankPath)
+        && takeLock(BankLockPath(bankPath), a.taken.bank, a.foreign, a.blocked) == LockState::Live)
         a.inUse = true;
     const QString store = StoreLockPath(bankPath);
-    if (!a.inUse && !(bank.storeLock && bank.storeLockPath == store)
-        && takeLock(store, a.taken.store, a.foreign) == LockState::Live)
+    if (!a.inUse && a.blocked.isEmpty() && !(bank.storeLock && bank.storeLockPath == store)
+        && takeLock(store, a.taken.store, a.foreign, a.blocked) == LockState::Live)
         a.inUse = true;
     if (a.refused())
         a.taken = BankLocks();
-    if (a.inUse)
+    if (a.inUse || !a.blocked.isEmpty())
         a.foreign.clear();
     return a;
 }
@@ -269,12 +379,9 @@ void TakeOverLocks(const QList<ForeignLock>& locks)
 {
     for (const ForeignLock& l : locks) {
         ForeignLock now;
-        if (examineLock(l.path, now) != LockState::Foreign || now.content != l.content || now.since != l.since)
-            continue;
-        // QLockFile removes it only while no process holds the file's own lock.
-        QLockFile lock(l.path);
-        if (!lock.removeStaleLockFile() && QFileInfo::exists(l.path))
-            throw Error(QStringLiteral("无法解除题库锁定：") + l.path);
+        bool folder = false;
+        if (examineLock(l.path, now, folder) == LockState::Foreign && sameEntry(now, l))
+            removeForeignLock(l);
     }
 }
 

@@ -17,16 +17,21 @@ namespace quor {
 
 struct OpenBank;
 
-// A lock file of another computer or one that cannot be read: no one here can tell whether its
-// program still runs, so nothing takes it over without the user's word.
+// A lock that no live program holds as far as this computer can tell, but whose program may still
+// run: another computer's, one that cannot be read, one naming a process here that cannot be looked
+// at, a symbolic link. Nothing takes it over without the user's word.
 struct ForeignLock {
     QString path;
     bool readable = false; // false: empty or damaged; pid, app and host are then empty
     qint64 pid = 0;
     QString app;
     QString host;
-    QDateTime since;           // the lock file's time
-    QByteArray content;        // as found, so that a take-over removes only this lock
+    QString linkTarget; // set when the lock is a symbolic link (never followed)
+    QDateTime since;    // the time of the lock's own entry
+    // As found, so that a take-over removes only this lock.
+    QByteArray content;
+    quint64 device = 0;
+    quint64 inode = 0;
 };
 
 // What opening a bank came to: opened, or not with the message the caller shows (empty when a failed
@@ -39,14 +44,15 @@ struct BankOpenResult {
     QList<ForeignLock> foreignLocks;
 };
 
-// Opens the bank named by DBPath: takes the bank's lock and its folder's content store lock, checks that the file is a bank (its
-// tables) and that its data-file numbers (tkbz rows 3 and 4) lie in 1 to 32767, then sets DBDir,
-// reopens DBCn on it, reads DatBinNo and SjkBinNo and moves the lock over from the bank open
-// before. opened when DBCn is now on DBPath. A refusal returns its message for the caller to show
-// and changes nothing: the bank open before stays open, locked and usable.
+// Opens the bank named by DBPath: takes the bank's lock and its folder's content store lock, checks that the file is a
+// bank (its tables) and that its data-file numbers (tkbz rows 3 and 4) lie in 1 to 32767, then sets DBDir, reopens DBCn
+// on it, reads DatBinNo and SjkBinNo and moves the lock over from the bank open before. opened when DBCn is now on
+// DBPath. A refusal returns its message for the caller to show and changes nothing: the bank open before stays open,
+// locked and usable.
 //   missing file      "<path>\n题库文件不存在！"
 //   bank in use       kBankInUse (another program holds its lock or its folder's; foreignLocks
 //                     when none of them is a live program on this computer)
+//   lock in the way   LockBlockedMessage (a folder or another non-file where a lock belongs)
 //   no bank           "题库文件不匹配！" (an empty file, a database without the bank's tables)
 //   bad number        kBadBinNo
 // Each step (the lock, reading the file, each data-file number, the new connection) runs through
@@ -77,6 +83,9 @@ QString BankLockPath(const QString& bankPath);
 // The lock file of the content store (dat.cdx, dat<N>.bin, ...) of the bank's folder, which every
 // bank file in that folder shares; held with the bank's lock.
 QString StoreLockPath(const QString& bankPath);
+// The refusal of a bank whose lock cannot be made because a folder (or another thing that is no file)
+// lies at the lock's path; nothing removes it for the user.
+QString LockBlockedMessage(const QString& lockPath, bool folder);
 // True when bank holds the lock of the bank at bankPath.
 bool HoldsBankLock(OpenBank& bank, const QString& bankPath);
 
@@ -93,15 +102,18 @@ struct LockAttempt {
     BankLocks taken;   // the locks taken (none when refused)
     bool inUse = false; // a live program on this computer holds one
     QList<ForeignLock> foreign; // otherwise the foreign locks found (none taken then)
-    bool refused() const { return inUse || !foreign.isEmpty(); }
+    QString blocked;            // or LockBlockedMessage when something else lies where a lock belongs
+    bool refused() const { return inUse || !foreign.isEmpty() || !blocked.isEmpty(); }
 };
 // Takes those of the two locks of the bank at bankPath that bank does not hold yet: a free one, or one of a
-// program of this computer that has ended. A live program's, however old, refuses (and so does an
-// empty lock file younger than 10 seconds, which may be a program starting); any other lock comes
-// back as foreign. Throws when a lock file cannot be made.
+// program of this computer that has ended. A lock whose file a process holds (as every lock file does
+// from the moment it is made, before its program writes itself in) refuses, and so does one naming a
+// live program of this computer, however old; any other lock comes back as foreign. Throws when a lock
+// file cannot be made.
 LockAttempt TakeBankLocks(OpenBank& bank, const QString& bankPath);
-// Removes the lock files found foreign that are still as they were found (one that changed since is
-// left for the next look). Throws quor::Error when one cannot be removed.
+// Removes the lock files found foreign that are still as they were found and held by no process (one
+// that changed since is left for the next look); a link is removed itself, never what it points at.
+// Throws quor::Error when one cannot be removed.
 void TakeOverLocks(const QList<ForeignLock>& locks);
 
 // Closes rs when it is open; does nothing otherwise. Throws when a row it was adding cannot be

@@ -28,7 +28,10 @@ QString takeOverQuestion(OpenBank& bank, const QList<ForeignLock>& locks)
     QStringList holders;
     for (const ForeignLock& l : locks) {
         QString who;
-        if (!l.readable)
+        if (!l.linkTarget.isEmpty())
+            who = QStringLiteral("无法识别（锁定文件是指向“%1”的符号链接，解除锁定只删除这个链接）")
+                      .arg(QDir::toNativeSeparators(l.linkTarget));
+        else if (!l.readable)
             who = QStringLiteral("无法识别（锁定文件为空或已损坏）");
         else
             who = QStringLiteral("计算机“%1”上的程序 %2（进程 %3）").arg(l.host, l.app).arg(l.pid);

@@ -241,6 +241,26 @@ TEST(Compaction, RefusedWhileAnotherProgramHoldsTheBank)
     EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
 }
 
+// A folder where the bank's lock belongs is named, not taken for another program.
+TEST(Compaction, AFolderInTheLocksPlaceIsNamed)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    Sample s;
+    const CompactionCheck check = CheckCompaction(ProgramBank());
+    CloseDB(ProgramBank());
+    const QString lock = BankLockPath(s.bank.path());
+    ASSERT_TRUE(QDir().mkdir(lock));
+    const QMap<QString, qint64> files = fileSet(s.bank.dir(), s.dbName());
+    try {
+        CompactBank(ProgramBank(), check, [] {});
+        ADD_FAILURE() << "compacted a bank whose lock could not be made";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("文件夹")) && e.text().contains(lock)) << e.text().toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(lock).isDir());
+    EXPECT_EQ(fileSet(s.bank.dir(), s.dbName()), files);
+}
+
 TEST(Compaction, AnOutsideWriterIsRefusedBeforeAnythingIsCopied)
 {
     ui::ScriptedMessageBoxes noBoxes;
