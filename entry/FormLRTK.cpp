@@ -215,10 +215,10 @@ void FormLRTK::resetRows()
 {
     park(List1);
     park(Text1);
+    // Questions stored from the rows stay known: 录入题目 from the same analysis takes them again.
+    keepStoredRows(m_st);
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setRows(2);
-    m_st.cuts.clear();
-    m_st.earlier.clear();
     ShowGrid(*MSFlexGrid1);
     MarkRow = 0;
     CurTiMuRow = 1;

@@ -388,6 +388,37 @@ TEST_F(EntryWindowTest, ARowStoredBeforeTheImportWasAnalysedAgainIsNotStoredTwic
     EXPECT_FALSE(w.NotLROK());
 }
 
+// 全部入库, the window closed, 录入题目 again from the same analysis and 全部入库 again: the questions
+// are in the bank once, their rows take their 库编号 again.
+TEST_F(EntryWindowTest, RowsTakenAgainAfterTheWindowWasClosedAreNotStoredTwice)
+{
+    FormLRTK& w = handOver(kFive);
+    const qint64 before = questionCount();
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        w.Command4_Click();
+    }
+    ASSERT_EQ(questionCount(), before + 5);
+    const qint64 first = GetMFGTiHao(*w.MSFlexGrid1, 1);
+    ASSERT_GT(first, 0);
+    {
+        ui::ScriptedMessageBoxes none;
+        w.close();
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
+    ASSERT_FALSE(w.isVisible());
+    importWindow->mKsLr_Click();
+    ASSERT_TRUE(waitFor([&] { return w.isVisible(); }));
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        w.Command4_Click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, kAllStoredText + QStringLiteral("\n新录入 0 题，更新题库中已有的 5 题。"));
+    }
+    EXPECT_EQ(questionCount(), before + 5);
+    EXPECT_EQ(GetMFGTiHao(*w.MSFlexGrid1, 1), first);
+}
+
 TEST_F(EntryWindowTest, AnImportEditedAfterTheHandOverStopsTheBatchWithOneMessage)
 {
     FormLRTK& w = handOver(kFive);
