@@ -406,6 +406,10 @@ void FormOpenShiJuan::TextEdit_Change()
     ErrorScope::run(proc("TextEdit_Change"), [&] {
         if (EditRow < 1 || EditRow >= MSFlexGrid1->rows() || EditCol >= MSFlexGrid1->cols())
             return;
+        // A typed name wants no pick: the list, which lies over the next row's cell, goes at once, so
+        // the click on that cell reaches it instead of replacing this name.
+        if (EditCol == 1)
+            park(ListDT0);
         if (EditCol == kColumns - 2) {
             const double max = db::val(MSFlexGrid1->textMatrix(EditRow, kColumns - 1));
             if (max > 0 && db::val(TextEdit->text()) > max)

@@ -186,7 +186,8 @@ void Formmain::mtChaKanDaAn_Click()
             doc.setParagraphText(doc.paragraphCount(), QStringLiteral("答案：\x0b"));
         });
         s.step([&] { doc.addParagraph(); });
-        if (!QFileInfo(PreviewFetch.daFile).isFile())
+        s.step([&] { refetchWhenGone(m_bank, PreviewFetch, &DocFetch::daFile); });
+        if (!PreviewFromOpenBank() || !QFileInfo(PreviewFetch.daFile).isFile())
             return;
         s.step([&] { doc.insertFile(PreviewFetch.daFile, doc.paragraphCount(), office::Place::Replace); });
     });

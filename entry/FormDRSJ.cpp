@@ -150,9 +150,9 @@ void FormDRSJ::mKsLr_Click()
             && ui::MsgBox(kNotStoredQuestion, ui::Buttons::OkCancel, ui::Icon::None, kNotStoredTitle) != ui::Answer::Ok)
             return;
         showMinimized();
-        FormLRTK& lrtk = FormLRTK::instance(m_bank);
-        lrtk.ShowTMXX(pane().document());
+        // Shown first, so that its panes are made on screen.
         FormLRTK::showWindow(m_bank);
+        FormLRTK::instance(m_bank).ShowTMXX(pane().document());
     });
 }
 

@@ -58,6 +58,13 @@ void FormLRTK::showWindow(OpenBank& bank)
     w.showNormal();
     w.raise();
     w.activateWindow();
+    // Made once the window is on screen, at their places' sizes: the office may miss a resize of its
+    // window made before, and keep the page at the size it was made with.
+    if (w.hwndLRTi && w.hwndLRDa)
+        return;
+    ui::ErrorScope::run(proc("Form_Load"), [&](ui::ErrorScope& s) { s.step([&] { w.ensurePanes(); }); });
+    // The new empty panes show the row the grid marks.
+    w.m_st.shown = PaneMark::of(w.m_st.panes, w.CurTiMuRow);
 }
 
 FormLRTK::FormLRTK(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window), m_bank(bank)
@@ -119,7 +126,7 @@ FormLRTK::FormLRTK(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window
 void FormLRTK::Form_Load()
 {
     ui::ErrorScope::run(proc("Form_Load"), [&](ui::ErrorScope& s) {
-        s.step([&] { ensurePanes(); });
+        // The panes wait for the window's show (showWindow), unless a row needs them before.
         s.step([&] {
             setupLRTKGrid(*MSFlexGrid1, m_bank.FieldNames, MSFlexGrid1->font().pointSizeF());
             MFGReadSet(cfgPath(), *MSFlexGrid1);
@@ -215,10 +222,10 @@ void FormLRTK::resetRows()
 {
     park(List1);
     park(Text1);
+    // Questions stored from the rows stay known: 录入题目 from the same analysis takes them again.
+    keepStoredRows(m_st);
     MSFlexGrid1->setRows(1);
     MSFlexGrid1->setRows(2);
-    m_st.cuts.clear();
-    m_st.earlier.clear();
     ShowGrid(*MSFlexGrid1);
     MarkRow = 0;
     CurTiMuRow = 1;

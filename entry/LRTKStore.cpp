@@ -218,22 +218,26 @@ void noteCut(EntryStore& st, int row)
         st.cuts[row] = StoredTexts{st.panes.ti.text(), st.panes.da.text()};
 }
 
-void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuFX& list)
+void keepStoredRows(EntryStore& st)
 {
     const ui::FlexGrid& grid = *st.grid;
-    if (list.source().document == 0 || list.source().document != st.source.stamp.document) {
-        st.earlier.clear();
-    } else {
-        for (int r = 1; r < grid.rows(); ++r) {
-            const qint64 id = GetMFGTiHao(grid, r);
-            if (id == 0
-                || std::any_of(st.earlier.cbegin(), st.earlier.cend(), [&](const auto& e) { return e.id == id; }))
-                continue;
-            st.earlier.append(
-                EarlierQuestion{id, StoredTexts{grid.textMatrix(r, colQuestionText), grid.textMatrix(r, colAnswerText)},
-                                st.cuts.value(r)});
-        }
+    for (int r = 1; r < grid.rows(); ++r) {
+        const qint64 id = GetMFGTiHao(grid, r);
+        if (id == 0 || std::any_of(st.earlier.cbegin(), st.earlier.cend(), [&](const auto& e) { return e.id == id; }))
+            continue;
+        st.earlier.append(
+            EarlierQuestion{id, StoredTexts{grid.textMatrix(r, colQuestionText), grid.textMatrix(r, colAnswerText)},
+                            st.cuts.value(r)});
     }
+    st.cuts.clear();
+}
+
+void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuFX& list)
+{
+    if (list.source().document == 0 || list.source().document != st.source.stamp.document)
+        st.earlier.clear();
+    else
+        keepStoredRows(st);
     st.cuts.clear();
     st.source = CutSource{doc, list.source()};
     fillLRTKGrid(*st.grid, list);

@@ -85,6 +85,10 @@ struct BatchResult {
 // Notes what the row's cut just gave the panes (a row with a 库编号 shows its stored documents).
 void noteCut(EntryStore& st, int row);
 
+// The questions stored from the rows join earlier (the rows are about to go), and the rows' cuts are
+// forgotten: rows cut again from the same analysis later are known as those questions.
+void keepStoredRows(EntryStore& st);
+
 // The rows take a new analysis of doc (ShowTMXX without the window): the questions stored from the
 // rows so far are kept in earlier when the analysis is of the same document (else earlier empties),
 // the grid is filled from list and the rows take its stamp.

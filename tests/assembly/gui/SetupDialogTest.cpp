@@ -253,12 +253,21 @@ TEST_F(SetupDialog, NamesTypedDownTheColumnAreKept)
         EXPECT_LT(d.ListDT0->x(), 0) << "the list closes with its cell's edit";
     }
     EXPECT_EQ(col(d, 1), (QStringList{QStringLiteral("XZT"), QStringLiteral("JDT")}));
+    // Without Enter: the next row's name cell is clicked straight after typing. A typed name wants no
+    // pick, so the list is gone by then and the click reaches the cell it was meant for.
+    for (const auto& [row, name] : {std::pair{1, "AB"}, std::pair{2, "CD"}}) {
+        clickCell(row, 1);
+        ASSERT_EQ(d.EditRow, row);
+        QTest::keyClicks(d.TextEdit, QString::fromUtf8(name));
+        EXPECT_LT(d.ListDT0->x(), 0) << "typing closes the list";
+    }
+    EXPECT_EQ(col(d, 1), (QStringList{QStringLiteral("AB"), QStringLiteral("CD")}));
     // Leaving a cell for another one by a click also closes its list.
     clickCell(1, 1);
     EXPECT_GE(d.ListDT0->x(), 0);
     clickCell(2, 2);
     EXPECT_LT(d.ListDT0->x(), 0);
-    EXPECT_EQ(col(d, 1), (QStringList{QStringLiteral("XZT"), QStringLiteral("JDT")}));
+    EXPECT_EQ(col(d, 1), (QStringList{QStringLiteral("AB"), QStringLiteral("CD")}));
 }
 
 TEST_F(SetupDialog, SetupsSaveLoadAndDelete)

@@ -168,6 +168,20 @@ TEST_F(PreviewSave, AQuestionWithItsAppendedAnswerIsNotStoredAsTheQuestion)
     EXPECT_EQ(storedText(first, QStringLiteral("da")), QStringLiteral("甲题的解答"));
 }
 
+// 查看答案 after another window's fetch emptied the shared temporary folder: the answer document is
+// fetched again, not left out under an empty "答案：".
+TEST_F(PreviewSave, TheAppendedAnswerIsShownAfterAnotherWindowFetched)
+{
+    DocFetch elsewhere;
+    ASSERT_TRUE(GetDoc(ProgramBank(), elsewhere, second, QStringLiteral("test")));
+    ASSERT_FALSE(QFileInfo::exists(w.PreviewFetch.daFile));
+    w.mtChaKanDaAn_Click();
+    const QString withAnswer = preview();
+    EXPECT_TRUE(withAnswer.startsWith(QStringLiteral("甲题的题干\n答案："))) << withAnswer.toStdString();
+    EXPECT_TRUE(withAnswer.endsWith(QStringLiteral("甲题的解答"))) << withAnswer.toStdString();
+    EXPECT_EQ(w.PreviewFetch.id, first);
+}
+
 const QString kNoQuestion = QStringLiteral("当前没有打开的题目，不能保存修改！");
 const QString kAnswerCutOff = QStringLiteral("库编号为：  2 的试题的  [答案文件] 超出文件尾，打开文件失败！");
 

@@ -13,6 +13,7 @@
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
+#include "support/PaneView.h"
 #include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 #include "support/X11Windows.h"
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -386,6 +388,73 @@ TEST_F(EntryWindowTest, ARowStoredBeforeTheImportWasAnalysedAgainIsNotStoredTwic
     EXPECT_EQ(GetMFGTiHao(*w.MSFlexGrid1, 1), first);
     EXPECT_EQ(test::storedText(first, "ti"), QStringLiteral("改过的甲题正文"));
     EXPECT_FALSE(w.NotLROK());
+}
+
+// The window made by its first 录入题目, its panes filled before it shows: both panes fill their places
+// once it is on screen (the office missed the resize that came while the window was off screen, and the
+// question pane stayed blank under a menu bar cut after 文件).
+static void expectPanesFillWhenFirstShown(FormLRTK& w)
+{
+    ASSERT_TRUE(waitFor([&] { return w.windowHandle() && w.windowHandle()->isExposed(); }));
+    for (office::DocPane* pane : {w.hwndLRTi, w.hwndLRDa})
+        EXPECT_TRUE(waitFor([&] { return test::viewFillsPane(pane); })) << test::paneView(pane);
+}
+
+TEST_F(EntryWindowTest, PanesFillTheirPlacesWhenTheWindowFirstShows)
+{
+    delete FormLRTK::existing();
+    expectPanesFillWhenFirstShown(handOver(kFive));
+}
+
+class EntryWindowUnderWindowManager : public test::UnderWindowManager<EntryWindowTest> {
+protected:
+    static void SetUpTestSuite()
+    {
+        EntryWindowTest::SetUpTestSuite();
+        UnderWindowManager::SetUpTestSuite();
+    }
+    static void TearDownTestSuite()
+    {
+        UnderWindowManager::TearDownTestSuite();
+        EntryWindowTest::TearDownTestSuite();
+    }
+};
+
+TEST_F(EntryWindowUnderWindowManager, PanesFillTheirPlacesWhenTheWindowFirstShows)
+{
+    delete FormLRTK::existing();
+    expectPanesFillWhenFirstShown(handOver(kFive));
+}
+
+// 全部入库, the window closed, 录入题目 again from the same analysis and 全部入库 again: the questions
+// are in the bank once, their rows take their 库编号 again.
+TEST_F(EntryWindowTest, RowsTakenAgainAfterTheWindowWasClosedAreNotStoredTwice)
+{
+    FormLRTK& w = handOver(kFive);
+    const qint64 before = questionCount();
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        w.Command4_Click();
+    }
+    ASSERT_EQ(questionCount(), before + 5);
+    const qint64 first = GetMFGTiHao(*w.MSFlexGrid1, 1);
+    ASSERT_GT(first, 0);
+    {
+        ui::ScriptedMessageBoxes none;
+        w.close();
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
+    ASSERT_FALSE(w.isVisible());
+    importWindow->mKsLr_Click();
+    ASSERT_TRUE(waitFor([&] { return w.isVisible(); }));
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        w.Command4_Click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, kAllStoredText + QStringLiteral("\n新录入 0 题，更新题库中已有的 5 题。"));
+    }
+    EXPECT_EQ(questionCount(), before + 5);
+    EXPECT_EQ(GetMFGTiHao(*w.MSFlexGrid1, 1), first);
 }
 
 TEST_F(EntryWindowTest, AnImportEditedAfterTheHandOverStopsTheBatchWithOneMessage)

@@ -14,6 +14,7 @@
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/OfficeTestEnv.h"
+#include "support/PaneView.h"
 #include "support/X11Windows.h"
 
 #include <QAction>
@@ -401,26 +402,8 @@ TEST_F(EditorPanes, AWrongThenRightPasswordInThePrompt)
 
 namespace {
 
-// The office's document view fills its pane: no more than the scroll bars' breadth of its width and a
-// tenth of its height is lost (a view left at the size the pane had when it was made shows a sliver).
-bool viewFillsPane(office::DocPane* pane)
-{
-    try {
-        const QRect seen = pane->visibleArea();
-        const double perPixel = pane->twipsPerPixel();
-        return seen.width() > (pane->width() - 40) * perPixel && seen.height() > pane->height() * perPixel / 10;
-    } catch (const Error&) {
-        return false;
-    }
-}
-
-std::string paneView(office::DocPane* pane)
-{
-    return QStringLiteral("%1 twips wide in a pane of %2 pixels")
-        .arg(pane->visibleArea().width())
-        .arg(pane->width())
-        .toStdString();
-}
+using test::paneView;
+using test::viewFillsPane;
 
 // Started as the program starts it: the panes fill their places at once (a resize the office had to
 // take while the window was not on screen yet could be lost, leaving the splash or a dialog's remnant

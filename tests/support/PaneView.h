@@ -1,0 +1,33 @@
+#pragma once
+// Whether an office pane's document view fills the pane. Header-only.
+#include "platform/office/DocPane.h"
+#include "platform/os/Error.h"
+
+#include <QRect>
+#include <QString>
+#include <string>
+
+namespace quor::test {
+
+// The office's document view fills its pane: no more than the scroll bars' breadth of its width and a
+// tenth of its height is lost (a view left at the size the pane had when it was made shows a sliver).
+inline bool viewFillsPane(office::DocPane* pane)
+{
+    try {
+        const QRect seen = pane->visibleArea();
+        const double perPixel = pane->twipsPerPixel();
+        return seen.width() > (pane->width() - 40) * perPixel && seen.height() > pane->height() * perPixel / 10;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+inline std::string paneView(office::DocPane* pane)
+{
+    return QStringLiteral("%1 twips wide in a pane of %2 pixels")
+        .arg(pane->visibleArea().width())
+        .arg(pane->width())
+        .toStdString();
+}
+
+} // namespace quor::test
