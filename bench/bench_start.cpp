@@ -4,8 +4,10 @@
 // start with the office not yet running, which starts beside the bank's opening (its preview pane
 // follows when it answers: that time is a counter); and the office waited for first, as a start did
 // before the pane came later. Beside them the baseline: a new process that opens the bank's file and
-// reads the first list's count and first page by plain SQL. Each run is a new process of this
-// program; the time is taken by the parent from the start to the child's line that it is done.
+// reads the first list's count and first page by plain SQL; and a yardstick: a new process that shows
+// a main window with one line of text, the toolkit's and window system's share of any start. Each run
+// is a new process of this program; the time is taken by the parent from the start to the child's
+// line that it is done.
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "browse/Formmain.h"
@@ -20,6 +22,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QMainWindow>
 #include <QProcess>
 #include <benchmark/benchmark.h>
 
@@ -88,6 +92,26 @@ int windowChild(int argc, char** argv, Office office)
     return boxes.shown == 0 && paint.painted && shown ? 0 : 1;
 }
 
+// The yardstick's child: a main window of the same size holding one line of Chinese text (the fonts
+// it needs are part of any start), shown and painted, so that the share of a start that is the
+// toolkit's and the window system's own can be told from the program's.
+int bareWindowChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QElapsedTimer t;
+    t.start();
+    QMainWindow window;
+    window.setCentralWidget(new QLabel(QStringLiteral("章节 知识点 考试类型")));
+    window.resize(1000, 700);
+    window.show();
+    FirstPaint paint(window.centralWidget());
+    while (!paint.painted && t.elapsed() < 20'000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("%s\n", paint.painted ? "done" : "not painted");
+    std::fflush(stdout);
+    return paint.painted ? 0 : 1;
+}
+
 // The baseline's child: prints "done" once it read the count and the first page.
 int rawChild()
 {
@@ -104,16 +128,19 @@ int rawChild()
     return 0;
 }
 
-const char* const kModes[] = {"--window-child", "--raw-child", "--office-child", "--office-first-child"};
+const char* const kModes[] = {"--window-child", "--raw-child", "--office-child", "--office-first-child",
+                              "--bare-window-child"};
 const char* const kLabels[] = {
     "new process to the main window's first page (no office), ",
     "baseline: new process, count and first page by plain SQL, ",
     "new process to the first page, the office starting beside (not yet running), ",
     "new process to the first page, the office waited for first (the start before), ",
+    "yardstick: new process to a main window with one line of text painted, ",
 };
 
 // Arg 0: the main window without the office; 1: the plain-SQL baseline; 2: the whole start, the office
-// starting beside; 3: the office waited for first. Counter preview_ms: launch to the preview shown.
+// starting beside; 3: the office waited for first; 4: the window yardstick. Counter preview_ms:
+// launch to the preview shown.
 void BM_StartToFirstPage(benchmark::State& state)
 {
     const int mode = int(state.range(0));
@@ -139,14 +166,22 @@ void BM_StartToFirstPage(benchmark::State& state)
         if (lines.size() > 1)
             previewMs += lines[1].split(' ').value(1).toDouble();
     }
-    if (mode >= 2)
+    if (mode == 2 || mode == 3)
         state.counters["preview_ms"] = previewMs / double(state.iterations());
     state.SetLabel(kLabels[mode] + last.toStdString());
 }
 
 } // namespace
 
-BENCHMARK(BM_StartToFirstPage)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Iterations(5)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_StartToFirstPage)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 
 int main(int argc, char** argv)
 {
@@ -158,6 +193,8 @@ int main(int argc, char** argv)
         return windowChild(argc, argv, Office::First);
     if (argc > 1 && std::strcmp(argv[1], "--raw-child") == 0)
         return rawChild();
+    if (argc > 1 && std::strcmp(argv[1], "--bare-window-child") == 0)
+        return bareWindowChild(argc, argv);
     bench::Program program(argc, argv);
     if (!bench::ensureBank()) {
         std::fprintf(stderr, "no bank at %s\n", qPrintable(bench::bankPath()));

@@ -50,6 +50,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -88,6 +89,47 @@ QString recentListHead()
     }
     return {};
 }
+
+// Runs a call once, from the event loop, after the first paint of the widget it watches (the whole
+// window is painted and shown by then), or after a second without one; at once when the widget is
+// not visible, since no paint may come.
+class AfterFirstPaint : public QObject {
+public:
+    static void run(QWidget* watched, std::function<void()> call)
+    {
+        if (!watched->isVisible()) {
+            call();
+            return;
+        }
+        auto* after = new AfterFirstPaint(watched, std::move(call));
+        watched->installEventFilter(after);
+        QTimer::singleShot(1000, after, [after] { after->fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(
+                this, [this] { fire(); }, Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    AfterFirstPaint(QWidget* watched, std::function<void()> call) : QObject(watched), m_call(std::move(call)) {}
+
+    void fire()
+    {
+        if (!m_call)
+            return;
+        const std::function<void()> call = std::move(m_call);
+        m_call = nullptr;
+        deleteLater();
+        call();
+    }
+
+    std::function<void()> m_call;
+};
 
 // Places w at a rectangle given in twips.
 void placeTw(QWidget* w, int left, int top, int width, int height)
@@ -446,8 +488,10 @@ void Formmain::Form_Load(const QString& commandLine)
         });
         if (m_withPreview) {
             s.step([&] { PreviewTopOffset = 8; });
-            // The office starts beside the bank's opening: the first page shows without waiting for it,
-            // the pane says it is coming, and MakePreviewPane makes it once the office answers.
+            // The office starts once the bank's first page is on screen, in the background: the pane says
+            // it is coming, and MakePreviewPane makes it once the office answers. Started any earlier, the
+            // office's own start (its process, its first calls to the display) delayed the first page by
+            // 0.1-0.2 s on a busy computer.
             s.step([&] {
                 PreviewComing = new QLabel(QStringLiteral("正在启动文档引擎…"), PictureDoc);
                 PreviewComing->setAlignment(Qt::AlignCenter);
@@ -456,7 +500,9 @@ void Formmain::Form_Load(const QString& commandLine)
                 place->addWidget(PreviewComing);
                 PreviewComing->show();
                 PreviewAwaitsOffice = true;
-                office::OfficeApp::instance().startInBackground(this, [this] { MakePreviewPane(); });
+                AfterFirstPaint::run(this, [this] {
+                    office::OfficeApp::instance().startInBackground(this, [this] { MakePreviewPane(); });
+                });
             });
         }
         s.step([] { ClearTmpFiles(1); });

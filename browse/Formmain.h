@@ -320,8 +320,9 @@ public:
     // Places and zooms the preview pane inside PictureDoc (failures ignored).
     void SetDocRec();
     // The preview pane inside PictureDoc; null when the window was built without the office, and
-    // until the office that Form_Load starts in the background answers: MakePreviewPane then makes
-    // it and shows the row selected meanwhile. PreviewComing says meanwhile that it is coming.
+    // until the office that Form_Load starts in the background (once the first page is painted)
+    // answers: MakePreviewPane then makes it and shows the row selected meanwhile. PreviewComing
+    // says meanwhile that it is coming.
     office::DocPane* DocPreview = nullptr;
     void MakePreviewPane();
     bool PreviewAwaitsOffice = false;

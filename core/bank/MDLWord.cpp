@@ -32,11 +32,6 @@ void StartWord()
     }
 }
 
-void InitApp()
-{
-    StartWord();
-}
-
 bool IsWordClosed(const office::WordDoc& doc)
 {
     return !doc.answers();

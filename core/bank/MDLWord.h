@@ -20,9 +20,6 @@ class WordDoc;
 // that answers is kept. Every failure is ignored (each document command reports its own).
 void StartWord();
 
-// The start-up hook of the start-up window: the shared services (the office).
-void InitApp();
-
 // True when doc no longer answers: empty, closed, or its office has ended. Never fails.
 bool IsWordClosed(const office::WordDoc& doc);
 

@@ -1,6 +1,5 @@
 #include "core/windows/AFormLOGO.h"
 
-#include "core/bank/MDLWord.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
 #include "platform/os/Error.h"
@@ -32,10 +31,8 @@ void makeFolder(const QString& path)
 } // namespace
 
 AFormLOGO::AFormLOGO(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint),
-      programFile(QCoreApplication::applicationFilePath()),
-      isOnCD(&os::isOnOpticalMedia),
-      InitApp(&quor::InitApp)
+    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint), programFile(QCoreApplication::applicationFilePath()),
+      isOnCD(&os::isOnOpticalMedia)
 {
     setObjectName(QStringLiteral("AFormLOGO"));
     setWindowTitle(AppTitle);

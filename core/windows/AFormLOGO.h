@@ -23,7 +23,9 @@ public:
     QString programFile;
     // Whether a folder lies on a CD (default: os::isOnOpticalMedia).
     std::function<bool(const QString&)> isOnCD;
-    // Starts the shared services (default: quor::InitApp, the office); every failure is ignored.
+    // Starts the shared services (default: none; every failure is ignored). Not the office: the
+    // main window starts it in the background once its first page is on screen, where waiting for it
+    // here kept every window away until it answered (1.5-6 s).
     std::function<void()> InitApp;
 
     // Sets the program's folders, refuses a CD, makes the sys folders and registers the bank file

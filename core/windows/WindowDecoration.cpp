@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QIcon>
+#include <QImage>
 #include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
@@ -72,18 +73,35 @@ protected:
 private:
     using QObject::QObject;
 
+    // The gradient is painted by Qt into one line, which is then copied to each line (column) of the
+    // widget: Qt fills a large area with a gradient in its shared thread pool, which a window's first
+    // paint on a busy computer waits a long time for (0.15-0.2 s), while a line copied is plain copying.
     static void paintGradient(QWidget* widget)
     {
         const QColor c1 = OleToColor(widget->property(kColor1).toUInt());
         const QColor c2 = OleToColor(widget->property(kColor2).toUInt());
         const QRect r = widget->rect();
-        // The first and last pixel columns (rows) carry the two colours exactly.
-        const QPointF end = widget->property(kDir).toInt() == 1 ? QPointF(0, r.height() - 1) : QPointF(r.width() - 1, 0);
-        QLinearGradient gradient(QPointF(0, 0), end);
-        gradient.setColorAt(0, c1);
-        gradient.setColorAt(1, c2);
+        const bool vertical = widget->property(kDir).toInt() == 1;
+        const int length = vertical ? r.height() : r.width();
+        if (length <= 0 || r.isEmpty())
+            return;
+        QImage line(length, 1, QImage::Format_RGB32);
+        {
+            // The first and last pixel columns (rows) carry the two colours exactly.
+            QLinearGradient gradient(QPointF(0, 0), QPointF(length - 1, 0));
+            gradient.setColorAt(0, c1);
+            gradient.setColorAt(1, c2);
+            QPainter linePainter(&line);
+            linePainter.fillRect(line.rect(), gradient);
+        }
         QPainter painter(widget);
-        painter.fillRect(r, gradient);
+        if (vertical) {
+            for (int y = 0; y < length; ++y)
+                painter.fillRect(QRect(0, y, r.width(), 1), line.pixelColor(y, 0));
+        } else {
+            for (int y = 0; y < r.height(); ++y)
+                painter.drawImage(0, y, line);
+        }
     }
 
     static void paintTiles(QWidget* widget, const QPixmap& tile)

@@ -103,6 +103,11 @@ namespace {
 
 // Bytes of a file read through a memory map.
 const QString kMapSize = QStringLiteral("1073741824");
+// The page cache: 16 MB (negative: in KiB).
+const QString kCacheSize = QStringLiteral("-16000");
+// Pages kept while a new connection counts a whole table: its index is read once and the cache's
+// pages are reused, instead of 16 MB of fresh memory faulted in page by page.
+const QString kCountCacheSize = QStringLiteral("64");
 
 // Why a file did not open, as the user reads it; the engine's own text follows as the detail.
 DbError openFailure(int code, const QString& path, const DbError& detail)
@@ -197,7 +202,7 @@ void Database::openWith(const QString& path, bool create, bool readOnly, bool im
             d->exec(QStringLiteral("PRAGMA query_only=1"));
             d->exec(QStringLiteral("PRAGMA cell_size_check=ON"));
         }
-        d->exec(QStringLiteral("PRAGMA cache_size=-16000"));
+        d->exec(QStringLiteral("PRAGMA cache_size=") + kCacheSize);
         // Reading through a memory map: opening a list scans the whole question table, and copying
         // every page through read() costs several times more. Writes still go through the journal.
         d->exec(QStringLiteral("PRAGMA mmap_size=") + kMapSize);
@@ -394,22 +399,29 @@ qint64 Database::rowCount(const QString& table)
     }
     if (const auto it = d->counts.constFind(table); it != d->counts.constEnd())
         return it.value();
-    // A new connection's first count reads the index pages with read(): faulting scattered pages in
-    // through a fresh memory map one by one costs several times more (100 ms against 25 ms for a
-    // million questions). Later reads go through the map again.
+    // A new connection's first count reads the index pages with read() into a small page cache:
+    // faulting scattered pages in through a fresh memory map one by one (100 ms against 25 ms for a
+    // million questions), or each page into fresh memory of the big cache (75-130 ms against 10-17
+    // ms), costs several times more. Later reads use the map and the whole cache again.
     const bool throughRead = !d->counted && sqlite3_get_autocommit(d->db);
-    if (throughRead)
+    const auto restore = [&] {
+        if (!throughRead)
+            return;
+        d->exec(QStringLiteral("PRAGMA cache_size=") + kCacheSize);
+        d->exec(QStringLiteral("PRAGMA mmap_size=") + kMapSize);
+    };
+    if (throughRead) {
         d->exec(QStringLiteral("PRAGMA mmap_size=0"));
+        d->exec(QStringLiteral("PRAGMA cache_size=") + kCountCacheSize);
+    }
     qint64 n = 0;
     try {
         n = scalar(QStringLiteral("SELECT count(*) FROM ") + quoteIdentifier(table)).toLongLong();
     } catch (...) {
-        if (throughRead)
-            d->exec(QStringLiteral("PRAGMA mmap_size=") + kMapSize);
+        restore();
         throw;
     }
-    if (throughRead)
-        d->exec(QStringLiteral("PRAGMA mmap_size=") + kMapSize);
+    restore();
     d->counted = true;
     // Changes not committed yet may still be rolled back, which leaves the change count as it is.
     if (sqlite3_txn_state(d->db, nullptr) != SQLITE_TXN_WRITE)

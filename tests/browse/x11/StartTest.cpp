@@ -17,6 +17,7 @@
 #include "support/StoreDoc.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -90,14 +91,20 @@ TEST_F(BrowseStart, TheFirstPageShowsBeforeTheOfficeAndARowChosenMeanwhileFollow
     app.quit();
     app.setStartProgram(script);
 
+    // The office starts from the event loop once the window is painted, not inside Form_Load, whose
+    // first page it would delay.
     w.Form_Load(bank.path());
-    QCoreApplication::processEvents();
+    EXPECT_FALSE(app.starting());
+    ASSERT_EQ(w.MSFlexGrid1->textMatrix(2, 0).trimmed(), QString::number(second));
+    QElapsedTimer t;
+    t.start();
+    while (!app.starting() && t.elapsed() < 30'000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
     EXPECT_TRUE(app.starting());
     EXPECT_EQ(w.DocPreview, nullptr);
     ASSERT_NE(w.PreviewComing, nullptr);
     EXPECT_TRUE(w.PreviewComing->isVisible());
     EXPECT_EQ(w.PreviewComing->text(), QStringLiteral("正在启动文档引擎…"));
-    ASSERT_EQ(w.MSFlexGrid1->textMatrix(2, 0).trimmed(), QString::number(second));
     choose(2);
     EXPECT_EQ(w.SelGridRow, 2);
 

@@ -1,5 +1,6 @@
 #include "core/windows/AFormLOGO.h"
 #include "core/bank/ProgramState.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/os/FileAssoc.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/EnvGuard.h"
@@ -180,6 +181,31 @@ TEST_F(StartupTest, RefusedFolderAsksAndSkippingGoesOn)
     for (const QString& name : kWorkFolders.mid(1))
         EXPECT_TRUE(QFileInfo(SysDir + name).isDir()) << name.toStdString();
     EXPECT_TRUE(QFileInfo::exists(os::desktopFilePath(typeNamed("TDBFile"))));
+}
+
+// The main window starts the office in the background once its first page is on screen: the splash
+// hands over without starting the office, let alone waiting for it.
+TEST_F(StartupTest, ActivationHandsOverWithoutTheOffice)
+{
+    office::OfficeApp& office = office::OfficeApp::instance();
+    office.quit();
+    QWidget mainWindow;
+    const auto restore = ShowMainWindow;
+    ShowMainWindow = [&] {
+        EXPECT_FALSE(office.answers() || office.starting());
+        mainWindow.show();
+        return &mainWindow;
+    };
+    AFormLOGO splash;
+    const auto services = splash.InitApp; // the program's own, not the tests' stand-in
+    prepare(splash);
+    splash.InitApp = services;
+    ASSERT_TRUE(splash.Form_Load());
+    splash.Form_Activate();
+    EXPECT_TRUE(mainWindow.isVisible());
+    EXPECT_FALSE(office.answers() || office.starting());
+    ShowMainWindow = restore;
+    office.quit();
 }
 
 TEST_F(StartupTest, ActivationStartsServicesThenHandsOverToTheMainWindow)

@@ -98,6 +98,14 @@ TEST(WindowDecoration, SecondDecorationOnlyChangesTheColours)
         << name(img.pixelColor(1, y));
     EXPECT_TRUE(near(img.pixelColor(img.width() - 2, y), expectedAt(Qt::red, Qt::blue, img.width() - 2, img.width())))
         << name(img.pixelColor(img.width() - 2, y));
+
+    // Top to bottom when the direction says so.
+    t.tab.setProperty("MyGradientDir", 1);
+    const QImage down = t.image();
+    for (const int row : {t.tab.tabBar()->height() + 10, down.height() / 2, down.height() - 3}) {
+        EXPECT_TRUE(near(down.pixelColor(down.width() / 2, row), expectedAt(Qt::red, Qt::blue, row, down.height())))
+            << "row " << row << " " << name(down.pixelColor(down.width() / 2, row));
+    }
 }
 
 TEST(WindowDecoration, SystemColoursResolveWhenStored)

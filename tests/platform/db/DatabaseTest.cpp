@@ -197,7 +197,7 @@ TEST_F(DatabaseTest, RepeatedStatementsArePreparedOnce)
 }
 
 // A whole table's count (also a whole-table list's) is remembered until this connection or another
-// changes the file; the first one, read past the memory map, leaves the map on.
+// changes the file; the first one, read past the memory map into a small cache, leaves both as they were.
 TEST_F(DatabaseTest, RowCountIsRememberedUntilTheFileChanges)
 {
     addQuestions(1200); // a list longer than its first chunk of keys counts its rows
@@ -216,6 +216,7 @@ TEST_F(DatabaseTest, RowCountIsRememberedUntilTheFileChanges)
     EXPECT_EQ(listed(), 1200);
     EXPECT_EQ(runs(), 1);
     EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA mmap_size")).toLongLong(), 1073741824);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA cache_size")).toLongLong(), -16000);
 
     db.execute(QStringLiteral("DELETE FROM timu WHERE 库编号=?"), {1});
     EXPECT_EQ(listed(), 1199);
