@@ -32,12 +32,15 @@ function(quor_subsystem dir)
   endif()
 endfunction()
 
-# quor_test(<name> [SOURCES ...] DEPS ... LABEL unit|office|gui|x11 [TIMEOUT s])
+# quor_test(<name> [SOURCES ...] DEPS ... LABEL unit|office|gui|x11 [OFFICE] [LEAKS_UNCHECKED] [TIMEOUT s])
 # One GoogleTest executable registered as one CTest test, so an office test's cases share one office process.
 # SOURCES defaults to every .cpp of the calling folder; TIMEOUT to 600 s. unit and gui tests run on the
 # offscreen platform, office and x11 tests on X (x11 ones on a display of their own, tests/own-display).
+# OFFICE: an x11 test that starts the office; it also gets the label office, which the sanitizer run leaves out.
+# LEAKS_UNCHECKED: the sanitizer run checks no leaks at exit, for a test whose libraries leak from code that
+# is unloaded by then (no name to suppress); say which in its build file.
 function(quor_test name)
-  cmake_parse_arguments(A "" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "OFFICE;LEAKS_UNCHECKED" "LABEL;TIMEOUT" "SOURCES;DEPS" ${ARGN})
   if(NOT A_SOURCES)
     file(GLOB A_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   endif()
@@ -64,8 +67,15 @@ function(quor_test name)
     math(EXPR A_TIMEOUT "${A_TIMEOUT} * 3")
     list(APPEND envs "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
          "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitize/lsan.supp:print_suppressions=0")
+    if(A_LEAKS_UNCHECKED)
+      list(APPEND envs "ASAN_OPTIONS=detect_leaks=0")
+    endif()
   endif()
-  set_tests_properties(${name} PROPERTIES LABELS "${A_LABEL}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${envs}")
+  set(labels ${A_LABEL})
+  if(A_OFFICE)
+    list(APPEND labels office)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${A_TIMEOUT} ENVIRONMENT "${envs}")
 endfunction()
 
 # quor_forbid_links(<target> <library> ...): stops the configure step when target's link closure holds one

@@ -20,27 +20,34 @@ bool MediaWinOpen = false;
 
 namespace {
 
-QPointer<FrmSWF> g_window;
+// Held as a QWidget: its destroyed signal comes from ~QWidget, when the object is a FrmSWF no more, and a
+// QPointer<FrmSWF> would cast to the type it has left.
+QPointer<QWidget> g_window;
+
+FrmSWF* window()
+{
+    return static_cast<FrmSWF*>(g_window.data());
+}
 
 FrmSWF& loadMediaWindow()
 {
     if (!g_window) {
-        g_window = new FrmSWF;
-        g_window->setAttribute(Qt::WA_DeleteOnClose);
+        auto* made = new FrmSWF;
+        g_window = made;
+        made->setAttribute(Qt::WA_DeleteOnClose);
         // A closed window deletes itself; it is gone for every caller at once.
-        QObject::connect(g_window.data(), &FrmSWF::closing, [] {
+        QObject::connect(made, &FrmSWF::closing, [] {
             MediaWinOpen = false;
             g_window.clear();
         });
         // Deleted without a close (the program ends first): the window is gone all the same. A window
         // deleted after its close may find a newer one open, which keeps the flag.
-        FrmSWF* made = g_window.data();
-        QObject::connect(made, &QObject::destroyed, [made] {
-            if (!g_window || g_window.data() == made)
+        QObject::connect(made, &QObject::destroyed, [gone = static_cast<QWidget*>(made)] {
+            if (!g_window || g_window.data() == gone)
                 MediaWinOpen = false;
         });
     }
-    return *g_window;
+    return *window();
 }
 
 void refuse(const QString& type)
@@ -58,7 +65,7 @@ void chooseMediaBackend()
 
 FrmSWF* mediaWindow()
 {
-    return g_window.data();
+    return window();
 }
 
 QString mediaCaption(const QString& prefix, int xh)
@@ -115,7 +122,7 @@ void PlayMedia(qvty::Document& doc, const QString& prefix, int xh)
 void ClosePlayWindow(int xh)
 {
     ui::ErrorScope::run(kClosePlayWindowProc, [&] {
-        if (MediaWinOpen && g_window && g_window->tag() != QString::number(xh))
+        if (MediaWinOpen && g_window && window()->tag() != QString::number(xh))
             g_window->close();
     });
 }

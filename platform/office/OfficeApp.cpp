@@ -68,6 +68,15 @@ using ::rtl::OUString;
 
 namespace {
 
+// At exit the UNO runtime may be gone: a reference to the office is left, never released. It goes into
+// storage that is never destroyed (one slot per type; a later one takes the slot, still unreleased), not
+// onto the heap, where it would be a leak.
+template <class T> void leaveUnreleased(Reference<T>&& r)
+{
+    alignas(Reference<T>) static unsigned char slot[sizeof(Reference<T>)];
+    new (slot) Reference<T>(std::move(r));
+}
+
 const QString kOfficeHome = QStringLiteral(QUOR_LO_HOME);
 // A start is given up once the office has used no processor time for this long without taking the
 // connection (a start on a busy computer takes longer but keeps working), and after the longer limit in
@@ -133,8 +142,7 @@ public:
         m_wake.notify_all();
         if (m_thread.joinable())
             m_thread.join();
-        // At exit the UNO runtime may be gone: the remote reference is left, not released.
-        new Reference<css::frame::XDesktop2>(std::move(m_desktop));
+        leaveUnreleased(std::move(m_desktop));
     }
 
     void setStallMs(int ms) { m_stallMs = ms > 0 ? ms : kCallStallMs; }
@@ -829,18 +837,13 @@ OfficeApp::~OfficeApp()
     if (d->starter.joinable())
         d->starter.join();
     // At exit the UNO runtime may already be gone: no remote call, no release of remote references,
-    // only the office's process group goes. The references are moved into storage that is never
-    // destroyed, not onto the heap, where they would be a leak.
+    // only the office's process group goes.
     d->killGroup();
     d->removeTempFolder();
-    struct Kept {
-        Reference<css::uno::XComponentContext> remote;
-        Reference<css::lang::XMultiComponentFactory> smgr;
-        Reference<css::frame::XDesktop2> desktop;
-        Reference<css::uno::XComponentContext> local;
-    };
-    alignas(Kept) static unsigned char kept[sizeof(Kept)];
-    new (kept) Kept{std::move(d->remote), std::move(d->smgr), std::move(d->desktop), std::move(d->local)};
+    leaveUnreleased(std::move(d->remote));
+    leaveUnreleased(std::move(d->smgr));
+    leaveUnreleased(std::move(d->desktop));
+    leaveUnreleased(std::move(d->local));
 }
 
 void OfficeApp::setHeadless(bool headless)
