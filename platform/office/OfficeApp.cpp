@@ -41,15 +41,19 @@
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <mutex>
 #include <new>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/un.h>
 #include <sys/vfs.h>
 #include <sys/wait.h>
 #include <thread>
@@ -121,8 +125,39 @@ quint64 groupTicks(pid_t leader)
 }
 
 constexpr int kCallStallMs = 20000;
-// How long the office may take to answer the watch's own call before it counts as stopped.
+// How long the office may leave the watch's own call unanswered, while neither it nor the display
+// server uses processor time, before it counts as stopped.
 constexpr int kProbeWaitMs = 3000;
+
+// The process of the local X server that DISPLAY names, as its socket tells; 0 for a display over the
+// network or one that cannot be reached.
+pid_t displayServer()
+{
+    static const QRegularExpression local(QStringLiteral("^(?:unix)?:(\\d+)(?:\\.\\d+)?$"));
+    const QRegularExpressionMatch m = local.match(qEnvironmentVariable("DISPLAY"));
+    if (!m.hasMatch())
+        return 0;
+    const QByteArray path = "/tmp/.X11-unix/X" + m.captured(1).toLatin1();
+    // The server listens on the abstract name first, and on the file.
+    for (const bool abstract : {true, false}) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return 0;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const int offset = abstract ? 1 : 0;
+        std::memcpy(addr.sun_path + offset, path.constData(), size_t(path.size()));
+        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+        ucred peer{};
+        socklen_t peerLength = sizeof peer;
+        const bool found = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), length) == 0
+            && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) == 0 && peer.pid > 0;
+        ::close(fd);
+        if (found)
+            return peer.pid;
+    }
+    return 0;
+}
 
 // The second line: a thread of its own that looks once a period at the main thread. A main thread that
 // has not run at all (its context switches unchanged) and sits in a futex wait, the wait of a remote call
@@ -130,6 +165,8 @@ constexpr int kProbeWaitMs = 3000;
 // an office that does nothing. When the office then does not answer a call of the watch either (one that
 // takes the office's global lock, which a modal dialog's event loop lets go of while the teacher reads
 // it), its group is killed: the bridge fails the waiting call, and the next use starts a new office.
+// That call is waited for as long as the office or the display server works: an office opening a window
+// holds its lock while it waits for the display server's drawing, seconds on a slow display.
 // No stored question depends on the office: only what a pane showed unsaved is lost, as in a crash.
 class CallWatch {
 public:
@@ -147,13 +184,15 @@ public:
 
     void setStallMs(int ms) { m_stallMs = ms > 0 ? ms : kCallStallMs; }
     int ended() const { return m_ended; }
+    int spared() const { return m_spared; }
 
     // Watches the office of this group from now on.
-    void arm(pid_t group, const Reference<css::frame::XDesktop2>& desktop)
+    void arm(pid_t group, const Reference<css::frame::XDesktop2>& desktop, pid_t display)
     {
         {
             std::lock_guard l(m_mutex);
             m_group = group;
+            m_display = display;
             m_desktop = desktop;
             m_killed = 0;
             m_window = {};
@@ -224,8 +263,9 @@ private:
         return ticks;
     }
 
-    // A call that needs the office's global lock, from a thread of its own: true when it answered in time.
-    static bool officeAnswers(const Reference<css::frame::XDesktop2>& desktop)
+    // A call that needs the office's global lock, from a thread of its own: true when it answered before
+    // the office's group and the display server had both used no processor time for the probe's wait.
+    bool officeAnswers(const Reference<css::frame::XDesktop2>& desktop, pid_t group, pid_t display)
     {
         if (!desktop.is())
             return false;
@@ -238,11 +278,30 @@ private:
                 *answered = 2;
             }
         }).detach();
+        const auto worked = [group, display] {
+            const QString server = QStringLiteral("/proc/%1/stat").arg(display);
+            return groupTicks(group) + (display > 0 ? statTicks(readProc(server)) : 0);
+        };
+        quint64 ticks = worked();
         QElapsedTimer t;
         t.start();
-        while (*answered == 0 && t.elapsed() < kProbeWaitMs)
+        while (*answered == 0 && !stopping()) {
             QThread::msleep(20);
+            if (t.elapsed() < kProbeWaitMs)
+                continue;
+            const quint64 now = worked();
+            if (now == ticks)
+                break;
+            ticks = now;
+            t.restart();
+        }
         return *answered == 1;
+    }
+
+    bool stopping()
+    {
+        std::lock_guard l(m_mutex);
+        return m_stopping;
     }
 
     void run()
@@ -284,16 +343,21 @@ private:
             if (m_window.since.elapsed() < stall)
                 continue;
             const Reference<css::frame::XDesktop2> desktop = m_desktop;
+            const pid_t display = m_display;
             l.unlock();
-            const bool answers = officeAnswers(desktop);
+            const bool answers = officeAnswers(desktop, group, display);
             l.lock();
             m_window = {};
-            if (answers || group != m_group)
+            if (group != m_group)
                 continue;
+            if (answers) {
+                ++m_spared;
+                continue;
+            }
             std::fprintf(stderr,
-                         "quor: the office (process group %d) answered no call for %d s and used no processor "
+                         "quor: the office (process group %d) answered no call for %.1f s and used no processor "
                          "time: ended it\n",
-                         int(group), stall / 1000);
+                         int(group), stall / 1000.0);
             ::kill(-group, SIGKILL);
             m_killed = group;
             ++m_ended;
@@ -306,11 +370,13 @@ private:
     std::thread m_thread;
     bool m_stopping = false;
     pid_t m_group = 0;
+    pid_t m_display = 0; // the X server the office draws on; 0: none, or not on this computer
     pid_t m_killed = 0;
     Reference<css::frame::XDesktop2> m_desktop;
     Window m_window;
     std::atomic<int> m_stallMs{kCallStallMs};
     std::atomic<int> m_ended{0};
+    std::atomic<int> m_spared{0};
     std::atomic<bool> m_untold{false};
 };
 
@@ -744,7 +810,7 @@ struct OfficeApp::Impl {
             uno::rethrowAsError(QStringLiteral("启动办公软件失败"));
         }
         ++generation;
-        watch.arm(pid, desktop);
+        watch.arm(pid, desktop, wantHeadless() ? 0 : displayServer());
     }
 
     // On the main thread, after a start: the office goes when the application does.
@@ -904,6 +970,11 @@ void OfficeApp::setCallStallMs(int ms)
 int OfficeApp::stalledOfficesEnded() const
 {
     return d->watch.ended();
+}
+
+int OfficeApp::stalledOfficesSpared() const
+{
+    return d->watch.spared();
 }
 
 bool OfficeApp::answers() const { return d->answers(); }

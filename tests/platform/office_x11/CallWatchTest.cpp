@@ -1,0 +1,189 @@
+// The second line against an office that stopped answering, with a real modal dialog of the office on
+// screen: a call of ours that opened it waits, and the office uses no processor time, exactly as a stopped
+// office would. The watch must tell the two apart. The office of DocPaneTest.cpp serves these too.
+#include "platform/office/OfficeApp.h"
+#include "platform/office/UnoBridge_p.h"
+#include "support/X11Windows.h"
+
+#include <QProcess>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <com/sun/star/container/XNameContainer.hpp>
+#include <com/sun/star/script/XLibraryContainer.hpp>
+#include <com/sun/star/script/provider/XScript.hpp>
+#include <com/sun/star/script/provider/XScriptProvider.hpp>
+#include <com/sun/star/script/provider/XScriptProviderFactory.hpp>
+
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <thread>
+#include <variant>
+
+using namespace quor;
+using namespace quor::office;
+namespace css = ::com::sun::star;
+using css::uno::Any;
+using css::uno::Reference;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY_THROW;
+using ::rtl::OUString;
+
+namespace {
+
+const char* const kTitle = "QuorWatchAsk";
+
+// A Basic function in the office that shows a message box with OK and Cancel and answers the button.
+Reference<css::script::provider::XScript> askScript()
+{
+    Reference<css::script::XLibraryContainer> libs =
+        uno::create<css::script::XLibraryContainer>("com.sun.star.script.ApplicationScriptLibraryContainer");
+    const OUString lib("QuorWatchTest");
+    if (!libs->hasByName(lib))
+        libs->createLibrary(lib);
+    libs->loadLibrary(lib);
+    Reference<css::container::XNameContainer> modules(libs->getByName(lib), UNO_QUERY_THROW);
+    const Any source(OUString::createFromAscii("Function Ask() As Integer\n"
+                                               "    Ask = MsgBox(\"?\", 1, \"QuorWatchAsk\")\n"
+                                               "End Function\n"));
+    if (modules->hasByName("Asks"))
+        modules->replaceByName("Asks", source);
+    else
+        modules->insertByName("Asks", source);
+    Reference<css::script::provider::XScriptProviderFactory> factory(
+        uno::context()->getValueByName("/singletons/com.sun.star.script.provider.theMasterScriptProviderFactory"),
+        UNO_QUERY_THROW);
+    Reference<css::script::provider::XScriptProvider> provider(factory->createScriptProvider(Any(OUString())),
+                                                               UNO_QUERY_THROW);
+    return provider->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Ask?language=Basic&location=application");
+}
+
+// The X window of the message box once it is on screen; empty when the call ended first, or the box did not
+// come within a minute (the bound of a test that cannot go on, not a measure of speed).
+QString dialogWindow(const std::atomic<bool>& callEnded)
+{
+    for (int i = 0; i < 600 && !callEnded; ++i) {
+        QProcess p;
+        p.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", kTitle});
+        p.waitForFinished(10000);
+        const QString id = QString::fromLatin1(p.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
+        if (!id.isEmpty())
+            return id;
+        QThread::msleep(100);
+    }
+    return {};
+}
+
+// Waits (on a thread of the test, while the main thread sits in the call) until done() holds; false
+// after ten minutes. The waits are long and rare: a thread of this program that keeps working would
+// itself keep the watch from judging.
+bool waitOffMain(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 1200; ++i) {
+        if (done())
+            return true;
+        QThread::msleep(500);
+    }
+    return false;
+}
+
+class CallWatchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(test::programInstalled(QStringLiteral("xdotool")));
+        OfficeApp::instance().ensureRunning();
+        ASSERT_FALSE(OfficeApp::instance().headless());
+        ask = askScript();
+    }
+    void TearDown() override { OfficeApp::instance().setCallStallMs(0); }
+
+    struct Asked {
+        std::variant<int, QString> result; // the button, or the error the call failed with
+        QString window;                    // the box's X window; empty: it never came on screen
+    };
+
+    // Runs the message box from the main thread, as the program's own calls run, with the watch's limit
+    // far below the time the box stays; onScreen runs on a thread of the test once the box is up.
+    Asked askWhile(const std::function<void(const QString& window)>& onScreen)
+    {
+        OfficeApp::instance().setCallStallMs(500);
+        std::atomic<bool> returned{false};
+        Asked asked;
+        std::thread alongside([&] {
+            asked.window = dialogWindow(returned);
+            if (!asked.window.isEmpty())
+                onScreen(asked.window);
+        });
+        try {
+            Sequence<sal_Int16> outIndex;
+            Sequence<Any> outArgs;
+            sal_Int16 answer = -1;
+            ask->invoke({}, outIndex, outArgs) >>= answer;
+            asked.result = int(answer);
+        } catch (...) {
+            try {
+                uno::rethrowAsError(QStringLiteral("询问"));
+            } catch (const Error& e) {
+                asked.result = e.text();
+            }
+        }
+        returned = true;
+        alongside.join();
+        return asked;
+    }
+
+    Reference<css::script::provider::XScript> ask;
+};
+
+// The teacher reads the box longer than the watch's limit: the watch looks, finds the office answering
+// its own call, and lets it be; the box answered, the call returns the button.
+TEST_F(CallWatchTest, AModalDialogOnScreenIsNotEnded)
+{
+    OfficeApp& app = OfficeApp::instance();
+    const quint64 gen = app.generation();
+    const int ended = app.stalledOfficesEnded();
+    bool judged = false;
+    const Asked asked = askWhile([&](const QString& window) {
+        // Two verdicts from now: the second one began with the box on screen.
+        const int before = app.stalledOfficesSpared();
+        judged =
+            waitOffMain([&] { return app.stalledOfficesSpared() >= before + 2 || app.stalledOfficesEnded() > ended; });
+        QProcess::execute(QStringLiteral("xdotool"), {"windowfocus", "--sync", window, "key", "Return"});
+    });
+    EXPECT_EQ(app.stalledOfficesEnded(), ended) << "the office was ended";
+    ASSERT_TRUE(std::holds_alternative<int>(asked.result)) << std::get<QString>(asked.result).toStdString();
+    ASSERT_FALSE(asked.window.isEmpty()) << "no message box on screen";
+    EXPECT_TRUE(judged) << "the watch never judged the wait";
+    EXPECT_EQ(std::get<int>(asked.result), 1); // OK
+    EXPECT_TRUE(app.answers());
+    EXPECT_EQ(app.generation(), gen);
+}
+
+// The same box on screen, but the office stops (as a deadlock inside it would): it no longer answers the
+// watch either, so it is ended, the call fails saying so, and the next use starts a new office.
+TEST_F(CallWatchTest, AStoppedOfficeWithADialogOnScreenIsEnded)
+{
+    OfficeApp& app = OfficeApp::instance();
+    const quint64 gen = app.generation();
+    const int ended = app.stalledOfficesEnded();
+    const qint64 group = app.processId();
+    const Asked asked = askWhile([&](const QString&) {
+        ::kill(pid_t(-group), SIGSTOP);
+        // A watch that never ends it would leave the call waiting for good: the test ends it then.
+        if (!waitOffMain([&] { return app.stalledOfficesEnded() > ended; }))
+            ::kill(pid_t(-group), SIGKILL);
+    });
+    ASSERT_FALSE(asked.window.isEmpty()) << "no message box on screen";
+    ASSERT_TRUE(std::holds_alternative<QString>(asked.result)) << "the call returned from a stopped office";
+    EXPECT_TRUE(std::get<QString>(asked.result).contains(QStringLiteral("办公软件已不再响应")))
+        << std::get<QString>(asked.result).toStdString();
+    EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
+    app.setCallStallMs(0);
+    app.ensureRunning();
+    EXPECT_TRUE(app.answers());
+    EXPECT_GT(app.generation(), gen);
+}
+
+} // namespace
