@@ -400,7 +400,7 @@ TEST_F(BrowseTrees, ChapterNodesFoldTheCaseOfEveryLetter)
     w.ShowTreeZJ();
     chooseType(QStringLiteral("所有题型"));
     EXPECT_EQ(childTexts(node(w.TreeView1, {"版"})), (QStringList{"Ω章", "Å章", "B章", "（未设置）"}));
-    for (const QString& chapter : {"Ω章", "Å章", "B章"}) {
+    for (const QString& chapter : QStringList{QStringLiteral("Ω章"), QStringLiteral("Å章"), QStringLiteral("B章")}) {
         SCOPED_TRACE(chapter.toStdString());
         w.TreeView1->setCurrentItem(node(w.TreeView1, {"版", chapter}));
         w.TreeView1_MouseUp(1, 0, 0, 0);
