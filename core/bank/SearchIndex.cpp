@@ -180,7 +180,20 @@ quint64 leadingVarint(const QByteArray& bytes)
     return v;
 }
 
-// The index finds the bank's last row by the first three characters of one of its texts.
+// True when a row of timu holds an indexed text that is not empty: the index then has a term.
+bool holdsText(db::Database& db)
+{
+    QStringList any;
+    for (const QString& c : timuColumns(db, QString()))
+        any << QStringLiteral("length(") + c + QLatin1Char(')');
+    return db
+        .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM timu WHERE ") + any.join(QStringLiteral(" OR "))
+                + QLatin1Char(')'))
+        .toBool();
+}
+
+// The index finds the bank's last row by the first three characters of one of its texts (an empty
+// text has none: it gives the index no trigram).
 bool findsLastRow(db::Database& db)
 {
     const QStringList columns = timuColumns(db, QString());
@@ -191,7 +204,7 @@ bool findsLastRow(db::Database& db)
     const QList<int> indexed = SearchIndexedColumns();
     for (int i = 0; i < indexed.size(); ++i) {
         const QVariant v = last[0].value(i + 1);
-        if (v.isNull())
+        if (v.isNull() || v.toString().isEmpty())
             continue;
         const QList<uint> chars = (v.toString() + QStringLiteral("\u0001\u0001")).toUcs4();
         QString trigram = QString::fromUcs4(chars.constData(), 3);
@@ -203,7 +216,7 @@ bool findsLastRow(db::Database& db)
                    .toInt()
             == 1;
     }
-    return true; // a row of NULLs only: nothing to find
+    return true; // a row without text: nothing to find
 }
 
 // The text as the trigram tokenizer folds it (ASCII letters to lower case); nothing when a letter
@@ -259,10 +272,12 @@ bool SearchIndexFresh(db::Database& db)
         const QVariant averages = db.scalar(QStringLiteral("SELECT block FROM timu_search_data WHERE id=1"));
         if (qint64(leadingVarint(averages.toByteArray())) != db.rowCount(QStringLiteral("timu")))
             return false;
-        // ...its pages can be found (a term's first page, by segment) and it knows the last row...
+        // ...its pages can be found (a term's first page, by segment, unless no row has a term) and it
+        // knows the last row...
         const QVariant top = db.scalar(QStringLiteral("SELECT max(rowid) FROM timu"));
         if (!top.isNull()
-            && (db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM timu_search_idx LIMIT 1)")).toInt() != 1
+            && ((db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM timu_search_idx LIMIT 1)")).toInt() != 1
+                 && holdsText(db))
                 || db.scalar(QStringLiteral("SELECT max(id) FROM timu_search_docsize")) != top))
             return false;
         // ...and reads: its structure leads to the last row.

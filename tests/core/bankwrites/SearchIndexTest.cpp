@@ -332,6 +332,39 @@ TEST_F(SearchIndex, ADamagedIndexIsNeverBelievedAndIsRebuilt)
     }
 }
 
+// An opening of a bank nobody changed since it was closed leaves its index alone, whatever its last
+// row holds, also when no row holds any text: no build, no progress window.
+TEST_F(SearchIndex, AnUnchangedBankIsNeverIndexedAgain)
+{
+    fill(bank);
+    const struct {
+        const char* what;
+        const char* sql;    // the bank's last row (statements joined by "; ")
+        bool built = false; // by the first opening after sql
+    } cases[] = {
+        {"empty texts before a text", "insert into timu (库编号, 教材版本, 章, 知识点) values (50, '', '', '点')"},
+        {"only empty texts", "insert into timu (库编号, 教材版本, 章, 题目文本) values (51, '', '', '')"},
+        {"no texts at all", "insert into timu (库编号) values (52)"},
+        {"no text in any row, the index made anew",
+         "delete from timu where 库编号 <> 52; update timu_search_state set format=0", true},
+        {"one character", "insert into timu (库编号, 教材版本) values (53, '甲')"},
+        {"a quote and a letter outside ASCII", "insert into timu (库编号, 教材版本) values (54, '\"Ω')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& statement : QString::fromUtf8(c.sql).split(QStringLiteral("; ")))
+            exec(statement);
+        for (int opening = 0; opening < 3; ++opening) {
+            CloseDB(ProgramBank());
+            int calls = 0;
+            ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
+            EXPECT_EQ(calls > 0, c.built && opening == 0) << "opening " << opening;
+            EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+        }
+        expectIndexAgrees(bank);
+    }
+}
+
 TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
 {
     fill(bank);
