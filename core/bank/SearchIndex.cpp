@@ -12,7 +12,8 @@ namespace {
 
 // Bumped when what the index holds changes: a bank with another format gets it anew.
 // 5: no copy of the texts (contentless), kept by triggers for every writer.
-constexpr int kFormat = 5;
+// 6: no sizes of the texts either (nothing reads them).
+constexpr int kFormat = 6;
 // Rows per statement while building, so the progress window moves.
 constexpr int kBuildChunk = 20000;
 
@@ -108,12 +109,20 @@ QStringList triggerStatements(const db::Database& db)
                 + replacedStatement(db) + QStringLiteral(" END")};
 }
 
-// The index of earlier builds (a copy of every text, kept by the program's own writes): accepted
-// in a bank so that its opening can make the index anew.
-QString legacySchema()
+// The index table with these options.
+QString indexSchema(const QString& options)
 {
     return QStringLiteral("CREATE VIRTUAL TABLE ") + kSearchIndex + QStringLiteral(" USING fts5(") + indexColumns()
-        + QStringLiteral(", tokenize='trigram', detail='column')");
+        + QStringLiteral(", ") + options + QStringLiteral(", tokenize='trigram', detail='column')");
+}
+
+// The index of earlier builds (a copy of every text; its texts' sizes): accepted in a bank so that
+// its opening can make the index anew.
+QStringList legacySchemas()
+{
+    return {QStringLiteral("CREATE VIRTUAL TABLE ") + kSearchIndex + QStringLiteral(" USING fts5(") + indexColumns()
+                + QStringLiteral(", tokenize='trigram', detail='column')"),
+            indexSchema(QStringLiteral("content=''"))};
 }
 
 // Stops keeping the index (its triggers and state go), so that writes no longer touch it and the
@@ -239,13 +248,12 @@ std::optional<QList<uint>> foldedCodePoints(const QString& text)
 
 QString SearchIndexSchema()
 {
-    return QStringLiteral("CREATE VIRTUAL TABLE ") + kSearchIndex + QStringLiteral(" USING fts5(") + indexColumns()
-        + QStringLiteral(", content='', tokenize='trigram', detail='column')");
+    return indexSchema(QStringLiteral("content='', columnsize=0"));
 }
 
 QStringList SearchIndexStatements(const db::Database& db)
 {
-    return QStringList{SearchIndexSchema(), legacySchema()} + triggerStatements(db);
+    return QStringList{SearchIndexSchema()} + legacySchemas() + triggerStatements(db);
 }
 
 bool SearchIndexFresh(db::Database& db)
@@ -265,20 +273,16 @@ bool SearchIndexFresh(db::Database& db)
             || db.column(QStringLiteral("SELECT format FROM ") + kSearchIndexState) != QVariantList{kFormat})
             return false;
         // Its own tables are there (a write needs each of them)...
-        for (const char* suffix : {"_data", "_idx", "_docsize", "_config"})
+        for (const char* suffix : {"_data", "_idx", "_config"})
             if (!db.hasTable(kSearchIndex + QLatin1String(suffix)))
                 return false;
         // ...it counts the rows timu holds (its first record, the averages, starts with the count)...
         const QVariant averages = db.scalar(QStringLiteral("SELECT block FROM timu_search_data WHERE id=1"));
         if (qint64(leadingVarint(averages.toByteArray())) != db.rowCount(QStringLiteral("timu")))
             return false;
-        // ...its pages can be found (a term's first page, by segment, unless no row has a term) and it
-        // knows the last row...
-        const QVariant top = db.scalar(QStringLiteral("SELECT max(rowid) FROM timu"));
-        if (!top.isNull()
-            && ((db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM timu_search_idx LIMIT 1)")).toInt() != 1
-                 && holdsText(db))
-                || db.scalar(QStringLiteral("SELECT max(id) FROM timu_search_docsize")) != top))
+        // ...its pages can be found (a term's first page, by segment, unless no row has a term)...
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM timu_search_idx LIMIT 1)")).toInt() != 1
+            && holdsText(db))
             return false;
         // ...and reads: its structure leads to the last row.
         return findsLastRow(db);

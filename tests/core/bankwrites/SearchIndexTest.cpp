@@ -93,7 +93,7 @@ void expectIndexAgrees(OpenBank& bank)
         values << QStringLiteral("\"%1\" || char(1, 1)").arg(names.value(c));
     }
     db.execute(QStringLiteral("create virtual table temp.made using fts5(") + columns.join(QStringLiteral(", "))
-               + QStringLiteral(", content='', tokenize='trigram', detail='column')"));
+               + QStringLiteral(", content='', columnsize=0, tokenize='trigram', detail='column')"));
     db.execute(QStringLiteral("insert into temp.made(rowid, ") + columns.join(QStringLiteral(", "))
                + QStringLiteral(") select rowid, ") + values.join(QStringLiteral(", ")) + QStringLiteral(" from timu"));
     db.execute(QStringLiteral("create virtual table temp.made_terms using fts5vocab(temp, made, 'col')"));
@@ -295,7 +295,6 @@ TEST_F(SearchIndex, ADamagedIndexIsNeverBelievedAndIsRebuilt)
     const struct {
         const char* what;
         const char* sql;
-        bool rebuilt = true; // by an opening (each of the others would be harmful)
     } cases[] = {
         {"structure garbled", "update timu_search_data set block=x'0102' where id=10"},
         {"averages garbled", "update timu_search_data set block=x'ffffffff' where id=1"},
@@ -304,8 +303,6 @@ TEST_F(SearchIndex, ADamagedIndexIsNeverBelievedAndIsRebuilt)
         {"everything in _data gone", "delete from timu_search_data"},
         {"_idx emptied", "delete from timu_search_idx"},
         {"_idx gone", "drop table timu_search_idx"},
-        {"_docsize garbled", "update timu_search_docsize set sz=x'ffffffffff'", false}, // read by nothing here
-        {"_docsize gone", "drop table timu_search_docsize"},
         {"_config garbled", "update timu_search_config set v=99 where k='version'"},
         {"_config gone", "drop table timu_search_config"},
         {"_data gone", "drop table timu_search_data"},
@@ -322,8 +319,7 @@ TEST_F(SearchIndex, ADamagedIndexIsNeverBelievedAndIsRebuilt)
                 EXPECT_NO_THROW(expectSearchesTellTheTruth(bank, w)) << w.toStdString();
             CloseDB(ProgramBank());
             ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, progress).opened);
-            if (c.rebuilt)
-                EXPECT_EQ(last, 100); // made anew at one of the openings, with its progress
+            EXPECT_EQ(last, 100); // made anew at one of the openings, with its progress
             EXPECT_TRUE(SearchIndexFresh(bank.DBCn));
             EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
             for (const QString& w : words)
@@ -368,12 +364,21 @@ TEST_F(SearchIndex, AnUnchangedBankIsNeverIndexedAgain)
 TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
 {
     fill(bank);
-    const QString legacy = QStringLiteral("CREATE VIRTUAL TABLE timu_search USING fts5(") + [] {
-        QStringList columns;
+    const QString columns = [] {
+        QStringList out;
         for (const int c : SearchIndexedColumns())
-            columns << QStringLiteral("c%1").arg(c);
-        return columns.join(QStringLiteral(", "));
-    }() + QStringLiteral(", tokenize='trigram', detail='column')");
+            out << QStringLiteral("c%1").arg(c);
+        return out.join(QStringLiteral(", "));
+    }();
+    const QString dropped = QStringLiteral("drop trigger timu_search_insert; drop trigger timu_search_delete; "
+                                           "drop trigger timu_search_update; drop trigger timu_search_replace; "
+                                           "drop table timu_search; drop table timu_search_state; ");
+    // The index as earlier builds made it: a copy of every text, or its texts' sizes.
+    const QString legacy = QStringLiteral("CREATE VIRTUAL TABLE timu_search USING fts5(") + columns
+        + QStringLiteral(", tokenize='trigram', detail='column')");
+    const QString withSizes = QStringLiteral("CREATE VIRTUAL TABLE timu_search USING fts5(") + columns
+        + QStringLiteral(", content='', tokenize='trigram', detail='column'); "
+                         "create table timu_search_state (format INTEGER); insert into timu_search_state values (5)");
     const struct {
         const char* what;
         QString elsewhere; // run by the stock shell
@@ -388,10 +393,9 @@ TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
          QStringLiteral("drop trigger timu_search_delete; delete from timu where 库编号=30; "
                         "insert into timu (库编号, 知识点) values (30, '别处又加')")},
         {"the index of an earlier format",
-         QStringLiteral("drop trigger timu_search_insert; drop trigger timu_search_delete; "
-                        "drop trigger timu_search_update; drop trigger timu_search_replace; "
-                        "drop table timu_search; drop table timu_search_state; ")
-             + legacy + QStringLiteral("; insert into timu (库编号, 知识点) values (31, '别处旧版')")},
+         dropped + legacy + QStringLiteral("; insert into timu (库编号, 知识点) values (31, '别处旧版')")},
+        {"the index with its texts' sizes",
+         dropped + withSizes + QStringLiteral("; insert into timu (库编号, 知识点) values (32, '别处有长度')")},
         {"another format", QStringLiteral("update timu_search_state set format=0")},
         {"the state gone", QStringLiteral("drop table timu_search_state")},
     };
