@@ -379,8 +379,13 @@ void BM_SearchIndexBuild(benchmark::State& state)
 
 void BM_SchemaCheck(benchmark::State& state)
 {
-    for (auto _ : state)
-        bench::printSchemaCheck(bankPath(), "bank", {SearchIndexSchema()});
+    for (auto _ : state) {
+        db::Database db;
+        db.openReadOnly(bankPath());
+        const QStringList statements = SearchIndexStatements(db);
+        db.close();
+        bench::printSchemaCheck(bankPath(), "bank", statements);
+    }
 }
 
 BENCHMARK(BM_SearchIndexBuild)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -60,6 +60,20 @@ QString blockProblem(const QString& name, double len, const QVariant& type, cons
     return QString();
 }
 
+// What a package holds besides tables, in words: "视图 v、触发器 t".
+QString unplainText(const QList<QPair<QString, QString>>& objects)
+{
+    QStringList parts;
+    for (const auto& [kind, name] : objects) {
+        QString what = kind == QLatin1String("view")        ? QStringLiteral("视图")
+            : kind == QLatin1String("trigger")              ? QStringLiteral("触发器")
+            : name.startsWith(QLatin1String("timu_search")) ? QStringLiteral("检索索引（虚拟表）")
+                                                            : QStringLiteral("虚拟表");
+        parts << what + QLatin1Char(' ') + name;
+    }
+    return parts.join(QStringLiteral("、"));
+}
+
 } // namespace
 
 void Package::open(const QString& path)
@@ -71,8 +85,8 @@ void Package::open(const QString& path)
         throw damaged(path, e.text());
     }
     try {
-        if (!m_db.hasPlainSchema({}))
-            throw Error(QStringLiteral("含有视图或触发器"));
+        if (const auto extras = m_db.unplainObjects(); !extras.isEmpty())
+            throw Error(QStringLiteral("含有") + unplainText(extras));
         if (!m_db.hasTable(QStringLiteral("sjbbz")) || !m_db.hasColumn(QStringLiteral("sjbbz"), QStringLiteral("info"))
             || !m_db.hasColumn(QStringLiteral("sjbbz"), QStringLiteral("科目")))
             throw Error(QStringLiteral("没有资源包头（表 sjbbz）"));

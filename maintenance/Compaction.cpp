@@ -237,8 +237,14 @@ void copyDocuments(OpenBank& bank, const CompactionCheck& check, const QString& 
 QMap<QString, qint64> rowCounts(db::Database& conn)
 {
     QMap<QString, qint64> counts;
-    for (const QString& t : conn.tables())
+    for (const QString& t : conn.tables()) {
+        // A virtual table's rows live in its own tables, counted as tables (a search index cannot
+        // be read row by row).
+        if (conn.scalar(QStringLiteral("select sql like 'CREATE VIRTUAL%' from sqlite_master where name=?"), {t})
+                .toBool())
+            continue;
         counts.insert(t, conn.scalar(QStringLiteral("select count(*) from ") + db::Database::quoteIdentifier(t)).toLongLong());
+    }
     return counts;
 }
 

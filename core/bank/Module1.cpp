@@ -43,7 +43,7 @@ bool isBank(const db::Database& db)
     QStringList tables;
     for (const char* table : kBankTables)
         tables << QString::fromUtf8(table);
-    if (!db.hasPlainSchema(tables, {SearchIndexSchema()}))
+    if (!db.hasPlainSchema(tables, SearchIndexStatements(db)))
         return false;
     // Columns are addressed by position (TimuColumn).
     return db.columns(QStringLiteral("timu")).size() >= TimuColumnCount
@@ -318,6 +318,7 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
     probe.close();
     if (!step([&] { bank.DBCn.open(path); }))
         return {};
+    TrustSearchIndex(bank.DBCn);
     EnsureStockIndexOrder(bank.DBCn);
     EnsurePlainTypeOrder(bank.DBCn);
     OpenSearchIndex(bank.DBCn, indexProgress);

@@ -11,58 +11,221 @@ namespace quor {
 namespace {
 
 // Bumped when what the index holds changes: a bank with another format gets it anew.
-constexpr int kFormat = 4;
+// 5: no copy of the texts (contentless), kept by triggers for every writer.
+// 6: no sizes of the texts either (nothing reads them).
+constexpr int kFormat = 6;
 // Rows per statement while building, so the progress window moves.
 constexpr int kBuildChunk = 20000;
 
 const QString kTerms = QStringLiteral("temp.timu_search_terms");
+const QString kInsertTrigger = QStringLiteral("timu_search_insert");
+const QString kDeleteTrigger = QStringLiteral("timu_search_delete");
+const QString kUpdateTrigger = QStringLiteral("timu_search_update");
+const QString kReplaceTrigger = QStringLiteral("timu_search_replace");
+const QStringList kTriggers{kInsertTrigger, kDeleteTrigger, kUpdateTrigger, kReplaceTrigger};
+// How SearchRows begins; what follows is the term and the closing parenthesis.
+const QString kRowsStart = QStringLiteral("rowid in (select rowid from timu_search where timu_search match ");
 
 QString indexColumn(int column)
 {
     return QStringLiteral("c%1").arg(column);
 }
 
-// "rowid, a || pad, b || pad FROM timu": the index's row of each question (NULL stays NULL).
-QString indexedSelect(db::Database& db)
+QString indexColumns()
+{
+    QStringList columns;
+    for (const int c : SearchIndexedColumns())
+        columns << indexColumn(c);
+    return columns.join(QStringLiteral(", "));
+}
+
+// The indexed columns of timu, quoted, with prefix ("new.", "old." or none) before each.
+QStringList timuColumns(const db::Database& db, const QString& prefix)
 {
     const QStringList names = db.columns(QStringLiteral("timu"));
-    QString sql = QStringLiteral("SELECT rowid");
+    QStringList out;
     for (const int c : SearchIndexedColumns())
-        sql += QStringLiteral(", ") + db::Database::quoteIdentifier(names.value(c)) + QStringLiteral(" || char(1, 1)");
-    return sql + QStringLiteral(" FROM timu");
+        out << prefix + db::Database::quoteIdentifier(names.value(c));
+    return out;
 }
 
-QString insertInto()
+// What the index holds of each column: the value and two U+0001 (NULL stays NULL).
+QString indexedValues(const QStringList& columns)
 {
-    QString sql = QStringLiteral("INSERT INTO ") + kSearchIndex + QStringLiteral("(rowid");
-    for (const int c : SearchIndexedColumns())
-        sql += QStringLiteral(", ") + indexColumn(c);
-    return sql + QStringLiteral(") ");
+    QStringList out;
+    for (const QString& c : columns)
+        out << c + QStringLiteral(" || char(1, 1)");
+    return out.join(QStringLiteral(", "));
 }
 
-QString idList(const QList<qint64>& rowids)
+QString insertStatement(const db::Database& db)
 {
-    QStringList parts;
-    parts.reserve(rowids.size());
-    for (const qint64 id : rowids)
-        parts << QString::number(id);
-    return QLatin1Char('[') + parts.join(QLatin1Char(',')) + QLatin1Char(']');
+    return QStringLiteral("INSERT INTO timu_search(rowid, ") + indexColumns() + QStringLiteral(") VALUES (new.rowid, ")
+        + indexedValues(timuColumns(db, QStringLiteral("new."))) + QStringLiteral(");");
 }
 
-QVariant highestRow(db::Database& db)
+// A contentless index forgets a row through the values it was given.
+QString deleteStatement(const db::Database& db)
 {
-    return db.scalar(QStringLiteral("SELECT max(rowid) FROM timu"));
+    return QStringLiteral("INSERT INTO timu_search(timu_search, rowid, ") + indexColumns()
+        + QStringLiteral(") VALUES ('delete', old.rowid, ") + indexedValues(timuColumns(db, QStringLiteral("old.")))
+        + QStringLiteral(");");
 }
 
-// The rows of rowids in the index made again from timu, and the state brought along.
-void reindex(db::Database& db, const QList<qint64>& rowids)
+// An insert that replaces a row of the same number deletes it without the delete trigger (unless
+// recursive triggers are on): the row is forgotten before.
+QString replacedStatement(const db::Database& db)
 {
-    const QString ids = idList(rowids);
-    const QString in = QStringLiteral(" WHERE rowid IN (SELECT value FROM json_each(?))");
-    const int removed = db.execute(QStringLiteral("DELETE FROM ") + kSearchIndex + in, {ids});
-    const int added = db.execute(insertInto() + indexedSelect(db) + in, {ids});
-    db.execute(QStringLiteral("UPDATE ") + kSearchIndexState + QStringLiteral(" SET rows = rows + ?, top = ?"),
-               {added - removed, highestRow(db)});
+    return QStringLiteral("INSERT INTO timu_search(timu_search, rowid, ") + indexColumns()
+        + QStringLiteral(") SELECT 'delete', rowid, ") + indexedValues(timuColumns(db, QString()))
+        + QStringLiteral(" FROM timu WHERE rowid = new.rowid;");
+}
+
+// The triggers that keep the index for every writer (stock SQLite with FTS5 runs them; one
+// without FTS5 fails instead of leaving the index behind). An update reindexes a row only when
+// its number or an indexed text changed (compared byte for byte, as the tokenizer reads them), so
+// a usage count or a sort key does not touch the index.
+QStringList triggerStatements(const db::Database& db)
+{
+    QStringList changed{QStringLiteral("old.rowid IS NOT new.rowid")};
+    // Only a statement that sets the number or an indexed text runs the update's trigger at all.
+    const QStringList set = QStringList{db::Database::quoteIdentifier(db.columns(QStringLiteral("timu")).value(0))}
+        + timuColumns(db, QString());
+    const QStringList before = timuColumns(db, QStringLiteral("old."));
+    const QStringList after = timuColumns(db, QStringLiteral("new."));
+    for (int i = 0; i < before.size(); ++i)
+        changed << before[i] + QStringLiteral(" IS NOT ") + after[i] + QStringLiteral(" COLLATE BINARY");
+    return {QStringLiteral("CREATE TRIGGER ") + kInsertTrigger + QStringLiteral(" AFTER INSERT ON timu BEGIN ")
+                + insertStatement(db) + QStringLiteral(" END"),
+            QStringLiteral("CREATE TRIGGER ") + kDeleteTrigger + QStringLiteral(" AFTER DELETE ON timu BEGIN ")
+                + deleteStatement(db) + QStringLiteral(" END"),
+            QStringLiteral("CREATE TRIGGER ") + kUpdateTrigger + QStringLiteral(" AFTER UPDATE OF ")
+                + set.join(QStringLiteral(", ")) + QStringLiteral(" ON timu WHEN ")
+                + changed.join(QStringLiteral(" OR ")) + QStringLiteral(" BEGIN ") + deleteStatement(db)
+                + QLatin1Char(' ') + insertStatement(db) + QStringLiteral(" END"),
+            QStringLiteral("CREATE TRIGGER ") + kReplaceTrigger
+                + QStringLiteral(
+                    " BEFORE INSERT ON timu WHEN EXISTS (SELECT 1 FROM timu WHERE rowid = new.rowid) BEGIN ")
+                + replacedStatement(db) + QStringLiteral(" END")};
+}
+
+// The index table with these options.
+QString indexSchema(const QString& options)
+{
+    return QStringLiteral("CREATE VIRTUAL TABLE ") + kSearchIndex + QStringLiteral(" USING fts5(") + indexColumns()
+        + QStringLiteral(", ") + options + QStringLiteral(", tokenize='trigram', detail='column')");
+}
+
+// The index of earlier builds (a copy of every text; its texts' sizes): accepted in a bank so that
+// its opening can make the index anew.
+QStringList legacySchemas()
+{
+    return {QStringLiteral("CREATE VIRTUAL TABLE ") + kSearchIndex + QStringLiteral(" USING fts5(") + indexColumns()
+                + QStringLiteral(", tokenize='trigram', detail='column')"),
+            indexSchema(QStringLiteral("content=''"))};
+}
+
+// Stops keeping the index (its triggers and state go), so that writes no longer touch it and the
+// next opening makes it anew. Quietly does nothing when the bank cannot be written now.
+void forgetSearchIndex(db::Database& db)
+{
+    try {
+        db::Transaction t(db);
+        for (const QString& trigger : kTriggers)
+            db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
+        db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kSearchIndexState);
+        t.commit();
+    } catch (const db::DbError&) {
+        // the opening's checks find it again
+    }
+}
+
+// sql with each SearchRows of it as a condition every row meets (its placeholders kept, in order).
+QString withoutIndex(const QString& sql)
+{
+    QString out;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = sql.indexOf(kRowsStart, from);
+        if (at < 0)
+            break;
+        qsizetype i = at + kRowsStart.size();
+        int depth = 0;
+        int placeholders = 0;
+        for (; i < sql.size() && !(depth == 0 && sql[i] == u')'); ++i) {
+            if (sql[i] == u'(')
+                ++depth;
+            else if (sql[i] == u')')
+                --depth;
+            else if (sql[i] == u'?')
+                ++placeholders;
+        }
+        if (i >= sql.size())
+            return {};
+        out += sql.mid(from, at - from);
+        QStringList kept;
+        for (int k = 0; k < placeholders; ++k)
+            kept << QStringLiteral("?");
+        out += kept.isEmpty()
+            ? QStringLiteral("1")
+            : QStringLiteral("(1 or (") + kept.join(QStringLiteral(" || ")) + QStringLiteral(") is null)");
+        from = i + 1;
+    }
+    return from == 0 ? QString() : out + sql.mid(from);
+}
+
+// An SQLite varint at the start of bytes (0 when there is none).
+quint64 leadingVarint(const QByteArray& bytes)
+{
+    quint64 v = 0;
+    for (int i = 0; i < bytes.size() && i < 9; ++i) {
+        const auto b = quint8(bytes[i]);
+        if (i == 8)
+            return (v << 8) | b;
+        v = (v << 7) | (b & 0x7f);
+        if (!(b & 0x80))
+            return v;
+    }
+    return v;
+}
+
+// True when a row of timu holds an indexed text that is not empty: the index then has a term.
+bool holdsText(db::Database& db)
+{
+    QStringList any;
+    for (const QString& c : timuColumns(db, QString()))
+        any << QStringLiteral("length(") + c + QLatin1Char(')');
+    return db
+        .scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM timu WHERE ") + any.join(QStringLiteral(" OR "))
+                + QLatin1Char(')'))
+        .toBool();
+}
+
+// The index finds the bank's last row by the first three characters of one of its texts (an empty
+// text has none: it gives the index no trigram).
+bool findsLastRow(db::Database& db)
+{
+    const QStringList columns = timuColumns(db, QString());
+    const QList<QVariantList> last = db.rows(QStringLiteral("SELECT rowid, ") + columns.join(QStringLiteral(", "))
+                                             + QStringLiteral(" FROM timu ORDER BY rowid DESC LIMIT 1"));
+    if (last.isEmpty())
+        return true;
+    const QList<int> indexed = SearchIndexedColumns();
+    for (int i = 0; i < indexed.size(); ++i) {
+        const QVariant v = last[0].value(i + 1);
+        if (v.isNull() || v.toString().isEmpty())
+            continue;
+        const QList<uint> chars = (v.toString() + QStringLiteral("\u0001\u0001")).toUcs4();
+        QString trigram = QString::fromUcs4(chars.constData(), 3);
+        trigram.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        const QString query = indexColumn(indexed[i]) + QStringLiteral(" : \"") + trigram + QLatin1Char('"');
+        return db.scalar(QStringLiteral("SELECT count(*) FROM ") + kSearchIndex + QStringLiteral(" WHERE ")
+                             + kSearchIndex + QStringLiteral(" MATCH ? AND rowid = ?"),
+                         {query, last[0].value(0)})
+                   .toInt()
+            == 1;
+    }
+    return true; // a row without text: nothing to find
 }
 
 // The text as the trigram tokenizer folds it (ASCII letters to lower case); nothing when a letter
@@ -85,37 +248,66 @@ std::optional<QList<uint>> foldedCodePoints(const QString& text)
 
 QString SearchIndexSchema()
 {
-    QStringList columns;
-    for (const int c : SearchIndexedColumns())
-        columns << indexColumn(c);
-    return QStringLiteral("CREATE VIRTUAL TABLE ") + kSearchIndex + QStringLiteral(" USING fts5(")
-        + columns.join(QStringLiteral(", ")) + QStringLiteral(", tokenize='trigram', detail='column')");
+    return indexSchema(QStringLiteral("content='', columnsize=0"));
+}
+
+QStringList SearchIndexStatements(const db::Database& db)
+{
+    return QStringList{SearchIndexSchema()} + legacySchemas() + triggerStatements(db);
 }
 
 bool SearchIndexFresh(db::Database& db)
 {
-    if (!db.hasTable(kSearchIndex) || !db.hasTable(kSearchIndexState))
-        return false;
-    const QList<QVariantList> state =
-        db.rows(QStringLiteral("SELECT format, rows, top FROM ") + kSearchIndexState);
-    if (state.size() != 1 || state[0].value(0).toInt() != kFormat)
-        return false;
-    const qint64 rows = db.rowCount(QStringLiteral("timu"));
-    const QVariant top = highestRow(db);
-    return state[0].value(1).toLongLong() == rows && state[0].value(2).toLongLong() == top.toLongLong()
-        && state[0].value(2).isNull() == top.isNull();
+    try {
+        // The index, its triggers and its state, as this program makes them.
+        QStringList expected{SearchIndexSchema()};
+        expected += triggerStatements(db);
+        const QStringList names = QStringList{kSearchIndex} + kTriggers;
+        for (int i = 0; i < names.size(); ++i)
+            if (db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name=?"), {names[i]})
+                    .toString()
+                    .simplified()
+                != expected[i].simplified())
+                return false;
+        if (!db.hasTable(kSearchIndexState)
+            || db.column(QStringLiteral("SELECT format FROM ") + kSearchIndexState) != QVariantList{kFormat})
+            return false;
+        // Its own tables are there (a write needs each of them)...
+        for (const char* suffix : {"_data", "_idx", "_config"})
+            if (!db.hasTable(kSearchIndex + QLatin1String(suffix)))
+                return false;
+        // ...it counts the rows timu holds (its first record, the averages, starts with the count)...
+        const QVariant averages = db.scalar(QStringLiteral("SELECT block FROM timu_search_data WHERE id=1"));
+        if (qint64(leadingVarint(averages.toByteArray())) != db.rowCount(QStringLiteral("timu")))
+            return false;
+        // ...its pages can be found (a term's first page, by segment, unless no row has a term)...
+        if (db.scalar(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM timu_search_idx LIMIT 1)")).toInt() != 1
+            && holdsText(db))
+            return false;
+        // ...and reads: its structure leads to the last row.
+        return findsLastRow(db);
+    } catch (const db::DbError&) {
+        return false; // a damaged index
+    }
 }
 
 void BuildSearchIndex(db::Database& db, const std::function<void(int percent)>& progress)
 {
     db::Transaction t(db);
-    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kSearchIndex);
+    for (const QString& trigger : kTriggers)
+        db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
+    // Also the tables of an index that is gone, or of a damaged one that FTS5 cannot open any more.
+    QStringList own;
+    for (const char* suffix : {"_data", "_idx", "_content", "_docsize", "_config"})
+        own << kSearchIndex + QLatin1String(suffix);
+    db.dropVirtualTable(kSearchIndex, own);
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kSearchIndexState);
     db.execute(SearchIndexSchema());
-    db.execute(QStringLiteral("CREATE TABLE ") + kSearchIndexState
-               + QStringLiteral(" (format INTEGER, rows INTEGER, top INTEGER)"));
+    db.execute(QStringLiteral("CREATE TABLE ") + kSearchIndexState + QStringLiteral(" (format INTEGER)"));
     const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM timu")).toLongLong();
-    const QString insert = insertInto() + indexedSelect(db) + QStringLiteral(" WHERE rowid > ? AND rowid <= ?");
+    const QString insert = QStringLiteral("INSERT INTO ") + kSearchIndex + QStringLiteral("(rowid, ") + indexColumns()
+        + QStringLiteral(") SELECT rowid, ") + indexedValues(timuColumns(db, QString()))
+        + QStringLiteral(" FROM timu WHERE rowid > ? AND rowid <= ?");
     qint64 done = 0;
     qint64 last = std::numeric_limits<qint64>::min();
     for (;;) {
@@ -132,17 +324,27 @@ void BuildSearchIndex(db::Database& db, const std::function<void(int percent)>& 
     // One segment per term: a query then reads each term's rows in one run and can skip ahead.
     db.execute(QStringLiteral("INSERT INTO ") + kSearchIndex + QLatin1Char('(') + kSearchIndex + QStringLiteral(") VALUES (?)"),
                {QStringLiteral("optimize")});
-    db.execute(QStringLiteral("INSERT INTO ") + kSearchIndexState + QStringLiteral(" VALUES (?, ?, ?)"),
-               {kFormat, done, highestRow(db)});
+    db.execute(QStringLiteral("INSERT INTO ") + kSearchIndexState + QStringLiteral(" VALUES (?)"), {kFormat});
+    for (const QString& trigger : triggerStatements(db))
+        db.execute(trigger);
     t.commit();
+    // The connection that made the triggers runs them (a schema with anything else does not).
+    db.trustPlainSchema(SearchIndexStatements(db));
     if (progress)
         progress(100);
+}
+
+bool TrustSearchIndex(db::Database& db)
+{
+    // The index's triggers run on this connection too (and nothing else of the file's).
+    return db.trustPlainSchema(SearchIndexStatements(db));
 }
 
 bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& progress)
 {
     db.unwatchRows();
-    if (db.isReadOnly())
+    db.dropDerived();
+    if (!TrustSearchIndex(db) || db.isReadOnly())
         return false;
     try {
         if (!SearchIndexFresh(db))
@@ -150,15 +352,16 @@ bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& p
         db.execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS ") + kTerms + QStringLiteral(" USING fts5vocab(main, ")
                    + kSearchIndex + QStringLiteral(", 'col')"));
     } catch (const db::DbError&) {
-        return false; // searched as before, by reading every row
+        forgetSearchIndex(db); // writes go on without it
+        return false;          // searched as before, by reading every row
     }
-    db.watchRows(QStringLiteral("timu"), SearchIndexedColumns(), reindex);
+    db.keepDerived(withoutIndex, forgetSearchIndex, SearchIndexFresh);
     return true;
 }
 
 bool SearchIndexInUse(const db::Database& db)
 {
-    return db.watchesRows(QStringLiteral("timu"));
+    return db.derivedSound();
 }
 
 QList<int> SearchIndexedColumns()
@@ -230,9 +433,7 @@ db::Query JoinSearchTerms(const QList<db::Query>& terms, bool all)
 
 db::Query SearchRows(const db::Query& term)
 {
-    return db::Query(QStringLiteral("rowid in (select rowid from ") + kSearchIndex + QStringLiteral(" where ")
-                         + kSearchIndex + QStringLiteral(" match ") + term.sql + QLatin1Char(')'),
-                     term.values);
+    return db::Query(kRowsStart + term.sql + QLatin1Char(')'), term.values);
 }
 
 std::optional<db::Query> SearchCandidates(int column, const QString& text)

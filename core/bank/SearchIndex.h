@@ -11,9 +11,13 @@
 // keeps it small. The words of several columns become one query of the index, which intersects them
 // before any question is read.
 //
-// The index is built once when a bank is opened without it (or with one that disagrees with timu:
-// another format, another row count or highest number), and from then on kept by the connection's
-// own writes in the same transaction (db::Database::watchRows), never by triggers.
+// The index holds no copy of the texts (an FTS5 table without content): only what finding needs.
+// It is kept by triggers on timu, so that every writer with FTS5 (the stock sqlite3 shell, a
+// script, this program) keeps it in the same transaction as the rows; a writer without FTS5 fails
+// instead. The bank's schema check accepts exactly these statements, word for word. An opening
+// makes the index anew when it is missing, of another format, without its triggers, or found
+// damaged (its row count, a lookup of the last row); a search that meets a damaged index reads
+// the rows instead, and the index is made anew at the next opening.
 #include "platform/db/Query.h"
 
 #include <QList>
@@ -31,22 +35,29 @@ class Database;
 inline const QString kSearchIndex = QStringLiteral("timu_search");
 inline const QString kSearchIndexState = QStringLiteral("timu_search_state");
 
-// The statement that makes the index table (what a bank's schema may hold besides plain tables).
+// The statement that makes the index table.
 QString SearchIndexSchema();
+// What a bank's schema may hold besides plain tables: the index (of this or an earlier format)
+// and its triggers, word for word.
+QStringList SearchIndexStatements(const db::Database& db);
 
-// True when db holds the index in this program's format and it agrees with timu (row count and
-// highest number). Reads only.
+// True when db holds the index in this program's format with its triggers, its row count is
+// timu's and it finds the last row. Reads only.
 bool SearchIndexFresh(db::Database& db);
 
 // Makes the index anew from timu, in one transaction; progress (optional) gets 0 to 100.
 void BuildSearchIndex(db::Database& db, const std::function<void(int percent)>& progress = {});
 
-// After a bank was opened on db: builds the index when it is missing or stale, then keeps it in
-// every later write of db. A bank that cannot be written (or whose index could not be built) is
+// Lets the index's triggers run on db, a bank's connection, when its schema is plain but for the
+// statements of SearchIndexStatements: before the opening's first write.
+bool TrustSearchIndex(db::Database& db);
+
+// After a bank was opened on db: lets the index's triggers run on db, builds the index when it is
+// missing, stale or damaged. A bank that cannot be written (or whose index could not be built) is
 // searched without the index. Returns whether searches of db use it.
 bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& progress = {});
 
-// True when searches on db may use its index (opened by OpenSearchIndex and kept since).
+// True when searches on db may use its index (opened by OpenSearchIndex, never found damaged since).
 bool SearchIndexInUse(const db::Database& db);
 
 // The columns of timu (by position) in the index: every column the query window compares as text,

@@ -190,15 +190,16 @@ void Database::openWith(const QString& path, bool create, bool readOnly, bool im
         // Files get copied around as single files: keep the rollback journal (no -wal beside it),
         // and flush fully at each commit so a stored question survives a power cut.
         sqlite3_busy_timeout(db, 5000);
-        // Files come from anywhere: their own schema may not call the program's functions.
+        // Files come from anywhere: their own schema may not call the program's functions, and
+        // no statement may write a virtual table's own tables behind its back.
         d->exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
+        sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         if (!readOnly) {
             d->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
             d->exec(QStringLiteral("PRAGMA synchronous=FULL"));
         } else {
-            // A file opened for reading may come from anywhere (a package): nothing in its schema
-            // may call the program's functions, and no statement may write, whatever it is.
-            sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            // A file opened for reading may come from anywhere (a package): no statement may
+            // write, whatever it is.
             d->exec(QStringLiteral("PRAGMA query_only=1"));
             d->exec(QStringLiteral("PRAGMA cell_size_check=ON"));
         }
@@ -224,6 +225,7 @@ void Database::close()
     if (!d->db)
         return;
     unwatchRows();
+    dropDerived();
     const auto open = d->recordsets;
     for (Recordset::Impl* rs : open)
         detachRecordset(rs);
@@ -340,28 +342,122 @@ bool Database::watchesRows(const QString& table) const
     return d->db && d->watch && QString::fromUtf8(d->watch->table).compare(table, Qt::CaseInsensitive) == 0;
 }
 
+namespace {
+// Runs read(sql); when it fails and the connection has a statement reading the rows instead, that.
+template <class Read> auto readRecovering(Database& db, const QString& sql, Read read)
+{
+    try {
+        return read(sql);
+    } catch (const DbError&) {
+        const QString instead = db.recovered(sql);
+        if (instead.isEmpty())
+            throw;
+        return read(instead);
+    }
+}
+} // namespace
+
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
 {
-    CachedStatement st(d.get(), sql);
-    st->bind(params);
-    return st->step() ? st->value(0) : QVariant();
+    return readRecovering(*this, sql, [&](const QString& text) {
+        CachedStatement st(d.get(), text);
+        st->bind(params);
+        return st->step() ? st->value(0) : QVariant();
+    });
 }
 
 QVariantList Database::column(const QString& sql, const QVariantList& params)
 {
-    CachedStatement st(d.get(), sql);
-    st->bind(params);
-    QVariantList out;
-    while (st->step())
-        out.append(st->value(0));
-    return out;
+    return readRecovering(*this, sql, [&](const QString& text) {
+        CachedStatement st(d.get(), text);
+        st->bind(params);
+        QVariantList out;
+        while (st->step())
+            out.append(st->value(0));
+        return out;
+    });
 }
 
 QList<QVariantList> Database::rows(const QString& sql, const QVariantList& params)
 {
-    QList<QVariantList> out;
-    eachRow(*this, sql, params, [&out](const QVariantList& row) { out.append(row); });
-    return out;
+    return readRecovering(*this, sql, [&](const QString& text) {
+        QList<QVariantList> out;
+        eachRow(*this, text, params, [&out](const QVariantList& row) { out.append(row); });
+        return out;
+    });
+}
+
+void Database::keepDerived(std::function<QString(const QString&)> rowsInstead, std::function<void(Database&)> damaged,
+                           std::function<bool(Database&)> sound)
+{
+    d->requireOpen();
+    d->rowsInstead = std::move(rowsInstead);
+    d->derivedDamaged = std::move(damaged);
+    d->derivedCheck = std::move(sound);
+    d->derivedBroken = false;
+    d->derivedVersion = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
+void Database::dropDerived()
+{
+    d->rowsInstead = nullptr;
+    d->derivedDamaged = nullptr;
+    d->derivedCheck = nullptr;
+    d->derivedBroken = false;
+}
+
+void Database::Impl::markDerivedDamaged()
+{
+    if (derivedBroken)
+        return;
+    derivedBroken = true;
+    const auto damaged = derivedDamaged; // it may end the keeping
+    if (damaged)
+        damaged(*owner);
+}
+
+bool Database::derivedSound() const
+{
+    if (!d->db || !d->rowsInstead || d->derivedBroken)
+        return false;
+    if (!d->derivedCheck)
+        return true;
+    // Another connection (another program) wrote the file: its data is checked before it is
+    // believed again.
+    auto& self = const_cast<Database&>(*this);
+    const qint64 version = self.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (version == d->derivedVersion)
+        return true;
+    if (!d->derivedCheck(self)) {
+        d->markDerivedDamaged();
+        return false;
+    }
+    d->derivedVersion = version;
+    return true;
+}
+
+QString Database::recovered(const QString& sql)
+{
+    if (!d->db || !d->rowsInstead)
+        return {};
+    // Only what a damaged or tampered file gives; a busy file, a full disk or a stop stand.
+    switch (sqlite3_errcode(d->db)) {
+    case SQLITE_ERROR:
+    case SQLITE_CORRUPT:
+    case SQLITE_SCHEMA:
+    case SQLITE_MISMATCH:
+    case SQLITE_RANGE:
+    case SQLITE_FORMAT:
+    case SQLITE_CONSTRAINT:
+        break;
+    default:
+        return {};
+    }
+    const QString instead = d->rowsInstead(sql);
+    if (instead.isEmpty() || instead == sql)
+        return {};
+    d->markDerivedDamaged();
+    return instead;
 }
 
 void eachRow(Database& db, const QString& sql, const QVariantList& params,
@@ -496,28 +592,83 @@ bool Database::hasColumn(const QString& table, const QString& column) const
     return columns(table).contains(column, Qt::CaseInsensitive);
 }
 
-bool Database::hasPlainSchema(const QStringList& tables, const QStringList& virtualTables) const
+namespace {
+struct SchemaLook {
+    QStringList tables;                    // plain tables
+    QList<QPair<QString, QString>> others; // kind and name of anything else not allowed
+};
+
+SchemaLook lookAtSchema(sqlite3* db, const QStringList& allowedStatements)
 {
     QStringList allowed;
-    for (const QString& v : virtualTables)
+    for (const QString& v : allowedStatements)
         allowed << v.simplified();
-    Statement st(d->db, QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
-    QStringList found;
+    Statement st(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
+    SchemaLook out;
     while (st.step()) {
         const QString type = st.value(0).toString();
+        const QString name = st.value(1).toString();
         const QString sql = st.value(2).toString().simplified();
-        if (type == QLatin1String("table")
-            && !sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive))
-            found << st.value(1).toString();
-        else if (type == QLatin1String("table") && allowed.contains(sql))
+        const bool isVirtual = sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
+        if (type == QLatin1String("table") && !isVirtual)
+            out.tables << name;
+        else if (type == QLatin1String("index") || allowed.contains(sql))
             continue; // one the program makes; never a name the caller asks for
-        else if (type != QLatin1String("index"))
-            return false;
+        else
+            out.others.append({type == QLatin1String("table") ? QStringLiteral("virtual table") : type, name});
     }
+    return out;
+}
+} // namespace
+
+bool Database::hasPlainSchema(const QStringList& tables, const QStringList& allowed) const
+{
+    const SchemaLook look = lookAtSchema(d->db, allowed);
+    if (!look.others.isEmpty())
+        return false;
     for (const QString& t : tables)
-        if (!found.contains(t, Qt::CaseInsensitive))
+        if (!look.tables.contains(t, Qt::CaseInsensitive))
             return false;
     return true;
+}
+
+QList<QPair<QString, QString>> Database::unplainObjects(const QStringList& allowed) const
+{
+    return lookAtSchema(d->db, allowed).others;
+}
+
+bool Database::trustPlainSchema(const QStringList& allowed)
+{
+    d->requireOpen();
+    if (!hasPlainSchema({}, allowed))
+        return false;
+    d->exec(QStringLiteral("PRAGMA trusted_schema=ON"));
+    return true;
+}
+
+void Database::dropVirtualTable(const QString& name, const QStringList& ownTables)
+{
+    d->requireOpen();
+    Transaction t(*this);
+    try {
+        execute(QStringLiteral("DROP TABLE IF EXISTS ") + quoteIdentifier(name));
+    } catch (const DbError&) {
+        sqlite3_db_config(d->db, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+        try {
+            d->exec(QStringLiteral("PRAGMA writable_schema=ON"));
+            execute(QStringLiteral("DELETE FROM sqlite_master WHERE type='table' AND name=?"), {name});
+            d->exec(QStringLiteral("PRAGMA writable_schema=RESET"));
+        } catch (...) {
+            sqlite3_exec(d->db, "PRAGMA writable_schema=RESET", nullptr, nullptr, nullptr);
+            sqlite3_db_config(d->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            throw;
+        }
+        sqlite3_db_config(d->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    }
+    // The schema's change (and its cookie) comes with these, so other connections read it anew.
+    for (const QString& own : ownTables)
+        execute(QStringLiteral("DROP TABLE IF EXISTS ") + quoteIdentifier(own));
+    t.commit();
 }
 
 QString Database::quoteIdentifier(const QString& name)

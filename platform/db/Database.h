@@ -23,6 +23,7 @@
 // engine's postfix ISNULL operator (x ISNULL still works).
 #include "platform/os/Error.h"
 
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -108,14 +109,26 @@ public:
     bool hasTable(const QString& table) const;
     bool hasColumn(const QString& table, const QString& column) const;
     // True when the schema holds nothing but plain tables and indexes (no trigger, no view, no
-    // virtual table but those created by one of the statements virtualTables, word for word) and
-    // each of `tables` is a table. Reads sqlite_master only, so it is the first look at a file
-    // handed in by the user: its views are never run, its triggers never fire.
-    bool hasPlainSchema(const QStringList& tables, const QStringList& virtualTables = {}) const;
+    // virtual table but those created by one of the statements `allowed`, word for word) and each
+    // of `tables` is a table. Reads sqlite_master only, so it is the first look at a file handed
+    // in by the user: its views are never run, its triggers never fire.
+    bool hasPlainSchema(const QStringList& tables, const QStringList& allowed = {}) const;
+    // What the schema holds besides plain tables and indexes and the statements `allowed`: each
+    // as its kind ("view", "trigger", "virtual table") and name.
+    QList<QPair<QString, QString>> unplainObjects(const QStringList& allowed = {}) const;
+    // When the schema is plain but for the statements `allowed` (hasPlainSchema), lets those
+    // run (trusted_schema on: the triggers that keep a virtual table, which stock SQLite trusts
+    // only then) and returns true; otherwise changes nothing and returns false. Functions of the
+    // program stay out of the schema's reach either way.
+    bool trustPlainSchema(const QStringList& allowed);
     // A name taken from data, checked against the schema: throws DbError when it names no table
     // (column of that table); otherwise returns the schema's spelling quoted as an identifier.
     QString checkedTable(const QString& name) const;
     QString checkedColumn(const QString& table, const QString& name) const;
+    // Drops virtual table name and its own tables (ownTables), in the current transaction. A table
+    // whose module cannot open it any more (its own tables damaged or gone) loses its schema row
+    // directly (defensive mode set aside for that one statement).
+    void dropVirtualTable(const QString& name, const QStringList& ownTables);
     // Quotes any text as an identifier ("a""b"); only for names that are not data.
     static QString quoteIdentifier(const QString& name);
 
@@ -131,6 +144,21 @@ public:
     void unwatchRows();
     // True when this connection keeps a watch on table.
     bool watchesRows(const QString& table) const;
+
+    // Data kept beside the rows that statements read (a search index), and how a statement reads
+    // the rows instead: when a query of this connection fails as a damaged file fails and
+    // rowsInstead(sql) gives another text (the same placeholders in the same order), that text
+    // runs in its place, damaged(db) runs once, and derivedSound() is false from then on.
+    // sound(db) checks the data again whenever another connection has written the file since.
+    void keepDerived(std::function<QString(const QString& sql)> rowsInstead, std::function<void(Database& db)> damaged,
+                     std::function<bool(Database& db)> sound);
+    void dropDerived();
+    // True while derived data is kept and was never found damaged (checked again, by the sound
+    // of keepDerived, after a commit of another connection).
+    bool derivedSound() const;
+    // For the layer's readers: the statement to run instead of sql, which just failed; empty
+    // when there is none (the failure stands).
+    QString recovered(const QString& sql);
 
     struct Impl;
     Impl* impl() const { return d.get(); } // for Recordset and the layer's own code

@@ -400,7 +400,9 @@ void registerHabits(sqlite3* db)
     }
     check(db, sqlite3_create_collation_v2(db, "UNOCASE", SQLITE_UTF8, nullptr, unicodeFoldCompare, nullptr));
 
-    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    // Only the program's own statements call these: a bank's schema may be trusted to run its
+    // search index's triggers (Database::trustPlainSchema), never to call into the program.
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY;
     check(db, sqlite3_create_function_v2(db, isnullFunction, 1, flags, nullptr, fnIsnull, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "cdate", 1, flags, nullptr, fnCdate, nullptr, nullptr, nullptr));
     check(db, sqlite3_create_function_v2(db, "clng", 1, flags, nullptr, fnClng, nullptr, nullptr, nullptr));

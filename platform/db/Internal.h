@@ -102,6 +102,13 @@ struct Database::Impl {
     sqlite3* db = nullptr;
     Database* owner = nullptr;
     std::unique_ptr<RowWatch> watch;
+    // Database::keepDerived's state.
+    std::function<QString(const QString&)> rowsInstead;
+    std::function<void(Database&)> derivedDamaged;
+    std::function<bool(Database&)> derivedCheck;
+    qint64 derivedVersion = -1; // the file's data version when the data was last found sound
+    bool derivedBroken = false;
+    void markDerivedDamaged();
     QString path;
     std::vector<Recordset::Impl*> recordsets; // open on this connection
 

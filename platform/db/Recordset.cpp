@@ -575,24 +575,35 @@ int Recordset::open(Database& db, const Query& query)
 {
     close();
     db.impl()->requireOpen();
-    Statement st(db.impl()->db, query.sql);
-    st.bind(query.values);
-    if (st.columnCount() == 0 || !st.readOnly())
-        return db.execute(query.sql, query.values); // as every write runs
-    d->setNames(st);
-    try {
-        if (!d->openKeyset(db, st, query)) {
-            d->columns.clear();
-            d->openSnapshot(st);
+    const auto openAs = [&](const QString& sql) {
+        Statement st(db.impl()->db, sql);
+        st.bind(query.values);
+        if (st.columnCount() == 0 || !st.readOnly())
+            return db.execute(sql, query.values); // as every write runs
+        d->setNames(st);
+        try {
+            if (!d->openKeyset(db, st, Query(sql, query.values))) {
+                d->columns.clear();
+                d->openSnapshot(st);
+            }
+        } catch (...) {
+            d->reset();
+            throw;
         }
-    } catch (...) {
-        d->reset();
-        throw;
+        d->db = &db;
+        db.impl()->recordsets.push_back(d.get());
+        d->pos = 1; // the first row, or EOF (and BOF) when there is none
+        return 0;
+    };
+    try {
+        return openAs(query.sql);
+    } catch (const DbError&) {
+        // A query that read damaged data kept beside the rows reads the rows instead.
+        const QString instead = db.recovered(query.sql);
+        if (instead.isEmpty())
+            throw;
+        return openAs(instead);
     }
-    d->db = &db;
-    db.impl()->recordsets.push_back(d.get());
-    d->pos = 1; // the first row, or EOF (and BOF) when there is none
-    return 0;
 }
 
 void Recordset::close()

@@ -11,6 +11,7 @@
 #include "platform/db/Recordset.h"
 #include "support/ProgramBank.h"
 
+#include <QProcess>
 #include <functional>
 
 namespace quor::test {
@@ -49,6 +50,26 @@ void fill(OpenBank& bank)
                           {++id, text(r[0]), text(r[1])});
 }
 
+// The stock sqlite3 shell, another tool writing the bank.
+void shell(const QString& path, const QString& sql)
+{
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {path, sql});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0) << sql.toStdString() << ": " << p.readAllStandardError().toStdString();
+}
+
+// The stock shell runs sql on the program's bank, open in the program or closed for it (then opened
+// again; progress gets the opening's index build).
+void shellOnBank(const QString& path, bool open, const QString& sql, const std::function<void(int)>& progress = {})
+{
+    if (!open)
+        CloseDB(ProgramBank());
+    shell(path, sql);
+    if (!open)
+        ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, progress).opened);
+}
+
 QStringList ids(OpenBank& bank, const db::Query& where)
 {
     QStringList out;
@@ -59,21 +80,35 @@ QStringList ids(OpenBank& bank, const db::Query& where)
     return out;
 }
 
-// What the index holds equals what it would hold made anew from timu, and the engine finds it whole.
+// What the index holds (each term's rows per column) equals what it would hold made anew from timu,
+// and the engine finds it whole.
 void expectIndexAgrees(OpenBank& bank)
 {
-    EXPECT_TRUE(SearchIndexFresh(bank.DBCn));
-    const QStringList names = bank.DBCn.columns(QStringLiteral("timu"));
-    QString indexed = QStringLiteral("select rowid");
-    QString made = QStringLiteral("select rowid");
+    db::Database& db = bank.DBCn;
+    EXPECT_TRUE(SearchIndexFresh(db));
+    const QStringList names = db.columns(QStringLiteral("timu"));
+    QStringList columns, values;
     for (const int c : SearchIndexedColumns()) {
-        indexed += QStringLiteral(", c%1").arg(c);
-        made += QStringLiteral(", \"%1\" || char(1, 1)").arg(names.value(c));
+        columns << QStringLiteral("c%1").arg(c);
+        values << QStringLiteral("\"%1\" || char(1, 1)").arg(names.value(c));
     }
-    EXPECT_EQ(bank.DBCn.rows(indexed + QStringLiteral(" from timu_search order by 1")),
-              bank.DBCn.rows(made + QStringLiteral(" from timu order by 1")));
-    EXPECT_NO_THROW(
-        bank.DBCn.execute(QStringLiteral("insert into timu_search(timu_search) values ('integrity-check')")));
+    db.execute(QStringLiteral("create virtual table temp.made using fts5(") + columns.join(QStringLiteral(", "))
+               + QStringLiteral(", content='', columnsize=0, tokenize='trigram', detail='column')"));
+    db.execute(QStringLiteral("insert into temp.made(rowid, ") + columns.join(QStringLiteral(", "))
+               + QStringLiteral(") select rowid, ") + values.join(QStringLiteral(", ")) + QStringLiteral(" from timu"));
+    db.execute(QStringLiteral("create virtual table temp.made_terms using fts5vocab(temp, made, 'col')"));
+    db.execute(QStringLiteral("create virtual table temp.kept_terms using fts5vocab(main, timu_search, 'col')"));
+    const auto terms = [&](const QString& table) {
+        QStringList out;
+        for (const QVariantList& r :
+             db.rows(QStringLiteral("select term, col, doc from ") + table + QStringLiteral(" order by 1, 2")))
+            out << r.value(0).toString() + u'|' + r.value(1).toString() + u'|' + r.value(2).toString();
+        return out;
+    };
+    EXPECT_EQ(terms(QStringLiteral("temp.kept_terms")), terms(QStringLiteral("temp.made_terms")));
+    for (const char* t : {"kept_terms", "made_terms", "made"})
+        db.execute(QStringLiteral("drop table temp.") + QLatin1String(t));
+    EXPECT_NO_THROW(db.execute(QStringLiteral("insert into timu_search(timu_search) values ('integrity-check')")));
 }
 
 TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
@@ -202,31 +237,172 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
     }
 }
 
-TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
+// What a knowledge-point click and 模糊搜索 list for word equals what the rows hold, and is not empty.
+void expectSearchesTellTheTruth(OpenBank& bank, const QString& word)
+{
+    const QStringList points = ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {word}));
+    const QStringList texts = ids(bank, db::likeContains(QStringLiteral("题目文本"), word));
+    EXPECT_FALSE(points.isEmpty() && texts.isEmpty());
+    EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), word)), points);
+    // 模糊搜索 narrows by the index when the bank's searches use it.
+    if (!SearchIndexInUse(bank.DBCn))
+        return;
+    if (const std::optional<db::Query> rows = SearchCandidates(colQuestionText, word)) {
+        const db::Query like = db::likeContains(QStringLiteral("题目文本"), word);
+        EXPECT_EQ(ids(bank, db::Query(rows->sql + QStringLiteral(" and ") + like.sql, rows->values + like.values)),
+                  texts);
+    }
+}
+
+// Another tool writing the bank, closed or open in the program: the next click or search lists the
+// rows as they are now.
+TEST_F(SearchIndex, WritesOfTheStockShellAreFound)
 {
     fill(bank);
     const struct {
         const char* what;
-        QStringList elsewhere; // run on a connection of another tool, which keeps no index
+        const char* sql;
+        const char* found;
     } cases[] = {
-        {"none", {QStringLiteral("drop table timu_search"), QStringLiteral("drop table timu_search_state")}},
-        {"a row added", {QStringLiteral("insert into timu (库编号, 知识点) values (30, '别处加的')")}},
-        {"the last row deleted", {QStringLiteral("delete from timu where 库编号=30")}},
-        {"a row deleted and one added under another number",
-         {QStringLiteral("delete from timu where 库编号=1"),
-          QStringLiteral("insert into timu (库编号, 知识点) values (31, '别处加的')")}},
-        {"another format", {QStringLiteral("update timu_search_state set format=0")}},
-        {"the state gone", {QStringLiteral("drop table timu_search_state")}},
+        {"知识点 updated", "update timu set 知识点='外改点Qz' where 库编号=6", "外改点Qz"},
+        {"题目文本 updated", "update timu set 题目文本='外改文本Wv' where 库编号=2", "外改文本"},
+        {"deleted and inserted under the same number",
+         "delete from timu where 库编号=3; insert into timu (库编号, 题目文本, 知识点) values (3, '重插Kx', "
+         "'重插点Kx')",
+         "重插"},
+        {"replaced", "insert or replace into timu (库编号, 题目文本, 知识点) values (4, '替换Rj', '替换点Rj')", "替换"},
+        {"two rows changed, a word of one character",
+         "update timu set 知识点='另', 题目文本='另' where 库编号 in (1, 12)", "另"},
+    };
+    for (const bool open : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (open ? ", bank open" : ", bank closed"));
+            shellOnBank(fresh.path(), open, QString::fromUtf8(c.sql));
+            expectSearchesTellTheTruth(bank, QString::fromUtf8(c.found));
+        }
+        CloseDB(ProgramBank());
+        shell(fresh.path(), QStringLiteral("delete from timu"));
+        ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+        fill(bank);
+    }
+}
+
+// A damaged index, met by a search of the open bank or found at an opening: the search answers from
+// the rows, never an engine error, and the index is made anew by the next opening at the latest.
+TEST_F(SearchIndex, ADamagedIndexIsNeverBelievedAndIsRebuilt)
+{
+    fill(bank);
+    const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"structure garbled", "update timu_search_data set block=x'0102' where id=10"},
+        {"averages garbled", "update timu_search_data set block=x'ffffffff' where id=1"},
+        {"leaves garbled", "update timu_search_data set block=randomblob(length(block)) where id>10"},
+        {"leaves gone", "delete from timu_search_data where id>10"},
+        {"everything in _data gone", "delete from timu_search_data"},
+        {"_idx emptied", "delete from timu_search_idx"},
+        {"_idx gone", "drop table timu_search_idx"},
+        {"_config garbled", "update timu_search_config set v=99 where k='version'"},
+        {"_config gone", "drop table timu_search_config"},
+        {"_data gone", "drop table timu_search_data"},
+    };
+    const QString words[] = {QStringLiteral("函数"), QStringLiteral("图像"), QStringLiteral("二次函数"),
+                             QStringLiteral("斜杠")};
+    for (const bool open : {true, false}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (open ? ", bank open" : ", bank closed"));
+            int last = -1;
+            const auto progress = [&](int percent) { last = percent; };
+            shellOnBank(fresh.path(), open, QString::fromUtf8(c.sql), progress);
+            for (const QString& w : words)
+                EXPECT_NO_THROW(expectSearchesTellTheTruth(bank, w)) << w.toStdString();
+            CloseDB(ProgramBank());
+            ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, progress).opened);
+            EXPECT_EQ(last, 100); // made anew at one of the openings, with its progress
+            EXPECT_TRUE(SearchIndexFresh(bank.DBCn));
+            EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+            for (const QString& w : words)
+                EXPECT_NO_THROW(expectSearchesTellTheTruth(bank, w)) << w.toStdString();
+        }
+    }
+}
+
+// An opening of a bank nobody changed since it was closed leaves its index alone, whatever its last
+// row holds, also when no row holds any text: no build, no progress window.
+TEST_F(SearchIndex, AnUnchangedBankIsNeverIndexedAgain)
+{
+    fill(bank);
+    const struct {
+        const char* what;
+        const char* sql;    // the bank's last row (statements joined by "; ")
+        bool built = false; // by the first opening after sql
+    } cases[] = {
+        {"empty texts before a text", "insert into timu (库编号, 教材版本, 章, 知识点) values (50, '', '', '点')"},
+        {"only empty texts", "insert into timu (库编号, 教材版本, 章, 题目文本) values (51, '', '', '')"},
+        {"no texts at all", "insert into timu (库编号) values (52)"},
+        {"no text in any row, the index made anew",
+         "delete from timu where 库编号 <> 52; update timu_search_state set format=0", true},
+        {"one character", "insert into timu (库编号, 教材版本) values (53, '甲')"},
+        {"a quote and a letter outside ASCII", "insert into timu (库编号, 教材版本) values (54, '\"Ω')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& statement : QString::fromUtf8(c.sql).split(QStringLiteral("; ")))
+            exec(statement);
+        for (int opening = 0; opening < 3; ++opening) {
+            CloseDB(ProgramBank());
+            int calls = 0;
+            ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
+            EXPECT_EQ(calls > 0, c.built && opening == 0) << "opening " << opening;
+            EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+        }
+        expectIndexAgrees(bank);
+    }
+}
+
+TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
+{
+    fill(bank);
+    const QString columns = [] {
+        QStringList out;
+        for (const int c : SearchIndexedColumns())
+            out << QStringLiteral("c%1").arg(c);
+        return out.join(QStringLiteral(", "));
+    }();
+    const QString dropped = QStringLiteral("drop trigger timu_search_insert; drop trigger timu_search_delete; "
+                                           "drop trigger timu_search_update; drop trigger timu_search_replace; "
+                                           "drop table timu_search; drop table timu_search_state; ");
+    // The index as earlier builds made it: a copy of every text, or its texts' sizes.
+    const QString legacy = QStringLiteral("CREATE VIRTUAL TABLE timu_search USING fts5(") + columns
+        + QStringLiteral(", tokenize='trigram', detail='column')");
+    const QString withSizes = QStringLiteral("CREATE VIRTUAL TABLE timu_search USING fts5(") + columns
+        + QStringLiteral(", content='', tokenize='trigram', detail='column'); "
+                         "create table timu_search_state (format INTEGER); insert into timu_search_state values (5)");
+    const struct {
+        const char* what;
+        QString elsewhere; // run by the stock shell
+    } cases[] = {
+        {"none",
+         QStringLiteral("drop trigger timu_search_insert; drop trigger timu_search_delete; "
+                        "drop trigger timu_search_update; drop trigger timu_search_replace; "
+                        "drop table timu_search; drop table timu_search_state")},
+        {"a trigger dropped, then a row added",
+         QStringLiteral("drop trigger timu_search_insert; insert into timu (库编号, 知识点) values (30, '别处加的')")},
+        {"a trigger dropped, then a row deleted and one added under its number",
+         QStringLiteral("drop trigger timu_search_delete; delete from timu where 库编号=30; "
+                        "insert into timu (库编号, 知识点) values (30, '别处又加')")},
+        {"the index of an earlier format",
+         dropped + legacy + QStringLiteral("; insert into timu (库编号, 知识点) values (31, '别处旧版')")},
+        {"the index with its texts' sizes",
+         dropped + withSizes + QStringLiteral("; insert into timu (库编号, 知识点) values (32, '别处有长度')")},
+        {"another format", QStringLiteral("update timu_search_state set format=0")},
+        {"the state gone", QStringLiteral("drop table timu_search_state")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CloseDB(ProgramBank());
-        {
-            db::Database other;
-            other.open(fresh.path());
-            for (const QString& st : c.elsewhere)
-                other.execute(st);
-        }
+        shell(fresh.path(), c.elsewhere);
         int last = -1;
         ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int percent) { last = percent; }).opened);
         EXPECT_EQ(last, 100); // built, with its progress
@@ -234,12 +410,16 @@ TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
         EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), QStringLiteral("别处"))),
                   ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {QStringLiteral("别处")})));
     }
-    // A fresh index is left as it is.
+    // A fresh index is left as it is, also after another tool wrote rows (its triggers kept it).
     CloseDB(ProgramBank());
+    shell(fresh.path(),
+          QStringLiteral("insert into timu (库编号, 知识点) values (40, '别处'); "
+                         "update timu set 题目文本='别处' where 库编号=2"));
     int calls = 0;
     ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+    expectIndexAgrees(bank);
 }
 
 } // namespace

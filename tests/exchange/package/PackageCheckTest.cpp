@@ -82,6 +82,7 @@ TEST_F(PackageCheck, FileThatIsNoPackageIsRefusedAtOpen)
     const struct {
         const char* what;
         QString path;
+        const char* says = ""; // what the message names, beside the path
     } cases[] = {
         {"text file", text},
         {"no sjbbz", changed(QStringLiteral("a.udb"), {QStringLiteral("DROP TABLE sjbbz")})},
@@ -89,15 +90,30 @@ TEST_F(PackageCheck, FileThatIsNoPackageIsRefusedAtOpen)
         {"1,458-byte header",
          changed(QStringLiteral("c.udb"), {QStringLiteral("UPDATE sjbbz SET info=substr(info, 1, 1458)")})},
         {"header as text", changed(QStringLiteral("d.udb"), {QStringLiteral("UPDATE sjbbz SET info=hex(info)")})},
-        {"sjbbz as a view", changed(QStringLiteral("e.udb"), {QStringLiteral("ALTER TABLE sjbbz RENAME TO s2"),
-                                                              QStringLiteral("CREATE VIEW sjbbz AS SELECT * FROM s2")})},
-        {"view named timu", changed(QStringLiteral("f.udb"), {QStringLiteral("DROP TABLE timu"),
-                                                              QStringLiteral("CREATE VIEW timu AS SELECT * FROM sjk")})},
-        {"trigger", changed(QStringLiteral("g.udb"), {QStringLiteral("CREATE TRIGGER t AFTER INSERT ON timu "
-                                                                     "BEGIN DELETE FROM sjk; END")})},
-        {"recursive view", changed(QStringLiteral("h.udb"),
-                                   {QStringLiteral("CREATE VIEW loop AS WITH RECURSIVE c(n) AS "
-                                                   "(SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c")})},
+        {"sjbbz as a view",
+         changed(QStringLiteral("e.udb"),
+                 {QStringLiteral("ALTER TABLE sjbbz RENAME TO s2"),
+                  QStringLiteral("CREATE VIEW sjbbz AS SELECT * FROM s2")}),
+         "视图 sjbbz"},
+        {"view named timu",
+         changed(QStringLiteral("f.udb"),
+                 {QStringLiteral("DROP TABLE timu"), QStringLiteral("CREATE VIEW timu AS SELECT * FROM sjk")}),
+         "视图 timu"},
+        {"trigger",
+         changed(QStringLiteral("g.udb"),
+                 {QStringLiteral("CREATE TRIGGER t AFTER INSERT ON timu "
+                                 "BEGIN DELETE FROM sjk; END")}),
+         "触发器 t"},
+        {"recursive view",
+         changed(QStringLiteral("h.udb"),
+                 {QStringLiteral("CREATE VIEW loop AS WITH RECURSIVE c(n) AS "
+                                 "(SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c")}),
+         "视图 loop"},
+        {"a bank's search index",
+         changed(QStringLiteral("i.udb"),
+                 {QStringLiteral("CREATE VIRTUAL TABLE timu_search USING fts5(c7, c9, "
+                                 "tokenize='trigram', detail='column')")}),
+         "检索索引（虚拟表） timu_search"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -108,6 +124,8 @@ TEST_F(PackageCheck, FileThatIsNoPackageIsRefusedAtOpen)
             ADD_FAILURE() << "opened";
         } catch (const Error& e) {
             EXPECT_TRUE(e.text().startsWith(QStringLiteral("资源包已损坏，不能导入！\n") + c.path)) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.says))) << e.text().toStdString();
+            EXPECT_FALSE(e.text().contains(QStringLiteral("视图或触发器"))) << e.text().toStdString();
         }
         EXPECT_FALSE(pkg.isOpen());
         EXPECT_EQ(pkg.header().toBytes(), UDBinfo().toBytes()); // nothing of the earlier package stays

@@ -8,6 +8,7 @@
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
+#include "core/bank/SearchIndex.h"
 #include "platform/db/Database.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
@@ -270,6 +271,7 @@ TEST(Compaction, AnOutsideWriterIsRefusedBeforeAnythingIsCopied)
     // Another program writing the database without this program's locks: its journal lies beside it.
     db::Database writer;
     writer.open(s.bank.path());
+    ASSERT_TRUE(TrustSearchIndex(writer)); // a writer that keeps the bank's search index, as the shell does
     db::Transaction write(writer);
     writer.execute(QStringLiteral("insert into timu (题目文本) values ('x')"));
     ASSERT_TRUE(QFileInfo::exists(s.bank.path() + QStringLiteral("-journal")));
