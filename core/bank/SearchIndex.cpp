@@ -216,7 +216,7 @@ bool findsLastRow(db::Database& db)
         if (v.isNull() || v.toString().isEmpty())
             continue;
         const QList<uint> chars = (v.toString() + QStringLiteral("\u0001\u0001")).toUcs4();
-        QString trigram = QString::fromUcs4(chars.constData(), 3);
+        QString trigram = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData()), 3);
         trigram.replace(QLatin1Char('"'), QLatin1String("\"\""));
         const QString query = indexColumn(indexed[i]) + QStringLiteral(" : \"") + trigram + QLatin1Char('"');
         return db.scalar(QStringLiteral("SELECT count(*) FROM ") + kSearchIndex + QStringLiteral(" WHERE ")
@@ -389,7 +389,7 @@ std::optional<db::Query> SearchTerm(int column, const QString& text)
         // hold them apart, which the comparison then refuses).
         QStringList trigrams;
         for (qsizetype i = 0; i + 3 <= chars.size(); ++i) {
-            QString t = QString::fromUcs4(chars.constData() + i, 3);
+            QString t = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + i), 3);
             t.replace(QLatin1Char('"'), QLatin1String("\"\""));
             trigrams << QLatin1Char('"') + t + QLatin1Char('"');
         }
@@ -411,8 +411,8 @@ std::optional<db::Query> SearchTerm(int column, const QString& text)
     return db::Query(QStringLiteral("(? || coalesce((select group_concat(? || replace(term, ?, ?) || ?, ?) from ") + kTerms
                          + QStringLiteral(" where term >= ? and term < ? and col = ?), ?) || ?)"),
                      {name + QStringLiteral(" : ("), quote, quote, quote + quote, quote, QStringLiteral(" OR "),
-                      QString::fromUcs4(folded->constData(), folded->size()),
-                      QString::fromUcs4(next.constData(), next.size()), name, quote + quote, QStringLiteral(")")});
+                      QString::fromUcs4(reinterpret_cast<const char32_t*>(folded->constData()), folded->size()),
+                      QString::fromUcs4(reinterpret_cast<const char32_t*>(next.constData()), next.size()), name, quote + quote, QStringLiteral(")")});
 }
 
 db::Query JoinSearchTerms(const QList<db::Query>& terms, bool all)

@@ -66,8 +66,9 @@ void shellOnBank(const QString& path, bool open, const QString& sql, const std::
     if (!open)
         CloseDB(ProgramBank());
     shell(path, sql);
-    if (!open)
+    if (!open) {
         ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, progress).opened);
+    }
 }
 
 QStringList ids(OpenBank& bank, const db::Query& where)
