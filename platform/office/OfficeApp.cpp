@@ -38,6 +38,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -278,21 +279,27 @@ private:
                 *answered = 2;
             }
         }).detach();
-        const auto worked = [group, display] {
-            const QString server = QStringLiteral("/proc/%1/stat").arg(display);
-            return groupTicks(group) + (display > 0 ? statTicks(readProc(server)) : 0);
-        };
-        quint64 ticks = worked();
-        QElapsedTimer t;
+        // A display server that keeps drawing for others (a desktop's clock, a video) must not keep a
+        // stopped office alive for ever: its work counts for a few stall periods at most, never less than
+        // the 20 s the first window of an office can take to draw on a loaded computer.
+        const qint64 displayWorkMs = std::max<qint64>(3 * qint64(m_stallMs), 20000);
+        const QString server = QStringLiteral("/proc/%1/stat").arg(display);
+        const auto serverTicks = [&] { return display > 0 ? statTicks(readProc(server)) : quint64(0); };
+        quint64 office = groupTicks(group);
+        quint64 drawn = serverTicks();
+        QElapsedTimer t, all;
         t.start();
+        all.start();
         while (*answered == 0 && !stopping()) {
             QThread::msleep(20);
             if (t.elapsed() < kProbeWaitMs)
                 continue;
-            const quint64 now = worked();
-            if (now == ticks)
+            const quint64 officeNow = groupTicks(group);
+            const quint64 drawnNow = serverTicks();
+            if (officeNow == office && (drawnNow == drawn || all.elapsed() >= displayWorkMs))
                 break;
-            ticks = now;
+            office = officeNow;
+            drawn = drawnNow;
             t.restart();
         }
         return *answered == 1;

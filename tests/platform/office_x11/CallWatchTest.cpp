@@ -162,18 +162,28 @@ TEST_F(CallWatchTest, AModalDialogOnScreenIsNotEnded)
 }
 
 // The same box on screen, but the office stops (as a deadlock inside it would): it no longer answers the
-// watch either, so it is ended, the call fails saying so, and the next use starts a new office.
-TEST_F(CallWatchTest, AStoppedOfficeWithADialogOnScreenIsEnded)
+// watch either, so it is ended, the call fails saying so, and the next use starts a new office. The
+// display server may be kept busy by another program meanwhile: that must not keep the office alive.
+class StoppedOfficeTest : public CallWatchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoppedOfficeTest, WithADialogOnScreenIsEnded)
 {
+    const bool busyDisplay = GetParam();
     OfficeApp& app = OfficeApp::instance();
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
     const qint64 group = app.processId();
     const Asked asked = askWhile([&](const QString&) {
+        QProcess busy;
+        if (busyDisplay)
+            busy.start(QStringLiteral("/bin/sh"),
+                       {"-c", "while :; do xdotool getmouselocation >/dev/null 2>&1; done"});
         ::kill(pid_t(-group), SIGSTOP);
         // A watch that never ends it would leave the call waiting for good: the test ends it then.
         if (!waitOffMain([&] { return app.stalledOfficesEnded() > ended; }))
             ::kill(pid_t(-group), SIGKILL);
+        busy.kill();
+        busy.waitForFinished(10000);
     });
     ASSERT_FALSE(asked.window.isEmpty()) << "no message box on screen";
     ASSERT_TRUE(std::holds_alternative<QString>(asked.result)) << "the call returned from a stopped office";
@@ -185,5 +195,8 @@ TEST_F(CallWatchTest, AStoppedOfficeWithADialogOnScreenIsEnded)
     EXPECT_TRUE(app.answers());
     EXPECT_GT(app.generation(), gen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Display, StoppedOfficeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DisplayKeptBusy" : "DisplayIdle"; });
 
 } // namespace
