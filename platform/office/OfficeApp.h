@@ -44,10 +44,10 @@ public:
     // The second line against an office that stopped answering: while the main thread waits in a call
     // and neither this program nor the office's process group uses any processor time for this long,
     // and the office then does not answer a call from another thread either (an office showing the
-    // teacher a dialog does) before it and the display server have used none for 3 s (the display server's
-    // work counts for three such periods, at least 20 s), the office's group
-    // is killed: the waiting call fails as one to an office that no longer answers, and the next use
-    // starts a new office. 0: the usual 20 s (tests shorten it).
+    // teacher a dialog does) before it and the display server have used none for 3 s (the display
+    // server's work counts for three times this limit, at least 20 s), the office's group is killed: the
+    // waiting call fails as one to an office that no longer answers, and the next use starts a new office.
+    // 0: the usual 20 s (tests shorten it).
     void setCallStallMs(int ms);
     // How many offices that second line has ended so far.
     int stalledOfficesEnded() const;

@@ -176,8 +176,7 @@ TEST_P(StoppedOfficeTest, WithADialogOnScreenIsEnded)
     const Asked asked = askWhile([&](const QString&) {
         QProcess busy;
         if (busyDisplay)
-            busy.start(QStringLiteral("/bin/sh"),
-                       {"-c", "while :; do xdotool getmouselocation >/dev/null 2>&1; done"});
+            busy.start(QStringLiteral("/bin/sh"), {"-c", "while :; do xdotool getmouselocation >/dev/null 2>&1; done"});
         ::kill(pid_t(-group), SIGSTOP);
         // A watch that never ends it would leave the call waiting for good: the test ends it then.
         if (!waitOffMain([&] { return app.stalledOfficesEnded() > ended; }))
@@ -197,6 +196,8 @@ TEST_P(StoppedOfficeTest, WithADialogOnScreenIsEnded)
 }
 
 INSTANTIATE_TEST_SUITE_P(Display, StoppedOfficeTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "DisplayKeptBusy" : "DisplayIdle"; });
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "DisplayKeptBusy" : "DisplayIdle";
+                         });
 
 } // namespace
