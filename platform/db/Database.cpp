@@ -342,21 +342,6 @@ bool Database::watchesRows(const QString& table) const
     return d->db && d->watch && QString::fromUtf8(d->watch->table).compare(table, Qt::CaseInsensitive) == 0;
 }
 
-namespace {
-// Runs read(sql); when it fails and the connection has a statement reading the rows instead, that.
-template <class Read> auto readRecovering(Database& db, const QString& sql, Read read)
-{
-    try {
-        return read(sql);
-    } catch (const DbError&) {
-        const QString instead = db.recovered(sql);
-        if (instead.isEmpty())
-            throw;
-        return read(instead);
-    }
-}
-} // namespace
-
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
 {
     return readRecovering(*this, sql, [&](const QString& text) {

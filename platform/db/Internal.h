@@ -17,6 +17,19 @@ struct sqlite3_stmt;
 
 namespace quor::db {
 
+// Runs read(sql); when it fails and the connection has a statement reading the rows instead, that.
+template <class Read> auto readRecovering(Database& db, const QString& sql, Read read)
+{
+    try {
+        return read(sql);
+    } catch (const DbError&) {
+        const QString instead = db.recovered(sql);
+        if (instead.isEmpty())
+            throw;
+        return read(instead);
+    }
+}
+
 // Error text with the engine's message and, when given, the statement.
 DbError engineError(sqlite3* db, const QString& sql = {});
 

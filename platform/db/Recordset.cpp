@@ -595,15 +595,8 @@ int Recordset::open(Database& db, const Query& query)
         d->pos = 1; // the first row, or EOF (and BOF) when there is none
         return 0;
     };
-    try {
-        return openAs(query.sql);
-    } catch (const DbError&) {
-        // A query that read damaged data kept beside the rows reads the rows instead.
-        const QString instead = db.recovered(query.sql);
-        if (instead.isEmpty())
-            throw;
-        return openAs(instead);
-    }
+    // A query that read damaged data kept beside the rows reads the rows instead.
+    return readRecovering(db, query.sql, openAs);
 }
 
 void Recordset::close()
