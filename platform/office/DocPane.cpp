@@ -128,8 +128,11 @@ void DocPane::Impl::ensureFrame()
     // Restarts an office that died; the frame of the old one is then gone.
     auto ctx = uno::context();
     // A failed load may leave the frame disposed: it then has no window any more.
-    if (frameAlive() && frame->getContainerWindow().is())
+    if (frameAlive() && frame->getContainerWindow().is()) {
+        // A document closed through another handle took the frame's window and bars down with it.
+        uno::bringBackFrame(Reference<css::frame::XFrame>(frame.get()));
         return;
+    }
     // A frame of an office that is gone cannot be closed any more: only forget it.
     forget();
 
@@ -159,6 +162,7 @@ void DocPane::Impl::closeFrame()
         // Unsaved changes are discarded: the office must not stop on its save question.
         uno::discardChanges(document);
         uno::releaseFrame(guard);
+        uno::takeDownBars(Reference<css::frame::XFrame>(frame.get()));
         ignoringErrors([&] { Reference<css::util::XCloseable>(frame, UNO_QUERY_THROW)->close(true); });
         ignoringErrors([&] { container->dispose(); });
     }

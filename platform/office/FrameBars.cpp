@@ -1,5 +1,6 @@
 #include "platform/office/FrameBars_p.h"
 
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XLayoutManager.hpp>
@@ -74,6 +75,35 @@ void switchBars(const Reference<css::frame::XFrame>& frame, bool on)
             hideProgressBar(frame);
     }
     ignoringErrors([&] { viewSettings(frame)->setPropertyValue(OUString("ShowRulers"), Any(on)); });
+}
+
+void takeDownBars(const Reference<css::frame::XFrame>& frame)
+{
+    // Closed as it stands, the office's own later work (a posted mouse move for the text window under
+    // the pointer, a bar's queued update) can reach a view or bar already gone, and the office ends: seen
+    // in most closes of a shown document from outside. Hidden first, with its bars gone, nothing is left
+    // for that work.
+    if (!frame.is())
+        return;
+    ignoringErrors([&] {
+        if (Reference<css::awt::XWindow> window = frame->getContainerWindow(); window.is())
+            window->setVisible(false);
+    });
+    ignoringErrors([&] {
+        Reference<css::frame::XLayoutManager> lm = layoutManager(frame);
+        lm->lock();
+        for (const Reference<css::ui::XUIElement>& e : lm->getElements())
+            ignoringErrors([&] { lm->destroyElement(e->getResourceURL()); });
+    });
+}
+
+void bringBackFrame(const Reference<css::frame::XFrame>& frame)
+{
+    Reference<css::awt::XWindow2> window(frame->getContainerWindow(), css::uno::UNO_QUERY);
+    if (!window.is() || window->isVisible())
+        return;
+    layoutManager(frame)->unlock();
+    window->setVisible(true);
 }
 
 QStringList visibleBars(const Reference<css::frame::XFrame>& frame)

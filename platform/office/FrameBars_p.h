@@ -14,6 +14,10 @@ void switchBars(const Reference<css::frame::XFrame>& frame, bool on);
 // Hides the progress bar that a load or insertion left at the bottom of a frame without status bar.
 void hideProgressBar(const Reference<css::frame::XFrame>& frame);
 
+// Hides a frame about to close and takes down its bars, its layout held until bringBackFrame. A frame that
+// outlives its document's close (a pane's) comes back with bringBackFrame for the next document.
+void takeDownBars(const Reference<css::frame::XFrame>& frame);
+void bringBackFrame(const Reference<css::frame::XFrame>& frame);
 // Resource names of the frame's bars now shown ("private:resource/…", the progress bar included), plus
 // "rulers" while rulers show.
 QStringList visibleBars(const Reference<css::frame::XFrame>& frame);

@@ -1,7 +1,11 @@
 #include "platform/office/OfficeDocs_p.h"
+#include "platform/office/FrameBars_p.h"
 
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XModel2.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
@@ -46,6 +50,14 @@ void closeDiscarding(const Reference<css::lang::XComponent>& document)
         return;
     discardChanges(document);
     try {
+        if (Reference<css::frame::XModel2> m(document, UNO_QUERY); m.is()) {
+            Reference<css::container::XEnumeration> views = m->getControllers();
+            while (views->hasMoreElements()) {
+                Reference<css::frame::XController> c(views->nextElement(), UNO_QUERY);
+                if (c.is())
+                    takeDownBars(c->getFrame());
+            }
+        }
         Reference<css::util::XCloseable> c(document, UNO_QUERY);
         if (c.is())
             c->close(true);
