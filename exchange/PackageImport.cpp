@@ -367,6 +367,54 @@ QString insertSql(const QString& table, const QStringList& cols, int last)
     return QStringLiteral("insert into %1 (%2) values (%3)").arg(db::Database::quoteIdentifier(table), names, marks);
 }
 
+// The question rows of an import wait in a table of the connection's own and go into the question
+// table with one statement: each statement that writes it runs the search index's triggers, and inside
+// a transaction the index writes out what it has gathered at every statement's end, so a statement
+// per row wrote the index a row at a time (and journaled its pages again for every row).
+class StagedQuestions {
+public:
+    StagedQuestions(db::Database& bank, const QStringList& cols, int last) : m_bank(bank)
+    {
+        QString names, marks;
+        for (int c = 0; c <= last; ++c) {
+            names += (c ? QStringLiteral(",") : QString()) + db::Database::quoteIdentifier(cols.at(c));
+            marks += c ? QStringLiteral(",?") : QStringLiteral("?");
+        }
+        // No declared types: a value stays as bound until the question table's columns take it.
+        m_bank.execute(QStringLiteral("create temp table %1 (%2)").arg(kTable, names));
+        m_stage = QStringLiteral("insert into temp.%1 (%2) values (%3)").arg(kTable, names, marks);
+        m_move = QStringLiteral("insert into main.timu (%1) select %1 from temp.%2 order by 1").arg(names, kTable);
+        // The numbers the engine would give, fixed here so that each row's documents know theirs.
+        const bool sequenced =
+            !m_bank.scalar(QStringLiteral("select 1 from sqlite_master where name='sqlite_sequence'")).isNull();
+        const QString highest =
+            sequenced ? QStringLiteral("select max(ifnull((select max(rowid) from timu), 0), "
+                                       "ifnull((select seq from sqlite_sequence where name='timu'), 0))")
+                      : QStringLiteral("select ifnull(max(rowid), 0) from timu");
+        m_next = m_bank.scalar(highest).toLongLong() + 1;
+    }
+
+    // Stages a row (values of columns 1 to last); its number in the question table.
+    qint64 add(QVariantList values)
+    {
+        values.prepend(m_next);
+        m_bank.execute(m_stage, values);
+        return m_next++;
+    }
+
+    void store()
+    {
+        m_bank.execute(m_move);
+        m_bank.execute(QStringLiteral("drop table temp.") + kTable);
+    }
+
+private:
+    const QString kTable = QStringLiteral("quor_import_questions");
+    db::Database& m_bank;
+    QString m_stage, m_move;
+    qint64 m_next = 1;
+};
+
 } // namespace
 
 QString GetDBWeiYiName(db::Database& bank, const QString& table, const QString& column, const QString& value)
@@ -481,6 +529,7 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
             const qint64 lastOld = conn.scalar(QStringLiteral("select ifnull(max(rowid), 0) from timu")).toLongLong();
             Set_SJB_ZT(conn, req.weiYiBZ, out.packageName, kImporting);
             ChapterMap chapters(conn);
+            StagedQuestions staged(conn, timuCols, colPackageNo);
             QSet<QString> listed; // sources given an 整卷 row here
 
             for (const PkgTable* t : {&questions, &papers}) {
@@ -544,11 +593,18 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
                         store.appendItem(t2, t3, rec);
                     }
                     rec.binNo = qint16(CurBinNo(bank, store.kind));
-                    conn.execute(insert, values);
-                    items.append({store.kind, conn.lastInsertId(), rec});
+                    qint64 id = 0;
+                    if (isPaper) {
+                        conn.execute(insert, values);
+                        id = conn.lastInsertId();
+                    } else {
+                        id = staged.add(std::move(values));
+                    }
+                    items.append({store.kind, id, rec});
                     ++(isPaper ? out.papers : out.questions);
                 }
             }
+            staged.store();
             KeepTypeKeys(conn, db::Query(QStringLiteral("rowid>?"), {lastOld}));
             dat.sync();
             sjk.sync();

@@ -1,6 +1,8 @@
 // Importing a resource package into the open bank: rows, blocks and records, names settled against
 // the bank, repeated packages, hostile values, and failures that must leave the bank as it was.
 #include "core/bank/OpenBank.h"
+#include "core/bank/SearchIndex.h"
+#include "core/bank/TimuColumns.h"
 #include "exchange/PackageImport.h"
 
 #include "PackageFixture.h"
@@ -238,6 +240,41 @@ TEST_F(ImportTest, SourceNamesRenamedOrSkipped)
         }
         EXPECT_EQ(o.skippedSources.isEmpty(), c.questionsIn + c.papersIn > 0 || (!c.questions && !c.paper));
     }
+}
+
+// Imported questions take the numbers the engine gives: after the highest ever used, so a deleted
+// question's number is not given again; each row's documents are found by its number, and the
+// search index finds the rows (its triggers ran for them).
+TEST_F(ImportTest, QuestionsNumberedAfterTheHighestEverUsedAndIndexed)
+{
+    db::Database& conn = ProgramBank().DBCn;
+    const qint64 kept = addBankRow(QStringLiteral("timu"), QStringLiteral("原卷"));
+    const qint64 gone = addBankRow(QStringLiteral("timu"), QStringLiteral("原卷"));
+    conn.execute(QStringLiteral("delete from timu where 库编号=?"), {gone});
+
+    TestPackage p(pkgPath());
+    PkgItem a{.source = QStringLiteral("卷甲"), .ti = docBytes(300, 1), .da = docBytes(60, 2), .seed = 5,
+              .text = QStringLiteral("导入甲题弹簧振子")};
+    PkgItem b{.source = QStringLiteral("卷甲"), .ti = docBytes(200, 3), .seed = 9, .text = QStringLiteral("导入乙题单摆")};
+    p.add(QStringLiteral("timu"), a);
+    p.add(QStringLiteral("timu"), b);
+    ASSERT_EQ(run(p).status, ImportStatus::Done);
+
+    EXPECT_EQ(column(QStringLiteral("select 库编号 from timu order by 库编号")),
+              (QStringList{QString::number(kept), QString::number(gone + 1), QString::number(gone + 2)}));
+    EXPECT_EQ(column(QStringLiteral("select 题目文本 from timu where 库编号>? order by 库编号"), {kept}),
+              (QStringList{a.text, b.text}));
+    EXPECT_EQ(test::fetched(StoreKind::Dat, gone + 1), test::asFetched(a.ti, a.da));
+    EXPECT_EQ(test::fetched(StoreKind::Dat, gone + 2), test::asFetched(b.ti, QByteArray()));
+    ASSERT_TRUE(SearchIndexInUse(conn));
+    for (const auto& [word, id] : {std::pair{QStringLiteral("弹簧振"), gone + 1}, {QStringLiteral("题单摆"), gone + 2}}) {
+        const std::optional<db::Query> rows = SearchCandidates(colQuestionText, word);
+        ASSERT_TRUE(rows.has_value());
+        EXPECT_EQ(column(QStringLiteral("select 库编号 from timu where ") + rows->sql, rows->values),
+                  QStringList{QString::number(id)});
+    }
+    // The next question stored takes the number after them.
+    EXPECT_EQ(addBankRow(QStringLiteral("timu"), QString()), gone + 3);
 }
 
 TEST_F(ImportTest, GetDBWeiYiNameTriesTheDatedNameToo)
