@@ -391,8 +391,11 @@ public:
             sequenced ? QStringLiteral("select max(ifnull((select max(rowid) from timu), 0), "
                                        "ifnull((select seq from sqlite_sequence where name='timu'), 0))")
                       : QStringLiteral("select ifnull(max(rowid), 0) from timu");
-        m_next = m_bank.scalar(highest).toLongLong() + 1;
+        m_first = m_next = m_bank.scalar(highest).toLongLong() + 1;
     }
+
+    // The number of the first row staged: every row of the import has it or a higher one.
+    qint64 first() const { return m_first; }
 
     // Stages a row (values of columns 1 to last); its number in the question table.
     qint64 add(QVariantList values)
@@ -412,6 +415,7 @@ private:
     const QString kTable = QStringLiteral("quor_import_questions");
     db::Database& m_bank;
     QString m_stage, m_move;
+    qint64 m_first = 1;
     qint64 m_next = 1;
 };
 
@@ -526,10 +530,9 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
                                       db::Database::quoteIdentifier(sjkCols.at(colPackage))),
                              {replaced});
             }
-            const qint64 lastOld = conn.scalar(QStringLiteral("select ifnull(max(rowid), 0) from timu")).toLongLong();
+            StagedQuestions staged(conn, timuCols, colPackageNo);
             Set_SJB_ZT(conn, req.weiYiBZ, out.packageName, kImporting);
             ChapterMap chapters(conn);
-            StagedQuestions staged(conn, timuCols, colPackageNo);
             QSet<QString> listed; // sources given an 整卷 row here
 
             for (const PkgTable* t : {&questions, &papers}) {
@@ -605,7 +608,7 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
                 }
             }
             staged.store();
-            KeepTypeKeys(conn, db::Query(QStringLiteral("rowid>?"), {lastOld}));
+            KeepTypeKeys(conn, db::Query(QStringLiteral("rowid>=?"), {staged.first()}));
             dat.sync();
             sjk.sync();
             tx.commit();
