@@ -128,10 +128,12 @@ void DocPane::Impl::ensureFrame()
     // Restarts an office that died; the frame of the old one is then gone.
     auto ctx = uno::context();
     // A failed load may leave the frame disposed: it then has no window any more.
-    if (frameAlive() && frame->getContainerWindow().is()) {
-        // A document closed through another handle took the frame's window and bars down with it.
-        uno::bringBackFrame(Reference<css::frame::XFrame>(frame.get()));
-        return;
+    if (frameAlive()) {
+        if (const Reference<css::awt::XWindow> window = frame->getContainerWindow(); window.is()) {
+            // A document closed through another handle took the frame's window and bars down with it.
+            uno::bringBackFrame(Reference<css::frame::XFrame>(frame.get()), window);
+            return;
+        }
     }
     // A frame of an office that is gone cannot be closed any more: only forget it.
     forget();

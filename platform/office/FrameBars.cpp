@@ -97,9 +97,9 @@ void takeDownBars(const Reference<css::frame::XFrame>& frame)
     });
 }
 
-void bringBackFrame(const Reference<css::frame::XFrame>& frame)
+void bringBackFrame(const Reference<css::frame::XFrame>& frame, const Reference<css::awt::XWindow>& container)
 {
-    Reference<css::awt::XWindow2> window(frame->getContainerWindow(), css::uno::UNO_QUERY);
+    Reference<css::awt::XWindow2> window(container, css::uno::UNO_QUERY);
     if (!window.is() || window->isVisible())
         return;
     layoutManager(frame)->unlock();

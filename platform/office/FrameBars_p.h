@@ -15,9 +15,10 @@ void switchBars(const Reference<css::frame::XFrame>& frame, bool on);
 void hideProgressBar(const Reference<css::frame::XFrame>& frame);
 
 // Hides a frame about to close and takes down its bars, its layout held until bringBackFrame. A frame that
-// outlives its document's close (a pane's) comes back with bringBackFrame for the next document.
+// outlives its document's close (a pane's) comes back with bringBackFrame, given its container window, for the
+// next document.
 void takeDownBars(const Reference<css::frame::XFrame>& frame);
-void bringBackFrame(const Reference<css::frame::XFrame>& frame);
+void bringBackFrame(const Reference<css::frame::XFrame>& frame, const Reference<css::awt::XWindow>& container);
 // Resource names of the frame's bars now shown ("private:resource/…", the progress bar included), plus
 // "rulers" while rulers show.
 QStringList visibleBars(const Reference<css::frame::XFrame>& frame);
