@@ -168,6 +168,9 @@ void Formmain::mtChaKanDaAn_Click()
         if (mtChaKanDaAn->data().toLongLong() == id || !PreviewFromOpenBank())
             return;
         mtChaKanDaAn->setData(id);
+        // The display setting showed the answer below the question already.
+        if (PreviewShows == PreviewContent::QuestionAndAnswer)
+            return;
         TellAnswerFault();
         office::WordDoc doc;
         if (!s.step([&] { doc = previewDocument(DocPreview); }))

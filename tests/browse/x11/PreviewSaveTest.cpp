@@ -168,6 +168,18 @@ TEST_F(PreviewSave, AQuestionWithItsAppendedAnswerIsNotStoredAsTheQuestion)
     EXPECT_EQ(storedText(first, QStringLiteral("da")), QStringLiteral("甲题的解答"));
 }
 
+// A preview that shows the answer below the question already (the display setting) gets no second copy.
+TEST_F(PreviewSave, TheAnswerShownWithTheQuestionIsNotAppendedAgain)
+{
+    DFTSet[cXianShiDaAn].value1 = 1.0;
+    SaveSet();
+    select(2);
+    const QString shown = preview();
+    ASSERT_TRUE(shown.endsWith(QStringLiteral("乙题的答案文本"))) << shown.toStdString();
+    w.mtChaKanDaAn_Click();
+    EXPECT_EQ(preview(), shown);
+}
+
 // 查看答案 after another window's fetch emptied the shared temporary folder: the answer document is
 // fetched again, not left out under an empty "答案：".
 TEST_F(PreviewSave, TheAppendedAnswerIsShownAfterAnotherWindowFetched)
