@@ -221,11 +221,6 @@ bool FormDaoRu::Command3_Click()
     QStringList skipped;
     try {
         done = packageImporter()(m_bank, m_pkg, info, OptionButton1->isChecked(), skipped);
-    } catch (const ImportLeftUnfinished& e) {
-        // The rows are in: "nothing changed" would not be true.
-        TellQuestionsChanged();
-        ui::MsgBox(e.text(), ui::Buttons::Ok, ui::Icon::Critical);
-        return false;
     } catch (const Error& e) {
         ui::MsgBox(kImportFailed + QLatin1Char('\n') + e.text(), ui::Buttons::Ok, ui::Icon::Critical);
         return false;

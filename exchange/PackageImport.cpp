@@ -16,7 +16,9 @@
 #include <QVariant>
 
 #include <cmath>
+#include <fcntl.h>
 #include <optional>
+#include <tuple>
 #include <unistd.h>
 
 namespace quor::exchange {
@@ -168,6 +170,13 @@ struct Settled {
 
 // A source's rows: the first package row of it, for 整卷.
 using SourceMap = QHash<QString, Settled>; // by key(source)
+
+// How the row's source was settled; a row without a source is always imported.
+Settled settledOf(const PkgRow& row, const SourceMap& map)
+{
+    const QString src = row.source();
+    return src.isEmpty() ? Settled{} : map.value(key(src));
+}
 
 // The names an earlier import of the package gave its sources, by the package row number.
 QHash<QString, QString> earlierNames(db::Database& bank, const QString& table, const QStringList& cols,
@@ -357,15 +366,128 @@ private:
     QHash<QString, Mapping> m_cache;
 };
 
+// A row's columns 0 to last: the import gives each row its number.
 QString insertSql(const QString& table, const QStringList& cols, int last)
 {
     QString names, marks;
-    for (int c = 1; c <= last; ++c) {
-        names += (c > 1 ? QStringLiteral(",") : QString()) + db::Database::quoteIdentifier(cols.at(c));
-        marks += c > 1 ? QStringLiteral(",?") : QStringLiteral("?");
+    for (int c = 0; c <= last; ++c) {
+        names += (c ? QStringLiteral(",") : QString()) + db::Database::quoteIdentifier(cols.at(c));
+        marks += c ? QStringLiteral(",?") : QStringLiteral("?");
     }
     return QStringLiteral("insert into %1 (%2) values (%3)").arg(db::Database::quoteIdentifier(table), names, marks);
 }
+
+// Whether a table of the bank numbers its rows with AUTOINCREMENT.
+bool hasSequence(db::Database& bank)
+{
+    return !bank.scalar(QStringLiteral("select 1 from sqlite_master where name='sqlite_sequence'")).isNull();
+}
+
+// The number the engine would give the next row of table (a fixed name).
+qint64 nextNumber(db::Database& bank, const QString& table)
+{
+    const QString t = db::Database::quoteIdentifier(table);
+    if (!hasSequence(bank))
+        return bank.scalar(QStringLiteral("select ifnull(max(rowid), 0) from %1").arg(t)).toLongLong() + 1;
+    return bank.scalar(QStringLiteral("select max(ifnull((select max(rowid) from %1), 0), "
+                                      "ifnull((select seq from sqlite_sequence where name=?), 0))")
+                           .arg(t),
+                       {table})
+               .toLongLong()
+        + 1;
+}
+
+// The numbers of the import's rows, marked as given before any index record names them: a process
+// that dies between the records and the commit leaves records only under numbers the engine never
+// gives again, so no later row (another tool's included) reads them as its own.
+class ReservedNumbers {
+public:
+    explicit ReservedNumbers(db::Database& bank) : m_bank(bank) {}
+
+    // Marks first to first + count - 1 of each table (a fixed name) as given, in one transaction.
+    void reserve(const QList<std::tuple<QString, qint64, qint64>>& ranges)
+    {
+        if (!hasSequence(m_bank))
+            return; // without AUTOINCREMENT the engine gives freed numbers again anyway
+        db::Transaction tx(m_bank);
+        for (const auto& [table, first, count] : ranges) {
+            if (count == 0)
+                continue;
+            const qint64 last = first + count - 1;
+            const QVariant old = m_bank.scalar(QStringLiteral("select seq from sqlite_sequence where name=?"), {table});
+            if (m_bank.execute(QStringLiteral("update sqlite_sequence set seq=? where name=?"), {last, table}) == 0)
+                m_bank.execute(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {table, last});
+            m_marked.append({table, old, last});
+        }
+        tx.commit();
+    }
+
+    // Gives the numbers back once nothing names them; a number taken since stays taken.
+    void release() noexcept
+    {
+        try {
+            db::Transaction tx(m_bank);
+            for (const Marked& m : std::as_const(m_marked)) {
+                if (m.old.isNull())
+                    m_bank.execute(QStringLiteral("delete from sqlite_sequence where name=? and seq=?"),
+                                   {m.table, m.last});
+                else
+                    m_bank.execute(QStringLiteral("update sqlite_sequence set seq=? where name=? and seq=?"),
+                                   {m.old, m.table, m.last});
+            }
+            tx.commit();
+        } catch (...) {
+            // The numbers stay given: a gap, never a clash.
+        }
+    }
+
+private:
+    struct Marked {
+        QString table;
+        QVariant old;
+        qint64 last;
+    };
+    db::Database& m_bank;
+    QList<Marked> m_marked;
+};
+
+// The part of a kind's index file that the import's records may change (from its first number's
+// record on), put back when the import does not commit.
+struct IndexTail {
+    QString path;
+    qint64 from = 0;
+    qint64 size = 0;
+    QByteArray bytes;
+    bool kept = false;
+
+    void keep(OpenBank& bank, StoreKind kind, qint64 first)
+    {
+        path = CdxPath(bank, kind);
+        QFile cdx(path);
+        OpenStoreFile(cdx, QIODevice::ReadOnly);
+        size = cdx.size();
+        from = IdxRecPos(bank, kind, first) - 1;
+        if (from < size)
+            bytes = ReadAt(cdx, from, size - from);
+        kept = true;
+    }
+
+    // True when the file is as it was. Plain calls: a failure injected into the writes being undone
+    // must not stop their undoing.
+    bool restore() const
+    {
+        if (!kept)
+            return true;
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool ok = ::ftruncate(fd, off_t(size)) == 0
+            && (bytes.isEmpty() || ::pwrite(fd, bytes.constData(), size_t(bytes.size()), off_t(from)) == bytes.size())
+            && ::fsync(fd) == 0;
+        ::close(fd);
+        return ok;
+    }
+};
 
 // The question rows of an import wait in a table of the connection's own and go into the question
 // table with one statement: each statement that writes it runs the search index's triggers, and inside
@@ -373,7 +495,9 @@ QString insertSql(const QString& table, const QStringList& cols, int last)
 // per row wrote the index a row at a time (and journaled its pages again for every row).
 class StagedQuestions {
 public:
-    StagedQuestions(db::Database& bank, const QStringList& cols, int last) : m_bank(bank)
+    // Rows take the numbers from first on.
+    StagedQuestions(db::Database& bank, const QStringList& cols, int last, qint64 first)
+        : m_bank(bank), m_first(first), m_next(first)
     {
         QString names, marks;
         for (int c = 0; c <= last; ++c) {
@@ -384,14 +508,6 @@ public:
         m_bank.execute(QStringLiteral("create temp table %1 (%2)").arg(kTable, names));
         m_stage = QStringLiteral("insert into temp.%1 (%2) values (%3)").arg(kTable, names, marks);
         m_move = QStringLiteral("insert into main.timu (%1) select %1 from temp.%2 order by 1").arg(names, kTable);
-        // The numbers the engine would give, fixed here so that each row's documents know theirs.
-        const bool sequenced =
-            !m_bank.scalar(QStringLiteral("select 1 from sqlite_master where name='sqlite_sequence'")).isNull();
-        const QString highest =
-            sequenced ? QStringLiteral("select max(ifnull((select max(rowid) from timu), 0), "
-                                       "ifnull((select seq from sqlite_sequence where name='timu'), 0))")
-                      : QStringLiteral("select ifnull(max(rowid), 0) from timu");
-        m_first = m_next = m_bank.scalar(highest).toLongLong() + 1;
     }
 
     // The number of the first row staged: every row of the import has it or a higher one.
@@ -414,9 +530,9 @@ public:
 private:
     const QString kTable = QStringLiteral("quor_import_questions");
     db::Database& m_bank;
+    qint64 m_first;
+    qint64 m_next;
     QString m_stage, m_move;
-    qint64 m_first = 1;
-    qint64 m_next = 1;
 };
 
 } // namespace
@@ -512,8 +628,22 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
                 if (!it->import && !out.skippedSources.contains(it->source))
                     out.skippedSources << it->source;
 
+        // The numbers the rows take, fixed here so that each row's documents know theirs.
+        const auto importedRows = [](const PkgTable& t, const SourceMap& map) {
+            qint64 n = 0;
+            for (const PkgRow& row : t.rows)
+                n += settledOf(row, map).import;
+            return n;
+        };
+        const qint64 firstQuestion = nextNumber(conn, QStringLiteral("timu"));
+        qint64 nextPaper = nextNumber(conn, QStringLiteral("sjk"));
+        ReservedNumbers numbers(conn);
+        numbers.reserve({{QStringLiteral("timu"), firstQuestion, importedRows(questions, questionSources)},
+                         {QStringLiteral("sjk"), nextPaper, importedRows(papers, paperSources)}});
+
         Container dat(bank, StoreKind::Dat);
         Container sjk(bank, StoreKind::Sjk);
+        IndexTail datRecords, sjkRecords;
         QList<NewItem> items;
         const int total = int(questions.rows.size() + papers.rows.size());
         int done = 0;
@@ -530,8 +660,7 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
                                       db::Database::quoteIdentifier(sjkCols.at(colPackage))),
                              {replaced});
             }
-            StagedQuestions staged(conn, timuCols, colPackageNo);
-            Set_SJB_ZT(conn, req.weiYiBZ, out.packageName, kImporting);
+            StagedQuestions staged(conn, timuCols, colPackageNo, firstQuestion);
             ChapterMap chapters(conn);
             QSet<QString> listed; // sources given an 整卷 row here
 
@@ -552,7 +681,7 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
                         req.progress(done, total);
                     ++done;
                     const QString src = row.source();
-                    const Settled s = src.isEmpty() ? Settled{} : map.value(key(src));
+                    const Settled s = settledOf(row, map);
                     if (!s.import)
                         continue;
                     if (!isPaper && !src.isEmpty() && !listed.contains(key(s.name))) {
@@ -598,8 +727,9 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
                     rec.binNo = qint16(CurBinNo(bank, store.kind));
                     qint64 id = 0;
                     if (isPaper) {
+                        id = nextPaper++;
+                        values.prepend(id);
                         conn.execute(insert, values);
-                        id = conn.lastInsertId();
                     } else {
                         id = staged.add(std::move(values));
                     }
@@ -609,32 +739,37 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
             }
             staged.store();
             KeepTypeKeys(conn, db::Query(QStringLiteral("rowid>=?"), {staged.first()}));
+            // The documents are durable before the rows that point at them are committed: data, then
+            // the index records, each synced, then the rows and the completion time in one commit.
             dat.sync();
             sjk.sync();
+            datRecords.keep(bank, StoreKind::Dat, firstQuestion);
+            sjkRecords.keep(bank, StoreKind::Sjk, nextPaper - out.papers);
+            {
+                StoreBatch batch(bank);
+                for (const NewItem& it : std::as_const(items))
+                    WriteIdxRec(bank, it.kind, it.id, it.rec);
+                batch.commit();
+            }
+            Set_SJB_ZT(conn, req.weiYiBZ, out.packageName, db::nowText());
             tx.commit();
             committed = true;
         } catch (...) {
             if (!committed) {
+                // Both undone whatever the first gives back.
+                const bool datBack = datRecords.restore();
+                const bool sjkBack = sjkRecords.restore();
                 dat.restore();
                 sjk.restore();
+                if (datBack && sjkBack)
+                    numbers.release();
             }
             throw;
         }
         if (req.progress)
             req.progress(total, total);
-
-        // Rows are in: from here a failure leaves "正在导入" for the next import to replace.
-        out.bankUnchanged = false;
         dat.file.close();
         sjk.file.close();
-        {
-            StoreBatch batch(bank);
-            for (const NewItem& it : std::as_const(items))
-                WriteIdxRec(bank, it.kind, it.id, it.rec);
-            batch.commit();
-        }
-        Set_SJB_ZT(conn, req.weiYiBZ, out.packageName, db::nowText());
-        out.bankUnchanged = false;
         out.status = ImportStatus::Done;
     } catch (const std::exception& e) {
         out.status = ImportStatus::Failed;

@@ -2,12 +2,14 @@
 // Bringing the questions and original papers of a resource package into the open bank (DBCn), all
 // or nothing. Window-free: the caller asks the user and shows what the outcome says.
 //
-// Order of the writes: names are settled with queries only; then, in one transaction on DBCn, the
-// earlier import's rows are deleted (a repeated package), the update record says "正在导入", every
-// block is appended to the current containers (a roll-over only before an item's first block) and
-// every row is added; the containers are synced and the transaction committed; only then are the
-// index records of the committed rows written and synced, and the completion time recorded. A
-// failure before the commit rolls the rows back and cuts every container back to its old length.
+// Order of the writes: names are settled with queries only, and the rows' numbers marked as given in
+// a transaction of their own; then, in one transaction on DBCn, the earlier import's rows are deleted
+// (a repeated package), every block is appended to the current containers (a roll-over only before an
+// item's first block) and every row is added; the containers are synced, then the index records
+// written and synced, and the rows are committed with the completion time in the update record. A
+// process that dies at any point leaves the whole import or none of it (the earlier import with its
+// documents); a failure rolls the rows back, cuts every container back to its old length and puts the
+// index records back.
 #include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
 
@@ -47,9 +49,6 @@ enum class ImportStatus {
 struct ImportOutcome {
     ImportStatus status = ImportStatus::Failed;
     QString message;
-    // False only when the rows were committed but a later step failed: the update record then stays
-    // "正在导入" and the next import of the package replaces what came in.
-    bool bankUnchanged = true;
     QString packageName; // the name recorded in 升级 and on the rows
     int questions = 0;   // rows added
     int papers = 0;
@@ -66,8 +65,5 @@ QString GetDBWeiYiName(db::Database& bank, const QString& table, const QString& 
 // Sets the update record of id (added when missing) to the package name and state; nothing for an
 // empty id.
 void Set_SJB_ZT(db::Database& bank, const QString& id, const QString& packageName, const QString& state);
-
-// The state an update record holds while its import has not finished.
-inline const QString kImporting = QStringLiteral("正在导入");
 
 } // namespace quor::exchange

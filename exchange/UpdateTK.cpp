@@ -61,8 +61,6 @@ bool UpdateTK(OpenBank& bank, Package& pkg, const UDBinfo& info, bool rename, bo
     case ImportStatus::Failed:
         break;
     }
-    if (!out.bankUnchanged)
-        throw ImportLeftUnfinished(kImportUnfinished + QLatin1Char('\n') + out.message);
     throw Error(out.message);
 }
 

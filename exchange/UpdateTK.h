@@ -17,22 +17,13 @@ inline const QString kReplaceTitle = QStringLiteral("重复的升级包");
 inline const QString kReplaceQuestion =
     QStringLiteral("在库中发现 唯一标志 相同的升级包 ，\n\n是否删除这些内容，重新导入？");
 
-// The rows came in but a later step failed: the bank is changed, and the next import of the
-// package replaces what came in.
-class ImportLeftUnfinished : public Error {
-public:
-    using Error::Error;
-};
-inline const QString kImportUnfinished =
-    QStringLiteral("导入未完成：题目已写入题库，但索引未能写完。请再次导入此资源包，以替换这次导入的内容。");
-
 // True when the import is complete; false when it stopped with nothing changed (the user kept an
-// earlier import, another subject, a missing container: each told here). A failure before the rows
-// were committed throws quor::Error with the cause, the bank as it was; one after throws
-// ImportLeftUnfinished. rename: papers and sources whose name the bank holds come in under a dated
-// name (else they are left out). With showMessages false the subject message is left out and a
-// repeated package is replaced without asking; the missing-container messages are shown either way.
-// skipped, when given, receives the names left out of a complete import.
+// earlier import, another subject, a missing container: each told here). A failure throws
+// quor::Error with the cause, the bank as it was. rename: papers and sources whose name the bank
+// holds come in under a dated name (else they are left out). With showMessages false the subject
+// message is left out and a repeated package is replaced without asking; the missing-container
+// messages are shown either way. skipped, when given, receives the names left out of a complete
+// import.
 bool UpdateTK(OpenBank& bank, Package& pkg, const UDBinfo& info, bool rename, bool showMessages = true,
               QStringList* skipped = nullptr);
 

@@ -93,7 +93,7 @@ private:
 
 // Everything of the open bank an import may change.
 struct BankSnapshot {
-    QList<QVariantList> timu, sjk, zhengjuan, shengji, tkbz;
+    QList<QVariantList> timu, sjk, zhengjuan, shengji, tkbz, sequence;
     QMap<QString, QByteArray> files; // name -> sha1 of the content-store files
     int datBinNo = 0, sjkBinNo = 0;
 
@@ -105,6 +105,9 @@ struct BankSnapshot {
         s.zhengjuan = ProgramBank().DBCn.rows(QStringLiteral("select * from 整卷 order by 编号"));
         s.shengji = ProgramBank().DBCn.rows(QStringLiteral("select * from 升级 order by rowid"));
         s.tkbz = ProgramBank().DBCn.rows(QStringLiteral("select * from tkbz order by 编号"));
+        // The numbers the engine gives next.
+        s.sequence = ProgramBank().DBCn.rows(
+            QStringLiteral("select name, seq from sqlite_sequence where name in ('timu', 'sjk') order by name"));
         const QStringList names = QDir(ProgramBank().DBDir).entryList({QStringLiteral("*.bin"), QStringLiteral("*.cdx")}, QDir::Files);
         for (const QString& n : names)
             s.files.insert(n, QCryptographicHash::hash(fileBytes(ProgramBank().DBDir + u'/' + n), QCryptographicHash::Sha1));

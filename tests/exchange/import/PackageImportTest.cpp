@@ -1,12 +1,15 @@
 // Importing a resource package into the open bank: rows, blocks and records, names settled against
-// the bank, repeated packages, hostile values, and failures that must leave the bank as it was.
+// the bank, repeated packages, hostile values, and failures and kills that must leave the bank as it
+// was.
+#include "exchange/PackageImport.h"
+#include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/TimuColumns.h"
-#include "exchange/PackageImport.h"
 
 #include "PackageFixture.h"
 #include "support/FreshProgram.h"
+#include "support/KilledChild.h"
 #include "support/ProgramBank.h"
 
 #include "platform/db/Jet.h"
@@ -16,6 +19,9 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <csignal>
+#include <memory>
+#include <tuple>
 
 using namespace quor;
 using test::ProgramBank;
@@ -465,13 +471,34 @@ TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
                                          "begin select raise(abort, '第500题被拒绝'); end"));
          }},
         {"a read-only paper container (the questions are in by then)",
-         [&] { FileFault = [](FileOp op, const QString& path) { return op == FileOp::Write && path.endsWith(QLatin1String("sjk1.bin")) ? EROFS : 0; }; }},
+         [&] {
+             FileFault = [](FileOp op, const QString& path) {
+                 return op == FileOp::Write && path.endsWith(QLatin1String("sjk1.bin")) ? EROFS : 0;
+             };
+         }},
         {"the data sync fails",
-         [&] { FileFault = [](FileOp op, const QString& path) { return op == FileOp::Sync && path.endsWith(QLatin1String(".bin")) ? 5 : 0; }; }},
+         [&] {
+             FileFault = [](FileOp op, const QString& path) {
+                 return op == FileOp::Sync && path.endsWith(QLatin1String(".bin")) ? 5 : 0;
+             };
+         }},
         {"the roll-over's new container is made but its mark cannot be set",
          [&] {
              ProgramBank().BinRollOverAt = roll;
              FileFault = [](FileOp op, const QString&) { return op == FileOp::Marker ? EIO : 0; };
+         }},
+        {"the question index is full",
+         [&] {
+             FileFault = [](FileOp op, const QString& path) {
+                 return op == FileOp::Write && path.endsWith(QLatin1String("dat.cdx")) ? ENOSPC : 0;
+             };
+         }},
+        {"the paper index cannot be synced once the question index is written, after a roll-over",
+         [&] {
+             ProgramBank().BinRollOverAt = roll;
+             FileFault = [](FileOp op, const QString& path) {
+                 return op == FileOp::Sync && path.endsWith(QLatin1String("sjk.cdx")) ? EIO : 0;
+             };
          }},
     };
     for (const Case& c : cases) {
@@ -484,7 +511,6 @@ TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
         ProgramBank().BinRollOverAt = DefaultBinRollOverAt;
         ProgramBank().DBCn.execute(QStringLiteral("drop trigger if exists fail500"));
         EXPECT_EQ(o.status, ImportStatus::Failed);
-        EXPECT_TRUE(o.bankUnchanged);
         EXPECT_FALSE(o.message.isEmpty());
         EXPECT_EQ(test::BankSnapshot::take(), before);
         EXPECT_FALSE(QFileInfo::exists(BinPath(ProgramBank(), StoreKind::Dat, 2)));
@@ -556,32 +582,162 @@ TEST_F(ImportTest, ProgressCountsEveryRow)
     EXPECT_EQ(seen.last(), qMakePair(4, 4));
 }
 
-} // namespace
+// A package import killed at any moment, a repeated import too: when the bank opens again it holds
+// the whole import (rows and documents) or none of it, the earlier import with its documents.
 
-namespace {
+// Documents of a package's items by their number in the package.
+using Docs = QMap<qint64, QPair<QByteArray, QByteArray>>;
 
-// The rows are committed but their index records cannot be written: no success, the update record
-// stays "正在导入", and the next import of the package replaces what came in.
-TEST_F(ImportTest, FailureAfterTheCommitIsReportedAndTheNextImportReplaces)
+struct Imported {
+    Docs questions, papers;
+};
+
+// The bank's rows of the package, read by their number in the package, with the documents they fetch.
+Imported importedRows(const QString& packageName)
 {
-    TestPackage p(pkgPath());
-    const PkgItem a{.source = QStringLiteral("甲"), .ti = docBytes(200, 1), .da = docBytes(100, 2)};
-    p.add(QStringLiteral("timu"), a);
-    FileFault = [](FileOp op, const QString& path) { return op == FileOp::Write && path.endsWith(QLatin1String("dat.cdx")) ? ENOSPC : 0; };
-    const ImportOutcome bad = run(p);
-    FileFault = nullptr;
-    EXPECT_EQ(bad.status, ImportStatus::Failed);
-    EXPECT_FALSE(bad.bankUnchanged);
-    EXPECT_TRUE(bad.message.startsWith(kDiskFull)) << bad.message.toStdString();
-    EXPECT_EQ(column(QStringLiteral("select sjzt from 升级")), QStringList{kImporting});
+    Imported out;
+    for (const auto& [table, kind, docs] : {std::tuple{QStringLiteral("timu"), StoreKind::Dat, &out.questions},
+                                            std::tuple{QStringLiteral("sjk"), StoreKind::Sjk, &out.papers}}) {
+        const auto rows = ProgramBank().DBCn.rows(
+            QStringLiteral("select 升级包序号, 库编号 from %1 where 升级包=? order by 升级包序号").arg(table),
+            {packageName});
+        for (const QVariantList& r : rows)
+            docs->insert(r[0].toLongLong(), test::fetched(kind, r[1].toLongLong()));
+    }
+    return out;
+}
 
-    int asked = 0;
-    const ImportOutcome again = run(p, PaperClash::Rename, true, kWid, &asked);
-    ASSERT_EQ(again.status, ImportStatus::Done) << again.message.toStdString();
-    EXPECT_EQ(asked, 1);
-    const auto ids = ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu"));
-    ASSERT_EQ(ids.size(), 1);
-    EXPECT_EQ(test::fetched(StoreKind::Dat, ids[0].toLongLong()), test::asFetched(a.ti, a.da));
+// Adds items to the package and returns what a fetch gives of each.
+Docs addItems(TestPackage& p, const QString& table, const QList<PkgItem>& items)
+{
+    Docs out;
+    for (const PkgItem& it : items)
+        out.insert(p.add(table, it), test::asFetched(it.ti, it.da));
+    return out;
+}
+
+void copyFiles(const QString& from, const QString& to)
+{
+    for (const QString& n : QDir(to).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(to + u'/' + n);
+    for (const QString& n : QDir(from).entryList(QDir::Files | QDir::Hidden))
+        ASSERT_TRUE(QFile::copy(from + u'/' + n, to + u'/' + n)) << n.toStdString();
+}
+
+class KilledImport : public ImportTest {
+protected:
+    // Imports the package at path in a child that kills itself at its n-th event (a file write,
+    // creation or sync, a tkbz mark, a progress report); true when the child was killed, false when
+    // the import ended first.
+    bool importKilledAt(const QString& path, int n, qint64 rollOverAt)
+    {
+        const auto events = std::make_shared<int>(0);
+        const auto event = [events, n] {
+            if ((*events)++ == n)
+                raise(SIGKILL);
+        };
+        const pid_t child = test::ForkCommand(
+            [&] {
+                if (!OpenDB(ProgramBank()).opened)
+                    return false;
+                ProgramBank().BinRollOverAt = rollOverAt;
+                FileFault = [event](FileOp, const QString&) {
+                    event();
+                    return 0;
+                };
+                return true;
+            },
+            [&] {
+                db::Database pkg;
+                pkg.openReadOnly(path);
+                ImportRequest r;
+                r.package = &pkg;
+                r.packagePath = path;
+                r.kmid = bank.shape.subjectId;
+                r.weiYiBZ = kWid;
+                r.progress = [event](int, int) { event(); };
+                const ImportOutcome o = ImportPackage(ProgramBank(), r);
+                if (o.status != ImportStatus::Done)
+                    throw Error(o.message);
+            });
+        EXPECT_GT(child, 0);
+        const int status = test::WaitStatus(child);
+        EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            << "event " << n << ": status " << status;
+        return WIFSIGNALED(status);
+    }
+
+    QTemporaryDir saved;
+};
+
+TEST_F(KilledImport, KeepsTheWholeImportOrTheEarlierOne)
+{
+    const qint64 own = bank.addRow(QStringLiteral("timu"));
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, own, QStringLiteral("ti"), docBytes(400, 9));
+    const auto ownDocs = test::fetched(StoreKind::Dat, own);
+
+    // The earlier import of the package, in place before every kill.
+    TestPackage earlier(pkgPath(QStringLiteral("资源.udb")));
+    Imported before;
+    before.questions = addItems(earlier, QStringLiteral("timu"),
+                                {{.source = QStringLiteral("旧卷"), .ti = docBytes(300, 1), .da = docBytes(200, 2)},
+                                 {.source = QStringLiteral("旧卷"), .ti = docBytes(250, 3)}});
+    before.papers =
+        addItems(earlier, QStringLiteral("sjk"), {{.source = QStringLiteral("旧卷"), .ti = docBytes(350, 4)}});
+    const ImportOutcome o = run(earlier);
+    ASSERT_EQ(o.status, ImportStatus::Done) << o.message.toStdString();
+    ASSERT_EQ(importedRows(o.packageName).questions, before.questions);
+    earlier.db().close();
+
+    // The package again, in a later version: more items, other documents, a roll-over among them.
+    QTemporaryDir later;
+    TestPackage again(later.filePath(QStringLiteral("资源.udb")));
+    Imported after;
+    after.questions =
+        addItems(again, QStringLiteral("timu"),
+                 {{.source = QStringLiteral("新卷"), .ti = docBytes(320, 11), .da = docBytes(210, 12), .seed = 40},
+                  {.source = QStringLiteral("新卷"), .ti = docBytes(90, 13)},
+                  {.source = QStringLiteral("新卷")},
+                  {.source = QStringLiteral("另卷"), .ti = docBytes(500, 14), .da = docBytes(130, 15)},
+                  {.ti = docBytes(260, 16), .da = docBytes(140, 17)}});
+    after.papers = addItems(again, QStringLiteral("sjk"),
+                            {{.source = QStringLiteral("新卷"), .ti = docBytes(600, 18), .da = docBytes(100, 19)},
+                             {.source = QStringLiteral("第三卷"), .ti = docBytes(450, 20)}});
+    again.db().close();
+    const qint64 rollOverAt = QFileInfo(BinPath(ProgramBank(), StoreKind::Dat, 1)).size() + 900;
+
+    CloseDB(ProgramBank());
+    copyFiles(bank.dir(), saved.path());
+    int kills = 0;
+    bool finished = false;
+    // Every event of the import in turn, up to the report of the total right after the commit.
+    for (int n = 0; n < 400 && !finished; ++n) {
+        SCOPED_TRACE(n);
+        copyFiles(saved.path(), bank.dir());
+        finished = !importKilledAt(again.path(), n, rollOverAt);
+        kills += !finished;
+        ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+
+        const Imported now = importedRows(o.packageName);
+        const bool replaced = now.questions == after.questions && now.papers == after.papers;
+        EXPECT_TRUE(replaced || (now.questions == before.questions && now.papers == before.papers))
+            << now.questions.size() << " questions, " << now.papers.size() << " papers";
+        EXPECT_TRUE(!finished || replaced);
+        EXPECT_EQ(test::fetched(StoreKind::Dat, own), ownDocs);
+        const QString state =
+            ProgramBank().DBCn.scalar(QStringLiteral("select sjzt from 升级 where sjbbz=?"), {kWid}).toString();
+        EXPECT_TRUE(db::parseDateTime(state).has_value()) << state.toStdString();
+        // A row that another tool adds now finds no document of an import that did not happen.
+        for (const auto& [table, kind] :
+             {std::pair{QStringLiteral("timu"), StoreKind::Dat}, std::pair{QStringLiteral("sjk"), StoreKind::Sjk}}) {
+            ProgramBank().DBCn.execute(QStringLiteral("insert into %1 (题目文本) values ('外来')").arg(table));
+            EXPECT_EQ(test::fetched(kind, ProgramBank().DBCn.lastInsertId()), test::asFetched({}, {}))
+                << table.toStdString();
+        }
+        CloseDB(ProgramBank());
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_GT(kills, 20);
 }
 
 } // namespace

@@ -172,8 +172,8 @@ TEST_F(UpdateTKTest, OtherSubjectIsToldOnlyWithMessagesOn)
     EXPECT_EQ(test::BankSnapshot::take(), before);
 }
 
-// A failure the importer meets: "导入失败，题库未作任何修改。" and the cause when nothing came in;
-// when the rows came in but their index records did not, a text that says so.
+// A failure the importer meets, in the rows or in the index records: "导入失败，题库未作任何修改。"
+// and the cause, the bank as it was.
 TEST_F(UpdateTKTest, FailuresReachTheWindowAsTheyAre)
 {
     FormDaoRu form(ProgramBank());
@@ -196,10 +196,11 @@ TEST_F(UpdateTKTest, FailuresReachTheWindowAsTheyAre)
         ui::ScriptedMessageBoxes boxes{Answer::Ok};
         EXPECT_FALSE(form.Command3_Click());
         ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_TRUE(boxes.shown()[0].text.startsWith(kImportUnfinished)) << boxes.shown()[0].text.toStdString();
+        EXPECT_TRUE(boxes.shown()[0].text.startsWith(kImportFailed + QLatin1Char('\n') + kDiskFull))
+            << boxes.shown()[0].text.toStdString();
     }
     FileFault = nullptr;
-    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select sjzt from 升级")).toString(), kImporting);
+    EXPECT_EQ(test::BankSnapshot::take(), before);
 }
 
 // Untrusted files: refused when shown or when checked, never imported, and the bank stays as it was.

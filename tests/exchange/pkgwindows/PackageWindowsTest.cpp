@@ -346,11 +346,8 @@ TEST_F(PackageWindows, ImportReportsWhatTheImporterDid)
     } cases[] = {
         {"complete", [] { return true; }, kImportDone, true},
         {"stopped by the user", [] { return false; }, QString(), false},
-        {"failed",
-         []() -> bool { throw Error(QStringLiteral("dat1.bin 不能写入")); },
+        {"failed", []() -> bool { throw Error(QStringLiteral("dat1.bin 不能写入")); },
          kImportFailed + QStringLiteral("\ndat1.bin 不能写入"), false},
-        {"rows in, index unfinished", []() -> bool { throw ImportLeftUnfinished(kImportUnfinished); },
-         kImportUnfinished, true},
     };
     int told = 0;
     mainListLinks().QuestionsChanged = [&] { ++told; };
