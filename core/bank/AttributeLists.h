@@ -55,7 +55,7 @@ QList<QVariantList> ChapterRows(OpenBank& bank);
 
 // The main window's exam-type tree in one read: per 考试类型 row (0, 编号, 考试类型, its 整卷 count),
 // then (1, 0, Null, count) of the papers whose type is not listed; that row comes also for an empty
-// list, with count 0 (the tree then shows no group at all).
+// list, with count 0 (the tree then shows no group at all). Types compare as db::textEquals does.
 QList<QVariantList> ExamTypeGroups(OpenBank& bank);
 // The 试题来源 of a group's papers: of one exam type and all papers newest first, the unlisted
 // ones (Others) in 编号 order.

@@ -220,6 +220,24 @@ TEST_F(BrowseTrees, SourcePapersByExamTypeWithOthers)
     EXPECT_EQ(t->topLevelItemCount(), 0);
 }
 
+// A paper's exam type meets the listed type of any spelling of its case (µ/μ, Ä/ä), not "其它".
+TEST_F(BrowseTrees, PapersJoinTheExamTypeOfTheirCase)
+{
+    exec("insert into 考试类型 (编号, 考试类型) values (1, 'µ考'), (2, 'Ä考')");
+    exec("insert into 整卷 (考试类型, 试题来源, 考试时间) values ('μ考', 'P1', '2020-01-01 00:00:00'), "
+         "('ä考', 'P2', '2021-01-01 00:00:00'), ('Ä考', 'P3', '2022-01-01 00:00:00'), "
+         "('ı考', 'P4', '2022-01-01 00:00:00')");
+    w.SSTab1->setCurrentIndex(2);
+    w.ShowTreeWD();
+    QTreeWidget* t = w.TreeView3;
+    EXPECT_EQ(topTexts(t), (QStringList{"µ考", "Ä考", "其它"}));
+    for (const char* group : {"µ考", "Ä考", "其它"})
+        node(t, {QString::fromUtf8(group)})->setExpanded(true);
+    EXPECT_EQ(childTexts(node(t, {"µ考"})), QStringList{"P1"});
+    EXPECT_EQ(childTexts(node(t, {"Ä考"})), (QStringList{"P3", "P2"}));
+    EXPECT_EQ(childTexts(node(t, {"其它"})), QStringList{"P4"});
+}
+
 TEST_F(BrowseTrees, SourcePapersByTimeNewestFirst)
 {
     fillCategories();
