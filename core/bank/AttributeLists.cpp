@@ -78,7 +78,10 @@ QVariantList ChapterSections(OpenBank& bank, const QString& chapter)
 {
     if (chapter.isEmpty())
         return bank.DBCn.column(QStringLiteral("select distinct 节 from 章节 order by 节 collate zh"));
-    return bank.DBCn.column(QStringLiteral("select 节 from 章节 where 章=? order by 节 collate zh"), {chapter});
+    const db::Query of = db::textEquals(QStringLiteral("章"), chapter);
+    return bank.DBCn.column(QStringLiteral("select 节 from 章节 where ") + of.sql
+                                + QStringLiteral(" order by 节 collate zh"),
+                            of.values);
 }
 
 QVariantList KnowledgePointNames(OpenBank& bank)

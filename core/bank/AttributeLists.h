@@ -47,7 +47,7 @@ QVariantList AttributeRows(OpenBank& bank, const QString& table, RowOrder order)
 // The main window's lists of the other tables, as the engine gives them (Nulls and repeats kept).
 QVariantList ChapterEditions(OpenBank& bank); // distinct 教材版本, Chinese order
 QVariantList ChapterNames(OpenBank& bank);    // distinct 章, Chinese order
-// Distinct 节 in Chinese order; with a chapter, that chapter's 节 (repeats kept).
+// Distinct 节 in Chinese order; with a chapter, that chapter's 节 (repeats kept), its 章 of any case.
 QVariantList ChapterSections(OpenBank& bank, const QString& chapter);
 QVariantList KnowledgePointNames(OpenBank& bank); // every 知识点, Chinese order
 // 教材版本, 章, 节 of every 章节 row in 编号 order (the chapter trees).
