@@ -42,6 +42,12 @@ QList<char32_t> caseForms(char32_t c)
         forms << x;
     };
     add(c);
+    // Han, digits and signs have no case: the table is not made for them.
+    const QChar::Category category = QChar::category(c);
+    if (category != QChar::Letter_Uppercase && category != QChar::Letter_Lowercase
+        && category != QChar::Letter_Titlecase && QChar::toCaseFolded(c) == c && QChar::toLower(c) == c
+        && QChar::toUpper(c) == c && QChar::toTitleCase(c) == c)
+        return forms;
     const char32_t folded = QChar::toCaseFolded(c);
     add(folded);
     for (const char32_t x : foldedFrom().value(folded))
