@@ -24,11 +24,10 @@ struct Builder : ConditionWriter {
     using ConditionWriter::value;
     // An empty part compares with the empty text, never with Null.
     void value(const QString& v) { text(v.isNull() ? QStringLiteral("") : v); }
-    // field=value
+    // field=value, without regard to case as a tree node compares
     void equals(const QString& field, const QString& v)
     {
-        fixed(field + QLatin1Char('='));
-        value(v);
+        textEquals(field, field, QStringLiteral("="), v.isNull() ? QStringLiteral("") : v);
     }
 };
 

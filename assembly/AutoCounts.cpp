@@ -3,6 +3,7 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/KnowledgePoints.h"
 #include "platform/db/Database.h"
+#include "platform/db/Jet.h"
 #include "platform/db/RawRows.h"
 #include "platform/db/TextParts.h"
 #include "platform/os/Error.h"
@@ -32,7 +33,8 @@ bool hasTextAffinity(const QString& declared)
 }
 
 // The evaluation below takes the comparisons of the bank's own schema: 题型…考试类型 and 知识点 text
-// under NOCASE (a bound text then equals a stored text or number by its text), read as UTF-8.
+// under NOCASE (a bound text then equals a stored text or number by its text; db::textEquals
+// widens it to every letter's case, as UNOCASE compares), read as UTF-8.
 bool columnsCompareAsExpected(OpenBank& bank)
 {
     if (bank.DBCn.scalar(QStringLiteral("pragma encoding"))
@@ -57,7 +59,8 @@ struct Value {
 // column = value of a text column: a blob or Null never equals a text.
 bool equalsText(const Value& v, const QByteArray& wanted)
 {
-    return v.storage != StorageClass::Null && v.storage != StorageClass::Blob && db::nocaseCompare(v.text, wanted) == 0;
+    return v.storage != StorageClass::Null && v.storage != StorageClass::Blob
+        && db::unocaseCompare(v.text, wanted) == 0;
 }
 
 bool equalsAny(const Value& v, const std::vector<QByteArray>& wanted)
@@ -227,12 +230,13 @@ std::optional<QHash<QString, int>> CountSlotsInOnePass(OpenBank& bank, const std
     QStringList where;
     QVariantList values;
     if (everyOneTyped) {
-        QStringList marks;
+        QStringList anyType;
         for (const QString& t : types) {
-            marks << QStringLiteral("?");
-            values << (t.isNull() ? QStringLiteral("") : t);
+            const db::Query is = db::textEquals(QStringLiteral("题型"), t.isNull() ? QStringLiteral("") : t);
+            anyType << is.sql;
+            values += is.values;
         }
-        where << QStringLiteral("题型 in (") + marks.join(u',') + QLatin1Char(')');
+        where << QLatin1Char('(') + anyType.join(QStringLiteral(" or ")) + QLatin1Char(')');
     }
     if (const SlotCondition usage = BuildSlotCondition({}, filter, today); !usage.isEmpty()) {
         where << usage.where.sql;

@@ -9,6 +9,7 @@
 #include "core/bank/Module1.h"
 #include "core/bank/SettingsStore.h"
 #include "core/bank/TimuColumns.h"
+#include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -335,14 +336,16 @@ db::Query Formmain::FilteredQuery(const db::Query& query, const QString& type, c
         static const QRegularExpression whereRe(QStringLiteral("\\swhere\\s"),
                                                 QRegularExpression::CaseInsensitiveOption);
         const QRegularExpressionMatch w = whereRe.match(sql);
+        // The type compares as a node's value does (ValueCondition).
+        const db::Query typeIs = db::textEquals(QStringLiteral("题型"), type);
         if (w.hasMatch()) {
             // The type binds every alternative of the condition.
             const int condAt = w.capturedEnd();
-            out.sql = sql.left(condAt) + QLatin1Char('(') + sql.mid(condAt) + QStringLiteral(") and 题型=?");
+            out.sql = sql.left(condAt) + QLatin1Char('(') + sql.mid(condAt) + QStringLiteral(") and ") + typeIs.sql;
         } else {
-            out.sql = sql + QStringLiteral(" where 题型=?");
+            out.sql = sql + QStringLiteral(" where ") + typeIs.sql;
         }
-        out.values.append(type);
+        out.values.append(typeIs.values);
     }
     if (!ownOrder.isEmpty()) {
         out.sql += ownOrder;

@@ -8,6 +8,7 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/MdlTree.h"
 #include "core/bank/SettingsStore.h"
+#include "platform/db/Jet.h"
 #include "platform/ui/ErrorScope.h"
 
 #include <QComboBox>
@@ -48,10 +49,10 @@ QTreeWidgetItem* groupNode(const QString& text, bool bold)
     return makeNode(text, QString(), Formmain::NodeGroup, bold);
 }
 
-// Key of a value as the bank's text columns compare it: case-insensitive, NULL apart from ''.
+// Key of a value as a node's list compares it (ValueCondition): case-insensitive, NULL apart from ''.
 QString valueKey(const QVariant& v)
 {
-    return v.isNull() ? QStringLiteral("\x01") : QLatin1Char('=') + v.toString().toCaseFolded();
+    return v.isNull() ? QStringLiteral("\x01") : QLatin1Char('=') + db::caseKey(v.toString());
 }
 
 // Starts filling a tree: forgets its nodes and holds its painting until done.

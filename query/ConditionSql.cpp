@@ -94,20 +94,29 @@ void writeCondition(ConditionWriter& w, int row, const QString& word, const Cond
         return;
     }
 
+    // Text compares without regard to case as a tree node's value does: = on the column's index,
+    // the other comparisons by the same fold.
+    if (own && op == QLatin1String("=")) {
+        w.textEquals(sqlName, name, QStringLiteral(" = "), rest);
+        return;
+    }
+    if (!own && !options.fuzzy) {
+        w.textEquals(sqlName, name, QStringLiteral(" = "), word);
+        return;
+    }
     w.column(sqlName, name);
     if (own) {
         w.fixed(QLatin1Char(' ') + op + QLatin1Char(' '));
-        w.text(rest);
-    } else if (options.fuzzy) {
+        w.sql += QStringLiteral("? collate UNOCASE");
+        w.values << rest;
+        w.shown += SqlLiteral(rest);
+    } else {
         const QString escaped = db::likeEscaped(word); // its own % and _ are no wildcards
         const QString pattern = QLatin1Char('%') + escaped + QLatin1Char('%');
         w.fixed(QStringLiteral(" like "));
         w.text(pattern);
         if (escaped.size() != word.size()) // the escape clause only where something was escaped
             w.fixed(QStringLiteral(" escape '\\'"));
-    } else {
-        w.fixed(QStringLiteral(" = "));
-        w.text(word);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
+#include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
 
 namespace quor {
@@ -77,7 +78,10 @@ QVariantList ChapterSections(OpenBank& bank, const QString& chapter)
 {
     if (chapter.isEmpty())
         return bank.DBCn.column(QStringLiteral("select distinct 节 from 章节 order by 节 collate zh"));
-    return bank.DBCn.column(QStringLiteral("select 节 from 章节 where 章=? order by 节 collate zh"), {chapter});
+    const db::Query of = db::textEquals(QStringLiteral("章"), chapter);
+    return bank.DBCn.column(QStringLiteral("select 节 from 章节 where ") + of.sql
+                                + QStringLiteral(" order by 节 collate zh"),
+                            of.values);
 }
 
 QVariantList KnowledgePointNames(OpenBank& bank)
@@ -93,12 +97,13 @@ QList<QVariantList> ChapterRows(OpenBank& bank)
 QList<QVariantList> ExamTypeGroups(OpenBank& bank)
 {
     return bank.DBCn.rows(QStringLiteral(
-        "select 0 as grp, k.编号, k.考试类型, (select count(*) from 整卷 z where z.考试类型 = k.考试类型) "
+        "select 0 as grp, k.编号, k.考试类型, "
+        "(select count(*) from 整卷 z where z.考试类型 = k.考试类型 collate UNOCASE) "
         "from 考试类型 k "
         "union all "
         "select 1, 0, null, count(*) from 整卷 z "
         "where exists (select 1 from 考试类型) "
-        "and z.考试类型 not in (select 考试类型 from 考试类型 where 考试类型 is not null) "
+        "and z.考试类型 collate UNOCASE not in (select 考试类型 from 考试类型 where 考试类型 is not null) "
         "order by 1, 2"));
 }
 
@@ -108,13 +113,16 @@ QVariantList PaperSources(OpenBank& bank, PaperGroup group, const QVariant& exam
     case PaperGroup::All:
         return bank.DBCn.column(QStringLiteral("select 试题来源 from 整卷 order by 考试时间 desc, 编号"));
     case PaperGroup::Others:
-        return bank.DBCn.column(QStringLiteral("select 试题来源 from 整卷 where 考试类型 not in "
-                                               "(select 考试类型 from 考试类型 where 考试类型 is not null) order by 编号"));
+        return bank.DBCn.column(
+            QStringLiteral("select 试题来源 from 整卷 where 考试类型 collate UNOCASE not in "
+                           "(select 考试类型 from 考试类型 where 考试类型 is not null) order by 编号"));
     case PaperGroup::OfType:
         break;
     }
-    return bank.DBCn.column(QStringLiteral("select 试题来源 from 整卷 where 考试类型 = ? order by 考试时间 desc, 编号"),
-                            {examType});
+    const db::Query ofType = db::textEquals(QStringLiteral("考试类型"), examType);
+    return bank.DBCn.column(QStringLiteral("select 试题来源 from 整卷 where ") + ofType.sql
+                                + QStringLiteral(" order by 考试时间 desc, 编号"),
+                            ofType.values);
 }
 
 } // namespace quor

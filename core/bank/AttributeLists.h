@@ -47,7 +47,7 @@ QVariantList AttributeRows(OpenBank& bank, const QString& table, RowOrder order)
 // The main window's lists of the other tables, as the engine gives them (Nulls and repeats kept).
 QVariantList ChapterEditions(OpenBank& bank); // distinct 教材版本, Chinese order
 QVariantList ChapterNames(OpenBank& bank);    // distinct 章, Chinese order
-// Distinct 节 in Chinese order; with a chapter, that chapter's 节 (repeats kept).
+// Distinct 节 in Chinese order; with a chapter, that chapter's 节 (repeats kept), its 章 of any case.
 QVariantList ChapterSections(OpenBank& bank, const QString& chapter);
 QVariantList KnowledgePointNames(OpenBank& bank); // every 知识点, Chinese order
 // 教材版本, 章, 节 of every 章节 row in 编号 order (the chapter trees).
@@ -55,7 +55,7 @@ QList<QVariantList> ChapterRows(OpenBank& bank);
 
 // The main window's exam-type tree in one read: per 考试类型 row (0, 编号, 考试类型, its 整卷 count),
 // then (1, 0, Null, count) of the papers whose type is not listed; that row comes also for an empty
-// list, with count 0 (the tree then shows no group at all).
+// list, with count 0 (the tree then shows no group at all). Types compare as db::textEquals does.
 QList<QVariantList> ExamTypeGroups(OpenBank& bank);
 // The 试题来源 of a group's papers: of one exam type and all papers newest first, the unlisted
 // ones (Others) in 编号 order.

@@ -3,6 +3,7 @@
 // order) and the same text as the user reads it (values as quoted literals, so that a hand edit of
 // it is still valid SQL). The query window's condition rows and an assembly slot's cells build
 // their statements with it.
+#include "platform/db/Jet.h"
 #include "platform/db/Query.h"
 
 #include <QString>
@@ -44,6 +45,15 @@ struct ConditionWriter {
     }
     // A text value, read as its literal.
     void text(const QString& v) { value(v, SqlLiteral(v)); }
+    // A text column equal to a text as a tree node's value is (db::textEquals); the reader sees
+    // name, equals and the literal.
+    void textEquals(const QString& sqlName, const QString& name, const QString& equals, const QString& v)
+    {
+        const db::Query q = db::textEquals(sqlName, v);
+        sql += q.sql;
+        values += q.values;
+        shown += name + equals + SqlLiteral(v);
+    }
 };
 
 } // namespace quor

@@ -5,6 +5,7 @@
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
 #include "platform/db/Database.h"
+#include "platform/db/Jet.h"
 #include "platform/db/Like.h"
 
 #include <QRegularExpression>
@@ -21,53 +22,9 @@ void execute(OpenBank& bank, const QString& sql, const db::Query& where, const Q
 
 } // namespace
 
-namespace {
-
-// The spellings of text that differ from it in the case of letters beyond ASCII (the columns'
-// NOCASE folds ASCII letters itself), at most `limit`; empty when there are more.
-QStringList caseSpellings(const QString& text, qsizetype limit)
-{
-    QStringList out{QString()};
-    for (const char32_t c : text.toUcs4()) {
-        QList<char32_t> forms{c};
-        if (c >= 0x80) {
-            const char32_t folded = QChar::toCaseFolded(c);
-            for (const char32_t f : {QChar::toLower(c), QChar::toUpper(c), QChar::toTitleCase(c), folded,
-                                     QChar::toLower(folded), QChar::toUpper(folded)})
-                if (!forms.contains(f))
-                    forms << f;
-        }
-        if (out.size() * forms.size() > limit)
-            return {};
-        QStringList next;
-        for (const QString& head : std::as_const(out))
-            for (const char32_t f : std::as_const(forms))
-                next << head + QString::fromUcs4(&f, 1);
-        out = next;
-    }
-    return out;
-}
-
-} // namespace
-
 db::Query ValueCondition(const QString& column, const QVariant& value)
 {
-    if (value.isNull())
-        return db::Query(column + QStringLiteral(" is null"));
-    // Values compare without regard to case, as the old engine's did, for every letter: the other
-    // spellings are looked up on the column's index too; a value with very many of them is compared
-    // by the Unicode fold, row by row.
-    const QStringList spellings = caseSpellings(value.toString(), 64);
-    if (value.typeId() != QMetaType::QString || spellings.size() == 1)
-        return db::Query(column + QStringLiteral("=?"), {value});
-    if (spellings.isEmpty())
-        return db::Query(column + QStringLiteral("=? collate UNOCASE"), {value});
-    QVariantList values;
-    for (const QString& s : spellings)
-        values << s;
-    return db::Query(column + QStringLiteral(" in (") + QStringList(values.size(), QStringLiteral("?")).join(u',')
-                         + u')',
-                     values);
+    return db::textEquals(column, value);
 }
 
 db::Query KnowledgePointListed(OpenBank& bank, const QString& point)

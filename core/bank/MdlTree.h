@@ -16,7 +16,8 @@ namespace quor {
 
 struct OpenBank;
 
-// "column=?" for a value, "column is null" for null (a null value stays apart from '').
+// column equals value without regard to case, for every letter (db::textEquals); "column is null"
+// for null (a null value stays apart from '').
 db::Query ValueCondition(const QString& column, const QVariant& value);
 
 // The questions a knowledge-point node lists: 知识点 holds point anywhere, its characters taken

@@ -371,12 +371,9 @@ void check(sqlite3* db, int rc)
 
 } // namespace
 
-int nocaseCompareUtf8(int len1, const void* s1, int len2, const void* s2)
+int unocaseCompareUtf8(int len1, const void* s1, int len2, const void* s2)
 {
-    // The engine's own: bytes with ASCII letters lowered, then the shorter first.
-    const int n = std::min(len1, len2);
-    const int r = n > 0 ? sqlite3_strnicmp(static_cast<const char*>(s1), static_cast<const char*>(s2), n) : 0;
-    return r != 0 ? (r < 0 ? -1 : 1) : (len1 < len2 ? -1 : (len1 > len2 ? 1 : 0));
+    return unicodeFoldCompare(nullptr, len1, s1, len2, s2);
 }
 
 void registerHabits(sqlite3* db)

@@ -94,8 +94,8 @@ inline constexpr char isnullFunction[] = "jet_isnull";
 
 // Collations and functions of Database.h, on one connection.
 void registerHabits(sqlite3* db);
-// The engine's own NOCASE collation (ASCII letters folded), as the schema's columns compare.
-int nocaseCompareUtf8(int len1, const void* s1, int len2, const void* s2);
+// The UNOCASE collation: code points after simple case folding (db::caseKey's rule).
+int unocaseCompareUtf8(int len1, const void* s1, int len2, const void* s2);
 
 // Database::watchRows's state; its hooks are in RowWatch.cpp.
 struct RowWatch {

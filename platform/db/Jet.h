@@ -1,9 +1,12 @@
 #pragma once
 // Value conversions the program's old database engine and language gave, used both by the SQL
 // functions registered on every connection (Database.h) and by C++ code.
+#include "platform/db/Query.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace quor::db {
@@ -30,5 +33,18 @@ double val(const QString& text);
 // Rounds to a whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
 // nullopt when the result lies outside the 32-bit range.
 std::optional<qint32> clng(double value);
+
+// Text compares without regard to case, as in the old engine, for every letter: two texts are equal
+// when their simple case folds are, code point by code point (Σ/σ/ς, ß/ẞ, k/K/K, µ/μ, φ/ϕ, Ä/ä;
+// ı and İ stay apart from I/i). The UNOCASE collation compares by the same fold; the tree groups
+// values by this key.
+QString caseKey(const QString& text);
+
+// "column = value" by that rule, for a text column declared COLLATE NOCASE, sought on its index:
+// the spellings of value that NOCASE does not take as equal are named (column in (…)); a value
+// with very many is sought by the ranges of its first characters' spellings and each candidate
+// compared by UNOCASE. Null gives "column is null"; a value that is no text compares as it is.
+// The index's own order stays the engine's (no collation of the program in the schema).
+Query textEquals(const QString& column, const QVariant& value);
 
 } // namespace quor::db

@@ -107,9 +107,9 @@ void forEachRawRow(Database& db, const QString& columns, const QString& from, co
     }
 }
 
-int nocaseCompare(QByteArrayView a, QByteArrayView b)
+int unocaseCompare(QByteArrayView a, QByteArrayView b)
 {
-    return nocaseCompareUtf8(int(a.size()), a.data(), int(b.size()), b.data());
+    return unocaseCompareUtf8(int(a.size()), a.data(), int(b.size()), b.data());
 }
 
 ColumnDeclaration columnDeclaration(Database& db, const QString& table, const QString& column)

@@ -43,8 +43,9 @@ private:
 void forEachRawRow(Database& db, const QString& columns, const QString& from, const QVariantList& params,
                    const std::function<void(const RawRow&)>& row);
 
-// The connection's NOCASE collation on UTF-8 bytes: <0, 0, >0.
-int nocaseCompare(QByteArrayView a, QByteArrayView b);
+// The connection's UNOCASE collation on UTF-8 bytes (texts equal as db::textEquals takes them):
+// <0, 0, >0.
+int unocaseCompare(QByteArrayView a, QByteArrayView b);
 
 // A column's declared type and collation sequence as the engine reads the schema; throws DbError
 // when there is no such column.

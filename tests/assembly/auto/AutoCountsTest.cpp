@@ -4,6 +4,7 @@
 
 #include "assembly/AutoCounts.h"
 #include "assembly/AutoSelect.h"
+#include "support/CaseSpellings.h"
 #include "support/PrintQt.h"
 #include "support/ProgramBank.h"
 
@@ -97,6 +98,33 @@ TEST_F(AutoCounts, APressCountsFromTheOneReadAndReportsABadRangeByItsSlot)
     addQuestion(50, "人教版", "第一章", "第一节", "多选题", "容易", "月考", "", nullptr);
     EXPECT_EQ(press.count(multi, all, kToday), multiBefore);
     EXPECT_EQ(CountSlotQuestions(ProgramBank(), multi, all, kToday), multiBefore + 1);
+}
+
+// A slot's value meets every spelling of its case in each cell, as a tree node does: the
+// statement's count and the one read's alike.
+TEST_F(AutoCounts, CellsMeetEverySpellingOfTheCase)
+{
+    const QList<QStringList> groups = caseSpellingGroups(QStringLiteral("型"));
+    int id = 100;
+    for (const QStringList& g : groups)
+        for (const QString& s : g) {
+            const QByteArray b = s.toUtf8();
+            addQuestion(++id, (b + "版").constData(), b.constData(), nullptr, b.constData(), b.constData(),
+                        b.constData(), "", nullptr);
+        }
+    const UsageFilter all{UsageAll, {}};
+    for (const QStringList& g : groups)
+        for (const QString& s : g) {
+            SCOPED_TRACE(s.toStdString());
+            const std::vector<SlotCells> slotList = {
+                {s, {}, {}, {}, {}}, {{}, s + QStringLiteral("版\\") + s, {}, {}, {}}, {{}, {}, s, {}, {}},
+                {{}, {}, {}, s, {}}, {s, s + QStringLiteral("版\\") + s, s, s, {}},
+            };
+            for (const SlotCells& c : slotList)
+                EXPECT_EQ(CountSlotQuestions(ProgramBank(), c, all, kToday), g.size());
+            expectStatementCounts(slotList, all);
+            expectStatementCounts({slotList.front(), slotList.back()}, all); // every slot typed: the types alone read
+        }
 }
 
 TEST_F(AutoCounts, ABankWhoseColumnsCompareOtherwiseIsCountedByTheStatements)

@@ -7,6 +7,7 @@
 #include "core/bank/SettingsStore.h"
 #include "core/bank/TypeKeys.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/CaseSpellings.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/ProgramBank.h"
@@ -219,6 +220,24 @@ TEST_F(BrowseTrees, SourcePapersByExamTypeWithOthers)
     EXPECT_EQ(t->topLevelItemCount(), 0);
 }
 
+// A paper's exam type meets the listed type of any spelling of its case (µ/μ, Ä/ä), not "其它".
+TEST_F(BrowseTrees, PapersJoinTheExamTypeOfTheirCase)
+{
+    exec("insert into 考试类型 (编号, 考试类型) values (1, 'µ考'), (2, 'Ä考')");
+    exec("insert into 整卷 (考试类型, 试题来源, 考试时间) values ('μ考', 'P1', '2020-01-01 00:00:00'), "
+         "('ä考', 'P2', '2021-01-01 00:00:00'), ('Ä考', 'P3', '2022-01-01 00:00:00'), "
+         "('ı考', 'P4', '2022-01-01 00:00:00')");
+    w.SSTab1->setCurrentIndex(2);
+    w.ShowTreeWD();
+    QTreeWidget* t = w.TreeView3;
+    EXPECT_EQ(topTexts(t), (QStringList{"µ考", "Ä考", "其它"}));
+    for (const char* group : {"µ考", "Ä考", "其它"})
+        node(t, {QString::fromUtf8(group)})->setExpanded(true);
+    EXPECT_EQ(childTexts(node(t, {"µ考"})), QStringList{"P1"});
+    EXPECT_EQ(childTexts(node(t, {"Ä考"})), (QStringList{"P3", "P2"}));
+    EXPECT_EQ(childTexts(node(t, {"其它"})), QStringList{"P4"});
+}
+
 TEST_F(BrowseTrees, SourcePapersByTimeNewestFirst)
 {
     fillCategories();
@@ -411,6 +430,50 @@ TEST_F(BrowseTrees, ChapterNodesFoldTheCaseOfEveryLetter)
         for (const QString& f : found)
             EXPECT_EQ(f.toCaseFolded(), chapter.toCaseFolded());
     }
+}
+
+// Each spelling group of a chapter is one node, and its click lists exactly the group's questions;
+// the type filter compares the same way.
+TEST_F(BrowseTrees, AChapterNodeListsEverySpellingTheTreePutsInIt)
+{
+    const QList<QStringList> groups = test::caseSpellingGroups(QStringLiteral("章"));
+    std::set<qint64> ofType; // 题型 ä型: the filter "Ä型" takes them
+    qint64 id = 0;
+    for (const QStringList& g : groups) {
+        for (qsizetype j = 0; j < g.size(); ++j) {
+            ++id;
+            exec("insert into 章节 (教材版本, 章) values ('版', ?)", {g[j]});
+            exec("insert into timu (库编号, 教材版本, 章, 题型) values (?, '版', ?, ?)",
+                 {id, g[j], j % 2 ? QStringLiteral("其它型") : QStringLiteral("ä型")});
+            if (j % 2 == 0)
+                ofType.insert(id);
+        }
+    }
+    w.ShowTreeZJ();
+    QStringList nodes;
+    for (const QStringList& g : groups)
+        nodes << g.first();
+    nodes << QStringLiteral("（未设置）");
+    EXPECT_EQ(childTexts(node(w.TreeView1, {"版"})), nodes);
+    qint64 first = 1;
+    for (const QStringList& g : groups) {
+        SCOPED_TRACE(g.first().toStdString());
+        std::set<qint64> expected, typed;
+        for (qint64 i = first; i < first + g.size(); ++i) {
+            expected.insert(i);
+            if (ofType.count(i))
+                typed.insert(i);
+        }
+        first += g.size();
+        w.TreeView1->setCurrentItem(node(w.TreeView1, {"版", g.first()}));
+        chooseType(QStringLiteral("所有题型"));
+        w.TreeView1_MouseUp(1, 0, 0, 0);
+        EXPECT_EQ(listed(), expected);
+        chooseType(QStringLiteral("Ä型"));
+        w.Combo1_Click();
+        EXPECT_EQ(listed(), typed);
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
 // Types another program writes while the bank is open (the stock shell: no type order key) take

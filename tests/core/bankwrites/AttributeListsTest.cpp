@@ -50,6 +50,15 @@ TEST_F(AttributeLists, EachWayOfReadingAList)
 
 // The exam-type tree: one group per listed type with its paper count, then the papers of no listed
 // type, and each group's papers newest first.
+// A chapter's sections are those of every spelling of its case, as its tree node lists them.
+TEST_F(AttributeLists, AChaptersSectionsAreThoseOfItsCase)
+{
+    exec(QStringLiteral("insert into 章节 (教材版本, 章, 节) values ('版', 'σ章', '1'), ('版', 'ς章', '2'), "
+                        "('版', 'Σ章', '3'), ('版', 'ı章', '4'), ('版', 'I章', '5')"));
+    EXPECT_EQ(shown(ChapterSections(ProgramBank(), QStringLiteral("ς章"))), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(shown(ChapterSections(ProgramBank(), QStringLiteral("ı章"))), QStringList{"4"});
+}
+
 TEST_F(AttributeLists, ExamTypeGroupsAndTheirPapers)
 {
     exec(QStringLiteral("delete from 考试类型"));

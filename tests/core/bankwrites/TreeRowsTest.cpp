@@ -2,7 +2,10 @@
 #include "BankRows.h"
 
 #include "core/bank/MdlTree.h"
+#include "support/CaseSpellings.h"
 #include "support/ProgramBank.h"
+
+#include <QProcess>
 
 namespace quor::test {
 namespace {
@@ -104,6 +107,44 @@ TEST_F(TreeRows, ARenameChangesTheCategoryAndItsQuestionsTogether)
     // A column the table lacks is refused before anything runs.
     EXPECT_ANY_THROW(RenameCategory(ProgramBank(), QStringLiteral("章节"), QStringLiteral("章; drop table timu"), where,
                                     QStringLiteral("X")));
+}
+
+// A value finds every spelling that folds as it does and no other, on the column's index; a rename
+// through it leaves every index in the order the stock engine checks.
+TEST_F(TreeRows, AValueFindsEverySpellingOfItsCaseOnTheIndex)
+{
+    const QList<QStringList> groups = caseSpellingGroups(QStringLiteral("章"));
+    for (const QStringList& g : groups)
+        for (const QString& s : g)
+            exec(QStringLiteral("insert into timu (教材版本, 章) values ('版', ?)"), {s});
+    for (const QStringList& g : groups) {
+        for (const QString& s : g) {
+            SCOPED_TRACE(s.toStdString());
+            const db::Query where = ValueCondition(QStringLiteral("章"), s);
+            QStringList found = texts(QStringLiteral("select 章 from timu where 教材版本='版' and ") + where.sql,
+                                      QVariantList{} + where.values);
+            found.sort();
+            QStringList expected = g;
+            expected.sort();
+            EXPECT_EQ(found, expected);
+            QString plan;
+            for (const QVariantList& step : ProgramBank().DBCn.rows(
+                     QStringLiteral("explain query plan select * from timu where 教材版本='版' and ") + where.sql,
+                     where.values))
+                plan += step.value(3).toString() + u'\n';
+            EXPECT_FALSE(plan.contains(QStringLiteral("SCAN timu"))) << plan.toStdString();
+        }
+    }
+    for (const QStringList& g : groups)
+        RenameCategory(ProgramBank(), QStringLiteral("章节"), QStringLiteral("章"),
+                       ValueCondition(QStringLiteral("章"), g.last()), g.last() + QStringLiteral("改"));
+    EXPECT_EQ(texts(QStringLiteral("select count(*) from timu where 章 like '%改'")).value(0), QStringLiteral("24"));
+    QProcess shell;
+    shell.start(QStringLiteral("/usr/bin/sqlite3"),
+                {QStringLiteral("-bail"), ProgramBank().DBPath, QStringLiteral("pragma integrity_check")});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()).trimmed(), QStringLiteral("ok"))
+        << shell.readAllStandardError().toStdString();
 }
 
 TEST_F(TreeRows, APaperSourceGoesWithItsQuestions)

@@ -1,6 +1,7 @@
 #include "DbFixture.h"
 #include "platform/db/Jet.h"
 #include "platform/db/RawRows.h"
+#include "support/CaseSpellings.h"
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
@@ -148,11 +149,25 @@ TEST_F(HabitsTest, UnocaseFoldsBeyondAsciiWhileNocaseStaysTheEngines)
               (QVariantList{QStringLiteral("ABB"), QStringLiteral("Abc"), QStringLiteral("abd"), QStringLiteral("Å"),
                             QStringLiteral("ä"), QStringLiteral("Ω"), QStringLiteral("ω")}));
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM timu WHERE 题型='ABC'")).toInt(), 1);
-    // The raw-row comparison is the same NOCASE.
-    EXPECT_EQ(nocaseCompare("ABC", "abc"), 0);
-    EXPECT_LT(nocaseCompare("Å", "ä"), 0);
-    EXPECT_NE(nocaseCompare("Ω", "ω"), 0);
-    EXPECT_LT(nocaseCompare("ab", "abc"), 0);
+}
+
+// One case rule: UNOCASE, the raw-row comparison and the key the trees group by say the same of
+// every pair of spellings, and equal exactly within a group.
+TEST_F(HabitsTest, UnocaseRawComparisonAndCaseKeyAgree)
+{
+    const QList<QStringList> groups = quor::test::caseSpellingGroups(QStringLiteral("型"));
+    for (qsizetype g = 0; g < groups.size(); ++g)
+        for (qsizetype h = 0; h < groups.size(); ++h)
+            for (const QString& a : groups[g])
+                for (const QString& b : groups[h]) {
+                    SCOPED_TRACE((a + QStringLiteral(" vs ") + b).toStdString());
+                    const bool same = g == h;
+                    EXPECT_EQ(db.scalar(QStringLiteral("SELECT ? = ? COLLATE UNOCASE"), {a, b}).toBool(), same);
+                    EXPECT_EQ(unocaseCompare(a.toUtf8(), b.toUtf8()) == 0, same);
+                    EXPECT_EQ(caseKey(a) == caseKey(b), same);
+                }
+    EXPECT_LT(unocaseCompare("ab", "abc"), 0);
+    EXPECT_GT(unocaseCompare("Å", "ä"), 0); // å after ä
 }
 
 TEST_F(HabitsTest, FunctionsGiveTheOldResults)

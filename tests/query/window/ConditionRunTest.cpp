@@ -8,6 +8,7 @@
 #include "core/bank/TypeKeys.h"
 #include "platform/db/Like.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/CaseSpellings.h"
 #include "support/ProgramBank.h"
 
 #include <QPushButton>
@@ -173,6 +174,52 @@ TEST_F(ConditionRun, AwkwardValuesFindExactlyTheirRows)
     w.TextCX[7]->setText(QStringLiteral("O'Neil说：50%;"));
     EXPECT_EQ(w.Text1->toPlainText(),
               QStringLiteral("select *  from timu where(题目文本 like '%O''Neil说：50\\%;%' escape '\\')"));
+}
+
+// = (typed, or an exact word) finds every spelling of the value's case, as a tree node does; <>
+// finds the rest; the statement box reads as the word was typed.
+TEST_F(ConditionRun, EqualsFindsEverySpellingOfTheCase)
+{
+    exec("delete from timu");
+    const QList<QStringList> groups = caseSpellingGroups(QStringLiteral("型"));
+    qint64 id = 0;
+    QList<Ids> ofGroup;
+    for (const QStringList& g : groups) {
+        ofGroup << Ids{};
+        for (const QString& s : g) {
+            exec("insert into timu (库编号, 题型) values (?, ?)", {++id, s});
+            ofGroup.back().insert(id);
+        }
+    }
+    frmquer& w = questionWindow();
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        for (const QString& s : groups[g]) {
+            SCOPED_TRACE(s.toStdString());
+            Ids others;
+            for (qint64 i = 1; i <= id; ++i)
+                if (!ofGroup[g].count(i))
+                    others.insert(i);
+            const struct {
+                QString word;
+                bool fuzzy;
+                Ids found;
+            } words[] = {{QLatin1Char('=') + s, true, ofGroup[g]},
+                         {s, false, ofGroup[g]},
+                         {QStringLiteral("<>") + s, true, others}};
+            for (const auto& word : words) {
+                w.Check4->setChecked(word.fuzzy);
+                w.TextCX[6]->setText(word.word);
+                ui::ScriptedMessageBoxes boxes;
+                w.Command1_Click();
+                EXPECT_EQ(ids(ProgramBank().rsList), word.found) << word.word.toStdString();
+                EXPECT_EQ(boxes.pending(), 0);
+            }
+        }
+    }
+    w.Check4->setChecked(false);
+    w.TextCX[6]->setText(QStringLiteral("Ä型"));
+    w.sqlCMD();
+    EXPECT_EQ(w.Text1->toPlainText(), QStringLiteral("select *  from timu where(题型 = 'Ä型')"));
 }
 
 // A word the statement cannot compare is reported when the statement runs; nothing runs.
