@@ -2,6 +2,7 @@
 #include "query/frmquer.h"
 
 #include "core/bank/OpenBank.h"
+#include "platform/db/Jet.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/Twips.h"
 #include "query/FormSouSuoPaiXu.h"
@@ -34,16 +35,18 @@ void frmquer::fillSectionList()
 {
     const QStringList chapters = TextCX[2]->text().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QString sql = QStringLiteral("select 节 from 章节");
+    QVariantList values;
     if (!chapters.isEmpty()) {
+        // Each chapter as the tree groups it: every spelling of its case.
         QStringList conditions;
-        for (qsizetype i = 0; i < chapters.size(); ++i)
-            conditions << QStringLiteral("章=?");
+        for (const QString& c : chapters) {
+            const db::Query same = db::textEquals(QStringLiteral("章"), c);
+            conditions << same.sql;
+            values += same.values;
+        }
         sql += QStringLiteral(" where ") + conditions.join(QStringLiteral(" or "));
     }
     sql += QStringLiteral(" order by 编号");
-    QVariantList values;
-    for (const QString& c : chapters)
-        values << c;
     fillValueList(m_bank, List1[3], sql, values);
 }
 

@@ -163,6 +163,24 @@ TEST_F(QueryWindow, SectionListFollowsTheChapters)
     EXPECT_TRUE(none.shown().isEmpty());
 }
 
+// A chapter named in row 2 finds the sections of every spelling the tree groups with it.
+TEST_F(QueryWindow, SectionListFindsEverySpellingOfTheChapter)
+{
+    ui::ScriptedMessageBoxes none;
+    exec("insert into 章节 (教材版本, 章, 节) values ('人教版', '第Ä章', '4.1'), ('人教版', '第ä章', '4.2'), "
+         "('人教版', '第µ章', '5.1')");
+    frmquer& w = questionWindow();
+    w.show();
+    for (const auto& [chapter, sections] : {std::pair{"第ä章", QStringList{"4.1", "4.2"}},
+                                            std::pair{"第μ章", QStringList{"5.1"}}}) {
+        SCOPED_TRACE(chapter);
+        w.TextCX[2]->setText(QString::fromUtf8(chapter));
+        QTest::mouseClick(w.TextCX[3], Qt::LeftButton);
+        EXPECT_EQ(entries(w.List1[3]), sections);
+    }
+    EXPECT_TRUE(none.shown().isEmpty());
+}
+
 // Picks go to the end of the row's text, each followed by a blank, and the statement follows; the
 // list opens under its box, as high as its entries (at most its designed height).
 TEST_F(QueryWindow, PicksAppendWithABlank)
