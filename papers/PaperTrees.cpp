@@ -48,15 +48,14 @@ std::vector<TreeGroup> WholePaperGroups(OpenBank& bank)
         TreeGroup g;
         g.text = type.toString();
         g.expanded = groups.empty();
-        g.children = texts(
-            bank.DBCn.column(QStringLiteral("select 试题来源 from 整卷 where 考试类型=? order by 考试时间 desc, 编号"),
-                             {type}));
+        g.children = texts(PaperSources(bank, PaperGroup::OfType, type));
         groups.push_back(std::move(g));
     }
     // Whatever no group above takes: a type outside the list, an empty text, Null.
     const QStringList others = texts(bank.DBCn.column(
         QStringLiteral("select 试题来源 from 整卷 where 考试类型 is null "
-                       "or 考试类型 not in (select 考试类型 from 考试类型 where 考试类型 is not null) order by 编号")));
+                       "or 考试类型 collate UNOCASE not in (select 考试类型 from 考试类型 where 考试类型 is not null) "
+                       "order by 编号")));
     if (!others.isEmpty())
         groups.push_back({kOtherGroup, false, false, others});
     return groups;

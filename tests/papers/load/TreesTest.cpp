@@ -82,6 +82,21 @@ TEST_F(Trees, WholePapersByExamTypeAndTheRestUnderOther)
     EXPECT_TRUE(WholePaperGroups(ProgramBank()).empty());
 }
 
+// A paper's exam type meets the listed type of any spelling of its case (µ/μ, Ä/ä), not "其它".
+TEST_F(Trees, WholePapersJoinTheExamTypeOfTheirCase)
+{
+    exec(QStringLiteral("delete from 考试类型"));
+    exec(QStringLiteral("insert into 考试类型 (编号, 考试类型) values (1, 'µ考'), (2, 'Ä考')"));
+    wholePaper(QStringLiteral("P1"), QStringLiteral("μ考"), QStringLiteral("2020-01-01"));
+    wholePaper(QStringLiteral("P2"), QStringLiteral("ä考"), QStringLiteral("2021-01-01"));
+    wholePaper(QStringLiteral("P3"), QStringLiteral("ı考"), QStringLiteral("2022-01-01"));
+    const std::vector<TreeGroup> g = WholePaperGroups(ProgramBank());
+    EXPECT_EQ(groupTexts(g), (QStringList{"µ考", "Ä考", "其它"}));
+    EXPECT_EQ(g[0].children, QStringList{"P1"});
+    EXPECT_EQ(g[1].children, QStringList{"P2"});
+    EXPECT_EQ(g[2].children, QStringList{"P3"});
+}
+
 TEST_F(Trees, SearchMatchesAnyWordLiterally)
 {
     for (const char* name : {"数学ab卷", "cd语文", "数学ab卷", "50%达标", "a_b练习", "it's卷", "英语"}) {
