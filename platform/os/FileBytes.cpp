@@ -147,6 +147,17 @@ void CommitPartFile(const QString& part, const QString& target)
     SyncDir(QFileInfo(target).absolutePath());
 }
 
+int CreateRefusal(const QString& path)
+{
+    if (const int err = injected(FileOp::Create, path))
+        return err;
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::faccessat(AT_FDCWD, dir.constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return 0;
+    const int err = errno;
+    return err == EROFS || err == EACCES || err == EPERM ? err : 0; // a missing folder is another matter
+}
+
 QString WriteFailureText(int err, const QString& path)
 {
     if (err == ENOSPC || err == EDQUOT)
