@@ -4,6 +4,7 @@
 #include "platform/os/PrivateTemp.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -156,6 +157,21 @@ int CreateRefusal(const QString& path)
         return 0;
     const int err = errno;
     return err == EROFS || err == EACCES || err == EPERM ? err : 0; // a missing folder is another matter
+}
+
+bool NoRoomIn(const QString& dir, qint64 probeBytes)
+{
+    // Bytes no file system can compress away.
+    QByteArray bytes(probeBytes, '\0');
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    const QString probe = PartPathBeside(dir + QStringLiteral("/probe"));
+    try {
+        WriteWholeFile(probe, bytes);
+    } catch (const Error& e) {
+        return e.text().startsWith(kDiskFull);
+    }
+    QFile::remove(probe);
+    return false;
 }
 
 QString WriteFailureText(int err, const QString& path)

@@ -40,6 +40,9 @@ void WriteWholeFile(const QString& path, const QByteArray& bytes);
 // creation failure first): EROFS on a read-only file system, EACCES or EPERM without the right to
 // write there; 0 when it takes files. A look only: making the file can still fail.
 int CreateRefusal(const QString& path);
+// True when a file of probeBytes cannot be written in the folder dir for want of room (a full disk or
+// quota): for a failed write whose writer (the office) does not tell why. The probe file is removed.
+bool NoRoomIn(const QString& dir, qint64 probeBytes);
 
 // The text of a write that failed with errno err; a full disk (or quota) starts with kDiskFull.
 QString WriteFailureText(int err, const QString& path);
