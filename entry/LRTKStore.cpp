@@ -16,9 +16,11 @@
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace quor::entry {
 
@@ -27,7 +29,11 @@ using ui::ErrorScope;
 
 namespace {
 
-// The pane's document as the bytes of a Word 97 file; the temporary file goes at once.
+// A folder with less room than this is full for a question's documents.
+constexpr qint64 kDocumentRoom = 1 << 20;
+
+// The pane's document as the bytes of a Word 97 file; the temporary file goes at once. The office
+// does not say why a save failed: a disk without room for a document is named as full.
 QByteArray paneBytes(WordDoc& pane)
 {
     QString dir = WorkDir(QStringLiteral("tmp"));
@@ -37,7 +43,13 @@ QByteArray paneBytes(WordDoc& pane)
         QString path;
         ~Remove() { QFile::remove(path); }
     } remove{tmp};
-    pane.saveAsWord97(tmp);
+    try {
+        pane.saveAsWord97(tmp);
+    } catch (const Error&) {
+        if (NoRoomIn(dir, kDocumentRoom))
+            throw Error(WriteFailureText(ENOSPC, QDir::toNativeSeparators(QDir::tempPath())));
+        throw;
+    }
     return ReadWholeFile(tmp);
 }
 

@@ -38,7 +38,8 @@ struct EarlierQuestion {
 // 7 and 8; 4, 5, 18, 27 as numbers (db::val); 17 a date when the cell holds one, else unchanged;
 // 22, 23 and their cells db::nowText(); 7 and 8 the panes' texts; 28 never. Only after the commit
 // do cells 0, 7, 8, 22 and 23 change. Any failure throws quor::Error and leaves bank, content store
-// and grid as they were. Row 0 or a row outside the grid throws kPickRowFirstText.
+// and grid as they were; a pane the office could not save for want of room says kDiskFull with the
+// temporary folder's place, not the office's text. Row 0 or a row outside the grid throws kPickRowFirstText.
 StoredTexts storeRowFromPanes(OpenBank& bank, EntryPanes& panes, ui::FlexGrid& grid, int row);
 
 // The window's state the store works on.

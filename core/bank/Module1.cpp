@@ -199,12 +199,20 @@ LockState takeLock(const QString& path, std::unique_ptr<QLockFile>& out, QList<F
     ForeignLock found;
     bool folder = false;
     const LockState state = examineLock(path, found, folder);
-    if (state == LockState::Foreign)
-        foreign << found;
     if (state == LockState::Blocked)
         blocked = LockBlockedMessage(path, folder);
-    if (state == LockState::Live || state == LockState::Foreign || state == LockState::Blocked)
+    if (state == LockState::Live || state == LockState::Blocked)
         return state;
+    // A folder that takes no files can get no new lock, and an old one cannot be removed from it: no
+    // take-over is offered that could not work.
+    if (const int err = CreateRefusal(path); err == EROFS || err == EACCES || err == EPERM) {
+        blocked = LockFolderReadOnlyMessage(path, err);
+        return LockState::Blocked;
+    }
+    if (state == LockState::Foreign) {
+        foreign << found;
+        return state;
+    }
     auto lock = std::make_unique<QLockFile>(path);
     // QLockFile takes over the lock of a program of this computer that has ended, never a live one's.
     // It makes its file only where no entry is (a link in the way is never written through).
@@ -216,6 +224,11 @@ LockState takeLock(const QString& path, std::unique_ptr<QLockFile>& out, QList<F
     // Made by another program since the look above.
     if (lock->error() == QLockFile::LockFailedError)
         return LockState::Live;
+    if (lock->error() == QLockFile::PermissionError) {
+        const int err = CreateRefusal(path);
+        blocked = LockFolderReadOnlyMessage(path, err != 0 ? err : EACCES);
+        return LockState::Blocked;
+    }
     throw Error(QStringLiteral("无法建立题库锁定文件：") + path);
 }
 
@@ -265,6 +278,16 @@ QString LockBlockedMessage(const QString& lockPath, bool folder)
                 : QStringLiteral(
                     "无法锁定题库：锁定文件的位置上有一个不是普通文件的同名项。\n%1\n请将它移走或改名后再打开题库。"))
         .arg(QDir::toNativeSeparators(lockPath));
+}
+
+QString LockFolderReadOnlyMessage(const QString& lockPath, int err)
+{
+    const QString why = err == EROFS ? QStringLiteral("题库所在的文件夹是只读的")
+                                     : QStringLiteral("没有在题库所在的文件夹中写入文件的权限");
+    return QStringLiteral("无法打开题库：%1，不能在其中建立或解除题库锁定。\n%2\n本程序不能以只读方式打开题库。"
+                          "请把题库连同这个文件夹中的数据文件（dat.cdx、dat*.bin、sjk.cdx、sjk*.bin）"
+                          "一起复制到可以写入的文件夹，再打开复制的题库。")
+        .arg(why, QDir::toNativeSeparators(QFileInfo(lockPath).absolutePath()));
 }
 
 QString StoreLockPath(const QString& bankPath)

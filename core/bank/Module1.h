@@ -53,6 +53,7 @@ struct BankOpenResult {
 //   bank in use       kBankInUse (another program holds its lock or its folder's; foreignLocks
 //                     when none of them is a live program on this computer)
 //   lock in the way   LockBlockedMessage (a folder or another non-file where a lock belongs)
+//   read-only folder  LockFolderReadOnlyMessage (no lock can be made or taken over in the bank's folder)
 //   no bank           "题库文件不匹配！" (an empty file, a database without the bank's tables)
 //   bad number        kBadBinNo
 // Each step (the lock, reading the file, each data-file number, the new connection) runs through
@@ -86,6 +87,10 @@ QString StoreLockPath(const QString& bankPath);
 // The refusal of a bank whose lock cannot be made because a folder (or another thing that is no file)
 // lies at the lock's path; nothing removes it for the user.
 QString LockBlockedMessage(const QString& lockPath, bool folder);
+// The refusal of a bank whose folder takes no files (err EROFS: a read-only file system; else no right
+// to write there), so that its lock can neither be made nor an old one removed; names the folder. The
+// program opens no bank read-only.
+QString LockFolderReadOnlyMessage(const QString& lockPath, int err);
 // True when bank holds the lock of the bank at bankPath.
 bool HoldsBankLock(OpenBank& bank, const QString& bankPath);
 
@@ -102,14 +107,17 @@ struct LockAttempt {
     BankLocks taken;   // the locks taken (none when refused)
     bool inUse = false; // a live program on this computer holds one
     QList<ForeignLock> foreign; // otherwise the foreign locks found (none taken then)
-    QString blocked;            // or LockBlockedMessage when something else lies where a lock belongs
+    // or LockBlockedMessage when something else lies where a lock belongs, LockFolderReadOnlyMessage
+    // when the folder takes no lock
+    QString blocked;
     bool refused() const { return inUse || !foreign.isEmpty() || !blocked.isEmpty(); }
 };
 // Takes those of the two locks of the bank at bankPath that bank does not hold yet: a free one, or one of a
 // program of this computer that has ended. A lock whose file a process holds (as every lock file does
 // from the moment it is made, before its program writes itself in) refuses, and so does one naming a
-// live program of this computer, however old; any other lock comes back as foreign. Throws when a lock
-// file cannot be made.
+// live program of this computer, however old; any other lock comes back as foreign, unless the folder
+// takes no files (blocked then: a take-over could not work). Throws when a lock file cannot be made
+// for another reason.
 LockAttempt TakeBankLocks(OpenBank& bank, const QString& bankPath);
 // Removes the lock files found foreign that are still as they were found and held by no process (one
 // that changed since is left for the next look); a link is removed itself, never what it points at.

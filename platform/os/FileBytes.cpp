@@ -4,6 +4,7 @@
 #include "platform/os/PrivateTemp.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
@@ -145,6 +146,32 @@ void CommitPartFile(const QString& part, const QString& target)
     if (std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0)
         throw Error(WriteFailureText(errno, target));
     SyncDir(QFileInfo(target).absolutePath());
+}
+
+int CreateRefusal(const QString& path)
+{
+    if (const int err = injected(FileOp::Create, path))
+        return err;
+    const QByteArray dir = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::faccessat(AT_FDCWD, dir.constData(), W_OK | X_OK, AT_EACCESS) == 0)
+        return 0;
+    const int err = errno;
+    return err == EROFS || err == EACCES || err == EPERM ? err : 0; // a missing folder is another matter
+}
+
+bool NoRoomIn(const QString& dir, qint64 probeBytes)
+{
+    // Bytes no file system can compress away.
+    QByteArray bytes(probeBytes, '\0');
+    QRandomGenerator::global()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    const QString probe = PartPathBeside(dir + QStringLiteral("/probe"));
+    try {
+        WriteWholeFile(probe, bytes);
+    } catch (const Error& e) {
+        return e.text().startsWith(kDiskFull);
+    }
+    QFile::remove(probe);
+    return false;
 }
 
 QString WriteFailureText(int err, const QString& path)

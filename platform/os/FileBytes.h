@@ -36,12 +36,21 @@ QByteArray ReadWholeFile(const QString& path);
 // failure removes what was written and throws.
 void WriteWholeFile(const QString& path, const QByteArray& bytes);
 
+// The errno with which the folder of path would refuse to have a file made at path (an injected
+// creation failure first): EROFS on a read-only file system, EACCES or EPERM without the right to
+// write there; 0 when it takes files. A look only: making the file can still fail.
+int CreateRefusal(const QString& path);
+// True when a file of probeBytes cannot be written in the folder dir for want of room (a full disk or
+// quota): for a failed write whose writer (the office) does not tell why. The probe file is removed.
+bool NoRoomIn(const QString& dir, qint64 probeBytes);
+
 // The text of a write that failed with errno err; a full disk (or quota) starts with kDiskFull.
 QString WriteFailureText(int err, const QString& path);
 inline const QString kDiskFull = QStringLiteral("磁盘空间已满，文件写入失败！");
 
-// Failures that cannot be made at will in a test (a full disk, a refused tkbz update): when set,
-// these helpers (and the content store) ask it before every creation, write and sync of a file (with the file's name) and
+// Failures that cannot be made at will in a test (a full disk, a read-only folder, a refused tkbz
+// update): when set, these helpers (and the content store) ask it before every creation, write and
+// sync of a file (with the file's name), CreateRefusal before a look at a folder, and the content store
 // before the tkbz update of a roll-over (with "tkbz"); a non-zero result makes that step fail as if
 // the system had answered with that errno.
 enum class FileOp { Create, Write, Sync, Marker };

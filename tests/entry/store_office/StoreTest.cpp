@@ -4,13 +4,16 @@
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/TimuColumns.h"
+#include "core/bank/WorkFolders.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
 #include "platform/os/FileBytes.h"
+#include "platform/os/PrivateTemp.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -200,6 +203,52 @@ TEST_F(Store, AFailedStoreLeavesNothingBehindAndIsListed)
     EXPECT_TRUE(entry::LuRuTiMu(ProgramBank(), st, row, false));
     EXPECT_EQ(questionCount(), rows + 1);
     EXPECT_EQ(test::storedText(entry::GetMFGTiHao(grid, row), QStringLiteral("ti")), QStringLiteral("第一题"));
+}
+
+// The office does not say why it could not save a pane: a disk without room is named as full (not
+// the office's English and a temporary file), another failure keeps the office's words, and the row
+// stores nothing either way. The working folder is one no file can be made in, root or not; the lack of
+// room is injected.
+TEST_F(Store, APaneTheOfficeCannotSaveOnAFullDiskSaysTheDiskIsFull)
+{
+    makeSource(QStringLiteral("1．第一题\r答案：A"));
+    const int row = addRow({1, 1, 2, 2, 2, 3});
+    const qint64 rows = questionCount();
+    const qint64 cdx = QFileInfo(CdxPath(ProgramBank(), StoreKind::Dat)).size();
+    const QString work = WorkDir(QStringLiteral("tmp")).chopped(1);
+    ASSERT_TRUE(QDir(work).removeRecursively());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc"), work));
+    struct Restore {
+        QString link;
+        ~Restore() { QFile::remove(link); }
+    } restore{work};
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "no room" : "room");
+        if (full)
+            FileFault = [](FileOp op, const QString& path) {
+                return op == FileOp::Create && path.startsWith(os::privateTempDir()) ? ENOSPC : 0;
+            };
+        else
+            FileFault = nullptr;
+        ScriptedMessageBoxes boxes{Answer::No};
+        const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
+        ASSERT_EQ(result.failed.size(), 1);
+        const QString why = result.failed[0].reason;
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(boxes.shown()[0].text.contains(why)) << boxes.shown()[0].text.toStdString();
+        if (full) {
+            const QString says = entry::kWordFileNotSaved + QLatin1Char('\n') + kDiskFull + QLatin1Char('\n')
+                + QDir::toNativeSeparators(QDir::tempPath());
+            EXPECT_TRUE(why == says) << why.toStdString();
+        } else {
+            EXPECT_TRUE(why.startsWith(entry::kWordFileNotSaved + QLatin1Char('\n'))) << why.toStdString();
+            EXPECT_FALSE(why.contains(kDiskFull)) << why.toStdString();
+        }
+        EXPECT_EQ(questionCount(), rows);
+        EXPECT_EQ(QFileInfo(CdxPath(ProgramBank(), StoreKind::Dat)).size(), cdx);
+        EXPECT_EQ(grid.textMatrix(row, 0), QString());
+        EXPECT_EQ(grid.textMatrix(row, colEntered), QString());
+    }
 }
 
 TEST_F(Store, AFullDatabaseIsNamedInChineseWithTheEnginesTextAsDetail)

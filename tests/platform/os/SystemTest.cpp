@@ -1,4 +1,5 @@
 #include "platform/os/Error.h"
+#include "platform/os/FileBytes.h"
 #include "platform/os/Gbk.h"
 #include "platform/os/Guid.h"
 #include "platform/os/Launch.h"
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace quor;
@@ -131,4 +133,30 @@ TEST(Launch, ProgramGetsItsArgumentsUntouchedByAShell)
     EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(target); }, 5000));
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList{QFileInfo(target).fileName()});
     EXPECT_FALSE(os::startProgram(tmp.path() + "/no-such-program"));
+}
+
+// The room left in a folder, judged by a probe that fails as a full disk fails (at its write or its
+// sync, a quota too) and leaves no file either way.
+TEST(NoRoomIn, OnlyAWriteRefusedForRoomCountsAndTheProbeGoes)
+{
+    const struct {
+        const char* what;
+        FileOp op;
+        int err;
+        bool full;
+    } cases[] = {
+        {"room", FileOp::Write, 0, false},
+        {"full at the write", FileOp::Write, ENOSPC, true},
+        {"quota at the sync", FileOp::Sync, EDQUOT, true},
+        {"another write failure", FileOp::Write, EIO, false},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FileFault = [&](FileOp op, const QString&) { return op == c.op ? c.err : 0; };
+        EXPECT_EQ(NoRoomIn(dir.path(), 100000), c.full);
+        FileFault = nullptr;
+        EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+    }
 }
