@@ -421,12 +421,10 @@ bool Database::derivedSound() const
     return true;
 }
 
-QString Database::recovered(const QString& sql)
+bool DbError::fromDamagedFile() const
 {
-    if (!d->db || !d->rowsInstead)
-        return {};
-    // Only what a damaged or tampered file gives; a busy file, a full disk or a stop stand.
-    switch (sqlite3_errcode(d->db)) {
+    // Only what a damaged or tampered file gives; a busy file, a full disk or a stop are no sign.
+    switch (m_engineCode & 0xff) {
     case SQLITE_ERROR:
     case SQLITE_CORRUPT:
     case SQLITE_SCHEMA:
@@ -434,10 +432,16 @@ QString Database::recovered(const QString& sql)
     case SQLITE_RANGE:
     case SQLITE_FORMAT:
     case SQLITE_CONSTRAINT:
-        break;
+        return true;
     default:
-        return {};
+        return false;
     }
+}
+
+QString Database::recovered(const QString& sql, const DbError& failure)
+{
+    if (!d->db || !d->rowsInstead || !failure.fromDamagedFile())
+        return {};
     const QString instead = d->rowsInstead(sql);
     if (instead.isEmpty() || instead == sql)
         return {};

@@ -362,6 +362,36 @@ TEST_F(SearchIndex, AnUnchangedBankIsNeverIndexedAgain)
     }
 }
 
+// A garbled leaf met by a list of the windows (a recordset): the list comes from the rows, and the
+// next opening makes the index anew.
+TEST_F(SearchIndex, AListThatMeetsAGarbledLeafIsReadFromTheRows)
+{
+    fill(bank);
+    const QString word = QStringLiteral("函数");
+    const QStringList expected = ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {word}));
+    ASSERT_FALSE(expected.isEmpty());
+    // The list's statement reads the index (made before the damage, as a leaf the opening's checks
+    // do not read is damaged).
+    const db::Query listed = KnowledgePointListed(ProgramBank(), word);
+    shell(fresh.path(), QStringLiteral("update timu_search_data set block=randomblob(length(block)) where id>10"));
+    db::Recordset rs;
+    ASSERT_NO_THROW(
+        rs.open(bank.DBCn,
+                QStringLiteral("select * from timu where ") + listed.sql + QStringLiteral(" order by 库编号"),
+                listed.values));
+    QStringList got;
+    for (; !rs.eof(); rs.moveNext())
+        got << rs.value(QStringLiteral("库编号")).toString();
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(SearchIndexInUse(bank.DBCn));
+    rs.close();
+    CloseDB(ProgramBank());
+    int last = -1;
+    ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int percent) { last = percent; }).opened);
+    EXPECT_EQ(last, 100);
+    expectIndexAgrees(bank);
+}
+
 TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
 {
     fill(bank);
