@@ -362,6 +362,80 @@ TEST_F(SearchIndex, AnUnchangedBankIsNeverIndexedAgain)
     }
 }
 
+// Statements of another tool that renumber a row, meet a number in use, or number a row -1: a
+// question's terms follow it (bank closed or open in the program), and the index stays as it
+// would be made anew, so no opening rebuilds it.
+TEST_F(SearchIndex, AQuestionsTermsFollowItWhateverTheStatement)
+{
+    const struct {
+        const char* what;
+        const char* sql; // run by the stock shell; the last statement may fail
+        const char* point;
+        const char* listed; // 库编号 whose 知识点 holds point
+    } cases[] = {
+        {"renumbered by rowid",
+         "update timu set 知识点='移号点Qz' where 库编号=6; delete from timu where 库编号=7; "
+         "update timu set rowid=7 where 库编号=6",
+         "移号点Qz", "7"},
+        {"renumbered by _rowid_",
+         "update timu set 知识点='移号点Qy' where 库编号=1; update timu set _rowid_=40 where 库编号=1", "移号点Qy",
+         "40"},
+        {"renumbered by oid", "update timu set 知识点='移号点Qx', oid=41 where 库编号=2", "移号点Qx", "41"},
+        {"insert or ignore onto a number in use",
+         "update timu set 知识点='留下点Qa' where 库编号=3; insert or ignore into timu (库编号, 知识点) values (3, "
+         "'没来')",
+         "留下点Qa", "3"},
+        {"on conflict do nothing",
+         "update timu set 知识点='留下点Qb' where 库编号=4; "
+         "insert into timu (库编号, 知识点) values (4, '没来') on conflict do nothing",
+         "留下点Qb", "4"},
+        {"on conflict do update of another column",
+         "update timu set 知识点='留下点Qc' where 库编号=5; "
+         "insert into timu (库编号, 知识点) values (5, '没来') on conflict do update set 引用次数=3",
+         "留下点Qc", "5"},
+        {"on conflict do update of an indexed column",
+         "insert into timu (库编号, 知识点) values (5, '没来') on conflict do update set 知识点='改成点Qd'", "改成点Qd",
+         "5"},
+        {"replaced after an ignored insert",
+         "update timu set 知识点='旧点Qe' where 库编号=8; insert or ignore into timu (库编号, 知识点) values (8, "
+         "'没来'); "
+         "insert or replace into timu (库编号, 知识点) values (8, '替换点Qe')",
+         "替换点Qe", "8"},
+        {"insert or fail onto a number in use",
+         "update timu set 知识点='留下点Qf' where 库编号=9; insert or fail into timu (库编号, 知识点) values (9, "
+         "'没来')",
+         "留下点Qf", "9"},
+        {"a question numbered -1, then rows numbered by the engine",
+         "insert into timu (库编号, 知识点) values (-1, '负一点Qg'); insert into timu (知识点) values ('引擎编号'); "
+         "insert or replace into timu (知识点) values ('引擎编号')",
+         "负一点Qg", "-1"},
+    };
+    for (const bool open : {false, true}) {
+        fill(bank);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (open ? ", bank open" : ", bank closed"));
+            if (!open)
+                CloseDB(ProgramBank());
+            QProcess p;
+            p.start(QStringLiteral("sqlite3"), {fresh.path(), QString::fromUtf8(c.sql)});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            int calls = 0;
+            if (!open) {
+                ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
+            }
+            const QString point = QString::fromUtf8(c.point);
+            EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), point)).join(u','), QString::fromUtf8(c.listed));
+            EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+            EXPECT_EQ(calls, 0); // no rebuild: the index kept up
+            expectIndexAgrees(bank);
+        }
+        // The program's own store of a row the engine numbers leaves question -1's terms.
+        exec(QStringLiteral("insert into timu (知识点) values ('程序存的')"));
+        EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), QStringLiteral("负一点Qg"))), QStringList{"-1"});
+        exec(QStringLiteral("delete from timu"));
+    }
+}
+
 // A garbled leaf met by a list of the windows (a recordset): the list comes from the rows, and the
 // next opening makes the index anew.
 TEST_F(SearchIndex, AListThatMeetsAGarbledLeafIsReadFromTheRows)
