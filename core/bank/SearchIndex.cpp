@@ -3,8 +3,13 @@
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Database.h"
 
+#include <QObject>
 #include <QStringList>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace quor {
 
@@ -400,6 +405,94 @@ bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& p
     }
     db.keepDerived(withoutIndex, forgetSearchIndex, SearchIndexFresh);
     return true;
+}
+
+SearchIndexCheck CheckSearchIndex(db::Database& db)
+{
+    try {
+        if (!db.hasTable(kSearchIndex))
+            return SearchIndexCheck::NotChecked;
+        db.execute(QStringLiteral("INSERT INTO ") + kSearchIndex + QLatin1Char('(') + kSearchIndex
+                       + QStringLiteral(") VALUES (?)"),
+                   {QStringLiteral("integrity-check")});
+        return SearchIndexCheck::Sound;
+    } catch (const db::DbError& e) {
+        return e.fromDamagedFile() ? SearchIndexCheck::Damaged : SearchIndexCheck::NotChecked;
+    }
+}
+
+void SearchIndexFoundDamaged(db::Database& db)
+{
+    db.dropDerived();
+    forgetSearchIndex(db);
+}
+
+namespace {
+
+// A check that gave way to a write is tried again this much later, this many times at most.
+constexpr auto kCheckAgainAfter = std::chrono::seconds(20);
+constexpr int kCheckAttempts = 10;
+
+} // namespace
+
+struct SearchIndexCheckRun::Impl {
+    QObject receiver; // on the thread that made the run: done is called there
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    db::Database* checking = nullptr; // the check's connection while it is open
+    std::thread thread;
+
+    void run(const QString& bankPath, const std::function<void(SearchIndexCheck)>& done)
+    {
+        for (int attempt = 0; attempt < kCheckAttempts; ++attempt) {
+            SearchIndexCheck found = SearchIndexCheck::NotChecked;
+            {
+                db::Database conn;
+                try {
+                    conn.open(bankPath);
+                    conn.giveWay();
+                    {
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        if (stopping)
+                            return;
+                        checking = &conn;
+                    }
+                    found = CheckSearchIndex(conn);
+                } catch (const db::DbError&) {
+                    // the bank could not be opened now: tried again later
+                }
+                const std::lock_guard<std::mutex> lock(mutex);
+                checking = nullptr;
+            }
+            if (found != SearchIndexCheck::NotChecked) {
+                QMetaObject::invokeMethod(
+                    &receiver, [done, found] { done(found); }, Qt::QueuedConnection);
+                return;
+            }
+            std::unique_lock<std::mutex> lock(mutex);
+            if (wake.wait_for(lock, kCheckAgainAfter, [this] { return stopping; }))
+                return;
+        }
+    }
+};
+
+SearchIndexCheckRun::SearchIndexCheckRun(const QString& bankPath, std::function<void(SearchIndexCheck)> done)
+    : d(std::make_unique<Impl>())
+{
+    d->thread = std::thread([impl = d.get(), bankPath, done = std::move(done)] { impl->run(bankPath, done); });
+}
+
+SearchIndexCheckRun::~SearchIndexCheckRun()
+{
+    {
+        const std::lock_guard<std::mutex> lock(d->mutex);
+        d->stopping = true;
+        if (d->checking)
+            d->checking->interrupt();
+    }
+    d->wake.notify_all();
+    d->thread.join();
 }
 
 bool SearchIndexInUse(const db::Database& db)

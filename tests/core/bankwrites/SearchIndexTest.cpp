@@ -11,7 +11,9 @@
 #include "platform/db/Recordset.h"
 #include "support/ProgramBank.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 #include <functional>
 
 namespace quor::test {
@@ -464,6 +466,60 @@ TEST_F(SearchIndex, AListThatMeetsAGarbledLeafIsReadFromTheRows)
     ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int percent) { last = percent; }).opened);
     EXPECT_EQ(last, 100);
     expectIndexAgrees(bank);
+}
+
+// Damage no read reports (the lists just come back short): FTS5's integrity check finds it, on a
+// connection of its own in the background; found, it is recorded, searches read the rows and the
+// next opening makes the index anew.
+TEST_F(SearchIndex, DamageNoReadReportsIsFoundByTheCheck)
+{
+    const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"a leaf zeroed",
+         "update timu_search_data set block=zeroblob(length(block)) where id = (select id from "
+         "timu_search_data where id > 10 order by id limit 1 offset (select count(*) / 2 from "
+         "timu_search_data))"},
+        {"half the page map gone", "delete from timu_search_idx where (pgno >> 1) % 2 = 0"},
+    };
+    // Enough rows for leaves of many pages, so that half the page map is some of it.
+    const auto rows = [&] {
+        exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                            "insert into timu (库编号, 题目文本, 知识点) select i, '第' || i || '题函数图像', "
+                            "'点' || (i % 97) || '函数' from n"));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("delete from timu"));
+        rows();
+        CloseDB(ProgramBank());
+        ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+        {
+            db::Database own;
+            own.open(fresh.path());
+            EXPECT_EQ(CheckSearchIndex(own), SearchIndexCheck::Sound);
+        }
+        shell(fresh.path(), QString::fromUtf8(c.sql));
+        SearchIndexCheck found = SearchIndexCheck::NotChecked;
+        {
+            SearchIndexCheckRun run(fresh.path(), [&](SearchIndexCheck f) { found = f; });
+            for (int i = 0; i < 600 && found == SearchIndexCheck::NotChecked; ++i) {
+                QCoreApplication::processEvents();
+                QThread::msleep(10);
+            }
+        }
+        ASSERT_EQ(found, SearchIndexCheck::Damaged);
+        SearchIndexFoundDamaged(bank.DBCn);
+        EXPECT_FALSE(SearchIndexInUse(bank.DBCn));
+        expectSearchesTellTheTruth(bank, QStringLiteral("函数"));
+        CloseDB(ProgramBank());
+        int last = -1;
+        ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int percent) { last = percent; }).opened);
+        EXPECT_EQ(last, 100);
+        EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+        expectSearchesTellTheTruth(bank, QStringLiteral("函数"));
+    }
 }
 
 TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
