@@ -47,6 +47,17 @@ inline void printSearchIndex(const QString& bankPath, bool timeBuild)
         std::sort(ms.begin() + 1, ms.end());
         std::printf("search index: freshness check at opening %.2f ms first, %.2f ms median\n", first, ms[6]);
     }
+    // FTS5's integrity check, run after an opening's first page on a connection of its own (and on
+    // a compaction's copy): it reads the whole index.
+    {
+        db::Database checking;
+        checking.open(bankPath);
+        QElapsedTimer t;
+        t.start();
+        const SearchIndexCheck found = CheckSearchIndex(checking);
+        std::printf("search index: integrity check in the background %.0f ms (%s)\n", t.nsecsElapsed() / 1e6,
+                    found == SearchIndexCheck::Sound ? "sound" : "NOT sound");
+    }
     // The index's own tables (FTS5 keeps it in plain "shadow" tables) and its state.
     qint64 indexBytes = 0;
     for (const char* suffix : {"_data", "_idx", "_content", "_docsize", "_config", "_state"})

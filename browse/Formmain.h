@@ -7,6 +7,7 @@
 // placed by hand inside the central widget, not by Qt layouts.
 #include "core/bank/ContentDocs.h"
 #include "core/bank/OpenBank.h"
+#include "core/bank/SearchIndex.h"
 #include "platform/db/Query.h"
 #include "platform/office/WordDoc.h"
 
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 
 class QAction;
@@ -58,6 +60,8 @@ public:
     void Form_Load(const QString& commandLine);
     // Loads the bank of DBPath into the window (type list, caption, field names, trees, grid, page 1).
     void GUIinit();
+    // Starts the background check of the shown bank's search index (a check of another bank ends).
+    void checkSearchIndex();
     // 题库 > 打开题库.
     void fOpenDB_Click();
     void Form_Activate();
@@ -535,6 +539,8 @@ private:
     };
     quor::OpenBank& m_bank;
     QString m_loadedPath; // the bank the window shows; empty while none
+    // The check of the shown bank's search index, in the background after its first page.
+    std::unique_ptr<SearchIndexCheckRun> m_indexCheck;
     bool m_withPreview = true;
     bool m_showAllCols = false;
 };

@@ -2,6 +2,7 @@
 
 #include "core/bank/BankReplace.h"
 #include "core/bank/OpenBank.h"
+#include "core/bank/SearchIndex.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
@@ -272,6 +273,12 @@ void vacuumInto(OpenBank& bank, const QString& target, const QMap<QString, qint6
         }
         hook(QStringLiteral("vacuumed"));
         checkDatabase(target, counts);
+        // Damage of the search index that searches would not report: the copy forgets its index,
+        // which the opening after the compaction makes anew.
+        db::Database copy;
+        copy.open(target);
+        if (CheckSearchIndex(copy) == SearchIndexCheck::Damaged)
+            SearchIndexFoundDamaged(copy);
     } catch (...) {
         error = std::current_exception();
     }

@@ -3,8 +3,13 @@
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Database.h"
 
+#include <QObject>
 #include <QStringList>
+#include <chrono>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace quor {
 
@@ -13,11 +18,14 @@ namespace {
 // Bumped when what the index holds changes: a bank with another format gets it anew.
 // 5: no copy of the texts (contentless), kept by triggers for every writer.
 // 6: no sizes of the texts either (nothing reads them).
-constexpr int kFormat = 6;
+// 7: kept after the write (a renumbered, an ignored or a replaced row, a row numbered -1).
+constexpr int kFormat = 7;
 // Rows per statement while building, so the progress window moves.
 constexpr int kBuildChunk = 20000;
 
 const QString kTerms = QStringLiteral("temp.timu_search_terms");
+// The indexed texts of a row an insert may replace, kept from before the insert until after it.
+const QString kReplaced = QStringLiteral("timu_search_replaced");
 const QString kInsertTrigger = QStringLiteral("timu_search_insert");
 const QString kDeleteTrigger = QStringLiteral("timu_search_delete");
 const QString kUpdateTrigger = QStringLiteral("timu_search_update");
@@ -72,23 +80,57 @@ QString deleteStatement(const db::Database& db)
         + QStringLiteral(");");
 }
 
-// An insert that replaces a row of the same number deletes it without the delete trigger (unless
-// recursive triggers are on): the row is forgotten before.
-QString replacedStatement(const db::Database& db)
+// The kept texts of the row an insert replaced (deleted without the delete trigger unless
+// recursive triggers are on) are forgotten; nothing is kept when no row was replaced.
+QString replacedStatement()
 {
     return QStringLiteral("INSERT INTO timu_search(timu_search, rowid, ") + indexColumns()
-        + QStringLiteral(") SELECT 'delete', rowid, ") + indexedValues(timuColumns(db, QString()))
+        + QStringLiteral(") SELECT 'delete', id, ") + indexColumns() + QStringLiteral(" FROM ") + kReplaced
+        + QStringLiteral(" WHERE id = new.rowid; DELETE FROM ") + kReplaced + QStringLiteral(" WHERE id = new.rowid;");
+}
+
+// What the index holds of the row an insert may replace, kept before the insert: whether it
+// replaces (REPLACE), keeps (IGNORE, FAIL, DO NOTHING) or updates the row is known only after.
+QString keepReplacedStatement(const db::Database& db)
+{
+    return QStringLiteral("INSERT OR REPLACE INTO ") + kReplaced + QStringLiteral("(id, ") + indexColumns()
+        + QStringLiteral(") SELECT rowid, ") + indexedValues(timuColumns(db, QString()))
         + QStringLiteral(" FROM timu WHERE rowid = new.rowid;");
 }
 
 // The triggers that keep the index for every writer (stock SQLite with FTS5 runs them; one
-// without FTS5 fails instead of leaving the index behind). An update reindexes a row only when
-// its number or an indexed text changed (compared byte for byte, as the tokenizer reads them), so
-// a usage count or a sort key does not touch the index.
+// without FTS5 fails instead of leaving the index behind). The index changes only after a write
+// happened: a row's terms follow it whatever the statement and its conflict clause. An update
+// reindexes a row only when its number or an indexed text changed (compared byte for byte, as the
+// tokenizer reads them), so a usage count or a sort key does not touch the index; it names no
+// columns, as a SET of rowid names none. The kept texts of a row are dropped whenever the row
+// goes or changes, so they are the row's own whenever they are there.
 QStringList triggerStatements(const db::Database& db)
 {
     QStringList changed{QStringLiteral("old.rowid IS NOT new.rowid")};
-    // Only a statement that sets the number or an indexed text runs the update's trigger at all.
+    const QStringList before = timuColumns(db, QStringLiteral("old."));
+    const QStringList after = timuColumns(db, QStringLiteral("new."));
+    for (int i = 0; i < before.size(); ++i)
+        changed << before[i] + QStringLiteral(" IS NOT ") + after[i] + QStringLiteral(" COLLATE BINARY");
+    const QString dropKept = QStringLiteral("DELETE FROM ") + kReplaced;
+    return {QStringLiteral("CREATE TRIGGER ") + kInsertTrigger + QStringLiteral(" AFTER INSERT ON timu BEGIN ")
+                + replacedStatement() + QLatin1Char(' ') + insertStatement(db) + QStringLiteral(" END"),
+            QStringLiteral("CREATE TRIGGER ") + kDeleteTrigger + QStringLiteral(" AFTER DELETE ON timu BEGIN ")
+                + deleteStatement(db) + QLatin1Char(' ') + dropKept + QStringLiteral(" WHERE id = old.rowid; END"),
+            QStringLiteral("CREATE TRIGGER ") + kUpdateTrigger + QStringLiteral(" AFTER UPDATE ON timu WHEN ")
+                + changed.join(QStringLiteral(" OR ")) + QStringLiteral(" BEGIN ") + deleteStatement(db)
+                + QLatin1Char(' ') + dropKept + QStringLiteral(" WHERE id IN (old.rowid, new.rowid); ")
+                + insertStatement(db) + QStringLiteral(" END"),
+            QStringLiteral("CREATE TRIGGER ") + kReplaceTrigger
+                + QStringLiteral(
+                    " BEFORE INSERT ON timu WHEN EXISTS (SELECT 1 FROM timu WHERE rowid = new.rowid) BEGIN ")
+                + keepReplacedStatement(db) + QStringLiteral(" END")};
+}
+
+// The triggers of format 6, accepted in a bank so that its opening can make the index anew.
+QStringList format6TriggerStatements(const db::Database& db)
+{
+    QStringList changed{QStringLiteral("old.rowid IS NOT new.rowid")};
     const QStringList set = QStringList{db::Database::quoteIdentifier(db.columns(QStringLiteral("timu")).value(0))}
         + timuColumns(db, QString());
     const QStringList before = timuColumns(db, QStringLiteral("old."));
@@ -106,7 +148,9 @@ QStringList triggerStatements(const db::Database& db)
             QStringLiteral("CREATE TRIGGER ") + kReplaceTrigger
                 + QStringLiteral(
                     " BEFORE INSERT ON timu WHEN EXISTS (SELECT 1 FROM timu WHERE rowid = new.rowid) BEGIN ")
-                + replacedStatement(db) + QStringLiteral(" END")};
+                + QStringLiteral("INSERT INTO timu_search(timu_search, rowid, ") + indexColumns()
+                + QStringLiteral(") SELECT 'delete', rowid, ") + indexedValues(timuColumns(db, QString()))
+                + QStringLiteral(" FROM timu WHERE rowid = new.rowid;") + QStringLiteral(" END")};
 }
 
 // The index table with these options.
@@ -134,6 +178,7 @@ void forgetSearchIndex(db::Database& db)
         for (const QString& trigger : kTriggers)
             db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
         db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kSearchIndexState);
+        db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kReplaced);
         t.commit();
     } catch (const db::DbError&) {
         // the opening's checks find it again
@@ -253,7 +298,7 @@ QString SearchIndexSchema()
 
 QStringList SearchIndexStatements(const db::Database& db)
 {
-    return QStringList{SearchIndexSchema()} + legacySchemas() + triggerStatements(db);
+    return QStringList{SearchIndexSchema()} + legacySchemas() + triggerStatements(db) + format6TriggerStatements(db);
 }
 
 bool SearchIndexFresh(db::Database& db)
@@ -273,7 +318,7 @@ bool SearchIndexFresh(db::Database& db)
             || db.column(QStringLiteral("SELECT format FROM ") + kSearchIndexState) != QVariantList{kFormat})
             return false;
         // Its own tables are there (a write needs each of them)...
-        for (const char* suffix : {"_data", "_idx", "_config"})
+        for (const char* suffix : {"_data", "_idx", "_config", "_replaced"})
             if (!db.hasTable(kSearchIndex + QLatin1String(suffix)))
                 return false;
         // ...it counts the rows timu holds (its first record, the averages, starts with the count)...
@@ -302,8 +347,11 @@ void BuildSearchIndex(db::Database& db, const std::function<void(int percent)>& 
         own << kSearchIndex + QLatin1String(suffix);
     db.dropVirtualTable(kSearchIndex, own);
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kSearchIndexState);
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kReplaced);
     db.execute(SearchIndexSchema());
     db.execute(QStringLiteral("CREATE TABLE ") + kSearchIndexState + QStringLiteral(" (format INTEGER)"));
+    db.execute(QStringLiteral("CREATE TABLE ") + kReplaced + QStringLiteral(" (id INTEGER PRIMARY KEY, ")
+               + indexColumns() + QLatin1Char(')'));
     const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM timu")).toLongLong();
     const QString insert = QStringLiteral("INSERT INTO ") + kSearchIndex + QStringLiteral("(rowid, ") + indexColumns()
         + QStringLiteral(") SELECT rowid, ") + indexedValues(timuColumns(db, QString()))
@@ -357,6 +405,94 @@ bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& p
     }
     db.keepDerived(withoutIndex, forgetSearchIndex, SearchIndexFresh);
     return true;
+}
+
+SearchIndexCheck CheckSearchIndex(db::Database& db)
+{
+    try {
+        if (!db.hasTable(kSearchIndex))
+            return SearchIndexCheck::NotChecked;
+        db.execute(QStringLiteral("INSERT INTO ") + kSearchIndex + QLatin1Char('(') + kSearchIndex
+                       + QStringLiteral(") VALUES (?)"),
+                   {QStringLiteral("integrity-check")});
+        return SearchIndexCheck::Sound;
+    } catch (const db::DbError& e) {
+        return e.fromDamagedFile() ? SearchIndexCheck::Damaged : SearchIndexCheck::NotChecked;
+    }
+}
+
+void SearchIndexFoundDamaged(db::Database& db)
+{
+    db.dropDerived();
+    forgetSearchIndex(db);
+}
+
+namespace {
+
+// A check that gave way to a write is tried again this much later, this many times at most.
+constexpr auto kCheckAgainAfter = std::chrono::seconds(20);
+constexpr int kCheckAttempts = 10;
+
+} // namespace
+
+struct SearchIndexCheckRun::Impl {
+    QObject receiver; // on the thread that made the run: done is called there
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    db::Database* checking = nullptr; // the check's connection while it is open
+    std::thread thread;
+
+    void run(const QString& bankPath, const std::function<void(SearchIndexCheck)>& done)
+    {
+        for (int attempt = 0; attempt < kCheckAttempts; ++attempt) {
+            SearchIndexCheck found = SearchIndexCheck::NotChecked;
+            {
+                db::Database conn;
+                try {
+                    conn.open(bankPath);
+                    conn.giveWay();
+                    {
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        if (stopping)
+                            return;
+                        checking = &conn;
+                    }
+                    found = CheckSearchIndex(conn);
+                } catch (const db::DbError&) {
+                    // the bank could not be opened now: tried again later
+                }
+                const std::lock_guard<std::mutex> lock(mutex);
+                checking = nullptr;
+            }
+            if (found != SearchIndexCheck::NotChecked) {
+                QMetaObject::invokeMethod(
+                    &receiver, [done, found] { done(found); }, Qt::QueuedConnection);
+                return;
+            }
+            std::unique_lock<std::mutex> lock(mutex);
+            if (wake.wait_for(lock, kCheckAgainAfter, [this] { return stopping; }))
+                return;
+        }
+    }
+};
+
+SearchIndexCheckRun::SearchIndexCheckRun(const QString& bankPath, std::function<void(SearchIndexCheck)> done)
+    : d(std::make_unique<Impl>())
+{
+    d->thread = std::thread([impl = d.get(), bankPath, done = std::move(done)] { impl->run(bankPath, done); });
+}
+
+SearchIndexCheckRun::~SearchIndexCheckRun()
+{
+    {
+        const std::lock_guard<std::mutex> lock(d->mutex);
+        d->stopping = true;
+        if (d->checking)
+            d->checking->interrupt();
+    }
+    d->wake.notify_all();
+    d->thread.join();
 }
 
 bool SearchIndexInUse(const db::Database& db)

@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace quor {
@@ -56,6 +57,32 @@ bool TrustSearchIndex(db::Database& db);
 // missing, stale or damaged. A bank that cannot be written (or whose index could not be built) is
 // searched without the index. Returns whether searches of db use it.
 bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& progress = {});
+
+// What FTS5's own integrity check finds of an index: it reads all of it and sees damage that
+// reading a term's rows does not report (a leaf zeroed, its page map short).
+enum class SearchIndexCheck { Sound, Damaged, NotChecked };
+// The check on db (it holds the file's write lock while it reads, writing nothing). NotChecked when
+// db holds no index or the check did not finish (the file busy, the check stopped).
+SearchIndexCheck CheckSearchIndex(db::Database& db);
+// Records that db's index was found damaged: searches of db read the rows from now on, and the
+// next opening makes it anew.
+void SearchIndexFoundDamaged(db::Database& db);
+
+// The check of an open bank's index on a connection and thread of its own, which give way to
+// every write of the program (the check is tried again later). done gets a finished check's
+// finding on the thread that made the object, through its event loop, unless the object is
+// gone first.
+class SearchIndexCheckRun {
+public:
+    SearchIndexCheckRun(const QString& bankPath, std::function<void(SearchIndexCheck)> done);
+    ~SearchIndexCheckRun(); // stops the check and waits for its thread
+    SearchIndexCheckRun(const SearchIndexCheckRun&) = delete;
+    SearchIndexCheckRun& operator=(const SearchIndexCheckRun&) = delete;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
 
 // True when searches on db may use its index (opened by OpenSearchIndex, never found damaged since).
 bool SearchIndexInUse(const db::Database& db);

@@ -4,7 +4,10 @@
 
 #include <QFileInfo>
 #include <QUrl>
+#include <algorithm>
+#include <mutex>
 #include <sqlite3.h>
+#include <vector>
 
 namespace quor::db {
 
@@ -101,6 +104,27 @@ Database::~Database()
 
 namespace {
 
+// Connections whose statements give way to the program's others (Database::giveWay).
+std::mutex givingWayMutex;
+std::vector<sqlite3*> givingWay;
+
+// The busy handler of every connection: waits for the file up to 5 s, and first stops the
+// statements of connections that give way.
+int waitForFile(void* self, int count)
+{
+    {
+        const std::lock_guard<std::mutex> lock(givingWayMutex);
+        for (sqlite3* other : givingWay)
+            if (other != self)
+                sqlite3_interrupt(other);
+    }
+    constexpr int kStepMs = 5;
+    if (count * kStepMs >= 5000)
+        return 0;
+    sqlite3_sleep(kStepMs);
+    return 1;
+}
+
 // Bytes of a file read through a memory map.
 const QString kMapSize = QStringLiteral("1073741824");
 // The page cache: 16 MB (negative: in KiB).
@@ -189,7 +213,7 @@ void Database::openWith(const QString& path, bool create, bool readOnly, bool im
     try {
         // Files get copied around as single files: keep the rollback journal (no -wal beside it),
         // and flush fully at each commit so a stored question survives a power cut.
-        sqlite3_busy_timeout(db, 5000);
+        sqlite3_busy_handler(db, waitForFile, db);
         // Files come from anywhere: their own schema may not call the program's functions, and
         // no statement may write a virtual table's own tables behind its back.
         d->exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
@@ -239,6 +263,10 @@ void Database::close()
     // stays quick; a read-only file or an unfinished transaction is left alone.
     if (sqlite3_get_autocommit(d->db) && sqlite3_db_readonly(d->db, "main") == 0)
         sqlite3_exec(d->db, "PRAGMA analysis_limit=1000; PRAGMA optimize", nullptr, nullptr, nullptr);
+    {
+        const std::lock_guard<std::mutex> lock(givingWayMutex);
+        std::erase(givingWay, d->db);
+    }
     sqlite3_close_v2(d->db); // an unfinished transaction is rolled back
     d->db = nullptr;
     d->path.clear();
@@ -421,12 +449,10 @@ bool Database::derivedSound() const
     return true;
 }
 
-QString Database::recovered(const QString& sql)
+bool DbError::fromDamagedFile() const
 {
-    if (!d->db || !d->rowsInstead)
-        return {};
-    // Only what a damaged or tampered file gives; a busy file, a full disk or a stop stand.
-    switch (sqlite3_errcode(d->db)) {
+    // Only what a damaged or tampered file gives; a busy file, a full disk or a stop are no sign.
+    switch (m_engineCode & 0xff) {
     case SQLITE_ERROR:
     case SQLITE_CORRUPT:
     case SQLITE_SCHEMA:
@@ -434,10 +460,30 @@ QString Database::recovered(const QString& sql)
     case SQLITE_RANGE:
     case SQLITE_FORMAT:
     case SQLITE_CONSTRAINT:
-        break;
+        return true;
     default:
-        return {};
+        return false;
     }
+}
+
+void Database::giveWay()
+{
+    d->requireOpen();
+    const std::lock_guard<std::mutex> lock(givingWayMutex);
+    if (std::find(givingWay.begin(), givingWay.end(), d->db) == givingWay.end())
+        givingWay.push_back(d->db);
+}
+
+void Database::interrupt()
+{
+    if (d->db)
+        sqlite3_interrupt(d->db);
+}
+
+QString Database::recovered(const QString& sql, const DbError& failure)
+{
+    if (!d->db || !d->rowsInstead || !failure.fromDamagedFile())
+        return {};
     const QString instead = d->rowsInstead(sql);
     if (instead.isEmpty() || instead == sql)
         return {};

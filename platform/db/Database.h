@@ -43,13 +43,23 @@ inline const QString kDbRefusedText = QStringLiteral("数据不符合数据库�
 class DbError : public quor::Error {
 public:
     using Error::Error;
-    DbError(const QString& text, const QString& engineText) : Error(text), m_engineText(engineText) {}
+    DbError(const QString& text, const QString& engineText, int engineCode = 0)
+        : Error(text), m_engineText(engineText), m_engineCode(engineCode)
+    {
+    }
     // SQLite's own message, without the statement it came from (a caller that names the failure
     // in its own words shows this as the detail); empty for the layer's own failures.
     const QString& engineText() const { return m_engineText; }
+    // SQLite's extended result code of the failure, kept with it (the connection's own is reset by
+    // whatever runs after); 0 for the layer's own failures.
+    int engineCode() const { return m_engineCode; }
+    // True when the engine failed as it fails on a damaged or tampered file (not when the file was
+    // busy, the disk full or the statement stopped).
+    bool fromDamagedFile() const;
 
 private:
     QString m_engineText;
+    int m_engineCode = 0;
 };
 
 class Database {
@@ -156,9 +166,17 @@ public:
     // True while derived data is kept and was never found damaged (checked again, by the sound
     // of keepDerived, after a commit of another connection).
     bool derivedSound() const;
-    // For the layer's readers: the statement to run instead of sql, which just failed; empty
-    // when there is none (the failure stands).
-    QString recovered(const QString& sql);
+    // For the layer's readers: the statement to run instead of sql, which just failed with
+    // failure; empty when there is none (the failure stands).
+    QString recovered(const QString& sql, const DbError& failure);
+
+    // From now on, a statement running on this connection stops (fails) whenever another
+    // connection of this program waits for the file: for a long read in the background (it holds
+    // the file) that must never hold up the program's writes.
+    void giveWay();
+    // Stops the statement running on this connection (it fails); safe from any thread while the
+    // connection is open.
+    void interrupt();
 
     struct Impl;
     Impl* impl() const { return d.get(); } // for Recordset and the layer's own code

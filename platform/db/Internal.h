@@ -22,8 +22,8 @@ template <class Read> auto readRecovering(Database& db, const QString& sql, Read
 {
     try {
         return read(sql);
-    } catch (const DbError&) {
-        const QString instead = db.recovered(sql);
+    } catch (const DbError& failure) {
+        const QString instead = db.recovered(sql, failure);
         if (instead.isEmpty())
             throw;
         return read(instead);

@@ -38,7 +38,8 @@ DbError engineError(sqlite3* db, const QString& sql)
     const QString engine = QString::fromUtf8(sqlite3_errmsg(db));
     // The engine's English and the statement are for whoever mends the program, not for the box.
     std::fprintf(stderr, "SQLite: %s\n%s\n", engine.toLocal8Bit().constData(), sql.trimmed().toLocal8Bit().constData());
-    return DbError(engineSentence(sqlite3_extended_errcode(db)), engine);
+    const int code = sqlite3_extended_errcode(db);
+    return DbError(engineSentence(code), engine, code);
 }
 
 namespace {

@@ -11,7 +11,9 @@
 #include "platform/db/Recordset.h"
 #include "support/ProgramBank.h"
 
+#include <QCoreApplication>
 #include <QProcess>
+#include <QThread>
 #include <functional>
 
 namespace quor::test {
@@ -359,6 +361,164 @@ TEST_F(SearchIndex, AnUnchangedBankIsNeverIndexedAgain)
             EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
         }
         expectIndexAgrees(bank);
+    }
+}
+
+// Statements of another tool that renumber a row, meet a number in use, or number a row -1: a
+// question's terms follow it (bank closed or open in the program), and the index stays as it
+// would be made anew, so no opening rebuilds it.
+TEST_F(SearchIndex, AQuestionsTermsFollowItWhateverTheStatement)
+{
+    const struct {
+        const char* what;
+        const char* sql; // run by the stock shell; the last statement may fail
+        const char* point;
+        const char* listed; // 库编号 whose 知识点 holds point
+    } cases[] = {
+        {"renumbered by rowid",
+         "update timu set 知识点='移号点Qz' where 库编号=6; delete from timu where 库编号=7; "
+         "update timu set rowid=7 where 库编号=6",
+         "移号点Qz", "7"},
+        {"renumbered by _rowid_",
+         "update timu set 知识点='移号点Qy' where 库编号=1; update timu set _rowid_=40 where 库编号=1", "移号点Qy",
+         "40"},
+        {"renumbered by oid", "update timu set 知识点='移号点Qx', oid=41 where 库编号=2", "移号点Qx", "41"},
+        {"insert or ignore onto a number in use",
+         "update timu set 知识点='留下点Qa' where 库编号=3; insert or ignore into timu (库编号, 知识点) values (3, "
+         "'没来')",
+         "留下点Qa", "3"},
+        {"on conflict do nothing",
+         "update timu set 知识点='留下点Qb' where 库编号=4; "
+         "insert into timu (库编号, 知识点) values (4, '没来') on conflict do nothing",
+         "留下点Qb", "4"},
+        {"on conflict do update of another column",
+         "update timu set 知识点='留下点Qc' where 库编号=5; "
+         "insert into timu (库编号, 知识点) values (5, '没来') on conflict do update set 引用次数=3",
+         "留下点Qc", "5"},
+        {"on conflict do update of an indexed column",
+         "insert into timu (库编号, 知识点) values (5, '没来') on conflict do update set 知识点='改成点Qd'", "改成点Qd",
+         "5"},
+        {"replaced after an ignored insert",
+         "update timu set 知识点='旧点Qe' where 库编号=8; insert or ignore into timu (库编号, 知识点) values (8, "
+         "'没来'); "
+         "insert or replace into timu (库编号, 知识点) values (8, '替换点Qe')",
+         "替换点Qe", "8"},
+        {"insert or fail onto a number in use",
+         "update timu set 知识点='留下点Qf' where 库编号=9; insert or fail into timu (库编号, 知识点) values (9, "
+         "'没来')",
+         "留下点Qf", "9"},
+        {"a question numbered -1, then rows numbered by the engine",
+         "insert into timu (库编号, 知识点) values (-1, '负一点Qg'); insert into timu (知识点) values ('引擎编号'); "
+         "insert or replace into timu (知识点) values ('引擎编号')",
+         "负一点Qg", "-1"},
+    };
+    for (const bool open : {false, true}) {
+        fill(bank);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (open ? ", bank open" : ", bank closed"));
+            if (!open)
+                CloseDB(ProgramBank());
+            QProcess p;
+            p.start(QStringLiteral("sqlite3"), {fresh.path(), QString::fromUtf8(c.sql)});
+            ASSERT_TRUE(p.waitForFinished(60000));
+            int calls = 0;
+            if (!open) {
+                ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
+            }
+            const QString point = QString::fromUtf8(c.point);
+            EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), point)).join(u','), QString::fromUtf8(c.listed));
+            EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+            EXPECT_EQ(calls, 0); // no rebuild: the index kept up
+            expectIndexAgrees(bank);
+        }
+        // The program's own store of a row the engine numbers leaves question -1's terms.
+        exec(QStringLiteral("insert into timu (知识点) values ('程序存的')"));
+        EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), QStringLiteral("负一点Qg"))), QStringList{"-1"});
+        exec(QStringLiteral("delete from timu"));
+    }
+}
+
+// A garbled leaf met by a list of the windows (a recordset): the list comes from the rows, and the
+// next opening makes the index anew.
+TEST_F(SearchIndex, AListThatMeetsAGarbledLeafIsReadFromTheRows)
+{
+    fill(bank);
+    const QString word = QStringLiteral("函数");
+    const QStringList expected = ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {word}));
+    ASSERT_FALSE(expected.isEmpty());
+    // The list's statement reads the index (made before the damage, as a leaf the opening's checks
+    // do not read is damaged).
+    const db::Query listed = KnowledgePointListed(ProgramBank(), word);
+    shell(fresh.path(), QStringLiteral("update timu_search_data set block=randomblob(length(block)) where id>10"));
+    db::Recordset rs;
+    ASSERT_NO_THROW(
+        rs.open(bank.DBCn,
+                QStringLiteral("select * from timu where ") + listed.sql + QStringLiteral(" order by 库编号"),
+                listed.values));
+    QStringList got;
+    for (; !rs.eof(); rs.moveNext())
+        got << rs.value(QStringLiteral("库编号")).toString();
+    EXPECT_EQ(got, expected);
+    EXPECT_FALSE(SearchIndexInUse(bank.DBCn));
+    rs.close();
+    CloseDB(ProgramBank());
+    int last = -1;
+    ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int percent) { last = percent; }).opened);
+    EXPECT_EQ(last, 100);
+    expectIndexAgrees(bank);
+}
+
+// Damage no read reports (the lists just come back short): FTS5's integrity check finds it, on a
+// connection of its own in the background; found, it is recorded, searches read the rows and the
+// next opening makes the index anew.
+TEST_F(SearchIndex, DamageNoReadReportsIsFoundByTheCheck)
+{
+    const struct {
+        const char* what;
+        const char* sql;
+    } cases[] = {
+        {"a leaf zeroed",
+         "update timu_search_data set block=zeroblob(length(block)) where id = (select id from "
+         "timu_search_data where id > 10 order by id limit 1 offset (select count(*) / 2 from "
+         "timu_search_data))"},
+        {"half the page map gone", "delete from timu_search_idx where (pgno >> 1) % 2 = 0"},
+    };
+    // Enough rows for leaves of many pages, so that half the page map is some of it.
+    const auto rows = [&] {
+        exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                            "insert into timu (库编号, 题目文本, 知识点) select i, '第' || i || '题函数图像', "
+                            "'点' || (i % 97) || '函数' from n"));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        exec(QStringLiteral("delete from timu"));
+        rows();
+        CloseDB(ProgramBank());
+        ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+        {
+            db::Database own;
+            own.open(fresh.path());
+            EXPECT_EQ(CheckSearchIndex(own), SearchIndexCheck::Sound);
+        }
+        shell(fresh.path(), QString::fromUtf8(c.sql));
+        SearchIndexCheck found = SearchIndexCheck::NotChecked;
+        {
+            SearchIndexCheckRun run(fresh.path(), [&](SearchIndexCheck f) { found = f; });
+            for (int i = 0; i < 600 && found == SearchIndexCheck::NotChecked; ++i) {
+                QCoreApplication::processEvents();
+                QThread::msleep(10);
+            }
+        }
+        ASSERT_EQ(found, SearchIndexCheck::Damaged);
+        SearchIndexFoundDamaged(bank.DBCn);
+        EXPECT_FALSE(SearchIndexInUse(bank.DBCn));
+        expectSearchesTellTheTruth(bank, QStringLiteral("函数"));
+        CloseDB(ProgramBank());
+        int last = -1;
+        ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int percent) { last = percent; }).opened);
+        EXPECT_EQ(last, 100);
+        EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+        expectSearchesTellTheTruth(bank, QStringLiteral("函数"));
     }
 }
 
