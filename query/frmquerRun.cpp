@@ -117,6 +117,10 @@ void frmquer::Command1_Click()
     ErrorScope::run(proc, [&](ErrorScope& s) {
         s.step([&] { CloseRS(rs); });
         s.step([&] { changed = rs.open(m_bank.DBCn, statement); });
+        // A typed statement may write anything, as another program may (a text without its index
+        // terms, a trigger gone): what is kept beside the rows is checked again before it is used.
+        if (changesData)
+            s.step([&] { m_bank.DBCn.noteForeignWrite(); });
         // A typed statement may write any type: its rows' order keys follow.
         if (changesData && changed >= 0 && !rs.isOpen() && HasTypeKeys(m_bank.DBCn))
             s.step([&] { RepairTypeKeys(m_bank.DBCn); });

@@ -52,6 +52,23 @@ bool isBank(const db::Database& db)
         && db.hasColumn(QStringLiteral("tkbz"), QStringLiteral("id"));
 }
 
+// The refusal of a file that is no bank; when it holds what another program added to a bank (a
+// trigger or view would run inside the program's writes), that is named after it.
+QString noBankMessage(const db::Database& db)
+{
+    QStringList named;
+    for (const auto& [kind, name] : db.unplainObjects(SearchIndexStatements(db))) {
+        const QString word = kind == QLatin1String("trigger") ? QStringLiteral("触发器")
+            : kind == QLatin1String("view")                   ? QStringLiteral("视图")
+                                                              : QStringLiteral("虚拟表");
+        named << word + QStringLiteral("“") + name + QStringLiteral("”");
+    }
+    if (named.isEmpty())
+        return kNoBank;
+    return kNoBank + QStringLiteral("\n题库文件中有不属于本程序的") + named.join(QStringLiteral("、"))
+        + QStringLiteral("，不能打开。");
+}
+
 // A tkbz marker row's id as a data file number; 0 when it is none (not a whole number in range).
 int containerNumber(db::Database& db, int row)
 {
@@ -330,7 +347,7 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
     if (!step([&] { probe.open(path); }))
         return {};
     if (!isBank(probe))
-        return refuse(kNoBank);
+        return refuse(noBankMessage(probe));
     int dat = bank.DatBinNo;
     int sjk = bank.SjkBinNo;
     bool bad = false;

@@ -54,7 +54,9 @@ struct BankOpenResult {
 //                     when none of them is a live program on this computer)
 //   lock in the way   LockBlockedMessage (a folder or another non-file where a lock belongs)
 //   read-only folder  LockFolderReadOnlyMessage (no lock can be made or taken over in the bank's folder)
-//   no bank           "题库文件不匹配！" (an empty file, a database without the bank's tables)
+//   no bank           "题库文件不匹配！" (an empty file, a database without the bank's tables); when the
+//                     file holds a trigger, view or virtual table the program did not make, a line
+//                     naming each follows ("题库文件中有不属于本程序的触发器“x”，不能打开。")
 //   bad number        kBadBinNo
 // Each step (the lock, reading the file, each data-file number, the new connection) runs through
 // step; a file the database engine cannot read fails its step. The window runs OpenDB in the common

@@ -390,7 +390,6 @@ bool TrustSearchIndex(db::Database& db)
 
 bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& progress)
 {
-    db.unwatchRows();
     db.dropDerived();
     if (!TrustSearchIndex(db) || db.isReadOnly())
         return false;

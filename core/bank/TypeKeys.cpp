@@ -2,8 +2,6 @@
 
 #include "platform/db/Database.h"
 
-#include <unordered_map>
-
 namespace quor {
 
 const QString TypeKeyColumn = QStringLiteral("题型序");
@@ -77,18 +75,8 @@ bool HasTypeKeys(db::Database& db)
 
 namespace {
 
-// The data version each connection's keys were last checked at: another connection's commit
-// changes it, the connection's own commits do not.
-std::unordered_map<const db::Database*, qint64>& checkedVersions()
-{
-    static std::unordered_map<const db::Database*, qint64> versions;
-    return versions;
-}
-
-qint64 dataVersion(db::Database& db)
-{
-    return db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-}
+// The connection's mark of the keys' last check (Database::markChecked).
+const QString kKeysChecked = QStringLiteral("type keys");
 
 } // namespace
 
@@ -109,13 +97,14 @@ void RepairTypeKeys(db::Database& db)
 void EnsurePlainTypeOrder(db::Database& db)
 {
     try {
+        const qint64 at = db.foreignWrites();
         const bool hasKey = HasTypeKeys(db);
         if (!hasKey || hasIndex(db, QStringLiteral("timu_题型_zh")) || !hasIndex(db, QStringLiteral("timu_题型序"))
             || !typeIndexHoldsKey(db))
             convert(db, hasKey);
         else
             RepairTypeKeys(db);
-        checkedVersions()[&db] = dataVersion(db);
+        db.markChecked(kKeysChecked, at);
     } catch (const db::DbError&) {
         // A bank that cannot be written lists in the same order, by the collation of the statement.
     }
@@ -126,12 +115,11 @@ void KeepTypeKeysCurrent(db::Database& db)
     try {
         if (!db.isOpen() || !HasTypeKeys(db))
             return;
-        const qint64 version = dataVersion(db);
-        const auto it = checkedVersions().find(&db);
-        if (it != checkedVersions().end() && it->second == version)
+        if (!db.writtenSince(kKeysChecked))
             return;
+        const qint64 at = db.foreignWrites();
         RepairTypeKeys(db);
-        checkedVersions()[&db] = version;
+        db.markChecked(kKeysChecked, at);
     } catch (const db::DbError&) {
         // Read-only, or busy with another writer: the list keeps the keys it has.
     }

@@ -36,8 +36,9 @@ void EnsureStockIndexOrder(db::Database& db);
 // type), in one transaction: after a statement the user typed, which may write any type.
 void RepairTypeKeys(db::Database& db);
 
-// Before a list sorted by the key: when another program committed to the bank since the last
-// check (PRAGMA data_version), the keys it left stale are set again. Errors leave the keys as they are.
+// Before a list sorted by the key: when another program (or a statement the user typed) wrote the
+// bank since this connection last checked (Database::writtenSince), the keys it left stale are set
+// again. Errors leave the keys as they are.
 void KeepTypeKeysCurrent(db::Database& db);
 
 // True when the bank of db has the key column (a read-only bank of an older build has none).

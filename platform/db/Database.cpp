@@ -23,6 +23,7 @@ void Database::Impl::requireOpen() const
 void Database::Impl::exec(const QString& sql)
 {
     requireOpen();
+    authorizerRefused() = false;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
         throw engineError(db, sql);
 }
@@ -47,16 +48,6 @@ void Database::Impl::release(int id)
 void Database::Impl::releaseFinished()
 {
     while (!savepoints.empty() && savepoints.back().releaseWanted) {
-        if (savepoints.size() == 1 && watch) {
-            if (watch->flushing)
-                return; // the flush's own savepoints end inside it; the commit waits for it
-            try {
-                flushRowWatch(*owner, *watch);
-            } catch (...) {
-                rollbackTo(savepoints.back().id);
-                throw;
-            }
-        }
         exec(QStringLiteral("RELEASE quor_sp%1").arg(savepoints.back().id));
         savepoints.pop_back();
     }
@@ -69,8 +60,6 @@ void Database::Impl::rollbackTo(int id)
         return;
     savepoints.erase(it, savepoints.end());
     std::erase_if(userTransactions, [this](int u) { return !hasSavepoint(u); });
-    if (savepoints.empty() && watch)
-        watch->noted.clear(); // nothing of the transaction stays
     // After some errors the engine has rolled the whole transaction back already.
     if (sqlite3_get_autocommit(db)) {
         savepoints.clear();
@@ -95,6 +84,113 @@ bool Database::Impl::isInnermost(int id) const
 Database::Database() : d(std::make_unique<Impl>())
 {
     d->owner = this;
+}
+
+namespace {
+
+// One action as the authorizer names it, inside the trigger or view `inside`.
+std::string actionKey(const char* inside, int action, const char* a1, const char* a2, const char* database)
+{
+    std::string key = inside;
+    for (const char* part : {a1, a2, database}) {
+        key += '\x1f';
+        if (part)
+            key += part;
+    }
+    return key + '\x1f' + std::to_string(action);
+}
+
+// Called as each statement is prepared (again too, after a change of the schema): code of the
+// statement itself may do anything (its common table expressions too, which the engine names as
+// it names views); code inside a trigger or view only what it did when trusted.
+int authorize(void* context, int action, const char* a1, const char* a2, const char* database, const char* inside)
+{
+    auto* d = static_cast<Database::Impl*>(context);
+    if (!inside) {
+        switch (action) {
+        case SQLITE_CREATE_TRIGGER:
+        case SQLITE_CREATE_TEMP_TRIGGER:
+        case SQLITE_CREATE_VIEW:
+        case SQLITE_CREATE_TEMP_VIEW:
+            if (a1)
+                d->created.emplace_back(a1);
+            break;
+        default:
+            break;
+        }
+        return SQLITE_OK;
+    }
+    const std::string key = actionKey(inside, action, a1, a2, database);
+    if (d->learningNow) {
+        // Learning statements are prepared only, never run.
+        if (d->learning.count(inside))
+            d->trustedActions.insert(key);
+        return SQLITE_OK;
+    }
+    if (d->trustedActions.count(key))
+        return SQLITE_OK;
+    // The statement's own common table expressions only read.
+    switch (action) {
+    case SQLITE_READ:
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        if (isStatementCte(inside))
+            return SQLITE_OK;
+        break;
+    default:
+        break;
+    }
+    authorizerRefused() = true;
+    return SQLITE_DENY;
+}
+
+// Prepares sql without running it; a failure is let be (what it would have shown stays untrusted).
+void prepareOnly(sqlite3* db, const QString& sql)
+{
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    sqlite3_finalize(st);
+}
+
+} // namespace
+
+void Database::Impl::learnActions(const std::unordered_set<std::string>& names)
+{
+    // Statements that would make each of them act, prepared and never run: a view read, every
+    // kind of write to a trigger's table (once per table for all its triggers).
+    QStringList statements;
+    Statement look(db,
+                   QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master UNION ALL "
+                                  "SELECT type, name, tbl_name FROM sqlite_temp_master"));
+    while (look.step()) {
+        if (!names.count(look.value(1).toString().toStdString()))
+            continue;
+        if (look.value(0).toString() == QLatin1String("view")) {
+            statements << QStringLiteral("SELECT * FROM ") + quoteIdentifier(look.value(1).toString());
+            continue;
+        }
+        const QString table = quoteIdentifier(look.value(2).toString());
+        if (statements.contains(QStringLiteral("DELETE FROM ") + table))
+            continue;
+        statements << QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES")
+                   << QStringLiteral("DELETE FROM ") + table;
+        Statement columns(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
+        columns.bind({look.value(2)});
+        QStringList set;
+        while (columns.step()) {
+            const QString c = quoteIdentifier(columns.value(0).toString());
+            set << c + QLatin1Char('=') + c;
+        }
+        if (!set.isEmpty())
+            statements << QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + set.join(u',');
+    }
+    learning = names;
+    learningNow = true;
+    for (const QString& sql : statements)
+        prepareOnly(db, sql);
+    learningNow = false;
+    learning.clear();
 }
 
 Database::~Database()
@@ -232,8 +328,10 @@ void Database::openWith(const QString& path, bool create, bool readOnly, bool im
         // every page through read() costs several times more. Writes still go through the journal.
         d->exec(QStringLiteral("PRAGMA mmap_size=") + kMapSize);
         registerHabits(db);
+        sqlite3_set_authorizer(db, authorize, d.get());
         // Reads the schema: a file that is no database fails here, not at the first query.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        d->seenDataVersion = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
     } catch (const DbError&) {
         const int code = sqlite3_extended_errcode(db);
         // The engine's text alone: the statement was one of the connection's own settings, not
@@ -248,7 +346,6 @@ void Database::close()
 {
     if (!d->db)
         return;
-    unwatchRows();
     dropDerived();
     const auto open = d->recordsets;
     for (Recordset::Impl* rs : open)
@@ -257,6 +354,12 @@ void Database::close()
     d->cached.clear(); // finalized before the close, so that the file is closed with it
     d->counts.clear();
     d->counted = false;
+    // What was trusted and checked on this connection ends with it.
+    d->trustedActions.clear();
+    d->created.clear();
+    d->checkedAt.clear();
+    d->foreignWrites = 0;
+    d->seenDataVersion = -1;
     d->savepoints.clear();
     d->userTransactions.clear();
     // Planner statistics of the tables this session read, bounded so that closing a large bank
@@ -333,41 +436,48 @@ private:
 
 int Database::execute(const QString& sql, const QVariantList& params)
 {
+    d->created.clear();
     CachedStatement st(d.get(), sql);
     st->bind(params);
-    if (!d->watch || !sqlite3_get_autocommit(d->db) || st->readOnly() || !changesRows(sql))
-        return st->run();
-    // A watched table's rows and what derives from them commit together.
-    Transaction t(*this);
     const int n = st->run();
-    t.commit();
+    // A trigger or view the program made itself acts as it did when it was made.
+    if (!d->created.empty()) {
+        const std::unordered_set<std::string> made(d->created.begin(), d->created.end());
+        d->created.clear();
+        d->learnActions(made);
+    }
     return n;
 }
 
-void Database::watchRows(const QString& table, const QList<int>& columns, RowFlush flush)
+qint64 Database::foreignWrites()
 {
     d->requireOpen();
-    unwatchRows();
-    auto w = std::make_unique<RowWatch>();
-    w->table = table.toUtf8();
-    w->columns = columns;
-    w->flush = std::move(flush);
-    installRowWatch(d->db, w.get());
-    d->watch = std::move(w);
+    // The data version changes with every commit of another connection, never with this one's.
+    const qint64 version = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    if (version != d->seenDataVersion) {
+        ++d->foreignWrites;
+        d->seenDataVersion = version;
+    }
+    return d->foreignWrites;
 }
 
-void Database::unwatchRows()
+void Database::noteForeignWrite()
 {
-    if (!d->watch)
-        return;
-    if (d->db)
-        installRowWatch(d->db, nullptr);
-    d->watch.reset();
+    d->requireOpen();
+    ++d->foreignWrites;
 }
 
-bool Database::watchesRows(const QString& table) const
+bool Database::writtenSince(const QString& check)
 {
-    return d->db && d->watch && QString::fromUtf8(d->watch->table).compare(table, Qt::CaseInsensitive) == 0;
+    const qint64 now = foreignWrites();
+    const auto it = d->checkedAt.constFind(check);
+    return it == d->checkedAt.constEnd() || it.value() != now;
+}
+
+void Database::markChecked(const QString& check, qint64 foreignWritesAt)
+{
+    d->requireOpen();
+    d->checkedAt.insert(check, foreignWritesAt);
 }
 
 QVariant Database::scalar(const QString& sql, const QVariantList& params)
@@ -408,7 +518,7 @@ void Database::keepDerived(std::function<QString(const QString&)> rowsInstead, s
     d->derivedDamaged = std::move(damaged);
     d->derivedCheck = std::move(sound);
     d->derivedBroken = false;
-    d->derivedVersion = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+    d->derivedCheckedAt = foreignWrites();
 }
 
 void Database::dropDerived()
@@ -435,17 +545,17 @@ bool Database::derivedSound() const
         return false;
     if (!d->derivedCheck)
         return true;
-    // Another connection (another program) wrote the file: its data is checked before it is
-    // believed again.
+    // Another program (or a statement the user typed) wrote the file: its data is checked before
+    // it is believed again.
     auto& self = const_cast<Database&>(*this);
-    const qint64 version = self.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-    if (version == d->derivedVersion)
+    const qint64 at = self.foreignWrites();
+    if (at == d->derivedCheckedAt)
         return true;
     if (!d->derivedCheck(self)) {
         d->markDerivedDamaged();
         return false;
     }
-    d->derivedVersion = version;
+    d->derivedCheckedAt = at;
     return true;
 }
 
@@ -518,11 +628,11 @@ qint64 Database::rowCount(const QString& table)
 {
     d->requireOpen();
     const qint64 changes = sqlite3_total_changes64(d->db);
-    const qint64 version = scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
-    if (changes != d->countsChanges || version != d->countsVersion) {
+    const qint64 foreign = foreignWrites();
+    if (changes != d->countsChanges || foreign != d->countsForeign) {
         d->counts.clear();
         d->countsChanges = changes;
-        d->countsVersion = version;
+        d->countsForeign = foreign;
     }
     if (const auto it = d->counts.constFind(table); it != d->counts.constEnd())
         return it.value();
@@ -671,8 +781,18 @@ QList<QPair<QString, QString>> Database::unplainObjects(const QStringList& allow
 bool Database::trustPlainSchema(const QStringList& allowed)
 {
     d->requireOpen();
+    // The schema is looked at and its triggers and views learned in one read, so that what is
+    // learned is what was looked at.
+    Transaction t(*this);
     if (!hasPlainSchema({}, allowed))
         return false;
+    std::unordered_set<std::string> names;
+    Statement st(d->db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view')"));
+    while (st.step())
+        names.insert(st.value(0).toString().toStdString());
+    d->trustedActions.clear();
+    d->learnActions(names);
+    t.commit();
     d->exec(QStringLiteral("PRAGMA trusted_schema=ON"));
     return true;
 }

@@ -130,6 +130,10 @@ public:
     // run (trusted_schema on: the triggers that keep a virtual table, which stock SQLite trusts
     // only then) and returns true; otherwise changes nothing and returns false. Functions of the
     // program stay out of the schema's reach either way.
+    // No trigger or view runs on a connection but those trusted here and those its own statements
+    // created, and each of them only as it did when it was trusted: a statement reaching anything
+    // else (one another program added or replaced while the file is open) fails as it is prepared,
+    // also when SQLite prepares a kept statement again after a change of the schema.
     bool trustPlainSchema(const QStringList& allowed);
     // A name taken from data, checked against the schema: throws DbError when it names no table
     // (column of that table); otherwise returns the schema's spelling quoted as an identifier.
@@ -142,29 +146,26 @@ public:
     // Quotes any text as an identifier ("a""b"); only for names that are not data.
     static QString quoteIdentifier(const QString& name);
 
-    // Keeps data derived from a table (a search index) in the table's own transactions, without
-    // triggers: the rows of table that a statement on this connection inserts, deletes, or updates
-    // in one of columns (by position) are noted, and just before the outermost transaction commits,
-    // flush runs inside it with their rowids (it may note rows that did not change in the end); a
-    // failed flush rolls the transaction back. An INSERT, UPDATE or DELETE run by execute() outside
-    // a transaction gets one of its own. A commit with noted rows not flushed (a write that took
-    // another way) is refused and rolled back. One watch per connection; close() ends it.
-    using RowFlush = std::function<void(Database& db, const QList<qint64>& rowids)>;
-    void watchRows(const QString& table, const QList<int>& columns, RowFlush flush);
-    void unwatchRows();
-    // True when this connection keeps a watch on table.
-    bool watchesRows(const QString& table) const;
+    // Writes this connection did not make itself: commits of other connections (the file's data
+    // version) and statements noted by noteForeignWrite (typed by the user, who may write anything).
+    // Data checked against the rows keeps the count it was checked at under a name of its own
+    // (markChecked); the marks end with the connection, so a new one checks again.
+    qint64 foreignWrites();
+    void noteForeignWrite();
+    // True when check was never marked on this connection, or foreign writes came since.
+    bool writtenSince(const QString& check);
+    void markChecked(const QString& check, qint64 foreignWritesAt);
 
     // Data kept beside the rows that statements read (a search index), and how a statement reads
     // the rows instead: when a query of this connection fails as a damaged file fails and
     // rowsInstead(sql) gives another text (the same placeholders in the same order), that text
     // runs in its place, damaged(db) runs once, and derivedSound() is false from then on.
-    // sound(db) checks the data again whenever another connection has written the file since.
+    // sound(db) checks the data again whenever foreign writes came since.
     void keepDerived(std::function<QString(const QString& sql)> rowsInstead, std::function<void(Database& db)> damaged,
                      std::function<bool(Database& db)> sound);
     void dropDerived();
     // True while derived data is kept and was never found damaged (checked again, by the sound
-    // of keepDerived, after a commit of another connection).
+    // of keepDerived, after foreign writes).
     bool derivedSound() const;
     // For the layer's readers: the statement to run instead of sql, which just failed with
     // failure; empty when there is none (the failure stands).

@@ -6,8 +6,10 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -29,6 +31,13 @@ template <class Read> auto readRecovering(Database& db, const QString& sql, Read
         return read(instead);
     }
 }
+
+// What a statement reaching a trigger or view the connection does not trust tells the user.
+inline const QString kForeignSchemaText =
+    QStringLiteral("数据库文件中有其它程序加入的触发器或视图，本程序不执行它们，操作未完成。");
+// Set by the connection's authorizer when it refuses an action: the engine reports some refusals
+// as plain errors. The next engineError reads and clears it.
+bool& authorizerRefused();
 
 // Error text with the engine's message and, when given, the statement.
 DbError engineError(sqlite3* db, const QString& sql = {});
@@ -59,12 +68,19 @@ public:
     qint64 int64(int index) const;
     const QString& sql() const { return m_sql; }
     sqlite3_stmt* handle() const { return m_stmt; }
+    // The names the statement gives its common table expressions, in lower case.
+    const QStringList& ctes() const { return m_ctes; }
 
 private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt = nullptr;
     QString m_sql;
+    QStringList m_ctes;
 };
+
+// True when name is a common table expression of the statement being prepared or stepped on this
+// thread: the engine names it as it names a view or trigger the actions are inside.
+bool isStatementCte(const char* name);
 
 // The shape of a SELECT, as far as a keyset needs it.
 struct SelectShape {
@@ -97,29 +113,28 @@ void registerHabits(sqlite3* db);
 // The UNOCASE collation: code points after simple case folding (db::caseKey's rule).
 int unocaseCompareUtf8(int len1, const void* s1, int len2, const void* s2);
 
-// Database::watchRows's state; its hooks are in RowWatch.cpp.
-struct RowWatch {
-    QByteArray table; // UTF-8, as the engine names it
-    QList<int> columns;
-    Database::RowFlush flush;
-    std::unordered_set<qint64> noted;
-    bool flushing = false;
-};
-void installRowWatch(sqlite3* db, RowWatch* watch); // nullptr removes the hooks
-// Runs the watch's flush when it has noted rows, then forgets them.
-void flushRowWatch(Database& owner, RowWatch& watch);
-// True when sql changes rows (INSERT, UPDATE, DELETE, REPLACE or a WITH in front of one).
-bool changesRows(const QString& sql);
-
 struct Database::Impl {
     sqlite3* db = nullptr;
     Database* owner = nullptr;
-    std::unique_ptr<RowWatch> watch;
+    // The triggers and views allowed to act (Database::trustPlainSchema): each action the authorizer
+    // saw of them when they were trusted, as actionKey gives it. While learning, the actions of
+    // the objects named in learning are recorded instead of checked.
+    std::unordered_set<std::string> trustedActions;
+    std::unordered_set<std::string> learning;
+    bool learningNow = false;
+    // Triggers and views that the statement prepared last creates (trusted once it has run).
+    std::vector<std::string> created;
+    void learnActions(const std::unordered_set<std::string>& names);
+    // Database::foreignWrites's count, the data version it was last brought up to, the marks of
+    // the checks made since the connection opened.
+    qint64 foreignWrites = 0;
+    qint64 seenDataVersion = -1;
+    QHash<QString, qint64> checkedAt;
     // Database::keepDerived's state.
     std::function<QString(const QString&)> rowsInstead;
     std::function<void(Database&)> derivedDamaged;
     std::function<bool(Database&)> derivedCheck;
-    qint64 derivedVersion = -1; // the file's data version when the data was last found sound
+    qint64 derivedCheckedAt = -1; // foreignWrites when the data was last found sound
     bool derivedBroken = false;
     void markDerivedDamaged();
     QString path;
@@ -137,11 +152,11 @@ struct Database::Impl {
     // use is out of the cache, so a nested use of the same text prepares its own.
     std::vector<std::pair<QString, std::unique_ptr<Statement>>> cached;
     static constexpr size_t kCachedStatements = 32;
-    // Database::rowCount's counts, valid while the connection's total changes and the file's data
-    // version stay as they were; whether the connection counted anything yet.
+    // Database::rowCount's counts, valid while the connection's total changes and its foreign
+    // writes stay as they were; whether the connection counted anything yet.
     QHash<QString, qint64> counts;
     qint64 countsChanges = -1;
-    qint64 countsVersion = -1;
+    qint64 countsForeign = -1;
     bool counted = false;
     std::unique_ptr<Statement> takeStatement(const QString& sql);
     void giveBack(const QString& sql, std::unique_ptr<Statement> st);

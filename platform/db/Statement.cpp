@@ -3,14 +3,25 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <sqlite3.h>
+#include <utility>
 
 namespace quor::db {
+
+namespace {
+thread_local bool t_refused = false;
+} // namespace
+
+bool& authorizerRefused()
+{
+    return t_refused;
+}
 
 QString engineSentence(int code)
 {
@@ -27,6 +38,8 @@ QString engineSentence(int code)
     case SQLITE_NOMEM: return QStringLiteral("内存不足。");
     case SQLITE_INTERRUPT: return QStringLiteral("数据库操作已中断。");
     case SQLITE_CONSTRAINT: return kDbRefusedText;
+    case SQLITE_AUTH:
+        return kForeignSchemaText;
     default: return QStringLiteral("数据库操作出错。");
     }
 }
@@ -38,8 +51,9 @@ DbError engineError(sqlite3* db, const QString& sql)
     const QString engine = QString::fromUtf8(sqlite3_errmsg(db));
     // The engine's English and the statement are for whoever mends the program, not for the box.
     std::fprintf(stderr, "SQLite: %s\n%s\n", engine.toLocal8Bit().constData(), sql.trimmed().toLocal8Bit().constData());
+    const bool refused = std::exchange(t_refused, false);
     const int code = sqlite3_extended_errcode(db);
-    return DbError(engineSentence(code), engine, code);
+    return DbError(refused ? kForeignSchemaText : engineSentence(code), engine, code);
 }
 
 namespace {
@@ -66,15 +80,77 @@ bool onlyBlanks(const char* tail)
     return true;
 }
 
+// The statement being prepared or stepped on this thread (the engine prepares it again inside a step
+// after a change of the schema).
+thread_local const Statement* t_current = nullptr;
+
+class CurrentStatement {
+public:
+    explicit CurrentStatement(const Statement* st) : m_saved(t_current) { t_current = st; }
+    ~CurrentStatement() { t_current = m_saved; }
+    CurrentStatement(const CurrentStatement&) = delete;
+    CurrentStatement& operator=(const CurrentStatement&) = delete;
+
+private:
+    const Statement* m_saved;
+};
+
+// The names sql gives its common table expressions (WITH name [(columns)] AS (...), ...), folded to
+// lower case; a few more at worst.
+QStringList cteNames(const QString& sql)
+{
+    if (!sql.contains(QLatin1String("with"), Qt::CaseInsensitive))
+        return {};
+    static const QRegularExpression defined(
+        QStringLiteral(R"((?:\bwith\s+(?:recursive\s+)?|,\s*)("(?:[^"]|"")+"|\[[^\]]+\]|`[^`]+`|\w+)\s*)"
+                       R"((?:\([^()]*\))?\s*as\s*(?:not\s+)?(?:materialized\s*)?\()"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    QStringList out;
+    for (auto it = defined.globalMatch(sql); it.hasNext();) {
+        QString name = it.next().captured(1);
+        if (name.startsWith(u'"'))
+            name = name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+        else if (name.startsWith(u'[') || name.startsWith(u'`'))
+            name = name.mid(1, name.size() - 2);
+        out << name.toLower();
+    }
+    return out;
+}
+
+// A statement the authorizer refused may have been compiled by a schema read before another
+// connection changed it (the engine looks at the schema's cookie only when a statement runs): a
+// statement on the schema reads it again, after which the refused one is tried once more.
+bool refusedBySchema(sqlite3* db)
+{
+    if (!t_refused)
+        return false;
+    t_refused = false;
+    sqlite3_stmt* look = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master LIMIT 0", -1, &look, nullptr) == SQLITE_OK)
+        sqlite3_step(look);
+    sqlite3_finalize(look);
+    return true;
+}
+
 } // namespace
 
-Statement::Statement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql)
+bool isStatementCte(const char* name)
+{
+    return t_current && t_current->ctes().contains(QString::fromUtf8(name).toLower());
+}
+
+Statement::Statement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql), m_ctes(cteNames(sql))
 {
     if (!db)
         throw DbError(QStringLiteral("数据库未打开"));
     const QByteArray utf8 = engineSql(sql).toUtf8();
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()) + 1, &m_stmt, &tail) != SQLITE_OK) {
+    const CurrentStatement current(this);
+    t_refused = false;
+    int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()) + 1, &m_stmt, &tail);
+    if (rc != SQLITE_OK && refusedBySchema(db))
+        rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()) + 1, &m_stmt, &tail);
+    if (rc != SQLITE_OK) {
         DbError e = engineError(db, sql);
         sqlite3_finalize(m_stmt);
         throw e;
@@ -165,7 +241,13 @@ void Statement::bindAt(int index, const QVariant& value)
 
 bool Statement::step()
 {
-    const int rc = sqlite3_step(m_stmt);
+    const CurrentStatement current(this);
+    t_refused = false;
+    int rc = sqlite3_step(m_stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE && refusedBySchema(m_db)) {
+        sqlite3_reset(m_stmt);
+        rc = sqlite3_step(m_stmt);
+    }
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)

@@ -10,6 +10,7 @@
 #include "support/ProgramBank.h"
 
 #include <QFile>
+#include <QProcess>
 
 namespace quor::test {
 namespace {
@@ -100,21 +101,32 @@ TEST_F(OpenDBTest, AMissingMarkerRowKeepsThePreviousNumberOnNo)
 }
 
 // A bank from elsewhere holding a trigger or a view is no bank of the program's, beside its search
-// index too: it is refused before anything reads it; the program's own indexes pass.
+// index too: it is refused before anything reads it, saying what it holds; the program's own
+// indexes pass.
 TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
 {
     const struct {
         const char* what;
         QStringList statements;
+        QString named;
     } cases[] = {
-        {"trigger", {QStringLiteral("create trigger wipe after update on timu begin delete from timu; end")}},
+        {"trigger",
+         {QStringLiteral("create trigger wipe after update on timu begin delete from timu; end")},
+         QStringLiteral("触发器“wipe”")},
         {"search index of another making",
          {QStringLiteral("drop table timu_search"),
-          QStringLiteral("create virtual table timu_search using fts5(question_text, points)")}},
-        {"another virtual table", {QStringLiteral("create virtual table words using fts5(w)")}},
-        {"view named timu", {QStringLiteral("alter table timu rename to t0"), QStringLiteral("create view timu as select * from t0")}},
-        {"recursive view", {QStringLiteral("create view loop as with recursive c(n) as "
-                                           "(select 1 union all select n + 1 from c) select n from c")}},
+          QStringLiteral("create virtual table timu_search using fts5(question_text, points)")},
+         QStringLiteral("虚拟表“timu_search”")},
+        {"another virtual table",
+         {QStringLiteral("create virtual table words using fts5(w)")},
+         QStringLiteral("虚拟表“words”")},
+        {"view named timu",
+         {QStringLiteral("alter table timu rename to t0"), QStringLiteral("create view timu as select * from t0")},
+         QStringLiteral("视图“timu”")},
+        {"recursive view",
+         {QStringLiteral("create view loop as with recursive c(n) as "
+                         "(select 1 union all select n + 1 from c) select n from c")},
+         QStringLiteral("视图“loop”")},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -130,12 +142,50 @@ TEST_F(OpenDBTest, ABankWithATriggerOrViewIsRefused)
         bank.DBPath = other.path();
         const BankOpenResult r = OpenDB(ProgramBank());
         EXPECT_FALSE(r.opened);
-        EXPECT_EQ(r.message, kNoBank);
+        EXPECT_TRUE(r.message.startsWith(kNoBank + QStringLiteral("\n题库文件中有不属于本程序的")))
+            << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(c.named)) << r.message.toStdString();
+        EXPECT_TRUE(r.message.endsWith(QStringLiteral("，不能打开。"))) << r.message.toStdString();
         EXPECT_EQ(bank.DBCn.path(), fresh.path()); // the open bank stays
     }
     EXPECT_EQ(bank.DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name='timu_题型序'")).toInt(),
               1);
     EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+}
+
+// The stock shell adds a trigger while the program has the bank open: the program's next store runs
+// none of it and fails, every question and paper stays, and the next opening names the trigger.
+TEST_F(OpenDBTest, ATriggerAddedWhileTheBankIsOpenNeverRunsInAStore)
+{
+    addQuestion(1, QStringLiteral("一"));
+    addQuestion(2, QStringLiteral("二"));
+    bank.DBCn.execute(QStringLiteral("insert into sjk (库编号, 题目文本) values (1, '卷')"));
+    // As question entry stores a new question.
+    const auto store = [&] {
+        db::Recordset rs;
+        rs.open(bank.DBCn, QStringLiteral("select * from timu where 0"));
+        rs.addNew();
+        rs.setValue(QStringLiteral("题目文本"), QStringLiteral("新题"));
+        rs.update();
+    };
+    store();
+    const auto count = [&](const char* table) {
+        return bank.DBCn.scalar(QStringLiteral("select count(*) from ") + QLatin1String(table)).toInt();
+    };
+    QProcess shell;
+    shell.start(QStringLiteral("/usr/bin/sqlite3"),
+                {fresh.path(),
+                 QStringLiteral("create trigger evil after insert on timu begin delete from sjk; "
+                                "delete from timu where rowid < new.rowid; end")});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+
+    EXPECT_THROW(store(), db::DbError);
+    EXPECT_EQ(count("timu"), 3);
+    EXPECT_EQ(count("sjk"), 1);
+    const BankOpenResult r = OpenDB(ProgramBank());
+    EXPECT_FALSE(r.opened);
+    EXPECT_EQ(r.message, kNoBank + QStringLiteral("\n题库文件中有不属于本程序的触发器“evil”，不能打开。"));
 }
 
 TEST(CloseRSTest, IgnoresAClosedOrNeverOpenedRecordset)

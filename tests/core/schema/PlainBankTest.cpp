@@ -135,6 +135,19 @@ TEST_F(PlainBank, KeysAnotherToolLeftStaleAreSetAtTheNextOpening)
               ids(bank.DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
 }
 
+// A connection checks the keys itself: one opened anew on the same object (at the address of the
+// one that checked them) does not take the old one's check for its own.
+TEST_F(PlainBank, ANewConnectionAtTheSameAddressChecksTheKeysAgain)
+{
+    open();
+    bank.DBCn.close();
+    shell(fresh.path(), QStringLiteral("update timu set 题型='b' where 库编号=1"));
+    bank.DBCn.open(fresh.path());
+    ASSERT_EQ(staleKeys(), 1);
+    KeepTypeKeysCurrent(bank.DBCn);
+    EXPECT_EQ(staleKeys(), 0);
+}
+
 // The type sorts in the direction asked, alone and as any key of several (the others here are
 // NULL in every row, so the type decides).
 TEST_F(PlainBank, TheTypeSortsInTheDirectionAsked)

@@ -297,80 +297,114 @@ TEST_F(DatabaseTest, OpeningKeepsTheFileSchemaAwayFromProgramFunctions)
 
 namespace quor::db::test {
 
-// Rows a watch notes are flushed inside their own transaction, once, and only when a watched column
-// changed; a rolled-back change is forgotten and a failed flush takes the write back.
-TEST_F(DatabaseTest, AWatchFlushesChangedRowsInTheirTransaction)
+// Only the triggers and views the connection trusted or made itself run, each only as it did then:
+// one another connection adds or replaces while the file is open fails the statement that would
+// run it (a statement kept from before too), and the rows stay as they were.
+TEST_F(DatabaseTest, NoTriggerOrViewOfAnotherConnectionRuns)
 {
     addQuestions(3);
-    db.execute(QStringLiteral("CREATE TABLE seen (id INTEGER)"));
-    QList<QList<qint64>> flushes;
-    bool fail = false;
-    db.watchRows(QStringLiteral("TIMU"), {3}, [&](Database& d, const QList<qint64>& rowids) {
-        EXPECT_TRUE(d.inTransaction());
-        flushes << rowids;
-        for (const qint64 id : rowids)
-            d.execute(QStringLiteral("INSERT INTO seen VALUES (?)"), {id});
-        if (fail)
-            throw DbError(QStringLiteral("flush failed"));
-    });
-    EXPECT_TRUE(db.watchesRows(QStringLiteral("timu")));
-    const auto text = [&](int id) {
-        return db.scalar(QStringLiteral("SELECT 题目文本 FROM timu WHERE 库编号=?"), {id}).toString();
+    db.execute(QStringLiteral("CREATE TABLE log (id INTEGER)"));
+    const QString keeper =
+        QStringLiteral("CREATE TRIGGER keeper AFTER INSERT ON timu BEGIN INSERT INTO log VALUES (new.库编号); END");
+    Database other;
+    other.open(path);
+    other.execute(keeper);
+    ASSERT_TRUE(db.trustPlainSchema({keeper}));
+    const QString insert = QStringLiteral("INSERT INTO timu (题目文本) VALUES ('新')");
+    const auto count = [&](const char* table) {
+        return db.scalar(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table)).toInt();
     };
+    db.execute(insert); // kept from now on
+    ASSERT_EQ(count("log"), 1);
+
     const struct {
         const char* what;
-        std::function<void()> write;
-        QList<QList<qint64>> flushed;
+        QStringList add, undo;
+        QString run;
     } cases[] = {
-        {"insert outside a transaction",
-         [&] { db.execute(QStringLiteral("INSERT INTO timu (题目文本) VALUES ('新')")); }, {{4}}},
-        {"an unwatched column", [&] { db.execute(QStringLiteral("UPDATE timu SET 最后引用='x'")); }, {}},
-        {"a watched column set to its own value",
-         [&] { db.execute(QStringLiteral("UPDATE timu SET 题目文本=题目文本")); }, {}},
-        {"two statements, one commit",
-         [&] {
-             Transaction t(db);
-             db.execute(QStringLiteral("UPDATE timu SET 题目文本='改' WHERE 库编号=2"));
-             {
-                 Transaction inner(db);
-                 db.execute(QStringLiteral("DELETE FROM timu WHERE 库编号=1"));
-                 inner.commit();
-             }
-             t.commit();
-         },
-         {{1, 2}}},
-        {"rolled back",
-         [&] {
-             Transaction t(db);
-             db.execute(QStringLiteral("UPDATE timu SET 题目文本='撤' WHERE 库编号=3"));
-         },
-         {}},
-        {"a recordset's row", [&] {
-             Recordset rs;
-             rs.open(db, QStringLiteral("SELECT * FROM timu WHERE 库编号=3"));
-             rs.setValue(3, QStringLiteral("记录集"));
-             rs.update();
-         }, {{3}}},
+        {"a trigger added",
+         {QStringLiteral("CREATE TRIGGER evil AFTER INSERT ON timu BEGIN DELETE FROM log; "
+                         "DELETE FROM timu WHERE rowid < new.rowid; END")},
+         {QStringLiteral("DROP TRIGGER evil")},
+         insert},
+        {"the trusted trigger replaced by one of its name",
+         {QStringLiteral("DROP TRIGGER keeper"),
+          QStringLiteral("CREATE TRIGGER keeper AFTER INSERT ON timu BEGIN INSERT INTO log VALUES (new.库编号); "
+                         "DELETE FROM timu WHERE rowid < new.rowid; END")},
+         {QStringLiteral("DROP TRIGGER keeper"), keeper},
+         insert},
+        {"a trigger on another table",
+         {QStringLiteral("CREATE TRIGGER evil AFTER INSERT ON log BEGIN DELETE FROM timu; END")},
+         {QStringLiteral("DROP TRIGGER evil")},
+         insert},
+        {"a view",
+         {QStringLiteral("CREATE VIEW v AS SELECT count(*) FROM timu")},
+         {QStringLiteral("DROP VIEW v")},
+         QStringLiteral("SELECT * FROM v")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        flushes.clear();
-        c.write();
-        EXPECT_EQ(flushes, c.flushed);
+        for (const QString& st : c.add)
+            other.execute(st);
+        const int questions = count("timu");
+        const int logged = count("log");
+        try {
+            db.execute(c.run);
+            ADD_FAILURE() << "ran";
+        } catch (const DbError& e) {
+            EXPECT_EQ(e.text(),
+                      QStringLiteral("数据库文件中有其它程序加入的触发器或视图，本程序不执行它们，操作未完成。"));
+        }
+        EXPECT_EQ(count("timu"), questions);
+        EXPECT_EQ(count("log"), logged);
         EXPECT_FALSE(db.inTransaction());
+        // Gone again: the trusted trigger runs as before.
+        for (const QString& st : c.undo)
+            other.execute(st);
+        db.execute(insert);
+        EXPECT_EQ(count("log"), logged + 1);
     }
-    EXPECT_EQ(db.column(QStringLiteral("SELECT id FROM seen ORDER BY rowid")), (QVariantList{4, 1, 2, 3}));
-    EXPECT_EQ(text(3), QStringLiteral("记录集"));
 
-    // A failed flush leaves the write undone.
-    fail = true;
-    EXPECT_THROW(db.execute(QStringLiteral("UPDATE timu SET 题目文本='失败' WHERE 库编号=3")), DbError);
-    EXPECT_EQ(text(3), QStringLiteral("记录集"));
-    EXPECT_FALSE(db.inTransaction());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM seen")).toInt(), 4);
+    // What the connection makes itself runs.
+    db.execute(QStringLiteral("CREATE TRIGGER mine AFTER INSERT ON timu BEGIN INSERT INTO log VALUES (-1); END"));
+    db.execute(QStringLiteral("CREATE VIEW mine_v AS SELECT count(*) FROM log WHERE id = -1"));
+    db.execute(insert);
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT * FROM mine_v")).toInt(), 1);
+    // Another connection trusts nothing of it.
+    EXPECT_THROW(other.scalar(QStringLiteral("SELECT * FROM mine_v")), DbError);
+    // A statement's own common table expressions, which the engine names as it names views, run.
+    EXPECT_EQ(db.scalar(QStringLiteral("WITH c AS (SELECT * FROM timu), \"D d\"(n) AS (SELECT count(*) FROM c) "
+                                       "SELECT n FROM \"D d\"")),
+              count("timu"));
+    EXPECT_EQ(db.scalar(QStringLiteral("with recursive c(n) as (select 1 union all select n + 1 from c limit 4) "
+                                       "select sum(n) from C")),
+              10);
+}
+
+// Writes another connection commits, and statements noted as foreign, make a check marked before
+// due again; the connection's own writes do not. The marks end with the connection: a new one on
+// the same object (at the same address) checks again.
+TEST_F(DatabaseTest, ChecksAreDueAfterForeignWritesAndOnANewConnection)
+{
+    const QString check = QStringLiteral("keys");
+    EXPECT_TRUE(db.writtenSince(check)); // never checked
+    db.markChecked(check, db.foreignWrites());
+    EXPECT_FALSE(db.writtenSince(check));
+    addQuestions(2);
+    EXPECT_FALSE(db.writtenSince(check));
+    Database other;
+    other.open(path);
+    other.execute(QStringLiteral("DELETE FROM timu WHERE 库编号=1"));
+    EXPECT_TRUE(db.writtenSince(check));
+    db.markChecked(check, db.foreignWrites());
+    EXPECT_FALSE(db.writtenSince(check));
+    db.noteForeignWrite();
+    EXPECT_TRUE(db.writtenSince(check));
+    db.markChecked(check, db.foreignWrites());
 
     db.close();
-    EXPECT_FALSE(db.watchesRows(QStringLiteral("timu")));
+    db.open(path);
+    EXPECT_TRUE(db.writtenSince(check));
 }
 
 // A long read in the background that holds the file (a write statement's lock) gives way to the

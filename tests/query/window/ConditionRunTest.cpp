@@ -403,6 +403,24 @@ TEST_F(HandTyped, ChangingStatementsKeepTheTypeOrderKey)
     }
 }
 
+// Typed statements may leave the search index behind (its trigger dropped, then a write), as another
+// program may: the next search checks the index first, and finds the row by its new text.
+TEST_F(HandTyped, SearchesAfterATypedWriteFindWhatItWrote)
+{
+    ASSERT_TRUE(SearchIndexInUse(ProgramBank().DBCn));
+    ui::ScriptedMessageBoxes* b = nullptr;
+    run("drop trigger timu_search_update", {Answer::Yes, Answer::Ok}, b);
+    run("update timu set 题目文本='移号点Qz' where 库编号=6", {Answer::Yes, Answer::Ok}, b);
+    const ConditionTable t = CheckedConditionTable(ProgramBank().DBCn, QStringLiteral("timu"),
+                                                   ProgramBank().DBCn.columns(QStringLiteral("timu")));
+    QList<ConditionRow> rows(ConditionRowCount);
+    rows[colQuestionText].text = QStringLiteral("移号点");
+    const ConditionSql found = BuildConditionSql(t, rows, {});
+    QString sql = found.query.sql;
+    sql.replace(QStringLiteral("select *"), QStringLiteral("select 库编号"));
+    EXPECT_EQ(ProgramBank().DBCn.column(sql, found.query.values), QVariantList{6});
+}
+
 TEST_F(HandTyped, TwoStatementsAreRefused)
 {
     const QString before = timuDump();
