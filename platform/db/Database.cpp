@@ -790,10 +790,12 @@ bool Database::trustPlainSchema(const QStringList& allowed)
     Statement st(d->db, QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('trigger', 'view')"));
     while (st.step())
         names.insert(st.value(0).toString().toStdString());
+    // On first: a trigger that writes a virtual table does not even prepare without it, and
+    // what it would do could not be learned.
+    d->exec(QStringLiteral("PRAGMA trusted_schema=ON"));
     d->trustedActions.clear();
     d->learnActions(names);
     t.commit();
-    d->exec(QStringLiteral("PRAGMA trusted_schema=ON"));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
 #include "core/bank/TimuColumns.h"
+#include "core/bank/SearchIndex.h"
 #include "core/bank/TypeKeys.h"
 #include "platform/db/Recordset.h"
 
@@ -143,6 +144,7 @@ TEST_F(PlainBank, ANewConnectionAtTheSameAddressChecksTheKeysAgain)
     bank.DBCn.close();
     shell(fresh.path(), QStringLiteral("update timu set 题型='b' where 库编号=1"));
     bank.DBCn.open(fresh.path());
+    ASSERT_TRUE(TrustSearchIndex(bank.DBCn)); // as every opening of a bank does
     ASSERT_EQ(staleKeys(), 1);
     KeepTypeKeysCurrent(bank.DBCn);
     EXPECT_EQ(staleKeys(), 0);
