@@ -148,8 +148,12 @@ void FormSJK::Command15_Click()
         s.step([&] {
             if (doc.isNull())
                 throw Error(kNothingToSave);
-            SaveDocSJ(m_bank, doc, id, kind, text, SjkDocFetch);
-            stored = true;
+            try {
+                SaveDocSJ(m_bank, doc, id, kind, text, SjkDocFetch);
+                stored = true;
+            } catch (const ItemGone& e) {
+                ui::MsgBox(e.text()); // deleted since it was shown: nothing to retry
+            }
         });
     });
     if (!stored)
