@@ -115,6 +115,17 @@ void Formmain::ClearPreview()
         previewDocument(*DocPreview).setText(QString());
 }
 
+void Formmain::ForgetDeletedPreview()
+{
+    if (!PreviewFromOpenBank())
+        return;
+    ui::ErrorScope::run(QStringLiteral("Public Sub ForgetDeletedPreview()") + kUnit, [&] {
+        if (m_bank.DBCn.scalar(QStringLiteral("select count(*) from timu where 库编号=?"), {PreviewFetch.id}).toInt()
+            == 0)
+            ClearPreview();
+    });
+}
+
 bool Formmain::PreviewFromOpenBank() const
 {
     return PreviewFetch.id != 0 && PreviewLoad == BankLoads && m_bank.DBCn.isOpen() && m_bank.DBCn.path() == PreviewBank;
