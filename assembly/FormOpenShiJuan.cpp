@@ -388,9 +388,13 @@ void FormOpenShiJuan::MSFlexGrid1_MouseUP(int button)
         if (button != 1)
             return;
         ListReady = false;
-        if (EditCol == 1)
-            ShowListInMFG(this, ListDT0, *MSFlexGrid1, EditRow, EditCol, 1500);
-        else if (EditCol == 3) {
+        if (EditCol == 1) {
+            // The list lies over the rows below: it opens by itself only for a cell without a name,
+            // so a click meant for the next row never picks from a list the teacher did not ask for.
+            // A named cell's list opens from its editor (OpenHeadingList).
+            if (MSFlexGrid1->textMatrix(EditRow, EditCol).isEmpty())
+                ShowListInMFG(this, ListDT0, *MSFlexGrid1, EditRow, EditCol, 1500);
+        } else if (EditCol == 3) {
             // The list shows this cell's types, not those of the cell edited before.
             List1->clearSelection();
             ShowListInMFG(this, List1, *MSFlexGrid1, EditRow, EditCol, 1500);
@@ -419,16 +423,37 @@ void FormOpenShiJuan::TextEdit_Change()
     });
 }
 
+void FormOpenShiJuan::OpenHeadingList()
+{
+    if (EditCol != 1 || EditRow < 1 || EditRow >= MSFlexGrid1->rows() || !TextEdit->isVisible())
+        return;
+    ErrorScope::run(proc("OpenHeadingList"), [&] {
+        ListReady = false;
+        ShowListInMFG(this, ListDT0, *MSFlexGrid1, EditRow, EditCol, 1500);
+        ListReady = true;
+        TextEdit->setFocus(); // typing goes on in the cell
+    });
+}
+
 bool FormOpenShiJuan::eventFilter(QObject* o, QEvent* e)
 {
     if (o == TextEdit && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
+        const auto* k = static_cast<QKeyEvent*>(e);
+        const int key = k->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             EndCellEdit();
             MSFlexGrid1->setFocus();
             return true;
         }
+        if (key == Qt::Key_F4 || (key == Qt::Key_Down && (k->modifiers() & Qt::AltModifier))) {
+            OpenHeadingList();
+            return true;
+        }
     }
+    // A click on the name being edited asks for the headings, as on a drop-down box.
+    if (o == TextEdit && e->type() == QEvent::MouseButtonPress
+        && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton && ListDT0->x() < 0)
+        OpenHeadingList();
     if (o == List1->viewport() && e->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(e)->button() == Qt::RightButton) {
         park(List1); // a right click closes the list, the cell keeps its text

@@ -99,6 +99,8 @@ public:
     void TextEdit_Change();
     void List1_Click();
     void ListDT_Click();
+    // Opens the heading list below the name cell being edited (a click on its editor, F4, Alt+Down).
+    void OpenHeadingList();
     void FindKeYongTishu(int typesRow, int countRow);
     void KeYong(bool enabled);
     void Command4_Click();

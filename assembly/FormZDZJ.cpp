@@ -12,6 +12,7 @@
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/windows/MdlSetBackColor.h"
 #include "core/windows/PaperInWindow.h"
+#include "core/windows/WindowPlacement.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -64,6 +65,7 @@ FormZDZJ& FormZDZJ::instance(OpenBank& bank)
     if (!g_instance) {
         auto* window = new FormZDZJ(bank);
         window->Form_Load();
+        centreOnMainWindow(window);
     }
     return *g_instance;
 }

@@ -235,6 +235,7 @@ public:
     int PageCount = 0;
     QString PageLabel;
     int PageQuestionCount = 0; // questions on the page shown
+    int ListQuestionCount = 0; // questions of the list, as the page label counts them
     int SelGridRow = 0;   // the grid's current row as the commands see it (0 = header)
     int GridCol = 0;      // column under the mouse at the last press
     int EditRow = 0;      // row under the mouse at the last press
@@ -381,6 +382,8 @@ private:
     // Empties the preview, forgets its question and drops a preview still waiting, so the next
     // XianShiTi fetches again.
     void ClearPreview();
+    // ClearPreview when the previewed question has left the bank (a category delete).
+    void ForgetDeletedPreview();
     // --- end trees and preview ---
 
     // --- Inserting into the user's document, replacing a paper question, knowledge points
@@ -399,6 +402,9 @@ private:
     void mtDelSti_Click();       // popup > 删除选中题目
     void mtDelAll_Click();       // popup > 删除当前页题目
     void mzQCXX_Click();         // 试题 > 清除试题引用信息
+    // After `deleted` questions left the bank and their rows the grid: the counts follow the grid, and
+    // the current row (row, or the last one left) and the preview follow the row.
+    void FollowGridAfterDelete(int row, int deleted);
     // Renumbers and inserts the paper row of question id in one transaction (mtJiaRuShiJuan_Click).
     void AddToPaper(qint64 id);
 

@@ -1,14 +1,20 @@
 // Deleting questions shown in the grid and clearing the usage history of the whole bank: the
 // confirmations and the grid here, the statements in core (MdlTiMu). A deleted question loses its
-// timu row only: its documents and the paper and slide-set rows naming it stay.
+// timu row only: its documents and the paper and slide-set rows naming it stay. The list is not
+// read again; the counts, the current row and the preview follow the rows the grid keeps.
 #include "browse/Formmain.h"
 
 #include "core/bank/MdlTiMu.h"
 #include "core/bank/OpenBank.h"
+#include "core/bank/SettingsStore.h"
 #include "core/bank/TimuColumns.h"
+#include "core/windows/MDLMsFlexGrid.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+
+#include <QLineEdit>
+#include <algorithm>
 
 namespace quor {
 
@@ -42,9 +48,11 @@ void Formmain::mtDelSti_Click()
         if (deleted == 0)
             return;
         s.step([&] {
-            // The preview keeps what it shows: the rows moving up are not a new choice.
-            const QuietGrid quiet(this);
-            MSFlexGrid1->removeItem(row);
+            {
+                const QuietGrid quiet(this);
+                MSFlexGrid1->removeItem(row);
+            }
+            FollowGridAfterDelete(row, deleted);
         });
         MsgBox(QStringLiteral("成功删除 库编号为 ") + idText + QStringLiteral(" 的题目"));
     });
@@ -68,10 +76,36 @@ void Formmain::mtDelAll_Click()
             return;
         MsgBox(QStringLiteral("共删除 ") + QString::number(deleted) + QStringLiteral("道题目。"));
         s.step([&] {
-            const QuietGrid quiet(this);
-            MSFlexGrid1->setRows(1);
+            {
+                const QuietGrid quiet(this);
+                MSFlexGrid1->setRows(1);
+            }
+            FollowGridAfterDelete(1, deleted);
         });
     });
+}
+
+void Formmain::FollowGridAfterDelete(int row, int deleted)
+{
+    ListQuestionCount = std::max(0, ListQuestionCount - deleted);
+    PageQuestionCount = std::max(0, MSFlexGrid1->rows() - 1);
+    PageCount = PagesFor(ListQuestionCount, int(SettingNumber(DFTSet[cMeiYeTiShu].value1)));
+    PageLabel = QStringLiteral("  共") + QString::number(PageCount) + QStringLiteral("页，")
+        + QString::number(ListQuestionCount) + QStringLiteral(" 题");
+    Text2->setText(QString::number(PageQuestionCount) + QStringLiteral(" 题"));
+    SelGridRow = std::min(row, PageQuestionCount);
+    SetPageLabel(SelGridRow);
+    if (SelGridRow == 0) {
+        ClearPreview();
+        return;
+    }
+    {
+        const QuietGrid quiet(this);
+        MSFlexGrid1->setRow(SelGridRow);
+        int last = SelGridRow;
+        SelRowS(*MSFlexGrid1, SelGridRow, last);
+    }
+    RequestPreview();
 }
 
 void Formmain::mzQCXX_Click()

@@ -65,6 +65,7 @@ void Formmain::ShowRS(int page, bool recount)
         if (recount) {
             s.step([&] {
                 PageCount = PagesFor(n, size);
+                ListQuestionCount = n;
                 PageLabel = QStringLiteral("  共") + QString::number(PageCount) + QStringLiteral("页，")
                             + QString::number(n) + QStringLiteral(" 题");
                 Combo2->clear();

@@ -115,6 +115,17 @@ void Formmain::ClearPreview()
         previewDocument(*DocPreview).setText(QString());
 }
 
+void Formmain::ForgetDeletedPreview()
+{
+    if (!PreviewFromOpenBank())
+        return;
+    ui::ErrorScope::run(QStringLiteral("Public Sub ForgetDeletedPreview()") + kUnit, [&] {
+        if (m_bank.DBCn.scalar(QStringLiteral("select count(*) from timu where 库编号=?"), {PreviewFetch.id}).toInt()
+            == 0)
+            ClearPreview();
+    });
+}
+
 bool Formmain::PreviewFromOpenBank() const
 {
     return PreviewFetch.id != 0 && PreviewLoad == BankLoads && m_bank.DBCn.isOpen() && m_bank.DBCn.path() == PreviewBank;
@@ -245,13 +256,22 @@ bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QStrin
 {
     const qint64 id = PreviewFetch.id;
     bool ok = false;
+    bool gone = false;
     const bool ran = ui::ErrorScope::run(QStringLiteral("Private Sub Command15_Click()/Formmain"), [&](ui::ErrorScope& s) {
         QString stored;
         // 否 on a failed store skips nothing further: the command ends there.
         ok = s.step([&] {
             // The teacher's edit is stored even when the item's other document cannot be read; that
             // one stays as it was, and the confirmation says so.
-            const QString otherFault = SaveDoc(m_bank, doc, id, kind, stored, true, PreviewFetch, UnreadableOther::Keep);
+            QString otherFault;
+            try {
+                otherFault = SaveDoc(m_bank, doc, id, kind, stored, true, PreviewFetch, UnreadableOther::Keep);
+            } catch (const ItemGone& e) {
+                // Not a fault to retry: the question was deleted since it was shown.
+                gone = true;
+                ui::MsgBox(e.text());
+                return;
+            }
             if (id <= 0)
                 return;
             QString done = SavedDocMessage(id, kind);
@@ -261,10 +281,10 @@ bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QStrin
             }
             ui::MsgBox(done);
         });
-        if (ok)
+        if (ok && !gone)
             text = stored;
     });
-    return ran && ok;
+    return ran && ok && !gone;
 }
 
 bool Formmain::SavePreviewPart(const QString& kind, QString& text)

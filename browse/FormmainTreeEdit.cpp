@@ -210,8 +210,10 @@ void Formmain::DbDelJie()
     const bool withList = listedCondition(m_bank, 1, node, &questions);
     TreeWhere = withList ? questions : rows;
     if (deleteCategory(m_bank, QStringLiteral("Private Sub DbDelJie()"), QStringLiteral("章节"), nodePath(node), rows,
-                       withList ? std::optional(questions) : std::nullopt))
+                       withList ? std::optional(questions) : std::nullopt)) {
         dropNode(CurTreeNode, node);
+        ForgetDeletedPreview();
+    }
 }
 
 void Formmain::DelZSD()
@@ -228,8 +230,10 @@ void Formmain::DelZSD()
     qint64 count = 0;
     if (!ErrorScope::runThrough(procedure + kUnit, [&] { count = CountQuestions(m_bank, questions); }))
         return;
-    if (deleteCategory(m_bank, procedure, QStringLiteral("知识点"), node->text(0), rows, questions, count))
+    if (deleteCategory(m_bank, procedure, QStringLiteral("知识点"), node->text(0), rows, questions, count)) {
         dropNode(CurTreeNode, node);
+        ForgetDeletedPreview();
+    }
 }
 
 // The paper of CurTreeNode, named name in the question; its questions always go with it.
@@ -247,8 +251,10 @@ void Formmain::DbDelShiJuan(const QString& name)
     if (ErrorScope::runThrough(QStringLiteral("Private Sub DbDelShiJuan(sjm)") + kUnit, [&] {
             if (withList)
                 DeletePaperSource(m_bank, cond);
-        }))
+        })) {
         dropNode(CurTreeNode, node);
+        ForgetDeletedPreview();
+    }
 }
 
 } // namespace quor

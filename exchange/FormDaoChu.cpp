@@ -5,6 +5,7 @@
 #include "core/bank/MdlSYS.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/FileChooser.h"
+#include "core/windows/WindowPlacement.h"
 #include "exchange/PackageExport.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
@@ -217,6 +218,8 @@ bool FormDaoChu::Command1_Click()
 void ShowDaoChu(OpenBank& bank)
 {
     FormDaoChu& form = FormDaoChu::instance(bank);
+    if (!form.isVisible())
+        centreOnMainWindow(&form); // opened from the main window's menu
     form.show();
     form.raise();
     form.activateWindow();

@@ -7,6 +7,7 @@
 #include "core/bank/MdlSYS.h"
 #include "core/links/MainListLinks.h"
 #include "core/windows/FileChooser.h"
+#include "core/windows/WindowPlacement.h"
 #include "exchange/FormDaoChu.h"
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
@@ -243,6 +244,8 @@ bool FormDaoRu::Command3_Click()
 void ShowDaoRu(OpenBank& bank)
 {
     FormDaoRu& form = FormDaoRu::instance(bank);
+    if (!form.isVisible())
+        centreOnMainWindow(&form); // opened from the main window's menu
     form.show();
     form.raise();
     form.activateWindow();

@@ -186,6 +186,9 @@ private:
     int RowOfPaper(qint64 id) const;
     qint64 PaperOfRow(int row) const;
     bool RowVisible(int row) const;
+    // After a delete: the label, the current row and the view go to the first row shown from row
+    // `from` on, else the last one before it; with none the label goes.
+    void FollowVisibleRow(int from);
 
     // In-cell editing.
     void OpenEditor();

@@ -3,6 +3,7 @@
 #include "papers/FormSJK.h"
 
 #include "core/bank/OpenBank.h"
+#include "core/windows/MDLMsFlexGrid.h"
 #include "platform/office/DocPane.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
@@ -148,8 +149,12 @@ void FormSJK::Command15_Click()
         s.step([&] {
             if (doc.isNull())
                 throw Error(kNothingToSave);
-            SaveDocSJ(m_bank, doc, id, kind, text, SjkDocFetch);
-            stored = true;
+            try {
+                SaveDocSJ(m_bank, doc, id, kind, text, SjkDocFetch);
+                stored = true;
+            } catch (const ItemGone& e) {
+                ui::MsgBox(e.text()); // deleted since it was shown: nothing to retry
+            }
         });
     });
     if (!stored)
@@ -184,7 +189,34 @@ void FormSJK::mtSCSJ_Click()
         SjkDocFetch = DocFetch();
         ClearView(ViewHolds::Nothing);
     }
+    PaperCount = std::max(0, PaperCount - 1);
+    FollowVisibleRow(ClickRow);
     ui::MsgBox(QStringLiteral("成功删除 库编号为 ") + idText + QStringLiteral(" 的试卷"));
+}
+
+void FormSJK::FollowVisibleRow(int from)
+{
+    // The hidden row of a deleted paper stays in the grid; the label and the view go to the paper
+    // that took its place (the next one shown, else the one before), or show none.
+    int row = 0;
+    for (int r = from; r < MSFlexGrid1->rows() && row == 0; ++r)
+        if (RowVisible(r))
+            row = r;
+    for (int r = std::min(from, MSFlexGrid1->rows()) - 1; r > 0 && row == 0; --r)
+        if (RowVisible(r))
+            row = r;
+    ClickRow = row;
+    if (row == 0 || PaperCount == 0) {
+        TiShiXX(0);
+        return;
+    }
+    m_inCode = true;
+    MSFlexGrid1->setRow(row);
+    int last = row;
+    SelRowS(*MSFlexGrid1, row, last);
+    m_inCode = false;
+    TiShiXX(row);
+    XianShiTi();
 }
 
 void FormSJK::mtSCSYSJ_Click()
@@ -213,6 +245,8 @@ void FormSJK::mtSCSYSJ_Click()
         SjkDocFetch = DocFetch();
         ClearView(ViewHolds::Nothing);
     }
+    PaperCount = 0;
+    FollowVisibleRow(1);
 }
 
 } // namespace quor

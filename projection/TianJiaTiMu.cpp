@@ -91,10 +91,11 @@ TianJiaResult TianJiaTiMu(const split::TiMuFX& list, const WordDoc& source, qvty
                 const SplitItem& r = list.item(i);
                 const bool question = hasRange(r, split::TiMuDuanQi, split::TiMuDuanZhi);
                 const bool answer = hasRange(r, split::DaAnDuanQi, split::DaAnDuanZhi);
-                if (!question || !answer)
+                // Only a record left out is reported: one without an answer is stored with an empty one.
+                if (!question) {
                     out.notCopied << i;
-                if (!question)
                     continue;
+                }
                 qvty::QuestionFields f;
                 f.z = r.text(2);
                 f.j = r.text(3);

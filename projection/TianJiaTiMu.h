@@ -26,7 +26,7 @@ struct TianJiaResult {
     QString refused;       // the source check's text; nothing was done when it is set
     int added = 0;         // questions stored
     qint64 lastId = 0;     // id of the last stored question (0 when none)
-    QList<int> notCopied;  // 序号 of records without a question range (skipped) or an answer range
+    QList<int> notCopied;  // 序号 of records without a question range (skipped; nothing of them stored)
 };
 
 // Stores the records of list as questions of doc: z, j, zsd from slots 2, 3, 9, dawb from slot 8,

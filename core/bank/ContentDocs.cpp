@@ -191,17 +191,24 @@ QString store(OpenBank& bank, StoreKind kind, office::WordDoc& doc, qint64 id, c
     doc.saveAsWord97(tmp);
     // The document moves on to a second name, so the first file is free to be read.
     doc.saveAsWord97(tmp + docKind + QStringLiteral(".doc"));
+    // The row is looked at and written in the transaction that commits it, before any byte goes to
+    // the store: an item deleted meanwhile (here or by another writer) gets nothing appended.
+    std::optional<db::Transaction> tx;
+    if (updateRow) {
+        tx.emplace(bank.DBCn);
+        db::Recordset rs;
+        rs.open(bank.DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
+        if (rs.recordCount() == 0)
+            throw ItemGone(kind == StoreKind::Sjk ? kPaperGone : kQuestionGone);
+        rs.setValue(docKind == QLatin1String("da") ? 8 : 7, newText);
+        rs.update();
+        rs.close();
+    }
     const DocIndexRecord before = ReadIdxRec(bank, kind, id);
     const QString otherFault = StoreDocBytes(bank, kind, id, docKind, ReadWholeFile(tmp), other);
-    if (updateRow) {
+    if (tx) {
         try {
-            db::Recordset rs;
-            rs.open(bank.DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
-            if (rs.recordCount() == 0)
-                throw Error(QStringLiteral("没有库编号为%1的记录").arg(id));
-            rs.setValue(docKind == QLatin1String("da") ? 8 : 7, newText);
-            rs.update();
-            rs.close();
+            tx->commit();
         } catch (...) {
             // A save reported as failed leaves the old documents in place; the new bytes stay unreferenced.
             WriteIdxRec(bank, kind, id, before);

@@ -4,6 +4,7 @@
 #include "core/bank/ContentStore.h"
 #include "core/bank/StepRunner.h"
 #include "core/bank/WorkFolders.h"
+#include "platform/os/Error.h"
 
 #include <QByteArray>
 #include <QString>
@@ -49,6 +50,14 @@ inline const QString kGetDocProc = QStringLiteral("Public Function GetDoc(rec As
 // The same for an original paper; a repeated id is fetched again, and a failure only sets rec.msg.
 bool GetDocSJ(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder);
 
+// A store's item has no row any more (deleted since it was fetched): nothing was written.
+class ItemGone : public Error {
+public:
+    using Error::Error;
+};
+inline const QString kQuestionGone = QStringLiteral("这道题已被删除，修改未保存。");
+inline const QString kPaperGone = QStringLiteral("这份试卷已被删除，修改未保存。");
+
 // What a store does with the item's other document when that one cannot be read (missing, cut off,
 // damaged): Refuse throws the fetch's text and writes nothing; Keep stores the document all the same
 // and leaves the unreadable one alone: its index entry stays while the item's data file stays the
@@ -62,7 +71,8 @@ enum class UnreadableOther { Refuse, Keep };
 // a bad document to carry over gives the fetch's text unless other is Keep) and ends the store
 // there: no later step runs, text, rec and the row keep what they held. The caller shows the error
 // (its error box: 是 runs the whole store again). The content is synced before its index record,
-// the record before the row is updated. An id not above 0 stores nothing. Returns why the other
+// the record before the row is committed. With updateRow, an item without a row throws ItemGone
+// before anything is written. An id not above 0 stores nothing. Returns why the other
 // document could not be read when Keep left it alone; empty otherwise.
 QString SaveDoc(OpenBank& bank, office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow,
                 DocFetch& rec, UnreadableOther other = UnreadableOther::Refuse);

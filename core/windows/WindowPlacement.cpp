@@ -1,8 +1,10 @@
 #include "core/windows/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
@@ -129,6 +131,29 @@ void keepWindowsOnScreen()
         return;
     placer = new Placer(QCoreApplication::instance());
     QCoreApplication::instance()->installEventFilter(placer);
+}
+
+void centreOnMainWindow(QWidget* window)
+{
+    const QWidget* main = nullptr;
+    for (const QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->inherits("QMainWindow")) {
+            main = w;
+            break;
+        }
+    if (!window || !main)
+        return;
+    // The size it shows with: its layout may still grow it to its minimum.
+    window->ensurePolished();
+    if (QLayout* layout = window->layout())
+        layout->activate();
+    // Not framed yet: its frame will be like the main window's.
+    QRect frame(QPoint(), window->size() + (main->frameGeometry().size() - main->size()));
+    frame.moveCenter(main->frameGeometry().center());
+    QScreen* screen = main->screen();
+    if (screen)
+        frame = keepInside(frame, screen->availableGeometry());
+    window->move(frame.topLeft());
 }
 
 void bringBack(QWidget* window)

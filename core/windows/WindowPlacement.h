@@ -24,6 +24,10 @@ void placeOnScreen(QWidget* window, const QMargins& frameMargins);
 // pop-ups, tool tips, splash screens and maximised, full-screen or minimised windows are left as they are.
 void keepWindowsOnScreen();
 
+// Centres window (not shown yet) on the program's main window (its shown QMainWindow), inside that
+// screen's available area; without a main window on show it stays where it is.
+void centreOnMainWindow(QWidget* window);
+
 // Brings window back to the front: no longer minimised (a maximised window stays maximised), shown,
 // raised and activated.
 void bringBack(QWidget* window);

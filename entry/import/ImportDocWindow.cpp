@@ -1,5 +1,6 @@
 #include "entry/import/ImportDocWindow.h"
 #include "core/windows/FileChooser.h"
+#include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QCloseEvent>
@@ -43,6 +44,7 @@ void ImportDocWindow::showForImport()
 {
     showMaximized();
     document().setTitle(QStringLiteral("导入试卷"));
+    m_pane->setModified(false);
     m_pane->setBars(true);
 }
 
@@ -61,6 +63,8 @@ QString ImportDocWindow::openChosenFile()
         doc.insertFile(path);
         doc.setTitle(QStringLiteral("导入试卷"));
         m_pane->setDocument(doc);
+        // It holds what the file holds: only the teacher's edits are asked about at its close.
+        m_pane->setModified(false);
     } catch (const std::exception&) {
         try {
             if (!doc.isNull() && !(m_pane->hasDocument() && m_pane->document().documentId() == doc.documentId()))
@@ -84,12 +88,59 @@ void ImportDocWindow::keepAbove(QWidget* importWindow)
     importWindow->windowHandle()->setTransientParent(windowHandle());
 }
 
+bool ImportDocWindow::settleUnsaved()
+{
+    bool modified = false;
+    try {
+        modified = m_pane->hasDocument() && m_pane->isModified();
+    } catch (const std::exception&) {
+        return true; // an office that no longer answers holds nothing to keep
+    }
+    if (!modified)
+        return true;
+    QString title = windowTitle();
+    try {
+        title = m_pane->document().title();
+    } catch (const std::exception&) {
+    }
+    const ui::Answer a = ui::MsgBox(QStringLiteral("是否保存对文档“") + title + QStringLiteral("”所作的修改？"),
+                                    ui::Buttons::SaveDiscardCancel, ui::Icon::Question, QStringLiteral("导入试卷"));
+    if (a != ui::Answer::Yes)
+        return a == ui::Answer::No;
+    QString path = m_pane->document().ownFile();
+    if (path.isEmpty()) {
+        path = chooseFile({FileRequest::Save, QStringLiteral("保存文件 - ") + title,
+                           QStringLiteral("Word文件(*.doc)|*.doc|"), QString()});
+        if (path.isEmpty())
+            return false;
+        if (!path.endsWith(QStringLiteral(".doc"), Qt::CaseInsensitive))
+            path += QStringLiteral(".doc");
+    }
+    try {
+        m_pane->document().keepAs(path);
+    } catch (const std::exception& e) {
+        ui::MsgBox(ui::ErrorScope::describe(e) + QStringLiteral("\r\n") + path);
+        return false;
+    }
+    return true;
+}
+
 void ImportDocWindow::closeEvent(QCloseEvent* e)
 {
     e->ignore();
+    // As the office closes a document: unsaved edits are asked about, 取消 keeps it open.
+    if (!settleUnsaved())
+        return;
+    try {
+        m_pane->close();
+    } catch (const std::exception&) {
+    }
     hide();
     if (onClosed)
         onClosed();
+    // Its commands work on this document only: the import window goes with it.
+    if (m_above)
+        m_above->close();
 }
 
 void ImportDocWindow::changeEvent(QEvent* e)

@@ -32,7 +32,9 @@ public:
     // keeps above it), and comes back when the document comes forward while it is minimised. Call before
     // the import window first shows.
     void keepAbove(QWidget* importWindow);
-    // Runs when the teacher closes this window (it only hides): the window it came from comes back.
+    // The teacher's close (its ✕) asks about unsaved edits (保存/不保存/取消) as the office would, then
+    // closes the document, hides the window, runs onClosed (the window it came from comes back) and
+    // closes the import window kept above it.
     std::function<void()> onClosed;
 
 protected:
@@ -40,6 +42,9 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // False when the close is to stop: 取消, or a save that was cancelled or failed.
+    bool settleUnsaved();
+
     office::DocPane* m_pane = nullptr;
     QPointer<QWidget> m_above;
 };

@@ -14,8 +14,11 @@
 #include "support/ProgramBank.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QScreen>
 
 using namespace quor;
 using test::ProgramBank;
@@ -134,6 +137,11 @@ TEST_F(AutoWindowGrid, SetUpDialogHandsItsSlotsOver)
 {
     ZJMode = QStringLiteral("ZDZJ");
     ZDZJPaper = {DefaultPaperHeader()};
+    // The main window the command came from, away from the screen's corners.
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QMainWindow main;
+    main.setGeometry(area.adjusted(40, 60, -20, -10));
+    main.show();
     FormOpenShiJuan* d = FormOpenShiJuan::open(ProgramBank(), QStringLiteral("自动组卷"));
     ASSERT_TRUE(d->Command1->isEnabled());
     d->Text1->setText(QStringLiteral("交接卷"));
@@ -150,6 +158,10 @@ TEST_F(AutoWindowGrid, SetUpDialogHandsItsSlotsOver)
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjType), QStringList({"选择题", "选择题", "解答题"}));
     EXPECT_TRUE(w.MSFlexGrid1->textMatrix(3, ZdzjBig).endsWith(QStringLiteral("解答"))) << w.MSFlexGrid1->textMatrix(3, ZdzjBig).toStdString();
     EXPECT_EQ(ZDZJPaper[0].name, QStringLiteral("交接卷"));
+    // It opens centred on the main window, as far as the screen lets it.
+    const QPoint centre = w.frameGeometry().center(), wanted = main.frameGeometry().center();
+    EXPECT_LE(std::abs(centre.x() - wanted.x()), std::max(0, w.frameGeometry().width() - area.width()));
+    EXPECT_LE(std::abs(centre.y() - wanted.y()), std::max(0, w.frameGeometry().height() - area.height()));
 }
 
 TEST_F(AutoWindowGrid, PaperCentreButtonFollowsItsHook)

@@ -155,12 +155,16 @@ TEST_F(SetupDialog, EditorsAndTheHeadingPick)
     FormOpenShiJuan& d = open("ZDZJ");
     d.show();
     setRows(d, {{"旧名", "旧说明", "", ""}, {"", "", "", ""}});
-    // The second entry of a repeated name brings its own description.
+    // The second entry of a repeated name brings its own description. A named cell opens its editor
+    // alone; a click on the editor (or F4) asks for the list.
     releaseAt(d, 1, 1, 1);
     EXPECT_EQ(d.EditRow, 1);
     EXPECT_TRUE(d.ListReady);
+    EXPECT_LT(d.ListDT0->x(), 0);
+    ASSERT_TRUE(d.TextEdit->isVisible());
+    QTest::mouseClick(d.TextEdit, Qt::LeftButton);
     EXPECT_GE(d.ListDT0->x(), 0);
-    EXPECT_TRUE(d.TextEdit->isVisible());
+    EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 1), QStringLiteral("旧名")); // opening picks nothing
     d.ListDT0->setCurrentRow(2);
     d.ListDT_Click();
     EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 1), QStringLiteral("选择题"));
@@ -168,6 +172,8 @@ TEST_F(SetupDialog, EditorsAndTheHeadingPick)
     EXPECT_LT(d.ListDT0->x(), 0);
     // "不选" empties both cells.
     releaseAt(d, 1, 1, 1);
+    QTest::keyClick(d.TextEdit, Qt::Key_F4);
+    EXPECT_GE(d.ListDT0->x(), 0);
     d.ListDT0->setCurrentRow(0);
     d.ListDT_Click();
     EXPECT_EQ(d.MSFlexGrid1->textMatrix(1, 1), QString());
@@ -264,10 +270,38 @@ TEST_F(SetupDialog, NamesTypedDownTheColumnAreKept)
     EXPECT_EQ(col(d, 1), (QStringList{QStringLiteral("AB"), QStringLiteral("CD")}));
     // Leaving a cell for another one by a click also closes its list.
     clickCell(1, 1);
+    clickCell(1, 1); // the editor now lies over the cell: this click asks for the list
     EXPECT_GE(d.ListDT0->x(), 0);
     clickCell(2, 2);
     EXPECT_LT(d.ListDT0->x(), 0);
     EXPECT_EQ(col(d, 1), (QStringList{QStringLiteral("AB"), QStringLiteral("CD")}));
+
+    // Both names typed with Enter, row 1's cell clicked again without typing, then row 2's: the
+    // second click is row 2's, never a pick from a list that lies over it.
+    for (const auto& [row, name] : {std::pair{1, "QQQ"}, std::pair{2, "YYY"}}) {
+        clickCell(row, 1);
+        QTest::keyClicks(d.TextEdit, QString::fromUtf8(name));
+        QTest::keyClick(d.TextEdit, Qt::Key_Return);
+    }
+    for (int round = 0; round < 2; ++round) {
+        clickCell(1, 1);
+        EXPECT_EQ(d.EditRow, 1);
+        clickCell(2, 1);
+        EXPECT_EQ(d.EditRow, 2);
+        EXPECT_EQ(col(d, 1), (QStringList{QStringLiteral("QQQ"), QStringLiteral("YYY")}));
+        QTest::keyClick(d.TextEdit, Qt::Key_Return);
+    }
+    // The names reach the stored header.
+    d.Text1->setText(QStringLiteral("两个大题名"));
+    d.MSFlexGrid1->setTextMatrix(1, 4, QStringLiteral("1"));
+    d.MSFlexGrid1->setTextMatrix(2, 4, QStringLiteral("1"));
+    d.Command4_Click();
+    const QString names = ProgramBank()
+                              .DBCn
+                              .scalar(QStringLiteral("select 大题名和大题说明 from 组卷 where 试卷名=? and 库编号=0"),
+                                      {QStringLiteral("两个大题名")})
+                              .toString();
+    EXPECT_TRUE(names.startsWith(QStringLiteral("'QQQ'YYY"))) << names.toStdString();
 }
 
 TEST_F(SetupDialog, SetupsSaveLoadAndDelete)

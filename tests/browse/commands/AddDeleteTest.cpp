@@ -16,6 +16,9 @@
 #include "support/ProgramBank.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -487,6 +490,51 @@ TEST_F(BrowseCommands, DeletingThePageReportsTheRowsDeletedAndEmptiesTheGrid)
     EXPECT_EQ(boxes.shown().size(), 5);
     EXPECT_EQ(grid().rows(), 6);
     EXPECT_EQ(count("select count(*) from timu"), 5);
+}
+
+// The list is not read again, but the counts, the current row and the preview follow the rows the
+// grid keeps: the row that moved up (or the last one) becomes current and is previewed.
+TEST_F(BrowseCommands, AfterADeleteTheCountsTheRowAndThePreviewFollowTheGrid)
+{
+    addQuestions(3);
+    const QStringList ids = column0();
+    struct Step {
+        int row;          // the row deleted (and previewed before)
+        QString label;    // what the page label says after
+        int current;      // the current row after
+        qint64 previewed; // the question the preview fetched after (0: emptied)
+    };
+    const Step steps[] = {
+        {3, QStringLiteral("2/2  共1页，2 题"), 2, ids[1].toLongLong()},
+        {1, QStringLiteral("1/1  共1页，1 题"), 1, ids[1].toLongLong()},
+        {1, QStringLiteral("0/0  共0页，0 题"), 0, 0},
+    };
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.label.toStdString());
+        w.SelGridRow = st.row;
+        w.XianShiTi();
+        ASSERT_EQ(w.PreviewFetch.id, idAt(st.row));
+        boxes.answer(Answer::Ok).answer(Answer::Ok);
+        w.mtDelSti->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(w.Label1->text(), st.label);
+        EXPECT_EQ(w.Text2->text(), QStringLiteral("%1 题").arg(grid().rows() - 1));
+        EXPECT_EQ(w.SelGridRow, st.current);
+        if (st.current > 0)
+            EXPECT_EQ(grid().row(), st.current);
+        EXPECT_EQ(w.PreviewFetch.id, st.previewed);
+    }
+
+    // The whole page: the list's count loses what went, and the preview is emptied.
+    addQuestions(25); // page 1 shows 20
+    w.XianShiTi();
+    boxes.answer(Answer::Ok).answer(Answer::Ok);
+    w.mtDelAll->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("0/0  共1页，5 题"));
+    EXPECT_EQ(w.Text2->text(), QStringLiteral("0 题"));
+    EXPECT_EQ(w.SelGridRow, 0);
+    EXPECT_EQ(w.PreviewFetch.id, 0);
 }
 
 TEST_F(BrowseCommands, ClearingUsageResetsEveryQuestionOfTheBank)

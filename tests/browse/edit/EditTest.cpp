@@ -732,8 +732,13 @@ TEST_F(TreeEdit, DeletingAKnowledgePointRemovesItsOwnQuestionsOnly)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.join('/').toStdString());
         load();
+        // The preview shows question 1: it goes blank when its question went, and stays otherwise.
+        w->PreviewFetch.id = 1;
+        w->PreviewLoad = w->BankLoads;
+        w->PreviewBank = ProgramBank().DBCn.path();
         ScriptedMessageBoxes scripted{c.answer};
         remove(1, c.path);
+        EXPECT_EQ(w->PreviewFetch.id, c.questions.contains("1") ? 1 : 0);
         ASSERT_EQ(scripted.shown().size(), 1);
         EXPECT_EQ(scripted.shown()[0].title, "删除知识点");
         EXPECT_EQ(scripted.shown()[0].text, "你确实要删除 知识点：  " + c.path.last()

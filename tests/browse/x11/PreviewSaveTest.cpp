@@ -90,6 +90,27 @@ TEST_F(PreviewSave, SavesTheEditedQuestionIntoTheBankAndTheGrid)
     EXPECT_EQ(storedText(first, QStringLiteral("da")), QStringLiteral("甲题的解答"));
 }
 
+// Deleted since it was shown (here or by another program): one sentence, and nothing is written.
+TEST_F(PreviewSave, AQuestionDeletedMeanwhileIsNotStored)
+{
+    ASSERT_EQ(preview(), QStringLiteral("甲题的题干"));
+    w.CurRow = 1;
+    w.DocPreview->document().setText(QStringLiteral("甲题改过的题干"));
+    ProgramBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {first});
+    const QString cdx = CdxPath(ProgramBank(), StoreKind::Dat);
+    const QString bin = BinPath(ProgramBank(), StoreKind::Dat, CurBinNo(ProgramBank(), StoreKind::Dat));
+    const qint64 cdxSize = QFileInfo(cdx).size(), binSize = QFileInfo(bin).size();
+    const QString cell = w.MSFlexGrid1->textMatrix(1, 7);
+
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kQuestionGone);
+    EXPECT_EQ(QFileInfo(cdx).size(), cdxSize);
+    EXPECT_EQ(QFileInfo(bin).size(), binSize);
+    EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 7), cell);
+}
+
 TEST_F(PreviewSave, TheAnswerButtonShowsTheAnswerAndSavingStoresItAsTheAnswer)
 {
     select(2);

@@ -1,6 +1,7 @@
 #include "core/windows/WindowPlacement.h"
 
 #include <QApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -83,6 +84,34 @@ TEST(WindowPlacement, ShownWindowsAreKeptInsideTheScreen)
     popup.show();
     EXPECT_EQ(popup.geometry(), QRect(area.left(), area.bottom() - 10, 100, 50));
     popup.hide();
+}
+
+TEST(WindowPlacement, WindowsOpenCentredOnTheMainWindow)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.resize(300, 200);
+    const QPoint before = window.pos();
+    centreOnMainWindow(&window); // no main window shows: left alone
+    EXPECT_EQ(window.pos(), before);
+
+    QMainWindow main;
+    main.setGeometry(area.left() + 200, area.top() + 100, 600, 400);
+    main.show();
+    centreOnMainWindow(&window);
+    window.show(); // framed now, as the main window is
+    EXPECT_EQ(window.frameGeometry().center(), main.frameGeometry().center());
+    // A main window at the screen's edge: the window stays inside the screen.
+    main.hide();
+    QMainWindow atEdge;
+    atEdge.setGeometry(area.left() + 2, area.top() + 100, 400, 300);
+    atEdge.show();
+    QWidget large;
+    large.resize(700, 300);
+    centreOnMainWindow(&large);
+    large.show();
+    EXPECT_EQ(large.frameGeometry().left(), area.left());
+    EXPECT_TRUE(area.contains(large.frameGeometry()));
 }
 
 TEST(WindowPlacement, BringBackUndoesMinimisingAndKeepsMaximising)

@@ -198,3 +198,44 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
         }
     }
 }
+
+TEST_F(StoreOffice, AnItemDeletedSinceItsFetchGetsNothingWritten)
+{
+    struct Case {
+        StoreKind kind;
+        QString table;
+        QString says;
+    };
+    for (const Case& c : {Case{StoreKind::Dat, QStringLiteral("timu"), kQuestionGone},
+                          Case{StoreKind::Sjk, QStringLiteral("sjk"), kPaperGone}}) {
+        SCOPED_TRACE(c.table.toStdString());
+        const qint64 id = fresh.addRow(c.table);
+        DocFetch rec;
+        QString text;
+        WordDoc first = newDoc(QStringLiteral("旧内容"));
+        if (c.kind == StoreKind::Dat)
+            SaveDoc(ProgramBank(), first, id, QStringLiteral("ti"), text, true, rec);
+        else
+            SaveDocSJ(ProgramBank(), first, id, QStringLiteral("ti"), text, rec);
+        bank.DBCn.execute(QStringLiteral("delete from %1 where 库编号=?").arg(c.table), {id});
+        const QString bin = BinPath(ProgramBank(), c.kind, CurBinNo(ProgramBank(), c.kind));
+        const QString cdx = CdxPath(ProgramBank(), c.kind);
+        const QByteArray binBefore = fileBytes(bin), cdxBefore = fileBytes(cdx);
+
+        WordDoc edited = newDoc(QStringLiteral("新内容"));
+        QString out = QStringLiteral("unchanged");
+        try {
+            if (c.kind == StoreKind::Dat)
+                SaveDoc(ProgramBank(), edited, id, QStringLiteral("ti"), out, true, rec, UnreadableOther::Keep);
+            else
+                SaveDocSJ(ProgramBank(), edited, id, QStringLiteral("ti"), out, rec);
+            ADD_FAILURE() << "stored for a deleted item";
+        } catch (const ItemGone& e) {
+            EXPECT_EQ(e.text(), c.says);
+        }
+        EXPECT_EQ(out, QStringLiteral("unchanged"));
+        EXPECT_EQ(fileBytes(bin), binBefore);
+        EXPECT_EQ(fileBytes(cdx), cdxBefore);
+        EXPECT_FALSE(bank.DBCn.inTransaction());
+    }
+}

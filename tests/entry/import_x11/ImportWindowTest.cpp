@@ -14,6 +14,7 @@
 #include "support/X11Windows.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
@@ -87,7 +88,7 @@ protected:
     void clickCell(int row, int col) { test::clickGridCell(*window->MSFlexGrid1, row, col); }
 
     QTemporaryDir dir;
-    FormDRSJ* window = nullptr;
+    QPointer<FormDRSJ> window; // closed with its document, it deletes itself
 };
 
 TEST_F(ImportWindowTest, OpeningReplacesTheContentAndAnalyses)
@@ -342,6 +343,53 @@ TEST_F(ImportWindowTest, PaperAndAnswersFromAnImport)
     EXPECT_TRUE(paper2.contains(QStringLiteral("3.丁题\r"))) << paper2.toStdString();
     window->DocSJTi.close();
     window->DocSJDa.close();
+}
+
+// The document's own window closed (its ✕): an unedited document goes without a question, and the
+// import window goes with it, since its commands work on that document only.
+TEST_F(ImportWindowTest, ClosingAnUneditedDocumentTakesTheImportWindowAlong)
+{
+    open(paper("a", kMode2));
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
+    ImportDocWindow& doc = window->docWindow();
+    ui::ScriptedMessageBoxes none;
+    doc.close();
+    EXPECT_TRUE(none.shown().isEmpty());
+    EXPECT_FALSE(doc.isVisible());
+    EXPECT_FALSE(doc.pane().hasDocument());
+    EXPECT_TRUE(waitFor([&] { return window.isNull(); })) << "the import window stays over a closed document";
+}
+
+// An edited document is asked about as the office would: 取消 keeps it open, 保存 keeps it in a file.
+TEST_F(ImportWindowTest, ClosingAnEditedDocumentAsksAboutTheEdits)
+{
+    open(paper("a", kMode2));
+    ImportDocWindow& doc = window->docWindow();
+    doc.pane().document().setText(QStringLiteral("老师改过的试卷"));
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        doc.close();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::SaveDiscardCancel);
+        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("是否保存对文档“导入试卷”所作的修改？"));
+    }
+    EXPECT_TRUE(doc.isVisible());
+    EXPECT_TRUE(doc.pane().hasDocument());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull());
+
+    const QString kept = dir.filePath(QStringLiteral("kept"));
+    ScriptedFileChooser chooser{kept};
+    ui::ScriptedMessageBoxes boxes{Answer::Yes};
+    doc.close();
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(chooser.unexpected(), 0);
+    EXPECT_FALSE(doc.isVisible());
+    EXPECT_TRUE(waitFor([&] { return window.isNull(); }));
+    ASSERT_TRUE(QFile::exists(kept + QStringLiteral(".doc")));
+    office::WordDoc back = office::WordDoc::open(kept + QStringLiteral(".doc"));
+    EXPECT_TRUE(back.text().startsWith(QStringLiteral("老师改过的试卷")));
+    back.close();
 }
 
 } // namespace

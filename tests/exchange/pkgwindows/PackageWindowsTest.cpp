@@ -21,9 +21,12 @@
 
 #include <QCheckBox>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -428,3 +431,29 @@ TEST_F(PackageWindows, ExportWithoutPasswordDoesNotUnlockTheViewedPackage)
     EXPECT_TRUE(importer.Command3_Click());
     EXPECT_EQ(calls.size(), 1u);
 }
+
+namespace {
+
+// 导出资源 and 导入资源 open centred on the main window, each time they are opened from its menu.
+TEST_F(PackageWindows, BothWindowsOpenCentredOnTheMainWindow)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QMainWindow main;
+    main.setGeometry(area.adjusted(40, 60, -20, -10));
+    main.show();
+    const std::pair<QWidget*, std::function<void()>> windows[] = {
+        {&FormDaoChu::instance(ProgramBank()), [] { ShowDaoChu(ProgramBank()); }},
+        {&FormDaoRu::instance(ProgramBank()), [] { ShowDaoRu(ProgramBank()); }},
+    };
+    for (const auto& [w, show] : windows) {
+        SCOPED_TRACE(w->metaObject()->className());
+        for (const QPoint corner : {area.topLeft() + QPoint(60, 80), area.topLeft() + QPoint(100, 120)}) {
+            main.move(corner);
+            show();
+            EXPECT_EQ(w->frameGeometry().center(), main.frameGeometry().center());
+            w->hide();
+        }
+    }
+}
+
+} // namespace

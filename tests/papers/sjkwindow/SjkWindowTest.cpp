@@ -383,8 +383,10 @@ TEST_F(SjkWindow, DeletesHideRowsAndCountWhatWent)
         EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("成功删除 库编号为 1 的试卷"));
     }
     EXPECT_EQ(g.rowHeight(1), 0);
-    EXPECT_EQ(w.SjkDocFetch.id, 0);
-    EXPECT_EQ(w.Holds, FormSJK::ViewHolds::Nothing);
+    // The label, the row and the view go to the paper that took the deleted one's place.
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("第 2 份， 共  4 份试卷， "));
+    EXPECT_EQ(w.ClickRow, 2);
+    EXPECT_EQ(w.SjkDocFetch.id, ids[1]);
     {
         ui::ScriptedMessageBoxes none{};
         w.ClickRow = 1; // a second delete of the same paper finds nothing
@@ -403,7 +405,8 @@ TEST_F(SjkWindow, DeletesHideRowsAndCountWhatWent)
     EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("共删除 3道试卷。"));
     EXPECT_EQ(g.rows(), 1);
     EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 0);
-    EXPECT_EQ(w.Label1->text(), QStringLiteral("第 1 份， 共  5 份试卷， "));
+    EXPECT_EQ(w.Label1->text(), QString()); // no count over an empty list
+    EXPECT_EQ(w.SjkDocFetch.id, 0);
 }
 
 TEST_F(SjkWindow, FailedDeleteAllLeavesTheGrid)

@@ -226,8 +226,11 @@ TEST_F(TianJiaTiMuTest, Mode1GroupsAndRecordsWithoutRanges)
     list.item(3)[split::TiMuDuanQi] = 0;
     const TianJiaResult r = TianJiaTiMu(list, source, doc);
     EXPECT_EQ(r.added, 3);
-    EXPECT_EQ(r.notCopied, (QList<int>{3, 4}));
-    EXPECT_EQ(entry::notCopiedText(r.notCopied), QStringLiteral("下列题目的题目或答案未能复制：\r\n3、4"));
+    // Only the record left out is reported: 4, stored with an empty answer, is no failure.
+    EXPECT_EQ(r.notCopied, (QList<int>{3}));
+    EXPECT_EQ(entry::notCopiedText(r.notCopied), QStringLiteral("下列题目的题目或答案未能复制：\r\n3"));
+    EXPECT_EQ(storedText(doc.idOfXh(3), qvty::Blob::Question).left(4), QStringLiteral("5．戊题"));
+    EXPECT_EQ(storedText(doc.idOfXh(3), qvty::Blob::Answer), QStringLiteral("(none)"));
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("1:1．甲题"), QStringLiteral("2:2．乙题"), QStringLiteral("3:5．戊题")}));
     // The group keeps its count and first number; the answers follow the answer section.
     EXPECT_EQ(row(2, "das, ksdaxh"), (QVariantList{2, 2}));
