@@ -18,9 +18,10 @@
 #include <QPushButton>
 
 using namespace quor;
-using test::ProgramBank;
 using test::Big;
 using test::gridColumn;
+using test::ProgramBank;
+using test::ProgramPaper;
 using test::Q;
 using ui::Answer;
 
@@ -59,10 +60,10 @@ TEST_F(AutoWindowGrid, ShowSJGSNumbersTheSlotsAndKeepsTheirConditions)
     };
     FormZDZJ& w = open();
     for (const Case& c : cases) {
-        ZDZJPaper[0].continuity = qint16(c.continuity);
-        for (size_t i = 1; i < ZDZJPaper.size(); ++i) {
-            ZDZJPaper[i].smallLeft = QString::fromUtf8(c.left);
-            ZDZJPaper[i].smallRight = QString::fromUtf8(c.right);
+        ProgramPaper().ZDZJPaper[0].continuity = qint16(c.continuity);
+        for (size_t i = 1; i < ProgramPaper().ZDZJPaper.size(); ++i) {
+            ProgramPaper().ZDZJPaper[i].smallLeft = QString::fromUtf8(c.left);
+            ProgramPaper().ZDZJPaper[i].smallRight = QString::fromUtf8(c.right);
         }
         w.ShowSJGS();
         EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjSmall), c.small) << c.continuity << c.left;
@@ -76,7 +77,7 @@ TEST_F(AutoWindowGrid, ShowSJGSNumbersTheSlotsAndKeepsTheirConditions)
     // A second call rewrites columns 0 to 3 only.
     for (int c = ZdzjRange; c <= ZdzjCount; ++c)
         w.MSFlexGrid1->setTextMatrix(2, c, QStringLiteral("c%1").arg(c));
-    ZDZJPaper[2].extraText = QStringLiteral("多选题");
+    ProgramPaper().ZDZJPaper[2].extraText = QStringLiteral("多选题");
     w.ShowSJGS();
     EXPECT_EQ(w.MSFlexGrid1->textMatrix(2, ZdzjType), QStringLiteral("多选题"));
     for (int c = ZdzjRange; c <= ZdzjCount; ++c)
@@ -114,7 +115,7 @@ TEST_F(AutoWindowGrid, OnlyTheTypedDaysEntryShowsTheDaysBox)
 TEST_F(AutoWindowGrid, FormatDialogEditsThisPaperAndRenumbersItsSlots)
 {
     makePaper({{2, "选择题"}, {1, "填空题"}});
-    ZJMode = QStringLiteral("SJZX"); // left by the paper centre: the window edits its own paper anyway
+    ProgramPaper().ZJMode = QStringLiteral("SJZX"); // left by the paper centre: the window edits its own paper anyway
     FormZDZJ& w = open();
     w.ShowFormatDialog = [](QWidget* parent, Paper& paper) {
         FormSJGS dialog(paper, parent);
@@ -122,19 +123,19 @@ TEST_F(AutoWindowGrid, FormatDialogEditsThisPaperAndRenumbersItsSlots)
         dialog.Command1_Click();
     };
     w.Command4->click();
-    EXPECT_EQ(ZDZJPaper[0].bigStyle, 2);
-    EXPECT_EQ(ZDZJPaper[1].seqText, QStringLiteral("Ⅰ"));
-    EXPECT_EQ(ZDZJPaper[2].seqText, QStringLiteral("Ⅰ"));
-    EXPECT_EQ(ZDZJPaper[3].seqText, QStringLiteral("Ⅱ"));
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[0].bigStyle, 2);
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[1].seqText, QStringLiteral("Ⅰ"));
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[2].seqText, QStringLiteral("Ⅰ"));
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[3].seqText, QStringLiteral("Ⅱ"));
     EXPECT_TRUE(w.MSFlexGrid1->textMatrix(1, ZdzjBig).startsWith(QStringLiteral("Ⅰ")));
     EXPECT_TRUE(w.MSFlexGrid1->textMatrix(3, ZdzjBig).startsWith(QStringLiteral("Ⅱ")));
 }
 
 TEST_F(AutoWindowGrid, SetUpDialogHandsItsSlotsOver)
 {
-    ZJMode = QStringLiteral("ZDZJ");
-    ZDZJPaper = {DefaultPaperHeader()};
-    FormOpenShiJuan* d = FormOpenShiJuan::open(ProgramBank(), QStringLiteral("自动组卷"));
+    ProgramPaper().ZJMode = QStringLiteral("ZDZJ");
+    ProgramPaper().ZDZJPaper = {DefaultPaperHeader()};
+    FormOpenShiJuan* d = FormOpenShiJuan::open(ProgramBank(), ProgramPaper(), QStringLiteral("自动组卷"));
     ASSERT_TRUE(d->Command1->isEnabled());
     d->Text1->setText(QStringLiteral("交接卷"));
     d->Combo3->setCurrentIndex(2);
@@ -144,12 +145,12 @@ TEST_F(AutoWindowGrid, SetUpDialogHandsItsSlotsOver)
             d->MSFlexGrid1->setTextMatrix(i, c + 1, QString::fromUtf8(rows[i - 1][c]));
     d->Command1->click();
     ASSERT_TRUE(FormZDZJ::exists());
-    FormZDZJ& w = FormZDZJ::instance(ProgramBank());
+    FormZDZJ& w = FormZDZJ::instance(ProgramBank(), ProgramPaper());
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjType), QStringList({"选择题", "选择题", "解答题"}));
     EXPECT_TRUE(w.MSFlexGrid1->textMatrix(3, ZdzjBig).endsWith(QStringLiteral("解答"))) << w.MSFlexGrid1->textMatrix(3, ZdzjBig).toStdString();
-    EXPECT_EQ(ZDZJPaper[0].name, QStringLiteral("交接卷"));
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[0].name, QStringLiteral("交接卷"));
 }
 
 TEST_F(AutoWindowGrid, PaperCentreButtonFollowsItsHook)
@@ -212,7 +213,7 @@ TEST_F(AutoWindowRun, SlotsOfOneConditionGetDifferentQuestionsAndTheRunIsStored)
     }
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjId), QStringList({"1", "2"}));
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjText), QStringList({"甲", "乙"}));
-    EXPECT_EQ(ZDZJPaper[2].values[colId].toLongLong(), 2);
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[2].values[colId].toLongLong(), 2);
     EXPECT_EQ(scalar(QStringLiteral("select 引用次数 from timu where 库编号=1")).toInt(), 4);
     EXPECT_EQ(scalar(QStringLiteral("select 引用次数 from timu where 库编号=2")).toInt(), 1);
     for (int id : {1, 2}) {
