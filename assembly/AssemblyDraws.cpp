@@ -31,12 +31,12 @@ QString shortage(const QString& numeral, int wanted, int available)
 }
 
 // The checks every start of a new paper makes first; empty when it may go on.
-QString checkNewPaper(OpenBank& bank, const SetupForm& form, QString& joined)
+QString checkNewPaper(OpenBank& bank, OpenPaper& openPaper, const SetupForm& form, QString& joined)
 {
     if (!PaperNameUsable(bank, form.name))
         return MsgNameUnusable;
-    SaveDaTixx(form.rows, joined);
-    if (BigQuestionCount.toInt() == 0)
+    SaveDaTixx(openPaper, form.rows, joined);
+    if (openPaper.BigQuestionCount.toInt() == 0)
         return MsgNoBigQuestion;
     if (QString refusal = CheckSmallCounts(form.rows); !refusal.isEmpty())
         return refusal;
@@ -45,11 +45,11 @@ QString checkNewPaper(OpenBank& bank, const SetupForm& form, QString& joined)
     return {};
 }
 
-PaperItem& automaticHeader()
+PaperItem& automaticHeader(OpenPaper& openPaper)
 {
-    if (ZDZJPaper.empty())
-        ZDZJPaper.push_back(DefaultPaperHeader());
-    return ZDZJPaper[0];
+    if (openPaper.ZDZJPaper.empty())
+        openPaper.ZDZJPaper.push_back(DefaultPaperHeader());
+    return openPaper.ZDZJPaper[0];
 }
 
 } // namespace
@@ -96,9 +96,9 @@ QString CheckSmallCounts(const std::vector<SetupRow>& rows)
     return {};
 }
 
-QString DirectAssembly(OpenBank& bank, const SetupForm& form, QString& joined)
+QString DirectAssembly(OpenBank& bank, OpenPaper& openPaper, const SetupForm& form, QString& joined)
 {
-    if (QString refusal = checkNewPaper(bank, form, joined); !refusal.isEmpty())
+    if (QString refusal = checkNewPaper(bank, openPaper, form, joined); !refusal.isEmpty())
         return refusal;
     const int n = int(form.rows.size());
     // Every big question's candidates first: a shortage stops the run before anything is written.
@@ -112,7 +112,7 @@ QString DirectAssembly(OpenBank& bank, const SetupForm& form, QString& joined)
     }
 
     const QString name = form.name.trimmed();
-    PaperItem header = automaticHeader();
+    PaperItem header = automaticHeader(openPaper);
     header.seqText.clear();
     header.note.clear();
     header.extraText.clear();
@@ -138,7 +138,7 @@ QString DirectAssembly(OpenBank& bank, const SetupForm& form, QString& joined)
 
     const QString today = db::dateTimeText(QDate::currentDate());
     db::Transaction transaction(bank.DBCn);
-    if (!SaveShiJuan(bank, HeaderFromForm(form, SJGSToCode(header), joined)))
+    if (!SaveShiJuan(bank, HeaderFromForm(openPaper, form, SJGSToCode(header), joined)))
         return MsgPaperExists;
     for (size_t k = 1; k < paper.size(); ++k) {
         const QVariant id = paper[k].values[0];
@@ -149,8 +149,8 @@ QString DirectAssembly(OpenBank& bank, const SetupForm& form, QString& joined)
         paper[k].values[7] = bank.DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {id});
     }
     transaction.commit();
-    ZJZJPaper = std::move(paper);
-    CurSJName = name;
+    openPaper.ZJZJPaper = std::move(paper);
+    openPaper.CurSJName = name;
     return {};
 }
 
@@ -175,15 +175,15 @@ Paper HandOverSlots(const std::vector<SetupRow>& rows, const PaperItem& header, 
     return paper;
 }
 
-QString HandOverToAutomatic(OpenBank& bank, const SetupForm& form, QString& joined)
+QString HandOverToAutomatic(OpenBank& bank, OpenPaper& openPaper, const SetupForm& form, QString& joined)
 {
-    if (QString refusal = checkNewPaper(bank, form, joined); !refusal.isEmpty())
+    if (QString refusal = checkNewPaper(bank, openPaper, form, joined); !refusal.isEmpty())
         return refusal;
     const QString name = form.name.trimmed();
-    const PaperItem& header = automaticHeader();
-    if (!SaveShiJuan(bank, HeaderFromForm(form, SJGSToCode(header), joined)))
+    const PaperItem& header = automaticHeader(openPaper);
+    if (!SaveShiJuan(bank, HeaderFromForm(openPaper, form, SJGSToCode(header), joined)))
         return MsgPaperExists;
-    ZDZJPaper = HandOverSlots(form.rows, header, name);
+    openPaper.ZDZJPaper = HandOverSlots(form.rows, header, name);
     return {};
 }
 

@@ -12,6 +12,7 @@
 namespace quor {
 
 struct OpenBank;
+struct OpenPaper;
 
 // The 库编号 of the questions whose 题型 is one of the "+"-joined types, in 库编号 order; every
 // question when no type is named.
@@ -32,7 +33,7 @@ QString CheckSmallCounts(const std::vector<SetupRow>& rows);
 // the drawn questions in one transaction. On success ZJZJPaper holds the paper to generate (format
 // of the header row, numerals, names and descriptions) and CurSJName its name. Returns the refusal
 // text (nothing written) or empty.
-QString DirectAssembly(OpenBank& bank, const SetupForm& form, QString& joined);
+QString DirectAssembly(OpenBank& bank, OpenPaper& openPaper, const SetupForm& form, QString& joined);
 
 // The slots of the automatic paper: element 0 is header (its format kept) with the item count and
 // name; one element per small question of each row.
@@ -40,6 +41,6 @@ Paper HandOverSlots(const std::vector<SetupRow>& rows, const PaperItem& header, 
 
 // The hand-over up to the slots: checks, writes the header row (format of ZDZJPaper's header) and
 // makes ZDZJPaper the slots. Returns the refusal text (nothing written) or empty.
-QString HandOverToAutomatic(OpenBank& bank, const SetupForm& form, QString& joined);
+QString HandOverToAutomatic(OpenBank& bank, OpenPaper& openPaper, const SetupForm& form, QString& joined);
 
 } // namespace quor

@@ -5,26 +5,31 @@
 
 namespace quor {
 
-void OpenPaperSetup(OpenBank& bank, const QString& caption)
+void OpenPaperSetup(OpenBank& bank, OpenPaper& paper, const QString& caption)
 {
-    FormOpenShiJuan::open(bank, caption);
+    FormOpenShiJuan::open(bank, paper, caption);
 }
 
-int StructureSelDaTi(OpenBank& bank)
+int StructureSelDaTi(OpenBank& bank, OpenPaper& paper)
 {
-    return FormSJXX::exists() ? FormSJXX::instance(bank).SelDaTi : -1;
+    return FormSJXX::exists() ? FormSJXX::instance(bank, paper).SelDaTi : -1;
 }
 
-void StructureShowSJXX(OpenBank& bank)
+void StructureShowSJXX(OpenBank& bank, OpenPaper& paper)
 {
-    FormSJXX::instance(bank).ShowSJXX();
+    FormSJXX::instance(bank, paper).ShowSJXX();
 }
 
-void ShowStructureWindow(OpenBank& bank)
+void ShowStructureWindow(OpenBank& bank, OpenPaper& paper)
 {
-    FormSJXX& window = FormSJXX::instance(bank);
+    FormSJXX& window = FormSJXX::instance(bank, paper);
     window.show();
     window.raise();
+}
+
+void CloseStructureWindow()
+{
+    FormSJXX::closeInstance();
 }
 
 } // namespace quor

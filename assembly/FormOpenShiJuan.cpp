@@ -58,11 +58,11 @@ QString proc(const char* name)
 
 } // namespace
 
-FormOpenShiJuan* FormOpenShiJuan::open(OpenBank& bank, const QString& caption)
+FormOpenShiJuan* FormOpenShiJuan::open(OpenBank& bank, OpenPaper& paper, const QString& caption)
 {
     if (g_current)
         g_current->close();
-    auto* dialog = new FormOpenShiJuan(bank);
+    auto* dialog = new FormOpenShiJuan(bank, paper);
     dialog->setWindowTitle(caption);
     dialog->Form_Load();
     dialog->show();
@@ -76,8 +76,8 @@ FormOpenShiJuan* FormOpenShiJuan::current()
     return g_current;
 }
 
-FormOpenShiJuan::FormOpenShiJuan(OpenBank& bank, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_bank(bank)
+FormOpenShiJuan::FormOpenShiJuan(OpenBank& bank, OpenPaper& paper, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_bank(bank), m_paper(paper)
 {
     g_current = this;
     setObjectName(QStringLiteral("FormOpenShiJuan"));
@@ -213,7 +213,7 @@ void FormOpenShiJuan::EndCellEdit()
 
 PaperItem* FormOpenShiJuan::modeHeader()
 {
-    Paper* paper = PaperOfMode(m_mode);
+    Paper* paper = PaperOfMode(m_paper, m_mode);
     if (!paper || m_mode == QLatin1String("SJZX"))
         return nullptr;
     if (paper->empty())
@@ -224,7 +224,7 @@ PaperItem* FormOpenShiJuan::modeHeader()
 void FormOpenShiJuan::Form_Load()
 {
     ErrorScope::run(proc("Form_Load"), [&](ErrorScope& s) {
-        m_mode = ZJMode;
+        m_mode = m_paper.ZJMode;
         QString pic;
         s.step([&] { LoadBjPic(pic, this); });
         const bool automatic = m_mode == QLatin1String("ZDZJ");
@@ -341,7 +341,7 @@ void FormOpenShiJuan::Combo3_Click()
     ErrorScope::run(proc("Combo3_Click"), [&] {
         EndCellEdit();
         const int n = std::max(0, Combo3->currentIndex());
-        BigQuestionCount = n;
+        m_paper.BigQuestionCount = n;
         MSFlexGrid1->setRows(n + 1);
         ShowNumerals();
     });
@@ -516,19 +516,19 @@ void FormOpenShiJuan::Command4_Click()
     ErrorScope::run(proc("Command4_Click"), [&](ErrorScope& s) {
         const SetupForm f = form();
         QString refusal;
-        if (!s.step([&] { refusal = StartManualAssembly(m_bank, f, BigQuestionText); }))
+        if (!s.step([&] { refusal = StartManualAssembly(m_bank, m_paper, f, BigQuestionText); }))
             return;
         if (!refusal.isEmpty()) {
             MsgBox(refusal);
             return;
         }
-        FormSJXX& structure = FormSJXX::instance(m_bank);
+        FormSJXX& structure = FormSJXX::instance(m_bank, m_paper);
         structure.SelDaTi = -1;
         s.step([&] { structure.ShowSJXX(); });
         if (!f.newPaper)
             s.step([&] {
                 ErrorScope::run(kJCzjTMxsdProc, [&] {
-                    const QString similar = JCzjTMxsd(SDZJPaper);
+                    const QString similar = JCzjTMxsd(m_paper.SDZJPaper);
                     if (!similar.isEmpty())
                         ui::textBox(similar);
                 });
@@ -542,13 +542,13 @@ void FormOpenShiJuan::Command1_Click()
 {
     ErrorScope::run(proc("Command1_Click"), [&](ErrorScope& s) {
         QString refusal;
-        if (!s.step([&] { refusal = HandOverToAutomatic(m_bank, form(), BigQuestionText); }))
+        if (!s.step([&] { refusal = HandOverToAutomatic(m_bank, m_paper, form(), BigQuestionText); }))
             return;
         if (!refusal.isEmpty()) {
             MsgBox(refusal);
             return;
         }
-        FormZDZJ& window = FormZDZJ::instance(m_bank);
+        FormZDZJ& window = FormZDZJ::instance(m_bank, m_paper);
         window.ShowSJGS();
         window.show();
         window.raise();
@@ -561,21 +561,21 @@ void FormOpenShiJuan::Command6_Click()
 {
     ErrorScope::run(proc("Command6_Click"), [&](ErrorScope& s) {
         QString refusal;
-        if (!s.step([&] { refusal = DirectAssembly(m_bank, form(), BigQuestionText); }))
+        if (!s.step([&] { refusal = DirectAssembly(m_bank, m_paper, form(), BigQuestionText); }))
             return;
         if (!refusal.isEmpty()) {
             MsgBox(refusal);
             return;
         }
         Text1_Change(); // the name is a stored paper's now
-        s.step([&] { GeneratePaper(ZJZJPaper); });
+        s.step([&] { GeneratePaper(m_paper.ZJZJPaper); });
     });
 }
 
 void FormOpenShiJuan::Command7_Click()
 {
     ErrorScope::run(proc("Command7_Click"), [&] {
-        Paper* paper = PaperOfMode(m_mode);
+        Paper* paper = PaperOfMode(m_paper, m_mode);
         if (!paper)
             return;
         modeHeader();
@@ -632,7 +632,7 @@ void FormOpenShiJuan::Combo2_Click()
         if (PaperItem* header = modeHeader())
             SJGSFromCode(setup->formatCode, *header);
         const int n = int(setup->rows.size());
-        BigQuestionCount = n;
+        m_paper.BigQuestionCount = n;
         if (n <= 10) {
             Combo3->setCurrentIndex(n);
             Combo3_Click(); // also when n was selected already: the numerals follow the format

@@ -25,6 +25,7 @@ class QRadioButton;
 namespace quor {
 
 struct OpenBank;
+struct OpenPaper;
 
 namespace ui {
 class FlexGrid;
@@ -34,11 +35,11 @@ class FormOpenShiJuan : public QWidget {
     Q_OBJECT
 public:
     // Opens the program's dialog afresh with this caption ("手动组卷" or "自动组卷"), modeless.
-    static FormOpenShiJuan* open(OpenBank& bank, const QString& caption);
+    static FormOpenShiJuan* open(OpenBank& bank, OpenPaper& paper, const QString& caption);
     // The open dialog; null when none is open.
     static FormOpenShiJuan* current();
 
-    explicit FormOpenShiJuan(OpenBank& bank, QWidget* parent = nullptr);
+    explicit FormOpenShiJuan(OpenBank& bank, OpenPaper& paper, QWidget* parent = nullptr);
     ~FormOpenShiJuan() override;
 
     // Fills every control (the load steps); reads ZJMode.
@@ -130,6 +131,7 @@ private:
     PaperItem* modeHeader();
 
     OpenBank& m_bank;
+    OpenPaper& m_paper;
     QString m_mode;
 };
 

@@ -2,6 +2,7 @@
 
 #include "assembly/PaperStructure.h"
 #include "core/bank/MdlShiJuan.h"
+#include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/ui/ErrorScope.h"
@@ -32,10 +33,10 @@ int tagOf(const QTreeWidgetItem* item)
 
 } // namespace
 
-FormSJXX& FormSJXX::instance(OpenBank& bank)
+FormSJXX& FormSJXX::instance(OpenBank& bank, OpenPaper& paper)
 {
     if (!g_instance)
-        g_instance = new FormSJXX(bank);
+        g_instance = new FormSJXX(bank, paper);
     return *g_instance;
 }
 
@@ -44,8 +45,14 @@ bool FormSJXX::exists()
     return g_instance != nullptr;
 }
 
-FormSJXX::FormSJXX(OpenBank& bank, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_bank(bank)
+void FormSJXX::closeInstance()
+{
+    // Never reached from the window's own handlers: it may go at once.
+    delete g_instance;
+}
+
+FormSJXX::FormSJXX(OpenBank& bank, OpenPaper& paper, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowStaysOnTopHint), m_bank(bank), m_paper(paper)
 {
     setObjectName(QStringLiteral("FormSJXX"));
     setWindowTitle(QStringLiteral("试卷结构"));
@@ -65,10 +72,13 @@ FormSJXX::FormSJXX(OpenBank& bank, QWidget* parent)
     connect(mDel, &QAction::triggered, this, [this] { mDel_Click(); });
     resize(380, 520);
     SelDaTi = -1;
+    // The paper shown belongs to the old bank: the window goes with it.
+    m_bankCallback = AddBankChangedCallback(bank, [] { closeInstance(); });
 }
 
 FormSJXX::~FormSJXX()
 {
+    RemoveBankChangedCallback(m_bank, m_bankCallback);
     if (g_instance == this)
         g_instance = nullptr;
 }
@@ -84,9 +94,9 @@ void FormSJXX::showEvent(QShowEvent* e)
     QWidget::showEvent(e);
 }
 
-QString FormSJXX::BigNodeName(int i)
+QString FormSJXX::BigNodeName(int i) const
 {
-    const QString name = i < int(BigQuestions.size()) ? BigQuestions[size_t(i)].name : QString();
+    const QString name = i < int(m_paper.BigQuestions.size()) ? m_paper.BigQuestions[size_t(i)].name : QString();
     if (!name.isEmpty())
         return name;
     return QStringLiteral("第") + (i <= 12 ? ChineseNumerals[size_t(i)] : QString::number(i)) + QStringLiteral("大题");
@@ -96,11 +106,11 @@ void FormSJXX::ShowSJXX()
 {
     ErrorScope::run(QStringLiteral("Public Sub ShowSJXX()") + kUnit, [&] {
         TreeView1->clear();
-        const int bigCount = BigQuestionCount.toInt();
-        const int n = SDZJPaper.empty() ? 0 : SDZJPaper[0].bigNo;
-        const QString paperName = SDZJPaper.empty() ? QString() : SDZJPaper[0].name;
+        const int bigCount = m_paper.BigQuestionCount.toInt();
+        const int n = m_paper.SDZJPaper.empty() ? 0 : m_paper.SDZJPaper[0].bigNo;
+        const QString paperName = m_paper.SDZJPaper.empty() ? QString() : m_paper.SDZJPaper[0].name;
         setWindowTitle(paperName);
-        const int current = CurBigQuestion.toInt();
+        const int current = m_paper.CurBigQuestion.toInt();
         std::vector<QTreeWidgetItem*> nodes(size_t(bigCount) + 1, nullptr);
         std::vector<int> counts(size_t(bigCount) + 1, 0);
         QTreeWidgetItem* selected = nullptr;
@@ -116,8 +126,8 @@ void FormSJXX::ShowSJXX()
         // their own, first when they stand above the first big question.
         QTreeWidgetItem* others = nullptr;
         int otherCount = 0;
-        for (int j = 1; j <= n && j < int(SDZJPaper.size()); ++j) {
-            const PaperItem& item = SDZJPaper[size_t(j)];
+        for (int j = 1; j <= n && j < int(m_paper.SDZJPaper.size()); ++j) {
+            const PaperItem& item = m_paper.SDZJPaper[size_t(j)];
             const int k = item.bigNo;
             const bool inside = k >= 1 && k <= bigCount;
             QTreeWidgetItem* parent = inside ? nodes[size_t(k)] : others;
@@ -186,14 +196,14 @@ void FormSJXX::TreeView1_MouseUp(int button, const QPoint& pos)
         if (!node->parent()) {
             // The node of questions outside the big questions is no place for new ones.
             if (tagOf(node) != kOtherQuestionsTag)
-                CurBigQuestion = tagOf(node);
+                m_paper.CurBigQuestion = tagOf(node);
             SelDaTi = -1;
             return;
         }
         // A question outside the big questions can be picked (and deleted); new questions still go
         // to the current big question.
         if (tagOf(node->parent()) != kOtherQuestionsTag)
-            CurBigQuestion = tagOf(node->parent());
+            m_paper.CurBigQuestion = tagOf(node->parent());
         SelDaTi = tagOf(node);
         if (button == 2) {
             m_delPosition = SelDaTi;
@@ -205,17 +215,17 @@ void FormSJXX::TreeView1_MouseUp(int button, const QPoint& pos)
 void FormSJXX::mDel_Click()
 {
     const int j = m_delPosition;
-    if (j < 1 || j >= int(SDZJPaper.size()))
+    if (j < 1 || j >= int(m_paper.SDZJPaper.size()))
         return;
     const QTreeWidgetItem* node = TreeView1->currentItem();
-    const QString text = node ? node->text(0) : QuestionNodeText(SDZJPaper[size_t(j)]);
+    const QString text = node ? node->text(0) : QuestionNodeText(m_paper.SDZJPaper[size_t(j)]);
     if (ui::question(QStringLiteral("确定要从当前试卷中删除这道题目吗？\n") + text) != ui::Answer::Yes)
         return;
     ErrorScope::run(QStringLiteral("Private Sub mDel_Click()") + kUnit, [&](ErrorScope& s) {
-        const PaperItem item = SDZJPaper[size_t(j)];
-        if (!s.step([&] { RemovePaperQuestion(m_bank, CurSJName, item); }))
+        const PaperItem item = m_paper.SDZJPaper[size_t(j)];
+        if (!s.step([&] { RemovePaperQuestion(m_bank, m_paper.CurSJName, item); }))
             return;
-        s.step([&] { DuQuShiJuanInBox(m_bank, CurSJName); });
+        s.step([&] { DuQuShiJuanInBox(m_bank, m_paper, m_paper.CurSJName); });
         SelDaTi = -1;
         m_delPosition = 0;
         s.step([&] { ShowSJXX(); });

@@ -5,7 +5,8 @@
 // (CurBigQuestion, SelDaTi); the context menu of a question takes it out of the paper after asking.
 // A right click acts on the node under the pointer, which it selects first.
 //
-// One window for the run of the program (instance()); modeless, on top, at the screen's right edge.
+// One window at a time (instance()); modeless, on top, at the screen's right edge. Opening another
+// bank closes it.
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,7 @@ class QTreeWidgetItem;
 namespace quor {
 
 struct OpenBank;
+struct OpenPaper;
 
 // The node of the questions whose 大题号 is outside the paper's big questions, and its tag.
 inline const QString kOtherQuestionsNode = QStringLiteral("其它");
@@ -26,11 +28,13 @@ class FormSJXX : public QWidget {
     Q_OBJECT
 public:
     // The program's structure window, made on first use (hidden).
-    static FormSJXX& instance(OpenBank& bank);
+    static FormSJXX& instance(OpenBank& bank, OpenPaper& paper);
     // True while the window exists.
     static bool exists();
+    // Closes the window when it exists; the next instance() makes a new one.
+    static void closeInstance();
 
-    explicit FormSJXX(OpenBank& bank, QWidget* parent = nullptr);
+    explicit FormSJXX(OpenBank& bank, OpenPaper& paper, QWidget* parent = nullptr);
     ~FormSJXX() override;
 
     // Rebuilds the tree and the caption from SDZJPaper, BigQuestions and BigQuestionCount.
@@ -48,7 +52,7 @@ public:
     void mDel_Click();
 
     // The node text of a big question without its count ("第三大题" when it has no name).
-    static QString BigNodeName(int i);
+    QString BigNodeName(int i) const;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -56,6 +60,8 @@ protected:
 
 private:
     OpenBank& m_bank;
+    OpenPaper& m_paper;
+    int m_bankCallback = 0;
     int m_delPosition = 0; // SDZJPaper position of the question the menu was opened on
 };
 

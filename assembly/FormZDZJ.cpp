@@ -60,10 +60,10 @@ void placeTwips(QWidget* w, int left, int top, int width, int height)
 
 } // namespace
 
-FormZDZJ& FormZDZJ::instance(OpenBank& bank)
+FormZDZJ& FormZDZJ::instance(OpenBank& bank, OpenPaper& paper)
 {
     if (!g_instance) {
-        auto* window = new FormZDZJ(bank);
+        auto* window = new FormZDZJ(bank, paper);
         window->Form_Load();
         centreOnMainWindow(window);
     }
@@ -75,7 +75,8 @@ bool FormZDZJ::exists()
     return g_instance != nullptr;
 }
 
-FormZDZJ::FormZDZJ(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window), m_bank(bank)
+FormZDZJ::FormZDZJ(OpenBank& bank, OpenPaper& paper, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_bank(bank), m_paper(paper)
 {
     g_instance = this;
     setObjectName(QStringLiteral("FormZDZJ"));
@@ -210,7 +211,7 @@ void FormZDZJ::Form_Load()
                 MSFlexGrid1->setColWidth(c, widths[c]);
             }
         });
-        s.step([&] { MSFlexGrid1->setRows(BigQuestionCount.toInt() + 1); });
+        s.step([&] { MSFlexGrid1->setRows(m_paper.BigQuestionCount.toInt() + 1); });
         s.step([&] { ShowSaveZJSZ(); });
         s.step([&] {
             ComboFW->blockSignals(true);
@@ -262,18 +263,18 @@ void FormZDZJ::Form_Resize()
 void FormZDZJ::ShowSJGS()
 {
     ErrorScope::run(QStringLiteral("Public Sub ShowSJGS") + kUnit, [&](ErrorScope& s) {
-        if (ZDZJPaper.empty())
-            ZDZJPaper.push_back(PaperItem{});
-        const PaperItem& header = ZDZJPaper[0];
-        const int n = std::clamp(int(header.bigNo), 0, int(ZDZJPaper.size()) - 1);
+        if (m_paper.ZDZJPaper.empty())
+            m_paper.ZDZJPaper.push_back(PaperItem{});
+        const PaperItem& header = m_paper.ZDZJPaper[0];
+        const int n = std::clamp(int(header.bigNo), 0, int(m_paper.ZDZJPaper.size()) - 1);
         s.step([&] { MSFlexGrid1->setRows(n + 1); });
         int k = 0;
         for (int i = 1; i <= n; ++i) {
-            const PaperItem& slot = ZDZJPaper[size_t(i)];
+            const PaperItem& slot = m_paper.ZDZJPaper[size_t(i)];
             MSFlexGrid1->setTextMatrix(i, ZdzjNo, QString::number(i));
             MSFlexGrid1->setTextMatrix(i, ZdzjBig, slot.seqText + header.bigSep + slot.name);
             ++k;
-            if (slot.bigNo != ZDZJPaper[size_t(i - 1)].bigNo)
+            if (slot.bigNo != m_paper.ZDZJPaper[size_t(i - 1)].bigNo)
                 k = 1;
             MSFlexGrid1->setTextMatrix(i, ZdzjType, slot.extraText);
             const int number = header.continuity == 2 ? k : i;
@@ -298,24 +299,24 @@ void FormZDZJ::ComboFW_Click()
 
 void FormZDZJ::Command3_Click()
 {
-    if (!m_completedPaper || ZDZJPaper.empty() || ZDZJPaper[0].name != *m_completedPaper) {
+    if (!m_completedPaper || m_paper.ZDZJPaper.empty() || m_paper.ZDZJPaper[0].name != *m_completedPaper) {
         ui::MsgBox(kSelectionIncomplete);
         return;
     }
-    ErrorScope::run(proc("Command3_Click"), [&] { GeneratePaper(ZDZJPaper); });
+    ErrorScope::run(proc("Command3_Click"), [&] { GeneratePaper(m_paper.ZDZJPaper); });
 }
 
 void FormZDZJ::Command4_Click()
 {
     ErrorScope::run(proc("Command4_Click"), [&](ErrorScope& s) {
-        if (ZDZJPaper.empty())
-            ZDZJPaper.push_back(PaperItem{});
-        s.step([&] { ShowFormatDialog(this, ZDZJPaper); });
+        if (m_paper.ZDZJPaper.empty())
+            m_paper.ZDZJPaper.push_back(PaperItem{});
+        s.step([&] { ShowFormatDialog(this, m_paper.ZDZJPaper); });
         // The numerals follow the format just chosen, or the paper would print the old style.
         s.step([&] {
-            const PaperItem& header = ZDZJPaper[0];
-            for (size_t i = 1; i < ZDZJPaper.size(); ++i)
-                ZDZJPaper[i].seqText = GetXuHao(ZDZJPaper[i].bigNo, header);
+            const PaperItem& header = m_paper.ZDZJPaper[0];
+            for (size_t i = 1; i < m_paper.ZDZJPaper.size(); ++i)
+                m_paper.ZDZJPaper[i].seqText = GetXuHao(m_paper.ZDZJPaper[i].bigNo, header);
         });
     });
     ShowSJGS();

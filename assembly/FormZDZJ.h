@@ -35,15 +35,16 @@ class FlexGrid;
 class CTooltip;
 class SlotCounter;
 struct OpenBank;
+struct OpenPaper;
 
 class FormZDZJ : public QWidget {
     Q_OBJECT
 public:
     // The program's window, made and loaded when it does not exist.
-    static FormZDZJ& instance(OpenBank& bank);
+    static FormZDZJ& instance(OpenBank& bank, OpenPaper& paper);
     static bool exists();
 
-    explicit FormZDZJ(OpenBank& bank, QWidget* parent = nullptr);
+    explicit FormZDZJ(OpenBank& bank, OpenPaper& paper, QWidget* parent = nullptr);
     ~FormZDZJ() override;
 
     // Rebuilds columns 0 to 3 of the grid from ZDZJPaper; the other columns of rows that stay keep
@@ -143,6 +144,7 @@ private:
     void writeRows(const QList<int>& rows, int col, const QString& text);
 
     OpenBank& m_bank;
+    OpenPaper& m_paper;
     QStringList m_treePaths; // paths of TreeView1's nodes, in node order
     // The paper whose last selection run here completed (its rows stored); none while none did.
     // Only such a paper is generated: a stopped run leaves slots that are neither run's nor 组卷's.

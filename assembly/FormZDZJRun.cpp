@@ -27,16 +27,17 @@ constexpr int kRowHeight = 315; // twips
 void FormZDZJ::Command2_Click()
 {
     ErrorScope::run(kCommand2Proc, [&](ErrorScope& s) {
-        if (ZDZJPaper.empty())
-            ZDZJPaper.push_back(PaperItem{});
+        if (m_paper.ZDZJPaper.empty())
+            m_paper.ZDZJPaper.push_back(PaperItem{});
         m_completedPaper.reset();
         SelectionOutcome outcome;
         if (!s.step([&] {
-                outcome = SelectQuestions(m_bank, ZDZJPaper, allConditionCells(), usageFilter(), AssemblyToday());
+                outcome =
+                    SelectQuestions(m_bank, m_paper.ZDZJPaper, allConditionCells(), usageFilter(), AssemblyToday());
             }))
             return;
         for (int i = 1; i <= outcome.filled; ++i) {
-            const PaperItem& slot = ZDZJPaper[size_t(i)];
+            const PaperItem& slot = m_paper.ZDZJPaper[size_t(i)];
             MSFlexGrid1->setTextMatrix(i, ZdzjId, slot.values[colId].toString());
             MSFlexGrid1->setTextMatrix(i, ZdzjText, slot.values[colQuestionText].toString());
         }
@@ -47,7 +48,7 @@ void FormZDZJ::Command2_Click()
             return;
         }
         if (outcome.stored)
-            m_completedPaper = ZDZJPaper[0].name;
+            m_completedPaper = m_paper.ZDZJPaper[0].name;
         MsgBox(kSelectionDone);
     });
 }

@@ -11,14 +11,14 @@
 
 namespace quor {
 
-Paper* PaperOfMode(const QString& mode)
+Paper* PaperOfMode(OpenPaper& openPaper, const QString& mode)
 {
     if (mode == QLatin1String("ZDZJ"))
-        return &ZDZJPaper;
+        return &openPaper.ZDZJPaper;
     if (mode == QLatin1String("SDZJ"))
-        return &SDZJPaper;
+        return &openPaper.SDZJPaper;
     if (mode == QLatin1String("SJZX"))
-        return &SJZXPaper;
+        return &openPaper.SJZXPaper;
     return nullptr;
 }
 
@@ -45,17 +45,17 @@ QString HeaderSafe(const QString& text)
     return s;
 }
 
-void SaveDaTixx(const std::vector<SetupRow>& rows, QString& joined)
+void SaveDaTixx(OpenPaper& openPaper, const std::vector<SetupRow>& rows, QString& joined)
 {
     const int n = int(rows.size());
-    BigQuestionCount = n;
+    openPaper.BigQuestionCount = n;
     if (n == 0)
         return;
-    BigQuestions.assign(size_t(n) + 1, BigQuestion{});
+    openPaper.BigQuestions.assign(size_t(n) + 1, BigQuestion{});
     QString names, notes;
     for (int i = 1; i <= n; ++i) {
         const SetupRow& row = rows[size_t(i - 1)];
-        BigQuestion& bq = BigQuestions[size_t(i)];
+        BigQuestion& bq = openPaper.BigQuestions[size_t(i)];
         bq.name = row.name;
         bq.note = row.note;
         bq.types = row.types;
@@ -105,7 +105,8 @@ QStringList StoredPaperNames(OpenBank& bank)
     return names;
 }
 
-PaperHeaderRow HeaderFromForm(const SetupForm& form, const QString& formatCode, const QString& joined)
+PaperHeaderRow HeaderFromForm(const OpenPaper& openPaper, const SetupForm& form, const QString& formatCode,
+                              const QString& joined)
 {
     PaperHeaderRow h;
     h.name = form.name.trimmed();
@@ -114,36 +115,36 @@ PaperHeaderRow HeaderFromForm(const SetupForm& form, const QString& formatCode, 
     h.paperType = form.paperType;
     h.time = form.time;
     h.formatCode = formatCode;
-    h.bigCount = BigQuestionCount.toInt();
+    h.bigCount = openPaper.BigQuestionCount.toInt();
     h.joined = joined;
     return h;
 }
 
-QString StartManualAssembly(OpenBank& bank, const SetupForm& form, QString& joined)
+QString StartManualAssembly(OpenBank& bank, OpenPaper& openPaper, const SetupForm& form, QString& joined)
 {
     QString name;
     if (form.newPaper) {
         if (!PaperNameUsable(bank, form.name))
             return MsgNameUnusable;
-        SaveDaTixx(form.rows, joined);
-        if (BigQuestionCount.toInt() == 0)
+        SaveDaTixx(openPaper, form.rows, joined);
+        if (openPaper.BigQuestionCount.toInt() == 0)
             return MsgNoBigQuestion;
         if (!db::parseDateTime(form.time))
             return MsgBadDate;
         name = form.name.trimmed();
-        if (SDZJPaper.empty())
-            SDZJPaper.push_back(DefaultPaperHeader());
-        SDZJPaper[0].name = name;
-        if (!SaveShiJuan(bank, HeaderFromForm(form, SJGSToCode(SDZJPaper[0]), joined)))
+        if (openPaper.SDZJPaper.empty())
+            openPaper.SDZJPaper.push_back(DefaultPaperHeader());
+        openPaper.SDZJPaper[0].name = name;
+        if (!SaveShiJuan(bank, HeaderFromForm(openPaper, form, SJGSToCode(openPaper.SDZJPaper[0]), joined)))
             return MsgPaperExists;
     } else {
         name = form.storedPaper;
         if (name.isEmpty())
             return MsgNoStoredPaper;
     }
-    CurSJName = name;
-    DuQuShiJuanInBox(bank, CurSJName);
-    CurBigQuestion = 1;
+    openPaper.CurSJName = name;
+    DuQuShiJuanInBox(bank, openPaper, openPaper.CurSJName);
+    openPaper.CurBigQuestion = 1;
     return {};
 }
 

@@ -13,6 +13,7 @@
 namespace quor {
 
 struct OpenBank;
+struct OpenPaper;
 
 // One big question of the set-up grid: the texts of columns 0 to 5.
 struct SetupRow {
@@ -45,7 +46,7 @@ inline const QString MsgBadDate = QStringLiteral("日期格式不正确！");
 inline const QString MsgNoStoredPaper = QStringLiteral("请选择要打开的试卷！");
 
 // The paper array a mode works on ("SDZJ", "ZDZJ", "SJZX"); null for any other mode.
-Paper* PaperOfMode(const QString& mode);
+Paper* PaperOfMode(OpenPaper& openPaper, const QString& mode);
 // A header element with the default format "12112" and nothing else.
 PaperItem DefaultPaperHeader();
 
@@ -58,7 +59,7 @@ QString HeaderSafe(const QString& text);
 
 // Sets BigQuestionCount and BigQuestions from the rows and joined to "'name1'name2…" + chr(3) +
 // "'note1'note2…". With no rows BigQuestionCount becomes 0 and the rest keeps what it held.
-void SaveDaTixx(const std::vector<SetupRow>& rows, QString& joined);
+void SaveDaTixx(OpenPaper& openPaper, const std::vector<SetupRow>& rows, QString& joined);
 
 // The header row of a paper as SaveShiJuan writes it.
 struct PaperHeaderRow {
@@ -82,11 +83,12 @@ bool PaperNameUsable(OpenBank& bank, const QString& typed);
 QStringList StoredPaperNames(OpenBank& bank);
 
 // The header row for a new paper from the form: trimmed name, the given format code and joined text.
-PaperHeaderRow HeaderFromForm(const SetupForm& form, const QString& formatCode, const QString& joined);
+PaperHeaderRow HeaderFromForm(const OpenPaper& openPaper, const SetupForm& form, const QString& formatCode,
+                              const QString& joined);
 
 // Manual assembly's start: checks, writes the header row of a new paper (its format from SDZJPaper's
 // header), reads the paper (DuQuShiJuan), sets CurSJName and CurBigQuestion = 1. A refusal leaves
 // CurSJName and CurBigQuestion unchanged and writes nothing. Returns the refusal text or empty.
-QString StartManualAssembly(OpenBank& bank, const SetupForm& form, QString& joined);
+QString StartManualAssembly(OpenBank& bank, OpenPaper& openPaper, const SetupForm& form, QString& joined);
 
 } // namespace quor

@@ -30,6 +30,7 @@
 
 using namespace quor;
 using bench::ProgramBank;
+using bench::ProgramPaper;
 using office::WordDoc;
 
 namespace {
@@ -72,7 +73,7 @@ std::vector<QStringList> paperRows()
         QuietBoxes boxes;
         ui::FlexGrid grid;
         grid.setCols(papers::kPaperGridCols);
-        if (papers::ShowShiJuan(ProgramBank(), grid, kPaper)) {
+        if (papers::ShowShiJuan(ProgramBank(), ProgramPaper(), grid, kPaper)) {
             for (int r = 1; r < grid.rows(); ++r) {
                 QStringList f;
                 for (int c = papers::kFirstTimuCol; c < papers::kPaperGridCols; ++c)

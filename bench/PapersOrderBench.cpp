@@ -29,6 +29,7 @@
 
 using namespace quor;
 using bench::ProgramBank;
+using bench::ProgramPaper;
 using office::WordDoc;
 
 namespace {
@@ -63,7 +64,7 @@ struct OrderFixture {
     {
         bench::ClosingMessage boxes;
         grid.setCols(papers::kPaperGridCols);
-        papers::ShowShiJuan(ProgramBank(), grid, kOrderPaper);
+        papers::ShowShiJuan(ProgramBank(), ProgramPaper(), grid, kOrderPaper);
         rows = papers::OrderRowsFromGrid(ProgramBank(), grid, kOrderPaper);
     }
     // The document built once and shown, as the monitor watches it.
@@ -94,7 +95,7 @@ void BM_Order_MakePaper50Baseline(benchmark::State& state)
     OrderFixture& f = fixture();
     bench::ClosingMessage boxes;
     const int n = 50;
-    Paper p{SJZXPaper[0]};
+    Paper p{ProgramPaper().SJZXPaper[0]};
     p[0].bigNo = qint16(n);
     for (int i = 1, taken = 0; taken < n && i < f.grid.rows(); ++i) {
         if (f.grid.textMatrix(i, papers::kFirstTimuCol) == papers::kDeletedMark)

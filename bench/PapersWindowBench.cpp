@@ -20,6 +20,7 @@
 
 using namespace quor;
 using bench::ProgramBank;
+using bench::ProgramPaper;
 
 namespace {
 
@@ -37,7 +38,8 @@ double medianOf(std::vector<double> v)
 void BM_WindowRowClickToPanes(benchmark::State& state)
 {
     bench::ClosingMessage boxes; // the near-duplicate warning of the load is answered at once
-    static auto* w = new papers::FormSJZX(ProgramBank(), papers::FormSJZX::Panes::Embedded); // the office keeps its panes
+    static auto* w = new papers::FormSJZX(ProgramBank(), ProgramPaper(),
+                                          papers::FormSJZX::Panes::Embedded); // the office keeps its panes
     static auto* probeHost = new QWidget;
     static auto* probe = new office::DocPane(probeHost);
     if (!w->isVisible()) {

@@ -37,6 +37,7 @@
 
 using namespace quor;
 using bench::ProgramBank;
+using bench::ProgramPaper;
 
 namespace {
 
@@ -109,16 +110,16 @@ void BM_ManualAssembly100Additions(benchmark::State& state)
     double totalMs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        ZJMode = QStringLiteral("SDZJ");
-        SDZJPaper = {DefaultPaperHeader()};
+        ProgramPaper().ZJMode = QStringLiteral("SDZJ");
+        ProgramPaper().SDZJPaper = {DefaultPaperHeader()};
         SetupForm form = paperForm(newPaperName("manual"));
         QString joined;
-        const QString refused = StartManualAssembly(ProgramBank(), form, joined);
+        const QString refused = StartManualAssembly(ProgramBank(), ProgramPaper(), form, joined);
         if (!refused.isEmpty()) {
             state.SkipWithError(refused.toUtf8().constData());
             break;
         }
-        FormSJXX& s = FormSJXX::instance(ProgramBank());
+        FormSJXX& s = FormSJXX::instance(ProgramBank(), ProgramPaper());
         s.show();
         s.ShowSJXX();
         QApplication::processEvents();
@@ -130,7 +131,7 @@ void BM_ManualAssembly100Additions(benchmark::State& state)
             state.PauseTiming();
             // Questions spread over the bank, 25 to each big question; the grid shows the one to add.
             const qint64 id = 1 + qint64(i) * 997 % bench::questionCount();
-            CurBigQuestion = i / 25 + 1;
+            ProgramPaper().CurBigQuestion = i / 25 + 1;
             CloseRS(bank.rsList);
             bank.rsList.open(bank.DBCn, db::Query{QStringLiteral("select * from timu where 库编号=?"), {id}});
             w.ShowRS(1, true);
@@ -146,9 +147,10 @@ void BM_ManualAssembly100Additions(benchmark::State& state)
             totalMs += one;
         }
         state.PauseTiming();
-        const int stored =
-            bank.DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号>0"), {CurSJName})
-                .toInt();
+        const int stored = bank.DBCn
+                               .scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号>0"),
+                                       {ProgramPaper().CurSJName})
+                               .toInt();
         if (stored != kAdditions)
             state.SkipWithError("not every addition was stored");
         state.counters["similarity_boxes"] = g_boxes->similar - similarBefore;
@@ -176,22 +178,22 @@ void BM_DirectAssemblyUpToGeneration(benchmark::State& state)
     std::vector<double> ms;
     for (auto _ : state) {
         state.PauseTiming();
-        ZJMode = QStringLiteral("ZDZJ");
-        ZDZJPaper = {DefaultPaperHeader()};
+        ProgramPaper().ZJMode = QStringLiteral("ZDZJ");
+        ProgramPaper().ZDZJPaper = {DefaultPaperHeader()};
         const SetupForm form = paperForm(newPaperName("direct"));
         QString joined;
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        const QString refused = DirectAssembly(ProgramBank(), form, joined);
+        const QString refused = DirectAssembly(ProgramBank(), ProgramPaper(), form, joined);
         ms.push_back(t.nsecsElapsed() / 1e6);
         if (!refused.isEmpty()) {
             state.SkipWithError(refused.toUtf8().constData());
             break;
         }
-        if (ZJZJPaper.size() != 101)
+        if (ProgramPaper().ZJZJPaper.size() != 101)
             state.SkipWithError("the paper has not 100 questions");
-        g_directPaper = ZJZJPaper;
+        g_directPaper = ProgramPaper().ZJZJPaper;
     }
     state.counters["median_ms"] = median(ms);
     state.counters["target_ms"] = 300;
@@ -256,13 +258,13 @@ void storeDialogRows()
 
 void BM_SetupDialogLoad(benchmark::State& state)
 {
-    ZJMode = QStringLiteral("SDZJ");
+    ProgramPaper().ZJMode = QStringLiteral("SDZJ");
     std::vector<double> ms;
     for (auto _ : state) {
-        SDZJPaper = {DefaultPaperHeader()};
+        ProgramPaper().SDZJPaper = {DefaultPaperHeader()};
         QElapsedTimer t;
         t.start();
-        FormOpenShiJuan* d = FormOpenShiJuan::open(ProgramBank(), QStringLiteral("手动组卷"));
+        FormOpenShiJuan* d = FormOpenShiJuan::open(ProgramBank(), ProgramPaper(), QStringLiteral("手动组卷"));
         QApplication::processEvents(); // shown
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
@@ -307,12 +309,12 @@ int main(int argc, char** argv)
     storeDialogRows();
     {
         AssemblyLinks& links = assemblyLinks();
-        links.ShowManualAssembly = [] { OpenPaperSetup(ProgramBank(), QStringLiteral("手动组卷")); };
-        links.ShowAutoAssembly = [] { OpenPaperSetup(ProgramBank(), QStringLiteral("自动组卷")); };
-        links.SelDaTi = [] { return StructureSelDaTi(ProgramBank()); };
-        links.ShowSJXX = [] { StructureShowSJXX(ProgramBank()); };
-        links.ShowStructureWindow = [] { ShowStructureWindow(ProgramBank()); };
-        auto w = std::make_unique<Formmain>(ProgramBank(), false);
+        links.ShowManualAssembly = [] { OpenPaperSetup(ProgramBank(), ProgramPaper(), QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [] { OpenPaperSetup(ProgramBank(), ProgramPaper(), QStringLiteral("自动组卷")); };
+        links.SelDaTi = [] { return StructureSelDaTi(ProgramBank(), ProgramPaper()); };
+        links.ShowSJXX = [] { StructureShowSJXX(ProgramBank(), ProgramPaper()); };
+        links.ShowStructureWindow = [] { ShowStructureWindow(ProgramBank(), ProgramPaper()); };
+        auto w = std::make_unique<Formmain>(ProgramBank(), ProgramPaper(), false);
         g_window = w.get();
         w->show();
         w->GUIinit();

@@ -45,6 +45,7 @@
 
 using namespace quor;
 using bench::ProgramBank;
+using bench::ProgramPaper;
 
 namespace {
 
@@ -109,14 +110,14 @@ void handOverPaper()
             s.extraText = s.name;
             s.smallNo = qint16(i - firstOf[b] + 1);
         }
-    ZDZJPaper = std::move(p);
+    ProgramPaper().ZDZJPaper = std::move(p);
 }
 
 // The window on the handed-over paper with the slots' conditions in its grid.
 FormZDZJ& windowWithConditions()
 {
     handOverPaper();
-    FormZDZJ& w = FormZDZJ::instance(ProgramBank());
+    FormZDZJ& w = FormZDZJ::instance(ProgramBank(), ProgramPaper());
     w.ShowSJGS();
     w.show();
     for (int i = 1; i <= 100; ++i) {
@@ -134,7 +135,7 @@ FormZDZJ& windowWithConditions()
 void closeWindow()
 {
     if (FormZDZJ::exists())
-        FormZDZJ::instance(ProgramBank()).close();
+        FormZDZJ::instance(ProgramBank(), ProgramPaper()).close();
     QApplication::processEvents();
 }
 
@@ -317,8 +318,8 @@ void BM_StartSelection100Slots(benchmark::State& state)
             break;
         }
         state.PauseTiming();
-        g_selected = ZDZJPaper;
-        undoSelection(ZDZJPaper);
+        g_selected = ProgramPaper().ZDZJPaper;
+        undoSelection(ProgramPaper().ZDZJPaper);
         state.ResumeTiming();
     }
     g_selectionMs = median(t);
@@ -417,7 +418,7 @@ void BM_WindowLoad(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        FormZDZJ& w = FormZDZJ::instance(ProgramBank());
+        FormZDZJ& w = FormZDZJ::instance(ProgramBank(), ProgramPaper());
         w.ShowSJGS();
         w.show();
         QApplication::processEvents();

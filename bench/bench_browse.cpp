@@ -39,6 +39,7 @@
 
 using namespace quor;
 using bench::ProgramBank;
+using bench::ProgramPaper;
 
 namespace {
 
@@ -420,7 +421,7 @@ int main(int argc, char** argv)
         return 1;
     std::printf("first open (check only, with any one-time index): %.1f ms\n", firstOpen.nsecsElapsed() / 1e6);
     {
-        auto w = std::make_unique<Formmain>(ProgramBank(), x11);
+        auto w = std::make_unique<Formmain>(ProgramBank(), ProgramPaper(), x11);
         g_window = w.get();
         w->show();
         if (x11) {

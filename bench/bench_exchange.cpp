@@ -39,6 +39,7 @@
 
 using namespace quor;
 using bench::ProgramBank;
+using bench::ProgramPaper;
 
 namespace {
 
@@ -201,7 +202,7 @@ int main(int argc, char** argv)
     makeSet(kSet200, 200);
     const bool x11 = program.office();
     {
-        auto mainWindow = std::make_unique<Formmain>(ProgramBank(), x11);
+        auto mainWindow = std::make_unique<Formmain>(ProgramBank(), ProgramPaper(), x11);
         g_main = mainWindow.get();
         mainWindow->show();
         if (x11) {
@@ -212,7 +213,7 @@ int main(int argc, char** argv)
             mainWindow->DocPreview->setBars(false);
         }
         mainWindow->GUIinit();
-        auto centre = std::make_unique<exchange::FormWPT>(ProgramBank(),
+        auto centre = std::make_unique<exchange::FormWPT>(ProgramBank(), ProgramPaper(),
                                                           x11 ? exchange::FormWPT::Panes::Embedded
                                                               : exchange::FormWPT::Panes::None);
         g_centre = centre.get();

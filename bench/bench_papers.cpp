@@ -27,6 +27,7 @@
 
 using namespace quor;
 using bench::ProgramBank;
+using bench::ProgramPaper;
 using office::DocPane;
 using office::WordDoc;
 
@@ -101,9 +102,9 @@ void BM_OpenPaperToGrid(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        const bool ok = papers::ShowShiJuan(ProgramBank(), *c.grid, kPaperName);
+        const bool ok = papers::ShowShiJuan(ProgramBank(), ProgramPaper(), *c.grid, kPaperName);
         g_samples["open_to_grid"].push_back(msSince(t));
-        if (!ok || c.grid->rows() != 101 || SJZXPaper.size() != 101)
+        if (!ok || c.grid->rows() != 101 || ProgramPaper().SJZXPaper.size() != 101)
             state.SkipWithError("the paper did not load whole");
     }
 }
@@ -115,7 +116,7 @@ void BM_PaneLoadOfOneQuestion(benchmark::State& state)
 {
     Centre& c = centre();
     bench::ClosingMessage boxes;
-    papers::ShowShiJuan(ProgramBank(), *c.grid, kPaperName);
+    papers::ShowShiJuan(ProgramBank(), ProgramPaper(), *c.grid, kPaperName);
     DocFetch f;
     if (!FetchDocQuietly(ProgramBank(), f, c.grid->textMatrix(1, papers::kFirstTimuCol).toLongLong(),
                          QStringLiteral("tmp"))) {
@@ -143,7 +144,7 @@ void BM_OpenPaperToPanes(benchmark::State& state)
         c.fetch = DocFetch{};
         QElapsedTimer t;
         t.start();
-        const bool ok = papers::ShowShiJuan(ProgramBank(), *c.grid, kPaperName) && c.showRow(1);
+        const bool ok = papers::ShowShiJuan(ProgramBank(), ProgramPaper(), *c.grid, kPaperName) && c.showRow(1);
         g_samples["open_to_panes"].push_back(msSince(t));
         if (!ok)
             state.SkipWithError("row 1 not shown");
@@ -157,7 +158,7 @@ void BM_OtherRowToPanes(benchmark::State& state)
 {
     Centre& c = centre();
     bench::ClosingMessage boxes;
-    papers::ShowShiJuan(ProgramBank(), *c.grid, kPaperName);
+    papers::ShowShiJuan(ProgramBank(), ProgramPaper(), *c.grid, kPaperName);
     static int row = 2; // every repetition another row: the same row again fetches nothing
     for (auto _ : state) {
         if (c.grid->textMatrix(row, papers::kFirstTimuCol) == papers::kDeletedMark)
@@ -197,11 +198,11 @@ void BM_GenerateFromGrid100(benchmark::State& state)
 {
     Centre& c = centre();
     bench::ClosingMessage boxes;
-    papers::ShowShiJuan(ProgramBank(), *c.grid, kPaperName);
+    papers::ShowShiJuan(ProgramBank(), ProgramPaper(), *c.grid, kPaperName);
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
-        WordDoc doc = papers::GenerateFromGrid(ProgramBank(), *c.grid);
+        WordDoc doc = papers::GenerateFromGrid(ProgramBank(), ProgramPaper(), *c.grid);
         g_samples["generate100_per_question"].push_back(msSince(t) / 100);
         if (doc.isNull())
             state.SkipWithError(boxes.last.toUtf8().constData());

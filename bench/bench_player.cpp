@@ -34,6 +34,7 @@
 
 using namespace quor;
 using bench::ProgramBank;
+using bench::ProgramPaper;
 using namespace quor::show;
 
 namespace {
@@ -319,7 +320,7 @@ int main(int argc, char** argv)
     // The baseline: the bank's main window with its preview pane, as bench_browse runs it.
     if (!bench::openBank())
         return 1;
-    auto bank = std::make_unique<Formmain>(ProgramBank(), true);
+    auto bank = std::make_unique<Formmain>(ProgramBank(), ProgramPaper(), true);
     g_bank = bank.get();
     bank->show();
     bank->DocPreview = new office::DocPane(bank->PictureDoc);

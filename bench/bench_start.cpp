@@ -11,6 +11,7 @@
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "browse/Formmain.h"
+#include "core/bank/MdlShiJuan.h"
 #include "core/bank/ProgramState.h"
 #include "core/bank/SettingsStore.h"
 #include "platform/db/Database.h"
@@ -61,6 +62,7 @@ enum class Office { None, Beside, First };
 int windowChild(int argc, char** argv, Office office)
 {
     OpenBank bank;
+    OpenPaper paper(bank);
     QApplication app(argc, argv);
     InitProgramPaths();
     QDir().mkpath(SysDir);
@@ -69,7 +71,7 @@ int windowChild(int argc, char** argv, Office office)
     t.start();
     if (office == Office::First)
         office::OfficeApp::instance().ensureRunning();
-    auto* window = new Formmain(bank, office != Office::None);
+    auto* window = new Formmain(bank, paper, office != Office::None);
     window->show();
     window->Form_Load(bench::bankPath());
     FirstPaint paint(window->MSFlexGrid1);

@@ -378,7 +378,7 @@ void makeDemo(std::mt19937& gen)
     }
     fillChapters(chapters, points);
     std::vector<QVariantList> papers;
-    for (const Paper& p : kPapers)
+    for (const demo::Paper& p : kPapers)
         papers.push_back({QString::fromUtf8(p.examType), QString::fromUtf8(p.title), QString::fromUtf8(p.year)});
     insertPapers(papers);
 
@@ -399,7 +399,7 @@ void makeDemo(std::mt19937& gen)
         r[15] = QStringLiteral("八年级");
         r[16] = QStringLiteral("不分科");
         if (q.paper >= 0) {
-            const Paper& p = kPapers[q.paper];
+            const demo::Paper& p = kPapers[q.paper];
             r[4] = q.number;
             r[12] = QString::fromUtf8(p.year);
             r[13] = QString::fromUtf8(p.region);

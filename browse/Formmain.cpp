@@ -139,8 +139,8 @@ void placeTw(QWidget* w, int left, int top, int width, int height)
 
 } // namespace
 
-Formmain::Formmain(quor::OpenBank& bank, bool withPreview, QWidget* parent)
-    : QMainWindow(parent), m_bank(bank), m_withPreview(withPreview)
+Formmain::Formmain(quor::OpenBank& bank, quor::OpenPaper& paper, bool withPreview, QWidget* parent)
+    : QMainWindow(parent), m_bank(bank), m_paper(paper), m_withPreview(withPreview)
 {
     s_instance = this;
     setWindowTitle(AppTitle);

@@ -6,6 +6,7 @@
 // Geometry of the panes is kept in twips (ui::Twips), as the layout rules state it; the controls are
 // placed by hand inside the central widget, not by Qt layouts.
 #include "core/bank/ContentDocs.h"
+#include "core/bank/MdlShiJuan.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "platform/db/Query.h"
@@ -46,7 +47,7 @@ class Formmain : public QMainWindow {
 public:
     // withPreview false builds the window without the office preview (DocPreview stays null): for
     // hosts without an office, such as tests on the offscreen platform.
-    explicit Formmain(quor::OpenBank& bank, bool withPreview = true, QWidget* parent = nullptr);
+    explicit Formmain(quor::OpenBank& bank, quor::OpenPaper& paper, bool withPreview = true, QWidget* parent = nullptr);
     ~Formmain() override;
 
     // The program's main window, or nullptr when none exists.
@@ -544,6 +545,7 @@ private:
         bool m_was;
     };
     quor::OpenBank& m_bank;
+    quor::OpenPaper& m_paper;
     QString m_loadedPath; // the bank the window shows; empty while none
     // The check of the shown bank's search index, in the background after its first page.
     std::unique_ptr<SearchIndexCheckRun> m_indexCheck;

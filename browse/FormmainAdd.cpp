@@ -28,27 +28,27 @@ using ui::MsgBox;
 namespace {
 
 // The big question that receives the question: CurBigQuestion as an index of BigQuestions.
-int currentBigQuestion()
+int currentBigQuestion(const OpenPaper& paper)
 {
     bool ok = false;
-    const double d = CurBigQuestion.toDouble(&ok);
+    const double d = paper.CurBigQuestion.toDouble(&ok);
     const std::optional<qint32> k = ok ? db::clng(d) : std::nullopt;
     if (!k)
         throw Error(QStringLiteral("类型不匹配"));
-    if (*k < 1 || *k >= int(BigQuestions.size()))
+    if (*k < 1 || *k >= int(paper.BigQuestions.size()))
         throw Error(QStringLiteral("下标越界"));
     return *k;
 }
 
 // The small number of the question picked in the paper-structure window, when it belongs to big
 // question `big`; none when a big-question node is picked (or the pick lies in another one).
-std::optional<int> pickedSmallNo(int big)
+std::optional<int> pickedSmallNo(const OpenPaper& paper, int big)
 {
     const AssemblyLinks& links = assemblyLinks();
     const int picked = links.SelDaTi ? links.SelDaTi() : -1;
-    if (picked < 1 || picked >= int(SDZJPaper.size()) || SDZJPaper[size_t(picked)].bigNo != big)
+    if (picked < 1 || picked >= int(paper.SDZJPaper.size()) || paper.SDZJPaper[size_t(picked)].bigNo != big)
         return std::nullopt;
-    return SDZJPaper[size_t(picked)].smallNo;
+    return paper.SDZJPaper[size_t(picked)].smallNo;
 }
 
 // The grid row's 题型, 教材版本, 章, 节, 知识点, 考试类型 and 难度, in that order: the attributes a paper
@@ -85,35 +85,37 @@ qint64 Formmain::GridQuestionId(int row) const
 
 void Formmain::AddToPaper(qint64 id)
 {
-    const int big = currentBigQuestion();
-    const BigQuestion& bq = BigQuestions[size_t(big)];
-    InsertPaperQuestion(m_bank, CurSJName, big, bq, pickedSmallNo(big), id, classification(*MSFlexGrid1, SelGridRow));
+    const int big = currentBigQuestion(m_paper);
+    const BigQuestion& bq = m_paper.BigQuestions[size_t(big)];
+    InsertPaperQuestion(m_bank, m_paper.CurSJName, big, bq, pickedSmallNo(m_paper, big), id,
+                        classification(*MSFlexGrid1, SelGridRow));
 }
 
 void Formmain::mtJiaRuShiJuan_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub mtJiaRuShiJuan_Click()") + kUnit, [&](ErrorScope& s) {
-        if (CurSJName.isEmpty()) {
+        if (m_paper.CurSJName.isEmpty()) {
             MsgBox(QStringLiteral("当前没有打开的试卷！"));
             s.step([&] { mzShouDongZhuJuan_Click(); });
-            if (CurSJName.isEmpty())
+            if (m_paper.CurSJName.isEmpty())
                 return;
         }
         const qint64 id = GridQuestionId(SelGridRow);
         if (id == 0)
             return;
         bool repeat = false;
-        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(m_bank, id, QStringLiteral("sj"), CurSJName); });
+        ErrorScope::run(kTestRepeatProc,
+                        [&] { repeat = TestRepeat(m_bank, id, QStringLiteral("sj"), m_paper.CurSJName); });
         if (repeat) {
             MsgBox(QStringLiteral("此题已经加入到当前试卷中，不能再加入！"));
             return;
         }
         if (!s.step([&] { AddToPaper(id); }))
             return;
-        s.step([&] { DuQuShiJuanInBox(m_bank, CurSJName); });
+        s.step([&] { DuQuShiJuanInBox(m_bank, m_paper, m_paper.CurSJName); });
         s.step([&] {
             ErrorScope::run(kJCzjTMxsdProc, [&] {
-                const QString similar = JCzjTMxsd(SDZJPaper);
+                const QString similar = JCzjTMxsd(m_paper.SDZJPaper);
                 if (!similar.isEmpty())
                     ui::textBox(similar);
             });
@@ -128,7 +130,7 @@ void Formmain::mzJiaRuShiJuan_Click() { mtJiaRuShiJuan_Click(); }
 void Formmain::mtJiaRuTouYing_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub mtJiaRuTouYing_Click()") + kUnit, [&](ErrorScope& s) {
-        if (CurWPTName.isEmpty()) {
+        if (m_paper.CurWPTName.isEmpty()) {
             // The question goes in only with the next use, whatever the dialog made current.
             MsgBox(QStringLiteral("当前没有打开的幻灯片！"));
             if (const auto& show = assemblyLinks().ShowOpenWPT)
@@ -139,12 +141,14 @@ void Formmain::mtJiaRuTouYing_Click()
         if (id == 0)
             return;
         bool repeat = false;
-        ErrorScope::run(kTestRepeatProc, [&] { repeat = TestRepeat(m_bank, id, QStringLiteral("hd"), CurWPTName); });
+        ErrorScope::run(kTestRepeatProc,
+                        [&] { repeat = TestRepeat(m_bank, id, QStringLiteral("hd"), m_paper.CurWPTName); });
         if (repeat) {
             MsgBox(QStringLiteral("此题已经加入到当前幻灯片中，不能再加入！"));
             return;
         }
-        if (!s.step([&] { InsertSlideQuestion(m_bank, CurWPTName, id, classification(*MSFlexGrid1, SelGridRow)); }))
+        if (!s.step(
+                [&] { InsertSlideQuestion(m_bank, m_paper.CurWPTName, id, classification(*MSFlexGrid1, SelGridRow)); }))
             return;
         if (Notice)
             s.step([&] { Notice(QStringLiteral("题目 ") + QString::number(id) + QStringLiteral(" 已加入到投影")); });

@@ -40,12 +40,12 @@ void Formmain::WireAssembly()
 void Formmain::mzShouDongZhuJuan_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub mzShouDongZhuJuan_Click()") + kUnit, [&](ErrorScope& s) {
-        ZJMode = QStringLiteral("SDZJ");
-        SDZJPaper = defaultPaper();
+        m_paper.ZJMode = QStringLiteral("SDZJ");
+        m_paper.SDZJPaper = defaultPaper();
         const AssemblyLinks& links = assemblyLinks();
         if (links.ShowManualAssembly)
             s.step([&] { links.ShowManualAssembly(); });
-        if (!CurSJName.isEmpty() && links.ShowStructureWindow)
+        if (!m_paper.CurSJName.isEmpty() && links.ShowStructureWindow)
             s.step([&] { links.ShowStructureWindow(); });
     });
 }
@@ -53,8 +53,8 @@ void Formmain::mzShouDongZhuJuan_Click()
 void Formmain::mzZiDongZhuJuan_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub mzZiDongZhuJuan_Click()") + kUnit, [&] {
-        ZJMode = QStringLiteral("ZDZJ");
-        ZDZJPaper = defaultPaper();
+        m_paper.ZJMode = QStringLiteral("ZDZJ");
+        m_paper.ZDZJPaper = defaultPaper();
         if (const auto& show = assemblyLinks().ShowAutoAssembly)
             show();
     });
@@ -63,12 +63,12 @@ void Formmain::mzZiDongZhuJuan_Click()
 void Formmain::mzXSSJXX_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub mzXSSJXX_Click()") + kUnit, [&](ErrorScope& s) {
-        if (CurSJName.isEmpty()) {
+        if (m_paper.CurSJName.isEmpty()) {
             ui::MsgBox(QStringLiteral("当前没有打开的试卷！"));
             return;
         }
         const AssemblyLinks& links = assemblyLinks();
-        s.step([&] { DuQuShiJuanInBox(m_bank, CurSJName); });
+        s.step([&] { DuQuShiJuanInBox(m_bank, m_paper, m_paper.CurSJName); });
         if (links.ShowSJXX)
             s.step([&] { links.ShowSJXX(); });
         if (links.ShowStructureWindow)

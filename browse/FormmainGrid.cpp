@@ -298,7 +298,7 @@ void Formmain::MSFlexGrid1_MouseUp(int button, int, int, int)
                 SelRowS(*MSFlexGrid1, SelGridRow, last);
             }
         });
-        s.step([&] { MT_THTM->setVisible(ReplaceRow > 0); });
+        s.step([&] { MT_THTM->setVisible(m_paper.ReplaceRow > 0); });
         // Not modal: the chosen item's handler runs from its own signal.
         s.step([&] { Fmenu->popup(QCursor::pos()); });
     });

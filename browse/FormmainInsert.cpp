@@ -108,7 +108,7 @@ void Formmain::WireInsert()
         {msSouSuoXinXi, &Formmain::msSouSuoXinXi_Click},
     });
     // The replacement is offered while the paper centre has a row picked.
-    connect(Fmenu, &QMenu::aboutToShow, this, [this] { MT_THTM->setVisible(ReplaceRow > 0); });
+    connect(Fmenu, &QMenu::aboutToShow, this, [this] { MT_THTM->setVisible(m_paper.ReplaceRow > 0); });
     Notice = [this](const QString& text) { FormTiShi::instance().fit(text, this); };
 }
 
@@ -200,7 +200,7 @@ void Formmain::MT_THTM_Click()
             MsgBox(QStringLiteral("试卷中心没有打开！"));
             return;
         }
-        if (ReplaceRow <= 0)
+        if (m_paper.ReplaceRow <= 0)
             return;
         s.step([&] { centre.focus(); });
         const qint64 id = GridQuestionId(SelGridRow);
@@ -222,7 +222,7 @@ void Formmain::MT_THTM_Click()
                 MsgBox(kReplaceFailed);
         });
         if (stored)
-            s.step([&] { centre.TiHuanTiMu(ReplaceRow, cells); });
+            s.step([&] { centre.TiHuanTiMu(m_paper.ReplaceRow, cells); });
     });
 }
 

@@ -1,8 +1,10 @@
 #include "browse/Formmain.h"
 
-#include "core/bank/OpenBank.h"
+#include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
+#include "core/links/AssemblyLinks.h"
 #include "core/links/MaintenanceLinks.h"
 #include "maintenance/FormPKG.h"
 #include "maintenance/frmJCCT.h"
@@ -67,6 +69,10 @@ void Formmain::ShowNoBank()
     ErrorScope::run(kCloseRSProc, [this] { CloseRS(m_bank.rsList); });
     CloseDB(m_bank);
     m_bank.BankOpen = false;
+    // The paper under assembly belonged to the bank that closed.
+    ClearOpenPaper(m_paper);
+    if (const auto& close = assemblyLinks().CloseStructureWindow)
+        close();
     m_loadedPath.clear();
     for (QTreeWidget* tree : {TreeView1, TreeView2, TreeView3, TreeView4})
         tree->clear();

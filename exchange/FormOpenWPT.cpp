@@ -40,7 +40,8 @@ QPixmap greenTick()
 
 } // namespace
 
-FormOpenWPT::FormOpenWPT(OpenBank& bank, QWidget* parent) : QDialog(parent), m_bank(bank)
+FormOpenWPT::FormOpenWPT(OpenBank& bank, OpenPaper& paper, QWidget* parent)
+    : QDialog(parent), m_bank(bank), m_paper(paper)
 {
     setObjectName(QStringLiteral("FormOpenWPT"));
     setWindowTitle(QStringLiteral("新建投影"));
@@ -82,9 +83,9 @@ FormOpenWPT::FormOpenWPT(OpenBank& bank, QWidget* parent) : QDialog(parent), m_b
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
 }
 
-void FormOpenWPT::showModal(OpenBank& bank)
+void FormOpenWPT::showModal(OpenBank& bank, OpenPaper& paper)
 {
-    FormOpenWPT dlg(bank);
+    FormOpenWPT dlg(bank, paper);
     dlg.Form_Load();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         dlg.move(screen->availableGeometry().center() - dlg.rect().center());
@@ -145,14 +146,14 @@ void FormOpenWPT::Command1_Click()
                 return;
             }
             CreateSlideSet(m_bank.DBCn, name, TextSM->text(), TextZZR->text(), TextTime->text());
-            CurWPTName = name;
+            m_paper.CurWPTName = name;
             made = true;
         });
         if (made)
             accept();
         return;
     }
-    CurWPTName = Combo1->currentText().trimmed();
+    m_paper.CurWPTName = Combo1->currentText().trimmed();
     accept();
 }
 

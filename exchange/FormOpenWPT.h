@@ -2,6 +2,7 @@
 // The slide-set dialog "新建投影": a new set (its header row written here) or one of the bank's sets
 // becomes the current set CurWPTName, into which the main window's "加入Word投影片" adds questions.
 // Shown modal, made afresh at each showing.
+#include "core/bank/MdlShiJuan.h"
 #include "core/bank/OpenBank.h"
 
 #include <QDialog>
@@ -20,10 +21,10 @@ inline const QString kOpenWPTProc = QStringLiteral("Private Sub Command1_Click/F
 class FormOpenWPT : public QDialog {
     Q_OBJECT
 public:
-    explicit FormOpenWPT(OpenBank& bank, QWidget* parent = nullptr);
+    explicit FormOpenWPT(OpenBank& bank, OpenPaper& paper, QWidget* parent = nullptr);
 
     // Makes the dialog, loads it and runs it modal; returns when it closes.
-    static void showModal(OpenBank& bank);
+    static void showModal(OpenBank& bank, OpenPaper& paper);
 
     void Form_Load();
     void setEnable();
@@ -46,6 +47,7 @@ public:
 
 private:
     OpenBank& m_bank;
+    OpenPaper& m_paper;
 };
 
 } // namespace quor::exchange

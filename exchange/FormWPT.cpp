@@ -75,7 +75,8 @@ void quietly(const std::function<void()>& f)
 
 } // namespace
 
-FormWPT::FormWPT(OpenBank& bank, Panes panes, QWidget* parent) : QWidget(parent), m_bank(bank), m_panes(panes)
+FormWPT::FormWPT(OpenBank& bank, OpenPaper& paper, Panes panes, QWidget* parent)
+    : QWidget(parent), m_bank(bank), m_paper(paper), m_panes(panes)
 {
     setObjectName(QStringLiteral("FormWPT"));
     setWindowTitle(kWPTCaption);
@@ -127,18 +128,18 @@ FormWPT::~FormWPT()
     }
 }
 
-FormWPT& FormWPT::instance(OpenBank& bank)
+FormWPT& FormWPT::instance(OpenBank& bank, OpenPaper& paper)
 {
     if (!theWindow())
-        theWindow() = new FormWPT(bank);
+        theWindow() = new FormWPT(bank, paper);
     return *theWindow();
 }
 
 FormWPT* FormWPT::existing() { return theWindow().data(); }
 
-void FormWPT::showWindow(OpenBank& bank)
+void FormWPT::showWindow(OpenBank& bank, OpenPaper& paper)
 {
-    instance(bank).showCentre();
+    instance(bank, paper).showCentre();
 }
 
 void FormWPT::showCentre()
@@ -550,8 +551,8 @@ void FormWPT::mDelWpt_Click()
             clearGrid();
             clearPanes();
         }
-        if (deleted(CurWPTName))
-            CurWPTName.clear();
+        if (deleted(m_paper.CurWPTName))
+            m_paper.CurWPTName.clear();
         ShowTreeWPT();
     });
 }

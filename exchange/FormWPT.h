@@ -8,6 +8,7 @@
 // to: each showing rebuilds the tree, and another bank empties grid and panes. A save writes the
 // question the panes show, into the bank it was fetched from, and never by the grid's current row.
 #include "core/bank/ContentDocs.h"
+#include "core/bank/MdlShiJuan.h"
 #include "core/bank/OpenBank.h"
 #include "platform/office/WordDoc.h"
 
@@ -46,15 +47,15 @@ class FormWPT : public QWidget {
 public:
     // Embedded: two office panes; Hidden: hidden documents (tests); None: no office at all.
     enum class Panes { Embedded, Hidden, None };
-    explicit FormWPT(OpenBank& bank, Panes panes = Panes::Embedded, QWidget* parent = nullptr);
+    explicit FormWPT(OpenBank& bank, OpenPaper& paper, Panes panes = Panes::Embedded, QWidget* parent = nullptr);
     ~FormWPT() override;
 
     // The program's window, made on first use.
-    static FormWPT& instance(OpenBank& bank);
+    static FormWPT& instance(OpenBank& bank, OpenPaper& paper);
     static FormWPT* existing();
     // mwCenter: loads the window the first time, else rebuilds its tree (and empties it for another
     // bank), then shows it.
-    static void showWindow(OpenBank& bank);
+    static void showWindow(OpenBank& bank, OpenPaper& paper);
     void showCentre();
 
     void Form_Load();
@@ -126,6 +127,7 @@ private:
     void moveRows(int offset);
 
     OpenBank& m_bank;
+    OpenPaper& m_paper;
     Panes m_panes;
 };
 

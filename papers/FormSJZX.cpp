@@ -65,8 +65,8 @@ QTreeWidget* tree(QWidget* parent)
 
 } // namespace
 
-FormSJZX::FormSJZX(OpenBank& bank, Panes panes, QWidget* parent)
-    : QWidget(parent, Qt::Window), m_bank(bank), m_panes(panes)
+FormSJZX::FormSJZX(OpenBank& bank, OpenPaper& paper, Panes panes, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_bank(bank), m_paper(paper), m_panes(panes)
 {
     buildControls();
     Form_Load();
@@ -86,18 +86,18 @@ FormSJZX::~FormSJZX()
     }
 }
 
-FormSJZX& FormSJZX::instance(OpenBank& bank)
+FormSJZX& FormSJZX::instance(OpenBank& bank, OpenPaper& paper)
 {
     if (!theWindow())
-        theWindow() = new FormSJZX(bank);
+        theWindow() = new FormSJZX(bank, paper);
     return *theWindow();
 }
 
 FormSJZX* FormSJZX::existing() { return theWindow().data(); }
 
-void FormSJZX::showWindow(OpenBank& bank)
+void FormSJZX::showWindow(OpenBank& bank, OpenPaper& paper)
 {
-    FormSJZX& w = instance(bank);
+    FormSJZX& w = instance(bank, paper);
     if (!w.isVisible())
         w.showMaximized();
     w.raise();
@@ -326,7 +326,7 @@ void FormSJZX::XianShiTiSJ()
 void FormSJZX::afterLoad(bool loaded, const QString& name, const QString& kind)
 {
     // Every load, also one that finds nothing, ends the main window's replacement of a row.
-    ReplaceRow = 0;
+    m_paper.ReplaceRow = 0;
     if (!loaded)
         return;
     CurPaper = name;
@@ -348,14 +348,14 @@ void FormSJZX::afterLoad(bool loaded, const QString& name, const QString& kind)
 
 bool FormSJZX::LoadAssembledPaper(const QString& name)
 {
-    const bool loaded = ShowShiJuan(m_bank, *MSFlexGrid1, name);
+    const bool loaded = ShowShiJuan(m_bank, m_paper, *MSFlexGrid1, name);
     afterLoad(loaded, name, kMyPapers);
     return loaded;
 }
 
 bool FormSJZX::LoadWholePaper(const QString& source, bool byNumberThenId)
 {
-    const bool loaded = papers::ShowRS(m_bank, *MSFlexGrid1, source,
+    const bool loaded = papers::ShowRS(m_bank, m_paper, *MSFlexGrid1, source,
                                        byNumberThenId ? WholePaperOrder::ByNumberThenId : WholePaperOrder::ByNumber);
     afterLoad(loaded, source, kWholePapers);
     return loaded;
@@ -379,8 +379,8 @@ void FormSJZX::clearShownPaper()
     SJZXDocFetch = DocFetch{};
     CurPaper.clear();
     SJKind.clear();
-    SJZXPaper.clear();
-    ReplaceRow = 0;
+    m_paper.SJZXPaper.clear();
+    m_paper.ReplaceRow = 0;
     ClickRow = SelTop = SelBottom = 0;
 }
 
@@ -423,7 +423,7 @@ void FormSJZX::MSFlexGrid1_MouseUp(int button, int row, int col)
     ClickCol = col;
     SelBottom = row;
     // Only an assembled paper's rows can be replaced.
-    ReplaceRow = ShowsWholePaper() || CurPaper.isEmpty() ? 0 : row;
+    m_paper.ReplaceRow = ShowsWholePaper() || CurPaper.isEmpty() ? 0 : row;
     if (ClickRow > 0 && (ClickCol == 1 || ClickCol == 4)) {
         m_editing = true;
         ShowTextInMFG(TextEdit, *MSFlexGrid1, ClickRow, ClickCol);
@@ -460,11 +460,11 @@ void FormSJZX::TextEdit_Change()
     MSFlexGrid1->setTextMatrix(ClickRow, 1, text);
     bool number = false;
     const double value = text.trimmed().toDouble(&number);
-    if (!number || SJZXPaper.empty())
+    if (!number || m_paper.SJZXPaper.empty())
         return;
-    const int count = std::min<int>(SJZXPaper[0].bigNo, int(SJZXPaper.size()) - 1);
+    const int count = std::min<int>(m_paper.SJZXPaper[0].bigNo, int(m_paper.SJZXPaper.size()) - 1);
     for (int k = 1; k <= count; ++k) {
-        const PaperItem& item = SJZXPaper[size_t(k)];
+        const PaperItem& item = m_paper.SJZXPaper[size_t(k)];
         if (item.bigNo == value) {
             MSFlexGrid1->setTextMatrix(ClickRow, 2, item.name);
             MSFlexGrid1->setTextMatrix(ClickRow, 3, item.note);
@@ -479,8 +479,8 @@ void FormSJZX::TextEdit_KeyUp(int key)
     ui::ErrorScope::run(QStringLiteral("Private Sub TextEdit_KeyUp") + kForm, [&] {
         bool number = false;
         const double value = TextEdit->text().trimmed().toDouble(&number);
-        if (ClickCol == 1 && number && value > 0 && !SJZXPaper.empty())
-            TextEdit->setText(GetXuHao(QVariant(std::floor(value)), SJZXPaper[0]));
+        if (ClickCol == 1 && number && value > 0 && !m_paper.SJZXPaper.empty())
+            TextEdit->setText(GetXuHao(QVariant(std::floor(value)), m_paper.SJZXPaper[0]));
     });
     parkTextEdit();
 }

@@ -36,6 +36,7 @@ class FlexGrid;
 
 namespace quor {
 struct OpenBank;
+struct OpenPaper;
 }
 
 namespace quor::papers {
@@ -74,14 +75,14 @@ public:
     // documents are hidden documents of the office (no window of the office). None: no office at all,
     // the panes' content is not shown (windows tests of grid and trees).
     enum class Panes { Embedded, Hidden, None };
-    explicit FormSJZX(OpenBank& bank, Panes panes = Panes::Embedded, QWidget* parent = nullptr);
+    explicit FormSJZX(OpenBank& bank, OpenPaper& paper, Panes panes = Panes::Embedded, QWidget* parent = nullptr);
     ~FormSJZX() override;
 
     // The program's one window, created on first use; existing() is nullptr before.
-    static FormSJZX& instance(OpenBank& bank);
+    static FormSJZX& instance(OpenBank& bank, OpenPaper& paper);
     static FormSJZX* existing();
     // "试卷中心": shows the window (modeless) and gives it the focus.
-    static void showWindow(OpenBank& bank);
+    static void showWindow(OpenBank& bank, OpenPaper& paper);
 
     // Controls, named as the window's design names them.
     QTabWidget* SSTab1;
@@ -224,6 +225,7 @@ private:
     void setPaneText(office::WordDoc& doc, const QString& text);
 
     OpenBank& m_bank;
+    OpenPaper& m_paper;
     Panes m_panes;
     int m_tabWidth = kSJZXTabWidth;
     bool m_splitDragging = false;

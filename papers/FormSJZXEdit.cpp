@@ -101,22 +101,23 @@ void FormSJZX::Command6_Click()
 
 void FormSJZX::Command8_Click()
 {
-    if (SJZXPaper.empty()) {
+    if (m_paper.SJZXPaper.empty()) {
         ui::MsgBox(kNoPaper);
         return;
     }
     // Modal: no other paper can load underneath and receive this format.
-    ZJMode = QStringLiteral("SJZX");
-    const PaperItem before = SJZXPaper[0];
-    if (FormSJGS::showModal(this, SJZXPaper) != QDialog::Accepted)
+    m_paper.ZJMode = QStringLiteral("SJZX");
+    const PaperItem before = m_paper.SJZXPaper[0];
+    if (FormSJGS::showModal(this, m_paper.SJZXPaper) != QDialog::Accepted)
         return;
     // The numerals follow the new style, so generation prints them in it.
-    ui::ErrorScope::run(proc("Command8_Click"), [&] { RenumberBigQuestions(*MSFlexGrid1, before, SJZXPaper[0]); });
+    ui::ErrorScope::run(proc("Command8_Click"),
+                        [&] { RenumberBigQuestions(*MSFlexGrid1, before, m_paper.SJZXPaper[0]); });
 }
 
 void FormSJZX::Command3_Click()
 {
-    GenerateFromGrid(m_bank, *MSFlexGrid1);
+    GenerateFromGrid(m_bank, m_paper, *MSFlexGrid1);
 }
 
 void FormSJZX::Command7_Click()
@@ -248,9 +249,9 @@ bool FormSJZX::CTJC(qint64 id) const { return id > 0 && rowOfQuestion(id) > 0; }
 
 qint64 FormSJZX::OldID() const
 {
-    if (ReplaceRow <= 0 || ReplaceRow >= MSFlexGrid1->rows())
+    if (m_paper.ReplaceRow <= 0 || m_paper.ReplaceRow >= MSFlexGrid1->rows())
         return 0;
-    return RowId(*MSFlexGrid1, ReplaceRow).storedId;
+    return RowId(*MSFlexGrid1, m_paper.ReplaceRow).storedId;
 }
 
 void FormSJZX::TiHuanTiMu(int row, const QStringList& cells)

@@ -40,17 +40,17 @@ bool GridToPaper(const ui::FlexGrid& grid, Paper& paper)
     return true;
 }
 
-office::WordDoc GenerateFromGrid([[maybe_unused]] OpenBank& bank, const ui::FlexGrid& grid)
+office::WordDoc GenerateFromGrid([[maybe_unused]] OpenBank& bank, OpenPaper& openPaper, const ui::FlexGrid& grid)
 {
     if (grid.rows() < 2) {
         ui::MsgBox(kNoPaper);
         return {};
     }
     bool filled = false;
-    ui::ErrorScope::run(kGenerateProc, [&] { filled = GridToPaper(grid, SJZXPaper); });
+    ui::ErrorScope::run(kGenerateProc, [&] { filled = GridToPaper(grid, openPaper.SJZXPaper); });
     if (!filled)
         return {};
-    return MakePaperInWindow(bank, SJZXPaper);
+    return MakePaperInWindow(bank, openPaper.SJZXPaper);
 }
 
 } // namespace quor::papers

@@ -13,6 +13,7 @@ class FlexGrid;
 
 namespace quor {
 struct OpenBank;
+struct OpenPaper;
 }
 
 namespace quor::papers {
@@ -31,6 +32,6 @@ bool GridToPaper(const ui::FlexGrid& grid, Paper& paper);
 // the paper and its answers in Word with the progress window and the closing message. A grid
 // without question rows says kNoPaper and makes nothing; so does a step that failed and was skipped
 // or cancelled. Returns the document left to the user (null when none was made).
-office::WordDoc GenerateFromGrid(OpenBank& bank, const ui::FlexGrid& grid);
+office::WordDoc GenerateFromGrid(OpenBank& bank, OpenPaper& openPaper, const ui::FlexGrid& grid);
 
 } // namespace quor::papers

@@ -52,11 +52,11 @@ void itemFromCells(PaperItem& item, const QStringList& cells)
 }
 
 // Every load replaces the rows, so a row picked for the main window's replacement is gone.
-void showLoaded(ui::FlexGrid& grid, const LoadedPaper& loaded)
+void showLoaded(OpenPaper& openPaper, ui::FlexGrid& grid, const LoadedPaper& loaded)
 {
     FillPaperGrid(grid, loaded);
-    SJZXPaper = loaded.paper;
-    ReplaceRow = 0;
+    openPaper.SJZXPaper = loaded.paper;
+    openPaper.ReplaceRow = 0;
 }
 
 } // namespace
@@ -191,7 +191,7 @@ qint64 RowQuestionId(const ui::FlexGrid& grid, int row)
     return id > 0 ? qint64(std::nearbyint(id)) : 0;
 }
 
-bool ShowShiJuan(OpenBank& bank, ui::FlexGrid& grid, const QString& name)
+bool ShowShiJuan(OpenBank& bank, OpenPaper& openPaper, ui::FlexGrid& grid, const QString& name)
 {
     bool loaded = false;
     QString warning;
@@ -200,16 +200,16 @@ bool ShowShiJuan(OpenBank& bank, ui::FlexGrid& grid, const QString& name)
         s.step([&] { paper = ReadShiJuan(bank, name); });
         if (!paper)
             return;
-        showLoaded(grid, *paper);
+        showLoaded(openPaper, grid, *paper);
         loaded = true;
-        s.step([&] { warning = JCzjTMxsd(SJZXPaper); });
+        s.step([&] { warning = JCzjTMxsd(openPaper.SJZXPaper); });
     });
     if (!warning.isEmpty())
         ui::textBox(warning);
     return loaded;
 }
 
-bool ShowRS(OpenBank& bank, ui::FlexGrid& grid, const QString& source, WholePaperOrder order)
+bool ShowRS(OpenBank& bank, OpenPaper& openPaper, ui::FlexGrid& grid, const QString& source, WholePaperOrder order)
 {
     bool loaded = false;
     ui::ErrorScope::run(kShowRSProc, [&](ui::ErrorScope& s) {
@@ -217,7 +217,7 @@ bool ShowRS(OpenBank& bank, ui::FlexGrid& grid, const QString& source, WholePape
         s.step([&] { paper = ReadWholePaper(bank, source, order); });
         if (!paper)
             return;
-        showLoaded(grid, *paper);
+        showLoaded(openPaper, grid, *paper);
         loaded = true;
     });
     return loaded;

@@ -23,6 +23,7 @@ class FlexGrid;
 
 namespace quor {
 struct OpenBank;
+struct OpenPaper;
 }
 
 namespace quor::papers {
@@ -87,9 +88,9 @@ qint64 RowQuestionId(const ui::FlexGrid& grid, int row);
 // warns of near-duplicate questions (a message box). A load sets ReplaceRow to 0: the row the main
 // window's replacement aimed at is gone. False when nothing was loaded: no row of that name, or a
 // failure the user cancelled; grid, array and ReplaceRow then stay as they were.
-bool ShowShiJuan(OpenBank& bank, ui::FlexGrid& grid, const QString& name);
+bool ShowShiJuan(OpenBank& bank, OpenPaper& openPaper, ui::FlexGrid& grid, const QString& name);
 // Loads the whole paper into the grid and SJZXPaper (no duplicate check), ReplaceRow 0. False as above.
-bool ShowRS(OpenBank& bank, ui::FlexGrid& grid, const QString& source, WholePaperOrder order);
+bool ShowRS(OpenBank& bank, OpenPaper& openPaper, ui::FlexGrid& grid, const QString& source, WholePaperOrder order);
 
 // Renumbers column 0 (1 to N) and column 4 (from 1 within each run of equal numerals in column 1).
 void ReNewXuHao(ui::FlexGrid& grid);

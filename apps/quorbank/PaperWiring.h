@@ -35,10 +35,10 @@ inline void wirePaperCentreLink(papers::FormSJZX& w)
 
 // "试卷中心": the window is made on first use, and only then does the main window's replacement
 // find it.
-inline void showPaperCentre(OpenBank& bank)
+inline void showPaperCentre(OpenBank& bank, OpenPaper& paper)
 {
-    papers::FormSJZX::showWindow(bank);
-    wirePaperCentreLink(papers::FormSJZX::instance(bank));
+    papers::FormSJZX::showWindow(bank, paper);
+    wirePaperCentreLink(papers::FormSJZX::instance(bank, paper));
 }
 
 inline QPointer<Formmain>& mainWindowForPapers()
@@ -80,13 +80,13 @@ inline void wireMainWindow(Formmain* main)
     };
 }
 
-// The paper hooks on bank, which outlives them.
-inline void wirePaperLinks(OpenBank& bank)
+// The paper hooks on bank and paper, which outlive them.
+inline void wirePaperLinks(OpenBank& bank, OpenPaper& paper)
 {
-    paperLinks().ShowPaperCentre = [&bank] { showPaperCentre(bank); };
+    paperLinks().ShowPaperCentre = [&bank, &paper] { showPaperCentre(bank, paper); };
     paperLinks().ShowExportToWord = [&bank] { showExportToWord(bank); };
     // The automatic assembly window's "试卷中心" button.
-    paperCentreLinks().show = [&bank] { showPaperCentre(bank); };
+    paperCentreLinks().show = [&bank, &paper] { showPaperCentre(bank, paper); };
 }
 
 } // namespace quor

@@ -2,21 +2,22 @@
 #include "apps/quorbank/PaperWiring.h"
 #include "assembly/AssemblyEntry.h"
 #include "browse/Formmain.h"
+#include "core/bank/MdlShiJuan.h"
+#include "core/bank/ProgramState.h"
 #include "core/links/AssemblyLinks.h"
 #include "core/links/EntryLinks.h"
 #include "core/links/ExchangeLinks.h"
 #include "core/links/PaperLibraryLinks.h"
+#include "core/windows/AFormLOGO.h"
+#include "core/windows/WindowPlacement.h"
 #include "entry/FormDRSJ.h"
+#include "entry/FormLRTK.h"
+#include "entry/FormLuRuShiJuan.h"
 #include "exchange/FormDaoChu.h"
 #include "exchange/FormDaoRu.h"
 #include "exchange/FormOpenWPT.h"
 #include "exchange/FormWPT.h"
-#include "entry/FormLuRuShiJuan.h"
-#include "entry/FormLRTK.h"
-#include "core/windows/AFormLOGO.h"
-#include "core/windows/WindowPlacement.h"
 #include "papers/FormSJK.h"
-#include "core/bank/ProgramState.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/QuitSignals.h"
 #include "platform/ui/MessageBoxes.h"
@@ -27,9 +28,9 @@
 namespace {
 
 // The main window on the program's bank: the arguments joined by one space name the bank to open.
-QWidget* showMainWindow(quor::OpenBank& bank)
+QWidget* showMainWindow(quor::OpenBank& bank, quor::OpenPaper& paper)
 {
-    auto* window = new quor::Formmain(bank);
+    auto* window = new quor::Formmain(bank, paper);
     quor::wireMainWindow(window);
     window->show();
     QStringList args = QCoreApplication::arguments();
@@ -42,9 +43,10 @@ QWidget* showMainWindow(quor::OpenBank& bank)
 
 int main(int argc, char** argv)
 {
-    // The program's open bank, declared first so that it goes last, after the windows, the office and the
-    // application.
+    // The program's open bank and the paper under assembly on it, declared first so that they go last,
+    // after the windows, the office and the application.
     quor::OpenBank bank;
+    quor::OpenPaper paper(bank);
     QApplication app(argc, argv);
     quor::ui::installQtTranslations(app);
     QApplication::setApplicationName(quor::AppTitle);
@@ -53,22 +55,23 @@ int main(int argc, char** argv)
     // Windows sized for larger screens stay inside this one.
     quor::keepWindowsOnScreen();
 
-    quor::ShowMainWindow = [&bank] { return showMainWindow(bank); };
+    quor::ShowMainWindow = [&bank, &paper] { return showMainWindow(bank, paper); };
     quor::entryLinks().ShowFormDRSJ = [&bank] { quor::entry::FormDRSJ::showNew(bank); };
     quor::entryLinks().ShowFormLuRuShiJuan = [&bank] { quor::entry::FormLuRuShiJuan::showNew(bank); };
     quor::entryLinks().ShowFormLRTK = [&bank] { quor::entry::FormLRTK::showWindow(bank); };
-    quor::wirePaperLinks(bank);
+    quor::wirePaperLinks(bank, paper);
     quor::paperLibraryLinks().show = [&bank] { quor::FormSJK::instance(bank).showLibrary(); };
     {
         quor::AssemblyLinks& links = quor::assemblyLinks();
-        links.ShowManualAssembly = [&bank] { quor::OpenPaperSetup(bank, QStringLiteral("手动组卷")); };
-        links.ShowAutoAssembly = [&bank] { quor::OpenPaperSetup(bank, QStringLiteral("自动组卷")); };
-        links.SelDaTi = [&bank] { return quor::StructureSelDaTi(bank); };
-        links.ShowSJXX = [&bank] { quor::StructureShowSJXX(bank); };
-        links.ShowStructureWindow = [&bank] { quor::ShowStructureWindow(bank); };
-        links.ShowOpenWPT = [&bank] { quor::exchange::FormOpenWPT::showModal(bank); };
+        links.ShowManualAssembly = [&bank, &paper] { quor::OpenPaperSetup(bank, paper, QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [&bank, &paper] { quor::OpenPaperSetup(bank, paper, QStringLiteral("自动组卷")); };
+        links.SelDaTi = [&bank, &paper] { return quor::StructureSelDaTi(bank, paper); };
+        links.ShowSJXX = [&bank, &paper] { quor::StructureShowSJXX(bank, paper); };
+        links.ShowStructureWindow = [&bank, &paper] { quor::ShowStructureWindow(bank, paper); };
+        links.CloseStructureWindow = [] { quor::CloseStructureWindow(); };
+        links.ShowOpenWPT = [&bank, &paper] { quor::exchange::FormOpenWPT::showModal(bank, paper); };
     }
-    quor::exchangeLinks().ShowWPT = [&bank] { quor::exchange::FormWPT::showWindow(bank); };
+    quor::exchangeLinks().ShowWPT = [&bank, &paper] { quor::exchange::FormWPT::showWindow(bank, paper); };
     quor::exchangeLinks().ShowDaoChu = [&bank] { quor::exchange::ShowDaoChu(bank); };
     quor::exchangeLinks().ShowDaoRu = [&bank] { quor::exchange::ShowDaoRu(bank); };
     quor::AFormLOGO splash;

@@ -1,5 +1,6 @@
 #include "core/bank/MdlShiJuan.h"
 
+#include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "platform/db/Jet.h"
@@ -10,18 +11,30 @@
 
 namespace quor {
 
-Paper SDZJPaper;
-Paper ZDZJPaper;
-Paper SJZXPaper;
-Paper ZJZJPaper;
-QString ZJMode;
+OpenPaper::OpenPaper(OpenBank& bank) : m_bank(bank)
+{
+    m_bankCallback = AddBankChangedCallback(bank, [this] { ClearOpenPaper(*this); });
+}
 
-std::vector<BigQuestion> BigQuestions;
-QVariant BigQuestionCount;
-QVariant CurBigQuestion;
-QString CurSJName;
-QString CurWPTName;
-int ReplaceRow = 0;
+OpenPaper::~OpenPaper()
+{
+    RemoveBankChangedCallback(m_bank, m_bankCallback);
+}
+
+void ClearOpenPaper(OpenPaper& paper)
+{
+    paper.SDZJPaper.clear();
+    paper.ZDZJPaper.clear();
+    paper.SJZXPaper.clear();
+    paper.ZJZJPaper.clear();
+    paper.ZJMode.clear();
+    paper.BigQuestions.clear();
+    paper.BigQuestionCount.clear();
+    paper.CurBigQuestion.clear();
+    paper.CurSJName.clear();
+    paper.CurWPTName.clear();
+    paper.ReplaceRow = 0;
+}
 
 namespace {
 
@@ -53,12 +66,12 @@ int wholeNumber(const QVariant& v)
     return *n;
 }
 
-BigQuestion& bigQuestion(const QVariant& no)
+BigQuestion& bigQuestion(std::vector<BigQuestion>& bigQuestions, const QVariant& no)
 {
     const int k = wholeNumber(no);
-    if (k < 1 || k >= int(BigQuestions.size()))
+    if (k < 1 || k >= int(bigQuestions.size()))
         throw outOfRange();
-    return BigQuestions[k];
+    return bigQuestions[k];
 }
 
 // Numeric value of the character at 1-based position k of code; a non-digit counts 0.
@@ -80,22 +93,22 @@ QString separatorDigit(const QString& sep, int fallback)
 }
 
 // Reads the header row: big-question count, names and notes, format code. False without a header.
-bool readHeader(OpenBank& bank, const StepRunner& step, const QString& name, QString& code)
+bool readHeader(OpenBank& bank, OpenPaper& paper, const StepRunner& step, const QString& name, QString& code)
 {
     db::Recordset rs;
     step([&] { rs.open(bank.DBCn, QStringLiteral("select * from 组卷 where 库编号=0 and 试卷名=?"), {name}); });
     if (!rs.isOpen() || rs.eof())
         return false;
     QString list;
-    step([&] { BigQuestionCount = rs.value(QStringLiteral("大题号")); });
+    step([&] { paper.BigQuestionCount = rs.value(QStringLiteral("大题号")); });
     step([&] { list = rs.value(QStringLiteral("大题名和大题说明")).toString(); });
     step([&] { code = rs.value(QStringLiteral("试卷格式")).toString(); });
     int count = 0;
     step([&] {
-        count = wholeNumber(BigQuestionCount);
+        count = wholeNumber(paper.BigQuestionCount);
         if (count < 1)
             throw outOfRange();
-        BigQuestions.assign(count + 1, BigQuestion{});
+        paper.BigQuestions.assign(count + 1, BigQuestion{});
     });
     if (list.isEmpty())
         return true;
@@ -107,19 +120,19 @@ bool readHeader(OpenBank& bank, const StepRunner& step, const QString& name, QSt
         notes = at(halves, 1).split(QLatin1Char('\''));
     });
     for (int k = 1; k <= count; ++k) {
-        step([&] { bigQuestion(k).name = at(names, k); });
-        step([&] { bigQuestion(k).note = at(notes, k); });
+        step([&] { bigQuestion(paper.BigQuestions, k).name = at(names, k); });
+        step([&] { bigQuestion(paper.BigQuestions, k).note = at(notes, k); });
     }
     return true;
 }
 
 } // namespace
 
-QStringList DuQuShiJuan(OpenBank& bank, const QString& name, const StepRunner& step)
+QStringList DuQuShiJuan(OpenBank& bank, OpenPaper& openPaper, const QString& name, const StepRunner& step)
 {
     QStringList deleted;
     QString code;
-    if (!readHeader(bank, step, name, code))
+    if (!readHeader(bank, openPaper, step, name, code))
         return deleted;
 
     // The question rows with their timu rows in one statement; a question gone from timu
@@ -140,19 +153,19 @@ QStringList DuQuShiJuan(OpenBank& bank, const QString& name, const StepRunner& s
     SJGSFromCode(code, paper[0]);
     if (n == 0) {
         // A paper without questions is loaded as such, not mixed with the previous paper.
-        SDZJPaper = std::move(paper);
+        openPaper.SDZJPaper = std::move(paper);
         return deleted;
     }
     for (int i = 1; i <= n; ++i) {
         PaperItem& item = paper[i];
-        step([&] { CurBigQuestion = rs.value(0); });
+        step([&] { openPaper.CurBigQuestion = rs.value(0); });
         step([&] {
             // A question above the first big question (大题号 0, or outside the header's list) has no
             // big question to name or count: it is read all the same.
-            const int k = wholeNumber(CurBigQuestion);
-            if (k < 1 || k >= int(BigQuestions.size()))
+            const int k = wholeNumber(openPaper.CurBigQuestion);
+            if (k < 1 || k >= int(openPaper.BigQuestions.size()))
                 return;
-            BigQuestion& big = BigQuestions[size_t(k)];
+            BigQuestion& big = openPaper.BigQuestions[size_t(k)];
             big.name = rs.value(2).toString();
             ++big.count;
         });
@@ -162,7 +175,7 @@ QStringList DuQuShiJuan(OpenBank& bank, const QString& name, const StepRunner& s
         });
         step([&] {
             if (!rs.isNull(4)) {
-                item.bigNo = qint16(wholeNumber(CurBigQuestion));
+                item.bigNo = qint16(wholeNumber(openPaper.CurBigQuestion));
                 for (int j = 0; j < 29; ++j)
                     item.values[j] = rs.value(4 + j);
             } else {
@@ -174,13 +187,8 @@ QStringList DuQuShiJuan(OpenBank& bank, const QString& name, const StepRunner& s
         });
         step([&] { rs.moveNext(); });
     }
-    SDZJPaper = std::move(paper);
+    openPaper.SDZJPaper = std::move(paper);
     return deleted;
-}
-
-void SaveShiJuanTiMu(OpenBank& bank)
-{
-    SaveShiJuanTiMu(bank, ZDZJPaper);
 }
 
 void SaveShiJuanTiMu(OpenBank& bank, const Paper& paper)

@@ -47,38 +47,54 @@ struct BigQuestion {
 
 using Paper = std::vector<PaperItem>;
 
-// The papers of the windows, each indexed from 0 (the header).
-extern Paper SDZJPaper; // manual assembly (read by DuQuShiJuan)
-extern Paper ZDZJPaper; // automatic assembly, one element per slot (stored by SaveShiJuanTiMu)
-extern Paper SJZXPaper; // the paper centre's paper
-extern Paper ZJZJPaper; // direct assembly
-// Which paper the set-up and format windows work on: "SDZJ", "ZDZJ" or "SJZX".
-extern QString ZJMode;
+// The paper under assembly and the slide set being filled: what the assembly, paper-centre and
+// slide-set windows work on. Owned beside the open bank and handed to those windows; it empties when
+// the bank opens another bank, whose papers these names do not belong to.
+struct OpenPaper {
+    explicit OpenPaper(OpenBank& bank);
+    ~OpenPaper();
+    OpenPaper(const OpenPaper&) = delete;
+    OpenPaper& operator=(const OpenPaper&) = delete;
 
-// The current paper's big questions, indexed from 1 (element 0 is unused).
-extern std::vector<BigQuestion> BigQuestions;
-extern QVariant BigQuestionCount; // number of big questions; empty when none was set up
-extern QVariant CurBigQuestion;   // the big question new manual questions go under
-// 试卷名 of the paper under manual assembly; empty while none.
-extern QString CurSJName;
-// 幻灯片名 of the current Word slide set; empty while none.
-extern QString CurWPTName;
-// Row of the paper centre's grid picked for replacement; 0 when none.
-extern int ReplaceRow;
+    // The papers of the windows, each indexed from 0 (the header).
+    Paper SDZJPaper; // manual assembly (read by DuQuShiJuan)
+    Paper ZDZJPaper; // automatic assembly, one element per slot
+    Paper SJZXPaper; // the paper centre's paper
+    Paper ZJZJPaper; // direct assembly
+    // Which paper the set-up and format windows work on: "SDZJ", "ZDZJ" or "SJZX".
+    QString ZJMode;
 
-// Reads the paper into BigQuestions, BigQuestionCount, CurBigQuestion and SDZJPaper. A name without
+    // The current paper's big questions, indexed from 1 (element 0 is unused).
+    std::vector<BigQuestion> BigQuestions;
+    QVariant BigQuestionCount; // number of big questions; empty when none was set up
+    QVariant CurBigQuestion;   // the big question new manual questions go under
+    // 试卷名 of the paper under manual assembly; empty while none.
+    QString CurSJName;
+    // 幻灯片名 of the current Word slide set; empty while none.
+    QString CurWPTName;
+    // Row of the paper centre's grid picked for replacement; 0 when none.
+    int ReplaceRow = 0;
+
+private:
+    OpenBank& m_bank;
+    int m_bankCallback = 0;
+};
+
+// Sets every member back to its value in a new OpenPaper: no paper, no slide set.
+void ClearOpenPaper(OpenPaper& paper);
+
+// Reads the paper into paper's BigQuestions, BigQuestionCount, CurBigQuestion and SDZJPaper. A name without
 // a header row changes nothing; a paper without question rows leaves SDZJPaper holding its header
 // alone. A question whose 大题号 is outside the header's big questions (0: above the first) is read
 // with that number and counts under no big question. Each read runs through `step` (the window's
 // error box keeps 是/否/取消 per read; RunStep throws). Returns one note per question of the paper
 // that is gone from the bank ("i::id::id"), for the window to show.
-QStringList DuQuShiJuan(OpenBank& bank, const QString& name, const StepRunner& step = RunStep);
+QStringList DuQuShiJuan(OpenBank& bank, OpenPaper& paper, const QString& name, const StepRunner& step = RunStep);
 inline const QString kDuQuShiJuanProc = QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan");
-// Replaces the question rows of the paper named by ZDZJPaper[0] with the rows of ZDZJPaper (大题名称
-// and 大题说明 from each element's name and note), all at
-// once: a failure throws and leaves the bank as it was.
-void SaveShiJuanTiMu(OpenBank& bank);
-void SaveShiJuanTiMu(OpenBank& bank, const Paper& paper); // the same for another paper array
+// Replaces the question rows of the paper named by paper[0] with the rows of paper (大题名称 and
+// 大题说明 from each element's name and note), all at once: a failure throws and leaves the bank as
+// it was.
+void SaveShiJuanTiMu(OpenBank& bank, const Paper& paper);
 // Adds question id to big question `big` of the paper under manual assembly named paper, whose
 // name and note come from bq: right behind small number `behind` of that big question (its later
 // questions move one down) or, without it, after the big question's last question (1 in an empty

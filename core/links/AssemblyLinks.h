@@ -14,13 +14,15 @@ struct AssemblyLinks {
     // 小题号 order) of the question node picked last; -1 when a big-question node was picked last or
     // nothing has been picked.
     std::function<int()> SelDaTi;
-    // ShowSJXX of the paper-structure window: rebuilds its tree from BigQuestions and SDZJPaper.
+    // ShowSJXX of the paper-structure window: rebuilds its tree from the paper under assembly.
     std::function<void()> ShowSJXX;
-    // The automatic-assembly command: shows the paper set-up window (ZJMode "ZDZJ"), modeless.
+    // The automatic-assembly command: shows the paper set-up window (mode "ZDZJ"), modeless.
     std::function<void()> ShowAutoAssembly;
     // Shows the paper-structure window, modeless.
     std::function<void()> ShowStructureWindow;
-    // The slide-set dialog, shown modal; returns when it closes (CurWPTName set or not).
+    // Closes the paper-structure window when it is there: its paper has ended.
+    std::function<void()> CloseStructureWindow;
+    // The slide-set dialog, shown modal; returns when it closes (a current slide set or not).
     std::function<void()> ShowOpenWPT;
 };
 

@@ -122,10 +122,10 @@ bool GetDocInBox(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder
     return fetched;
 }
 
-void DuQuShiJuanInBox(OpenBank& bank, const QString& name)
+void DuQuShiJuanInBox(OpenBank& bank, OpenPaper& paper, const QString& name)
 {
     QStringList deleted;
-    ErrorScope::run(kDuQuShiJuanProc, [&](ErrorScope& s) { deleted = DuQuShiJuan(bank, name, stepsOf(s)); });
+    ErrorScope::run(kDuQuShiJuanProc, [&](ErrorScope& s) { deleted = DuQuShiJuan(bank, paper, name, stepsOf(s)); });
     for (const QString& note : deleted)
         ui::MsgBox(note);
 }

@@ -11,6 +11,7 @@
 namespace quor {
 
 struct OpenBank;
+struct OpenPaper;
 
 // TestTk with the user: OpenDB's steps under the error box kOpenDBProc (是 runs a step again, 否
 // skips it, 取消 leaves), the store files' loading under kTestTkProc, and a refusal's message
@@ -28,7 +29,7 @@ bool GetDocInBox(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder
 
 // DuQuShiJuan with its reads under the error box kDuQuShiJuanProc, then a box for each question of
 // the paper that is gone from the bank.
-void DuQuShiJuanInBox(OpenBank& bank, const QString& name);
+void DuQuShiJuanInBox(OpenBank& bank, OpenPaper& paper, const QString& name);
 
 // A settings save under its own error box kSaveSetProc (a StepRunner for DftSetInit and LoadSetFile);
 // false when it was cancelled.

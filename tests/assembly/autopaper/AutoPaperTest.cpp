@@ -28,8 +28,9 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
-using test::ProgramBank;
 using office::WordDoc;
+using test::ProgramBank;
+using test::ProgramPaper;
 
 namespace {
 
@@ -52,15 +53,23 @@ TEST(AutoPaper, HeadingsCarryTheNumeralsChosenInTheWindow)
     add(QStringLiteral("填空题"), QStringLiteral("丙题干"));
 
     // Three slots handed over in the default style (一、二), then Ⅰ、Ⅱ chosen in the window.
-    ZDZJPaper = {DefaultPaperHeader()};
-    ZJMode = QStringLiteral("ZDZJ");
-    const PaperItem header = ZDZJPaper[0];
-    ZDZJPaper = HandOverSlots({{QStringLiteral("一"), QStringLiteral("选择题"), QStringLiteral("(每题3分)"),
-                                QStringLiteral("选择题"), QStringLiteral("2"), {}},
-                               {QStringLiteral("二"), QStringLiteral("填空题"), QStringLiteral("(每空2分)"),
-                                QStringLiteral("填空题"), QStringLiteral("1"), {}}},
-                              header, QStringLiteral("自动组卷测试"));
-    FormZDZJ& w = FormZDZJ::instance(ProgramBank());
+    ProgramPaper().ZDZJPaper = {DefaultPaperHeader()};
+    ProgramPaper().ZJMode = QStringLiteral("ZDZJ");
+    const PaperItem header = ProgramPaper().ZDZJPaper[0];
+    ProgramPaper().ZDZJPaper = HandOverSlots({{QStringLiteral("一"),
+                                               QStringLiteral("选择题"),
+                                               QStringLiteral("(每题3分)"),
+                                               QStringLiteral("选择题"),
+                                               QStringLiteral("2"),
+                                               {}},
+                                              {QStringLiteral("二"),
+                                               QStringLiteral("填空题"),
+                                               QStringLiteral("(每空2分)"),
+                                               QStringLiteral("填空题"),
+                                               QStringLiteral("1"),
+                                               {}}},
+                                             header, QStringLiteral("自动组卷测试"));
+    FormZDZJ& w = FormZDZJ::instance(ProgramBank(), ProgramPaper());
     w.ShowSJGS();
     w.ShowFormatDialog = [](QWidget* parent, Paper& paper) {
         FormSJGS dialog(paper, parent);
@@ -92,7 +101,7 @@ TEST(AutoPaper, HeadingsCarryTheNumeralsChosenInTheWindow)
     EXPECT_TRUE(result.text().contains(QStringLiteral("丙题干")));
     result.close();
     delete &w;
-    ZDZJPaper.clear();
+    ProgramPaper().ZDZJPaper.clear();
 }
 
 } // namespace

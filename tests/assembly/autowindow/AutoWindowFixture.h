@@ -46,7 +46,7 @@ protected:
     void TearDown() override
     {
         if (FormZDZJ::exists())
-            delete &FormZDZJ::instance(ProgramBank());
+            delete &FormZDZJ::instance(ProgramBank(), ProgramPaper());
         SetAssemblyClock({});
         AssemblyBank::TearDown();
     }
@@ -86,13 +86,13 @@ protected:
                 paper.push_back(slot);
             }
         paper[0].bigNo = qint16(paper.size() - 1);
-        ZDZJPaper = paper;
+        ProgramPaper().ZDZJPaper = paper;
     }
 
     // The window as the hand-over shows it.
     FormZDZJ& open()
     {
-        FormZDZJ& w = FormZDZJ::instance(ProgramBank());
+        FormZDZJ& w = FormZDZJ::instance(ProgramBank(), ProgramPaper());
         w.GeneratePaper = [](Paper&) { ADD_FAILURE() << "no paper is generated here"; };
         w.ShowWidthDialog = [](QWidget*) {};
         w.ShowSJGS();

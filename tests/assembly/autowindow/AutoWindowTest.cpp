@@ -21,9 +21,10 @@
 #include <QScreen>
 
 using namespace quor;
-using test::ProgramBank;
 using test::Big;
 using test::gridColumn;
+using test::ProgramBank;
+using test::ProgramPaper;
 using test::Q;
 using ui::Answer;
 
@@ -62,10 +63,10 @@ TEST_F(AutoWindowGrid, ShowSJGSNumbersTheSlotsAndKeepsTheirConditions)
     };
     FormZDZJ& w = open();
     for (const Case& c : cases) {
-        ZDZJPaper[0].continuity = qint16(c.continuity);
-        for (size_t i = 1; i < ZDZJPaper.size(); ++i) {
-            ZDZJPaper[i].smallLeft = QString::fromUtf8(c.left);
-            ZDZJPaper[i].smallRight = QString::fromUtf8(c.right);
+        ProgramPaper().ZDZJPaper[0].continuity = qint16(c.continuity);
+        for (size_t i = 1; i < ProgramPaper().ZDZJPaper.size(); ++i) {
+            ProgramPaper().ZDZJPaper[i].smallLeft = QString::fromUtf8(c.left);
+            ProgramPaper().ZDZJPaper[i].smallRight = QString::fromUtf8(c.right);
         }
         w.ShowSJGS();
         EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjSmall), c.small) << c.continuity << c.left;
@@ -79,7 +80,7 @@ TEST_F(AutoWindowGrid, ShowSJGSNumbersTheSlotsAndKeepsTheirConditions)
     // A second call rewrites columns 0 to 3 only.
     for (int c = ZdzjRange; c <= ZdzjCount; ++c)
         w.MSFlexGrid1->setTextMatrix(2, c, QStringLiteral("c%1").arg(c));
-    ZDZJPaper[2].extraText = QStringLiteral("多选题");
+    ProgramPaper().ZDZJPaper[2].extraText = QStringLiteral("多选题");
     w.ShowSJGS();
     EXPECT_EQ(w.MSFlexGrid1->textMatrix(2, ZdzjType), QStringLiteral("多选题"));
     for (int c = ZdzjRange; c <= ZdzjCount; ++c)
@@ -117,7 +118,7 @@ TEST_F(AutoWindowGrid, OnlyTheTypedDaysEntryShowsTheDaysBox)
 TEST_F(AutoWindowGrid, FormatDialogEditsThisPaperAndRenumbersItsSlots)
 {
     makePaper({{2, "选择题"}, {1, "填空题"}});
-    ZJMode = QStringLiteral("SJZX"); // left by the paper centre: the window edits its own paper anyway
+    ProgramPaper().ZJMode = QStringLiteral("SJZX"); // left by the paper centre: the window edits its own paper anyway
     FormZDZJ& w = open();
     w.ShowFormatDialog = [](QWidget* parent, Paper& paper) {
         FormSJGS dialog(paper, parent);
@@ -125,24 +126,24 @@ TEST_F(AutoWindowGrid, FormatDialogEditsThisPaperAndRenumbersItsSlots)
         dialog.Command1_Click();
     };
     w.Command4->click();
-    EXPECT_EQ(ZDZJPaper[0].bigStyle, 2);
-    EXPECT_EQ(ZDZJPaper[1].seqText, QStringLiteral("Ⅰ"));
-    EXPECT_EQ(ZDZJPaper[2].seqText, QStringLiteral("Ⅰ"));
-    EXPECT_EQ(ZDZJPaper[3].seqText, QStringLiteral("Ⅱ"));
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[0].bigStyle, 2);
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[1].seqText, QStringLiteral("Ⅰ"));
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[2].seqText, QStringLiteral("Ⅰ"));
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[3].seqText, QStringLiteral("Ⅱ"));
     EXPECT_TRUE(w.MSFlexGrid1->textMatrix(1, ZdzjBig).startsWith(QStringLiteral("Ⅰ")));
     EXPECT_TRUE(w.MSFlexGrid1->textMatrix(3, ZdzjBig).startsWith(QStringLiteral("Ⅱ")));
 }
 
 TEST_F(AutoWindowGrid, SetUpDialogHandsItsSlotsOver)
 {
-    ZJMode = QStringLiteral("ZDZJ");
-    ZDZJPaper = {DefaultPaperHeader()};
+    ProgramPaper().ZJMode = QStringLiteral("ZDZJ");
+    ProgramPaper().ZDZJPaper = {DefaultPaperHeader()};
     // The main window the command came from, away from the screen's corners.
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     QMainWindow main;
     main.setGeometry(area.adjusted(40, 60, -20, -10));
     main.show();
-    FormOpenShiJuan* d = FormOpenShiJuan::open(ProgramBank(), QStringLiteral("自动组卷"));
+    FormOpenShiJuan* d = FormOpenShiJuan::open(ProgramBank(), ProgramPaper(), QStringLiteral("自动组卷"));
     ASSERT_TRUE(d->Command1->isEnabled());
     d->Text1->setText(QStringLiteral("交接卷"));
     d->Combo3->setCurrentIndex(2);
@@ -152,12 +153,12 @@ TEST_F(AutoWindowGrid, SetUpDialogHandsItsSlotsOver)
             d->MSFlexGrid1->setTextMatrix(i, c + 1, QString::fromUtf8(rows[i - 1][c]));
     d->Command1->click();
     ASSERT_TRUE(FormZDZJ::exists());
-    FormZDZJ& w = FormZDZJ::instance(ProgramBank());
+    FormZDZJ& w = FormZDZJ::instance(ProgramBank(), ProgramPaper());
     EXPECT_TRUE(w.isVisible());
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjType), QStringList({"选择题", "选择题", "解答题"}));
     EXPECT_TRUE(w.MSFlexGrid1->textMatrix(3, ZdzjBig).endsWith(QStringLiteral("解答"))) << w.MSFlexGrid1->textMatrix(3, ZdzjBig).toStdString();
-    EXPECT_EQ(ZDZJPaper[0].name, QStringLiteral("交接卷"));
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[0].name, QStringLiteral("交接卷"));
     // It opens centred on the main window, as far as the screen lets it.
     const QPoint centre = w.frameGeometry().center(), wanted = main.frameGeometry().center();
     EXPECT_LE(std::abs(centre.x() - wanted.x()), std::max(0, w.frameGeometry().width() - area.width()));
@@ -224,7 +225,7 @@ TEST_F(AutoWindowRun, SlotsOfOneConditionGetDifferentQuestionsAndTheRunIsStored)
     }
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjId), QStringList({"1", "2"}));
     EXPECT_EQ(gridColumn(*w.MSFlexGrid1, ZdzjText), QStringList({"甲", "乙"}));
-    EXPECT_EQ(ZDZJPaper[2].values[colId].toLongLong(), 2);
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[2].values[colId].toLongLong(), 2);
     EXPECT_EQ(scalar(QStringLiteral("select 引用次数 from timu where 库编号=1")).toInt(), 4);
     EXPECT_EQ(scalar(QStringLiteral("select 引用次数 from timu where 库编号=2")).toInt(), 1);
     for (int id : {1, 2}) {

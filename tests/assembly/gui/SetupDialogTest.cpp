@@ -1,4 +1,5 @@
 // The paper set-up dialog, the structure window and the main window's assembly commands.
+#include "../logic/AssemblyBank.h"
 #include "assembly/AssemblyEntry.h"
 #include "assembly/FormBCSZ.h"
 #include "assembly/FormOpenShiJuan.h"
@@ -9,29 +10,34 @@
 #include "core/bank/OpenBank.h"
 #include "core/links/AssemblyLinks.h"
 #include "core/windows/BankBoxes.h"
+#include "maintenance/frmXinJianTiKu.h"
+#include "platform/db/Database.h"
 #include "platform/db/Jet.h"
-#include "../logic/AssemblyBank.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/FixtureStore.h"
+#include "support/FreshProgram.h"
 #include "support/PrintQt.h"
 #include "support/ProgramBank.h"
 
 #include <QAction>
-#include <QHeaderView>
-#include <QMenu>
-#include <QTableView>
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using ui::Answer;
 
 namespace {
@@ -49,28 +55,31 @@ protected:
         if (FormOpenShiJuan* d = FormOpenShiJuan::current())
             delete d;
         if (FormSJXX::exists())
-            delete &FormSJXX::instance(ProgramBank());
+            delete &FormSJXX::instance(ProgramBank(), ProgramPaper());
         assemblyLinks() = {};
         AssemblyBank::TearDown();
     }
     static void AssignLinks()
     {
         AssemblyLinks& links = assemblyLinks();
-        links.ShowManualAssembly = [] { OpenPaperSetup(ProgramBank(), QStringLiteral("手动组卷")); };
-        links.ShowAutoAssembly = [] { OpenPaperSetup(ProgramBank(), QStringLiteral("自动组卷")); };
-        links.SelDaTi = [] { return StructureSelDaTi(ProgramBank()); };
-        links.ShowSJXX = [] { StructureShowSJXX(ProgramBank()); };
-        links.ShowStructureWindow = [] { ShowStructureWindow(ProgramBank()); };
+        links.ShowManualAssembly = [] { OpenPaperSetup(ProgramBank(), ProgramPaper(), QStringLiteral("手动组卷")); };
+        links.ShowAutoAssembly = [] { OpenPaperSetup(ProgramBank(), ProgramPaper(), QStringLiteral("自动组卷")); };
+        links.SelDaTi = [] { return StructureSelDaTi(ProgramBank(), ProgramPaper()); };
+        links.ShowSJXX = [] { StructureShowSJXX(ProgramBank(), ProgramPaper()); };
+        links.ShowStructureWindow = [] { ShowStructureWindow(ProgramBank(), ProgramPaper()); };
+        links.CloseStructureWindow = [] { CloseStructureWindow(); };
     }
     // The dialog as the menu command leaves it.
     FormOpenShiJuan& open(const char* mode)
     {
-        ZJMode = QString::fromUtf8(mode);
-        Paper& paper = ZJMode == QLatin1String("SDZJ") ? SDZJPaper : ZDZJPaper;
+        ProgramPaper().ZJMode = QString::fromUtf8(mode);
+        Paper& paper =
+            ProgramPaper().ZJMode == QLatin1String("SDZJ") ? ProgramPaper().SDZJPaper : ProgramPaper().ZDZJPaper;
         paper = {DefaultPaperHeader()};
-        FormOpenShiJuan* d = FormOpenShiJuan::open(ProgramBank(),
-                                                   ZJMode == QLatin1String("SDZJ") ? QStringLiteral("手动组卷")
-                                                                                   : QStringLiteral("自动组卷"));
+        FormOpenShiJuan* d =
+            FormOpenShiJuan::open(ProgramBank(), ProgramPaper(),
+                                  ProgramPaper().ZJMode == QLatin1String("SDZJ") ? QStringLiteral("手动组卷")
+                                                                                 : QStringLiteral("自动组卷"));
         return *d;
     }
     static void setRows(FormOpenShiJuan& d, const std::vector<std::array<const char*, 4>>& rows)
@@ -142,10 +151,10 @@ TEST_F(SetupDialog, NumeralsFollowTheCountAndTheFormatDialog)
     d.ShowFormatDialog = [](QWidget*, Paper& paper) { SJGSFromCode(QStringLiteral("22112"), paper[0]); };
     d.Command7_Click();
     EXPECT_EQ(col(d, 0).first(), QStringLiteral("Ⅰ"));
-    EXPECT_EQ(SJGSToCode(SDZJPaper[0]), QStringLiteral("22112"));
+    EXPECT_EQ(SJGSToCode(ProgramPaper().SDZJPaper[0]), QStringLiteral("22112"));
     d.Combo3->setCurrentIndex(0);
     EXPECT_EQ(d.MSFlexGrid1->rows(), 1);
-    EXPECT_EQ(BigQuestionCount.toInt(), 0);
+    EXPECT_EQ(ProgramPaper().BigQuestionCount.toInt(), 0);
 }
 
 TEST_F(SetupDialog, EditorsAndTheHeadingPick)
@@ -322,7 +331,7 @@ TEST_F(SetupDialog, SetupsSaveLoadAndDelete)
     EXPECT_TRUE(prompts.isEmpty());
 
     SaveSetup(ProgramBank(), QStringLiteral("已有"), QStringLiteral("12112"), {row("一", "x", "", "", "1")});
-    SJGSFromCode(QStringLiteral("21221"), ZDZJPaper[0]);
+    SJGSFromCode(QStringLiteral("21221"), ProgramPaper().ZDZJPaper[0]);
     setRows(d, {{"第二", "说明'", "选择题", "2.6"}, {"第一", "", "", "3"}});
     d.Command5_Click(); // closed prompt: nothing saved
     EXPECT_EQ(count("select count(*) from 组卷设置"), 1);
@@ -336,11 +345,11 @@ TEST_F(SetupDialog, SetupsSaveLoadAndDelete)
 
     // Loading: the stored format reaches the mode's paper and the numerals, rows in saving order,
     // available counts in automatic mode.
-    ZDZJPaper = {DefaultPaperHeader()};
+    ProgramPaper().ZDZJPaper = {DefaultPaperHeader()};
     d.Combo3->setCurrentIndex(0);
     d.Combo2->setCurrentIndex(d.Combo2->findText(QStringLiteral("王's 50%")));
     d.Combo2_Click();
-    EXPECT_EQ(SJGSToCode(ZDZJPaper[0]), QStringLiteral("21221"));
+    EXPECT_EQ(SJGSToCode(ProgramPaper().ZDZJPaper[0]), QStringLiteral("21221"));
     EXPECT_EQ(col(d, 0), (QStringList{QStringLiteral("Ⅰ"), QStringLiteral("Ⅱ")}));
     EXPECT_EQ(col(d, 1), (QStringList{QStringLiteral("第二"), QStringLiteral("第一")}));
     EXPECT_EQ(col(d, 4), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
@@ -369,7 +378,7 @@ TEST_F(SetupDialog, ManualStartOpensTheStructureWindowAndRefusalsKeepTheDialog)
     d.Command4_Click();
     EXPECT_EQ(boxes.shown().last().text, MsgNoStoredPaper);
     EXPECT_EQ(FormOpenShiJuan::current(), &d);
-    EXPECT_TRUE(CurSJName.isEmpty());
+    EXPECT_TRUE(ProgramPaper().CurSJName.isEmpty());
 
     d.Option1->click();
     d.Text1->setText(QStringLiteral("新卷"));
@@ -379,9 +388,9 @@ TEST_F(SetupDialog, ManualStartOpensTheStructureWindowAndRefusalsKeepTheDialog)
     d.Command4_Click();
     QApplication::processEvents();
     EXPECT_TRUE(alive.isNull()); // closed
-    EXPECT_EQ(CurSJName, QStringLiteral("新卷"));
+    EXPECT_EQ(ProgramPaper().CurSJName, QStringLiteral("新卷"));
     ASSERT_TRUE(FormSJXX::exists());
-    FormSJXX& s = FormSJXX::instance(ProgramBank());
+    FormSJXX& s = FormSJXX::instance(ProgramBank(), ProgramPaper());
     EXPECT_TRUE(s.isVisible());
     EXPECT_EQ(s.windowTitle(), QStringLiteral("新卷, 共 0 题"));
     ASSERT_EQ(s.TreeView1->topLevelItemCount(), 2);
@@ -404,7 +413,7 @@ TEST_F(SetupDialog, OpeningAStoredPaperReportsNearlyIdenticalQuestions)
     boxes.answer(Answer::Ok);
     d.Command4_Click();
     QApplication::processEvents();
-    EXPECT_EQ(CurSJName, QStringLiteral("重题卷"));
+    EXPECT_EQ(ProgramPaper().CurSJName, QStringLiteral("重题卷"));
     ASSERT_EQ(boxes.shown().size(), 1);
     const QString shown = boxes.shown()[0].text;
     EXPECT_TRUE(boxes.shown()[0].scrolling); // a long paper's list scrolls
@@ -449,9 +458,9 @@ protected:
         // Question rows carry their big question's name, as the add-to-paper command writes them.
         exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号, 大题名称) values ('结构卷', 1, 1, 1, '选择题'), "
              "('结构卷', 2, 1, 2, '选择题'), ('结构卷', 6, 2, 3, '')");
-        CurSJName = QStringLiteral("结构卷");
-        DuQuShiJuan(ProgramBank(), CurSJName);
-        CurBigQuestion = 1;
+        ProgramPaper().CurSJName = QStringLiteral("结构卷");
+        DuQuShiJuan(ProgramBank(), ProgramPaper(), ProgramPaper().CurSJName);
+        ProgramPaper().CurBigQuestion = 1;
     }
     QStringList texts(QTreeWidgetItem* node)
     {
@@ -466,7 +475,7 @@ protected:
 TEST_F(Structure, NodeTextsAndCaption)
 {
     makePaper();
-    FormSJXX& s = FormSJXX::instance(ProgramBank());
+    FormSJXX& s = FormSJXX::instance(ProgramBank(), ProgramPaper());
     s.ShowSJXX();
     EXPECT_EQ(s.windowTitle(), QStringLiteral("结构卷, 共 3 题"));
     ASSERT_EQ(s.TreeView1->topLevelItemCount(), 2);
@@ -475,10 +484,10 @@ TEST_F(Structure, NodeTextsAndCaption)
     EXPECT_EQ(texts(s.TreeView1->topLevelItem(0)),
               (QStringList{QStringLiteral("1(选择题, 中等)题目1"), QStringLiteral("2(选择题, 中等)题目2")}));
 
-    BigQuestions.assign(14, BigQuestion{});
-    BigQuestionCount = 13;
-    SDZJPaper.resize(1);
-    SDZJPaper[0].bigNo = 0;
+    ProgramPaper().BigQuestions.assign(14, BigQuestion{});
+    ProgramPaper().BigQuestionCount = 13;
+    ProgramPaper().SDZJPaper.resize(1);
+    ProgramPaper().SDZJPaper[0].bigNo = 0;
     s.ShowSJXX();
     EXPECT_EQ(s.TreeView1->topLevelItem(12)->text(0), QStringLiteral("第13大题"));
     EXPECT_EQ(s.TreeView1->topLevelItem(1)->text(0), QStringLiteral("第二大题"));
@@ -488,24 +497,24 @@ TEST_F(Structure, NodeTextsAndCaption)
 TEST_F(Structure, PicksAndRightClicksTargetTheNodeUnderThePointer)
 {
     makePaper();
-    FormSJXX& s = FormSJXX::instance(ProgramBank());
+    FormSJXX& s = FormSJXX::instance(ProgramBank(), ProgramPaper());
     s.show();
     s.ShowSJXX();
     QTreeWidgetItem* big2 = s.TreeView1->topLevelItem(1);
     QTreeWidgetItem* q2 = s.TreeView1->topLevelItem(0)->child(1);
     QTest::mouseClick(s.TreeView1->viewport(), Qt::LeftButton, Qt::NoModifier, posOf(s, big2));
     QApplication::processEvents();
-    EXPECT_EQ(CurBigQuestion.toInt(), 2);
+    EXPECT_EQ(ProgramPaper().CurBigQuestion.toInt(), 2);
     EXPECT_EQ(s.SelDaTi, -1);
     // A right click on another node acts on that node.
     QTest::mouseClick(s.TreeView1->viewport(), Qt::RightButton, Qt::NoModifier, posOf(s, q2));
     QApplication::processEvents();
     EXPECT_EQ(s.TreeView1->currentItem(), q2);
-    EXPECT_EQ(CurBigQuestion.toInt(), 1);
+    EXPECT_EQ(ProgramPaper().CurBigQuestion.toInt(), 1);
     EXPECT_EQ(s.SelDaTi, 2);
     EXPECT_TRUE(s.mTreeE->isVisible());
     s.mTreeE->hide();
-    EXPECT_EQ(StructureSelDaTi(ProgramBank()), 2);
+    EXPECT_EQ(StructureSelDaTi(ProgramBank(), ProgramPaper()), 2);
 }
 
 TEST_F(Structure, DeleteAsksRemovesThatRowAndRebuilds)
@@ -513,8 +522,8 @@ TEST_F(Structure, DeleteAsksRemovesThatRowAndRebuilds)
     makePaper();
     exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('结构卷', 99, 2, 4)");
     boxes.answer(Answer::Ok); // the reader reports question 99 gone
-    DuQuShiJuanInBox(ProgramBank(), CurSJName);
-    FormSJXX& s = FormSJXX::instance(ProgramBank());
+    DuQuShiJuanInBox(ProgramBank(), ProgramPaper(), ProgramPaper().CurSJName);
+    FormSJXX& s = FormSJXX::instance(ProgramBank(), ProgramPaper());
     s.show();
     s.ShowSJXX();
     QTreeWidgetItem* q1 = s.TreeView1->topLevelItem(0)->child(0);
@@ -553,11 +562,11 @@ TEST_F(Structure, QuestionsOutsideTheBigQuestionsHaveANodeOfTheirOwn)
 {
     makePaper();
     exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('结构卷', 3, 0, 1), ('结构卷', 4, 5, 1)");
-    DuQuShiJuanInBox(ProgramBank(), CurSJName);
+    DuQuShiJuanInBox(ProgramBank(), ProgramPaper(), ProgramPaper().CurSJName);
     EXPECT_TRUE(boxes.shown().isEmpty());
-    FormSJXX& s = FormSJXX::instance(ProgramBank());
+    FormSJXX& s = FormSJXX::instance(ProgramBank(), ProgramPaper());
     s.show();
-    CurBigQuestion = 1;
+    ProgramPaper().CurBigQuestion = 1;
     s.ShowSJXX();
     EXPECT_EQ(s.windowTitle(), QStringLiteral("结构卷, 共 5 题"));
     ASSERT_EQ(s.TreeView1->topLevelItemCount(), 3);
@@ -572,14 +581,14 @@ TEST_F(Structure, QuestionsOutsideTheBigQuestionsHaveANodeOfTheirOwn)
     // Picked: new questions still go to the current big question.
     QTest::mouseClick(s.TreeView1->viewport(), Qt::LeftButton, Qt::NoModifier, posOf(s, others));
     QApplication::processEvents();
-    EXPECT_EQ(CurBigQuestion.toInt(), 1);
+    EXPECT_EQ(ProgramPaper().CurBigQuestion.toInt(), 1);
     EXPECT_EQ(s.SelDaTi, -1);
     QTest::mouseClick(s.TreeView1->viewport(), Qt::RightButton, Qt::NoModifier, posOf(s, others->child(0)));
     QApplication::processEvents();
     EXPECT_TRUE(s.mTreeE->isVisible());
     s.mTreeE->hide();
     EXPECT_EQ(s.SelDaTi, 1);
-    EXPECT_EQ(CurBigQuestion.toInt(), 1);
+    EXPECT_EQ(ProgramPaper().CurBigQuestion.toInt(), 1);
     boxes.answer(Answer::Yes);
     s.mDel->trigger();
     EXPECT_EQ(count("select count(*) from 组卷 where 试卷名='结构卷' and 库编号=3"), 0);
@@ -595,7 +604,7 @@ protected:
     void SetUp() override
     {
         Structure::SetUp();
-        w = std::make_unique<Formmain>(ProgramBank(), false);
+        w = std::make_unique<Formmain>(ProgramBank(), ProgramPaper(), false);
     }
     void TearDown() override
     {
@@ -616,13 +625,13 @@ TEST_F(MainMenu, AssemblyCommandsWithAndWithoutACurrentPaper)
     EXPECT_EQ(boxes.shown().last().text, QStringLiteral("当前没有打开的试卷！"));
     EXPECT_FALSE(FormSJXX::exists());
 
-    SJGSFromCode(QStringLiteral("22112"), ZDZJPaper.emplace_back());
+    SJGSFromCode(QStringLiteral("22112"), ProgramPaper().ZDZJPaper.emplace_back());
     w->mzZiDongZhuJuan->trigger();
     ASSERT_TRUE(FormOpenShiJuan::current());
     EXPECT_EQ(FormOpenShiJuan::current()->windowTitle(), QStringLiteral("自动组卷"));
-    EXPECT_EQ(ZJMode, QStringLiteral("ZDZJ"));
-    ASSERT_EQ(ZDZJPaper.size(), 1u);
-    EXPECT_EQ(SJGSToCode(ZDZJPaper[0]), QStringLiteral("12112"));
+    EXPECT_EQ(ProgramPaper().ZJMode, QStringLiteral("ZDZJ"));
+    ASSERT_EQ(ProgramPaper().ZDZJPaper.size(), 1u);
+    EXPECT_EQ(SJGSToCode(ProgramPaper().ZDZJPaper[0]), QStringLiteral("12112"));
     EXPECT_FALSE(FormSJXX::exists());
 
     w->mzShouDongZhuJuan->trigger();
@@ -633,17 +642,17 @@ TEST_F(MainMenu, AssemblyCommandsWithAndWithoutACurrentPaper)
     makePaper();
     w->mzShouDongZhuJuan->trigger();
     ASSERT_TRUE(FormSJXX::exists());
-    EXPECT_TRUE(FormSJXX::instance(ProgramBank()).isVisible());
-    FormSJXX::instance(ProgramBank()).hide();
+    EXPECT_TRUE(FormSJXX::instance(ProgramBank(), ProgramPaper()).isVisible());
+    FormSJXX::instance(ProgramBank(), ProgramPaper()).hide();
     w->mzXSSJXX->trigger();
-    EXPECT_TRUE(FormSJXX::instance(ProgramBank()).isVisible());
-    EXPECT_EQ(FormSJXX::instance(ProgramBank()).windowTitle(), QStringLiteral("结构卷, 共 3 题"));
+    EXPECT_TRUE(FormSJXX::instance(ProgramBank(), ProgramPaper()).isVisible());
+    EXPECT_EQ(FormSJXX::instance(ProgramBank(), ProgramPaper()).windowTitle(), QStringLiteral("结构卷, 共 3 题"));
 }
 
 TEST_F(MainMenu, AnAddedQuestionGoesBehindThePickedOne)
 {
     makePaper();
-    FormSJXX& s = FormSJXX::instance(ProgramBank());
+    FormSJXX& s = FormSJXX::instance(ProgramBank(), ProgramPaper());
     s.show();
     s.ShowSJXX();
     // Pick question 2 of big question 1, then add question 4 from the main window's grid.
@@ -660,6 +669,95 @@ TEST_F(MainMenu, AnAddedQuestionGoesBehindThePickedOne)
     EXPECT_EQ(scalar("select 大题号 from 组卷 where 试卷名='结构卷' and 库编号=4").toInt(), 1);
     EXPECT_EQ(s.TreeView1->topLevelItem(0)->text(0), QStringLiteral("选择题(3题)"));
     EXPECT_EQ(s.TreeView1->topLevelItem(0)->child(2)->text(0), QStringLiteral("4(选择题, 中等)题目4"));
+}
+
+// 手动组卷 "hand4" through the set-up dialog, as the teacher starts it; the structure window shows it.
+class PaperAndBank : public MainMenu {
+protected:
+    void SetUp() override
+    {
+        test::resetProgramFolder();
+        MainMenu::SetUp();
+        // The bank shown in the main window, with its content store, as the program opens it.
+        demo = std::make_unique<test::FixtureStoreBank>();
+        ASSERT_TRUE(w->OpenBank(demo->path(), false));
+    }
+    void TearDown() override
+    {
+        MainMenu::TearDown();
+        demo.reset();
+    }
+    std::unique_ptr<test::FixtureStoreBank> demo;
+    QPointer<FormSJXX> startHand4()
+    {
+        w->mzShouDongZhuJuan->trigger();
+        FormOpenShiJuan* d = FormOpenShiJuan::current();
+        if (!d)
+            return nullptr;
+        d->Text1->setText(QStringLiteral("hand4"));
+        setRows(*d, {{"选择", "", "", ""}});
+        d->Command4_Click();
+        QApplication::processEvents();
+        return FormSJXX::exists() ? &FormSJXX::instance(ProgramBank(), ProgramPaper()) : nullptr;
+    }
+    static void expectNoPaper()
+    {
+        const OpenPaper& p = ProgramPaper();
+        EXPECT_TRUE(p.CurSJName.isEmpty());
+        EXPECT_TRUE(p.SDZJPaper.empty());
+        EXPECT_TRUE(p.BigQuestions.empty());
+        EXPECT_TRUE(p.BigQuestionCount.isNull());
+        EXPECT_TRUE(p.CurBigQuestion.isNull());
+        EXPECT_TRUE(p.ZJMode.isEmpty());
+    }
+};
+
+TEST_F(PaperAndBank, OpeningAnotherBankEndsThePaperAndItsStructureWindow)
+{
+    const QPointer<FormSJXX> structure = startHand4();
+    ASSERT_TRUE(structure);
+    EXPECT_EQ(structure->windowTitle(), QStringLiteral("hand4, 共 0 题"));
+    ASSERT_EQ(ProgramPaper().CurSJName, QStringLiteral("hand4"));
+
+    test::FixtureStoreBank other;
+    {
+        db::Database db;
+        db.open(other.path());
+        db.execute(QStringLiteral("insert into timu (库编号, 题型) values (1, '选择题')"));
+    }
+    // 题库 > 打开题库, past its file dialog.
+    ASSERT_TRUE(w->OpenBank(other.path(), false));
+    EXPECT_TRUE(structure.isNull());
+    EXPECT_FALSE(FormSJXX::exists());
+    expectNoPaper();
+
+    // 加入试卷 on the other bank's question: no paper of this bank is open.
+    ASSERT_EQ(w->GridQuestionId(1), 1);
+    w->SelGridRow = 1;
+    boxes.answer(Answer::Ok);
+    w->mtJiaRuShiJuan->trigger();
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_EQ(boxes.shown().last().text, QStringLiteral("当前没有打开的试卷！"));
+    EXPECT_EQ(count("select count(*) from 组卷"), 0);
+    EXPECT_FALSE(FormSJXX::exists());
+}
+
+TEST_F(PaperAndBank, ANewBankOverTheShownOneEndsThePaper)
+{
+    const QPointer<FormSJXX> structure = startHand4();
+    ASSERT_TRUE(structure);
+    const QString appDir = AppDir;
+    AppDir = QFileInfo(test::FixtureBank::templatePath()).absolutePath() + u'/';
+    {
+        frmXinJianTiKu dialog(ProgramBank());
+        dialog.Text2->setText(demo->path());
+        boxes.answer(Answer::Ok).answer(Answer::Ok); // replace the file; done
+        EXPECT_TRUE(dialog.Command1_Click());
+    }
+    AppDir = appDir;
+    EXPECT_FALSE(ProgramBank().DBCn.isOpen());
+    EXPECT_TRUE(structure.isNull());
+    expectNoPaper();
 }
 
 } // namespace

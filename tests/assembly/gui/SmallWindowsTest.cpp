@@ -18,6 +18,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using ui::Answer;
 
 namespace {
@@ -81,8 +82,8 @@ TEST(FormatDialog, UnmatchedStoredValuesAreKeptAndOnlyTheOpenedArrayChanges)
     h.continuity = 7;
     h.templateName = QStringLiteral("gone.doc");
     h.name = QStringLiteral("卷名");
-    SDZJPaper = {DefaultPaperHeader()};
-    ZDZJPaper = {DefaultPaperHeader()};
+    ProgramPaper().SDZJPaper = {DefaultPaperHeader()};
+    ProgramPaper().ZDZJPaper = {DefaultPaperHeader()};
     {
         FormSJGS dialog(paper);
         EXPECT_EQ(dialog.Combo2->currentIndex(), -1);
@@ -101,8 +102,8 @@ TEST(FormatDialog, UnmatchedStoredValuesAreKeptAndOnlyTheOpenedArrayChanges)
     EXPECT_EQ(h.continuity, 7);
     EXPECT_EQ(h.templateName, QStringLiteral("gone.doc"));
     EXPECT_EQ(h.name, QStringLiteral("卷名"));
-    EXPECT_EQ(SJGSToCode(SDZJPaper[0]), QStringLiteral("12112"));
-    EXPECT_EQ(SJGSToCode(ZDZJPaper[0]), QStringLiteral("12112"));
+    EXPECT_EQ(SJGSToCode(ProgramPaper().SDZJPaper[0]), QStringLiteral("12112"));
+    EXPECT_EQ(SJGSToCode(ProgramPaper().ZDZJPaper[0]), QStringLiteral("12112"));
 
     // 退出 writes nothing.
     {
@@ -111,8 +112,8 @@ TEST(FormatDialog, UnmatchedStoredValuesAreKeptAndOnlyTheOpenedArrayChanges)
         dialog.Command2_Click();
     }
     EXPECT_EQ(h.bigStyle, 2);
-    SDZJPaper.clear();
-    ZDZJPaper.clear();
+    ProgramPaper().SDZJPaper.clear();
+    ProgramPaper().ZDZJPaper.clear();
 }
 
 // --- name prompt ---

@@ -16,14 +16,7 @@ namespace quor::test {
 
 inline void resetPaperState()
 {
-    SDZJPaper.clear();
-    ZDZJPaper.clear();
-    ZJZJPaper.clear();
-    BigQuestions.clear();
-    BigQuestionCount = QVariant();
-    CurBigQuestion = QVariant();
-    CurSJName.clear();
-    ZJMode.clear();
+    ClearOpenPaper(ProgramPaper());
 }
 
 class AssemblyBank : public ::testing::Test {

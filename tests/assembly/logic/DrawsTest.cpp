@@ -13,8 +13,9 @@
 #include <set>
 
 using namespace quor;
-using test::ProgramBank;
 using test::AssemblyBank;
+using test::ProgramBank;
+using test::ProgramPaper;
 
 namespace {
 
@@ -24,7 +25,7 @@ protected:
     {
         AssemblyBank::SetUp();
         addDozen();
-        ZDZJPaper = {DefaultPaperHeader()};
+        ProgramPaper().ZDZJPaper = {DefaultPaperHeader()};
         RandomEngine().seed(20240506);
     }
     // 2 选择题 + 3 of 选择题 or 填空题.
@@ -35,8 +36,8 @@ protected:
     QList<qint64> drawn() const
     {
         QList<qint64> ids;
-        for (size_t k = 1; k < ZJZJPaper.size(); ++k)
-            ids << ZJZJPaper[k].values[0].toLongLong();
+        for (size_t k = 1; k < ProgramPaper().ZJZJPaper.size(); ++k)
+            ids << ProgramPaper().ZJZJPaper[k].values[0].toLongLong();
         return ids;
     }
 };
@@ -75,7 +76,7 @@ TEST(DrawPositions, DistinctReproducibleAndUniform)
 TEST_F(Draws, DirectAssemblyDrawsDistinctReproducibleQuestions)
 {
     QString joined;
-    ASSERT_EQ(DirectAssembly(ProgramBank(), twoBig(), joined), QString());
+    ASSERT_EQ(DirectAssembly(ProgramBank(), ProgramPaper(), twoBig(), joined), QString());
     const QList<qint64> once = drawn();
     ASSERT_EQ(once.size(), 5);
     for (int k = 0; k < 2; ++k)
@@ -88,28 +89,28 @@ TEST_F(Draws, DirectAssemblyDrawsDistinctReproducibleQuestions)
     // The same seed draws the same paper.
     exec("delete from 组卷");
     RandomEngine().seed(20240506);
-    ASSERT_EQ(DirectAssembly(ProgramBank(), twoBig(), joined), QString());
+    ASSERT_EQ(DirectAssembly(ProgramBank(), ProgramPaper(), twoBig(), joined), QString());
     EXPECT_EQ(drawn(), once);
 }
 
 TEST_F(Draws, DirectAssemblyBuildsThePaperInTheRecordedFormat)
 {
-    SJGSFromCode(QStringLiteral("22321"), ZDZJPaper[0]);
+    SJGSFromCode(QStringLiteral("22321"), ProgramPaper().ZDZJPaper[0]);
     QString joined;
-    ASSERT_EQ(DirectAssembly(ProgramBank(), twoBig(QStringLiteral("  格式卷 ")), joined), QString());
-    EXPECT_EQ(CurSJName, QStringLiteral("格式卷"));
-    ASSERT_EQ(ZJZJPaper.size(), 6u);
-    const PaperItem& h = ZJZJPaper[0];
+    ASSERT_EQ(DirectAssembly(ProgramBank(), ProgramPaper(), twoBig(QStringLiteral("  格式卷 ")), joined), QString());
+    EXPECT_EQ(ProgramPaper().CurSJName, QStringLiteral("格式卷"));
+    ASSERT_EQ(ProgramPaper().ZJZJPaper.size(), 6u);
+    const PaperItem& h = ProgramPaper().ZJZJPaper[0];
     EXPECT_EQ(h.bigNo, 5);
     EXPECT_EQ(h.name, QStringLiteral("格式卷"));
     EXPECT_EQ(SJGSToCode(h), QStringLiteral("22321"));
-    EXPECT_EQ(ZJZJPaper[1].seqText, QStringLiteral("Ⅰ"));
-    EXPECT_EQ(ZJZJPaper[1].note, QStringLiteral("每题3分"));
-    EXPECT_EQ(ZJZJPaper[3].seqText, QStringLiteral("Ⅱ"));
-    EXPECT_EQ(ZJZJPaper[3].name, QStringLiteral("综合"));
-    EXPECT_EQ(ZJZJPaper[3].bigNo, 2);
-    const qint64 id = ZJZJPaper[1].values[0].toLongLong();
-    EXPECT_EQ(ZJZJPaper[1].values[7].toString(), QStringLiteral("题目%1").arg(id));
+    EXPECT_EQ(ProgramPaper().ZJZJPaper[1].seqText, QStringLiteral("Ⅰ"));
+    EXPECT_EQ(ProgramPaper().ZJZJPaper[1].note, QStringLiteral("每题3分"));
+    EXPECT_EQ(ProgramPaper().ZJZJPaper[3].seqText, QStringLiteral("Ⅱ"));
+    EXPECT_EQ(ProgramPaper().ZJZJPaper[3].name, QStringLiteral("综合"));
+    EXPECT_EQ(ProgramPaper().ZJZJPaper[3].bigNo, 2);
+    const qint64 id = ProgramPaper().ZJZJPaper[1].values[0].toLongLong();
+    EXPECT_EQ(ProgramPaper().ZJZJPaper[1].values[7].toString(), QStringLiteral("题目%1").arg(id));
     // Only the header row is stored, with the trimmed name and the recorded format.
     const auto rows = ProgramBank().DBCn.rows(QStringLiteral("select 试卷名, 库编号, 试卷格式, 大题号 from 组卷"));
     ASSERT_EQ(rows.size(), 1);
@@ -123,7 +124,7 @@ TEST_F(Draws, UseRecordsCountEveryDraw)
 {
     // Both big questions take every 解答题: each is drawn twice.
     QString joined;
-    ASSERT_EQ(DirectAssembly(ProgramBank(),
+    ASSERT_EQ(DirectAssembly(ProgramBank(), ProgramPaper(),
                              newForm("两次", {row("一", "", "", "解答题", "3"), row("二", "", "", "解答题", "3")}),
                              joined),
               QString());
@@ -158,10 +159,10 @@ TEST_F(Draws, RefusalsWriteNothing)
         SCOPED_TRACE(c.what);
         const QString before = bankImage();
         QString joined;
-        EXPECT_EQ(DirectAssembly(ProgramBank(), c.form, joined), c.message);
+        EXPECT_EQ(DirectAssembly(ProgramBank(), ProgramPaper(), c.form, joined), c.message);
         EXPECT_EQ(bankImage(), before);
-        EXPECT_TRUE(ZJZJPaper.empty());
-        EXPECT_TRUE(CurSJName.isEmpty());
+        EXPECT_TRUE(ProgramPaper().ZJZJPaper.empty());
+        EXPECT_TRUE(ProgramPaper().CurSJName.isEmpty());
     }
 }
 
@@ -171,9 +172,10 @@ TEST_F(Draws, AFailureInsideTheWritesLeavesTheBankUnchanged)
          "begin select raise(abort, 'no'); end");
     const QString before = bankImage();
     QString joined;
-    EXPECT_ANY_THROW(DirectAssembly(ProgramBank(), newForm("失败", {row("一", "", "", "解答题", "3")}), joined));
+    EXPECT_ANY_THROW(
+        DirectAssembly(ProgramBank(), ProgramPaper(), newForm("失败", {row("一", "", "", "解答题", "3")}), joined));
     EXPECT_EQ(bankImage(), before);
-    EXPECT_TRUE(CurSJName.isEmpty());
+    EXPECT_TRUE(ProgramPaper().CurSJName.isEmpty());
 }
 
 TEST_F(Draws, HandOverSlots)
@@ -201,15 +203,15 @@ TEST_F(Draws, HandOverSlots)
 
 TEST_F(Draws, HandOverWritesTheHeaderAndKeepsTheFormat)
 {
-    SJGSFromCode(QStringLiteral("31312"), ZDZJPaper[0]);
+    SJGSFromCode(QStringLiteral("31312"), ProgramPaper().ZDZJPaper[0]);
     QString joined;
-    ASSERT_EQ(HandOverToAutomatic(ProgramBank(),
+    ASSERT_EQ(HandOverToAutomatic(ProgramBank(), ProgramPaper(),
                                   newForm(" 自动 ", {row("一", "A", "", "", "2"), row("二", "B", "", "", "1")}),
                                   joined),
               QString());
-    ASSERT_EQ(ZDZJPaper.size(), 4u);
-    EXPECT_EQ(SJGSToCode(ZDZJPaper[0]), QStringLiteral("31312"));
-    EXPECT_EQ(ZDZJPaper[0].name, QStringLiteral("自动"));
+    ASSERT_EQ(ProgramPaper().ZDZJPaper.size(), 4u);
+    EXPECT_EQ(SJGSToCode(ProgramPaper().ZDZJPaper[0]), QStringLiteral("31312"));
+    EXPECT_EQ(ProgramPaper().ZDZJPaper[0].name, QStringLiteral("自动"));
     const auto rows = ProgramBank().DBCn.rows(QStringLiteral("select 试卷名, 试卷格式, 库编号 from 组卷"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("自动"));
@@ -218,13 +220,13 @@ TEST_F(Draws, HandOverWritesTheHeaderAndKeepsTheFormat)
     for (const char* bad : {"0", "", "题"}) {
         SCOPED_TRACE(bad);
         const QString before = bankImage();
-        const Paper paperBefore = ZDZJPaper;
-        EXPECT_EQ(HandOverToAutomatic(ProgramBank(),
+        const Paper paperBefore = ProgramPaper().ZDZJPaper;
+        EXPECT_EQ(HandOverToAutomatic(ProgramBank(), ProgramPaper(),
                                       newForm("另一", {row("一", "", "", "", "1"), row("二", "", "", "", bad)}),
                                       joined),
                   QStringLiteral("请设置第二大题的  小题数目。"));
         EXPECT_EQ(bankImage(), before);
-        EXPECT_EQ(ZDZJPaper.size(), paperBefore.size());
+        EXPECT_EQ(ProgramPaper().ZDZJPaper.size(), paperBefore.size());
     }
 }
 

@@ -9,8 +9,9 @@
 #include "support/ProgramBank.h"
 
 using namespace quor;
-using test::ProgramBank;
 using test::AssemblyBank;
+using test::ProgramBank;
+using test::ProgramPaper;
 
 namespace {
 
@@ -29,21 +30,22 @@ TEST(SmallCount, IsTheWholePartOfTheLeadingNumber)
 TEST_F(PaperSetup, SaveDaTixxJoinsNamesAndNotesAndRoundsCounts)
 {
     QString joined = QStringLiteral("old");
-    SaveDaTixx({row("一", "A", "x", "选择题", "2.5"), row("二", "B", "", "", "3.5"), row("三", "C", "z", "", "5题"),
+    SaveDaTixx(ProgramPaper(),
+               {row("一", "A", "x", "选择题", "2.5"), row("二", "B", "", "", "3.5"), row("三", "C", "z", "", "5题"),
                 row("四", "", "", "", "")},
                joined);
     EXPECT_EQ(joined, QStringLiteral("'A'B'C'") + QChar(3) + QStringLiteral("'x''z'"));
-    ASSERT_EQ(BigQuestionCount.toInt(), 4);
-    ASSERT_EQ(BigQuestions.size(), 5u);
-    EXPECT_EQ(BigQuestions[1].types, QStringLiteral("选择题"));
+    ASSERT_EQ(ProgramPaper().BigQuestionCount.toInt(), 4);
+    ASSERT_EQ(ProgramPaper().BigQuestions.size(), 5u);
+    EXPECT_EQ(ProgramPaper().BigQuestions[1].types, QStringLiteral("选择题"));
     const int counts[] = {2, 4, 5, 0};
     for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(BigQuestions[size_t(i)].count, counts[i - 1]) << i;
+        EXPECT_EQ(ProgramPaper().BigQuestions[size_t(i)].count, counts[i - 1]) << i;
 
     // No rows: the count is 0 and the rest keeps what it held.
-    SaveDaTixx({}, joined);
-    EXPECT_EQ(BigQuestionCount.toInt(), 0);
-    EXPECT_EQ(BigQuestions.size(), 5u);
+    SaveDaTixx(ProgramPaper(), {}, joined);
+    EXPECT_EQ(ProgramPaper().BigQuestionCount.toInt(), 0);
+    EXPECT_EQ(ProgramPaper().BigQuestions.size(), 5u);
     EXPECT_EQ(joined, QStringLiteral("'A'B'C'") + QChar(3) + QStringLiteral("'x''z'"));
 }
 
@@ -51,16 +53,17 @@ TEST_F(PaperSetup, QuotesAndCode3InNamesKeepTheLayoutTheReaderSplits)
 {
     QString joined;
     const QString quote = QStringLiteral("王's题");
-    SaveDaTixx({row("一", quote, QStringLiteral("a") + QChar(3) + QStringLiteral("b"), "", "1"),
+    SaveDaTixx(ProgramPaper(),
+               {row("一", quote, QStringLiteral("a") + QChar(3) + QStringLiteral("b"), "", "1"),
                 row("二", "第二", "it's", "", "1")},
                joined);
-    ASSERT_TRUE(SaveShiJuan(ProgramBank(), HeaderFromForm(newForm("引号卷", {}), "12112", joined)));
-    DuQuShiJuan(ProgramBank(), QStringLiteral("引号卷"));
-    ASSERT_EQ(BigQuestions.size(), 3u);
-    EXPECT_EQ(BigQuestions[1].name, QStringLiteral("王＇s题"));
-    EXPECT_EQ(BigQuestions[1].note, QStringLiteral("ab"));
-    EXPECT_EQ(BigQuestions[2].name, QStringLiteral("第二"));
-    EXPECT_EQ(BigQuestions[2].note, QStringLiteral("it＇s"));
+    ASSERT_TRUE(SaveShiJuan(ProgramBank(), HeaderFromForm(ProgramPaper(), newForm("引号卷", {}), "12112", joined)));
+    DuQuShiJuan(ProgramBank(), ProgramPaper(), QStringLiteral("引号卷"));
+    ASSERT_EQ(ProgramPaper().BigQuestions.size(), 3u);
+    EXPECT_EQ(ProgramPaper().BigQuestions[1].name, QStringLiteral("王＇s题"));
+    EXPECT_EQ(ProgramPaper().BigQuestions[1].note, QStringLiteral("ab"));
+    EXPECT_EQ(ProgramPaper().BigQuestions[2].name, QStringLiteral("第二"));
+    EXPECT_EQ(ProgramPaper().BigQuestions[2].note, QStringLiteral("it＇s"));
 }
 
 TEST_F(PaperSetup, SaveShiJuanWritesEveryFieldOfTheHeaderRow)
@@ -124,14 +127,14 @@ TEST_F(PaperSetup, NameCheck)
 
 TEST_F(PaperSetup, ManualStartOfANewPaper)
 {
-    SDZJPaper = {DefaultPaperHeader()}; // as the menu command leaves it: the format dialog never opened
-    CurBigQuestion = 7;
+    ProgramPaper().SDZJPaper = {DefaultPaperHeader()}; // as the menu command leaves it: the format dialog never opened
+    ProgramPaper().CurBigQuestion = 7;
     SetupForm f = newForm("  新卷  ", {row("一", "选择", "每题3分", "选择题", "2"), row("二", "", "", "", "1")});
     f.paperType = PaperTypePrompt;
     QString joined;
-    ASSERT_EQ(StartManualAssembly(ProgramBank(), f, joined), QString());
-    EXPECT_EQ(CurSJName, QStringLiteral("新卷"));
-    EXPECT_EQ(CurBigQuestion.toInt(), 1);
+    ASSERT_EQ(StartManualAssembly(ProgramBank(), ProgramPaper(), f, joined), QString());
+    EXPECT_EQ(ProgramPaper().CurSJName, QStringLiteral("新卷"));
+    EXPECT_EQ(ProgramPaper().CurBigQuestion.toInt(), 1);
     const auto rows = ProgramBank().DBCn.rows(QStringLiteral("select 试卷名, 试卷格式, 大题号, 试卷类型 from 组卷"));
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0][0].toString(), QStringLiteral("新卷"));
@@ -139,12 +142,12 @@ TEST_F(PaperSetup, ManualStartOfANewPaper)
     EXPECT_EQ(rows[0][2].toInt(), 2);
     EXPECT_TRUE(rows[0][3].isNull());
     // The paper as read back.
-    ASSERT_EQ(SDZJPaper.size(), 1u);
-    EXPECT_EQ(SDZJPaper[0].name, QStringLiteral("新卷"));
-    EXPECT_EQ(SDZJPaper[0].bigStyle, 1);
-    ASSERT_EQ(BigQuestions.size(), 3u);
-    EXPECT_EQ(BigQuestions[1].name, QStringLiteral("选择"));
-    EXPECT_EQ(BigQuestions[1].note, QStringLiteral("每题3分"));
+    ASSERT_EQ(ProgramPaper().SDZJPaper.size(), 1u);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[0].name, QStringLiteral("新卷"));
+    EXPECT_EQ(ProgramPaper().SDZJPaper[0].bigStyle, 1);
+    ASSERT_EQ(ProgramPaper().BigQuestions.size(), 3u);
+    EXPECT_EQ(ProgramPaper().BigQuestions[1].name, QStringLiteral("选择"));
+    EXPECT_EQ(ProgramPaper().BigQuestions[1].note, QStringLiteral("每题3分"));
 }
 
 TEST_F(PaperSetup, ManualStartOfAStoredPaper)
@@ -158,12 +161,12 @@ TEST_F(PaperSetup, ManualStartOfAStoredPaper)
     f.storedPaper = QStringLiteral("旧卷");
     f.name = QStringLiteral("ignored");
     QString joined;
-    ASSERT_EQ(StartManualAssembly(ProgramBank(), f, joined), QString());
-    EXPECT_EQ(CurSJName, QStringLiteral("旧卷"));
-    EXPECT_EQ(CurBigQuestion.toInt(), 1);
-    ASSERT_EQ(SDZJPaper.size(), 3u);
-    EXPECT_EQ(SDZJPaper[2].values[0].toInt(), 7);
-    EXPECT_EQ(SDZJPaper[0].bigStyle, 2);
+    ASSERT_EQ(StartManualAssembly(ProgramBank(), ProgramPaper(), f, joined), QString());
+    EXPECT_EQ(ProgramPaper().CurSJName, QStringLiteral("旧卷"));
+    EXPECT_EQ(ProgramPaper().CurBigQuestion.toInt(), 1);
+    ASSERT_EQ(ProgramPaper().SDZJPaper.size(), 3u);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[2].values[0].toInt(), 7);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[0].bigStyle, 2);
     EXPECT_EQ(count("select count(*) from 组卷"), 3);
 }
 
@@ -188,13 +191,13 @@ TEST_F(PaperSetup, RefusedStartsWriteNothingAndKeepTheCurrentPaper)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CurSJName = QStringLiteral("当前");
-        CurBigQuestion = 2;
+        ProgramPaper().CurSJName = QStringLiteral("当前");
+        ProgramPaper().CurBigQuestion = 2;
         const QString before = bankImage();
         QString joined;
-        EXPECT_EQ(StartManualAssembly(ProgramBank(), c.form, joined), c.message);
-        EXPECT_EQ(CurSJName, QStringLiteral("当前"));
-        EXPECT_EQ(CurBigQuestion.toInt(), 2);
+        EXPECT_EQ(StartManualAssembly(ProgramBank(), ProgramPaper(), c.form, joined), c.message);
+        EXPECT_EQ(ProgramPaper().CurSJName, QStringLiteral("当前"));
+        EXPECT_EQ(ProgramPaper().CurBigQuestion.toInt(), 2);
         EXPECT_EQ(bankImage(), before);
     }
 }

@@ -8,8 +8,9 @@
 #include "support/ProgramBank.h"
 
 using namespace quor;
-using test::ProgramBank;
 using test::AssemblyBank;
+using test::ProgramBank;
+using test::ProgramPaper;
 
 namespace {
 
@@ -88,20 +89,21 @@ TEST_F(Store, RemovingAQuestionNeverTouchesTheHeader)
     exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values ('卷', 3, 1, 1), ('卷', 99, 1, 2), ('卷', 5, 2, 3), "
          "('别的卷', 3, 1, 1)");
     // The reader reports the question gone from the bank.
-    EXPECT_EQ(DuQuShiJuan(ProgramBank(), QStringLiteral("卷")), QStringList{QStringLiteral("2::99::99")});
-    ASSERT_EQ(SDZJPaper.size(), 4u);
-    ASSERT_EQ(SDZJPaper[2].note, QStringLiteral("题目已被删除！"));
+    EXPECT_EQ(DuQuShiJuan(ProgramBank(), ProgramPaper(), QStringLiteral("卷")),
+              QStringList{QStringLiteral("2::99::99")});
+    ASSERT_EQ(ProgramPaper().SDZJPaper.size(), 4u);
+    ASSERT_EQ(ProgramPaper().SDZJPaper[2].note, QStringLiteral("题目已被删除！"));
 
     // The gone question goes by its numbers, the header stays.
-    EXPECT_EQ(RemovePaperQuestion(ProgramBank(), QStringLiteral("卷"), SDZJPaper[2]), 1);
+    EXPECT_EQ(RemovePaperQuestion(ProgramBank(), QStringLiteral("卷"), ProgramPaper().SDZJPaper[2]), 1);
     EXPECT_EQ(count("select count(*) from 组卷 where 试卷名='卷' and 库编号=0"), 1);
     EXPECT_EQ(count("select count(*) from 组卷 where 库编号=99"), 0);
     // By 库编号, only this paper's row; renumbered.
-    EXPECT_EQ(RemovePaperQuestion(ProgramBank(), QStringLiteral("卷"), SDZJPaper[1]), 1);
+    EXPECT_EQ(RemovePaperQuestion(ProgramBank(), QStringLiteral("卷"), ProgramPaper().SDZJPaper[1]), 1);
     EXPECT_EQ(count("select count(*) from 组卷 where 库编号=3"), 1);
     EXPECT_EQ(scalar("select 小题号 from 组卷 where 试卷名='卷' and 库编号=5").toInt(), 1);
     // A second removal of the same element removes nothing.
-    EXPECT_EQ(RemovePaperQuestion(ProgramBank(), QStringLiteral("卷"), SDZJPaper[1]), 0);
+    EXPECT_EQ(RemovePaperQuestion(ProgramBank(), QStringLiteral("卷"), ProgramPaper().SDZJPaper[1]), 0);
     EXPECT_EQ(count("select count(*) from 组卷 where 试卷名='卷'"), 2);
 }
 

@@ -19,8 +19,9 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
-using test::ProgramBank;
 using office::WordDoc;
+using test::ProgramBank;
+using test::ProgramPaper;
 
 namespace {
 
@@ -33,16 +34,16 @@ protected:
         InitProgramPaths();
         ASSERT_TRUE(bank.open());
         PaperFetch = DocFetch{};
-        ZDZJPaper.clear();
-        ZJZJPaper.clear();
-        CurSJName.clear();
+        ProgramPaper().ZDZJPaper.clear();
+        ProgramPaper().ZJZJPaper.clear();
+        ProgramPaper().CurSJName.clear();
     }
     void TearDown() override
     {
         result.close();
-        ZDZJPaper.clear();
-        ZJZJPaper.clear();
-        CurSJName.clear();
+        ProgramPaper().ZDZJPaper.clear();
+        ProgramPaper().ZJZJPaper.clear();
+        ProgramPaper().CurSJName.clear();
     }
     static QByteArray wordFile(const QString& text) { return test::wordFileBytes(text); }
     void add(const QString& type, const QString& ti, const QString& da)
@@ -64,8 +65,8 @@ TEST_F(DirectPaper, HeadingsAndAnswersFollowTheRecordedFormat)
     add(QStringLiteral("填空题"), QStringLiteral("丙题干"), QStringLiteral("丙答案"));
     add(QStringLiteral("填空题"), QStringLiteral("丁题干"), QStringLiteral("丁答案"));
     // Roman numerals with ".", bracketed numbers restarting in each big question, answers after each.
-    ZDZJPaper = {DefaultPaperHeader()};
-    SJGSFromCode(QStringLiteral("21321"), ZDZJPaper[0]);
+    ProgramPaper().ZDZJPaper = {DefaultPaperHeader()};
+    SJGSFromCode(QStringLiteral("21321"), ProgramPaper().ZDZJPaper[0]);
     SetupForm form;
     form.name = QStringLiteral("直接组卷测试");
     form.time = db::nowText();
@@ -75,9 +76,9 @@ TEST_F(DirectPaper, HeadingsAndAnswersFollowTheRecordedFormat)
                   QStringLiteral("2"), {}}};
     RandomEngine().seed(3);
     QString joined;
-    ASSERT_EQ(DirectAssembly(ProgramBank(), form, joined), QString());
+    ASSERT_EQ(DirectAssembly(ProgramBank(), ProgramPaper(), form, joined), QString());
     ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
-    result = MakePaperInWindow(ProgramBank(), ZJZJPaper);
+    result = MakePaperInWindow(ProgramBank(), ProgramPaper().ZJZJPaper);
     ASSERT_FALSE(result.isNull());
     const QStringList paras = result.text().split(u'\r');
 

@@ -26,6 +26,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using ui::Answer;
 using ui::Buttons;
 
@@ -56,12 +57,12 @@ protected:
     static void resetAssembly()
     {
         assemblyLinks() = {};
-        CurSJName.clear();
-        CurWPTName.clear();
-        CurBigQuestion = QVariant();
-        SDZJPaper.clear();
-        BigQuestions.clear();
-        ZJMode = QStringLiteral("SDZJ");
+        ProgramPaper().CurSJName.clear();
+        ProgramPaper().CurWPTName.clear();
+        ProgramPaper().CurBigQuestion = QVariant();
+        ProgramPaper().SDZJPaper.clear();
+        ProgramPaper().BigQuestions.clear();
+        ProgramPaper().ZJMode = QStringLiteral("SDZJ");
     }
 
     void exec(const char* sql, const QVariantList& values = {}) { ProgramBank().DBCn.execute(QString::fromUtf8(sql), values); }
@@ -99,25 +100,26 @@ protected:
         }
         exec("insert into 组卷 (试卷名, 库编号, 大题号, 大题名和大题说明, 试卷格式) values (?, 0, ?, ?, '12121')",
              {name, bigCount, names + QChar(3) + notes});
-        CurSJName = name;
-        DuQuShiJuan(ProgramBank(), name);
-        CurBigQuestion = 1;
+        ProgramPaper().CurSJName = name;
+        DuQuShiJuan(ProgramBank(), ProgramPaper(), name);
+        ProgramPaper().CurBigQuestion = 1;
         selDaTi = -1;
     }
     void paperRow(int big, int small, qint64 id)
     {
-        exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values (?, ?, ?, ?)", {CurSJName, id, big, small});
+        exec("insert into 组卷 (试卷名, 库编号, 大题号, 小题号) values (?, ?, ?, ?)",
+             {ProgramPaper().CurSJName, id, big, small});
     }
     // Picks in the paper-structure tree: a question node by its position in the paper, or a big
     // question's node.
     void pickQuestion(int position)
     {
-        CurBigQuestion = SDZJPaper.at(size_t(position)).bigNo;
+        ProgramPaper().CurBigQuestion = ProgramPaper().SDZJPaper.at(size_t(position)).bigNo;
         selDaTi = position;
     }
     void pickBig(int big)
     {
-        CurBigQuestion = big;
+        ProgramPaper().CurBigQuestion = big;
         selDaTi = -1;
     }
     void addToPaper(int gridRow, QAction* item = nullptr)
@@ -129,9 +131,10 @@ protected:
     QStringList paperLayout(const std::map<qint64, QString>& labels)
     {
         db::Recordset rs;
-        rs.open(ProgramBank().DBCn, QStringLiteral("select 大题号, 小题号, 库编号 from 组卷 where 试卷名=? and 库编号>0 "
-                                     "order by 大题号, 小题号, 编号"),
-                {CurSJName});
+        rs.open(ProgramBank().DBCn,
+                QStringLiteral("select 大题号, 小题号, 库编号 from 组卷 where 试卷名=? and 库编号>0 "
+                               "order by 大题号, 小题号, 编号"),
+                {ProgramPaper().CurSJName});
         QStringList out;
         for (; !rs.eof(); rs.moveNext()) {
             const auto it = labels.find(rs.value(2).toLongLong());
@@ -145,7 +148,7 @@ protected:
 
     test::FixtureStoreBank bank; // rows without documents: the preview fetches nothing
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{ProgramBank(), false};
+    Formmain w{ProgramBank(), ProgramPaper(), false};
     int selDaTi = -1;
     int treeRebuilds = 0;
     QStringList notices;
@@ -181,8 +184,8 @@ TEST_F(BrowseCommands, AddsTheQuestionOfTheGridRowWithItsShownAttributes)
     }
     rs.close();
     // The paper was read again and the structure tree rebuilt; the question's use is not recorded.
-    ASSERT_EQ(SDZJPaper.size(), 2u);
-    EXPECT_EQ(SDZJPaper[1].values[0].toLongLong(), idAt(2));
+    ASSERT_EQ(ProgramPaper().SDZJPaper.size(), 2u);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[1].values[0].toLongLong(), idAt(2));
     EXPECT_EQ(treeRebuilds, 1);
     EXPECT_EQ(count("select 引用次数 from timu where 库编号=?", {idAt(2)}), 2);
     EXPECT_TRUE(boxes.shown().isEmpty());
@@ -258,7 +261,7 @@ TEST_F(BrowseCommands, NumbersTheNewQuestionInsideItsBigQuestion)
             labels[idAt(row)] = QStringLiteral("q%1").arg(row);
             ++row;
         }
-        DuQuShiJuan(ProgramBank(), CurSJName);
+        DuQuShiJuan(ProgramBank(), ProgramPaper(), ProgramPaper().CurSJName);
         for (size_t k = 0; k < c.picks.size(); ++k, ++row) {
             if (c.picks[k] > 0)
                 pickQuestion(c.picks[k]);
@@ -279,12 +282,12 @@ TEST_F(BrowseCommands, AfterAnAdditionTheLastBigQuestionReceivesTheNext)
     paperRow(1, 1, idAt(1));
     paperRow(1, 2, idAt(2));
     paperRow(3, 1, idAt(3));
-    DuQuShiJuan(ProgramBank(), CurSJName);
+    DuQuShiJuan(ProgramBank(), ProgramPaper(), ProgramPaper().CurSJName);
     pickQuestion(1);
     addToPaper(4);
     // Reading the paper again leaves big question 3 current; the pick in big question 1 no longer
     // names a question of it, so the next one is appended there.
-    EXPECT_EQ(CurBigQuestion.toInt(), 3);
+    EXPECT_EQ(ProgramPaper().CurBigQuestion.toInt(), 3);
     addToPaper(5);
     EXPECT_EQ(paperLayout({{idAt(1), "q1"}, {idAt(2), "q2"}, {idAt(3), "q3"}, {idAt(4), "n1"}, {idAt(5), "n2"}}),
               (QStringList{"1.1=q1", "1.2=n1", "1.3=q2", "3.1=q3", "3.2=n2"}));
@@ -296,7 +299,7 @@ TEST_F(BrowseCommands, AFailedAdditionLeavesTheNumbersAsTheyWere)
     openPaper(QStringLiteral("卷"), 1);
     for (int k = 1; k <= 3; ++k)
         paperRow(1, k, idAt(k));
-    DuQuShiJuan(ProgramBank(), CurSJName);
+    DuQuShiJuan(ProgramBank(), ProgramPaper(), ProgramPaper().CurSJName);
     exec("create trigger refuse before insert on 组卷 when new.库编号>0 begin select raise(abort, '拒绝'); end");
     boxes.answer(Answer::Cancel);
     pickQuestion(1);
@@ -357,7 +360,7 @@ TEST_F(BrowseCommands, WithoutAPaperTheUserIsToldAndTheSetUpOpens)
 TEST_F(BrowseCommands, AddsToTheSlideSetOnceAndSaysSo)
 {
     addQuestions(3);
-    CurWPTName = QStringLiteral("投影一");
+    ProgramPaper().CurWPTName = QStringLiteral("投影一");
     w.SelGridRow = 2;
     w.mtJiaRuTouYing->trigger();
 
@@ -380,7 +383,7 @@ TEST_F(BrowseCommands, AddsToTheSlideSetOnceAndSaysSo)
     EXPECT_EQ(notices.size(), 1);
 
     // Another set may hold it too; the header row adds nothing.
-    CurWPTName = QStringLiteral("投影二");
+    ProgramPaper().CurWPTName = QStringLiteral("投影二");
     w.mwJiaRu->trigger();
     w.SelGridRow = 0;
     w.mtJiaRuTouYing->trigger();
@@ -402,7 +405,7 @@ TEST_F(BrowseCommands, WithoutASlideSetTheUserIsToldAndTheDialogOpens)
     int dialogs = 0;
     assemblyLinks().ShowOpenWPT = [&] {
         ++dialogs;
-        CurWPTName = QStringLiteral("新投影");
+        ProgramPaper().CurWPTName = QStringLiteral("新投影");
     };
     w.mtJiaRuTouYing->trigger();
     EXPECT_EQ(dialogs, 1);

@@ -36,6 +36,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
@@ -62,7 +63,7 @@ protected:
             DFTSet[size_t(c)] = {QStringLiteral("是"), QStringLiteral("900")};
         DFTSet[cMeiYeTiShu].value1 = 20.0;
         SaveSet();
-        ReplaceRow = 0;
+        ProgramPaper().ReplaceRow = 0;
     }
     void TearDown() override
     {
@@ -86,7 +87,7 @@ protected:
             db.open(bank->path());
             fill(db);
         }
-        w = std::make_unique<Formmain>(ProgramBank(), false);
+        w = std::make_unique<Formmain>(ProgramBank(), ProgramPaper(), false);
         w->resize(1400, 900);
         w->show();
         w->Form_Load(bank->path());
@@ -255,7 +256,7 @@ TEST_F(GridEdit, BrowseModeOpensNoEditorWhileTheRightButtonOpensThePopup)
             editMode();
         for (const int replace : {0, 2, 0}) {
             SCOPED_TRACE(testing::Message() << "edit " << edit << " replace " << replace);
-            ReplaceRow = replace;
+            ProgramPaper().ReplaceRow = replace;
             click(3, 2, Qt::RightButton);
             EXPECT_EQ(grid().row(), 3);
             EXPECT_EQ(grid().rowSel(), 3);

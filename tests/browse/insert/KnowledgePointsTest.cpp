@@ -14,6 +14,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
@@ -54,7 +55,7 @@ protected:
     }
 
     test::FreshBank bank{test::DatabaseOnly()};
-    Formmain w{ProgramBank(), false};
+    Formmain w{ProgramBank(), ProgramPaper(), false};
 };
 
 struct Case {

@@ -16,6 +16,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 
 namespace {
 
@@ -88,7 +89,7 @@ TEST_F(Notice, GoesAwayByItselfAfterTwoSeconds)
 
 TEST_F(Notice, TheMainWindowsNoticeHookShowsIt)
 {
-    Formmain w(ProgramBank(), false);
+    Formmain w(ProgramBank(), ProgramPaper(), false);
     w.show();
     ASSERT_TRUE(w.Notice);
     w.Notice(QStringLiteral("题目 3 已加入到投影"));

@@ -20,6 +20,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using ui::ScriptedMessageBoxes;
 
 namespace {
@@ -68,12 +69,12 @@ protected:
             shownCells = cells;
             storedWhenShown = paperRows();
         };
-        ReplaceRow = 3;
+        ProgramPaper().ReplaceRow = 3;
     }
     void TearDown() override
     {
         paperCentreLinks() = {};
-        ReplaceRow = 0;
+        ProgramPaper().ReplaceRow = 0;
         test::closeBank();
     }
 
@@ -94,7 +95,7 @@ protected:
     }
 
     test::FixtureStoreBank bank;
-    Formmain w{ProgramBank(), false};
+    Formmain w{ProgramBank(), ProgramPaper(), false};
     qint64 oldId = 0, newId = 0, inPaper = 0;
     int focused = 0;
     int shownRow = -1;
@@ -154,12 +155,12 @@ TEST_F(Replace, IsOfferedWhileARowIsPickedAndSaysSoWhenThePaperCentreIsMissing)
 {
     Q_EMIT w.Fmenu->aboutToShow();
     EXPECT_TRUE(w.MT_THTM->isVisible());
-    ReplaceRow = 0;
+    ProgramPaper().ReplaceRow = 0;
     Q_EMIT w.Fmenu->aboutToShow();
     EXPECT_FALSE(w.MT_THTM->isVisible());
 
     paperCentreLinks() = {};
-    ReplaceRow = 3;
+    ProgramPaper().ReplaceRow = 3;
     const QStringList before = paperRows();
     ScriptedMessageBoxes boxes{ui::Answer::Ok};
     w.MT_THTM->trigger();

@@ -23,6 +23,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
@@ -61,7 +62,7 @@ protected:
         ProgramBank().DBCn.close();
 
         UserDocUnsaved = false;
-        w = std::make_unique<Formmain>(ProgramBank(), false);
+        w = std::make_unique<Formmain>(ProgramBank(), ProgramPaper(), false);
         w->Form_Load(bank.path());
         setNumbering(1, QStringLiteral("1,***"));
         setInformation(0, QStringLiteral("1,17,1,-1,-1"));

@@ -26,6 +26,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using test::storeDoc;
 
 namespace {
@@ -73,7 +74,7 @@ protected:
 
     test::FixtureStoreBank bank;
     ui::ScriptedMessageBoxes boxes; // no box may show
-    Formmain w{ProgramBank(), true};
+    Formmain w{ProgramBank(), ProgramPaper(), true};
     qint64 withDocs = 0, withText = 0, damaged = 0;
 };
 

@@ -21,6 +21,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using test::waitFor;
 
 namespace {
@@ -63,7 +64,7 @@ TEST(PreviewZoom, AGrownWindowShowsTheWholeWidthOfTheText)
     StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), officePage());
 
     ui::ScriptedMessageBoxes boxes; // no box may show
-    Formmain w{ProgramBank(), true};
+    Formmain w{ProgramBank(), ProgramPaper(), true};
     w.resize(1000, 700);
     w.move(0, 0);
     w.show();

@@ -28,6 +28,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 
 namespace {
 
@@ -123,7 +124,7 @@ protected:
 
     test::FixtureStoreBank bank; // rows without documents: the preview fetches nothing
     ui::ScriptedMessageBoxes boxes; // no box may show
-    Formmain w{ProgramBank(), false};
+    Formmain w{ProgramBank(), ProgramPaper(), false};
 };
 
 TEST_F(BrowseTrees, ChapterTreeListsEditionsChaptersAndSections)

@@ -13,6 +13,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 
 namespace {
 
@@ -64,7 +65,7 @@ TEST(AboutTest, ShowsTheVersionAndTheOpenBank)
 TEST(AboutTest, TheMenuCommandShowsTheBoxModal)
 {
     ProgramBank().BankName = QStringLiteral("示例题库");
-    Formmain w(ProgramBank(), false);
+    Formmain w(ProgramBank(), ProgramPaper(), false);
     ModalCatcher catcher;
     ASSERT_TRUE(w.Mabout->isEnabled());
     w.Mabout->trigger();

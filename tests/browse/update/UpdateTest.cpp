@@ -24,10 +24,11 @@
 #include <memory>
 
 using namespace quor;
-using test::ProgramBank;
 using quor::test::AnswerServer;
 using quor::test::FixtureStoreBank;
 using quor::test::StoreFilesShape;
+using test::ProgramBank;
+using test::ProgramPaper;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
@@ -80,7 +81,7 @@ protected:
     // Starts the window on bank and waits until the version check has had its answer (or none).
     Formmain& start(const FixtureStoreBank& bank)
     {
-        window = std::make_unique<Formmain>(ProgramBank(), false);
+        window = std::make_unique<Formmain>(ProgramBank(), ProgramPaper(), false);
         window->OpenUpdatePage = [this](const QString& address) {
             opened << address;
             return true;

@@ -10,6 +10,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST(FormmainEntryWindows, TheWindowTheyMinimisedComesBackAsItWas)
     entryLinks().ShowFormDRSJ = [&] { shown << QStringLiteral("import"); };
     entryLinks().ShowFormLRTK = [&] { shown << QStringLiteral("entry"); };
     {
-        Formmain w(ProgramBank(), false);
+        Formmain w(ProgramBank(), ProgramPaper(), false);
         w.resize(800, 600);
         for (bool maximised : {false, true}) {
             if (maximised)

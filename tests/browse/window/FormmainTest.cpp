@@ -35,9 +35,10 @@
 #include <memory>
 
 using namespace quor;
-using test::ProgramBank;
 using quor::test::FixtureBank;
 using quor::test::FixtureStoreBank;
+using test::ProgramBank;
+using test::ProgramPaper;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
@@ -76,7 +77,7 @@ protected:
 
     Formmain& newWindow()
     {
-        window = std::make_unique<Formmain>(ProgramBank(), false);
+        window = std::make_unique<Formmain>(ProgramBank(), ProgramPaper(), false);
         window->resize(800, 600);
         return *window;
     }

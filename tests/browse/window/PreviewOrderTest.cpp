@@ -19,6 +19,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 
 namespace {
 
@@ -46,7 +47,7 @@ protected:
 
     test::FixtureStoreBank bank;
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{ProgramBank(), false};
+    Formmain w{ProgramBank(), ProgramPaper(), false};
 };
 
 TEST_F(PreviewOrder, TheGridIsFilledFirstAndTheNewestChangeIsPreviewed)

@@ -19,6 +19,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using ui::Answer;
 
 namespace {
@@ -108,7 +109,7 @@ protected:
 
     QTemporaryDir dir;
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{ProgramBank(), false};
+    Formmain w{ProgramBank(), ProgramPaper(), false};
     office::WordDoc exported, own, saved, hidden;
     QString ownFile;
 };

@@ -26,9 +26,10 @@
 #include <gtest/gtest.h>
 
 using namespace quor;
-using test::ProgramBank;
 using quor::test::storeDoc;
 using quor::test::storedText;
+using test::ProgramBank;
+using test::ProgramPaper;
 using ui::Answer;
 
 namespace {
@@ -71,7 +72,7 @@ protected:
 
     test::FixtureStoreBank bank;
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{ProgramBank(), true};
+    Formmain w{ProgramBank(), ProgramPaper(), true};
     qint64 first = 0, second = 0;
 };
 

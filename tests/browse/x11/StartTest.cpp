@@ -27,6 +27,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using test::storeDoc;
 using test::storedText;
 using ui::Answer;
@@ -71,7 +72,7 @@ protected:
 
     test::FixtureStoreBank bank;
     ui::ScriptedMessageBoxes boxes;
-    Formmain w{ProgramBank(), true};
+    Formmain w{ProgramBank(), ProgramPaper(), true};
     qint64 first = 0, second = 0;
 };
 

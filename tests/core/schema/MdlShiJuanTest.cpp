@@ -2,6 +2,7 @@
 #include "OpenedBank.h"
 
 #include "core/bank/MdlShiJuan.h"
+#include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/os/Error.h"
@@ -183,6 +184,37 @@ protected:
     const QString two = QStringLiteral("'选择题'填空题") + QChar(3) + QStringLiteral("'每题3分'每题4分");
 };
 
+TEST_F(PaperRecords, ThePaperUnderAssemblyEndsWhenTheBankOpensAnotherBank)
+{
+    addHeader(QStringLiteral("期末"), 2, two);
+    OpenPaper& paper = ProgramPaper();
+    paper.CurSJName = QStringLiteral("期末");
+    DuQuShiJuan(bank, paper, paper.CurSJName);
+    paper.ZJMode = QStringLiteral("SDZJ");
+    paper.ZDZJPaper.resize(2);
+    paper.SJZXPaper.resize(3);
+    paper.ZJZJPaper.resize(1);
+    paper.CurWPTName = QStringLiteral("投影");
+    paper.ReplaceRow = 2;
+    ASSERT_EQ(paper.BigQuestionCount.toInt(), 2);
+    // The same bank opened again keeps it.
+    ASSERT_TRUE(OpenDB(bank).opened);
+    EXPECT_EQ(paper.CurSJName, QStringLiteral("期末"));
+    EXPECT_EQ(paper.BigQuestions.size(), 3u);
+
+    FreshBank other{DatabaseOnly()};
+    ASSERT_TRUE(other.openDB());
+    EXPECT_TRUE(paper.CurSJName.isEmpty());
+    EXPECT_TRUE(paper.CurWPTName.isEmpty());
+    EXPECT_TRUE(paper.ZJMode.isEmpty());
+    EXPECT_TRUE(paper.SDZJPaper.empty() && paper.ZDZJPaper.empty() && paper.SJZXPaper.empty()
+                && paper.ZJZJPaper.empty());
+    EXPECT_TRUE(paper.BigQuestions.empty());
+    EXPECT_TRUE(paper.BigQuestionCount.isNull());
+    EXPECT_TRUE(paper.CurBigQuestion.isNull());
+    EXPECT_EQ(paper.ReplaceRow, 0);
+}
+
 TEST_F(PaperRecords, DuQuShiJuanReadsHeaderRowsAndQuestions)
 {
     addQuestion(10, QStringLiteral("题十"));
@@ -194,35 +226,36 @@ TEST_F(PaperRecords, DuQuShiJuanReadsHeaderRowsAndQuestions)
     addRow(QStringLiteral("别的"), 10, 1, 1);
 
     ScriptedMessageBoxes boxes;
-    EXPECT_EQ(DuQuShiJuan(ProgramBank(), QStringLiteral("期末")), QStringList{QStringLiteral("2::57::57")});
+    EXPECT_EQ(DuQuShiJuan(ProgramBank(), ProgramPaper(), QStringLiteral("期末")),
+              QStringList{QStringLiteral("2::57::57")});
     EXPECT_TRUE(boxes.shown().empty());
 
-    EXPECT_EQ(BigQuestionCount.toInt(), 2);
-    ASSERT_EQ(BigQuestions.size(), 3u);
+    EXPECT_EQ(ProgramPaper().BigQuestionCount.toInt(), 2);
+    ASSERT_EQ(ProgramPaper().BigQuestions.size(), 3u);
     // Names come from the rows where a big question has questions (an empty one from a row without).
-    EXPECT_EQ(BigQuestions[1].name, QString());
-    EXPECT_EQ(BigQuestions[1].note, QStringLiteral("每题3分"));
-    EXPECT_EQ(BigQuestions[1].count, 2);
-    EXPECT_EQ(BigQuestions[2].name, QStringLiteral("新填空题"));
-    EXPECT_EQ(BigQuestions[2].note, QStringLiteral("每题4分"));
-    EXPECT_EQ(BigQuestions[2].count, 1);
-    EXPECT_EQ(CurBigQuestion.toInt(), 2);
+    EXPECT_EQ(ProgramPaper().BigQuestions[1].name, QString());
+    EXPECT_EQ(ProgramPaper().BigQuestions[1].note, QStringLiteral("每题3分"));
+    EXPECT_EQ(ProgramPaper().BigQuestions[1].count, 2);
+    EXPECT_EQ(ProgramPaper().BigQuestions[2].name, QStringLiteral("新填空题"));
+    EXPECT_EQ(ProgramPaper().BigQuestions[2].note, QStringLiteral("每题4分"));
+    EXPECT_EQ(ProgramPaper().BigQuestions[2].count, 1);
+    EXPECT_EQ(ProgramPaper().CurBigQuestion.toInt(), 2);
 
-    ASSERT_EQ(SDZJPaper.size(), 4u);
-    EXPECT_EQ(SDZJPaper[0].bigNo, 3);
-    EXPECT_EQ(SDZJPaper[0].name, QStringLiteral("期末"));
-    EXPECT_EQ(SDZJPaper[0].templateName, QStringLiteral("卷.doc"));
-    EXPECT_EQ(SDZJPaper[0].smallLeft, QStringLiteral("("));
-    EXPECT_EQ(SDZJPaper[1].values[0].toInt(), 10);
-    EXPECT_EQ(SDZJPaper[1].values[7].toString(), QStringLiteral("题十"));
-    EXPECT_EQ(SDZJPaper[1].values[6].toString(), QStringLiteral("选择题"));
-    EXPECT_EQ(SDZJPaper[1].smallNo, 2);
-    EXPECT_EQ(SDZJPaper[2].bigNo, 1);
-    EXPECT_EQ(SDZJPaper[2].values[7].toString(), QStringLiteral("题目已被删除！"));
-    EXPECT_EQ(SDZJPaper[2].note, QStringLiteral("题目已被删除！"));
-    EXPECT_TRUE(SDZJPaper[2].values[0].isNull());
-    EXPECT_EQ(SDZJPaper[3].bigNo, 2);
-    EXPECT_EQ(SDZJPaper[3].values[7].toString(), QStringLiteral("题十一"));
+    ASSERT_EQ(ProgramPaper().SDZJPaper.size(), 4u);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[0].bigNo, 3);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[0].name, QStringLiteral("期末"));
+    EXPECT_EQ(ProgramPaper().SDZJPaper[0].templateName, QStringLiteral("卷.doc"));
+    EXPECT_EQ(ProgramPaper().SDZJPaper[0].smallLeft, QStringLiteral("("));
+    EXPECT_EQ(ProgramPaper().SDZJPaper[1].values[0].toInt(), 10);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[1].values[7].toString(), QStringLiteral("题十"));
+    EXPECT_EQ(ProgramPaper().SDZJPaper[1].values[6].toString(), QStringLiteral("选择题"));
+    EXPECT_EQ(ProgramPaper().SDZJPaper[1].smallNo, 2);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[2].bigNo, 1);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[2].values[7].toString(), QStringLiteral("题目已被删除！"));
+    EXPECT_EQ(ProgramPaper().SDZJPaper[2].note, QStringLiteral("题目已被删除！"));
+    EXPECT_TRUE(ProgramPaper().SDZJPaper[2].values[0].isNull());
+    EXPECT_EQ(ProgramPaper().SDZJPaper[3].bigNo, 2);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[3].values[7].toString(), QStringLiteral("题十一"));
 }
 
 // A question above the first big question (大题号 0) or beyond the last is read as it is stored.
@@ -235,24 +268,24 @@ TEST_F(PaperRecords, DuQuShiJuanReadsQuestionsOutsideTheBigQuestions)
     addRow(QStringLiteral("期末"), 10, 0, 1, QStringLiteral("选择题"));
     addRow(QStringLiteral("期末"), 11, 1, 1, QStringLiteral("选择题"));
     addRow(QStringLiteral("期末"), 12, 3, 1);
-    ASSERT_NO_THROW(DuQuShiJuan(ProgramBank(), QStringLiteral("期末")));
-    ASSERT_EQ(SDZJPaper.size(), 4u);
-    EXPECT_EQ(SDZJPaper[1].bigNo, 0);
-    EXPECT_EQ(SDZJPaper[1].values[0].toInt(), 10);
-    EXPECT_EQ(SDZJPaper[3].bigNo, 3);
-    EXPECT_EQ(BigQuestions[1].count, 1);
-    EXPECT_EQ(BigQuestions[2].count, 0);
+    ASSERT_NO_THROW(DuQuShiJuan(ProgramBank(), ProgramPaper(), QStringLiteral("期末")));
+    ASSERT_EQ(ProgramPaper().SDZJPaper.size(), 4u);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[1].bigNo, 0);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[1].values[0].toInt(), 10);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[3].bigNo, 3);
+    EXPECT_EQ(ProgramPaper().BigQuestions[1].count, 1);
+    EXPECT_EQ(ProgramPaper().BigQuestions[2].count, 0);
 }
 
 TEST_F(PaperRecords, DuQuShiJuanWithoutHeaderChangesNothing)
 {
-    BigQuestions.assign(4, BigQuestion{QStringLiteral("old"), {}, {}, 0});
-    SDZJPaper.assign(3, PaperItem{});
+    ProgramPaper().BigQuestions.assign(4, BigQuestion{QStringLiteral("old"), {}, {}, 0});
+    ProgramPaper().SDZJPaper.assign(3, PaperItem{});
     addRow(QStringLiteral("无头"), 10, 1, 1);
-    DuQuShiJuan(ProgramBank(), QStringLiteral("无头"));
-    EXPECT_EQ(BigQuestions.size(), 4u);
-    EXPECT_EQ(BigQuestions[1].name, QStringLiteral("old"));
-    EXPECT_EQ(SDZJPaper.size(), 3u);
+    DuQuShiJuan(ProgramBank(), ProgramPaper(), QStringLiteral("无头"));
+    EXPECT_EQ(ProgramPaper().BigQuestions.size(), 4u);
+    EXPECT_EQ(ProgramPaper().BigQuestions[1].name, QStringLiteral("old"));
+    EXPECT_EQ(ProgramPaper().SDZJPaper.size(), 3u);
 }
 
 TEST_F(PaperRecords, AnEmptyPaperReplacesThePreviousOne)
@@ -260,18 +293,18 @@ TEST_F(PaperRecords, AnEmptyPaperReplacesThePreviousOne)
     addQuestion(10);
     addHeader(QStringLiteral("旧卷"), 1, QStringLiteral("'一") + QChar(3) + QStringLiteral("'"));
     addRow(QStringLiteral("旧卷"), 10, 1, 1);
-    DuQuShiJuan(ProgramBank(), QStringLiteral("旧卷"));
-    ASSERT_EQ(SDZJPaper.size(), 2u);
+    DuQuShiJuan(ProgramBank(), ProgramPaper(), QStringLiteral("旧卷"));
+    ASSERT_EQ(ProgramPaper().SDZJPaper.size(), 2u);
 
     addHeader(QStringLiteral("新卷"), 2, two);
-    DuQuShiJuan(ProgramBank(), QStringLiteral("新卷"));
-    ASSERT_EQ(SDZJPaper.size(), 1u);
-    EXPECT_EQ(SDZJPaper[0].bigNo, 0);
-    EXPECT_EQ(SDZJPaper[0].name, QStringLiteral("新卷"));
-    EXPECT_EQ(SDZJPaper[0].bigSep, QStringLiteral("、"));
-    ASSERT_EQ(BigQuestions.size(), 3u);
-    EXPECT_EQ(BigQuestions[2].name, QStringLiteral("填空题"));
-    EXPECT_EQ(BigQuestions[2].count, 0);
+    DuQuShiJuan(ProgramBank(), ProgramPaper(), QStringLiteral("新卷"));
+    ASSERT_EQ(ProgramPaper().SDZJPaper.size(), 1u);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[0].bigNo, 0);
+    EXPECT_EQ(ProgramPaper().SDZJPaper[0].name, QStringLiteral("新卷"));
+    EXPECT_EQ(ProgramPaper().SDZJPaper[0].bigSep, QStringLiteral("、"));
+    ASSERT_EQ(ProgramPaper().BigQuestions.size(), 3u);
+    EXPECT_EQ(ProgramPaper().BigQuestions[2].name, QStringLiteral("填空题"));
+    EXPECT_EQ(ProgramPaper().BigQuestions[2].count, 0);
 }
 
 TEST_F(PaperRecords, DuQuShiJuanReportsABrokenHeader)
@@ -288,7 +321,7 @@ TEST_F(PaperRecords, DuQuShiJuanReportsABrokenHeader)
         bank.DBCn.execute(QStringLiteral("delete from 组卷"));
         addHeader(QStringLiteral("坏卷"), c.bigCount, c.list);
         ScriptedMessageBoxes boxes{Answer::Cancel};
-        DuQuShiJuanInBox(ProgramBank(), QStringLiteral("坏卷"));
+        DuQuShiJuanInBox(ProgramBank(), ProgramPaper(), QStringLiteral("坏卷"));
         ASSERT_EQ(boxes.shown().size(), 1) << c.list.toStdString();
         EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("Public Sub DuQuShiJuan/MdlShiJuan")));
     }
@@ -319,18 +352,18 @@ TEST_F(PaperRecords, SaveShiJuanTiMuReplacesTheQuestionRows)
     addHeader(name, 1, QStringLiteral("'选择题") + QChar(3) + QStringLiteral("'"));
     addRow(name, 99, 1, 1);
     addRow(QStringLiteral("别的"), 99, 1, 1);
-    ZDZJPaper.assign(3, PaperItem{});
-    ZDZJPaper[0].name = name;
-    ZDZJPaper[0].bigNo = 2;
+    ProgramPaper().ZDZJPaper.assign(3, PaperItem{});
+    ProgramPaper().ZDZJPaper[0].name = name;
+    ProgramPaper().ZDZJPaper[0].bigNo = 2;
     for (int i = 1; i <= 2; ++i) {
-        ZDZJPaper[i].bigNo = 1;
-        ZDZJPaper[i].smallNo = qint16(i);
-        ZDZJPaper[i].values[0] = 20 + i;
-        ZDZJPaper[i].values[6] = QStringLiteral("选择题");
-        ZDZJPaper[i].values[9] = QStringLiteral("函数");
-        ZDZJPaper[i].values[11] = QStringLiteral("中等");
+        ProgramPaper().ZDZJPaper[i].bigNo = 1;
+        ProgramPaper().ZDZJPaper[i].smallNo = qint16(i);
+        ProgramPaper().ZDZJPaper[i].values[0] = 20 + i;
+        ProgramPaper().ZDZJPaper[i].values[6] = QStringLiteral("选择题");
+        ProgramPaper().ZDZJPaper[i].values[9] = QStringLiteral("函数");
+        ProgramPaper().ZDZJPaper[i].values[11] = QStringLiteral("中等");
     }
-    SaveShiJuanTiMu(ProgramBank());
+    SaveShiJuanTiMu(ProgramBank(), ProgramPaper().ZDZJPaper);
     EXPECT_EQ(bank.DBCn.column(QStringLiteral("select 库编号 from 组卷 where 试卷名=? order by 库编号"), {name}),
               (QVariantList{0, 21, 22}));
     EXPECT_EQ(bank.DBCn.scalar(QStringLiteral("select count(*) from 组卷 where 试卷名='别的'")).toInt(), 1);
@@ -344,11 +377,11 @@ TEST_F(PaperRecords, AFailedSaveLeavesTheBankAsItWas)
     const QString name = QStringLiteral("自动卷");
     addHeader(name, 1, QStringLiteral("'选择题") + QChar(3) + QStringLiteral("'"));
     addRow(name, 99, 1, 1);
-    ZDZJPaper.assign(2, PaperItem{});
-    ZDZJPaper[0].name = name;
-    ZDZJPaper[0].bigNo = 2; // one element short: the save fails after deleting rows
-    ZDZJPaper[1].values[0] = 21;
-    EXPECT_THROW(SaveShiJuanTiMu(ProgramBank()), std::exception);
+    ProgramPaper().ZDZJPaper.assign(2, PaperItem{});
+    ProgramPaper().ZDZJPaper[0].name = name;
+    ProgramPaper().ZDZJPaper[0].bigNo = 2; // one element short: the save fails after deleting rows
+    ProgramPaper().ZDZJPaper[1].values[0] = 21;
+    EXPECT_THROW(SaveShiJuanTiMu(ProgramBank(), ProgramPaper().ZDZJPaper), std::exception);
     EXPECT_EQ(bank.DBCn.column(QStringLiteral("select 库编号 from 组卷 where 试卷名=? order by 库编号"), {name}),
               (QVariantList{0, 99}));
     EXPECT_FALSE(bank.DBCn.inTransaction());
@@ -359,17 +392,17 @@ TEST_F(PaperRecords, ALargePaperIsSavedInOrderWholeOrNotAtAll)
     const QString name = QStringLiteral("大卷");
     addHeader(name, 1, QStringLiteral("'选择题") + QChar(3) + QStringLiteral("'"));
     const int n = 1201; // more rows than one statement takes
-    ZDZJPaper.assign(size_t(n) + 1, PaperItem{});
-    ZDZJPaper[0].name = name;
-    ZDZJPaper[0].bigNo = qint16(n);
+    ProgramPaper().ZDZJPaper.assign(size_t(n) + 1, PaperItem{});
+    ProgramPaper().ZDZJPaper[0].name = name;
+    ProgramPaper().ZDZJPaper[0].bigNo = qint16(n);
     QVariantList expected;
     for (int i = 1; i <= n; ++i) {
-        ZDZJPaper[size_t(i)].bigNo = 1;
-        ZDZJPaper[size_t(i)].smallNo = qint16(i);
-        ZDZJPaper[size_t(i)].values[0] = 5000 + i;
+        ProgramPaper().ZDZJPaper[size_t(i)].bigNo = 1;
+        ProgramPaper().ZDZJPaper[size_t(i)].smallNo = qint16(i);
+        ProgramPaper().ZDZJPaper[size_t(i)].values[0] = 5000 + i;
         expected << i;
     }
-    SaveShiJuanTiMu(ProgramBank());
+    SaveShiJuanTiMu(ProgramBank(), ProgramPaper().ZDZJPaper);
     EXPECT_EQ(smallNumbers(name), expected);
     EXPECT_EQ(bank.DBCn
                   .scalar(QStringLiteral("select count(*) from 组卷 where 试卷名=? and 库编号=5000+小题号"), {name})
@@ -377,8 +410,8 @@ TEST_F(PaperRecords, ALargePaperIsSavedInOrderWholeOrNotAtAll)
               n);
 
     // Elements missing far down the paper: the save fails after many rows went in; the old rows stay.
-    ZDZJPaper.resize(size_t(n) - 100);
-    EXPECT_THROW(SaveShiJuanTiMu(ProgramBank()), std::exception);
+    ProgramPaper().ZDZJPaper.resize(size_t(n) - 100);
+    EXPECT_THROW(SaveShiJuanTiMu(ProgramBank(), ProgramPaper().ZDZJPaper), std::exception);
     EXPECT_EQ(smallNumbers(name), expected);
     EXPECT_FALSE(bank.DBCn.inTransaction());
 }

@@ -24,6 +24,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using namespace quor::exchange;
 using test::kSetOne;
 using test::kSetTwo;
@@ -37,12 +38,12 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(b.build());
-        CurWPTName.clear();
+        ProgramPaper().CurWPTName.clear();
         w.showCentre();
     }
     void TearDown() override
     {
-        CurWPTName.clear();
+        ProgramPaper().CurWPTName.clear();
         test::closeBank();
     }
 
@@ -89,7 +90,7 @@ protected:
     }
 
     test::CentreBank b;
-    FormWPT w{ProgramBank(), FormWPT::Panes::None};
+    FormWPT w{ProgramBank(), ProgramPaper(), FormWPT::Panes::None};
 };
 
 TEST_F(Centre, TheTreeIsRebuiltAtEachShowingAndForAnotherBank)
@@ -180,7 +181,7 @@ TEST_F(Centre, RowsMoveOnlyWithinAnEditionAndAShowingRestoresTheStoredOrder)
 TEST_F(Centre, DeletingASetOrAllAsksAndClearsWhatShowedThem)
 {
     clickSet(kSetOne);
-    CurWPTName = QStringLiteral("一课");
+    ProgramPaper().CurWPTName = QStringLiteral("一课");
     {
         ui::ScriptedMessageBoxes boxes({Answer::Cancel});
         clickSet(kSetOne, Qt::RightButton);
@@ -198,10 +199,10 @@ TEST_F(Centre, DeletingASetOrAllAsksAndClearsWhatShowedThem)
     EXPECT_EQ(treeNames(), QStringList{kSetTwo});
     EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片 where 幻灯片名=?"), {kSetOne}).toInt(), 0);
     EXPECT_EQ(w.MSFlexGrid1->rows(), 1);
-    EXPECT_TRUE(CurWPTName.isEmpty());
+    EXPECT_TRUE(ProgramPaper().CurWPTName.isEmpty());
 
     clickSet(kSetTwo);
-    CurWPTName = kSetTwo;
+    ProgramPaper().CurWPTName = kSetTwo;
     {
         ui::ScriptedMessageBoxes boxes({Answer::Ok});
         clickSet(kSetsRoot, Qt::RightButton);
@@ -214,7 +215,7 @@ TEST_F(Centre, DeletingASetOrAllAsksAndClearsWhatShowedThem)
     EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(), 0);
     EXPECT_TRUE(treeNames().isEmpty());
     EXPECT_EQ(w.MSFlexGrid1->rows(), 1);
-    EXPECT_TRUE(CurWPTName.isEmpty());
+    EXPECT_TRUE(ProgramPaper().CurWPTName.isEmpty());
 }
 
 TEST_F(Centre, ExportWritesTheGridAsItStandsWithoutTheGoneQuestion)

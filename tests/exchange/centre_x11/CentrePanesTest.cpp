@@ -28,6 +28,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using namespace quor::exchange;
 using test::kSetOne;
 using test::storeDoc;
@@ -49,7 +50,7 @@ protected:
         storeDoc(b.q[1], QStringLiteral("ti"), QStringLiteral("函数题干"));
         storeDoc(b.q[2], QStringLiteral("ti"), QStringLiteral("三角题干"));
         storeDoc(b.q[3], QStringLiteral("ti"), QStringLiteral("数列题干"));
-        w = std::make_unique<FormWPT>(ProgramBank(), FormWPT::Panes::Embedded);
+        w = std::make_unique<FormWPT>(ProgramBank(), ProgramPaper(), FormWPT::Panes::Embedded);
         w->resize(1100, 760);
         w->showCentre();
         QCoreApplication::processEvents();

@@ -22,6 +22,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using namespace quor::exchange;
 using ui::Answer;
 
@@ -33,14 +34,14 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(bank.open());
-        CurWPTName.clear();
+        ProgramPaper().CurWPTName.clear();
         CreateSlideSet(ProgramBank().DBCn, QStringLiteral("Lesson"), {}, {}, {});
         CreateSlideSet(ProgramBank().DBCn, QStringLiteral("代数"), {}, {}, {});
         dlg.Form_Load();
     }
     void TearDown() override
     {
-        CurWPTName.clear();
+        ProgramPaper().CurWPTName.clear();
         test::closeBank();
     }
     int rowsNamed(const QString& name)
@@ -50,7 +51,7 @@ protected:
     int allRows() { return ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 投影片")).toInt(); }
 
     test::FixtureStoreBank bank;
-    FormOpenWPT dlg{ProgramBank()};
+    FormOpenWPT dlg{ProgramBank(), ProgramPaper()};
 };
 
 TEST_F(SetDialog, OpensInTheNewSetModeWithTheTimeAndTheSets)
@@ -79,9 +80,11 @@ TEST_F(SetDialog, ANewSetIsWrittenTrimmedWithItsTextsAndBecomesCurrent)
     ui::ScriptedMessageBoxes boxes;
     dlg.Command1_Click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    EXPECT_EQ(CurWPTName, QStringLiteral("It's new"));
-    const QList<QVariantList> rows = ProgramBank().DBCn.rows(
-        QStringLiteral("select 幻灯片说明, 命题人, 出卷时间, 库编号 from 投影片 where 幻灯片名=?"), {CurWPTName});
+    EXPECT_EQ(ProgramPaper().CurWPTName, QStringLiteral("It's new"));
+    const QList<QVariantList> rows =
+        ProgramBank().DBCn.rows(QStringLiteral(
+                                    "select 幻灯片说明, 命题人, 出卷时间, 库编号 from 投影片 where 幻灯片名=?"),
+                                {ProgramPaper().CurWPTName});
     EXPECT_EQ(rows, (QList<QVariantList>{{QStringLiteral("复习"), QStringLiteral("李老师"),
                                           QStringLiteral("2024-05-01 08:00:00"), 0}}));
 }
@@ -96,7 +99,7 @@ TEST_F(SetDialog, ClashesAreRefusedAndASecondTryWorks)
         dlg.Command1_Click();
         ASSERT_EQ(boxes.shown().size(), 1);
         EXPECT_EQ(boxes.shown()[0].text, kSetClash);
-        EXPECT_TRUE(CurWPTName.isEmpty());
+        EXPECT_TRUE(ProgramPaper().CurWPTName.isEmpty());
         EXPECT_NE(dlg.result(), QDialog::Accepted);
     }
     EXPECT_EQ(allRows(), 2);
@@ -105,7 +108,7 @@ TEST_F(SetDialog, ClashesAreRefusedAndASecondTryWorks)
     EXPECT_TRUE(dlg.Picture1->isVisibleTo(&dlg));
     ui::ScriptedMessageBoxes boxes;
     dlg.Command1_Click();
-    EXPECT_EQ(CurWPTName, QStringLiteral("Lesson 2"));
+    EXPECT_EQ(ProgramPaper().CurWPTName, QStringLiteral("Lesson 2"));
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
     EXPECT_EQ(allRows(), 3);
 }
@@ -118,7 +121,7 @@ TEST_F(SetDialog, AnEmptyNameCannotBeConfirmed)
     ui::ScriptedMessageBoxes boxes;
     dlg.Command1_Click(); // a click that reaches the handler anyway writes nothing
     EXPECT_EQ(allRows(), 2);
-    EXPECT_TRUE(CurWPTName.isEmpty());
+    EXPECT_TRUE(ProgramPaper().CurWPTName.isEmpty());
     dlg.TextTYM->setText(QStringLiteral("x"));
     EXPECT_TRUE(dlg.Command1->isEnabled());
     // The other mode needs no name.
@@ -133,17 +136,17 @@ TEST_F(SetDialog, AnExistingSetBecomesCurrentWithoutARow)
     dlg.Combo1->setCurrentIndex(1);
     ui::ScriptedMessageBoxes boxes;
     dlg.Command1_Click();
-    EXPECT_EQ(CurWPTName, QStringLiteral("代数"));
+    EXPECT_EQ(ProgramPaper().CurWPTName, QStringLiteral("代数"));
     EXPECT_EQ(allRows(), 2);
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
 TEST_F(SetDialog, ExitLeavesTheCurrentSet)
 {
-    CurWPTName = QStringLiteral("代数");
+    ProgramPaper().CurWPTName = QStringLiteral("代数");
     dlg.TextTYM->setText(QStringLiteral("新课"));
     dlg.Command2_Click();
-    EXPECT_EQ(CurWPTName, QStringLiteral("代数"));
+    EXPECT_EQ(ProgramPaper().CurWPTName, QStringLiteral("代数"));
     EXPECT_EQ(rowsNamed(QStringLiteral("新课")), 0);
 }
 

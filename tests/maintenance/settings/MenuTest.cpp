@@ -15,7 +15,7 @@ TEST(SettingsMenu, IsEnabledAndRefusesWithoutABank)
 {
     resetProgramFolder();
     closeBank();
-    Formmain window(ProgramBank(), false);
+    Formmain window(ProgramBank(), ProgramPaper(), false);
     ASSERT_TRUE(window.fTKWH->isEnabled());
     ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
     window.fTKWH->trigger();

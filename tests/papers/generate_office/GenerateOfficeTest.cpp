@@ -18,6 +18,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using namespace quor::papers;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
@@ -41,14 +42,14 @@ protected:
         InitProgramPaths();
         ASSERT_TRUE(bank.open());
         PaperFetch = DocFetch{};
-        SJZXPaper.clear();
+        ProgramPaper().SJZXPaper.clear();
         grid.setCols(kPaperGridCols);
         grid.setRows(1);
     }
     void TearDown() override
     {
         doc.close();
-        SJZXPaper.clear();
+        ProgramPaper().SJZXPaper.clear();
     }
 
     qint64 add(const QString& name)
@@ -71,7 +72,7 @@ protected:
                      {QStringLiteral("期中卷"), QString::fromLatin1(format)});
         paperRow(jia, jiaBig, 1, QStringLiteral("选择题"));
         paperRow(yi, yiBig, 1, QStringLiteral("填空题"));
-        ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("期中卷")));
+        ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("期中卷")));
     }
 
     test::FixtureStoreBank bank;
@@ -89,7 +90,7 @@ TEST_F(GenerateOffice, TheGridAsShownIsThePaper)
     paperRow(yi, 2, 1, QStringLiteral("填空题"));
     paperRow(bing, 2, 2, QStringLiteral("填空题"));
     paperRow(ding, 2, 3, QStringLiteral("填空题"));
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("期中卷")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("期中卷")));
 
     {
         ScriptedMessageBoxes none;
@@ -100,7 +101,7 @@ TEST_F(GenerateOffice, TheGridAsShownIsThePaper)
     grid.setTextMatrix(3, 4, QStringLiteral("x"));  // the document numbers the questions itself
 
     ScriptedMessageBoxes boxes{Answer::Ok};
-    doc = GenerateFromGrid(ProgramBank(), grid);
+    doc = GenerateFromGrid(ProgramBank(), ProgramPaper(), grid);
     ASSERT_FALSE(doc.isNull());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("导出完毕!\n\n试卷尚未保存，请保存试卷。"));
@@ -110,7 +111,7 @@ TEST_F(GenerateOffice, TheGridAsShownIsThePaper)
                                  QStringLiteral("三、填空题"), QStringLiteral("3.丁题干"), QStringLiteral("答案：丁答案"), {},
                                  QStringLiteral("二、填空题"), QStringLiteral("4.丙题干"), QStringLiteral("答案：丙答案")}))
         << doc.text().toStdString();
-    EXPECT_EQ(SJZXPaper[0].bigNo, 4);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[0].bigNo, 4);
 }
 
 // The format dialog's new numeral style reaches the headings of the paper generated after it.
@@ -127,12 +128,12 @@ TEST_F(GenerateOffice, ANewStyleReachesTheHeadings)
         {"12111", QStringLiteral("一、选择题"), QStringLiteral("二、填空题")},
     };
     for (const auto& c : cases) {
-        const PaperItem before = SJZXPaper[0];
-        SJGSFromCode(QString::fromLatin1(c.code), SJZXPaper[0]);
-        RenumberBigQuestions(grid, before, SJZXPaper[0]);
+        const PaperItem before = ProgramPaper().SJZXPaper[0];
+        SJGSFromCode(QString::fromLatin1(c.code), ProgramPaper().SJZXPaper[0]);
+        RenumberBigQuestions(grid, before, ProgramPaper().SJZXPaper[0]);
         ScriptedMessageBoxes boxes{Answer::Ok};
         doc.close();
-        doc = GenerateFromGrid(ProgramBank(), grid);
+        doc = GenerateFromGrid(ProgramBank(), ProgramPaper(), grid);
         ASSERT_FALSE(doc.isNull());
         EXPECT_EQ(doc.text(), paras({QStringLiteral("期中卷"), StudentLine, {}, c.first, QStringLiteral("1.甲题干"),
                                      QStringLiteral("答案：甲答案"), {}, c.second, QStringLiteral("2.乙题干"),
@@ -146,7 +147,7 @@ TEST_F(GenerateOffice, AQuestionAboveTheFirstBigQuestionHasNoHeading)
 {
     jiaYiPaper("12111", 0, 1);
     ScriptedMessageBoxes boxes{Answer::Ok};
-    doc = GenerateFromGrid(ProgramBank(), grid);
+    doc = GenerateFromGrid(ProgramBank(), ProgramPaper(), grid);
     ASSERT_FALSE(doc.isNull());
     EXPECT_EQ(doc.text(), paras({QStringLiteral("期中卷"), StudentLine, QStringLiteral("1.甲题干"),
                                  QStringLiteral("答案：甲答案"), {}, QStringLiteral("一、填空题"),
@@ -157,7 +158,7 @@ TEST_F(GenerateOffice, AQuestionAboveTheFirstBigQuestionHasNoHeading)
 TEST_F(GenerateOffice, NoPaperNoDocument)
 {
     ScriptedMessageBoxes boxes{Answer::Ok};
-    doc = GenerateFromGrid(ProgramBank(), grid);
+    doc = GenerateFromGrid(ProgramBank(), ProgramPaper(), grid);
     EXPECT_TRUE(doc.isNull());
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text, kNoPaper);

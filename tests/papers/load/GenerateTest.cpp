@@ -9,6 +9,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using namespace quor::papers;
 using test::PapersBank;
 
@@ -33,8 +34,8 @@ TEST_F(Generate, GridRowsInTheirShownOrderWithEdits)
     row(QStringLiteral("甲"), 2, 2, 1, QStringLiteral("填空题"), QStringLiteral("每空2分"));
     row(QStringLiteral("甲"), 3, 2, 2, QStringLiteral("填空题"), QStringLiteral("每空2分"));
     row(QStringLiteral("甲"), 4, 2, 3, QStringLiteral("填空题"), QStringLiteral("每空2分"));
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
-    SJZXPaper[0].templateName = QStringLiteral("别的.doc"); // as the format dialog leaves it
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("甲")));
+    ProgramPaper().SJZXPaper[0].templateName = QStringLiteral("别的.doc"); // as the format dialog leaves it
 
     int first = 4, last = 4;
     MoveMFGData(grid, first, last, 1); // question 4 above question 3
@@ -43,9 +44,9 @@ TEST_F(Generate, GridRowsInTheirShownOrderWithEdits)
     grid.setTextMatrix(4, 4, QStringLiteral("abc"));
     grid.setTextMatrix(1, kFirstTimuCol + colQuestionText, QStringLiteral("改过"));
 
-    ASSERT_TRUE(GridToPaper(grid, SJZXPaper));
-    ASSERT_EQ(SJZXPaper.size(), 5u);
-    const PaperItem& head = SJZXPaper[0];
+    ASSERT_TRUE(GridToPaper(grid, ProgramPaper().SJZXPaper));
+    ASSERT_EQ(ProgramPaper().SJZXPaper.size(), 5u);
+    const PaperItem& head = ProgramPaper().SJZXPaper[0];
     EXPECT_EQ(head.bigNo, 4);
     EXPECT_EQ(head.name, QStringLiteral("甲"));
     EXPECT_EQ(head.bigStyle, 2);
@@ -53,16 +54,16 @@ TEST_F(Generate, GridRowsInTheirShownOrderWithEdits)
     EXPECT_EQ(head.continuity, 2);
     EXPECT_EQ(head.templateName, QStringLiteral("别的.doc"));
     // Three headings follow from the numerals: Ⅱ, Ⅲ, Ⅱ after Ⅰ.
-    EXPECT_EQ(seqTexts(SJZXPaper), (QStringList{"Ⅰ", "Ⅱ", "Ⅲ", "Ⅱ"}));
-    EXPECT_EQ(SJZXPaper[3].bigNo, 3);
-    EXPECT_EQ(SJZXPaper[4].bigNo, 2);
-    EXPECT_EQ(SJZXPaper[3].values[colId].toString(), QStringLiteral("4"));
-    EXPECT_EQ(SJZXPaper[4].values[colId].toString(), QStringLiteral("3"));
-    EXPECT_EQ(SJZXPaper[2].name, QStringLiteral("填空题"));
-    EXPECT_EQ(SJZXPaper[2].note, QStringLiteral("每空2分"));
-    EXPECT_EQ(SJZXPaper[2].smallNo, 7);
-    EXPECT_EQ(SJZXPaper[4].smallNo, 0);
-    EXPECT_EQ(SJZXPaper[1].values[colQuestionText].toString(), QStringLiteral("改过"));
+    EXPECT_EQ(seqTexts(ProgramPaper().SJZXPaper), (QStringList{"Ⅰ", "Ⅱ", "Ⅲ", "Ⅱ"}));
+    EXPECT_EQ(ProgramPaper().SJZXPaper[3].bigNo, 3);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[4].bigNo, 2);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[3].values[colId].toString(), QStringLiteral("4"));
+    EXPECT_EQ(ProgramPaper().SJZXPaper[4].values[colId].toString(), QStringLiteral("3"));
+    EXPECT_EQ(ProgramPaper().SJZXPaper[2].name, QStringLiteral("填空题"));
+    EXPECT_EQ(ProgramPaper().SJZXPaper[2].note, QStringLiteral("每空2分"));
+    EXPECT_EQ(ProgramPaper().SJZXPaper[2].smallNo, 7);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[4].smallNo, 0);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[1].values[colQuestionText].toString(), QStringLiteral("改过"));
 }
 
 TEST_F(Generate, StyleThreeAndWholePapersHaveNoNumeralNumber)
@@ -72,20 +73,20 @@ TEST_F(Generate, StyleThreeAndWholePapersHaveNoNumeralNumber)
     header(QStringLiteral("卷"), QStringLiteral("32112"));
     row(QStringLiteral("卷"), 1, 1, 1, QStringLiteral("卷Ⅰ"));
     row(QStringLiteral("卷"), 2, 2, 1, QStringLiteral("卷Ⅱ"));
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("卷")));
-    ASSERT_TRUE(GridToPaper(grid, SJZXPaper));
-    EXPECT_EQ(seqTexts(SJZXPaper), (QStringList{"", ""}));
-    EXPECT_EQ(SJZXPaper[1].bigNo, -1);
-    EXPECT_EQ(SJZXPaper[2].bigNo, -1);
-    EXPECT_EQ(SJZXPaper[2].name, QStringLiteral("卷Ⅱ"));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("卷")));
+    ASSERT_TRUE(GridToPaper(grid, ProgramPaper().SJZXPaper));
+    EXPECT_EQ(seqTexts(ProgramPaper().SJZXPaper), (QStringList{"", ""}));
+    EXPECT_EQ(ProgramPaper().SJZXPaper[1].bigNo, -1);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[2].bigNo, -1);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[2].name, QStringLiteral("卷Ⅱ"));
 
-    ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
-    ASSERT_TRUE(GridToPaper(grid, SJZXPaper));
-    EXPECT_EQ(seqTexts(SJZXPaper), (QStringList{"一", "一"}));
-    EXPECT_EQ(SJZXPaper[2].bigNo, 1);
-    EXPECT_EQ(SJZXPaper[2].smallNo, 2);
-    EXPECT_EQ(SJZXPaper[2].name, QString());
-    EXPECT_EQ(SJGSToCode(SJZXPaper[0]), QStringLiteral("12112"));
+    ASSERT_TRUE(ShowRS(ProgramBank(), ProgramPaper(), grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
+    ASSERT_TRUE(GridToPaper(grid, ProgramPaper().SJZXPaper));
+    EXPECT_EQ(seqTexts(ProgramPaper().SJZXPaper), (QStringList{"一", "一"}));
+    EXPECT_EQ(ProgramPaper().SJZXPaper[2].bigNo, 1);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[2].smallNo, 2);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[2].name, QString());
+    EXPECT_EQ(SJGSToCode(ProgramPaper().SJZXPaper[0]), QStringLiteral("12112"));
 }
 
 // A new format's style reaches column 1: numerals (edited ones too) and cells that show their stored
@@ -99,7 +100,7 @@ TEST_F(Generate, ANewStyleRewritesTheNumerals)
     row(QStringLiteral("甲"), 2, 1, 1, QStringLiteral("选择题"));
     row(QStringLiteral("甲"), 3, 2, 1, QStringLiteral("填空题"));
     row(QStringLiteral("甲"), 4, 13, 1, QStringLiteral("解答题"));
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("甲")));
     ASSERT_EQ(column(1), (QStringList{"", "", "", ""}));
 
     const struct {
@@ -112,26 +113,26 @@ TEST_F(Generate, ANewStyleRewritesTheNumerals)
         {"12112", {"O", "一", "二", "13"}},
     };
     for (const auto& step : steps) {
-        const PaperItem before = SJZXPaper[0];
-        SJGSFromCode(QString::fromLatin1(step.code), SJZXPaper[0]);
-        RenumberBigQuestions(grid, before, SJZXPaper[0]);
+        const PaperItem before = ProgramPaper().SJZXPaper[0];
+        SJGSFromCode(QString::fromLatin1(step.code), ProgramPaper().SJZXPaper[0]);
+        RenumberBigQuestions(grid, before, ProgramPaper().SJZXPaper[0]);
         EXPECT_EQ(column(1), step.numerals) << step.code;
     }
 
     // Edited cells: a numeral follows the style, other text stays.
     grid.setTextMatrix(2, 1, QStringLiteral("三"));
     grid.setTextMatrix(3, 1, QStringLiteral("甲"));
-    const PaperItem before = SJZXPaper[0];
-    SJGSFromCode(QStringLiteral("22112"), SJZXPaper[0]);
-    RenumberBigQuestions(grid, before, SJZXPaper[0]);
+    const PaperItem before = ProgramPaper().SJZXPaper[0];
+    SJGSFromCode(QStringLiteral("22112"), ProgramPaper().SJZXPaper[0]);
+    RenumberBigQuestions(grid, before, ProgramPaper().SJZXPaper[0]);
     EXPECT_EQ(column(1), (QStringList{"O", "Ⅲ", "甲", "13"}));
 
     // Generation keeps the first row above the first big question, the edited one without a number.
-    ASSERT_TRUE(GridToPaper(grid, SJZXPaper));
-    EXPECT_EQ(SJZXPaper[1].bigNo, 0);
-    EXPECT_EQ(SJZXPaper[2].bigNo, 3);
-    EXPECT_EQ(SJZXPaper[3].bigNo, -1);
-    EXPECT_EQ(SJZXPaper[4].bigNo, 13);
+    ASSERT_TRUE(GridToPaper(grid, ProgramPaper().SJZXPaper));
+    EXPECT_EQ(ProgramPaper().SJZXPaper[1].bigNo, 0);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[2].bigNo, 3);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[3].bigNo, -1);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[4].bigNo, 13);
 }
 
 // No paper, an emptied paper, an unreadable numeral: the array generation would use stays as it was.
@@ -149,7 +150,7 @@ TEST_F(Generate, RefusalsLeaveTheArray)
     question(1, QStringLiteral("题"));
     header(QStringLiteral("甲"));
     row(QStringLiteral("甲"), 1, 1, 1);
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("甲")));
     Paper none;
     EXPECT_FALSE(GridToPaper(grid, none)); // no header element to keep
     EXPECT_TRUE(none.empty());

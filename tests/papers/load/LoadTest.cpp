@@ -7,6 +7,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using namespace quor::papers;
 using test::PapersBank;
 
@@ -55,7 +56,7 @@ TEST_F(Load, AssembledPapersInEveryFormat)
         EXPECT_EQ(head.continuity, 1);
         EXPECT_EQ(head.answerPlace, 2);
 
-        ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, name));
+        ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, name));
         EXPECT_EQ(column(0), (QStringList{"1", "2", "3"}));
         EXPECT_EQ(column(1), c.numerals);
         EXPECT_EQ(column(2), (QStringList{"选择题", "选择题", "解答题"}));
@@ -68,15 +69,15 @@ TEST_F(Load, AssembledPapersInEveryFormat)
         EXPECT_EQ(RowId(grid, 2), (PaperRowId{k2, 2, 1}));
         EXPECT_EQ(RowId(grid, 3), (PaperRowId{k3, 3, 2}));
 
-        ASSERT_EQ(SJZXPaper.size(), 4u);
-        EXPECT_EQ(SJZXPaper[0].bigStyle, c.style);
-        EXPECT_EQ(SJZXPaper[3].bigNo, 2);
-        EXPECT_EQ(SJZXPaper[3].seqText, c.numerals[2]);
-        EXPECT_EQ(SJZXPaper[3].name, QStringLiteral("解答题"));
-        EXPECT_EQ(SJZXPaper[3].note, QStringLiteral("每题10分"));
-        EXPECT_EQ(SJZXPaper[2].smallNo, 2);
-        EXPECT_EQ(SJZXPaper[2].values[colId].toString(), QStringLiteral("2"));
-        EXPECT_EQ(SJZXPaper[2].values[colQuestionText].toString(), QStringLiteral("题目2"));
+        ASSERT_EQ(ProgramPaper().SJZXPaper.size(), 4u);
+        EXPECT_EQ(ProgramPaper().SJZXPaper[0].bigStyle, c.style);
+        EXPECT_EQ(ProgramPaper().SJZXPaper[3].bigNo, 2);
+        EXPECT_EQ(ProgramPaper().SJZXPaper[3].seqText, c.numerals[2]);
+        EXPECT_EQ(ProgramPaper().SJZXPaper[3].name, QStringLiteral("解答题"));
+        EXPECT_EQ(ProgramPaper().SJZXPaper[3].note, QStringLiteral("每题10分"));
+        EXPECT_EQ(ProgramPaper().SJZXPaper[2].smallNo, 2);
+        EXPECT_EQ(ProgramPaper().SJZXPaper[2].values[colId].toString(), QStringLiteral("2"));
+        EXPECT_EQ(ProgramPaper().SJZXPaper[2].values[colQuestionText].toString(), QStringLiteral("题目2"));
     }
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
@@ -86,23 +87,23 @@ TEST_F(Load, HeaderWithoutQuestionsAndNoPaperAtAll)
     question(1, QStringLiteral("题目1"));
     header(QStringLiteral("乙"));
     row(QStringLiteral("乙"), 1, 1, 1);
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("乙")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("乙")));
 
     header(QStringLiteral("空卷"), QStringLiteral("22112"));
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("空卷")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("空卷")));
     EXPECT_EQ(grid.rows(), 1);
-    ASSERT_EQ(SJZXPaper.size(), 1u);
-    EXPECT_EQ(SJZXPaper[0].bigNo, 0);
-    EXPECT_EQ(SJZXPaper[0].bigStyle, 2);
+    ASSERT_EQ(ProgramPaper().SJZXPaper.size(), 1u);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[0].bigNo, 0);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[0].bigStyle, 2);
 
     // A name without any row loads nothing: grid, array and the row picked for replacement stay.
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("乙")));
-    ReplaceRow = 1;
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("乙")));
+    ProgramPaper().ReplaceRow = 1;
     EXPECT_FALSE(ReadShiJuan(ProgramBank(), QStringLiteral("无此卷")));
-    EXPECT_FALSE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("无此卷")));
-    EXPECT_EQ(ReplaceRow, 1);
+    EXPECT_FALSE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("无此卷")));
+    EXPECT_EQ(ProgramPaper().ReplaceRow, 1);
     EXPECT_EQ(grid.rows(), 2);
-    EXPECT_EQ(SJZXPaper[0].name, QStringLiteral("乙"));
+    EXPECT_EQ(ProgramPaper().SJZXPaper[0].name, QStringLiteral("乙"));
     // Names are data: a quote or a pattern character finds only its own paper.
     EXPECT_FALSE(ReadShiJuan(ProgramBank(), QStringLiteral("乙' or '1'='1")));
     EXPECT_FALSE(ReadShiJuan(ProgramBank(), QStringLiteral("%")));
@@ -118,7 +119,7 @@ TEST_F(Load, DeletedQuestionShowsTheCopiesOfItsPaperRow)
     row(QStringLiteral("甲"), 1, 1, 1);
     const qint64 gone = row(QStringLiteral("甲"), 57, 1, 2, QStringLiteral("填空"), QStringLiteral("说明"));
     row(QStringLiteral("甲"), 3, 1, 3);
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("甲")));
     ASSERT_EQ(grid.rows(), 4);
     EXPECT_EQ(RowId(grid, 2), (PaperRowId{gone, 57, 1}));
     for (int c = 0; c < kPaperGridCols; ++c) {
@@ -142,8 +143,8 @@ TEST_F(Load, DeletedQuestionShowsTheCopiesOfItsPaperRow)
     EXPECT_EQ(grid.textMatrix(2, 1), QStringLiteral("一"));
     EXPECT_EQ(grid.textMatrix(2, 2), QStringLiteral("填空"));
     EXPECT_EQ(grid.textMatrix(2, 4), QStringLiteral("2"));
-    EXPECT_EQ(SJZXPaper[2].values[colId].toString(), kDeletedMark);
-    EXPECT_EQ(SJZXPaper[2].values[colQuestionText].toString(), QString());
+    EXPECT_EQ(ProgramPaper().SJZXPaper[2].values[colId].toString(), kDeletedMark);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[2].values[colQuestionText].toString(), QString());
 }
 
 TEST_F(Load, NearDuplicatesAreReportedInOneBox)
@@ -157,7 +158,7 @@ TEST_F(Load, NearDuplicatesAreReportedInOneBox)
     row(QStringLiteral("甲"), 2, 1, 2);
     row(QStringLiteral("甲"), 3, 2, 1);
     boxes.answer(ui::Answer::Ok);
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("甲")));
     ASSERT_EQ(boxes.shown().size(), 1);
     const QString box = boxes.shown()[0].text;
     EXPECT_TRUE(box.startsWith(QStringLiteral("下列题目相似度极高，可能是重题 \n\n"))) << box.toStdString();
@@ -167,7 +168,7 @@ TEST_F(Load, NearDuplicatesAreReportedInOneBox)
 
     // A whole paper is not checked.
     exec(QStringLiteral("update timu set 试题来源=?"), {QStringLiteral("整")});
-    EXPECT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
+    EXPECT_TRUE(ShowRS(ProgramBank(), ProgramPaper(), grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
     EXPECT_EQ(boxes.shown().size(), 1);
 }
 
@@ -177,15 +178,15 @@ TEST_F(Load, EveryLoadForgetsTheReplacementRow)
     question(1, QStringLiteral("a"), QStringLiteral("选择题"), 1, QStringLiteral("整"));
     header(QStringLiteral("甲"));
     row(QStringLiteral("甲"), 1, 1, 1);
-    ReplaceRow = 1;
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
-    EXPECT_EQ(ReplaceRow, 0);
-    ReplaceRow = 1;
-    ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整"), WholePaperOrder::ByNumberThenId));
-    EXPECT_EQ(ReplaceRow, 0);
-    ReplaceRow = 1;
-    ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("无题"), WholePaperOrder::ByNumber));
-    EXPECT_EQ(ReplaceRow, 0);
+    ProgramPaper().ReplaceRow = 1;
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("甲")));
+    EXPECT_EQ(ProgramPaper().ReplaceRow, 0);
+    ProgramPaper().ReplaceRow = 1;
+    ASSERT_TRUE(ShowRS(ProgramBank(), ProgramPaper(), grid, QStringLiteral("整"), WholePaperOrder::ByNumberThenId));
+    EXPECT_EQ(ProgramPaper().ReplaceRow, 0);
+    ProgramPaper().ReplaceRow = 1;
+    ASSERT_TRUE(ShowRS(ProgramBank(), ProgramPaper(), grid, QStringLiteral("无题"), WholePaperOrder::ByNumber));
+    EXPECT_EQ(ProgramPaper().ReplaceRow, 0);
 }
 
 TEST_F(Load, WholePaperIsOneBigQuestionInEitherOrder)
@@ -193,7 +194,7 @@ TEST_F(Load, WholePaperIsOneBigQuestionInEitherOrder)
     question(1, QStringLiteral("a"));
     header(QStringLiteral("甲"));
     row(QStringLiteral("甲"), 1, 1, 1, QStringLiteral("名"), QStringLiteral("说明"));
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("甲")));
 
     // 题号 2, 1, 1, 3 for 库编号 10..13, and one question of another source.
     const double numbers[] = {2, 1, 1, 3};
@@ -201,7 +202,7 @@ TEST_F(Load, WholePaperIsOneBigQuestionInEitherOrder)
         question(10 + i, QStringLiteral("整%1").arg(i), QStringLiteral("选择题"), numbers[i], QStringLiteral("整卷's"));
     question(20, QStringLiteral("别"), QStringLiteral("选择题"), 1, QStringLiteral("整卷"));
     for (WholePaperOrder order : {WholePaperOrder::ByNumberThenId, WholePaperOrder::ByNumber}) {
-        ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整卷's"), order));
+        ASSERT_TRUE(ShowRS(ProgramBank(), ProgramPaper(), grid, QStringLiteral("整卷's"), order));
         EXPECT_EQ(column(0), (QStringList{"1", "2", "3", "4"}));
         EXPECT_EQ(column(1), (QStringList{"一", "一", "一", "一"}));
         EXPECT_EQ(column(2), (QStringList{"", "", "", ""}));
@@ -210,17 +211,17 @@ TEST_F(Load, WholePaperIsOneBigQuestionInEitherOrder)
         EXPECT_EQ(column(kFirstTimuCol + colQuestionNo), (QStringList{"1", "1", "2", "3"}));
         EXPECT_EQ(column(kFirstTimuCol + colId).mid(2), (QStringList{"10", "13"}));
         EXPECT_EQ(RowId(grid, 4), (PaperRowId{0, 13, 1}));
-        ASSERT_EQ(SJZXPaper.size(), 5u);
-        EXPECT_EQ(SJZXPaper[0].bigNo, 4);
-        EXPECT_EQ(SJZXPaper[0].name, QStringLiteral("整卷's"));
-        EXPECT_EQ(SJGSToCode(SJZXPaper[0]), QStringLiteral("12112"));
-        EXPECT_TRUE(SJZXPaper[1].values[colId].isNull()); // generation fills them from the grid
+        ASSERT_EQ(ProgramPaper().SJZXPaper.size(), 5u);
+        EXPECT_EQ(ProgramPaper().SJZXPaper[0].bigNo, 4);
+        EXPECT_EQ(ProgramPaper().SJZXPaper[0].name, QStringLiteral("整卷's"));
+        EXPECT_EQ(SJGSToCode(ProgramPaper().SJZXPaper[0]), QStringLiteral("12112"));
+        EXPECT_TRUE(ProgramPaper().SJZXPaper[1].values[colId].isNull()); // generation fills them from the grid
     }
-    ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整卷's"), WholePaperOrder::ByNumberThenId));
+    ASSERT_TRUE(ShowRS(ProgramBank(), ProgramPaper(), grid, QStringLiteral("整卷's"), WholePaperOrder::ByNumberThenId));
     EXPECT_EQ(column(kFirstTimuCol + colId), (QStringList{"11", "12", "10", "13"}));
 
     // A source without questions: the grid keeps its heading row only.
-    ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("无"), WholePaperOrder::ByNumber));
+    ASSERT_TRUE(ShowRS(ProgramBank(), ProgramPaper(), grid, QStringLiteral("无"), WholePaperOrder::ByNumber));
     EXPECT_EQ(grid.rows(), 1);
 }
 
@@ -234,7 +235,7 @@ TEST_F(Load, RenumberingAfterMovesFollowsTheRunsOfColumnOne)
     row(QStringLiteral("甲"), 3, 1, 3);
     row(QStringLiteral("甲"), 4, 2, 1);
     row(QStringLiteral("甲"), 5, 2, 2);
-    ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
+    ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("甲")));
     int first = 3, last = 3;
     MoveMFGData(grid, first, last, 2); // question 3 to the top of big question 一
     first = 4;

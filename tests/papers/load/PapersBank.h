@@ -21,15 +21,15 @@ protected:
     {
         InitProgramPaths();
         ASSERT_TRUE(bank.openDB());
-        SJZXPaper.clear();
-        ReplaceRow = 0;
+        ProgramPaper().SJZXPaper.clear();
+        ProgramPaper().ReplaceRow = 0;
         grid.setCols(papers::kPaperGridCols);
         grid.setRows(1);
     }
     void TearDown() override
     {
-        SJZXPaper.clear();
-        ReplaceRow = 0;
+        ProgramPaper().SJZXPaper.clear();
+        ProgramPaper().ReplaceRow = 0;
     }
 
     static void exec(const QString& sql, const QVariantList& values = {}) { ProgramBank().DBCn.execute(sql, values); }

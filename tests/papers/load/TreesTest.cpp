@@ -13,6 +13,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using namespace quor::papers;
 using test::PapersBank;
 
@@ -170,18 +171,18 @@ TEST_F(Trees, PickedGridRowsInEitherDirection)
         row(QStringLiteral("甲"), 5, 1, 2);
         row(QStringLiteral("甲"), 57, 1, 3);
         row(QStringLiteral("甲"), 6, 1, 4);
-        ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
+        ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("甲")));
         EXPECT_EQ(RowQuestionId(grid, 3), 0); // "已删除": nothing to fetch
         EXPECT_EQ(RowQuestionId(grid, 4), 6);
         EXPECT_EQ(RowQuestionId(grid, 5), 0);
         DeletePaperRows(ProgramBank(), PickedRowKeys(grid, c.a, c.b));
-        ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, QStringLiteral("甲")));
+        ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, QStringLiteral("甲")));
         EXPECT_EQ(storedIds(), c.left);
         EXPECT_EQ(count(QStringLiteral("select count(*) from 组卷 where 编号=? and 库编号=0"), {h}), 1);
     }
     // A whole paper's rows have no 组卷 row to delete.
     question(7, QStringLiteral("七"), QStringLiteral("选择题"), 1, QStringLiteral("整"));
-    ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
+    ASSERT_TRUE(ShowRS(ProgramBank(), ProgramPaper(), grid, QStringLiteral("整"), WholePaperOrder::ByNumber));
     EXPECT_TRUE(PickedRowKeys(grid, 1, 1).isEmpty());
     EXPECT_EQ(RowQuestionId(grid, 1), 7);
 }

@@ -12,6 +12,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using namespace quor::papers;
 
 namespace {
@@ -138,7 +139,7 @@ protected:
         // Another paper holding 12 keeps it whatever happens here.
         header(QStringLiteral("别卷"));
         row(QStringLiteral("别卷"), 12, 1, 1);
-        ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, paper));
+        ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, paper));
         rows = OrderRowsFromGrid(ProgramBank(), grid, paper);
     }
 

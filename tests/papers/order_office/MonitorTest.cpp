@@ -22,6 +22,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using namespace quor::papers;
 using office::WordDoc;
 using ui::Answer;
@@ -41,7 +42,7 @@ protected:
     {
         InitProgramPaths();
         ASSERT_TRUE(bank.open());
-        SJZXPaper.clear();
+        ProgramPaper().SJZXPaper.clear();
         TZSXPaper.clear();
         grid.setCols(kPaperGridCols);
         grid.setRows(1);
@@ -51,7 +52,7 @@ protected:
         c = add(kTK, QStringLiteral("丙"), 2, 1);
         {
             ScriptedMessageBoxes none;
-            ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, kPaper));
+            ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, kPaper));
         }
         rows = OrderRowsFromGrid(ProgramBank(), grid, kPaper);
         doc = WordDoc::createHidden();
@@ -62,7 +63,7 @@ protected:
     {
         monitor.reset();
         doc.close();
-        SJZXPaper.clear();
+        ProgramPaper().SJZXPaper.clear();
     }
 
     qint64 add(const QString& type, const QString& text, int big, int small)
@@ -303,7 +304,7 @@ TEST_F(MonitorTest, WordPaiXuRefusesAWholePaper)
     ProgramBank().DBCn.execute(QStringLiteral("update timu set 试题来源='整卷甲'"));
     {
         ScriptedMessageBoxes none;
-        ASSERT_TRUE(ShowRS(ProgramBank(), grid, QStringLiteral("整卷甲"), WholePaperOrder::ByNumber));
+        ASSERT_TRUE(ShowRS(ProgramBank(), ProgramPaper(), grid, QStringLiteral("整卷甲"), WholePaperOrder::ByNumber));
     }
     const QString built = doc.text();
     DocSJZX = doc;

@@ -22,6 +22,7 @@
 
 using namespace quor;
 using test::ProgramBank;
+using test::ProgramPaper;
 using namespace quor::papers;
 using office::WordDoc;
 
@@ -56,7 +57,7 @@ protected:
     {
         InitProgramPaths();
         ASSERT_TRUE(bank.open());
-        SJZXPaper.clear();
+        ProgramPaper().SJZXPaper.clear();
         grid.setCols(kPaperGridCols);
         grid.setRows(1);
         jia = add(kXZ, QStringLiteral("甲题干"), QStringLiteral("甲答案"), {});
@@ -66,7 +67,7 @@ protected:
     void TearDown() override
     {
         doc.close();
-        SJZXPaper.clear();
+        ProgramPaper().SJZXPaper.clear();
     }
 
     qint64 add(const QString& type, const QString& ti, const QString& da, const QString& daText)
@@ -92,7 +93,7 @@ protected:
         for (const auto& q : questions)
             paperRow(q[0], int(q[1]), int(q[2]));
         ui::ScriptedMessageBoxes none;
-        ASSERT_TRUE(ShowShiJuan(ProgramBank(), grid, kPaper));
+        ASSERT_TRUE(ShowShiJuan(ProgramBank(), ProgramPaper(), grid, kPaper));
     }
     // 甲 and 乙 in big question 1, 丙 and a question gone from timu (99) in big question 2.
     void standardPaper(const QString& format = QStringLiteral("12112"))

@@ -25,9 +25,10 @@
 #include <memory>
 
 using namespace quor;
-using test::ProgramBank;
 using papers::FormSJZX;
 using test::kPaperName;
+using test::ProgramBank;
+using test::ProgramPaper;
 using test::SJZXBank;
 using test::storeDoc;
 using test::storedText;
@@ -50,7 +51,7 @@ protected:
         ProgramBank().DBCn.execute(QStringLiteral("update timu set 答案文本=? where 库编号=?"), {QStringLiteral("函数答案文本"), b.q[1]});
         storeDoc(b.q[2], QStringLiteral("ti"), QStringLiteral("三角题干"));
         storeDoc(b.q[3], QStringLiteral("ti"), QStringLiteral("数列题干"));
-        w = std::make_unique<FormSJZX>(ProgramBank(), FormSJZX::Panes::Embedded);
+        w = std::make_unique<FormSJZX>(ProgramBank(), ProgramPaper(), FormSJZX::Panes::Embedded);
         w->resize(1000, 760);
         w->show();
         QCoreApplication::processEvents();

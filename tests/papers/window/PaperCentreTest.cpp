@@ -40,10 +40,11 @@
 #include <memory>
 
 using namespace quor;
-using test::ProgramBank;
 using papers::FormSJZX;
 using test::kPaperName;
 using test::kWholeName;
+using test::ProgramBank;
+using test::ProgramPaper;
 using test::SJZXBank;
 using ui::Answer;
 using ui::ScriptedMessageBoxes;
@@ -56,14 +57,14 @@ protected:
     {
         test::resetProgramFolder();
         ASSERT_TRUE(b.build());
-        w = std::make_unique<FormSJZX>(ProgramBank(), FormSJZX::Panes::None);
+        w = std::make_unique<FormSJZX>(ProgramBank(), ProgramPaper(), FormSJZX::Panes::None);
         w->resize(900, 650);
         w->show();
     }
     void TearDown() override
     {
         paperCentreLinks() = {};
-        ReplaceRow = 0;
+        ProgramPaper().ReplaceRow = 0;
         w.reset();
         test::closeBank();
     }
@@ -179,11 +180,11 @@ TEST_F(PaperCentre, TheSplitterStaysBetweenTheLeftEdgeAndAVisibleGrid)
 TEST_F(PaperCentre, LoadingFromTheTreeShowsThePaperAndResetsReplaceRow)
 {
     ASSERT_NE(node(w->TreeView1, kPaperName), nullptr);
-    ReplaceRow = 3;
+    ProgramPaper().ReplaceRow = 3;
     w->TreeView1_MouseUp(1, node(w->TreeView1, kPaperName));
     EXPECT_EQ(w->CurPaper, kPaperName);
     EXPECT_EQ(w->windowTitle(), QStringLiteral("试卷中心 - 当前试卷：") + kPaperName);
-    EXPECT_EQ(ReplaceRow, 0);
+    EXPECT_EQ(ProgramPaper().ReplaceRow, 0);
     EXPECT_EQ(ids(), (QList<qint64>{b.q[0], b.q[1], b.q[2], b.q[3], 0}));
     EXPECT_EQ(cell(5, 5), papers::kDeletedMark);
     EXPECT_EQ(w->ClickRow, 1);
@@ -340,12 +341,12 @@ TEST_F(PaperCentre, ReplacingADeletedRowRewritesThatRowNotTheHeader)
 TEST_F(PaperCentre, TheMainWindowReplacesThroughTheLink)
 {
     wirePaperCentreLink(*w);
-    Formmain main{ProgramBank(), false};
+    Formmain main{ProgramBank(), ProgramPaper(), false};
     main.Form_Load(b.bank.path());
     ASSERT_TRUE(w->LoadAssembledPaper(kPaperName));
     // Row 3 picked in the paper centre; q[5] selected in the main window.
     click(3, 2);
-    ASSERT_EQ(ReplaceRow, 3);
+    ASSERT_EQ(ProgramPaper().ReplaceRow, 3);
     int row = 0;
     for (int r = 1; r < main.MSFlexGrid1->rows(); ++r)
         if (main.MSFlexGrid1->textMatrix(r, 0).toLongLong() == b.q[5])
@@ -363,7 +364,7 @@ TEST_F(PaperCentre, TheMainWindowReplacesThroughTheLink)
 
     // A tree load leaves no row picked: the main window's command does nothing.
     w->TreeView1_MouseUp(1, node(w->TreeView1, kPaperName));
-    EXPECT_EQ(ReplaceRow, 0);
+    EXPECT_EQ(ProgramPaper().ReplaceRow, 0);
     main.SelGridRow = row;
     const QStringList before = SJZXBank::paperRows();
     main.MT_THTM->trigger();
@@ -373,7 +374,7 @@ TEST_F(PaperCentre, TheMainWindowReplacesThroughTheLink)
     w->TreeView2_MouseUp(1, node(w->TreeView2, kWholeName));
     ASSERT_EQ(w->CurPaper, kWholeName);
     click(1, 2);
-    EXPECT_EQ(ReplaceRow, 0);
+    EXPECT_EQ(ProgramPaper().ReplaceRow, 0);
     EXPECT_EQ(w->OldID(), 0);
     EXPECT_FALSE(w->mZJTH->isEnabled());
     EXPECT_FALSE(w->mDelTiMu->isEnabled());
@@ -520,7 +521,7 @@ TEST_F(PaperCentre, TheFormatDialogsStyleReachesTheNumerals)
     EXPECT_EQ(column(1), numerals);
     answerDialog(2, true);
     w->Command8_Click();
-    EXPECT_EQ(SJZXPaper[0].bigStyle, 2);
+    EXPECT_EQ(ProgramPaper().SJZXPaper[0].bigStyle, 2);
     EXPECT_EQ(column(1), (QStringList{"Ⅰ", "Ⅰ", "Ⅰ", "Ⅱ", "Ⅱ"}));
     answerDialog(3, true);
     w->Command8_Click();
@@ -545,7 +546,7 @@ TEST_F(PaperCentre, AClickBelowTheRowsDoesNothing)
             EXPECT_FALSE(w->mflex->isVisible());
             EXPECT_FALSE(w->TextEdit->isVisible());
             EXPECT_EQ(w->ClickRow, 2);
-            EXPECT_EQ(ReplaceRow, 2);
+            EXPECT_EQ(ProgramPaper().ReplaceRow, 2);
         }
     }
     drag(3, below);
@@ -562,13 +563,13 @@ TEST_F(PaperCentre, AnotherBankLeavesNothingToSave)
     ASSERT_TRUE(b.bank.open());
     EXPECT_EQ(w->CurPaper, kPaperName);
     EXPECT_EQ(w->MSFlexGrid1->rows(), 6);
-    ReplaceRow = 2;
+    ProgramPaper().ReplaceRow = 2;
     test::FixtureStoreBank second(test::StoreFilesShape{});
     ASSERT_TRUE(second.open());
     EXPECT_EQ(w->MSFlexGrid1->rows(), 1);
     EXPECT_TRUE(w->CurPaper.isEmpty());
-    EXPECT_TRUE(SJZXPaper.empty());
-    EXPECT_EQ(ReplaceRow, 0);
+    EXPECT_TRUE(ProgramPaper().SJZXPaper.empty());
+    EXPECT_EQ(ProgramPaper().ReplaceRow, 0);
     EXPECT_EQ(w->SJZXDocFetch.id, 0);
     EXPECT_EQ(w->TreeView1->findItems(kPaperName, Qt::MatchExactly).size(), 0);
     ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
@@ -617,7 +618,7 @@ TEST(PaperMenuItems, AreLiveOnlyWithTheirHooks)
     paperLinks() = {};
     paperLinks().ShowPaperCentre = [&] { ++centre; };
     {
-        Formmain main{ProgramBank(), false};
+        Formmain main{ProgramBank(), ProgramPaper(), false};
         EXPECT_TRUE(main.mzCenter->isEnabled());
         EXPECT_FALSE(main.msToDoc->isEnabled());
         main.mzCenter->trigger();
@@ -625,7 +626,7 @@ TEST(PaperMenuItems, AreLiveOnlyWithTheirHooks)
     }
     paperLinks().ShowExportToWord = [&] { ++exported; };
     {
-        Formmain main{ProgramBank(), false};
+        Formmain main{ProgramBank(), ProgramPaper(), false};
         EXPECT_TRUE(main.msToDoc->isEnabled());
         main.msToDoc->trigger();
         EXPECT_EQ(exported, 1);

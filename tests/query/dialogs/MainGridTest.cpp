@@ -12,9 +12,10 @@
 #include <QPushButton>
 
 using namespace quor;
-using test::ProgramBank;
 using quor::test::clickInGrid;
 using quor::test::dragInGrid;
+using test::ProgramBank;
+using test::ProgramPaper;
 using ui::FlexGrid;
 
 namespace {
@@ -23,7 +24,7 @@ using MainGridTest = test::DialogsTest;
 
 TEST_F(MainGridTest, AppliedSettingsRelayTheMainGrid)
 {
-    Formmain main(ProgramBank(), false);
+    Formmain main(ProgramBank(), ProgramPaper(), false);
     FlexGrid& mainGrid = *main.MSFlexGrid1;
     mainGrid.setCols(int(ProgramBank().FieldNames.size()));
     for (int c = 0; c < mainGrid.cols(); ++c)
