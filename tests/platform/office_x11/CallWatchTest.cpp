@@ -2,6 +2,7 @@
 // screen: a call of ours that opened it waits, and the office uses no processor time, exactly as a stopped
 // office would. The watch must tell the two apart. The office of DocPaneTest.cpp serves these too.
 #include "platform/office/OfficeApp.h"
+#include "platform/office/OfficeScript_p.h"
 #include "platform/office/UnoBridge_p.h"
 #include "support/X11Windows.h"
 
@@ -9,11 +10,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <com/sun/star/container/XNameContainer.hpp>
-#include <com/sun/star/script/XLibraryContainer.hpp>
 #include <com/sun/star/script/provider/XScript.hpp>
-#include <com/sun/star/script/provider/XScriptProvider.hpp>
-#include <com/sun/star/script/provider/XScriptProviderFactory.hpp>
 
 #include <atomic>
 #include <csignal>
@@ -27,7 +24,6 @@ namespace css = ::com::sun::star;
 using css::uno::Any;
 using css::uno::Reference;
 using css::uno::Sequence;
-using css::uno::UNO_QUERY_THROW;
 using ::rtl::OUString;
 
 namespace {
@@ -37,26 +33,11 @@ const char* const kTitle = "QuorWatchAsk";
 // A Basic function in the office that shows a message box with OK and Cancel and answers the button.
 Reference<css::script::provider::XScript> askScript()
 {
-    Reference<css::script::XLibraryContainer> libs =
-        uno::create<css::script::XLibraryContainer>("com.sun.star.script.ApplicationScriptLibraryContainer");
-    const OUString lib("QuorWatchTest");
-    if (!libs->hasByName(lib))
-        libs->createLibrary(lib);
-    libs->loadLibrary(lib);
-    Reference<css::container::XNameContainer> modules(libs->getByName(lib), UNO_QUERY_THROW);
-    const Any source(OUString::createFromAscii("Function Ask() As Integer\n"
-                                               "    Ask = MsgBox(\"?\", 1, \"QuorWatchAsk\")\n"
-                                               "End Function\n"));
-    if (modules->hasByName("Asks"))
-        modules->replaceByName("Asks", source);
-    else
-        modules->insertByName("Asks", source);
-    Reference<css::script::provider::XScriptProviderFactory> factory(
-        uno::context()->getValueByName("/singletons/com.sun.star.script.provider.theMasterScriptProviderFactory"),
-        UNO_QUERY_THROW);
-    Reference<css::script::provider::XScriptProvider> provider(factory->createScriptProvider(Any(OUString())),
-                                                               UNO_QUERY_THROW);
-    return provider->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Ask?language=Basic&location=application");
+    const QString source = QStringLiteral("Function Ask() As Integer\n"
+                                          "    Ask = MsgBox(\"?\", 1, \"QuorWatchAsk\")\n"
+                                          "End Function\n");
+    return uno::installBasic(QStringLiteral("QuorWatchTest"), {{QStringLiteral("Asks"), source}})
+        ->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Ask?language=Basic&location=application");
 }
 
 // The X window of the message box once it is on screen; empty when the call ended first, or the box did not
