@@ -126,6 +126,9 @@ quint64 groupTicks(pid_t leader)
 }
 
 constexpr int kCallStallMs = 20000;
+// An office that keeps working all through one call of ours for this long is spinning: a call of ours
+// does no work that takes it that long, and a dialog on screen leaves the office idle.
+constexpr int kCallBusyMs = 120000;
 // How long the office may leave the watch's own call unanswered, while neither it nor the display
 // server uses processor time, before it counts as stopped.
 constexpr int kProbeWaitMs = 3000;
@@ -168,6 +171,8 @@ pid_t displayServer()
 // it), its group is killed: the bridge fails the waiting call, and the next use starts a new office.
 // That call is waited for as long as the office or the display server works: an office opening a window
 // holds its lock while it waits for the display server's drawing, seconds on a slow display.
+// An office that works all through one call for the busy limit is ended too: it spins (the office's own
+// loop running inside ours), and its answers to the watch's call say nothing then.
 // No stored question depends on the office: only what a pane showed unsaved is lost, as in a crash.
 class CallWatch {
 public:
@@ -184,6 +189,7 @@ public:
     }
 
     void setStallMs(int ms) { m_stallMs = ms > 0 ? ms : kCallStallMs; }
+    void setBusyMs(int ms) { m_busyMs = ms > 0 ? ms : kCallBusyMs; }
     int ended() const { return m_ended; }
     int spared() const { return m_spared; }
 
@@ -197,6 +203,7 @@ public:
             m_desktop = desktop;
             m_killed = 0;
             m_window = {};
+            m_busy = {};
             if (!m_thread.joinable())
                 m_thread = std::thread([this] { run(); });
         }
@@ -322,6 +329,7 @@ private:
             const pid_t group = m_group;
             if (group <= 0 || m_killed == group) {
                 m_window = {};
+                m_busy = {};
                 continue;
             }
             l.unlock();
@@ -338,7 +346,22 @@ private:
                 continue;
             if (!waits) {
                 m_window = {};
+                m_busy = {};
                 continue;
+            }
+            // The same wait, our threads idle, and the office worked since the last look: the busy window
+            // goes on.
+            if (m_busy.open && now.mainSwitches == m_busy.mainSwitches && now.ownTicks == m_busy.ownTicks
+                && now.officeTicks != m_busy.officeTicks) {
+                m_busy.officeTicks = now.officeTicks;
+                if (m_busy.since.elapsed() >= m_busyMs) {
+                    end(group, QStringLiteral("kept working through one call for %1 s").arg(m_busyMs / 1000.0));
+                    continue;
+                }
+            } else {
+                m_busy = now;
+                m_busy.open = true;
+                m_busy.since.start();
             }
             if (!m_window.open || now.mainSwitches != m_window.mainSwitches || now.ownTicks != m_window.ownTicks
                 || now.officeTicks != m_window.officeTicks) {
@@ -361,15 +384,20 @@ private:
                 ++m_spared;
                 continue;
             }
-            std::fprintf(stderr,
-                         "quor: the office (process group %d) answered no call for %.1f s and used no processor "
-                         "time: ended it\n",
-                         int(group), stall / 1000.0);
-            ::kill(-group, SIGKILL);
-            m_killed = group;
-            ++m_ended;
-            m_untold = true;
+            end(group, QStringLiteral("answered no call for %1 s and used no processor time").arg(stall / 1000.0));
         }
+    }
+
+    // Kills the office's group, m_mutex held: the waiting call fails, the next use starts a new office.
+    void end(pid_t group, const QString& why)
+    {
+        std::fprintf(stderr, "quor: the office (process group %d) %s: ended it\n", int(group), qPrintable(why));
+        ::kill(-group, SIGKILL);
+        m_killed = group;
+        m_window = {};
+        m_busy = {};
+        ++m_ended;
+        m_untold = true;
     }
 
     std::mutex m_mutex;
@@ -381,7 +409,9 @@ private:
     pid_t m_killed = 0;
     Reference<css::frame::XDesktop2> m_desktop;
     Window m_window;
+    Window m_busy; // the wait through which the office has kept working
     std::atomic<int> m_stallMs{kCallStallMs};
+    std::atomic<int> m_busyMs{kCallBusyMs};
     std::atomic<int> m_ended{0};
     std::atomic<int> m_spared{0};
     std::atomic<bool> m_untold{false};
@@ -972,6 +1002,11 @@ bool OfficeApp::starting() const
 void OfficeApp::setCallStallMs(int ms)
 {
     d->watch.setStallMs(ms);
+}
+
+void OfficeApp::setCallBusyMs(int ms)
+{
+    d->watch.setBusyMs(ms);
 }
 
 int OfficeApp::stalledOfficesEnded() const

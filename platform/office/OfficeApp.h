@@ -49,7 +49,11 @@ public:
     // waiting call fails as one to an office that no longer answers, and the next use starts a new office.
     // 0: the usual 20 s (tests shorten it).
     void setCallStallMs(int ms);
-    // How many offices that second line has ended so far.
+    // The deadline against an office that spins: while the main thread waits in one call and the office
+    // keeps using processor time all through it for this long, its group is killed as above. 0: the usual
+    // 120 s (tests shorten it).
+    void setCallBusyMs(int ms);
+    // How many offices that second line has ended so far (stopped or spinning).
     int stalledOfficesEnded() const;
     // How often it found such a wait but the office answered its call (a dialog on screen), and let it be.
     int stalledOfficesSpared() const;
