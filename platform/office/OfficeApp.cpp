@@ -1,4 +1,5 @@
 #include "platform/office/OfficeApp.h"
+#include "platform/office/OfficeScript_p.h"
 #include "platform/office/UnoBridge_p.h"
 
 #include <QCoreApplication>
@@ -558,6 +559,8 @@ struct OfficeApp::Impl {
     bool headless = false;
     pid_t pid = 0;     // the watch process, leader of the office's session and process group
     int watchFd = -1;  // our end of the watch pipe
+    int statusFd = -1; // where the watch writes the office's exit status once it ended
+    int exitStatus = -1;
     quint64 generation = 0;
     QString pipe;
     QString profile;
@@ -586,10 +589,27 @@ struct OfficeApp::Impl {
     {
         if (pid <= 0)
             return false;
-        return !watch.whileHeld([&] {
+        const bool gone = watch.whileHeld([&] {
             int status = 0;
             return ::waitpid(pid, &status, WNOHANG) != 0;
         });
+        if (gone)
+            readExitStatus();
+        return !gone;
+    }
+
+    // Once the watch has ended: the office's exit status it wrote, or none (it was killed).
+    void readExitStatus()
+    {
+        if (statusFd < 0)
+            return;
+        char text[16] = {};
+        const ssize_t n = ::read(statusFd, text, sizeof text - 1);
+        bool ok = false;
+        const int status = n > 0 ? QByteArray(text, int(n)).trimmed().toInt(&ok) : -1;
+        exitStatus = ok ? status : -1;
+        ::close(statusFd);
+        statusFd = -1;
     }
 
     // Waits for a start in the background to end, and takes over what it made.
@@ -691,17 +711,25 @@ struct OfficeApp::Impl {
         // streams would keep a test runner waiting for ever: they go to /dev/null. Spawned, not forked: a
         // fork's copy of this process would make every page the program writes next a copy (the window's
         // first paint slowed by a third).
-        static const char kWatch[] = "\"$@\" 3<&- &\n"
+        // How the office ended goes to the status pipe first.
+        static const char kWatch[] = "\"$@\" 3<&- 4>&- &\n"
                                      "office=$!\n"
-                                     "{ read -r _ <&3; kill -KILL 0; } &\n"
+                                     "{ read -r _ <&3; kill -KILL 0; } 4>&- &\n"
                                      "wait \"$office\"\n"
+                                     "echo $? >&4\n"
                                      "kill -KILL 0\n";
         std::vector<char*> shellArgv{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
                                      const_cast<char*>(kWatch), const_cast<char*>("quor-office-watch")};
         shellArgv.insert(shellArgv.end(), argv.begin(), argv.end()); // ends with the null pointer
         int fds[2];
+        int status[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             throw Error(QStringLiteral("无法启动办公软件：无法创建管道"));
+        if (::pipe2(status, O_CLOEXEC | O_NONBLOCK) != 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            throw Error(QStringLiteral("无法启动办公软件：无法创建管道"));
+        }
         posix_spawn_file_actions_t files;
         posix_spawnattr_t attr;
         ::posix_spawn_file_actions_init(&files);
@@ -710,18 +738,23 @@ struct OfficeApp::Impl {
         ::posix_spawn_file_actions_adddup2(&files, 0, 1);
         ::posix_spawn_file_actions_adddup2(&files, 0, 2);
         ::posix_spawn_file_actions_adddup2(&files, fds[0], 3);
-        ::posix_spawn_file_actions_addclosefrom_np(&files, 4);
+        ::posix_spawn_file_actions_adddup2(&files, status[1], 4);
+        ::posix_spawn_file_actions_addclosefrom_np(&files, 5);
         ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
         pid_t child = 0;
         const int rc = ::posix_spawn(&child, "/bin/sh", &files, &attr, shellArgv.data(), envp.data());
         ::posix_spawn_file_actions_destroy(&files);
         ::posix_spawnattr_destroy(&attr);
         ::close(fds[0]);
+        ::close(status[1]);
         if (rc != 0) {
             ::close(fds[1]);
+            ::close(status[0]);
             throw Error(QStringLiteral("无法启动办公软件：无法创建进程"));
         }
         watchFd = fds[1];
+        statusFd = status[0];
+        exitStatus = -1;
         pid = child;
     }
 
@@ -826,6 +859,7 @@ struct OfficeApp::Impl {
             ::waitpid(pid, &status, 0);
             return true;
         });
+        readExitStatus();
         pid = 0;
     }
 
@@ -891,6 +925,9 @@ struct OfficeApp::Impl {
         abandonStart = false;
         startError = nullptr;
         if (remote.is() && processAlive()) {
+            // Our Basic objects go while Basic still lives: the office crashes on a release that reaches
+            // its Basic after terminate.
+            uno::releaseScripts();
             // Unmodified documents close without a question; a call that still blocks (a dialog the user
             // left open) is cut short by the kill below.
             Reference<css::frame::XDesktop2> desk = desktop;
@@ -1022,6 +1059,11 @@ int OfficeApp::stalledOfficesSpared() const
 bool OfficeApp::answers() const { return d->answers(); }
 
 void OfficeApp::quit() { d->quit(); }
+
+int OfficeApp::exitStatus() const
+{
+    return d->exitStatus;
+}
 
 quint64 OfficeApp::generation() const
 {

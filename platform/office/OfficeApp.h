@@ -61,6 +61,9 @@ public:
     bool answers() const;
     // Terminates the office and kills what is left of its process group. Safe to call twice.
     void quit();
+    // How the last office that ended did: its exit status (0 a clean end, what the office's program returns
+    // otherwise); -1 while it runs, before any ended, or when it was killed.
+    int exitStatus() const;
 
     // Counts the starts: a document made under an older generation belongs to an office that is gone.
     quint64 generation() const;

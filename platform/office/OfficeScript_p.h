@@ -22,6 +22,9 @@ QString basicSource(const QString& module);
 Reference<css::script::provider::XScriptProvider> installBasic(const QString& library,
                                                                const std::vector<std::pair<QString, QString>>& modules);
 
+// Lets go of every reference to our modules' functions (before the office terminates).
+void releaseScripts() noexcept;
+
 // The panes' guards (PaneGuard.cpp): their module with the interceptor handlers of every guard.
 QString paneScriptSource();
 

@@ -47,9 +47,15 @@ struct Scripts {
     Reference<css::script::provider::XScript> copyOut;
 };
 
-Scripts& scripts()
+Scripts& held()
 {
     static Scripts s;
+    return s;
+}
+
+Scripts& scripts()
+{
+    Scripts& s = held();
     OfficeApp& app = OfficeApp::instance();
     if (s.generation == app.generation() && s.layout.is())
         return s; // a dead office fails the call itself; its documents are refused before this
@@ -147,6 +153,15 @@ int setCount(const Sequence<Any>& r, const QString& failed = QStringLiteral("办
 }
 
 } // namespace
+
+void releaseScripts() noexcept
+{
+    try {
+        held() = {};
+    } catch (...) {
+        // An office that is gone fails the releases: they are dropped all the same.
+    }
+}
 
 QString basicSource(const QString& module)
 {
