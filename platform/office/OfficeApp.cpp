@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
@@ -499,8 +500,28 @@ void fuseProfileSetting(const QString& profile, const QString& itemPath, const Q
 const QString kUiLocale = QStringLiteral("zh-CN");
 const QString kWordDefaultFilter = QStringLiteral("MS Word 97");
 
+// The profile's Basic libraries hold nothing but ours, which each start installs anew: they go before the
+// office reads them, so that a library marked read-only or a library folder gone (the office would refuse
+// our modules, or stop on its own error box) never reaches it.
+void clearBasicLibraries(const QString& profile)
+{
+    const QString basic = profile + QStringLiteral("/user/basic");
+    if (!QFileInfo::exists(basic))
+        return;
+    // A folder made read-only keeps its files: it is made writable first.
+    QFile::setPermissions(basic, QFile::permissions(basic) | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOwner);
+    QDirIterator it(basic, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString dir = it.next();
+        QFile::setPermissions(dir, QFile::permissions(dir) | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOwner);
+    }
+    if (!QDir(basic).removeRecursively())
+        throw Error(QStringLiteral("无法清理办公软件配置目录中的脚本库：%1").arg(basic));
+}
+
 void prepareProfile(const QString& profile)
 {
+    clearBasicLibraries(profile);
     fuseProfileSetting(profile, QStringLiteral("/org.openoffice.Office.Linguistic/General"), QStringLiteral("UILocale"),
                        kUiLocale);
     fuseProfileSetting(profile,
