@@ -1,9 +1,11 @@
 #include "platform/office/OfficeApp.h"
+#include "platform/office/OfficeScript_p.h"
 #include "platform/office/UnoBridge_p.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLockFile>
@@ -126,6 +128,9 @@ quint64 groupTicks(pid_t leader)
 }
 
 constexpr int kCallStallMs = 20000;
+// An office that keeps working all through one call of ours for this long is spinning: a call of ours
+// does no work that takes it that long, and a dialog on screen leaves the office idle.
+constexpr int kCallBusyMs = 120000;
 // How long the office may leave the watch's own call unanswered, while neither it nor the display
 // server uses processor time, before it counts as stopped.
 constexpr int kProbeWaitMs = 3000;
@@ -168,6 +173,8 @@ pid_t displayServer()
 // it), its group is killed: the bridge fails the waiting call, and the next use starts a new office.
 // That call is waited for as long as the office or the display server works: an office opening a window
 // holds its lock while it waits for the display server's drawing, seconds on a slow display.
+// An office that works all through one call for the busy limit is ended too: it spins (the office's own
+// loop running inside ours), and its answers to the watch's call say nothing then.
 // No stored question depends on the office: only what a pane showed unsaved is lost, as in a crash.
 class CallWatch {
 public:
@@ -184,6 +191,7 @@ public:
     }
 
     void setStallMs(int ms) { m_stallMs = ms > 0 ? ms : kCallStallMs; }
+    void setBusyMs(int ms) { m_busyMs = ms > 0 ? ms : kCallBusyMs; }
     int ended() const { return m_ended; }
     int spared() const { return m_spared; }
 
@@ -197,6 +205,7 @@ public:
             m_desktop = desktop;
             m_killed = 0;
             m_window = {};
+            m_busy = {};
             if (!m_thread.joinable())
                 m_thread = std::thread([this] { run(); });
         }
@@ -322,6 +331,7 @@ private:
             const pid_t group = m_group;
             if (group <= 0 || m_killed == group) {
                 m_window = {};
+                m_busy = {};
                 continue;
             }
             l.unlock();
@@ -338,7 +348,22 @@ private:
                 continue;
             if (!waits) {
                 m_window = {};
+                m_busy = {};
                 continue;
+            }
+            // The same wait, our threads idle, and the office worked since the last look: the busy window
+            // goes on.
+            if (m_busy.open && now.mainSwitches == m_busy.mainSwitches && now.ownTicks == m_busy.ownTicks
+                && now.officeTicks != m_busy.officeTicks) {
+                m_busy.officeTicks = now.officeTicks;
+                if (m_busy.since.elapsed() >= m_busyMs) {
+                    end(group, QStringLiteral("kept working through one call for %1 s").arg(m_busyMs / 1000.0));
+                    continue;
+                }
+            } else {
+                m_busy = now;
+                m_busy.open = true;
+                m_busy.since.start();
             }
             if (!m_window.open || now.mainSwitches != m_window.mainSwitches || now.ownTicks != m_window.ownTicks
                 || now.officeTicks != m_window.officeTicks) {
@@ -361,15 +386,20 @@ private:
                 ++m_spared;
                 continue;
             }
-            std::fprintf(stderr,
-                         "quor: the office (process group %d) answered no call for %.1f s and used no processor "
-                         "time: ended it\n",
-                         int(group), stall / 1000.0);
-            ::kill(-group, SIGKILL);
-            m_killed = group;
-            ++m_ended;
-            m_untold = true;
+            end(group, QStringLiteral("answered no call for %1 s and used no processor time").arg(stall / 1000.0));
         }
+    }
+
+    // Kills the office's group, m_mutex held: the waiting call fails, the next use starts a new office.
+    void end(pid_t group, const QString& why)
+    {
+        std::fprintf(stderr, "quor: the office (process group %d) %s: ended it\n", int(group), qPrintable(why));
+        ::kill(-group, SIGKILL);
+        m_killed = group;
+        m_window = {};
+        m_busy = {};
+        ++m_ended;
+        m_untold = true;
     }
 
     std::mutex m_mutex;
@@ -381,7 +411,9 @@ private:
     pid_t m_killed = 0;
     Reference<css::frame::XDesktop2> m_desktop;
     Window m_window;
+    Window m_busy; // the wait through which the office has kept working
     std::atomic<int> m_stallMs{kCallStallMs};
+    std::atomic<int> m_busyMs{kCallBusyMs};
     std::atomic<int> m_ended{0};
     std::atomic<int> m_spared{0};
     std::atomic<bool> m_untold{false};
@@ -468,8 +500,28 @@ void fuseProfileSetting(const QString& profile, const QString& itemPath, const Q
 const QString kUiLocale = QStringLiteral("zh-CN");
 const QString kWordDefaultFilter = QStringLiteral("MS Word 97");
 
+// The profile's Basic libraries hold nothing but ours, which each start installs anew: they go before the
+// office reads them, so that a library marked read-only or a library folder gone (the office would refuse
+// our modules, or stop on its own error box) never reaches it.
+void clearBasicLibraries(const QString& profile)
+{
+    const QString basic = profile + QStringLiteral("/user/basic");
+    if (!QFileInfo::exists(basic))
+        return;
+    // A folder made read-only keeps its files: it is made writable first.
+    QFile::setPermissions(basic, QFile::permissions(basic) | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOwner);
+    QDirIterator it(basic, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString dir = it.next();
+        QFile::setPermissions(dir, QFile::permissions(dir) | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOwner);
+    }
+    if (!QDir(basic).removeRecursively())
+        throw Error(QStringLiteral("无法清理办公软件配置目录中的脚本库：%1").arg(basic));
+}
+
 void prepareProfile(const QString& profile)
 {
+    clearBasicLibraries(profile);
     fuseProfileSetting(profile, QStringLiteral("/org.openoffice.Office.Linguistic/General"), QStringLiteral("UILocale"),
                        kUiLocale);
     fuseProfileSetting(profile,
@@ -528,6 +580,8 @@ struct OfficeApp::Impl {
     bool headless = false;
     pid_t pid = 0;     // the watch process, leader of the office's session and process group
     int watchFd = -1;  // our end of the watch pipe
+    int statusFd = -1; // where the watch writes the office's exit status once it ended
+    int exitStatus = -1;
     quint64 generation = 0;
     QString pipe;
     QString profile;
@@ -556,10 +610,27 @@ struct OfficeApp::Impl {
     {
         if (pid <= 0)
             return false;
-        return !watch.whileHeld([&] {
+        const bool gone = watch.whileHeld([&] {
             int status = 0;
             return ::waitpid(pid, &status, WNOHANG) != 0;
         });
+        if (gone)
+            readExitStatus();
+        return !gone;
+    }
+
+    // Once the watch has ended: the office's exit status it wrote, or none (it was killed).
+    void readExitStatus()
+    {
+        if (statusFd < 0)
+            return;
+        char text[16] = {};
+        const ssize_t n = ::read(statusFd, text, sizeof text - 1);
+        bool ok = false;
+        const int status = n > 0 ? QByteArray(text, int(n)).trimmed().toInt(&ok) : -1;
+        exitStatus = ok ? status : -1;
+        ::close(statusFd);
+        statusFd = -1;
     }
 
     // Waits for a start in the background to end, and takes over what it made.
@@ -661,17 +732,25 @@ struct OfficeApp::Impl {
         // streams would keep a test runner waiting for ever: they go to /dev/null. Spawned, not forked: a
         // fork's copy of this process would make every page the program writes next a copy (the window's
         // first paint slowed by a third).
-        static const char kWatch[] = "\"$@\" 3<&- &\n"
+        // How the office ended goes to the status pipe first.
+        static const char kWatch[] = "\"$@\" 3<&- 4>&- &\n"
                                      "office=$!\n"
-                                     "{ read -r _ <&3; kill -KILL 0; } &\n"
+                                     "{ read -r _ <&3; kill -KILL 0; } 4>&- &\n"
                                      "wait \"$office\"\n"
+                                     "echo $? >&4\n"
                                      "kill -KILL 0\n";
         std::vector<char*> shellArgv{const_cast<char*>("/bin/sh"), const_cast<char*>("-c"),
                                      const_cast<char*>(kWatch), const_cast<char*>("quor-office-watch")};
         shellArgv.insert(shellArgv.end(), argv.begin(), argv.end()); // ends with the null pointer
         int fds[2];
+        int status[2];
         if (::pipe2(fds, O_CLOEXEC) != 0)
             throw Error(QStringLiteral("无法启动办公软件：无法创建管道"));
+        if (::pipe2(status, O_CLOEXEC | O_NONBLOCK) != 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            throw Error(QStringLiteral("无法启动办公软件：无法创建管道"));
+        }
         posix_spawn_file_actions_t files;
         posix_spawnattr_t attr;
         ::posix_spawn_file_actions_init(&files);
@@ -680,18 +759,23 @@ struct OfficeApp::Impl {
         ::posix_spawn_file_actions_adddup2(&files, 0, 1);
         ::posix_spawn_file_actions_adddup2(&files, 0, 2);
         ::posix_spawn_file_actions_adddup2(&files, fds[0], 3);
-        ::posix_spawn_file_actions_addclosefrom_np(&files, 4);
+        ::posix_spawn_file_actions_adddup2(&files, status[1], 4);
+        ::posix_spawn_file_actions_addclosefrom_np(&files, 5);
         ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
         pid_t child = 0;
         const int rc = ::posix_spawn(&child, "/bin/sh", &files, &attr, shellArgv.data(), envp.data());
         ::posix_spawn_file_actions_destroy(&files);
         ::posix_spawnattr_destroy(&attr);
         ::close(fds[0]);
+        ::close(status[1]);
         if (rc != 0) {
             ::close(fds[1]);
+            ::close(status[0]);
             throw Error(QStringLiteral("无法启动办公软件：无法创建进程"));
         }
         watchFd = fds[1];
+        statusFd = status[0];
+        exitStatus = -1;
         pid = child;
     }
 
@@ -796,6 +880,7 @@ struct OfficeApp::Impl {
             ::waitpid(pid, &status, 0);
             return true;
         });
+        readExitStatus();
         pid = 0;
     }
 
@@ -861,6 +946,9 @@ struct OfficeApp::Impl {
         abandonStart = false;
         startError = nullptr;
         if (remote.is() && processAlive()) {
+            // Our Basic objects go while Basic still lives: the office crashes on a release that reaches
+            // its Basic after terminate.
+            uno::releaseScripts();
             // Unmodified documents close without a question; a call that still blocks (a dialog the user
             // left open) is cut short by the kill below.
             Reference<css::frame::XDesktop2> desk = desktop;
@@ -974,6 +1062,11 @@ void OfficeApp::setCallStallMs(int ms)
     d->watch.setStallMs(ms);
 }
 
+void OfficeApp::setCallBusyMs(int ms)
+{
+    d->watch.setBusyMs(ms);
+}
+
 int OfficeApp::stalledOfficesEnded() const
 {
     return d->watch.ended();
@@ -987,6 +1080,11 @@ int OfficeApp::stalledOfficesSpared() const
 bool OfficeApp::answers() const { return d->answers(); }
 
 void OfficeApp::quit() { d->quit(); }
+
+int OfficeApp::exitStatus() const
+{
+    return d->exitStatus;
+}
 
 quint64 OfficeApp::generation() const
 {

@@ -49,7 +49,11 @@ public:
     // waiting call fails as one to an office that no longer answers, and the next use starts a new office.
     // 0: the usual 20 s (tests shorten it).
     void setCallStallMs(int ms);
-    // How many offices that second line has ended so far.
+    // The deadline against an office that spins: while the main thread waits in one call and the office
+    // keeps using processor time all through it for this long, its group is killed as above. 0: the usual
+    // 120 s (tests shorten it).
+    void setCallBusyMs(int ms);
+    // How many offices that second line has ended so far (stopped or spinning).
     int stalledOfficesEnded() const;
     // How often it found such a wait but the office answered its call (a dialog on screen), and let it be.
     int stalledOfficesSpared() const;
@@ -57,6 +61,9 @@ public:
     bool answers() const;
     // Terminates the office and kills what is left of its process group. Safe to call twice.
     void quit();
+    // How the last office that ended did: its exit status (0 a clean end, what the office's program returns
+    // otherwise); -1 while it runs, before any ended, or when it was killed.
+    int exitStatus() const;
 
     // Counts the starts: a document made under an older generation belongs to an office that is gone.
     quint64 generation() const;

@@ -1,18 +1,32 @@
 #pragma once
-// Private to platform/office: Basic modules of ours that run inside the office (WordScript.cpp installs
-// them at each start of the office). Work done there costs one call, and the office needs no object of
-// ours to call back: listeners made there answer it inside its own process.
+// Private to platform/office: Basic modules of ours that run inside the office (the files of basic/, built
+// into the program; WordScript.cpp installs them at each start of the office). Work done there costs one
+// call, and the office needs no object of ours to call back: listeners made there answer it inside its own
+// process.
 #include "platform/office/UnoBridge_p.h"
 
+#include <com/sun/star/script/provider/XScriptProvider.hpp>
 #include <com/sun/star/uno/Any.hxx>
 #include <com/sun/star/uno/Sequence.hxx>
 
+#include <utility>
+#include <vector>
+
 namespace quor::office::uno {
 
-// Module sources besides the paragraph walks: the panes' guards (PaneGuard.cpp), the documents' change
-// counts (DocState.cpp).
+// The source of basic/<module>.bas.
+QString basicSource(const QString& module);
+
+// Puts the modules (name, source) into the office's application library of that name, made when it is
+// missing, each replacing the module of its name; returns the provider that finds their functions.
+Reference<css::script::provider::XScriptProvider> installBasic(const QString& library,
+                                                               const std::vector<std::pair<QString, QString>>& modules);
+
+// Lets go of every reference to our modules' functions (before the office terminates).
+void releaseScripts() noexcept;
+
+// The panes' guards (PaneGuard.cpp): their module with the interceptor handlers of every guard.
 QString paneScriptSource();
-QString countScriptSource();
 
 // Runs a function of one of our modules in one call; its array result as a sequence of values.
 css::uno::Sequence<css::uno::Any> runScript(const char* module, const char* function,

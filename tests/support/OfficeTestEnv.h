@@ -28,15 +28,20 @@ inline void startTestOffice(OfficeView view = OfficeView::Default)
     app.ensureRunning();
 }
 
-// Quits the office; it must no longer answer and its process group must be gone (the killed
-// processes take a moment to disappear). No call may have come from the office into the program: one
-// that does can wait for the program while the office holds its global lock.
+// Quits the office; a running one must end by itself with exit status 0 (no crash at its end), it must
+// no longer answer and its process group must be gone (the killed processes take a moment to disappear).
+// No call may have come from the office into the program: one that does can wait for the program while
+// the office holds its global lock.
 inline void quitTestOffice()
 {
     office::OfficeApp& app = office::OfficeApp::instance();
     EXPECT_EQ(office::OfficeApp::callsFromOffice(), 0u) << "calls from the office into the program";
     const qint64 pid = app.processId();
+    const bool running = app.answers();
     app.quit();
+    if (running) {
+        EXPECT_EQ(app.exitStatus(), 0) << "how the office ended";
+    }
     EXPECT_FALSE(app.answers());
     if (pid <= 0)
         return;

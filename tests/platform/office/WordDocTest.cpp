@@ -6,8 +6,10 @@
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -662,6 +664,51 @@ TEST_F(WordDocTest, TheOfficeSpeaksChinese)
     app.ensureRunning();
     EXPECT_EQ(app.uiLocale(), QStringLiteral("zh-CN"));
     EXPECT_EQ(app.profileDir(), profile);
+}
+
+// The Basic library of ours in the office's profile, damaged between two runs (marked read-only, its
+// files made read-only, or its folder gone): the next office works with our modules all the same, without
+// a refusal or a box of its own. Each office of these ends by itself, cleanly.
+TEST_F(WordDocTest, ADamagedBasicLibraryInTheProfileIsPutRight)
+{
+    OfficeApp& app = OfficeApp::instance();
+    for (const bool folderGone : {false, true}) {
+        SCOPED_TRACE(folderGone ? "folder gone" : "read-only");
+        {
+            WordDoc d = WordDoc::createHidden();
+            d.setText(QStringLiteral("before"));
+            ASSERT_EQ(d.text(), wordText({"before"}));
+            d.close();
+        }
+        const QString profile = app.profileDir();
+        app.quit();
+        EXPECT_EQ(app.exitStatus(), 0) << "how the office ended";
+        const QString basic = profile + QStringLiteral("/user/basic");
+        const QString library = basic + QStringLiteral("/QuorOffice");
+        ASSERT_TRUE(QFileInfo::exists(library + QStringLiteral("/script.xlb"))) << "the office kept no library";
+        if (folderGone) {
+            ASSERT_TRUE(QDir(library).removeRecursively());
+        } else {
+            for (const QString& list :
+                 {basic + QStringLiteral("/script.xlc"), library + QStringLiteral("/script.xlb")}) {
+                QFile f(list);
+                ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+                QString xml = QString::fromUtf8(f.readAll());
+                f.close();
+                xml.replace(QStringLiteral("library:readonly=\"false\""), QStringLiteral("library:readonly=\"true\""));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                f.write(xml.toUtf8());
+            }
+            for (const QString& file : QDir(library).entryList(QDir::Files))
+                ASSERT_TRUE(QFile::setPermissions(library + QLatin1Char('/') + file, QFile::ReadOwner));
+            ASSERT_TRUE(QFile::setPermissions(library, QFile::ReadOwner | QFile::ExeOwner));
+        }
+
+        WordDoc d = WordDoc::createHidden();
+        d.setText(QStringLiteral("after"));
+        EXPECT_EQ(d.text(), wordText({"after"}));
+        d.close();
+    }
 }
 
 bool inMemory(const QString& path)

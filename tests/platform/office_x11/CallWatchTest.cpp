@@ -2,6 +2,7 @@
 // screen: a call of ours that opened it waits, and the office uses no processor time, exactly as a stopped
 // office would. The watch must tell the two apart. The office of DocPaneTest.cpp serves these too.
 #include "platform/office/OfficeApp.h"
+#include "platform/office/OfficeScript_p.h"
 #include "platform/office/UnoBridge_p.h"
 #include "support/X11Windows.h"
 
@@ -9,11 +10,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
-#include <com/sun/star/container/XNameContainer.hpp>
-#include <com/sun/star/script/XLibraryContainer.hpp>
 #include <com/sun/star/script/provider/XScript.hpp>
-#include <com/sun/star/script/provider/XScriptProvider.hpp>
-#include <com/sun/star/script/provider/XScriptProviderFactory.hpp>
 
 #include <atomic>
 #include <csignal>
@@ -27,36 +24,29 @@ namespace css = ::com::sun::star;
 using css::uno::Any;
 using css::uno::Reference;
 using css::uno::Sequence;
-using css::uno::UNO_QUERY_THROW;
 using ::rtl::OUString;
 
 namespace {
 
 const char* const kTitle = "QuorWatchAsk";
 
-// A Basic function in the office that shows a message box with OK and Cancel and answers the button.
-Reference<css::script::provider::XScript> askScript()
+// Basic functions in the office: Ask shows a message box with OK and Cancel and answers the button; Spin
+// keeps the office working for nMs milliseconds (its loop lets the office's events in, as all Basic does)
+// and answers 1.
+Reference<css::script::provider::XScriptProvider> watchScripts()
 {
-    Reference<css::script::XLibraryContainer> libs =
-        uno::create<css::script::XLibraryContainer>("com.sun.star.script.ApplicationScriptLibraryContainer");
-    const OUString lib("QuorWatchTest");
-    if (!libs->hasByName(lib))
-        libs->createLibrary(lib);
-    libs->loadLibrary(lib);
-    Reference<css::container::XNameContainer> modules(libs->getByName(lib), UNO_QUERY_THROW);
-    const Any source(OUString::createFromAscii("Function Ask() As Integer\n"
-                                               "    Ask = MsgBox(\"?\", 1, \"QuorWatchAsk\")\n"
-                                               "End Function\n"));
-    if (modules->hasByName("Asks"))
-        modules->replaceByName("Asks", source);
-    else
-        modules->insertByName("Asks", source);
-    Reference<css::script::provider::XScriptProviderFactory> factory(
-        uno::context()->getValueByName("/singletons/com.sun.star.script.provider.theMasterScriptProviderFactory"),
-        UNO_QUERY_THROW);
-    Reference<css::script::provider::XScriptProvider> provider(factory->createScriptProvider(Any(OUString())),
-                                                               UNO_QUERY_THROW);
-    return provider->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Ask?language=Basic&location=application");
+    const QString asks = QStringLiteral("Function Ask() As Integer\n"
+                                        "    Ask = MsgBox(\"?\", 1, \"QuorWatchAsk\")\n"
+                                        "End Function\n");
+    const QString spins = QStringLiteral("Function Spin(nMs As Long) As Long\n"
+                                         "    Dim nStart As Long\n"
+                                         "    nStart = GetSystemTicks()\n"
+                                         "    Do While GetSystemTicks() - nStart < nMs\n"
+                                         "    Loop\n"
+                                         "    Spin = 1\n"
+                                         "End Function\n");
+    return uno::installBasic(QStringLiteral("QuorWatchTest"),
+                             {{QStringLiteral("Asks"), asks}, {QStringLiteral("Spins"), spins}});
 }
 
 // The X window of the message box once it is on screen; empty when the call ended first, or the box did not
@@ -95,9 +85,14 @@ protected:
         ASSERT_TRUE(test::programInstalled(QStringLiteral("xdotool")));
         OfficeApp::instance().ensureRunning();
         ASSERT_FALSE(OfficeApp::instance().headless());
-        ask = askScript();
+        scripts = watchScripts();
+        ask = scripts->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Ask?language=Basic&location=application");
     }
-    void TearDown() override { OfficeApp::instance().setCallStallMs(0); }
+    void TearDown() override
+    {
+        OfficeApp::instance().setCallStallMs(0);
+        OfficeApp::instance().setCallBusyMs(0);
+    }
 
     struct Asked {
         std::variant<int, QString> result; // the button, or the error the call failed with
@@ -134,6 +129,7 @@ protected:
         return asked;
     }
 
+    Reference<css::script::provider::XScriptProvider> scripts;
     Reference<css::script::provider::XScript> ask;
 };
 
@@ -159,6 +155,38 @@ TEST_F(CallWatchTest, AModalDialogOnScreenIsNotEnded)
     EXPECT_EQ(std::get<int>(asked.result), 1); // OK
     EXPECT_TRUE(app.answers());
     EXPECT_EQ(app.generation(), gen);
+}
+
+// An office that keeps working inside a call of ours (as its own loop running inside ours can, for good)
+// answers the watch's call between its turns: the busy limit ends it, the call fails saying so, and the
+// next use starts a new office.
+TEST_F(CallWatchTest, AnOfficeWorkingThroughACallIsEnded)
+{
+    OfficeApp& app = OfficeApp::instance();
+    const quint64 gen = app.generation();
+    const int ended = app.stalledOfficesEnded();
+    app.setCallBusyMs(2000);
+    const Reference<css::script::provider::XScript> spin =
+        scripts->getScript("vnd.sun.star.script:QuorWatchTest.Spins.Spin?language=Basic&location=application");
+    QString failure;
+    try {
+        Sequence<sal_Int16> outIndex;
+        Sequence<Any> outArgs;
+        const Any args[] = {Any(sal_Int32(60000))}; // far beyond the limit: the call must not wait for it
+        spin->invoke(Sequence<Any>(args, 1), outIndex, outArgs);
+    } catch (...) {
+        try {
+            uno::rethrowAsError(QStringLiteral("运行"));
+        } catch (const Error& e) {
+            failure = e.text();
+        }
+    }
+    EXPECT_TRUE(failure.contains(QStringLiteral("办公软件已不再响应"))) << failure.toStdString();
+    EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
+    app.setCallBusyMs(0);
+    app.ensureRunning();
+    EXPECT_TRUE(app.answers());
+    EXPECT_GT(app.generation(), gen);
 }
 
 // The same box on screen, but the office stops (as a deadlock inside it would): it no longer answers the
