@@ -6,6 +6,7 @@
 #include "assembly/FormBCSZ.h"
 #include "assembly/FormSJGS.h"
 #include "core/bank/MdlSYS.h"
+#include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
 #include "core/links/PaperCentreLinks.h"
 #include "core/windows/FormMFGset.h"
@@ -79,6 +80,13 @@ FormZDZJ::FormZDZJ(OpenBank& bank, OpenPaper& paper, QWidget* parent)
     : QWidget(parent, Qt::Window), m_bank(bank), m_paper(paper)
 {
     g_instance = this;
+    // Its slots are a paper of the bank it was opened on: the window goes with that bank.
+    m_bankCallback = AddBankChangedCallback(bank, [this] {
+        if (g_instance == this)
+            g_instance = nullptr;
+        hide();
+        deleteLater();
+    });
     setObjectName(QStringLiteral("FormZDZJ"));
     setWindowTitle(QStringLiteral("自动组卷"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -161,6 +169,7 @@ FormZDZJ::FormZDZJ(OpenBank& bank, OpenPaper& paper, QWidget* parent)
 
 FormZDZJ::~FormZDZJ()
 {
+    RemoveBankChangedCallback(m_bank, m_bankCallback);
     delete GridTip;
     GridTip = nullptr;
     if (g_instance == this)

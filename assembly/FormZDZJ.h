@@ -145,6 +145,7 @@ private:
 
     OpenBank& m_bank;
     OpenPaper& m_paper;
+    int m_bankCallback = 0;
     QStringList m_treePaths; // paths of TreeView1's nodes, in node order
     // The paper whose last selection run here completed (its rows stored); none while none did.
     // Only such a paper is generated: a stopped run leaves slots that are neither run's nor 组卷's.

@@ -4,6 +4,7 @@
 #include "assembly/FormBCSZ.h"
 #include "assembly/FormOpenShiJuan.h"
 #include "assembly/FormSJXX.h"
+#include "assembly/FormZDZJ.h"
 #include "assembly/SetupStore.h"
 #include "browse/Formmain.h"
 #include "core/bank/MdlSYS.h"
@@ -757,6 +758,21 @@ TEST_F(PaperAndBank, ANewBankOverTheShownOneEndsThePaper)
     AppDir = appDir;
     EXPECT_FALSE(ProgramBank().DBCn.isOpen());
     EXPECT_TRUE(structure.isNull());
+    expectNoPaper();
+}
+
+// The automatic assembly window shows slots of the old bank's paper: it goes with them.
+TEST_F(PaperAndBank, OpeningAnotherBankClosesTheAutomaticAssemblyWindow)
+{
+    ProgramPaper().ZJMode = QStringLiteral("ZDZJ");
+    ProgramPaper().ZDZJPaper = {DefaultPaperHeader()};
+    const QPointer<FormZDZJ> window = &FormZDZJ::instance(ProgramBank(), ProgramPaper());
+    window->show();
+    test::FixtureStoreBank other;
+    ASSERT_TRUE(w->OpenBank(other.path(), false));
+    EXPECT_FALSE(FormZDZJ::exists());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
     expectNoPaper();
 }
 
