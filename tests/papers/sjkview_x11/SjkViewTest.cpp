@@ -170,17 +170,18 @@ TEST_F(SjkView, SavesLandInStoreRowAndGridRowAfterASort)
     EXPECT_EQ(view(), QStringLiteral("甲卷新题目"));
 }
 
-TEST_F(SjkView, DeletingThePaperInViewEmptiesIt)
+// The view follows the grid: the paper shown next takes the deleted one's place.
+TEST_F(SjkView, DeletingThePaperInViewShowsTheNextOne)
 {
-    ui::ScriptedMessageBoxes boxes{ui::Answer::Ok, ui::Answer::Ok, ui::Answer::Ok};
-    w.ClickRow = 1;
+    ui::ScriptedMessageBoxes boxes{ui::Answer::Ok, ui::Answer::Ok};
+    w.ClickRow = rowOf(a);
+    w.XianShiTi();
+    ASSERT_EQ(view(), QStringLiteral("甲卷题目"));
     w.mtSCSJ_Click();
-    EXPECT_EQ(view(), QString());
-    EXPECT_EQ(w.SjkDocFetch.id, 0);
-    w.Command15_Click();
-    ASSERT_EQ(boxes.shown().size(), 3);
-    EXPECT_EQ(boxes.shown()[2].text, QStringLiteral("当前没有打开的试卷，不能保存！"));
     EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from sjk")).toInt(), 3);
+    EXPECT_EQ(w.ClickRow, rowOf(b));
+    EXPECT_EQ(w.SjkDocFetch.id, b);
+    EXPECT_EQ(view(), QStringLiteral("乙卷题目"));
 }
 
 // The office window of a 3000 x 1500 twip pane sits at (-3, 0), 206 x 103 pixels; keys typed into

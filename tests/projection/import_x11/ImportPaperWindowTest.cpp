@@ -207,10 +207,10 @@ TEST_F(ImportPaperWindowTest, AddingToThePaper)
 
     saveAnswer = true;
     {
-        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        // 丙题 has no answer in the paper: it is stored with an empty one, which is no failure.
+        ui::ScriptedMessageBoxes boxes;
         w->mKsLr_Click();
-        ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("下列题目的题目或答案未能复制：\r\n3"));
+        EXPECT_TRUE(boxes.shown().isEmpty());
     }
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("1:第一章:第一节:速度:1．甲题"), QStringLiteral("2:第一章:第一节:速度:2．乙题"),
                                      QStringLiteral("3:第一章:第一节:速度:3．丙题")}));
@@ -240,19 +240,23 @@ TEST_F(ImportPaperWindowTest, AddingToThePaper)
     EXPECT_EQ(imported.size(), 2);
 }
 
-// The editor minimised itself for the import: closing the import document (its own ✕) or the import
-// window brings it back.
-TEST_F(ImportPaperWindowTest, ClosingTheDocumentOrTheWindowBringsTheEditorBack)
+// The editor minimised itself for the import: closing the import document (its own ✕, which takes the
+// import window with it) or the import window brings it back.
+TEST_F(ImportPaperWindowTest, ClosingTheDocumentBringsTheEditorBack)
 {
     FormDRSJ* w = show();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(waitFor([&] { return editor.isMinimized(); }));
+    QPointer<FormDRSJ> gone = w;
     w->docWindow().close();
     EXPECT_TRUE(waitFor([&] { return !editor.isMinimized() && editor.isVisible(); }));
-    EXPECT_FALSE(w->docWindow().isVisible());
-    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(waitFor([&] { return gone.isNull() || !gone->isVisible(); }));
+}
 
-    editor.showMinimized();
+TEST_F(ImportPaperWindowTest, ClosingTheWindowBringsTheEditorBack)
+{
+    FormDRSJ* w = show();
+    ASSERT_NE(w, nullptr);
     ASSERT_TRUE(waitFor([&] { return editor.isMinimized(); }));
     QPointer<FormDRSJ> gone = w;
     w->close();
