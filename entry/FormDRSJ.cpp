@@ -81,11 +81,8 @@ FormDRSJ::FormDRSJ(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Tool |
     });
     if (!m_docWindow)
         m_docWindow = new ImportDocWindow;
+    // Closing the document closes this window too, whose close brings the main window back.
     m_docWindow->keepAbove(this);
-    m_docWindow->onClosed = [] {
-        if (const auto& back = entryLinks().RestoreMainWindow)
-            back();
-    };
     currentWindow() = this;
 }
 

@@ -88,8 +88,8 @@ FormDRSJ::FormDRSJ(ImportHost host, QWidget* editor)
     });
     if (!m_docWindow)
         m_docWindow = new entry::ImportDocWindow;
+    // Closing the document closes this window too, whose close brings the editor back.
     m_docWindow->keepAbove(this);
-    m_docWindow->onClosed = [this] { bringEditorBack(); };
     // A list of an earlier window names paragraphs of a document this window does not show.
     entry::TiMuFX().clear();
     currentWindow() = this;

@@ -136,8 +136,6 @@ void ImportDocWindow::closeEvent(QCloseEvent* e)
     } catch (const std::exception&) {
     }
     hide();
-    if (onClosed)
-        onClosed();
     // Its commands work on this document only: the import window goes with it.
     if (m_above)
         m_above->close();

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <functional>
 
 namespace quor::entry {
 
@@ -33,9 +32,8 @@ public:
     // the import window first shows.
     void keepAbove(QWidget* importWindow);
     // The teacher's close (its ✕) asks about unsaved edits (保存/不保存/取消) as the office would, then
-    // closes the document, hides the window, runs onClosed (the window it came from comes back) and
-    // closes the import window kept above it.
-    std::function<void()> onClosed;
+    // closes the document, hides the window and closes the import window kept above it (whose close
+    // brings back the window it came from).
 
 protected:
     void closeEvent(QCloseEvent* e) override;

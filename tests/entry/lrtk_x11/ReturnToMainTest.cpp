@@ -42,11 +42,14 @@ TEST(EntryWindowsClosing, BringTheMainWindowBack)
     EXPECT_EQ(FormDRSJ::showNew(ProgramBank()), import.data());
     EXPECT_FALSE(import->isMinimized());
     EXPECT_EQ(back, 0);
-    // Closing the import document (its own ✕) leaves the import window and brings the main window back.
+    // Closing the import document (its own ✕) takes the import window with it and brings the main
+    // window back, once.
     import->docWindow().close();
-    EXPECT_FALSE(import->docWindow().isVisible());
-    EXPECT_TRUE(import->isVisible());
+    EXPECT_TRUE(waitFor([&] { return import.isNull(); }));
     EXPECT_EQ(back, 1);
+    // The import window's own close does the same.
+    import = FormDRSJ::showNew(ProgramBank());
+    ASSERT_TRUE(waitFor([&] { return import->isVisible() && import->pane().hasDocument(); }));
     import->close();
     EXPECT_TRUE(waitFor([&] { return import.isNull(); }));
     EXPECT_EQ(back, 2);
