@@ -576,7 +576,6 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
         ErrorScope::run(kRecentFileProc, [&] { RecentFile(head, 3, AppDir, recentListFile(), mtdb1); });
         GUIinit();
         m_loadedPath = path;
-        checkSearchIndex();
         return true;
     }
     // A bank in use, a file that is no bank or bad file numbers: OpenDB has said so already.
@@ -593,20 +592,6 @@ bool Formmain::OpenBank(const QString& path, bool showPath)
         ErrorScope::run(QStringLiteral("Private Function OpenBank() As Boolean") + kUnit,
                         [&] { m_bank.rsList.open(m_bank.DBCn, ListSQL); });
     return false;
-}
-
-void Formmain::checkSearchIndex()
-{
-    m_indexCheck.reset();
-    if (!SearchIndexInUse(m_bank.DBCn))
-        return;
-    // Damage the engine does not report would make lists short for good: found now, searches read
-    // the rows for the rest of the session and the next opening makes the index anew.
-    const QString path = m_bank.DBPath;
-    m_indexCheck = std::make_unique<SearchIndexCheckRun>(path, [this, path](SearchIndexCheck found) {
-        if (found == SearchIndexCheck::Damaged && m_bank.DBCn.isOpen() && m_bank.DBCn.path() == path)
-            SearchIndexFoundDamaged(m_bank.DBCn);
-    });
 }
 
 void Formmain::GUIinit()

@@ -8,7 +8,6 @@
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/OpenBank.h"
-#include "core/bank/SearchIndex.h"
 #include "platform/db/Query.h"
 #include "platform/office/WordDoc.h"
 
@@ -61,8 +60,6 @@ public:
     void Form_Load(const QString& commandLine);
     // Loads the bank of DBPath into the window (type list, caption, field names, trees, grid, page 1).
     void GUIinit();
-    // Starts the background check of the shown bank's search index (a check of another bank ends).
-    void checkSearchIndex();
     // 题库 > 打开题库.
     void fOpenDB_Click();
     void Form_Activate();
@@ -547,8 +544,6 @@ private:
     quor::OpenBank& m_bank;
     quor::OpenPaper& m_paper;
     QString m_loadedPath; // the bank the window shows; empty while none
-    // The check of the shown bank's search index, in the background after its first page.
-    std::unique_ptr<SearchIndexCheckRun> m_indexCheck;
     bool m_withPreview = true;
     bool m_showAllCols = false;
 };
