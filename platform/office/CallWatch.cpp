@@ -1,0 +1,304 @@
+#include "platform/office/CallWatch_p.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <algorithm>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace quor::office {
+
+namespace css = ::com::sun::star;
+using css::uno::Reference;
+
+namespace {
+
+constexpr int kCallStallMs = 20000;
+// An office that keeps working all through one call of ours for this long is spinning: a call of ours
+// does no work that takes it that long, and a dialog on screen leaves the office idle.
+constexpr int kCallBusyMs = 120000;
+// How long the office may leave the watch's own call unanswered, while neither it nor the display
+// server uses processor time, before it counts as stopped.
+constexpr int kProbeWaitMs = 3000;
+
+} // namespace
+
+// utime + stime of one /proc stat file's text: after the command's closing parenthesis come state,
+// ppid, pgrp, ... utime (the 12th), stime. pgrp is returned through group when asked.
+quint64 statTicks(const QByteArray& stat, qint64* group)
+{
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() <= 12)
+        return 0;
+    if (group)
+        *group = fields[2].toLongLong();
+    return fields[11].toULongLong() + fields[12].toULongLong();
+}
+
+QByteArray readProc(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Processor time (clock ticks) used so far by the processes of the group that `leader` leads, the leader
+// itself left out.
+quint64 groupTicks(pid_t leader)
+{
+    quint64 ticks = 0;
+    const QString self = QString::number(leader);
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid == self || !pid.front().isDigit())
+            continue;
+        qint64 group = 0;
+        const quint64 t = statTicks(readProc(QStringLiteral("/proc/") + pid + QStringLiteral("/stat")), &group);
+        if (group == leader)
+            ticks += t;
+    }
+    return ticks;
+}
+
+// The process of the local X server that DISPLAY names, as its socket tells; 0 for a display over the
+// network or one that cannot be reached.
+pid_t displayServer()
+{
+    static const QRegularExpression local(QStringLiteral("^(?:unix)?:(\\d+)(?:\\.\\d+)?$"));
+    const QRegularExpressionMatch m = local.match(qEnvironmentVariable("DISPLAY"));
+    if (!m.hasMatch())
+        return 0;
+    const QByteArray path = "/tmp/.X11-unix/X" + m.captured(1).toLatin1();
+    // The server listens on the abstract name first, and on the file.
+    for (const bool abstract : {true, false}) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return 0;
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const int offset = abstract ? 1 : 0;
+        std::memcpy(addr.sun_path + offset, path.constData(), size_t(path.size()));
+        const auto length = socklen_t(offsetof(sockaddr_un, sun_path) + offset + path.size() + (abstract ? 0 : 1));
+        ucred peer{};
+        socklen_t peerLength = sizeof peer;
+        const bool found = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), length) == 0
+            && ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &peerLength) == 0 && peer.pid > 0;
+        ::close(fd);
+        if (found)
+            return peer.pid;
+    }
+    return 0;
+}
+
+CallWatch::CallWatch() : m_stallMs(kCallStallMs), m_busyMs(kCallBusyMs) {}
+
+CallWatch::~CallWatch()
+{
+    {
+        std::lock_guard l(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    if (m_thread.joinable())
+        m_thread.join();
+    leaveUnreleased(std::move(m_desktop));
+}
+
+void CallWatch::setStallMs(int ms)
+{
+    m_stallMs = ms > 0 ? ms : kCallStallMs;
+}
+
+void CallWatch::setBusyMs(int ms)
+{
+    m_busyMs = ms > 0 ? ms : kCallBusyMs;
+}
+
+void CallWatch::arm(pid_t group, const Reference<css::frame::XDesktop2>& desktop, pid_t display)
+{
+    {
+        std::lock_guard l(m_mutex);
+        m_group = group;
+        m_display = display;
+        m_desktop = desktop;
+        m_killed = 0;
+        m_window = {};
+        m_busy = {};
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { run(); });
+    }
+    m_wake.notify_all();
+}
+
+bool CallWatch::killed(pid_t group)
+{
+    std::lock_guard l(m_mutex);
+    return group > 0 && m_killed == group;
+}
+
+// False unless the main thread (whose id is the process's) sits in a futex wait; its context
+// switches so far then go to switches.
+bool CallWatch::mainWaits(quint64& switches)
+{
+    const QString task = QStringLiteral("/proc/self/task/%1/").arg(::getpid());
+    const QByteArray call = readProc(task + QStringLiteral("syscall"));
+    if (call.split(' ').value(0).toLongLong() != SYS_futex || call.startsWith("running"))
+        return false;
+    switches = 0;
+    for (const QByteArray& line : readProc(task + QStringLiteral("status")).split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
+            switches += line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
+    }
+    return true;
+}
+
+// Processor time of this program's threads, the watch's own left out (its reading costs some).
+quint64 CallWatch::ownTicks()
+{
+    const QString self = QString::number(::gettid());
+    quint64 ticks = 0;
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (tid != self)
+            ticks += statTicks(readProc(QStringLiteral("/proc/self/task/%1/stat").arg(tid)));
+    }
+    return ticks;
+}
+
+// A call that needs the office's global lock, from a thread of its own: true when it answered before
+// the office's group and the display server had both used no processor time for the probe's wait.
+bool CallWatch::officeAnswers(const Reference<css::frame::XDesktop2>& desktop, pid_t group, pid_t display)
+{
+    if (!desktop.is())
+        return false;
+    auto answered = std::make_shared<std::atomic<int>>(0);
+    std::thread([desktop, answered] {
+        try {
+            desktop->getCurrentFrame();
+            *answered = 1;
+        } catch (...) {
+            *answered = 2;
+        }
+    }).detach();
+    // A display server that keeps drawing for others (a desktop's clock, a video) must not keep a
+    // stopped office alive for ever: its work counts for a few stall periods at most, never less than
+    // the 20 s the first window of an office can take to draw on a loaded computer.
+    const qint64 displayWorkMs = std::max<qint64>(3 * qint64(m_stallMs), 20000);
+    const QString server = QStringLiteral("/proc/%1/stat").arg(display);
+    const auto serverTicks = [&] { return display > 0 ? statTicks(readProc(server)) : quint64(0); };
+    quint64 office = groupTicks(group);
+    quint64 drawn = serverTicks();
+    QElapsedTimer t, all;
+    t.start();
+    all.start();
+    while (*answered == 0 && !stopping()) {
+        QThread::msleep(20);
+        if (t.elapsed() < kProbeWaitMs)
+            continue;
+        const quint64 officeNow = groupTicks(group);
+        const quint64 drawnNow = serverTicks();
+        if (officeNow == office && (drawnNow == drawn || all.elapsed() >= displayWorkMs))
+            break;
+        office = officeNow;
+        drawn = drawnNow;
+        t.restart();
+    }
+    return *answered == 1;
+}
+
+bool CallWatch::stopping()
+{
+    std::lock_guard l(m_mutex);
+    return m_stopping;
+}
+
+void CallWatch::run()
+{
+    std::unique_lock l(m_mutex);
+    while (!m_stopping) {
+        const int stall = m_stallMs;
+        m_wake.wait_for(l, std::chrono::milliseconds(qBound(50, stall / 4, 1000)));
+        if (m_stopping)
+            break;
+        const pid_t group = m_group;
+        if (group <= 0 || m_killed == group) {
+            m_window = {};
+            m_busy = {};
+            continue;
+        }
+        l.unlock();
+        quint64 switches = 0;
+        Window now;
+        const bool waits = mainWaits(switches);
+        if (waits) {
+            now.mainSwitches = switches;
+            now.ownTicks = ownTicks();
+            now.officeTicks = groupTicks(group);
+        }
+        l.lock();
+        if (group != m_group)
+            continue;
+        if (!waits) {
+            m_window = {};
+            m_busy = {};
+            continue;
+        }
+        // The same wait, our threads idle, and the office worked since the last look: the busy window
+        // goes on.
+        if (m_busy.open && now.mainSwitches == m_busy.mainSwitches && now.ownTicks == m_busy.ownTicks
+            && now.officeTicks != m_busy.officeTicks) {
+            m_busy.officeTicks = now.officeTicks;
+            if (m_busy.since.elapsed() >= m_busyMs) {
+                end(group, QStringLiteral("kept working through one call for %1 s").arg(m_busyMs / 1000.0));
+                continue;
+            }
+        } else {
+            m_busy = now;
+            m_busy.open = true;
+            m_busy.since.start();
+        }
+        if (!m_window.open || now.mainSwitches != m_window.mainSwitches || now.ownTicks != m_window.ownTicks
+            || now.officeTicks != m_window.officeTicks) {
+            m_window = now;
+            m_window.open = true;
+            m_window.since.start();
+            continue;
+        }
+        if (m_window.since.elapsed() < stall)
+            continue;
+        const Reference<css::frame::XDesktop2> desktop = m_desktop;
+        const pid_t display = m_display;
+        l.unlock();
+        const bool answers = officeAnswers(desktop, group, display);
+        l.lock();
+        m_window = {};
+        if (group != m_group)
+            continue;
+        if (answers) {
+            ++m_spared;
+            continue;
+        }
+        end(group, QStringLiteral("answered no call for %1 s and used no processor time").arg(stall / 1000.0));
+    }
+}
+
+// Kills the office's group, m_mutex held: the waiting call fails, the next use starts a new office.
+void CallWatch::end(pid_t group, const QString& why)
+{
+    std::fprintf(stderr, "quor: the office (process group %d) %s: ended it\n", int(group), qPrintable(why));
+    ::kill(-group, SIGKILL);
+    m_killed = group;
+    m_window = {};
+    m_busy = {};
+    ++m_ended;
+    m_untold = true;
+}
+
+} // namespace quor::office

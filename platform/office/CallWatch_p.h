@@ -1,0 +1,113 @@
+#pragma once
+// Private to platform/office: the second line against an office that no longer answers. A thread of its own
+// that looks once a period at the main thread. A main thread that has not run at all (its context switches
+// unchanged) and sits in a futex wait, the wait of a remote call for its answer, while neither our other
+// threads nor the office's group use any processor time, waits on an office that does nothing. When the
+// office then does not answer a call of the watch either (one that takes the office's global lock, which a
+// modal dialog's event loop lets go of while the teacher reads it), its group is killed: the bridge fails the
+// waiting call, and the next use starts a new office. That call is waited for as long as the office or the
+// display server works: an office opening a window holds its lock while it waits for the display server's
+// drawing, seconds on a slow display. An office that works all through one call for the busy limit is ended
+// too: it spins (the office's own loop running inside ours), and its answers to the watch's call say nothing
+// then. No stored question depends on the office: only what a pane showed unsaved is lost, as in a crash.
+#include "platform/office/UnoBridge_p.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <sys/types.h>
+#include <thread>
+#include <utility>
+
+namespace quor::office {
+
+// At exit the UNO runtime may be gone: a reference to the office is left, never released. It goes into
+// storage that is never destroyed (one slot per type; a later one takes the slot, still unreleased), not
+// onto the heap, where it would be a leak.
+template <class T> void leaveUnreleased(css::uno::Reference<T>&& r)
+{
+    alignas(css::uno::Reference<T>) static unsigned char slot[sizeof(css::uno::Reference<T>)];
+    new (slot) css::uno::Reference<T>(std::move(r));
+}
+
+// utime + stime of one /proc stat file's text; pgrp is returned through group when asked.
+quint64 statTicks(const QByteArray& stat, qint64* group = nullptr);
+QByteArray readProc(const QString& path);
+// Processor time (clock ticks) used so far by the processes of the group that `leader` leads, the leader
+// itself left out.
+quint64 groupTicks(pid_t leader);
+// The process of the local X server that DISPLAY names, as its socket tells; 0 for a display over the
+// network or one that cannot be reached.
+pid_t displayServer();
+
+class CallWatch {
+public:
+    CallWatch();
+    ~CallWatch();
+
+    void setStallMs(int ms);
+    void setBusyMs(int ms);
+    int ended() const { return m_ended; }
+    int spared() const { return m_spared; }
+
+    // Watches the office of this group from now on.
+    void arm(pid_t group, const css::uno::Reference<css::frame::XDesktop2>& desktop, pid_t display);
+
+    // Runs f (which reaps or kills the group) with the watch holding off: no kill reaches a process id
+    // after f has let it go. Reaped or not, the group is no longer watched when f says so.
+    template <class F> bool whileHeld(F&& f)
+    {
+        std::lock_guard l(m_mutex);
+        const bool gone = f();
+        if (gone) {
+            m_group = 0;
+            m_desktop.clear();
+        }
+        return gone;
+    }
+
+    // True once after the watch killed an office, until a failed call or a use says so.
+    bool takeUntold() { return m_untold.exchange(false); }
+
+    // True once the watch killed this group: its calls fail even before the group is reaped.
+    bool killed(pid_t group);
+
+private:
+    struct Window {
+        bool open = false;
+        QElapsedTimer since;
+        quint64 mainSwitches = 0;
+        quint64 ownTicks = 0;
+        quint64 officeTicks = 0;
+    };
+
+    static bool mainWaits(quint64& switches);
+    static quint64 ownTicks();
+    bool officeAnswers(const css::uno::Reference<css::frame::XDesktop2>& desktop, pid_t group, pid_t display);
+    bool stopping();
+    void run();
+    void end(pid_t group, const QString& why);
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    bool m_stopping = false;
+    pid_t m_group = 0;
+    pid_t m_display = 0; // the X server the office draws on; 0: none, or not on this computer
+    pid_t m_killed = 0;
+    css::uno::Reference<css::frame::XDesktop2> m_desktop;
+    Window m_window;
+    Window m_busy; // the wait through which the office has kept working
+    std::atomic<int> m_stallMs;
+    std::atomic<int> m_busyMs;
+    std::atomic<int> m_ended{0};
+    std::atomic<int> m_spared{0};
+    std::atomic<bool> m_untold{false};
+};
+
+} // namespace quor::office
