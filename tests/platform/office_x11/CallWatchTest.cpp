@@ -6,6 +6,7 @@
 #include "platform/office/UnoBridge_p.h"
 #include "support/X11Windows.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -49,14 +50,28 @@ Reference<css::script::provider::XScriptProvider> watchScripts()
                              {{QStringLiteral("Asks"), asks}, {QStringLiteral("Spins"), spins}});
 }
 
+// Runs an outside program, ending it after ten seconds.
+void runBounded(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(10000)) {
+        p.kill();
+        p.waitForFinished(10000);
+    }
+}
+
 // The X window of the message box once it is on screen; empty when the call ended first, or the box did not
 // come within a minute (the bound of a test that cannot go on, not a measure of speed).
 QString dialogWindow(const std::atomic<bool>& callEnded)
 {
-    for (int i = 0; i < 600 && !callEnded; ++i) {
+    QElapsedTimer t;
+    t.start();
+    while (!callEnded && t.elapsed() < 60000) {
         QProcess p;
         p.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", kTitle});
-        p.waitForFinished(10000);
+        if (!p.waitForFinished(10000))
+            p.kill();
         const QString id = QString::fromLatin1(p.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed();
         if (!id.isEmpty())
             return id;
@@ -66,16 +81,31 @@ QString dialogWindow(const std::atomic<bool>& callEnded)
 }
 
 // Waits (on a thread of the test, while the main thread sits in the call) until done() holds; false
-// after ten minutes. The waits are long and rare: a thread of this program that keeps working would
-// itself keep the watch from judging.
-bool waitOffMain(const std::function<bool()>& done)
+// after three minutes, far beyond what the watch needs on a loaded computer. The waits are long and rare:
+// a thread of this program that keeps working would itself keep the watch from judging a stopped office.
+bool waitOffMain(const std::function<bool()>& done, int ms = 180000)
 {
-    for (int i = 0; i < 1200; ++i) {
-        if (done())
-            return true;
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() >= ms)
+            return false;
         QThread::msleep(500);
     }
-    return false;
+    return true;
+}
+
+// Answers the box with Return, as the teacher does, until the call has returned. The box is on screen a
+// moment before it takes keys, and a key that comes then is lost: the teacher presses again. Gives up
+// after a minute.
+void answerBox(const QString& window, const std::atomic<bool>& returned)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!returned && t.elapsed() < 60000) {
+        runBounded(QStringLiteral("xdotool"), {"windowfocus", window, "key", "Return"});
+        waitOffMain([&] { return bool(returned); }, 3000);
+    }
 }
 
 class CallWatchTest : public ::testing::Test {
@@ -97,19 +127,28 @@ protected:
     struct Asked {
         std::variant<int, QString> result; // the button, or the error the call failed with
         QString window;                    // the box's X window; empty: it never came on screen
+        bool endedByTest = false;          // the call still waited after onScreen: the test ended the office
     };
 
     // Runs the message box from the main thread, as the program's own calls run, with the watch's limit
-    // far below the time the box stays; onScreen runs on a thread of the test once the box is up.
-    Asked askWhile(const std::function<void(const QString& window)>& onScreen)
+    // far below the time the box stays; onScreen runs on a thread of the test once the box is up, and is
+    // told when the call has returned.
+    Asked askWhile(const std::function<void(const QString& window, const std::atomic<bool>& returned)>& onScreen)
     {
         OfficeApp::instance().setCallStallMs(500);
+        const auto group = pid_t(OfficeApp::instance().processId());
         std::atomic<bool> returned{false};
         Asked asked;
         std::thread alongside([&] {
             asked.window = dialogWindow(returned);
             if (!asked.window.isEmpty())
-                onScreen(asked.window);
+                onScreen(asked.window, returned);
+            // A call that still waits (a box that never came or that nobody could answer) would keep the
+            // test waiting for good: the test ends the office, and the call fails.
+            if (!waitOffMain([&] { return bool(returned); }, 60000)) {
+                asked.endedByTest = true;
+                ::kill(-group, SIGKILL);
+            }
         });
         try {
             Sequence<sal_Int16> outIndex;
@@ -141,14 +180,15 @@ TEST_F(CallWatchTest, AModalDialogOnScreenIsNotEnded)
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
     bool judged = false;
-    const Asked asked = askWhile([&](const QString& window) {
+    const Asked asked = askWhile([&](const QString& window, const std::atomic<bool>& returned) {
         // Two verdicts from now: the second one began with the box on screen.
         const int before = app.stalledOfficesSpared();
         judged =
             waitOffMain([&] { return app.stalledOfficesSpared() >= before + 2 || app.stalledOfficesEnded() > ended; });
-        QProcess::execute(QStringLiteral("xdotool"), {"windowfocus", "--sync", window, "key", "Return"});
+        answerBox(window, returned);
     });
     EXPECT_EQ(app.stalledOfficesEnded(), ended) << "the office was ended";
+    ASSERT_FALSE(asked.endedByTest) << "the box could not be answered";
     ASSERT_TRUE(std::holds_alternative<int>(asked.result)) << std::get<QString>(asked.result).toStdString();
     ASSERT_FALSE(asked.window.isEmpty()) << "no message box on screen";
     EXPECT_TRUE(judged) << "the watch never judged the wait";
@@ -201,7 +241,7 @@ TEST_P(StoppedOfficeTest, WithADialogOnScreenIsEnded)
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
     const qint64 group = app.processId();
-    const Asked asked = askWhile([&](const QString&) {
+    const Asked asked = askWhile([&](const QString&, const std::atomic<bool>&) {
         QProcess busy;
         if (busyDisplay)
             busy.start(QStringLiteral("/bin/sh"), {"-c", "while :; do xdotool getmouselocation >/dev/null 2>&1; done"});
