@@ -24,9 +24,11 @@ using css::uno::Reference;
 namespace {
 
 constexpr int kCallStallMs = 20000;
-// An office that keeps working all through one call of ours for this long is spinning: a call of ours
-// does no work that takes it that long, and a dialog on screen leaves the office idle.
+// An office that keeps working through one call of ours for this long, using at least a quarter of one
+// processor over it, is spinning: a call of ours does no work that takes it that long, a dialog on screen
+// leaves the office idle, and a loaded computer gives a spinning office less than a whole processor.
 constexpr int kCallBusyMs = 120000;
+constexpr int kSpinShare = 4; // the quarter
 // How long the office may leave the watch's own call unanswered, while neither it nor the display
 // server uses processor time, before it counts as stopped.
 constexpr int kProbeWaitMs = 3000;
@@ -250,19 +252,9 @@ void CallWatch::run()
             m_busy = {};
             continue;
         }
-        // The same wait, our threads idle, and the office worked since the last look: the busy window
-        // goes on.
-        if (m_busy.open && now.mainSwitches == m_busy.mainSwitches && now.ownTicks == m_busy.ownTicks
-            && now.officeTicks != m_busy.officeTicks) {
-            m_busy.officeTicks = now.officeTicks;
-            if (m_busy.since.elapsed() >= m_busyMs) {
-                end(group, QStringLiteral("kept working through one call for %1 s").arg(m_busyMs / 1000.0));
-                continue;
-            }
-        } else {
-            m_busy = now;
-            m_busy.open = true;
-            m_busy.since.start();
+        if (spins(now)) {
+            end(group, QStringLiteral("kept working through one call for %1 s").arg(m_busyMs / 1000.0));
+            continue;
         }
         if (!m_window.open || now.mainSwitches != m_window.mainSwitches || now.ownTicks != m_window.ownTicks
             || now.officeTicks != m_window.officeTicks) {
@@ -287,6 +279,35 @@ void CallWatch::run()
         }
         end(group, QStringLiteral("answered no call for %1 s and used no processor time").arg(stall / 1000.0));
     }
+}
+
+// m_mutex held: true once the main thread's wait has lasted the busy limit and the office's group used that
+// share of one processor over the last busy limit of it. The share counts, not each look: a spinning office
+// may get no processor for a second on a loaded computer or behind a busy display server; and our other
+// threads' work tells nothing about the office's.
+bool CallWatch::spins(const Window& now)
+{
+    if (!m_busy.open || now.mainSwitches != m_busy.mainSwitches) {
+        m_busy = {};
+        m_busy.open = true;
+        m_busy.mainSwitches = now.mainSwitches;
+        m_busy.lastTicks = now.officeTicks;
+        m_busy.since.start();
+    }
+    // A process of the group that ended takes its ticks out of the sum: only growth counts.
+    if (now.officeTicks > m_busy.lastTicks)
+        m_busy.used += now.officeTicks - m_busy.lastTicks;
+    m_busy.lastTicks = now.officeTicks;
+    const qint64 at = m_busy.since.elapsed();
+    m_busy.looks.emplace_back(at, m_busy.used);
+    const qint64 limit = m_busyMs;
+    while (m_busy.looks.size() > 1 && at - m_busy.looks[1].first >= limit)
+        m_busy.looks.pop_front();
+    const auto [from, usedBefore] = m_busy.looks.front();
+    if (at - from < limit)
+        return false;
+    static const qint64 ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    return qint64(m_busy.used - usedBefore) * 1000 / ticksPerSecond * kSpinShare >= at - from;
 }
 
 // Kills the office's group, m_mutex held: the waiting call fails, the next use starts a new office.

@@ -7,9 +7,10 @@
 // modal dialog's event loop lets go of while the teacher reads it), its group is killed: the bridge fails the
 // waiting call, and the next use starts a new office. That call is waited for as long as the office or the
 // display server works: an office opening a window holds its lock while it waits for the display server's
-// drawing, seconds on a slow display. An office that works all through one call for the busy limit is ended
-// too: it spins (the office's own loop running inside ours), and its answers to the watch's call say nothing
-// then. No stored question depends on the office: only what a pane showed unsaved is lost, as in a crash.
+// drawing, seconds on a slow display. An office that keeps working through one call for the busy limit is
+// ended too, however our other threads work: it spins (the office's own loop running inside ours), and its
+// answers to the watch's call say nothing then. No stored question depends on the office: only what a pane
+// showed unsaved is lost, as in a crash.
 #include "platform/office/UnoBridge_p.h"
 
 #include <QByteArray>
@@ -18,6 +19,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <new>
 #include <sys/types.h>
@@ -86,7 +88,20 @@ private:
         quint64 officeTicks = 0;
     };
 
+    // One wait of the main thread (its context switches unchanged) and the processor time the office's
+    // group has used in it: at each look, the milliseconds into the wait and the ticks used so far, back
+    // to the last look at least the busy limit old.
+    struct BusyWait {
+        bool open = false;
+        quint64 mainSwitches = 0;
+        quint64 lastTicks = 0;
+        quint64 used = 0;
+        QElapsedTimer since;
+        std::deque<std::pair<qint64, quint64>> looks;
+    };
+
     static bool mainWaits(quint64& switches);
+    bool spins(const Window& now);
     static quint64 ownTicks();
     bool officeAnswers(const css::uno::Reference<css::frame::XDesktop2>& desktop, pid_t group, pid_t display);
     bool stopping();
@@ -102,7 +117,7 @@ private:
     pid_t m_killed = 0;
     css::uno::Reference<css::frame::XDesktop2> m_desktop;
     Window m_window;
-    Window m_busy; // the wait through which the office has kept working
+    BusyWait m_busy;
     std::atomic<int> m_stallMs;
     std::atomic<int> m_busyMs;
     std::atomic<int> m_ended{0};

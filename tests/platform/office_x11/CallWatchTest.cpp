@@ -16,8 +16,10 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <variant>
+#include <vector>
 
 using namespace quor;
 using namespace quor::office;
@@ -108,6 +110,39 @@ void answerBox(const QString& window, const std::atomic<bool>& returned)
     }
 }
 
+// Keeps every processor of the computer and a thread of this program working until it goes: an office
+// that spins then gets less than a whole processor, and the program's own threads use processor time too,
+// as the bridge's and Qt's do.
+class Load {
+public:
+    Load()
+    {
+        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
+            m_hogs.push_back(std::make_unique<QProcess>());
+            m_hogs.back()->start(QStringLiteral("/bin/sh"), {"-c", "while :; do :; done"});
+        }
+        m_ours = std::thread([this] {
+            volatile quint64 n = 0;
+            while (!m_stop)
+                n = n + 1;
+        });
+    }
+    ~Load()
+    {
+        m_stop = true;
+        m_ours.join();
+        for (const auto& hog : m_hogs) {
+            hog->kill();
+            hog->waitForFinished(10000);
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<QProcess>> m_hogs;
+    std::atomic<bool> m_stop{false};
+    std::thread m_ours;
+};
+
 class CallWatchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -172,19 +207,28 @@ protected:
     Reference<css::script::provider::XScript> ask;
 };
 
-// The teacher reads the box longer than the watch's limit: the watch looks, finds the office answering
-// its own call, and lets it be; the box answered, the call returns the button.
+// The teacher reads the box longer than the watch's limits: the watch looks, finds the office answering
+// its own call, and lets it be; the office, idle behind the box, is not taken for one that spins. The box
+// answered, the call returns the button.
 TEST_F(CallWatchTest, AModalDialogOnScreenIsNotEnded)
 {
     OfficeApp& app = OfficeApp::instance();
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
+    // Far above what showing the box costs the office, far below the time the box stays.
+    constexpr int kBusyMs = 10000;
+    app.setCallBusyMs(kBusyMs);
     bool judged = false;
     const Asked asked = askWhile([&](const QString& window, const std::atomic<bool>& returned) {
-        // Two verdicts from now: the second one began with the box on screen.
+        // Two verdicts from now (the second one began with the box on screen), and the box on screen for
+        // twice the busy limit.
         const int before = app.stalledOfficesSpared();
-        judged =
-            waitOffMain([&] { return app.stalledOfficesSpared() >= before + 2 || app.stalledOfficesEnded() > ended; });
+        QElapsedTimer shown;
+        shown.start();
+        judged = waitOffMain([&] {
+            return app.stalledOfficesEnded() > ended
+                || (app.stalledOfficesSpared() >= before + 2 && shown.elapsed() > 2 * kBusyMs);
+        });
         answerBox(window, returned);
     });
     EXPECT_EQ(app.stalledOfficesEnded(), ended) << "the office was ended";
@@ -199,20 +243,22 @@ TEST_F(CallWatchTest, AModalDialogOnScreenIsNotEnded)
 
 // An office that keeps working inside a call of ours (as its own loop running inside ours can, for good)
 // answers the watch's call between its turns: the busy limit ends it, the call fails saying so, and the
-// next use starts a new office.
+// next use starts a new office. So it does while the program's other threads work as well and the computer
+// is loaded, which gives the office less than a whole processor.
 TEST_F(CallWatchTest, AnOfficeWorkingThroughACallIsEnded)
 {
     OfficeApp& app = OfficeApp::instance();
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
-    app.setCallBusyMs(2000);
+    app.setCallBusyMs(3000);
     const Reference<css::script::provider::XScript> spin =
         scripts->getScript("vnd.sun.star.script:QuorWatchTest.Spins.Spin?language=Basic&location=application");
     QString failure;
     try {
+        const Load load;
         Sequence<sal_Int16> outIndex;
         Sequence<Any> outArgs;
-        const Any args[] = {Any(sal_Int32(60000))}; // far beyond the limit: the call must not wait for it
+        const Any args[] = {Any(sal_Int32(30000))}; // far beyond the limit: the call must not wait for it
         spin->invoke(Sequence<Any>(args, 1), outIndex, outArgs);
     } catch (...) {
         try {
