@@ -98,15 +98,21 @@ bool waitOffMain(const std::function<bool()>& done, int ms = 180000)
 }
 
 // Answers the box with Return, as the teacher does, until the call has returned. The box is on screen a
-// moment before it takes keys, and a key that comes then is lost: the teacher presses again. Gives up
-// after a minute.
+// moment before it takes keys, and a key that comes then is lost: the teacher presses again. And the office
+// may close the box yet leave the call waiting: the box runs on the office's thread of our call, which can
+// sleep through the closing key that the office's main thread took, until the next event reaches the
+// office (the teacher's pointer over one of its windows). A property set on the box's window, unmapped or
+// not, is such an event; one goes every half second. Gives up after a minute.
 void answerBox(const QString& window, const std::atomic<bool>& returned)
 {
     QElapsedTimer t;
     t.start();
-    while (!returned && t.elapsed() < 60000) {
-        runBounded(QStringLiteral("xdotool"), {"windowfocus", window, "key", "Return"});
-        waitOffMain([&] { return bool(returned); }, 3000);
+    for (int round = 0; !returned && t.elapsed() < 60000; ++round) {
+        if (round % 6 == 0)
+            runBounded(QStringLiteral("xdotool"), {"windowfocus", window, "key", "Return"});
+        runBounded(QStringLiteral("xprop"),
+                   {"-id", window, "-f", "_QUOR_WAKE", "32c", "-set", "_QUOR_WAKE", QString::number(round)});
+        QThread::msleep(500);
     }
 }
 
@@ -148,6 +154,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(test::programInstalled(QStringLiteral("xdotool")));
+        ASSERT_TRUE(test::programInstalled(QStringLiteral("xprop")));
         OfficeApp::instance().ensureRunning();
         ASSERT_FALSE(OfficeApp::instance().headless());
         scripts = watchScripts();
