@@ -2,6 +2,7 @@
 // Private to platform/office: the UNO side of a DocPane, so the document layer of this folder can reach the
 // component a pane shows. Only .cpp files of this folder include it.
 #include "platform/office/DocPane.h"
+#include "platform/office/KeyGrab_p.h"
 #include "platform/office/PaneGuard_p.h"
 #include "platform/office/UnoBridge_p.h"
 

@@ -2,18 +2,12 @@
 // Private to platform/office: what keeps an embedded pane the program's. Nothing here hands the office an
 // object of ours: an office that calls the program can wait for its answer while it holds its global lock,
 // while the program waits for the office. The office's side runs inside the office (a Basic module of
-// ours, installed at each start), the keys are taken on the X server before the office sees them.
+// ours, installed at each start); the keys are taken on the X server (KeyGrab_p.h).
 #include "platform/office/UnoBridge_p.h"
 
-#include <QKeySequence>
-#include <QSet>
 #include <QStringList>
 
 #include <com/sun/star/frame/XFrame.hpp>
-
-#include <functional>
-
-class QWidget;
 
 namespace quor::office::uno {
 
@@ -39,12 +33,3 @@ QStringList guardedBars(int guard);
 int barsHiddenAgain(int guard);
 
 } // namespace quor::office::uno
-
-namespace quor::office {
-
-// The program's keys (QKeyCombination::toCombined()) taken on the X server while the focus is inside host:
-// each pressed runs onKey on the Qt thread, and the office never sees it. A new call replaces the keys.
-void grabProgramKeys(QWidget* host, const QSet<int>& keys, std::function<void(const QKeySequence&)> onKey);
-void releaseProgramKeys(QWidget* host);
-
-} // namespace quor::office
