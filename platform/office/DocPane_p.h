@@ -46,9 +46,8 @@ struct DocPane::Impl {
     uno::Reference<uno::css::frame::XFrame2> frame;
     uno::Reference<uno::css::awt::XWindow> container;
     uno::Reference<uno::css::lang::XComponent> document;
-    // Keeps the office's close, quit and save commands out of the frame and hidden bars hidden, inside the
-    // office; -1 while the frame has none.
-    int guard = -1;
+    // Keeps the office's close, quit and save commands out of the frame (see guardFrame).
+    uno::Reference<uno::css::frame::XDispatchProviderInterceptor> guard;
     std::function<bool(const QKeySequence&)> shortcutHandler;
     QList<QKeySequence> extraKeys;
 

@@ -1,10 +1,15 @@
-#include "platform/office/OfficeScript_p.h"
 #include "platform/office/PaneGuard_p.h"
+
+#include <com/sun/star/frame/XDispatchProviderInterception.hpp>
+#include <com/sun/star/lang/XMultiComponentFactory.hpp>
+#include <com/sun/star/uno/Sequence.hxx>
+#include <com/sun/star/uno/XComponentContext.hpp>
 
 namespace quor::office::uno {
 
 using css::uno::Any;
 using css::uno::Sequence;
+using css::uno::UNO_QUERY_THROW;
 
 const QStringList& blockedCommands()
 {
@@ -19,82 +24,33 @@ const QStringList& blockedCommands()
     return commands;
 }
 
-namespace {
-
-// Frames guarded at once in one office; each has handlers of its own below (a Basic listener knows
-// nothing but its handlers' names).
-constexpr int kGuards = 32;
-
-const char* const kModule = "Panes";
-
-} // namespace
-
-QString paneScriptSource()
+Reference<css::frame::XDispatchProviderInterceptor> guardFrame(const Reference<css::frame::XFrame>& frame)
 {
-    QString source = basicSource(QString::fromLatin1(kModule));
-    const QString handlers = basicSource(QStringLiteral("PaneInterceptor"));
-    static_assert(kGuards == 32, "the arrays of the module hold 32 guards");
-    for (int i = 0; i < kGuards; ++i)
-        source += QLatin1Char('\n') + handlers.arg(i);
-    return source;
+    const QStringList& blocked = blockedCommands();
+    Sequence<OUString> urls(blocked.size());
+    for (int i = 0; i < blocked.size(); ++i)
+        urls.getArray()[i] = toOUString(blocked[i]);
+    const Any args[] = {Any(urls)};
+    // Made by the office's service manager, it lives in the office: a call from the frame to it never
+    // crosses the pipe. It answers the commands it was given with no dispatch, any other from the frame.
+    Reference<css::frame::XDispatchProviderInterceptor> guard(
+        serviceManager()->createInstanceWithArgumentsAndContext(OUString("com.sun.star.frame.DispatchDisabler"),
+                                                                Sequence<Any>(args, 1), context()),
+        UNO_QUERY_THROW);
+    Reference<css::frame::XDispatchProviderInterception>(frame, UNO_QUERY_THROW)
+        ->registerDispatchProviderInterceptor(guard);
+    return guard;
 }
 
-int guardFrame(const Reference<css::frame::XFrame>& frame)
+void releaseFrame(const Reference<css::frame::XFrame>& frame,
+                  const Reference<css::frame::XDispatchProviderInterceptor>& guard)
 {
-    static int named = 0;
-    const OUString name = toOUString(QStringLiteral("quor-pane-%1").arg(++named));
-    frame->setName(name);
-    const QString blocked = QLatin1Char('|') + blockedCommands().join(QLatin1Char('|')) + QLatin1Char('|');
-    const Any args[] = {Any(name), Any(toOUString(blocked))};
-    return scriptCount(runScript(kModule, "GuardFrame", Sequence<Any>(args, 2)),
-                   QStringLiteral("办公软件无法保护窗格："));
-}
-
-void releaseFrame(int guard)
-{
-    if (guard < 0)
+    if (!frame.is() || !guard.is())
         return;
-    const Any args[] = {Any(sal_Int32(guard))};
-    ignoringErrors([&] { runScript(kModule, "ReleaseFrame", Sequence<Any>(args, 1)); });
-}
-
-void unhookFrame(int guard)
-{
-    if (guard < 0)
-        return;
-    const Any args[] = {Any(sal_Int32(guard))};
-    ignoringErrors([&] { runScript(kModule, "Unhook", Sequence<Any>(args, 1)); });
-}
-
-void rehookFrame(int guard)
-{
-    if (guard < 0)
-        return;
-    const Any args[] = {Any(sal_Int32(guard))};
-    scriptCount(runScript(kModule, "Rehook", Sequence<Any>(args, 1)), QStringLiteral("办公软件无法保护窗格："));
-}
-
-void setGuardedBars(int guard, bool on)
-{
-    const Any args[] = {Any(sal_Int32(guard)), Any(on)};
-    ignoringErrors([&] { runScript(kModule, "SetBars", Sequence<Any>(args, 2)); });
-}
-
-QStringList guardedBars(int guard)
-{
-    const Any args[] = {Any(sal_Int32(guard))};
-    const Sequence<Any> r = runScript(kModule, "VisibleBars", Sequence<Any>(args, 1));
-    scriptCount(r, QStringLiteral("读取工具栏失败："));
-    OUString shown;
-    if (r.getLength() > 2)
-        r[2] >>= shown;
-    return toQString(shown).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-int barsHiddenAgain(int guard)
-{
-    const Any args[] = {Any(sal_Int32(guard))};
-    return scriptCount(runScript(kModule, "HiddenAgain", Sequence<Any>(args, 1)), QStringLiteral("读取工具栏失败："));
+    ignoringErrors([&] {
+        Reference<css::frame::XDispatchProviderInterception>(frame, UNO_QUERY_THROW)
+            ->releaseDispatchProviderInterceptor(guard);
+    });
 }
 
 } // namespace quor::office::uno
