@@ -65,13 +65,15 @@ QString ImportDocWindow::openChosenFile()
         m_pane->setDocument(doc);
         // It holds what the file holds: only the teacher's edits are asked about at its close.
         m_pane->setModified(false);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        // The office's reason goes with it: a file it cannot read and an office that failed look alike otherwise.
+        const QString why = ui::ErrorScope::describe(e);
         try {
             if (!doc.isNull() && !(m_pane->hasDocument() && m_pane->document().documentId() == doc.documentId()))
                 doc.close();
         } catch (...) {
         }
-        ui::MsgBox(QStringLiteral("打开文件出错！\r\n") + path);
+        ui::MsgBox(QStringLiteral("打开文件出错！\r\n") + path + QStringLiteral("\r\n") + why);
         return {};
     }
     activate();

@@ -163,7 +163,7 @@ void DocPane::Impl::closeFrame()
     if (frameAlive() && OfficeApp::instance().answers()) {
         // Unsaved changes are discarded: the office must not stop on its save question.
         uno::discardChanges(document);
-        uno::releaseFrame(guard);
+        uno::releaseFrame(frame.get(), guard);
         uno::takeDownBars(Reference<css::frame::XFrame>(frame.get()));
         ignoringErrors([&] { Reference<css::util::XCloseable>(frame, UNO_QUERY_THROW)->close(true); });
         ignoringErrors([&] { container->dispose(); });
@@ -176,7 +176,7 @@ void DocPane::Impl::forget()
     frame.clear();
     container.clear();
     document.clear();
-    guard = -1;
+    guard.clear();
 }
 
 void DocPane::Impl::placeHost()
@@ -203,19 +203,6 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
         uno::discardChanges(document);
         document.clear();
         Reference<css::lang::XComponent> doc;
-        // The guard's interceptor leaves the frame for the load (see unhookFrame).
-        uno::unhookFrame(guard);
-        struct Rehook {
-            int guard;
-            bool done = false;
-            void operator()()
-            {
-                if (!done)
-                    ignoringErrors([&] { uno::rehookFrame(guard); });
-                done = true;
-            }
-            ~Rehook() { (*this)(); }
-        } reguard{guard};
         try {
             Reference<css::frame::XComponentLoader> loader(frame, UNO_QUERY_THROW);
             doc = loader->loadComponentFromURL(url, OUString("_self"), 0, args);
@@ -227,7 +214,6 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
             });
             throw;
         }
-        reguard();
         if (!Reference<css::text::XTextDocument>(doc, UNO_QUERY).is()) {
             // A spreadsheet or a drawing: the pane shows Writer documents only.
             uno::closeDiscarding(doc);
@@ -572,25 +558,15 @@ void DocPane::setBars(bool on)
     d->bars = on;
     if (!d->document.is() || !d->frameAlive())
         return;
-    if (d->guard >= 0)
-        uno::setGuardedBars(d->guard, on);
-    else
-        uno::switchBars(d->frame.get(), on); // no guard in this office: its bars as asked, not kept
+    uno::switchBars(d->frame.get(), on);
 }
 
 QStringList DocPane::visibleBars() const
 {
     return uno::guarded(QStringLiteral("读取工具栏失败"), [&] {
         d->controller(); // throws when there is no document
-        return d->guard >= 0 ? uno::guardedBars(d->guard) : uno::visibleBars(d->frame.get());
+        return uno::visibleBars(d->frame.get());
     });
-}
-
-int DocPane::barsHiddenAgain() const
-{
-    if (!d->frameAlive() || d->guard < 0)
-        return 0;
-    return uno::guarded(QStringLiteral("读取工具栏失败"), [&] { return uno::barsHiddenAgain(d->guard); });
 }
 
 void DocPane::setShortcutHandler(std::function<bool(const QKeySequence&)> handler)

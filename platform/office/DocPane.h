@@ -84,14 +84,12 @@ public:
     bool pageBoundaries() const;
 
     // Switches menu bar, standard, formatting and drawing toolbars, status bar and rulers; each step on its
-    // own, a bar the office lacks is skipped.
+    // own, a bar the office lacks is skipped. While off, no bar the office brings up by itself shows either
+    // (the table bar of a cursor in a table).
     void setBars(bool on);
     // Resource names of the bars now shown ("private:resource/…", the progress bar included), plus "rulers"
     // while rulers show.
     QStringList visibleBars() const;
-    // How often the pane hid its bars again after the office showed one by itself (inside the office, in
-    // the pane's present frame).
-    int barsHiddenAgain() const;
 
     // The program's keys stay the program's: while the office window has the focus, the Ctrl, Alt, Esc and
     // function-key shortcuts of the actions of the pane's window (read at each load) and of the keys given

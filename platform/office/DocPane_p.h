@@ -2,6 +2,7 @@
 // Private to platform/office: the UNO side of a DocPane, so the document layer of this folder can reach the
 // component a pane shows. Only .cpp files of this folder include it.
 #include "platform/office/DocPane.h"
+#include "platform/office/KeyGrab_p.h"
 #include "platform/office/PaneGuard_p.h"
 #include "platform/office/UnoBridge_p.h"
 
@@ -45,9 +46,8 @@ struct DocPane::Impl {
     uno::Reference<uno::css::frame::XFrame2> frame;
     uno::Reference<uno::css::awt::XWindow> container;
     uno::Reference<uno::css::lang::XComponent> document;
-    // Keeps the office's close, quit and save commands out of the frame and hidden bars hidden, inside the
-    // office; -1 while the frame has none.
-    int guard = -1;
+    // Keeps the office's close, quit and save commands out of the frame (see guardFrame).
+    uno::Reference<uno::css::frame::XDispatchProviderInterceptor> guard;
     std::function<bool(const QKeySequence&)> shortcutHandler;
     QList<QKeySequence> extraKeys;
 

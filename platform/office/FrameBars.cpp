@@ -51,6 +51,11 @@ void switchBars(const Reference<css::frame::XFrame>& frame, bool on)
     Reference<css::frame::XLayoutManager> lm;
     ignoringErrors([&] { lm = layoutManager(frame); });
     if (lm.is()) {
+        // Hidden as a whole, the layout shows nothing the office brings up by itself later either: the
+        // bars of the context (the table bar while the cursor stands in a table), a status bar it restores,
+        // the progress bar of a load or insertion.
+        if (on)
+            ignoringErrors([&] { lm->setVisible(true); });
         // Toolbars the office would bring up by itself (tables, pictures) follow the same switch.
         ignoringErrors([&] {
             Reference<css::beans::XPropertySet>(lm, UNO_QUERY_THROW)
@@ -64,15 +69,17 @@ void switchBars(const Reference<css::frame::XFrame>& frame, bool on)
                     lm->showElement(name);
                 } else {
                     lm->hideElement(name);
-                    // The office shows a hidden status bar again by itself a few seconds later (seen
-                    // in the main window's preview): only one that is gone stays away.
+                    // The office shows a hidden status bar again by itself a few seconds later, even
+                    // with the layout hidden (seen in the player): only one that is gone stays away.
                     if (name.startsWith("private:resource/statusbar/"))
                         lm->destroyElement(name);
                 }
             });
         }
-        if (!on)
+        if (!on) {
             hideProgressBar(frame);
+            ignoringErrors([&] { lm->setVisible(false); });
+        }
     }
     ignoringErrors([&] { viewSettings(frame)->setPropertyValue(OUString("ShowRulers"), Any(on)); });
 }
@@ -115,7 +122,9 @@ QStringList visibleBars(const Reference<css::frame::XFrame>& frame)
         if (lm->isElementVisible(name))
             shown << toQString(name);
     }
-    if (const OUString progress = OUString::createFromAscii(kProgressBar); lm->isElementVisible(progress))
+    // A progress bar of a hidden layout says it shows, but it is not on screen.
+    if (const OUString progress = OUString::createFromAscii(kProgressBar);
+        lm->isVisible() && lm->isElementVisible(progress))
         shown << toQString(progress);
     bool rulers = false;
     viewSettings(frame)->getPropertyValue(OUString("ShowRulers")) >>= rulers;

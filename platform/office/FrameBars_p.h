@@ -8,7 +8,8 @@
 namespace quor::office::uno {
 
 // Switches the frame's menu bar, its standard, formatting and drawing toolbars, its status bar and the
-// rulers of its view; each step on its own, a bar the office lacks is skipped. Nothing fails.
+// rulers of its view; each step on its own, a bar the office lacks is skipped. Off, the frame's layout is
+// hidden as a whole, so the bars the office shows by itself later stay away too. Nothing fails.
 void switchBars(const Reference<css::frame::XFrame>& frame, bool on);
 
 // Hides the progress bar that a load or insertion left at the bottom of a frame without status bar.

@@ -25,9 +25,6 @@ Reference<css::script::provider::XScriptProvider> installBasic(const QString& li
 // Lets go of every reference to our modules' functions (before the office terminates).
 void releaseScripts() noexcept;
 
-// The panes' guards (PaneGuard.cpp): their module with the interceptor handlers of every guard.
-QString paneScriptSource();
-
 // Runs a function of one of our modules in one call; its array result as a sequence of values.
 css::uno::Sequence<css::uno::Any> runScript(const char* module, const char* function,
                                             const css::uno::Sequence<css::uno::Any>& args);

@@ -31,7 +31,6 @@ using css::uno::UNO_QUERY_THROW;
 
 const char* const kLibrary = "QuorOffice";
 const char* const kModule = "WordText";
-const char* const kPaneModule = "Panes";
 const char* const kCountModule = "Counts";
 constexpr size_t kByteLanes = 4;
 
@@ -63,10 +62,7 @@ Scripts& scripts()
     const QString text = QString::fromLatin1(kModule);
     const QString counts = QString::fromLatin1(kCountModule);
     const Reference<css::script::provider::XScriptProvider> provider =
-        installBasic(QString::fromLatin1(kLibrary),
-                     {{text, basicSource(text)},
-                      {QString::fromLatin1(kPaneModule), paneScriptSource()},
-                      {counts, basicSource(counts)}});
+        installBasic(QString::fromLatin1(kLibrary), {{text, basicSource(text)}, {counts, basicSource(counts)}});
     const OUString lib = OUString::createFromAscii(kLibrary);
     const OUString module = OUString::createFromAscii(kModule);
     auto uri = [&](const char* fn) {

@@ -134,6 +134,10 @@ TEST_F(ImportWindowTest, OpeningReplacesTheContentAndAnalyses)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("打开文件出错！"))) << boxes.shown()[0].text.toStdString();
     EXPECT_TRUE(boxes.shown()[0].text.contains(bad));
+    // and the office's reason, below the file
+    const QStringList lines = boxes.shown()[0].text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << boxes.shown()[0].text.toStdString();
+    EXPECT_FALSE(lines[2].trimmed().isEmpty());
     EXPECT_EQ(window->pane().document().text(), before);
     EXPECT_EQ(window->ImportFileTitle, "b");
     EXPECT_EQ(TiMuFX().TiMuFXCount(), 3);

@@ -104,8 +104,16 @@ protected:
         d.saveAsWord97(path);
         d.close();
         ScriptedFileChooser chooser{path};
-        importWindow->mOpen_Click();
-        importWindow->mKsLr_Click();
+        {
+            // A box here fails the test with its text instead of waiting for a click.
+            ui::ScriptedMessageBoxes noBox;
+            try {
+                importWindow->mOpen_Click();
+                importWindow->mKsLr_Click();
+            } catch (const ui::UnexpectedMessageBox& e) {
+                ADD_FAILURE() << e.box.text.toStdString();
+            }
+        }
         FormLRTK& w = FormLRTK::instance(ProgramBank());
         EXPECT_TRUE(waitFor([&] { return w.isVisible(); }));
         return w;

@@ -218,9 +218,7 @@ TEST_F(DocPaneTest, BarsRulersZoomAndPageBoundaries)
     pane.setPageBoundaries(true);
     EXPECT_TRUE(pane.pageBoundaries());
 
-    // The progress bar of a file going in is no reason to hide every bar again: that cost about thirty
-    // office calls after each question shown. The office reports the bar while the insertion runs; the
-    // pane's answer to it would be waiting among the posted events.
+    // Files going in leave no progress bar behind in a pane without bars.
     const QString word = dir.filePath(QStringLiteral("q.doc"));
     {
         WordDoc q = WordDoc::createHidden();
@@ -229,12 +227,10 @@ TEST_F(DocPaneTest, BarsRulersZoomAndPageBoundaries)
         q.close();
     }
     WordDoc doc = pane.document();
-    const int hiddenAgain = pane.barsHiddenAgain();
     for (int i = 0; i < 3; ++i) {
         doc.appendFile(word);
         QCoreApplication::sendPostedEvents();
     }
-    EXPECT_EQ(pane.barsHiddenAgain(), hiddenAgain);
     EXPECT_EQ(pane.visibleBars(), QStringList());
 }
 
@@ -357,6 +353,25 @@ TEST_F(DocPaneTest, SelectionTextAndTablesFollowWordsRules)
         EXPECT_EQ(pane.selectionText(), c.text);
         EXPECT_EQ(pane.selectedTables(), c.tables);
     }
+}
+
+// The office brings its table bar up by itself while the cursor stands in a table; a pane that keeps its
+// bars hidden shows none, then or later.
+TEST_F(DocPaneTest, ACursorInATableBringsNoBarIntoAPaneWithoutBars)
+{
+    ASSERT_TRUE(test::programInstalled("xdotool"));
+    DocPane& pane = showPane(QRect(0, 0, 700, 500), QSize(700, 500));
+    pane.setBars(false);
+    pane.load(makeTableDoc());
+    clickInto(pane);
+    xdo({"key", "ctrl+Home", "ctrl+Home", "ctrl+Home", "Down"});
+    ASSERT_EQ(pane.selectedTables().size(), 1);
+    // The office shows its bars for the context once it is idle.
+    waitFor([] { return false; }, 2000);
+    EXPECT_EQ(pane.visibleBars().join(' ').toStdString(), "");
+    xdo({"key", "Down", "Right"});
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(pane.visibleBars().join(' ').toStdString(), "");
 }
 
 TEST_F(DocPaneTest, ThePanesDocumentIsAWordDoc)
@@ -497,6 +512,23 @@ TEST_F(DocPaneTest, WorkbooksOpenVisibleOrHidden)
 TEST_F(DocPaneTest, TheProgramsKeysStayTheProgramsInAPane)
 {
     ASSERT_TRUE(test::programInstalled("xdotool"));
+    DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
+    pane.setBars(false);
+    pane.load(makeDoc("keys.rtf", "按键"));
+    clickInto(pane);
+    xdo({"type", "--delay", "30", "k"});
+    ASSERT_TRUE(waitFor([&] { return pane.documentText().contains("k"); })) << pane.documentText().toStdString();
+    const QString typed = pane.documentText();
+
+    // The office's close, save and quit keys, none of them the program's: the office must not act on them.
+    for (const char* key : {"ctrl+w", "ctrl+shift+s", "ctrl+F4", "alt+F4", "ctrl+s", "ctrl+q"})
+        xdo({"key", key});
+    waitFor([] { return false; }, 1000);
+    EXPECT_TRUE(OfficeApp::instance().answers());
+    ASSERT_TRUE(pane.hasDocument());
+    EXPECT_EQ(pane.documentText(), typed);
+    EXPECT_TRUE(pane.isModified());
+
     int queries = 0, saves = 0;
     QAction query(&window);
     query.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
@@ -506,27 +538,17 @@ TEST_F(DocPaneTest, TheProgramsKeysStayTheProgramsInAPane)
     toPaper.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     QObject::connect(&toPaper, &QAction::triggered, [&] { ++saves; });
     window.addAction(&toPaper);
-
-    DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
-    pane.setBars(false);
-    pane.load(makeDoc("keys.rtf", "按键"));
-    clickInto(pane);
-    xdo({"type", "--delay", "30", "k"});
-    ASSERT_TRUE(waitFor([&] { return pane.documentText().contains("k"); })) << pane.documentText().toStdString();
-    const QString typed = pane.documentText();
+    pane.setProgramKeys({}); // reads the window's actions anew
 
     xdo({"key", "ctrl+q"});
     EXPECT_TRUE(waitFor([&] { return queries == 1; }));
     xdo({"key", "ctrl+s"});
     EXPECT_TRUE(waitFor([&] { return saves == 1; }));
-    // Keys of the office's close and save-as that the program does not use: the office must not act on them.
     for (const char* key : {"ctrl+w", "ctrl+shift+s", "ctrl+F4"})
         xdo({"key", key});
     waitFor([] { return false; }, 1000);
-    EXPECT_TRUE(OfficeApp::instance().answers());
     ASSERT_TRUE(pane.hasDocument());
     EXPECT_EQ(pane.documentText(), typed);
-    EXPECT_TRUE(pane.isModified());
     EXPECT_EQ(queries, 1);
     EXPECT_EQ(saves, 1);
 
@@ -557,7 +579,6 @@ TEST_F(DocPaneTest, HiddenBarsStayHiddenAcrossReloads)
     pane.load(file);
     ASSERT_EQ(pane.visibleBars(), QStringList());
 
-    const int hiddenAgain = pane.barsHiddenAgain();
     WordDoc user = WordDoc::open(file, false);
     user.show();
     user.setBars(true);
@@ -569,7 +590,6 @@ TEST_F(DocPaneTest, HiddenBarsStayHiddenAcrossReloads)
     // The office brings some bars back by itself a moment later.
     waitFor([] { return false; }, 2500);
     EXPECT_EQ(pane.visibleBars(), QStringList());
-    EXPECT_GT(pane.barsHiddenAgain(), hiddenAgain);
     pane.setDocument(WordDoc::open(file));
     EXPECT_EQ(pane.visibleBars(), QStringList());
 }
