@@ -7,10 +7,11 @@
 #include "platform/office/WordDoc_p.h"
 
 #include <QAction>
-#include <cmath>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QResizeEvent>
+#include <cmath>
+#include <xcb/xcb.h>
 
 #include <com/sun/star/accessibility/AccessibleRole.hpp>
 #include <com/sun/star/accessibility/AccessibleStateType.hpp>
@@ -140,7 +141,7 @@ void DocPane::Impl::ensureFrame()
 
     const WId parent = host->winId();
     // The office opens its window on our X window: it must exist on the server first.
-    QGuiApplication::sync();
+    syncWithServer();
     generation = OfficeApp::instance().generation();
     Reference<css::awt::XSystemChildFactory> factory(css::awt::Toolkit::create(ctx), UNO_QUERY_THROW);
     Reference<css::awt::XWindowPeer> peer = factory->createSystemChild(
@@ -156,6 +157,13 @@ void DocPane::Impl::ensureFrame()
     Reference<css::frame::XFramesSupplier>(uno::desktop(), UNO_QUERY_THROW)->getFrames()->append(
         Reference<css::frame::XFrame>(frame, UNO_QUERY_THROW));
     guard = uno::guardFrame(frame.get());
+}
+
+void DocPane::Impl::syncWithServer()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
 }
 
 void DocPane::Impl::closeFrame()

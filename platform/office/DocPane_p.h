@@ -52,6 +52,9 @@ struct DocPane::Impl {
     QList<QKeySequence> extraKeys;
 
     bool frameAlive() const;
+    // Our requests reach the X server before the office is told about our windows. No event is handled
+    // meanwhile: a command of the user would run in the middle of the window's making of its panes.
+    static void syncWithServer();
     void ensureFrame();
     void closeFrame();
     void forget();
