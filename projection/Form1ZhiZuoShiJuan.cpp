@@ -84,8 +84,7 @@ QWidget* ShowEditorWindow()
 
 void Form1ZhiZuoShiJuan::Start()
 {
-    // Shown first, so that the panes are made at their places' sizes: the office may miss a resize of its
-    // window made before the window is on screen, and keep the page at the size it was made with.
+    // Shown first: the panes are made once the window is on screen (DocPane).
     show();
     Form_Load();
     if (!DocPath.isEmpty())

@@ -7,9 +7,12 @@
 #include "platform/office/WordDoc_p.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QResizeEvent>
+#include <QThread>
+#include <QWindow>
 #include <cmath>
 #include <xcb/xcb.h>
 
@@ -139,6 +142,7 @@ void DocPane::Impl::ensureFrame()
     // A frame of an office that is gone cannot be closed any more: only forget it.
     forget();
 
+    waitUntilOnScreen();
     const WId parent = host->winId();
     // The office opens its window on our X window: it must exist on the server first.
     syncWithServer();
@@ -157,6 +161,18 @@ void DocPane::Impl::ensureFrame()
     Reference<css::frame::XFramesSupplier>(uno::desktop(), UNO_QUERY_THROW)->getFrames()->append(
         Reference<css::frame::XFrame>(frame, UNO_QUERY_THROW));
     guard = uno::guardFrame(frame.get());
+}
+
+void DocPane::Impl::waitUntilOnScreen()
+{
+    const QWidget* top = q->window();
+    QElapsedTimer waited;
+    waited.start();
+    while (top->isVisible() && !top->isMinimized() && !(top->windowHandle() && top->windowHandle()->isExposed())
+           && waited.elapsed() < kOnScreenWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(5);
+    }
 }
 
 void DocPane::Impl::syncWithServer()

@@ -2,6 +2,8 @@
 // An editable Writer view of the program's office, living inside a Qt widget: the office creates its
 // frame window as a child of this widget's X11 window, so the user types into a real Writer page.
 // The office window overhangs the widget on every side (3 pixels by default), which hides its border.
+// In a window being shown, the office window is made once the window is on screen: a window shows
+// itself before it loads its panes, and its panes then fill their places at their final sizes.
 #include <QKeySequence>
 #include <QList>
 #include <QMargins>
