@@ -32,11 +32,12 @@
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController2.hpp>
 #include <com/sun/star/frame/XFrames.hpp>
-#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XFramesSupplier.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/SystemDependent.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/ui/XSidebarProvider.hpp>
 #include <com/sun/star/util/MeasureUnit.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
@@ -454,6 +455,14 @@ int DocPane::zoom() const
         sal_Int16 value = 0;
         d->viewSettings()->getPropertyValue(OUString("ZoomValue")) >>= value;
         return int(value);
+    });
+}
+
+void DocPane::showStart()
+{
+    uno::guarded(QStringLiteral("滚动文档视图失败"), [&] {
+        Reference<css::text::XTextViewCursorSupplier> views(d->controller(), UNO_QUERY_THROW);
+        views->getViewCursor()->gotoStart(false);
     });
 }
 

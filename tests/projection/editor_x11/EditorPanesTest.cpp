@@ -64,6 +64,11 @@ QString makeDocument(const QString& path, const QStringList& questions, const QS
     return path;
 }
 
+QString shownQuestionOf(const std::unique_ptr<Form1ZhiZuoShiJuan>& w)
+{
+    return plain(w->DocTi->documentText());
+}
+
 QStringList stored(const QString& path)
 {
     qvty::Document d;
@@ -558,6 +563,36 @@ TEST_F(EditorPanes, PanesLeftOutAtTheStartComeWithTheNextDocument)
     w->DocTi->document().setText(QStringLiteral("后来的题"));
     ASSERT_TRUE(w->Command15_Click());
     EXPECT_EQ(stored(path), QStringList({"后来的题"}));
+}
+
+// Started on a document whose first question has a line wider than the pane was while it was being made:
+// the question pane opens at the start of its lines, not scrolled to their end.
+void startOnALongLine(std::unique_ptr<Form1ZhiZuoShiJuan>& w, const QString& path)
+{
+    const QString line =
+        QStringLiteral("计算：(-3)² + 1 × 4 - 12 ÷ (-2) 的值是多少？请写出计算过程，并说明每一步的依据。");
+    makeDocument(path, {line + QStringLiteral("\r") + line});
+    w.reset();
+    w = std::make_unique<Form1ZhiZuoShiJuan>();
+    w->popupMenu = [](QMenu*) {};
+    w->endProgram = [] {};
+    DocPath = path;
+    w->Start();
+    ASSERT_EQ(shownQuestionOf(w), plain(line + line));
+    // The office's border left of the page, then the office's own left margin (the smallest here).
+    const int textLeft = 284 + 1134;
+    EXPECT_TRUE(test::waitFor([&] { return w->DocTi->visibleArea().left() <= textLeft; }, 3000))
+        << w->DocTi->visibleArea().left() << " twips left of the pane, text from " << textLeft;
+}
+
+TEST_F(EditorPanes, TheQuestionOpensAtTheStartOfItsLines)
+{
+    startOnALongLine(w, file(QStringLiteral("长.QVTY")));
+}
+
+TEST_F(EditorPanesUnderWindowManager, TheQuestionOpensAtTheStartOfItsLines)
+{
+    startOnALongLine(w, file(QStringLiteral("长.QVTY")));
 }
 
 } // namespace
