@@ -27,7 +27,10 @@
 #include <com/sun/star/awt/XSystemChildFactory.hpp>
 #include <com/sun/star/awt/XUnitConversion.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/frame/Frame.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController2.hpp>
@@ -35,11 +38,14 @@
 #include <com/sun/star/frame/XFramesSupplier.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/SystemDependent.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XSingleServiceFactory.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/ui/XSidebarProvider.hpp>
 #include <com/sun/star/util/MeasureUnit.hpp>
+#include <com/sun/star/util/XChangesBatch.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/view/DocumentZoomType.hpp>
@@ -54,6 +60,46 @@ using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 using uno::ignoringErrors;
 using uno::OUString;
+
+namespace {
+
+// The window state a new Writer view takes its sidebar's from says hidden. Hidden only after the load, the
+// sidebar leaves its docking strip at the pane's right edge and may show again once the view has
+// settled; the office starts from the state its last view saved, which a crash or a kill never saves.
+void hideSidebarOfNewViews()
+{
+    Reference<css::lang::XMultiServiceFactory> provider = css::configuration::theDefaultProvider::get(uno::context());
+    css::uno::Sequence<Any> args(1);
+    args.getArray()[0] <<=
+        css::beans::NamedValue(OUString("nodepath"), Any(OUString("/org.openoffice.Office.Views/Windows")));
+    Reference<css::container::XNameContainer> windows(
+        provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess", args),
+        UNO_QUERY_THROW);
+    const OUString sidebar("swriter/10336"); // the sidebar's child window in Writer
+    Reference<css::beans::XPropertySet> state;
+    if (windows->hasByName(sidebar)) {
+        state.set(windows->getByName(sidebar), UNO_QUERY_THROW);
+    } else {
+        state.set(Reference<css::lang::XSingleServiceFactory>(windows, UNO_QUERY_THROW)->createInstance(),
+                  UNO_QUERY_THROW);
+        windows->insertByName(sidebar, Any(state));
+    }
+    state->setPropertyValue(OUString("Visible"), Any(false));
+    // The state's own data overrides Visible: "V2,<V or H>,…".
+    Reference<css::container::XNameContainer> data(state->getPropertyValue(OUString("UserData")), UNO_QUERY_THROW);
+    const OUString key("Data");
+    OUString saved;
+    if (data->hasByName(key))
+        data->getByName(key) >>= saved;
+    const Any hidden(saved.startsWith("V2,V") ? OUString("V2,H") + saved.copy(4) : OUString("V2,H,0"));
+    if (data->hasByName(key))
+        data->replaceByName(key, hidden);
+    else
+        data->insertByName(key, hidden);
+    Reference<css::util::XChangesBatch>(windows, UNO_QUERY_THROW)->commitChanges();
+}
+
+} // namespace
 
 // ---- Impl ----
 
@@ -148,6 +194,12 @@ void DocPane::Impl::ensureFrame()
     // The office opens its window on our X window: it must exist on the server first.
     syncWithServer();
     generation = OfficeApp::instance().generation();
+    // Once for each office, before its first pane; a pane without the setting still works.
+    static quint64 sidebarHidden = 0;
+    if (sidebarHidden != generation) {
+        sidebarHidden = generation;
+        ignoringErrors([] { hideSidebarOfNewViews(); });
+    }
     Reference<css::awt::XSystemChildFactory> factory(css::awt::Toolkit::create(ctx), UNO_QUERY_THROW);
     Reference<css::awt::XWindowPeer> peer = factory->createSystemChild(
         Any(sal_Int64(parent)), css::uno::Sequence<sal_Int8>(16), css::lang::SystemDependent::SYSTEM_XWINDOW);
