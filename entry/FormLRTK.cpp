@@ -58,8 +58,7 @@ void FormLRTK::showWindow(OpenBank& bank)
     w.showNormal();
     w.raise();
     w.activateWindow();
-    // Made once the window is on screen, at their places' sizes: the office may miss a resize of its
-    // window made before, and keep the page at the size it was made with.
+    // Made once the window is shown: the panes are made once it is on screen (DocPane).
     if (w.hwndLRTi && w.hwndLRDa)
         return;
     ui::ErrorScope::run(proc("Form_Load"), [&](ui::ErrorScope& s) { s.step([&] { w.ensurePanes(); }); });

@@ -84,8 +84,7 @@ QWidget* ShowEditorWindow()
 
 void Form1ZhiZuoShiJuan::Start()
 {
-    // Shown first, so that the panes are made at their places' sizes: the office may miss a resize of its
-    // window made before the window is on screen, and keep the page at the size it was made with.
+    // Shown first: the panes are made once the window is on screen (DocPane).
     show();
     Form_Load();
     if (!DocPath.isEmpty())
@@ -170,8 +169,6 @@ void Form1ZhiZuoShiJuan::Form_Load()
     if (m_loaded)
         return;
     m_loaded = true;
-    if (withOffice)
-        makePanes();
     // The list: header and one hidden row; only the number and the question text show.
     MSFlexGrid1->setCols(6);
     MSFlexGrid1->setRows(2);
@@ -190,14 +187,20 @@ void Form1ZhiZuoShiJuan::Form_Load()
     // The recent list only: no document opens here, not even after "MAKE".
     QString none;
     refreshRecent(none);
+    // Last: the panes wait for the office, and the list is ready for whatever comes meanwhile.
+    makePanes();
     updateCommandStates();
 }
 
 void Form1ZhiZuoShiJuan::makePanes()
 {
+    if (!withOffice || (DocTi && DocTi->hasDocument() && DocDa && DocDa->hasDocument()))
+        return;
     try {
         office::OfficeApp::instance().ensureRunning();
         for (auto [pic, pane] : {std::pair{PictureTi, &DocTi}, std::pair{PictureDa, &DocDa}}) {
+            if (*pane && (*pane)->hasDocument())
+                continue;
             MakeDocInPic(office::WordDoc::createHidden(), *pane, pic);
             if (*pane) {
                 (*pane)->setZoom(100);
@@ -266,6 +269,8 @@ QString Form1ZhiZuoShiJuan::caption() const { return windowTitle(); }
 // A document just opened or made: its list, its first question, the commands.
 void Form1ZhiZuoShiJuan::showDocument()
 {
+    // Panes that could not be made at the start (no office then) are made now.
+    makePanes();
     m_docOpen = true;
     clearPanes();
     m_media = {};

@@ -202,6 +202,8 @@ protected:
 private:
     void buildMenus();
     void buildControls();
+    // Makes the panes that show no document (at the load, and again for a document shown after the office
+    // could not be started); a failure is shown and leaves them out.
     void makePanes();
     void updateCommandStates();
     void refreshRecent(QString& path);

@@ -115,6 +115,13 @@ bool Form1ZhiZuoShiJuan::ShowQuestion(qint64 id)
     }
     if (!shown.found)
         return false;
+    for (office::DocPane* pane : {DocTi, DocDa}) {
+        try {
+            if (pane)
+                pane->showStart();
+        } catch (const Error&) {
+        }
+    }
     InitChoice();
     SetDaAn(shown.answerText);
     ShowMediaState(shown.media);

@@ -7,10 +7,14 @@
 #include "platform/office/WordDoc_p.h"
 
 #include <QAction>
-#include <cmath>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QResizeEvent>
+#include <QThread>
+#include <QWindow>
+#include <cmath>
+#include <xcb/xcb.h>
 
 #include <com/sun/star/accessibility/AccessibleRole.hpp>
 #include <com/sun/star/accessibility/AccessibleStateType.hpp>
@@ -23,18 +27,25 @@
 #include <com/sun/star/awt/XSystemChildFactory.hpp>
 #include <com/sun/star/awt/XUnitConversion.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNameContainer.hpp>
 #include <com/sun/star/frame/Frame.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XController2.hpp>
 #include <com/sun/star/frame/XFrames.hpp>
-#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XFramesSupplier.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/SystemDependent.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XSingleServiceFactory.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
 #include <com/sun/star/ui/XSidebarProvider.hpp>
 #include <com/sun/star/util/MeasureUnit.hpp>
+#include <com/sun/star/util/XChangesBatch.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <com/sun/star/view/DocumentZoomType.hpp>
@@ -49,6 +60,46 @@ using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 using uno::ignoringErrors;
 using uno::OUString;
+
+namespace {
+
+// The window state a new Writer view takes its sidebar's from says hidden. Hidden only after the load, the
+// sidebar leaves its docking strip at the pane's right edge and may show again once the view has
+// settled; the office starts from the state its last view saved, which a crash or a kill never saves.
+void hideSidebarOfNewViews()
+{
+    Reference<css::lang::XMultiServiceFactory> provider = css::configuration::theDefaultProvider::get(uno::context());
+    css::uno::Sequence<Any> args(1);
+    args.getArray()[0] <<=
+        css::beans::NamedValue(OUString("nodepath"), Any(OUString("/org.openoffice.Office.Views/Windows")));
+    Reference<css::container::XNameContainer> windows(
+        provider->createInstanceWithArguments("com.sun.star.configuration.ConfigurationUpdateAccess", args),
+        UNO_QUERY_THROW);
+    const OUString sidebar("swriter/10336"); // the sidebar's child window in Writer
+    Reference<css::beans::XPropertySet> state;
+    if (windows->hasByName(sidebar)) {
+        state.set(windows->getByName(sidebar), UNO_QUERY_THROW);
+    } else {
+        state.set(Reference<css::lang::XSingleServiceFactory>(windows, UNO_QUERY_THROW)->createInstance(),
+                  UNO_QUERY_THROW);
+        windows->insertByName(sidebar, Any(state));
+    }
+    state->setPropertyValue(OUString("Visible"), Any(false));
+    // The state's own data overrides Visible: "V2,<V or H>,…".
+    Reference<css::container::XNameContainer> data(state->getPropertyValue(OUString("UserData")), UNO_QUERY_THROW);
+    const OUString key("Data");
+    OUString saved;
+    if (data->hasByName(key))
+        data->getByName(key) >>= saved;
+    const Any hidden(saved.startsWith("V2,V") ? OUString("V2,H") + saved.copy(4) : OUString("V2,H,0"));
+    if (data->hasByName(key))
+        data->replaceByName(key, hidden);
+    else
+        data->insertByName(key, hidden);
+    Reference<css::util::XChangesBatch>(windows, UNO_QUERY_THROW)->commitChanges();
+}
+
+} // namespace
 
 // ---- Impl ----
 
@@ -138,10 +189,17 @@ void DocPane::Impl::ensureFrame()
     // A frame of an office that is gone cannot be closed any more: only forget it.
     forget();
 
+    waitUntilOnScreen();
     const WId parent = host->winId();
     // The office opens its window on our X window: it must exist on the server first.
-    QGuiApplication::sync();
+    syncWithServer();
     generation = OfficeApp::instance().generation();
+    // Once for each office, before its first pane; a pane without the setting still works.
+    static quint64 sidebarHidden = 0;
+    if (sidebarHidden != generation) {
+        sidebarHidden = generation;
+        ignoringErrors([] { hideSidebarOfNewViews(); });
+    }
     Reference<css::awt::XSystemChildFactory> factory(css::awt::Toolkit::create(ctx), UNO_QUERY_THROW);
     Reference<css::awt::XWindowPeer> peer = factory->createSystemChild(
         Any(sal_Int64(parent)), css::uno::Sequence<sal_Int8>(16), css::lang::SystemDependent::SYSTEM_XWINDOW);
@@ -156,6 +214,25 @@ void DocPane::Impl::ensureFrame()
     Reference<css::frame::XFramesSupplier>(uno::desktop(), UNO_QUERY_THROW)->getFrames()->append(
         Reference<css::frame::XFrame>(frame, UNO_QUERY_THROW));
     guard = uno::guardFrame(frame.get());
+}
+
+void DocPane::Impl::waitUntilOnScreen()
+{
+    const QWidget* top = q->window();
+    QElapsedTimer waited;
+    waited.start();
+    while (top->isVisible() && !top->isMinimized() && !(top->windowHandle() && top->windowHandle()->isExposed())
+           && waited.elapsed() < kOnScreenWaitMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        QThread::msleep(5);
+    }
+}
+
+void DocPane::Impl::syncWithServer()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
+        free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
 }
 
 void DocPane::Impl::closeFrame()
@@ -416,6 +493,14 @@ int DocPane::zoom() const
         sal_Int16 value = 0;
         d->viewSettings()->getPropertyValue(OUString("ZoomValue")) >>= value;
         return int(value);
+    });
+}
+
+void DocPane::showStart()
+{
+    uno::guarded(QStringLiteral("滚动文档视图失败"), [&] {
+        Reference<css::text::XTextViewCursorSupplier> views(d->controller(), UNO_QUERY_THROW);
+        views->getViewCursor()->gotoStart(false);
     });
 }
 

@@ -2,6 +2,8 @@
 // An editable Writer view of the program's office, living inside a Qt widget: the office creates its
 // frame window as a child of this widget's X11 window, so the user types into a real Writer page.
 // The office window overhangs the widget on every side (3 pixels by default), which hides its border.
+// In a window being shown, the office window is made once the window is on screen: a window shows
+// itself before it loads its panes, and its panes then fill their places at their final sizes.
 #include <QKeySequence>
 #include <QList>
 #include <QMargins>
@@ -57,6 +59,10 @@ public:
 
     // Selects range of the shown document (offsets as WordDoc counts them) and scrolls its start into view.
     void select(const DocRange& range);
+    // Puts the cursor at the start of the shown document and the view at the start of its lines: a text
+    // put in through the document (WordDoc) leaves the cursor at its end, and the view follows the cursor
+    // as far right as a line reaches beyond the pane.
+    void showStart();
     // Replaces the selection's text by text; "\r\n" and "\r" make paragraph marks, "\x0b" a line break.
     void replaceSelection(const QString& text);
     // Removes the selection's first table and whatever else the selection covers, and puts text (its

@@ -52,6 +52,15 @@ struct DocPane::Impl {
     QList<QKeySequence> extraKeys;
 
     bool frameAlive() const;
+    // The office makes its window at the pane's size and may miss a resize that comes before our window
+    // is on screen, keeping its page at the size it was made with: a pane of a window being shown makes
+    // its office window once the window is on screen (a few seconds at most), handling no user input
+    // meanwhile. A pane of a hidden or minimized window makes it at once.
+    static constexpr int kOnScreenWaitMs = 5000;
+    void waitUntilOnScreen();
+    // Our requests reach the X server before the office is told about our windows. No event is handled
+    // meanwhile: a command of the user would run in the middle of the window's making of its panes.
+    static void syncWithServer();
     void ensureFrame();
     void closeFrame();
     void forget();

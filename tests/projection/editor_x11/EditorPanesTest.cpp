@@ -64,6 +64,11 @@ QString makeDocument(const QString& path, const QStringList& questions, const QS
     return path;
 }
 
+QString shownQuestionOf(const std::unique_ptr<Form1ZhiZuoShiJuan>& w)
+{
+    return plain(w->DocTi->documentText());
+}
+
 QStringList stored(const QString& path)
 {
     qvty::Document d;
@@ -438,6 +443,156 @@ class EditorPanesUnderWindowManager : public test::UnderWindowManager<EditorPane
 TEST_F(EditorPanesUnderWindowManager, PanesFillTheirPlacesFromTheStart)
 {
     startAndTypeRowOne(w, file(QStringLiteral("新.QVTY")));
+}
+
+} // namespace
+
+namespace {
+
+// A start program that, while the office starts, gives the editor (its X window named in the file
+// "editor" beside it) the focus and presses keys as the teacher would, then starts the office.
+QString officeThatPressesFirst(const QTemporaryDir& dir, const QString& keys)
+{
+    const QString script = dir.filePath(QStringLiteral("office"));
+    QFile f(script);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\n"
+                           "id=$(cat '%1')\n"
+                           "for i in $(seq 200); do\n"
+                           "  xwininfo -id \"$id\" | grep -q IsViewable && break; sleep 0.05\n"
+                           "done\n"
+                           "xdotool windowfocus --sync \"$id\" key %2\n"
+                           "exec '%3' \"$@\"\n")
+                .arg(dir.filePath(QStringLiteral("editor")), keys, office::OfficeApp::officeProgram())
+                .toUtf8());
+    f.close();
+    EXPECT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    return script;
+}
+
+// Ctrl+N pressed while the office still starts: the new document comes once the editor is ready, with
+// its panes, its list's header and its first row, and what is typed is stored.
+void newDocumentAskedDuringTheStart(std::unique_ptr<Form1ZhiZuoShiJuan>& w, const QString& path)
+{
+    ASSERT_TRUE(test::programInstalled(QStringLiteral("xdotool")));
+    QTemporaryDir scripts;
+    office::OfficeApp& app = office::OfficeApp::instance();
+    // The windows of the editor before are gone from the X server before the keys come.
+    w.reset();
+    QGuiApplication::sync();
+    app.quit();
+    app.setStartProgram(officeThatPressesFirst(scripts, QStringLiteral("ctrl+n")));
+    struct Restore {
+        ~Restore() { office::OfficeApp::instance().setStartProgram(QString()); }
+    } restore;
+    ScriptedFileChooser chooser{path};
+    ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
+    w = std::make_unique<Form1ZhiZuoShiJuan>();
+    w->popupMenu = [](QMenu*) {};
+    w->endProgram = [] {};
+    QFile editor(scripts.filePath(QStringLiteral("editor")));
+    ASSERT_TRUE(editor.open(QIODevice::WriteOnly));
+    editor.write(QByteArray::number(w->winId()));
+    editor.close();
+    w->Start();
+    const bool made = test::waitFor([&] { return DocPath == path; }, 20'000);
+    for (const auto& box : boxes.shown())
+        ADD_FAILURE() << box.text.toStdString();
+    ASSERT_TRUE(made);
+    ASSERT_NE(w->DocTi, nullptr);
+    ASSERT_NE(w->DocDa, nullptr);
+    EXPECT_TRUE(w->DocTi->hasDocument());
+    EXPECT_TRUE(w->DocDa->hasDocument());
+    EXPECT_EQ(w->MSFlexGrid1->textMatrix(0, 0), QStringLiteral("序号"));
+    EXPECT_EQ(w->MSFlexGrid1->textMatrix(0, 4), QStringLiteral("题目文本"));
+    EXPECT_EQ(w->currentRow(), 1);
+    w->DocTi->document().setText(QStringLiteral("启动时新建的题"));
+    ASSERT_TRUE(w->Command15_Click());
+    EXPECT_EQ(stored(path), QStringList({"启动时新建的题"}));
+}
+
+TEST_F(EditorPanes, ANewDocumentAskedForWhileTheOfficeStarts)
+{
+    newDocumentAskedDuringTheStart(w, file(QStringLiteral("新.QVTY")));
+}
+
+TEST_F(EditorPanesUnderWindowManager, ANewDocumentAskedForWhileTheOfficeStarts)
+{
+    newDocumentAskedDuringTheStart(w, file(QStringLiteral("新.QVTY")));
+}
+
+// No office at the start: the panes are left out with the reason, and come with the next document.
+TEST_F(EditorPanes, PanesLeftOutAtTheStartComeWithTheNextDocument)
+{
+    QTemporaryDir scripts;
+    const QString failing = scripts.filePath(QStringLiteral("office"));
+    QFile f(failing);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("#!/bin/sh\nexit 1\n");
+    f.close();
+    ASSERT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ExeOwner));
+    office::OfficeApp& app = office::OfficeApp::instance();
+    w.reset();
+    app.quit();
+    app.setStartProgram(failing);
+    struct Restore {
+        ~Restore() { office::OfficeApp::instance().setStartProgram(QString()); }
+    } restore;
+    w = std::make_unique<Form1ZhiZuoShiJuan>();
+    w->popupMenu = [](QMenu*) {};
+    w->endProgram = [] {};
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        w->Start();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(boxes.shown()[0].text.startsWith(QStringLiteral("启动办公软件失败")))
+            << boxes.shown()[0].text.toStdString();
+    }
+    EXPECT_EQ(w->DocTi, nullptr);
+    EXPECT_EQ(w->DocDa, nullptr);
+
+    app.setStartProgram(QString());
+    const QString path = file(QStringLiteral("新.QVTY"));
+    {
+        ScriptedFileChooser chooser{path};
+        w->MfNew_Click();
+    }
+    ASSERT_EQ(DocPath, path);
+    ASSERT_NE(w->DocTi, nullptr);
+    ASSERT_NE(w->DocDa, nullptr);
+    w->DocTi->document().setText(QStringLiteral("后来的题"));
+    ASSERT_TRUE(w->Command15_Click());
+    EXPECT_EQ(stored(path), QStringList({"后来的题"}));
+}
+
+// Started on a document whose first question has a line wider than the pane was while it was being made:
+// the question pane opens at the start of its lines, not scrolled to their end.
+void startOnALongLine(std::unique_ptr<Form1ZhiZuoShiJuan>& w, const QString& path)
+{
+    const QString line =
+        QStringLiteral("计算：(-3)² + 1 × 4 - 12 ÷ (-2) 的值是多少？请写出计算过程，并说明每一步的依据。");
+    makeDocument(path, {line + QStringLiteral("\r") + line});
+    w.reset();
+    w = std::make_unique<Form1ZhiZuoShiJuan>();
+    w->popupMenu = [](QMenu*) {};
+    w->endProgram = [] {};
+    DocPath = path;
+    w->Start();
+    ASSERT_EQ(shownQuestionOf(w), plain(line + line));
+    // The office's border left of the page, then the office's own left margin (the smallest here).
+    const int textLeft = 284 + 1134;
+    EXPECT_TRUE(test::waitFor([&] { return w->DocTi->visibleArea().left() <= textLeft; }, 3000))
+        << w->DocTi->visibleArea().left() << " twips left of the pane, text from " << textLeft;
+}
+
+TEST_F(EditorPanes, TheQuestionOpensAtTheStartOfItsLines)
+{
+    startOnALongLine(w, file(QStringLiteral("长.QVTY")));
+}
+
+TEST_F(EditorPanesUnderWindowManager, TheQuestionOpensAtTheStartOfItsLines)
+{
+    startOnALongLine(w, file(QStringLiteral("长.QVTY")));
 }
 
 } // namespace
