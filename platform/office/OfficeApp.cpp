@@ -1040,9 +1040,9 @@ void OfficeApp::ensureRunning()
     const bool answers = d->answers();
     if (!answers)
         d->ends.ended(d->generation);
-    if (!answers && d->watch.takeUntold()) {
-        // The call the watch cut short could not say so (it asked whether the office answers): this use
-        // fails in its place, and the next one starts a new office.
+    // The call the watch cut short could not say so (it asked whether the office answers): unless a
+    // window tells of the office's end, this use fails in its place, and the next one starts a new office.
+    if (!answers && d->watch.takeUntold() && !d->ends.listened()) {
         d->dropReferences();
         d->killGroup();
         throw OfficeGone(QStringLiteral("办公软件已不再响应，已被结束；再次操作时将重新启动办公软件"));

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+
 namespace quor::office {
 
 namespace {
@@ -65,6 +67,11 @@ void EndWatch::quitting(quint64 generation)
 void EndWatch::listen(QObject* receiver, std::function<void()> fn)
 {
     m_listeners.emplace_back(receiver, std::move(fn));
+}
+
+bool EndWatch::listened() const
+{
+    return std::any_of(m_listeners.begin(), m_listeners.end(), [](const auto& l) { return !l.first.isNull(); });
 }
 
 void EndWatch::tell()

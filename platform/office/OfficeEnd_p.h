@@ -25,6 +25,8 @@ public:
     // Our own quit of this generation: nothing to tell.
     void quitting(quint64 generation);
     void listen(QObject* receiver, std::function<void()> fn);
+    // True while a listener is there to tell of an end (main thread).
+    bool listened() const;
 
 private:
     void tell();
