@@ -15,6 +15,7 @@
 #include "support/OfficeTestEnv.h"
 #include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
+#include "support/X11Windows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -36,6 +37,8 @@ using ui::Answer;
 namespace {
 
 const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
+// A new office on a loaded computer.
+constexpr int kOfficeStartMs = 120'000;
 
 class BrowseStart : public ::testing::Test {
 protected:
@@ -74,21 +77,13 @@ protected:
     // The first question back in the preview, in an office that answers.
     bool firstShownAgain()
     {
-        return waitFor([&] {
-                   return office::OfficeApp::instance().answers() && w.DocPreview->hasDocument()
-                       && w.PreviewFetch.id == first;
-               })
+        return test::waitFor(
+                   [&] {
+                       return office::OfficeApp::instance().answers() && w.DocPreview->hasDocument()
+                           && w.PreviewFetch.id == first;
+                   },
+                   kOfficeStartMs)
             && preview() == QStringLiteral("甲题的题干");
-    }
-
-    // Runs the event loop until done() holds (at most 2 minutes: a new office on a loaded computer).
-    template <class F> static bool waitFor(F done)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 120'000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
-        return done();
     }
 
     // The one sentence the main window says when its office went away.
@@ -191,7 +186,7 @@ TEST_F(BrowseStart, AnOfficeKilledDuringAPreviewEditIsToldAndThePreviewComesBack
 
     boxes.answer(Answer::Ok);
     ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
-    ASSERT_TRUE(waitFor([&] { return !boxes.shown().isEmpty(); }));
+    ASSERT_TRUE(test::waitFor([&] { return !boxes.shown().isEmpty(); }, kOfficeStartMs));
     EXPECT_TRUE(toldOfficeGone(boxes)) << boxes.shown().first().text.toStdString();
     EXPECT_FALSE(boxes.shown().first().text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))));
 
@@ -213,7 +208,7 @@ TEST_F(BrowseStart, ASaveTheOfficeStopsInSaysOnlyThatTheOfficeWentAway)
     ASSERT_EQ(::kill(pid_t(-app.processId()), SIGSTOP), 0);
     boxes.answer(Answer::Ok);
     w.Command15_Click();
-    EXPECT_TRUE(waitFor([&] { return !boxes.shown().isEmpty(); }));
+    EXPECT_TRUE(test::waitFor([&] { return !boxes.shown().isEmpty(); }, kOfficeStartMs));
     EXPECT_TRUE(firstShownAgain());
     ASSERT_FALSE(boxes.shown().isEmpty());
     EXPECT_TRUE(toldOfficeGone(boxes)) << boxes.shown().first().text.toStdString();
