@@ -23,6 +23,7 @@ ImportDocWindow::ImportDocWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     // Shown maximised; without a window manager nothing maximises it, and it would stay at a point's
     // size: its normal size fills the screen as well.
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
 }
 
 office::WordDoc ImportDocWindow::document()
@@ -55,8 +56,15 @@ QString ImportDocWindow::openChosenFile()
     r.title = QStringLiteral("打开文件");
     r.filter = QStringLiteral("Word文件(*.doc,*.docx;*.rtf)|*.doc;*.docx;*.rtf|");
     const QString path = chooseFile(r);
-    if (path.isEmpty())
+    if (path.isEmpty() || !loadFile(path))
         return {};
+    m_file = path;
+    activate();
+    return path;
+}
+
+bool ImportDocWindow::loadFile(const QString& path)
+{
     office::WordDoc doc;
     try {
         doc = office::WordDoc::createHidden();
@@ -72,10 +80,23 @@ QString ImportDocWindow::openChosenFile()
         } catch (...) {
         }
         ui::MsgBox(QStringLiteral("打开文件出错！\r\n") + path);
-        return {};
+        return false;
     }
-    activate();
-    return path;
+    return true;
+}
+
+void ImportDocWindow::officeEnded()
+{
+    if (!isVisible())
+        return;
+    const bool reopen = !m_file.isEmpty();
+    ui::MsgBox(reopen ? kImportReopened : kImportLost);
+    if (reopen && loadFile(m_file))
+        return;
+    ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load/FormDRSJ"), [&] {
+        document().setTitle(QStringLiteral("导入试卷"));
+        m_pane->setModified(false);
+    });
 }
 
 void ImportDocWindow::keepAbove(QWidget* importWindow)
