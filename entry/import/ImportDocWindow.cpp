@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -28,7 +29,13 @@ ImportDocWindow::ImportDocWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
 office::WordDoc ImportDocWindow::document()
 {
-    if (!m_pane->hasDocument())
+    if (m_pane->hasDocument())
+        return m_pane->document();
+    // A paper gone with its office comes back from its file: an empty document in its place would be
+    // analysed as a paper without questions. One closed in the office stays closed.
+    const office::OfficeApp& app = office::OfficeApp::instance();
+    const bool wentWithOffice = m_fileOffice != 0 && (m_fileOffice != app.generation() || !app.answers());
+    if (!wentWithOffice || !loadFile(m_file))
         m_pane->newDocument();
     return m_pane->document();
 }
@@ -65,6 +72,8 @@ QString ImportDocWindow::openChosenFile()
 
 bool ImportDocWindow::loadFile(const QString& path)
 {
+    // A load runs the event loop, where the office's end may be told: that tale must not load again.
+    const QScopedValueRollback loading(m_loading, true);
     office::WordDoc doc;
     try {
         doc = office::WordDoc::createHidden();
@@ -73,6 +82,7 @@ bool ImportDocWindow::loadFile(const QString& path)
         m_pane->setDocument(doc);
         // It holds what the file holds: only the teacher's edits are asked about at its close.
         m_pane->setModified(false);
+        m_fileOffice = office::OfficeApp::instance().generation();
     } catch (const std::exception&) {
         try {
             if (!doc.isNull() && !(m_pane->hasDocument() && m_pane->document().documentId() == doc.documentId()))
@@ -89,9 +99,9 @@ void ImportDocWindow::officeEnded()
 {
     if (!isVisible())
         return;
-    const bool reopen = !m_file.isEmpty();
-    ui::MsgBox(reopen ? kImportReopened : kImportLost);
-    if (reopen && loadFile(m_file))
+    ui::MsgBox(m_file.isEmpty() ? kImportLost : kImportReopened);
+    // A load running, or a use since (a retried analysis), opens it again.
+    if (m_loading || m_pane->hasDocument())
         return;
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load/FormDRSJ"), [&] {
         document().setTitle(QStringLiteral("导入试卷"));

@@ -21,7 +21,8 @@ public:
     explicit ImportDocWindow(QWidget* parent = nullptr);
 
     office::DocPane& pane() const { return *m_pane; }
-    // The pane's document; a new empty one first when it has none or its office no longer answers.
+    // The pane's document. When it has none or its office no longer answers: the file opened last again,
+    // or a new empty one when there is none.
     office::WordDoc document();
     // Shows the window maximised and raises it ("activating the Word window").
     void activate();
@@ -58,6 +59,8 @@ private:
     office::DocPane* m_pane = nullptr;
     QPointer<QWidget> m_above;
     QString m_file;
+    quint64 m_fileOffice = 0; // the office generation the last file was opened in
+    bool m_loading = false;
 };
 
 } // namespace quor::entry
