@@ -557,6 +557,7 @@ void Formmain::MakePreviewPane()
         });
     });
     PreviewAwaitsOffice = false;
+    office::OfficeApp::instance().onEnded(this, [this] { PreviewOfficeEnded(); });
     // The row selected while the office started.
     if (DocPreview && m_bank.BankOpen && SelGridRow >= 1)
         RequestPreview();

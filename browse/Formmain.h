@@ -328,6 +328,9 @@ public:
     // says meanwhile that it is coming.
     office::DocPane* DocPreview = nullptr;
     void MakePreviewPane();
+    // The office went away (OfficeApp::onEnded): one sentence says what the preview lost, and the
+    // question comes again from the bank into a pane of a new office.
+    void PreviewOfficeEnded();
     bool PreviewAwaitsOffice = false;
     QLabel* PreviewComing = nullptr;
     // The fetch record of the previewed question; its id is CurTKID.

@@ -5,6 +5,7 @@
 #include "core/bank/ContentDocs.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
@@ -33,6 +34,12 @@ office::WordDoc previewDocument(office::DocPane* pane)
     if (!pane || !pane->hasDocument())
         throw Error(QStringLiteral("预览窗口没有打开的文档"));
     return pane->document();
+}
+
+// False, with nothing said, when what the preview showed went with its office: PreviewOfficeEnded says it.
+bool previewAlive(office::DocPane* pane)
+{
+    return !pane || pane->hasDocument() || office::OfficeApp::instance().answers();
 }
 
 // Every fetch of a question into files empties the shared temporary folder, so another window's
@@ -150,7 +157,7 @@ void Formmain::Command15_Click()
                 return;
             }
             office::WordDoc doc;
-            if (!s.step([&] { doc = previewDocument(DocPreview); }))
+            if (!previewAlive(DocPreview) || !s.step([&] { doc = previewDocument(DocPreview); }))
                 return;
             // A failed store ends the command: the grid keeps what the bank holds.
             if (!StorePreviewDoc(doc, kind, text))

@@ -2,11 +2,12 @@
 // followed by its answer when the settings ask for it.
 #include "browse/Formmain.h"
 
-#include "core/bank/OpenBank.h"
-#include "core/windows/BankBoxes.h"
 #include "core/bank/ContentDocs.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -24,6 +25,8 @@ namespace quor {
 namespace {
 
 const QString kAnswerLabel = QStringLiteral("答案：");
+const QString kPreviewOfficeGone =
+    office::kOfficeGoneText + QStringLiteral("，预览中未保存的修改已丢失，题目将从题库重新显示。");
 
 bool settingOn(int entry)
 {
@@ -43,6 +46,10 @@ public:
             return true;
         } catch (const ui::UnexpectedMessageBox&) {
             throw;
+        } catch (const office::OfficeGone&) {
+            // PreviewOfficeEnded says it, once.
+            m_reported = true;
+            return false;
         } catch (const std::exception& e) {
             report(ui::ErrorScope::describe(e));
             return false;
@@ -113,6 +120,17 @@ void Formmain::ClearPreview()
     mtChaKanDaAn->setData(QVariant());
     if (DocPreview)
         previewDocument(*DocPreview).setText(QString());
+}
+
+void Formmain::PreviewOfficeEnded()
+{
+    if (!DocPreview)
+        return;
+    ui::MsgBox(kPreviewOfficeGone);
+    PreviewFetch.id = 0;
+    PreviewShows = PreviewContent::Nothing;
+    if (m_bank.BankOpen && SelGridRow >= 1)
+        RequestPreview();
 }
 
 void Formmain::ForgetDeletedPreview()
@@ -238,8 +256,11 @@ int Formmain::AnswerBoundary(const QStringList& paragraphs, int questionParagrap
 
 int Formmain::PreviewAnswerBoundary() const
 {
-    if (!DocPreview || !DocPreview->hasDocument())
+    if (!DocPreview)
         return 0;
+    // What the preview showed went with its office.
+    if (!DocPreview->hasDocument())
+        throw office::OfficeGone(office::kOfficeGoneText);
     // Paragraphs by Word's rules end in "\r"; a cell's end adds "\x07", which the split leaves at
     // the start of the next piece.
     QStringList paragraphs = DocPreview->document().text().split(u'\r');
@@ -271,6 +292,10 @@ bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QStrin
                 gone = true;
                 ui::MsgBox(e.text());
                 return;
+            } catch (const office::OfficeGone&) {
+                // Nothing to retry either: PreviewOfficeEnded says what was lost.
+                gone = true;
+                return;
             }
             if (id <= 0)
                 return;
@@ -294,6 +319,8 @@ bool Formmain::SavePreviewPart(const QString& kind, QString& text)
         k = PreviewAnswerBoundary();
     } catch (const ui::UnexpectedMessageBox&) {
         throw;
+    } catch (const office::OfficeGone&) {
+        return false;
     } catch (const std::exception& e) {
         ui::MsgBox(ui::ErrorScope::describe(e) + QStringLiteral("\n\n当前内容 未 保存！"));
         return false;
@@ -322,6 +349,8 @@ bool Formmain::SavePreviewPart(const QString& kind, QString& text)
     } catch (const ui::UnexpectedMessageBox&) {
         part.close();
         throw;
+    } catch (const office::OfficeGone&) {
+        ok = false;
     } catch (const std::exception& e) {
         ui::MsgBox(ui::ErrorScope::describe(e) + QStringLiteral("\n\n当前内容 未 保存！"));
         ok = false;

@@ -120,6 +120,7 @@ FormLRTK::FormLRTK(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window
         setWindowTitle(QStringLiteral("录入题目  录入进度，共 %1 题，当前为第 %2 题").arg(n).arg(i));
     };
     Form_Load();
+    office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
 }
 
 void FormLRTK::Form_Load()
@@ -170,6 +171,20 @@ void FormLRTK::ensurePanes()
         SetWordBars(hwndLRDa, false);
     }
     Form_Resize();
+}
+
+void FormLRTK::officeEnded()
+{
+    // A hidden window holds one empty row: nothing was lost.
+    if (!isVisible())
+        return;
+    ui::MsgBox(m_st.source.doc.isNull() ? kEntryOfficeGone : kEntryImportOfficeGone);
+    ui::ErrorScope::run(proc("Form_Load"), [&] { ensurePanes(); });
+    // A row cut from the import document has nothing to show until it is analysed again.
+    if (GetMFGTiHao(*MSFlexGrid1, CurTiMuRow) != 0 || !rowHasSource(*MSFlexGrid1, CurTiMuRow))
+        meShowDoc(CurTiMuRow);
+    else
+        m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
 }
 
 QString FormLRTK::cfgPath() const { return SysDir + QStringLiteral("LRtK.CFG"); }

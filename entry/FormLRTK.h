@@ -5,6 +5,7 @@
 // The window exists once; closing hides it and resets it to one empty row.
 #include "entry/LRTKStore.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QGroupBox>
@@ -93,6 +94,9 @@ private:
     void Form_Load();
     // The pane documents as they stand (a pane made anew when its office had ended).
     void ensurePanes();
+    // The office went away: one sentence says what the panes lost (and that rows cut from the import
+    // document wait for a new analysis), and the current row is shown again: a stored one from the bank.
+    void officeEnded();
     void park(QWidget* w);
     // Back to one empty row with empty panes.
     void resetRows();
@@ -106,5 +110,11 @@ private:
 inline const QString kNotStoredQuestion =
     QStringLiteral("原有题目尚未录入完毕，如果继续原有信息将丢失，是否继续？");
 inline const QString kNotStoredTitle = QStringLiteral("题目未录入");
+inline const QString kEntryOfficeGone =
+    office::kOfficeGoneText + QStringLiteral("，录入窗格中未保存的修改已丢失，题目将重新显示。");
+inline const QString kEntryImportOfficeGone =
+    office::kOfficeGoneText
+    + QStringLiteral(
+        "，录入窗格中未保存的修改已丢失，导入的试卷已随之关闭，尚未录入的题目须重新打开试卷并分析后再录入。");
 
 } // namespace quor::entry

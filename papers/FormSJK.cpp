@@ -168,6 +168,7 @@ void FormSJK::Form_Load()
                 DocSJK->setBars(false);
                 DocSJK->setPageBoundaries(false);
                 DocSJK->show();
+                office::OfficeApp::instance().onEnded(this, [this] { OfficeEnded(); });
             });
         GUIinit();
         s.step([&] {

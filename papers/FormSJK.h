@@ -9,6 +9,7 @@
 // (layout, splitter bars). The bank work is in SjkLibrary.
 #include "core/bank/ContentDocs.h"
 #include "papers/SjkLibrary.h"
+#include "platform/office/OfficeApp.h"
 
 #include <QList>
 #include <QPointer>
@@ -183,6 +184,9 @@ private:
     void ClearView(ViewHolds holds);
     bool LoadView(const QString& path, ViewHolds holds);
     void SetViewText(const QString& text, ViewHolds holds);
+    // The office went away: one sentence says the view's unsaved edit is lost, and the paper of the
+    // current row comes again from the bank, so that no empty document stands for it.
+    void OfficeEnded();
     int RowOfPaper(qint64 id) const;
     qint64 PaperOfRow(int row) const;
     bool RowVisible(int row) const;
@@ -225,5 +229,7 @@ private:
 inline const QString kSaveQuestionCaption = QStringLiteral("保存试卷");
 inline const QString kSaveAnswerCaption = QStringLiteral("保存答案");
 inline const QString kNothingToSave = QStringLiteral("当前没有打开的试卷，不能保存！");
+inline const QString kViewOfficeGone =
+    office::kOfficeGoneText + QStringLiteral("，试卷预览中未保存的修改已丢失，试卷将从题库重新显示。");
 
 } // namespace quor

@@ -74,6 +74,16 @@ void FormSJK::SetViewText(const QString& text, ViewHolds holds)
         ClearView(ViewHolds::Nothing);
 }
 
+void FormSJK::OfficeEnded()
+{
+    if (!DocSJK || !isVisible())
+        return;
+    ui::MsgBox(kViewOfficeGone);
+    SjkDocFetch.id = 0;
+    ClearView(ViewHolds::Nothing);
+    XianShiTi();
+}
+
 void FormSJK::XianShiTi()
 {
     if (ClickRow <= 0 || ClickRow >= MSFlexGrid1->rows())

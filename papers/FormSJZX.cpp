@@ -70,6 +70,8 @@ FormSJZX::FormSJZX(OpenBank& bank, OpenPaper& paper, Panes panes, QWidget* paren
 {
     buildControls();
     Form_Load();
+    if (m_panes != Panes::None)
+        office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
     m_bankCallback = AddBankChangedCallback(bank, [this] { forgetPaper(); });
 }
 
@@ -242,6 +244,20 @@ void FormSJZX::makePanes()
     DocSJZXTi = make(hWndSJZXTi, Picture1);
     DocSJZXDa = make(hWndSJZXDa, Picture2);
     placePanes();
+}
+
+void FormSJZX::officeEnded()
+{
+    ui::MsgBox(kPanesOfficeGone);
+    ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load()") + kForm, [&](ui::ErrorScope& s) {
+        s.step([&] { makePanes(); });
+        if (Command7->text() == kShowBars) {
+            s.step([&] { SetWordBars(hWndSJZXTi, false); });
+            s.step([&] { SetWordBars(hWndSJZXDa, false); });
+        }
+    });
+    SJZXDocFetch.id = 0;
+    XianShiTiSJ();
 }
 
 void FormSJZX::placePanes()

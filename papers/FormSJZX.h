@@ -7,6 +7,7 @@
 // FormSJZXLayout.cpp (layout and splitter), FormSJZXEdit.cpp (saves, moves, deletes, replacements,
 // the buttons), FormSJZXTrees.cpp (the three trees and the search box).
 #include "core/bank/ContentDocs.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/SheetDoc.h"
 #include "platform/office/WordDoc.h"
 
@@ -50,6 +51,8 @@ inline const QString kNoCandidate =
 inline const QString kHideBars = QStringLiteral("隐藏菜单");
 inline const QString kShowBars = QStringLiteral("显示菜单");
 inline const QString kDeletePaperTitle = QStringLiteral("删除试卷");
+inline const QString kPanesOfficeGone =
+    office::kOfficeGoneText + QStringLiteral("，试卷中心窗格中未保存的修改已丢失，题目将从题库重新显示。");
 
 // Geometry of the window in twips for a client area of sw x sh and the tab control's width (the
 // one value a drag of the splitter changes). Every size is clamped at 0.
@@ -207,6 +210,9 @@ private:
     void buildControls();
     void Form_Load();
     void makePanes();
+    // The office went away: one sentence says what the panes lost, and they show the current question
+    // again from the bank, in documents of a new office.
+    void officeEnded();
     void placePanes();
     void writeHeadings();
     void clearPanes();

@@ -62,7 +62,16 @@ void FormSJZX::saveDoc(bool answer)
     const QString kind = answer ? QStringLiteral("da") : QStringLiteral("ti");
     ui::ErrorScope::run(answer ? proc("Command1_Click") : proc("Command4_Click"), [&](ui::ErrorScope& s) {
         QString text;
-        if (!s.step([&] { SaveDoc(m_bank, answer ? DocSJZXDa : DocSJZXTi, id, kind, text, true, SJZXDocFetch); }))
+        bool officeGone = false;
+        const bool saved = s.step([&] {
+            try {
+                SaveDoc(m_bank, answer ? DocSJZXDa : DocSJZXTi, id, kind, text, true, SJZXDocFetch);
+            } catch (const office::OfficeGone&) {
+                // Nothing to retry: officeEnded says what was lost.
+                officeGone = true;
+            }
+        });
+        if (!saved || officeGone)
             return;
         ui::MsgBox(SavedDocMessage(id, kind));
         const int col = kFirstTimuCol + (answer ? int(colAnswerText) : int(colQuestionText));

@@ -5,6 +5,7 @@
 
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -23,11 +24,18 @@ ImportDocWindow::ImportDocWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     // Shown maximised; without a window manager nothing maximises it, and it would stay at a point's
     // size: its normal size fills the screen as well.
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
 }
 
 office::WordDoc ImportDocWindow::document()
 {
-    if (!m_pane->hasDocument())
+    if (m_pane->hasDocument())
+        return m_pane->document();
+    // A paper gone with its office comes back from its file: an empty document in its place would be
+    // analysed as a paper without questions. One closed in the office stays closed.
+    const office::OfficeApp& app = office::OfficeApp::instance();
+    const bool wentWithOffice = m_fileOffice != 0 && (m_fileOffice != app.generation() || !app.answers());
+    if (!wentWithOffice || !loadFile(m_file))
         m_pane->newDocument();
     return m_pane->document();
 }
@@ -55,8 +63,17 @@ QString ImportDocWindow::openChosenFile()
     r.title = QStringLiteral("打开文件");
     r.filter = QStringLiteral("Word文件(*.doc,*.docx;*.rtf)|*.doc;*.docx;*.rtf|");
     const QString path = chooseFile(r);
-    if (path.isEmpty())
+    if (path.isEmpty() || !loadFile(path))
         return {};
+    m_file = path;
+    activate();
+    return path;
+}
+
+bool ImportDocWindow::loadFile(const QString& path)
+{
+    // A load runs the event loop, where the office's end may be told: that tale must not load again.
+    const QScopedValueRollback loading(m_loading, true);
     office::WordDoc doc;
     try {
         doc = office::WordDoc::createHidden();
@@ -65,6 +82,7 @@ QString ImportDocWindow::openChosenFile()
         m_pane->setDocument(doc);
         // It holds what the file holds: only the teacher's edits are asked about at its close.
         m_pane->setModified(false);
+        m_fileOffice = office::OfficeApp::instance().generation();
     } catch (const std::exception& e) {
         // The office's reason goes with it: a file it cannot read and an office that failed look alike otherwise.
         const QString why = ui::ErrorScope::describe(e);
@@ -74,10 +92,23 @@ QString ImportDocWindow::openChosenFile()
         } catch (...) {
         }
         ui::MsgBox(QStringLiteral("打开文件出错！\r\n") + path + QStringLiteral("\r\n") + why);
-        return {};
+        return false;
     }
-    activate();
-    return path;
+    return true;
+}
+
+void ImportDocWindow::officeEnded()
+{
+    if (!isVisible())
+        return;
+    ui::MsgBox(m_file.isEmpty() ? kImportLost : kImportReopened);
+    // A load running, or a use since (a retried analysis), opens it again.
+    if (m_loading || m_pane->hasDocument())
+        return;
+    ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load/FormDRSJ"), [&] {
+        document().setTitle(QStringLiteral("导入试卷"));
+        m_pane->setModified(false);
+    });
 }
 
 void ImportDocWindow::keepAbove(QWidget* importWindow)

@@ -2,6 +2,7 @@
 // The import document's "Word window": a plain maximised window captioned "导入试卷" whose DocPane fills
 // it with Writer's bars on. The import windows keep it by its object; closing it hides it.
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -9,13 +10,19 @@
 
 namespace quor::entry {
 
+inline const QString kImportReopened =
+    office::kOfficeGoneText + QStringLiteral("，导入试卷中未保存的修改已丢失，试卷将从文件重新打开，请重新分析。");
+inline const QString kImportLost =
+    office::kOfficeGoneText + QStringLiteral("，导入试卷中的内容已丢失，请重新打开试卷。");
+
 class ImportDocWindow : public QWidget {
     Q_OBJECT
 public:
     explicit ImportDocWindow(QWidget* parent = nullptr);
 
     office::DocPane& pane() const { return *m_pane; }
-    // The pane's document; a new empty one first when it has none or its office no longer answers.
+    // The pane's document. When it has none or its office no longer answers: the file opened last again,
+    // or a new empty one when there is none.
     office::WordDoc document();
     // Shows the window maximised and raises it ("activating the Word window").
     void activate();
@@ -42,9 +49,18 @@ protected:
 private:
     // False when the close is to stop: 取消, or a save that was cancelled or failed.
     bool settleUnsaved();
+    // The file in a new document shown in the pane; false, with the pane as it was, when the office
+    // cannot read it.
+    bool loadFile(const QString& path);
+    // The office went away with the document: one sentence says so, and the paper is opened again from
+    // its file (or an empty document comes, to open one into).
+    void officeEnded();
 
     office::DocPane* m_pane = nullptr;
     QPointer<QWidget> m_above;
+    QString m_file;
+    quint64 m_fileOffice = 0; // the office generation the last file was opened in
+    bool m_loading = false;
 };
 
 } // namespace quor::entry

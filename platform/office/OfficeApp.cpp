@@ -1,5 +1,6 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/office/CallWatch_p.h"
+#include "platform/office/OfficeEnd_p.h"
 #include "platform/office/OfficeScript_p.h"
 #include "platform/office/UnoBridge_p.h"
 
@@ -248,6 +249,7 @@ struct OfficeApp::Impl {
     int stallMs = kConnectStallMs;
 
     CallWatch watch;
+    EndWatch ends;
     // A start in the background: the thread, whether it still runs, what it threw.
     std::thread starter;
     std::atomic<bool> startRuns{false};
@@ -270,8 +272,10 @@ struct OfficeApp::Impl {
             int status = 0;
             return ::waitpid(pid, &status, WNOHANG) != 0;
         });
-        if (gone)
+        if (gone) {
             readExitStatus();
+            ends.ended(generation);
+        }
         return !gone;
     }
 
@@ -285,6 +289,7 @@ struct OfficeApp::Impl {
         bool ok = false;
         const int status = n > 0 ? QByteArray(text, int(n)).trimmed().toInt(&ok) : -1;
         exitStatus = ok ? status : -1;
+        ends.stop();
         ::close(statusFd);
         statusFd = -1;
     }
@@ -295,6 +300,7 @@ struct OfficeApp::Impl {
         if (starter.joinable())
             starter.join();
         registerQuit();
+        ends.watch(statusFd, generation);
     }
 
     // True while a start runs in the background; takes over a start that has ended.
@@ -580,6 +586,7 @@ struct OfficeApp::Impl {
             QMetaObject::invokeMethod(QCoreApplication::instance(), done, Qt::QueuedConnection);
             return;
         }
+        ends.ended(generation);
         dropReferences();
         killGroup();
         startError = nullptr;
@@ -599,6 +606,7 @@ struct OfficeApp::Impl {
     {
         abandonStart = true;
         settle();
+        ends.quitting(generation);
         abandonStart = false;
         startError = nullptr;
         if (remote.is() && processAlive()) {
@@ -686,12 +694,14 @@ void OfficeApp::ensureRunning()
         std::rethrow_exception(e);
     }
     const bool answers = d->answers();
-    if (!answers && d->watch.takeUntold()) {
-        // The call the watch cut short could not say so (it asked whether the office answers): this use
-        // fails in its place, and the next one starts a new office.
+    if (!answers)
+        d->ends.ended(d->generation);
+    // The call the watch cut short could not say so (it asked whether the office answers): unless a
+    // window tells of the office's end, this use fails in its place, and the next one starts a new office.
+    if (!answers && d->watch.takeUntold() && !d->ends.listened()) {
         d->dropReferences();
         d->killGroup();
-        throw Error(QStringLiteral("办公软件已不再响应，已被结束；再次操作时将重新启动办公软件"));
+        throw OfficeGone(QStringLiteral("办公软件已不再响应，已被结束；再次操作时将重新启动办公软件"));
     }
     if (answers)
         return;
@@ -699,6 +709,7 @@ void OfficeApp::ensureRunning()
     d->killGroup();
     d->start();
     d->registerQuit();
+    d->ends.watch(d->statusFd, d->generation);
 }
 
 QString OfficeApp::officeProgram() { return kOfficeHome + QStringLiteral("/program/soffice"); }
@@ -706,6 +717,11 @@ QString OfficeApp::officeProgram() { return kOfficeHome + QStringLiteral("/progr
 void OfficeApp::startInBackground(QObject* receiver, std::function<void()> whenDone)
 {
     d->startInBackground(receiver, std::move(whenDone));
+}
+
+void OfficeApp::onEnded(QObject* receiver, std::function<void()> fn)
+{
+    d->ends.listen(receiver, std::move(fn));
 }
 
 bool OfficeApp::starting() const
@@ -823,6 +839,11 @@ Reference<css::frame::XDesktop2> desktop()
     return OfficeApp::instance().impl().desktop;
 }
 
+quint64 officeGeneration()
+{
+    return OfficeApp::instance().generation();
+}
+
 OUString fileUrl(const QString& path)
 {
     return toOUString(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded));
@@ -837,23 +858,33 @@ quor::Error toError(const css::uno::Exception& e, const QString& what)
     return quor::Error(what + QStringLiteral("：") + msg);
 }
 
-void rethrowAsError(const QString& what)
+void rethrowAsError(const QString& what, quint64 generation)
 {
     try {
         throw;
+    } catch (const OfficeGone& e) {
+        if (e.text().startsWith(what))
+            throw;
+        throw OfficeGone(what + QStringLiteral("：") + e.text());
     } catch (const quor::Error& e) {
         // Our own cause follows the sentence of the step, once.
         if (e.text().startsWith(what))
             throw;
         throw quor::Error(what + QStringLiteral("：") + e.text());
     } catch (const css::uno::RuntimeException& e) {
-        // Disposed bridges and closed documents end up here: say which of the two it was.
-        quor::Error err = toError(e, what);
-        if (!OfficeApp::instance().answers()) {
-            OfficeApp::instance().impl().watch.takeUntold();
-            throw quor::Error(err.text() + QStringLiteral("（办公软件已不再响应）"));
+        // Disposed bridges and closed documents end up here: say which of the two it was. The bridge's
+        // own words about a gone office are no use to a teacher.
+        // A use inside the call may have started a new office in place of the one the call went to.
+        OfficeApp& app = OfficeApp::instance();
+        const bool replaced = generation != 0 && generation != app.impl().generation;
+        if (replaced || !app.answers()) {
+            app.impl().watch.takeUntold();
+            // A replaced office was told of as the new one started.
+            if (!replaced)
+                app.impl().ends.ended(app.impl().generation);
+            throw OfficeGone(what + QStringLiteral("：") + kOfficeGoneText);
         }
-        throw err;
+        throw toError(e, what);
     } catch (const css::uno::Exception& e) {
         throw toError(e, what);
     } catch (const std::exception& e) {

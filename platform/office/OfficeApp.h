@@ -3,6 +3,8 @@
 // reached over UNO. Documents, panes and visible frames all live in it. Its profile makes Word 97 the
 // format a new text document is saved in (the office's 保存 of a paper the programs made). When it
 // dies, the next use starts a new one; nothing outside this folder sees UNO types.
+#include "platform/os/Error.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -10,6 +12,16 @@
 class QObject;
 
 namespace quor::office {
+
+// How the program words an office that went away, whatever ended it.
+inline const QString kOfficeGoneText = QStringLiteral("办公软件已不再响应");
+
+// A call that failed because its office went away (a crash, a kill, the second line below ending it). A
+// window that listens to OfficeApp::onEnded says so there: its command need not say it again.
+class OfficeGone : public Error {
+public:
+    using Error::Error;
+};
 
 class OfficeApp {
 public:
@@ -40,6 +52,11 @@ public:
     void startInBackground(QObject* receiver, std::function<void()> whenDone);
     // True while a start runs in the background.
     bool starting() const;
+    // fn runs on the program's main thread, from its event loop, once for each office that ends by itself
+    // (a crash, a kill, the second line below) rather than by quit(), unless receiver is gone by then. It
+    // runs as soon as the office's end is seen: its process ended, or a call or use found it gone. The
+    // documents of that office are gone with it; the next use starts a new office.
+    void onEnded(QObject* receiver, std::function<void()> fn);
 
     // The second line against an office that stopped answering: while the main thread waits in a call
     // and neither this program nor the office's process group uses any processor time for this long,

@@ -66,8 +66,11 @@ OUString fileUrl(const QString& path);
 // what: what was being done, e.g. "打开文档 /tmp/a.doc" or "insert file /tmp/a.doc".
 quor::Error toError(const css::uno::Exception& e, const QString& what);
 
-// Inside a catch block: turns the exception in flight (UNO, quor::Error or std) into quor::Error.
-[[noreturn]] void rethrowAsError(const QString& what);
+// Inside a catch block: turns the exception in flight (UNO, quor::Error or std) into quor::Error, or
+// OfficeGone when the office went away (or, given the office's generation when the work began, was
+// replaced since).
+[[noreturn]] void rethrowAsError(const QString& what, quint64 generation = 0);
+quint64 officeGeneration();
 
 // Runs f and drops whatever it throws: for steps that may fail on their own (a bar the office lacks, a
 // window already gone).
@@ -84,10 +87,11 @@ void ignoringErrors(F&& f)
 template <class F>
 auto guarded(const QString& what, F&& f) -> decltype(f())
 {
+    const quint64 generation = officeGeneration();
     try {
         return std::forward<F>(f)();
     } catch (...) {
-        rethrowAsError(what);
+        rethrowAsError(what, generation);
     }
 }
 

@@ -139,7 +139,7 @@ struct WordDoc::Impl {
         if (!model.is())
             throw Error(QStringLiteral("文档已关闭"));
         if (generation != OfficeApp::instance().generation())
-            throw Error(QStringLiteral("文档所在的办公软件已退出，文档已不存在"));
+            throw OfficeGone(QStringLiteral("文档所在的办公软件已退出，文档已不存在"));
         return model;
     }
 

@@ -15,11 +15,13 @@
 #include "support/OfficeTestEnv.h"
 #include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
+#include "support/X11Windows.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -35,6 +37,8 @@ using ui::Answer;
 namespace {
 
 const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
+// A new office on a loaded computer.
+constexpr int kOfficeStartMs = 120'000;
 
 class BrowseStart : public ::testing::Test {
 protected:
@@ -60,6 +64,35 @@ protected:
     }
 
     QString preview() const { return w.DocPreview->documentText().trimmed(); }
+
+    // The window loaded, its preview showing the first question.
+    void showFirst()
+    {
+        w.Form_Load(bank.path());
+        test::waitForPreviewPane(w);
+        ASSERT_NE(w.DocPreview, nullptr);
+        ASSERT_EQ(preview(), QStringLiteral("甲题的题干"));
+    }
+
+    // The first question back in the preview, in an office that answers.
+    bool firstShownAgain()
+    {
+        return test::waitFor(
+                   [&] {
+                       return office::OfficeApp::instance().answers() && w.DocPreview->hasDocument()
+                           && w.PreviewFetch.id == first;
+                   },
+                   kOfficeStartMs)
+            && preview() == QStringLiteral("甲题的题干");
+    }
+
+    // The one sentence the main window says when its office went away.
+    static bool toldOfficeGone(const ui::ScriptedMessageBoxes& boxes)
+    {
+        return boxes.shown().size() == 1
+            && boxes.shown().first().text
+            == QStringLiteral("办公软件已不再响应，预览中未保存的修改已丢失，题目将从题库重新显示。");
+    }
 
     // A row chosen as the user does: the grid's current row changes.
     void choose(int row)
@@ -120,10 +153,7 @@ TEST_F(BrowseStart, TheFirstPageShowsBeforeTheOfficeAndARowChosenMeanwhileFollow
 TEST_F(BrowseStart, AnOfficeStoppedInAPreviewIsEndedAndTheNextRowStartsANewOne)
 {
     office::OfficeApp& app = office::OfficeApp::instance();
-    w.Form_Load(bank.path());
-    test::waitForPreviewPane(w);
-    ASSERT_NE(w.DocPreview, nullptr);
-    ASSERT_EQ(preview(), QStringLiteral("甲题的题干"));
+    ASSERT_NO_FATAL_FAILURE(showFirst());
     const quint64 generation = app.generation();
 
     // Stopped as a deadlock inside the office would leave it: it answers nothing and works no more.
@@ -132,9 +162,7 @@ TEST_F(BrowseStart, AnOfficeStoppedInAPreviewIsEndedAndTheNextRowStartsANewOne)
     boxes.answer(Answer::Ok);
     choose(2);
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown().first().text.contains(QStringLiteral("办公软件已不再响应")))
-        << boxes.shown().first().text.toStdString();
-    EXPECT_FALSE(app.answers());
+    EXPECT_TRUE(toldOfficeGone(boxes)) << boxes.shown().first().text.toStdString();
 
     // Every question is still there, as it was stored.
     EXPECT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
@@ -145,6 +173,46 @@ TEST_F(BrowseStart, AnOfficeStoppedInAPreviewIsEndedAndTheNextRowStartsANewOne)
     EXPECT_EQ(preview(), QStringLiteral("甲题的题干"));
     EXPECT_GT(app.generation(), generation);
     EXPECT_EQ(boxes.shown().size(), 1);
+}
+
+// The office killed while the teacher edits the preview: the window says so at once, in Chinese, and the
+// question comes back from the bank in a new office, the edit gone.
+TEST_F(BrowseStart, AnOfficeKilledDuringAPreviewEditIsToldAndThePreviewComesBackFromTheBank)
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    ASSERT_NO_FATAL_FAILURE(showFirst());
+    w.DocPreview->document().setText(QStringLiteral("改了一半的题干"));
+    const quint64 generation = app.generation();
+
+    boxes.answer(Answer::Ok);
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+    ASSERT_TRUE(test::waitFor([&] { return !boxes.shown().isEmpty(); }, kOfficeStartMs));
+    EXPECT_TRUE(toldOfficeGone(boxes)) << boxes.shown().first().text.toStdString();
+    EXPECT_FALSE(boxes.shown().first().text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))));
+
+    EXPECT_TRUE(firstShownAgain());
+    EXPECT_GT(app.generation(), generation);
+    EXPECT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
+    EXPECT_EQ(boxes.shown().size(), 1);
+}
+
+// A save the office stops in is ended by the second line: the teacher hears only that the office went
+// away, never another reason, and the bank keeps the question as it was.
+TEST_F(BrowseStart, ASaveTheOfficeStopsInSaysOnlyThatTheOfficeWentAway)
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    ASSERT_NO_FATAL_FAILURE(showFirst());
+    w.DocPreview->document().setText(QStringLiteral("没存下的题干"));
+
+    app.setCallStallMs(1000);
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGSTOP), 0);
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    EXPECT_TRUE(test::waitFor([&] { return !boxes.shown().isEmpty(); }, kOfficeStartMs));
+    EXPECT_TRUE(firstShownAgain());
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    EXPECT_TRUE(toldOfficeGone(boxes)) << boxes.shown().first().text.toStdString();
+    EXPECT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "entry/import/FormTS.h"
 #include "entry/import/ImportAnalysis.h"
 #include "entry/split/FenXiDOC.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/GridClicks.h"
@@ -18,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
+#include <csignal>
 #include <gtest/gtest.h>
 
 // Xlib last: its macros clash with Qt's names.
@@ -90,6 +92,25 @@ protected:
     QTemporaryDir dir;
     QPointer<FormDRSJ> window; // closed with its document, it deletes itself
 };
+
+// The office killed under an opened paper: the window says once that it opens the paper again from its
+// file, and 分析文档 then finds the paper's questions, never an empty document in its place.
+TEST_F(ImportWindowTest, AfterTheOfficeWentAwayTheAnalysisFindsThePaperOpenedAgain)
+{
+    open(paper("a", kMode2));
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
+    office::OfficeApp& app = office::OfficeApp::instance();
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
+    EXPECT_EQ(boxes.shown()[0].text, kImportReopened);
+    ASSERT_TRUE(waitFor([&] { return window->pane().hasDocument(); }, 120'000));
+
+    EXPECT_TRUE(window->mFX_Click());
+    EXPECT_EQ(TiMuFX().TiMuFXCount(), 3);
+    EXPECT_EQ(window->windowTitle(), split::splitCaption(3));
+    EXPECT_EQ(boxes.shown().size(), 1);
+}
 
 TEST_F(ImportWindowTest, OpeningReplacesTheContentAndAnalyses)
 {

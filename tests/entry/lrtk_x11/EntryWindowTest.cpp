@@ -1,13 +1,15 @@
 // The question entry window on a real X server with its two embedded panes: the hand-over from the
 // import window, the marker, the bars, pick lists, typing over a dragged range, a click on the shown
 // row, the close question, and "全部入库" after the import document changed.
-#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/links/MainListLinks.h"
 #include "core/windows/FileChooser.h"
 #include "entry/FormDRSJ.h"
 #include "entry/FormLRTK.h"
+#include "entry/LRTKCut.h"
 #include "entry/import/ImportAnalysis.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
@@ -25,6 +27,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 
 using namespace quor;
@@ -513,4 +516,40 @@ TEST_F(EntryWindowTest, StoresTellTheMainWindow)
     }
     EXPECT_EQ(told, 2);
     mainListLinks() = {};
+}
+
+// The office killed while the teacher edits a stored row in the entry window: each window says so at once
+// in one Chinese sentence, the entry panes show the row again from the bank, and the import document is
+// opened again from its file.
+TEST_F(EntryWindowTest, AnOfficeKilledDuringAnEditIsToldAndTheWindowsShowTheirDocumentsAgain)
+{
+    FormLRTK& w = handOver(kFive);
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
+        w.Command1_Click();
+    }
+    const qint64 stored = GetMFGTiHao(*w.MSFlexGrid1, 1);
+    ASSERT_GT(stored, 0);
+    w.hwndLRTi->document().setText(QStringLiteral("改了一半的题"));
+    office::OfficeApp& app = office::OfficeApp::instance();
+    const quint64 generation = app.generation();
+
+    ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+    ASSERT_TRUE(waitFor([&] { return boxes.shown().size() == 2; }, 120'000));
+    QStringList told;
+    for (const auto& box : boxes.shown())
+        told << box.text;
+    EXPECT_TRUE(told.contains(kEntryImportOfficeGone)) << told.join('\n').toStdString();
+    EXPECT_TRUE(told.contains(kImportReopened)) << told.join('\n').toStdString();
+
+    ASSERT_TRUE(
+        waitFor([&] { return app.answers() && w.hwndLRTi->hasDocument() && importWindow->pane().hasDocument(); },
+                120'000));
+    EXPECT_GT(app.generation(), generation);
+    EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("甲题正文"));
+    EXPECT_EQ(paneText(w.hwndLRDa), "A");
+    EXPECT_EQ(test::storedText(stored, QStringLiteral("ti")), QStringLiteral("甲题正文"));
+    EXPECT_TRUE(importWindow->pane().documentText().contains(QStringLiteral("戊题正文")));
+    EXPECT_EQ(boxes.shown().size(), 2);
 }

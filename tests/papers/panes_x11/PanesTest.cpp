@@ -4,9 +4,11 @@
 #include "papers/FormSJZX.h"
 #include "papers/PaperLoad.h"
 
-#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
+#include "core/bank/OpenBank.h"
+#include "papers/SJZXFixture.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/SheetDoc.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
@@ -14,14 +16,15 @@
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
-#include "support/StoreDoc.h"
-#include "papers/SJZXFixture.h"
 #include "support/ProgramBank.h"
+#include "support/StoreDoc.h"
+#include "support/X11Windows.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 
 using namespace quor;
@@ -139,6 +142,34 @@ TEST_F(PaperCentrePanes, ASaveAfterAMoveStoresUnderThePanesQuestion)
     EXPECT_EQ(storedText(b.q[0], QStringLiteral("ti")), QStringLiteral("集合题干"));
     EXPECT_EQ(w->MSFlexGrid1->textMatrix(2, 12).trimmed(), QStringLiteral("改过的题干"));
     EXPECT_EQ(w->MSFlexGrid1->textMatrix(3, 12), q0Text);
+}
+
+// The office killed while the teacher edits a pane: one Chinese sentence says so at once, the panes show
+// the question again from the bank in a new office, and a save then stores into the bank as usual.
+TEST_F(PaperCentrePanes, AnOfficeKilledDuringAnEditIsToldAndThePanesShowTheQuestionAgain)
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    ASSERT_EQ(w->SJZXDocFetch.id, b.q[0]);
+    w->DocSJZXTi.setText(QStringLiteral("改了一半的题干"));
+    const quint64 generation = app.generation();
+
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+    ASSERT_TRUE(test::waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("办公软件已不再响应，试卷中心窗格中未保存的修改已丢失，题目将从题库重新显示。"));
+    ASSERT_TRUE(test::waitFor([&] { return w->SJZXDocFetch.id == b.q[0]; }, 120'000));
+    EXPECT_GT(app.generation(), generation);
+    EXPECT_EQ(text(w->DocSJZXTi), QStringLiteral("集合题干"));
+    EXPECT_EQ(text(w->DocSJZXDa), QStringLiteral("集合解答"));
+    EXPECT_EQ(storedText(b.q[0], QStringLiteral("ti")), QStringLiteral("集合题干"));
+
+    w->DocSJZXTi.setText(QStringLiteral("重新改过的题干"));
+    boxes.answer(Answer::Ok);
+    w->Command4_Click();
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[1].text, SavedDocMessage(b.q[0], QStringLiteral("ti")));
+    EXPECT_EQ(storedText(b.q[0], QStringLiteral("ti")), QStringLiteral("重新改过的题干"));
 }
 
 TEST_F(PaperCentrePanes, SavesAreRefusedWhileThePanesShowNoQuestion)

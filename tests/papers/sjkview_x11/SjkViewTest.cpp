@@ -2,9 +2,10 @@
 // into the embedded office view, switched between question and answer, saved back, and deleted.
 #include "papers/FormSJK.h"
 
-#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
+#include "core/bank/OpenBank.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -22,6 +23,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace quor;
 using test::ProgramBank;
@@ -85,6 +88,26 @@ protected:
     FormSJK w{ProgramBank(), nullptr, true};
     qint64 a = 0, b = 0, c = 0, d = 0;
 };
+
+// The office killed under an edit of the view: one Chinese sentence says so, and the view shows the paper
+// again from the bank, so that 保存试卷 never stores an empty document in its place.
+TEST_F(SjkView, AnOfficeKilledDuringAnEditIsToldAndThePaperShowsAgain)
+{
+    ASSERT_EQ(w.SjkDocFetch.id, a);
+    w.DocSJK->document().setText(QStringLiteral("改了一半的试卷"));
+    office::OfficeApp& app = office::OfficeApp::instance();
+    ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+    ASSERT_TRUE(test::waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
+    EXPECT_EQ(boxes.shown()[0].text, kViewOfficeGone);
+    ASSERT_TRUE(test::waitFor([&] { return w.SjkDocFetch.id == a && w.DocSJK->hasDocument(); }, 120'000));
+    EXPECT_EQ(view(), QStringLiteral("甲卷题目"));
+
+    boxes.answer(ui::Answer::Ok);
+    w.Command15_Click();
+    EXPECT_EQ(storedPaperText(a, QStringLiteral("ti")), QStringLiteral("甲卷题目"));
+    EXPECT_EQ(boxes.shown().size(), 2);
+}
 
 TEST_F(SjkView, QuestionAnswerAndEmptyViews)
 {

@@ -6,6 +6,7 @@
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -551,6 +552,61 @@ TEST_F(WordDocTest, KilledOfficeRestartsOnNextUse)
     d.close(); // a dead document closes quietly
 }
 
+// The program hears of an office that ended by itself at once, from its event loop, with no call of its
+// own; once, however many ways it learns it; and never of an office it quit itself.
+TEST_F(WordDocTest, AnOfficeThatEndsIsToldOnceAndAQuitIsNot)
+{
+    OfficeApp& app = OfficeApp::instance();
+    WordDoc d = WordDoc::createHidden();
+    ASSERT_TRUE(d.answers());
+    // Ends of offices that earlier tests killed are told before this listener comes.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    int heard = 0, heardByGone = 0;
+    QObject listener;
+    app.onEnded(&listener, [&] { ++heard; });
+    {
+        QObject gone;
+        app.onEnded(&gone, [&] { ++heardByGone; });
+    }
+    const auto waitToHear = [&](int count) {
+        QElapsedTimer t;
+        t.start();
+        while (heard < count && t.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+    };
+
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+    waitToHear(1);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(heardByGone, 0);
+    // The next start and a failing call know it too: still one end.
+    WordDoc fresh = WordDoc::createHidden();
+    fresh.setText(QStringLiteral("alive"));
+    try {
+        d.text();
+        ADD_FAILURE() << "a call to an office that is gone returned";
+    } catch (const quor::Error& e) {
+        EXPECT_FALSE(e.text().contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << e.text().toStdString();
+    }
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 1);
+
+    // Ours to end: nothing to tell.
+    app.quit();
+    app.ensureRunning();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(heard, 1);
+
+    // Found by a use before its process was seen to end: told all the same.
+    ASSERT_NO_FATAL_FAILURE(test::killTestOffice());
+    app.ensureRunning();
+    waitToHear(2);
+    EXPECT_EQ(heard, 2);
+}
+
 // An office stopped in the middle of a call (here by SIGSTOP, as a deadlock inside it would) uses no
 // processor time: the call fails as one to an office that no longer answers instead of waiting for
 // ever, and the next use starts a new office.
@@ -566,7 +622,7 @@ TEST_F(WordDocTest, AStoppedOfficeEndsTheWaitingCallAndRestarts)
     try {
         d.setText(QStringLiteral("never stored"));
         ADD_FAILURE() << "the call returned from a stopped office";
-    } catch (const quor::Error& e) {
+    } catch (const OfficeGone& e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("办公软件已不再响应"))) << e.text().toStdString();
     }
     app.setCallStallMs(0);
