@@ -24,9 +24,12 @@ inline bool viewFillsPane(office::DocPane* pane)
 
 inline std::string paneView(office::DocPane* pane)
 {
-    return QStringLiteral("%1 twips wide in a pane of %2 pixels")
-        .arg(pane->visibleArea().width())
+    const QRect seen = pane->visibleArea();
+    return QStringLiteral("%1 x %2 twips seen in a pane of %3 x %4 pixels")
+        .arg(seen.width())
+        .arg(seen.height())
         .arg(pane->width())
+        .arg(pane->height())
         .toStdString();
 }
 
