@@ -28,6 +28,8 @@ void loadRightAfterTheShow(bool maximized)
     window.resize(300, 200);
     auto* pane = new DocPane(&window);
     pane->setGeometry(10, 10, 280, 180);
+    // As the program's panes do: left to the office, the bars another pane showed last would fill this one.
+    pane->setBars(false);
     window.showMaximized();
     pane->newDocument();
     ASSERT_TRUE(window.windowHandle()->isExposed());
