@@ -33,8 +33,9 @@ void loadRightAfterTheShow(bool maximized)
     window.showMaximized();
     pane->newDocument();
     ASSERT_TRUE(window.windowHandle()->isExposed());
-    if (maximized)
+    if (maximized) {
         ASSERT_TRUE(test::waitFor([&] { return window.width() > 300; }));
+    }
     pane->setGeometry(10, 10, window.width() - 20, window.height() - 20);
     EXPECT_TRUE(test::waitFor([&] { return test::viewFillsPane(pane); })) << test::paneView(pane);
 }

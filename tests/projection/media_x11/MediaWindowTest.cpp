@@ -219,7 +219,7 @@ TEST_F(MediaWindow, PngShowsWholeWithItsProportions)
 TEST_F(MediaWindow, ItsOwnCloseControlClosesIt)
 {
     addRow(3, QStringLiteral("png"), test::pngBytes(40, 30), QStringLiteral("wav"), makeWav(500));
-    for (const QString side : {QStringLiteral("tm"), QStringLiteral("da")}) {
+    for (const QString& side : {QStringLiteral("tm"), QStringLiteral("da")}) {
         FrmSWF* w = playLoaded(side, 3);
         ASSERT_NE(w, nullptr) << side.toStdString();
         ASSERT_TRUE(test::waitFor([&] { return w->windowHandle() && w->windowHandle()->isExposed(); }));
