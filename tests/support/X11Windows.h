@@ -92,6 +92,25 @@ inline void xdotool(const QStringList& args)
     ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0) << args.join(' ').toStdString();
 }
 
+// Whether the X keyboard focus is on window or a window below it (an office window in a pane, say).
+inline bool xFocusWithin(WId window)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {"getwindowfocus", "-f"});
+    p.waitForFinished(10000);
+    const WId focus = p.readAllStandardOutput().trimmed().toULongLong();
+    if (focus == window)
+        return true;
+    p.start(QStringLiteral("xwininfo"), {"-tree", "-id", QString::number(window)});
+    p.waitForFinished(10000);
+    // Descendant lines start with their id: "     0x1a00003 (has no name): ()  406x206+-3+-3  +5+5"
+    static const QRegularExpression id(QStringLiteral(R"(^\s+(0x[0-9a-f]+) )"), QRegularExpression::MultilineOption);
+    for (auto m = id.globalMatch(QString::fromLocal8Bit(p.readAllStandardOutput())); m.hasNext();)
+        if (m.next().captured(1).toULongLong(nullptr, 16) == focus)
+            return true;
+    return false;
+}
+
 // Geometry of the X windows below a window (each relative to its own parent), as the X server has them.
 inline QList<QRect> xDescendants(WId window)
 {
@@ -111,6 +130,15 @@ inline QList<QRect> xDescendants(WId window)
             out << QRect(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(), m.captured(2).toInt());
     }
     return out;
+}
+
+// "WxH+X+Y" of each rectangle, for failure messages.
+inline std::string describe(const QList<QRect>& rects)
+{
+    QStringList out;
+    for (const QRect& r : rects)
+        out << QString::asprintf("%dx%d%+d%+d", r.width(), r.height(), r.x(), r.y());
+    return out.join(QLatin1Char(' ')).toStdString();
 }
 
 } // namespace quor::test

@@ -20,7 +20,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QPushButton>
-#include <QTest>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -217,7 +216,16 @@ TEST_F(SjkView, PaneGeometryAndTypedTextSaved)
     w.SetDocRec();
     EXPECT_TRUE(test::waitFor([&] { return test::xDescendants(w.DocSJK->winId()).contains(QRect(-3, 0, 206, 103)); }));
     w.Form_Resize();
-    QApplication::processEvents();
+    // The office follows a resize in its own time; a click before its inner window has grown lands beside it.
+    const QSize grown(w.DocSJK->width() + 6, w.DocSJK->height() + 3);
+    QList<QRect> windows;
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            windows = test::xDescendants(w.DocSJK->winId());
+            return windows.contains(QRect(QPoint(-3, 0), grown)) && windows.contains(QRect(QPoint(0, 0), grown));
+        },
+        20000))
+        << test::describe(windows);
 
     ASSERT_EQ(w.SjkDocFetch.id, a);
     const QPoint at = w.DocSJK->mapToGlobal(QPoint(w.DocSJK->width() / 2, 40));
@@ -228,10 +236,11 @@ TEST_F(SjkView, PaneGeometryAndTypedTextSaved)
         test::waitFor([] { return false; }, 300);
     };
     xdo({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
-    QTest::qWait(400);
+    // Keys sent before the office has taken the focus from the click go to our window instead.
+    ASSERT_TRUE(test::waitFor([&] { return test::xFocusWithin(w.DocSJK->winId()); }, 20000));
     xdo({"key", "ctrl+Home"});
     xdo({"type", "--delay", "30", "typed"});
-    ASSERT_TRUE(test::waitFor([&] { return w.DocSJK->documentText().contains(QStringLiteral("typed")); }))
+    ASSERT_TRUE(test::waitFor([&] { return w.DocSJK->documentText().contains(QStringLiteral("typed")); }, 20000))
         << w.DocSJK->documentText().toStdString();
     ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
     w.Command15_Click();

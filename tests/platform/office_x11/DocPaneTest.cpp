@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quor;
@@ -42,8 +41,8 @@ void clickInto(QWidget& w)
 {
     const QPoint c = w.mapToGlobal(QPoint(w.width() / 2, w.height() / 2));
     xdo({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
-    // Let the office take the focus before keys follow; on a busy machine they could overtake the click.
-    QTest::qWait(400);
+    // Keys sent before the office has taken the focus from the click would go to our window instead.
+    ASSERT_TRUE(waitFor([&] { return test::xFocusWithin(w.winId()); }));
 }
 
 class DocPaneTest : public ::testing::Test {

@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace quor;
@@ -149,7 +148,7 @@ TEST_F(PaneEditsTest, TheUsersTypingCountsAsAChange)
 
     const QPoint c = pane->mapToGlobal(QPoint(pane->width() / 2, pane->height() / 2));
     keys({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
-    QTest::qWait(400);
+    ASSERT_TRUE(waitFor([&] { return test::xFocusWithin(pane->winId()); }));
     keys({"key", "ctrl+End", "Return"});
     keys({"type", "--delay", "30", "Z"});
     EXPECT_TRUE(waitFor([&] { return d.changeCount() > c0; }));
