@@ -115,6 +115,7 @@ bool Form1ZhiZuoShiJuan::ShowQuestion(qint64 id)
     }
     if (!shown.found)
         return false;
+    // Where the view stands is no reason to fail showing the question.
     for (office::DocPane* pane : {DocTi, DocDa}) {
         try {
             if (pane)
