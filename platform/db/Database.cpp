@@ -1,5 +1,6 @@
 #include "platform/db/Database.h"
 #include "platform/db/EachRow.h"
+#include "platform/db/FileLayer.h"
 #include "platform/db/Internal.h"
 
 #include <QFileInfo>
@@ -31,10 +32,22 @@ void Database::Impl::exec(const QString& sql)
 int Database::Impl::savepoint()
 {
     requireOpen();
+    // A transaction the engine holds that none of ours began (a BEGIN typed by the user, one a
+    // failed commit left open) would take every later write into it, and nothing would commit.
+    if (savepoints.empty() && !sqlite3_get_autocommit(db))
+        abandon();
     const int id = nextSavepoint++;
     exec(QStringLiteral("SAVEPOINT quor_sp%1").arg(id));
     savepoints.push_back({id, false});
     return id;
+}
+
+void Database::Impl::abandon()
+{
+    if (db && !sqlite3_get_autocommit(db))
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    savepoints.clear();
+    userTransactions.clear();
 }
 
 void Database::Impl::release(int id)
@@ -48,8 +61,21 @@ void Database::Impl::release(int id)
 void Database::Impl::releaseFinished()
 {
     while (!savepoints.empty() && savepoints.back().releaseWanted) {
-        exec(QStringLiteral("RELEASE quor_sp%1").arg(savepoints.back().id));
+        const bool outermost = savepoints.size() == 1;
+        try {
+            exec(QStringLiteral("RELEASE quor_sp%1").arg(savepoints.back().id));
+        } catch (...) {
+            // The commit failed (full disk, I/O error, busy, a constraint checked at commit): the
+            // engine may keep the transaction open, so it is rolled back for good here.
+            if (outermost)
+                abandon();
+            throw;
+        }
         savepoints.pop_back();
+        if (outermost && !sqlite3_get_autocommit(db)) {
+            abandon();
+            throw DbError(QStringLiteral("数据库事务未能提交，数据未能写入。"));
+        }
     }
 }
 
@@ -58,6 +84,12 @@ void Database::Impl::rollbackTo(int id)
     auto it = std::find_if(savepoints.begin(), savepoints.end(), [id](const Savepoint& s) { return s.id == id; });
     if (it == savepoints.end())
         return;
+    // The outermost one ends the whole transaction: a plain rollback, which cannot leave it open
+    // the way a failing release of it could.
+    if (it == savepoints.begin()) {
+        abandon();
+        return;
+    }
     savepoints.erase(it, savepoints.end());
     std::erase_if(userTransactions, [this](int u) { return !hasSavepoint(u); });
     // After some errors the engine has rolled the whole transaction back already.
@@ -66,8 +98,13 @@ void Database::Impl::rollbackTo(int id)
         userTransactions.clear();
         return;
     }
-    exec(QStringLiteral("ROLLBACK TO quor_sp%1").arg(id));
-    exec(QStringLiteral("RELEASE quor_sp%1").arg(id));
+    try {
+        exec(QStringLiteral("ROLLBACK TO quor_sp%1").arg(id));
+        exec(QStringLiteral("RELEASE quor_sp%1").arg(id));
+    } catch (...) {
+        abandon();
+        throw;
+    }
     releaseFinished(); // outer ones already committed by their owner waited for this one to end
 }
 
@@ -298,7 +335,7 @@ void Database::openWith(const QString& path, bool create, bool readOnly, bool im
         name = QByteArrayLiteral("file:") + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")
             + QByteArrayLiteral("?immutable=1");
     }
-    if (sqlite3_open_v2(name.constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(name.constData(), &db, flags, fileLayerName()) != SQLITE_OK) {
         const int code = db ? sqlite3_extended_errcode(db) : SQLITE_NOMEM;
         DbError e = engineError(db);
         sqlite3_close_v2(db);

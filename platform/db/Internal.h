@@ -169,6 +169,9 @@ struct Database::Impl {
     void releaseFinished();
     // Undoes everything since the savepoint, savepoints inside it included, and ends it.
     void rollbackTo(int id);
+    // Rolls back whatever transaction the engine holds and forgets every savepoint: the connection
+    // is back in autocommit.
+    void abandon();
     bool hasSavepoint(int id) const;
     bool isInnermost(int id) const;
 };

@@ -1,10 +1,12 @@
 #include "DbFixture.h"
 
+#include "platform/db/FileLayer.h"
 #include "platform/db/Recordset.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <functional>
 #include <optional>
 #include <thread>
@@ -152,6 +154,101 @@ TEST_F(DatabaseTest, FailedMultiRowChangeRollsBack)
     again.open(path);
     EXPECT_EQ(again.column(QStringLiteral("SELECT 知识点 FROM 知识点 ORDER BY rowid")),
               (QVariantList{QStringLiteral("旧"), QStringLiteral("外")}));
+}
+
+// A commit that fails ends its transaction for good: the next write of the same connection is on
+// disk for another reader, and no later write nests inside a transaction the program does not know.
+TEST_F(DatabaseTest, AFailedCommitLeavesTheConnectionWritable)
+{
+    db.execute(QStringLiteral("CREATE TABLE parent (id INTEGER PRIMARY KEY)"));
+    db.execute(QStringLiteral("CREATE TABLE child (p INTEGER REFERENCES parent(id) DEFERRABLE INITIALLY DEFERRED)"));
+    db.execute(QStringLiteral("PRAGMA foreign_keys=ON"));
+    const QString file = path;
+    struct Case {
+        const char* name;
+        std::function<void()> arm; // makes the commit fail
+        std::function<void()> write;
+    };
+    const auto insertQuestion = [&] { db.execute(QStringLiteral("INSERT INTO timu (题目文本) VALUES ('丢')")); };
+    const std::vector<Case> cases{
+        {"full disk at the bank's write",
+         [&] {
+             EngineFault = [file](EngineFileOp op, const QString& p, qint64) {
+                 return op == EngineFileOp::Write && p == file ? ENOSPC : 0;
+             };
+         },
+         insertQuestion},
+        {"full disk at the journal's write",
+         [&] {
+             EngineFault = [](EngineFileOp op, const QString& p, qint64) {
+                 return op == EngineFileOp::Write && p.endsWith(QLatin1String("-journal")) ? ENOSPC : 0;
+             };
+         },
+         insertQuestion},
+        {"I/O error at the journal's sync",
+         [&] {
+             EngineFault = [](EngineFileOp op, const QString& p, qint64) {
+                 return op == EngineFileOp::Sync && p.endsWith(QLatin1String("-journal")) ? EIO : 0;
+             };
+         },
+         insertQuestion},
+        {"I/O error at the bank's sync",
+         [&] {
+             EngineFault = [file](EngineFileOp op, const QString& p, qint64) {
+                 return op == EngineFileOp::Sync && p == file ? EIO : 0;
+             };
+         },
+         insertQuestion},
+        {"a constraint checked at commit", [] {},
+         [&] {
+             insertQuestion();
+             db.execute(QStringLiteral("INSERT INTO child VALUES (99)"));
+         }},
+    };
+    int kept = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool nested : {false, true}) {
+            try {
+                std::optional<Transaction> outer;
+                if (nested)
+                    outer.emplace(db); // the commit that fails is the outer one's
+                Transaction t(db);
+                c.write();
+                c.arm();
+                t.commit();
+                if (outer)
+                    outer->commit();
+                ADD_FAILURE() << "the commit did not fail";
+            } catch (const DbError&) {
+            }
+            EngineFault = nullptr;
+            EXPECT_FALSE(db.inTransaction());
+            // The disk has room again: the next write reaches the file.
+            Transaction next(db);
+            db.execute(QStringLiteral("INSERT INTO timu (题目文本) VALUES ('留')"));
+            next.commit();
+            ++kept;
+            Database reader;
+            reader.open(path);
+            EXPECT_EQ(reader.scalar(QStringLiteral("SELECT count(*) FROM timu WHERE 题目文本='留'")).toInt(), kept);
+            EXPECT_EQ(reader.scalar(QStringLiteral("SELECT count(*) FROM timu WHERE 题目文本='丢'")).toInt(), 0);
+        }
+    }
+}
+
+// A transaction begun behind the program's back (a typed BEGIN) does not swallow its writes.
+TEST_F(DatabaseTest, AWriteNeverNestsInATransactionNotItsOwn)
+{
+    db.execute(QStringLiteral("BEGIN"));
+    db.execute(QStringLiteral("INSERT INTO timu (题目文本) VALUES ('外')"));
+    Transaction t(db);
+    db.execute(QStringLiteral("INSERT INTO timu (题目文本) VALUES ('留')"));
+    t.commit();
+    EXPECT_FALSE(db.inTransaction());
+    Database reader;
+    reader.open(path);
+    EXPECT_EQ(reader.column(QStringLiteral("SELECT 题目文本 FROM timu")), QVariantList{QStringLiteral("留")});
 }
 
 TEST_F(DatabaseTest, DeleteStarFromRuns)

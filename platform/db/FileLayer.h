@@ -1,0 +1,23 @@
+#pragma once
+// The engine's file layer: every connection of the program reads and writes its files through it.
+// It passes each call on to the system's own layer; tests use it to make the engine's writes fail
+// where a disk cannot be made to fail at will (a commit on a full disk).
+#include <QString>
+#include <QtGlobal>
+#include <functional>
+
+namespace quor::db {
+
+enum class EngineFileOp { Write, Sync, Truncate };
+
+// When set, asked before every write, sync and truncation of a database file or its journal (with
+// the file's path and, for a write, the bytes it writes past the end of what the file holds: a file
+// made longer without writing holds nothing there, as on a real disk): a non-zero errno
+// makes that call fail as the system would have failed it (ENOSPC a full disk, anything else an I/O
+// error).
+extern std::function<int(EngineFileOp op, const QString& path, qint64 growth)> EngineFault;
+
+// The name of the layer, registered with the engine on first use.
+const char* fileLayerName();
+
+} // namespace quor::db
