@@ -1,7 +1,8 @@
 #include "entry/LRSJK.h"
-#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
+#include "core/bank/OpenBank.h"
+#include "core/bank/RowDocs.h"
 #include "entry/FormLuRuShiJuanGrid.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
@@ -55,8 +56,14 @@ StoredPaper StorePaperRow(OpenBank& bank, ui::FlexGrid& grid, int row, office::W
         out.hasAnswer = true;
         answer = ReadWholeFile(answerPath);
     }
+    StorePaperRowDocs(bank, grid, row, out, paper, answer);
+    return out;
+}
 
-    db::Transaction t(bank.DBCn);
+void StorePaperRowDocs(OpenBank& bank, ui::FlexGrid& grid, int row, StoredPaper& out, const QByteArray& paper,
+                       const std::optional<QByteArray>& answer)
+{
+    RowDocsWrite write(bank);
     db::Recordset rs;
     rs.open(bank.DBCn, QStringLiteral("select * from sjk where 库编号=0"));
     rs.addNew();
@@ -75,23 +82,13 @@ StoredPaper StorePaperRow(OpenBank& bank, ui::FlexGrid& grid, int row, office::W
     rs.setValue(22, db::nowText());
     rs.update();
     rs.close();
-    const DocIndexRecord before = StoreItemDocs(bank, StoreKind::Sjk, out.id, paper, answer, todayStamp());
-    try {
-        t.commit();
-    } catch (...) {
-        // The record must not point at a row that was never committed.
-        try {
-            WriteIdxRec(bank, StoreKind::Sjk, out.id, before);
-        } catch (...) {
-        }
-        throw;
-    }
+    StoreItemDocs(bank, StoreKind::Sjk, out.id, paper, answer, todayStamp());
+    write.commit();
 
     grid.setTextMatrix(row, 0, QString::number(out.id));
     grid.setTextMatrix(row, 7, out.text);
     if (out.hasAnswer)
         grid.setTextMatrix(row, 8, out.answerText);
-    return out;
 }
 
 QString LRSJK(OpenBank& bank, ui::FlexGrid& grid, int row, office::WordDoc& work)

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <optional>
 
 namespace quor::office {
 class WordDoc;
@@ -38,6 +39,10 @@ struct StoredPaper {
 // quor::Error and leaves the bank, the store's index and the grid as they were. On success columns 0,
 // 7 and (with an answer) 8 of the row show what was stored.
 StoredPaper StorePaperRow(OpenBank& bank, ui::FlexGrid& grid, int row, office::WordDoc& work);
+// The bank's half of StorePaperRow: the row with out's texts, paper and answer (none: no answer
+// document) as the documents; out.id takes the new row's number.
+void StorePaperRowDocs(OpenBank& bank, ui::FlexGrid& grid, int row, StoredPaper& out, const QByteArray& paper,
+                       const std::optional<QByteArray>& answer);
 
 // The window's store of one row: a missing paper file is shown ("文件不存在！" and the path) and
 // refused; a failing store runs in the common error box (是 tries the paper again, 否 and 取消 leave

@@ -3,6 +3,7 @@
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/OpenBank.h"
+#include "core/bank/RowDocs.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
 #include "core/bank/WorkFolders.h"
@@ -140,9 +141,17 @@ StoredTexts storeRowFromPanes(OpenBank& bank, EntryPanes& panes, ui::FlexGrid& g
         ti = paneBytes(panes.ti);
         da = paneBytes(panes.da);
     });
+    storeRowDocs(bank, grid, row, texts, ti, da);
+    return texts;
+}
+
+void storeRowDocs(OpenBank& bank, ui::FlexGrid& grid, int row, const StoredTexts& texts, const QByteArray& ti,
+                  const QByteArray& da)
+{
+    checkRow(grid, row);
     const QString now = db::nowText();
 
-    db::Transaction tx(bank.DBCn);
+    RowDocsWrite write(bank);
     db::Recordset rs;
     qint64 id = 0;
     explained<db::DbError>(kRowNotWritten, [&] {
@@ -156,24 +165,13 @@ StoredTexts storeRowFromPanes(OpenBank& bank, EntryPanes& panes, ui::FlexGrid& g
         rs.close();
         KeepTypeKeys(bank.DBCn, db::Query(QStringLiteral("库编号=?"), {id}));
     });
-    // The index record last: nothing may point at documents of a row that is not there.
-    const DocIndexRecord before = StoreItemDocs(bank, StoreKind::Dat, id, ti, da, 0);
-    try {
-        explained<db::DbError>(kRowNotWritten, [&] { tx.commit(); });
-    } catch (...) {
-        try {
-            WriteIdxRec(bank, StoreKind::Dat, id, before);
-        } catch (...) {
-            // The row is gone with the rollback; a record of its number points at unreferenced bytes.
-        }
-        throw;
-    }
+    StoreItemDocs(bank, StoreKind::Dat, id, ti, da, 0);
+    explained<db::DbError>(kRowNotWritten, [&] { write.commit(); });
     grid.setTextMatrix(row, 0, markedId(grid.textMatrix(row, 0), id));
     grid.setTextMatrix(row, colEntered, now);
     grid.setTextMatrix(row, colUpdated, now);
     grid.setTextMatrix(row, colQuestionText, texts.ti);
     grid.setTextMatrix(row, colAnswerText, texts.da);
-    return texts;
 }
 
 void updateRowFields(OpenBank& bank, ui::FlexGrid& grid, int row)

@@ -33,14 +33,17 @@ struct EarlierQuestion {
 
 // The all-or-nothing store of the row with the panes as they stand (the inside of LuRuTiMu with
 // SaveTiMuAndDaAn): each pane saved as Word 97 into WorkDir("tmp"), read and removed; the documents
-// stored by StoreItemDocs (stamp 0); the timu row (new, or the one of the row's 库编号) written in one
-// transaction with the index record last before the commit. Fields 1-27 from non-empty cells except
+// stored by StoreItemDocs (stamp 0); the timu row (new, or the one of the row's 库编号) and its documents
+// committed as one (RowDocsWrite). Fields 1-27 from non-empty cells except
 // 7 and 8; 4, 5, 18, 27 as numbers (db::val); 17 a date when the cell holds one, else unchanged;
 // 22, 23 and their cells db::nowText(); 7 and 8 the panes' texts; 28 never. Only after the commit
 // do cells 0, 7, 8, 22 and 23 change. Any failure throws quor::Error and leaves bank, content store
 // and grid as they were; a pane the office could not save for want of room says kDiskFull with the
 // temporary folder's place, not the office's text. Row 0 or a row outside the grid throws kPickRowFirstText.
 StoredTexts storeRowFromPanes(OpenBank& bank, EntryPanes& panes, ui::FlexGrid& grid, int row);
+// The bank's half of storeRowFromPanes: the row with the panes' texts and their Word files' bytes.
+void storeRowDocs(OpenBank& bank, ui::FlexGrid& grid, int row, const StoredTexts& texts, const QByteArray& ti,
+                  const QByteArray& da);
 
 // The window's state the store works on.
 struct EntryStore {

@@ -1,7 +1,8 @@
 #include "exchange/PackageImport.h"
 
-#include "core/bank/OpenBank.h"
 #include "core/bank/ContentStore.h"
+#include "core/bank/OpenBank.h"
+#include "core/bank/RowDocs.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
 #include "platform/db/Jet.h"
@@ -451,44 +452,6 @@ private:
     QList<Marked> m_marked;
 };
 
-// The part of a kind's index file that the import's records may change (from its first number's
-// record on), put back when the import does not commit.
-struct IndexTail {
-    QString path;
-    qint64 from = 0;
-    qint64 size = 0;
-    QByteArray bytes;
-    bool kept = false;
-
-    void keep(OpenBank& bank, StoreKind kind, qint64 first)
-    {
-        path = CdxPath(bank, kind);
-        QFile cdx(path);
-        OpenStoreFile(cdx, QIODevice::ReadOnly);
-        size = cdx.size();
-        from = IdxRecPos(bank, kind, first) - 1;
-        if (from < size)
-            bytes = ReadAt(cdx, from, size - from);
-        kept = true;
-    }
-
-    // True when the file is as it was. Plain calls: a failure injected into the writes being undone
-    // must not stop their undoing.
-    bool restore() const
-    {
-        if (!kept)
-            return true;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0)
-            return false;
-        const bool ok = ::ftruncate(fd, off_t(size)) == 0
-            && (bytes.isEmpty() || ::pwrite(fd, bytes.constData(), size_t(bytes.size()), off_t(from)) == bytes.size())
-            && ::fsync(fd) == 0;
-        ::close(fd);
-        return ok;
-    }
-};
-
 // The question rows of an import wait in a table of the connection's own and go into the question
 // table with one statement: each statement that writes it runs the search index's triggers, and inside
 // a transaction the index writes out what it has gathered at every statement's end, so a statement
@@ -643,13 +606,12 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
 
         Container dat(bank, StoreKind::Dat);
         Container sjk(bank, StoreKind::Sjk);
-        IndexTail datRecords, sjkRecords;
         QList<NewItem> items;
         const int total = int(questions.rows.size() + papers.rows.size());
         int done = 0;
         bool committed = false;
         try {
-            db::Transaction tx(conn);
+            RowDocsWrite write(bank);
             if (!replaced.isEmpty()) {
                 conn.execute(QStringLiteral("delete from %1 where %2=?")
                                  .arg(db::Database::quoteIdentifier(QStringLiteral("timu")),
@@ -739,30 +701,20 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
             }
             staged.store();
             KeepTypeKeys(conn, db::Query(QStringLiteral("rowid>=?"), {staged.first()}));
-            // The documents are durable before the rows that point at them are committed: data, then
-            // the index records, each synced, then the rows and the completion time in one commit.
+            // The documents are durable before the rows that point at them are committed; the index
+            // records follow the commit (RowDocsWrite).
             dat.sync();
             sjk.sync();
-            datRecords.keep(bank, StoreKind::Dat, firstQuestion);
-            sjkRecords.keep(bank, StoreKind::Sjk, nextPaper - out.papers);
-            {
-                StoreBatch batch(bank);
-                for (const NewItem& it : std::as_const(items))
-                    WriteIdxRec(bank, it.kind, it.id, it.rec);
-                batch.commit();
-            }
+            for (const NewItem& it : std::as_const(items))
+                WriteIdxRec(bank, it.kind, it.id, it.rec);
             Set_SJB_ZT(conn, req.weiYiBZ, out.packageName, db::nowText());
-            tx.commit();
+            write.commit();
             committed = true;
         } catch (...) {
             if (!committed) {
-                // Both undone whatever the first gives back.
-                const bool datBack = datRecords.restore();
-                const bool sjkBack = sjkRecords.restore();
                 dat.restore();
                 sjk.restore();
-                if (datBack && sjkBack)
-                    numbers.release();
+                numbers.release();
             }
             throw;
         }

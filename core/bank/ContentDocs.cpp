@@ -1,4 +1,5 @@
 #include "core/bank/ContentDocs.h"
+#include "core/bank/RowDocs.h"
 
 #include "core/bank/OpenBank.h"
 #include "core/bank/WorkFolders.h"
@@ -191,30 +192,7 @@ QString store(OpenBank& bank, StoreKind kind, office::WordDoc& doc, qint64 id, c
     doc.saveAsWord97(tmp);
     // The document moves on to a second name, so the first file is free to be read.
     doc.saveAsWord97(tmp + docKind + QStringLiteral(".doc"));
-    // The row is looked at and written in the transaction that commits it, before any byte goes to
-    // the store: an item deleted meanwhile (here or by another writer) gets nothing appended.
-    std::optional<db::Transaction> tx;
-    if (updateRow) {
-        tx.emplace(bank.DBCn);
-        db::Recordset rs;
-        rs.open(bank.DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
-        if (rs.recordCount() == 0)
-            throw ItemGone(kind == StoreKind::Sjk ? kPaperGone : kQuestionGone);
-        rs.setValue(docKind == QLatin1String("da") ? 8 : 7, newText);
-        rs.update();
-        rs.close();
-    }
-    const DocIndexRecord before = ReadIdxRec(bank, kind, id);
-    const QString otherFault = StoreDocBytes(bank, kind, id, docKind, ReadWholeFile(tmp), other);
-    if (tx) {
-        try {
-            tx->commit();
-        } catch (...) {
-            // A save reported as failed leaves the old documents in place; the new bytes stay unreferenced.
-            WriteIdxRec(bank, kind, id, before);
-            throw;
-        }
-    }
+    const QString otherFault = StoreDocWithRow(bank, kind, id, docKind, ReadWholeFile(tmp), newText, updateRow, other);
     (docKind == QLatin1String("da") ? rec.daFile : rec.tiFile) = tmp;
     text = newText;
     return otherFault;
@@ -306,6 +284,28 @@ QString StoreDocBytes(OpenBank& bank, StoreKind kind, qint64 id, const QString& 
     WriteIdxRec(bank, kind, id, rec);
     batch.commit();
     return carry.failure;
+}
+
+QString StoreDocWithRow(OpenBank& bank, StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file,
+                        const QString& text, bool updateRow, UnreadableOther other)
+{
+    if (id <= 0)
+        return {};
+    // The row is looked at and written in the transaction that commits it, before any byte goes to
+    // the store: an item deleted meanwhile (here or by another writer) gets nothing appended.
+    RowDocsWrite write(bank);
+    if (updateRow) {
+        db::Recordset rs;
+        rs.open(bank.DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
+        if (rs.recordCount() == 0)
+            throw ItemGone(kind == StoreKind::Sjk ? kPaperGone : kQuestionGone);
+        rs.setValue(docKind == QLatin1String("da") ? 8 : 7, text);
+        rs.update();
+        rs.close();
+    }
+    const QString otherFault = StoreDocBytes(bank, kind, id, docKind, file, other);
+    write.commit();
+    return otherFault;
 }
 
 DocIndexRecord StoreItemDocs(OpenBank& bank, StoreKind kind, qint64 id, const QByteArray& question,

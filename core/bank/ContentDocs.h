@@ -70,10 +70,10 @@ enum class UnreadableOther { Refuse, Keep };
 // All or nothing: any failing step throws quor::Error (a full disk's text starts with kDiskFull,
 // a bad document to carry over gives the fetch's text unless other is Keep) and ends the store
 // there: no later step runs, text, rec and the row keep what they held. The caller shows the error
-// (its error box: 是 runs the whole store again). The content is synced before its index record,
-// the record before the row is committed. With updateRow, an item without a row throws ItemGone
-// before anything is written. An id not above 0 stores nothing. Returns why the other
-// document could not be read when Keep left it alone; empty otherwise.
+// (its error box: 是 runs the whole store again). The row and the document commit as one
+// (RowDocsWrite). With updateRow, an item without a row throws ItemGone before anything is written.
+// An id not above 0 stores nothing. Returns why the other document could not be read when Keep left
+// it alone; empty otherwise.
 QString SaveDoc(OpenBank& bank, office::WordDoc& doc, qint64 id, const QString& kind, QString& text, bool updateRow,
                 DocFetch& rec, UnreadableOther other = UnreadableOther::Refuse);
 // The same for an original paper; its row is always updated (confirmed with SavedPaperDocMessage).
@@ -94,12 +94,17 @@ QString SavedPaperDocMessage(qint64 id, const QString& kind);
 QString StoreDocBytes(OpenBank& bank, StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file,
                       UnreadableOther other = UnreadableOther::Refuse);
 
+// The bank's half of SaveDoc / SaveDocSJ: file (a Word file's bytes) stored as item id's document
+// of docKind, and with updateRow its text into the row's field 7 or 8, committed as one.
+QString StoreDocWithRow(OpenBank& bank, StoreKind kind, qint64 id, const QString& docKind, const QByteArray& file,
+                        const QString& text, bool updateRow, UnreadableOther other = UnreadableOther::Refuse);
+
 // Stores both documents of a new or re-entered item at once: a fresh seed (GetSJS(1, 255)), the
 // question appended with the roll-over test, the answer (none: no answer document, a fetch then gives
 // the row's answer text) right behind it in the same data file, both synced, then the item's index
-// record written last with stamp. Returns the record the item had before, for a caller whose row
-// commit fails after this to write back with WriteIdxRec. Inside a StoreBatch the record waits for the
-// batch's commit. A failure throws quor::Error and leaves the index record as it was.
+// record written last with stamp. Returns the record the item had before. Inside a StoreBatch (a
+// RowDocsWrite) the record waits for the batch's commit. A failure throws quor::Error and leaves the
+// index record as it was.
 DocIndexRecord StoreItemDocs(OpenBank& bank, StoreKind kind, qint64 id, const QByteArray& question,
                              const std::optional<QByteArray>& answer, qint32 stamp);
 

@@ -1,4 +1,5 @@
 #include "core/bank/ContentStore.h"
+#include "core/bank/RowDocs.h"
 
 #include "core/bank/BankReplace.h"
 #include "core/bank/OpenBank.h"
@@ -179,6 +180,8 @@ Loaded loadHeader(const QString& path)
 
 void StoreBatchState::clear()
 {
+    dataSynced = false;
+    grownCdx.clear();
     dirtyBins.clear();
     order.clear();
     recs.clear();
@@ -186,6 +189,11 @@ void StoreBatchState::clear()
 
 void StoreBatchState::drop()
 {
+    for (auto it = grownCdx.cbegin(); it != grownCdx.cend(); ++it) {
+        if (::truncate(QFile::encodeName(it.key()).constData(), off_t(it.value())) != 0) {
+            // Left as records without documents.
+        }
+    }
     for (auto it = dirtyBins.cbegin(); it != dirtyBins.cend(); ++it) {
         if (::truncate(QFile::encodeName(it.key()).constData(), off_t(it.value())) != 0) {
             // Left as unreferenced bytes.
@@ -289,6 +297,13 @@ QString LoadStoreHeads(OpenBank& bank)
     bank.SjkBinHeadLen = bank.SjkBinHead.keyLen + 34;
     bank.DatPosShift = bank.DatCdxHead.shift;
     bank.SjkPosShift = bank.SjkCdxHead.shift;
+    // A write that died between its rows' commit and its index records is finished first.
+    try {
+        SettleRecordNotes(bank);
+    } catch (const std::exception& e) {
+        // Read from memory until a write or the next opening gets them into the index file.
+        qWarning("index records of the last write not written: %s", e.what());
+    }
     return QString();
 }
 
@@ -394,9 +409,11 @@ DocIndexRecord ReadIdxRec(OpenBank& bank, StoreKind kind, qint64 id)
     Side sd = side(bank, kind);
     const qint64 pos = IdxRecPos(bank, kind, id);
     DocIndexRecord rec;
-    const auto pending = bank.storeBatch.recs.constFind(batchKey(kind, id));
-    if (pending != bank.storeBatch.recs.cend()) {
+    const auto key = batchKey(kind, id);
+    if (const auto pending = bank.storeBatch.recs.constFind(key); pending != bank.storeBatch.recs.cend()) {
         rec = *pending;
+    } else if (const auto noted = bank.storeBatch.settling.constFind(key); noted != bank.storeBatch.settling.cend()) {
+        rec = *noted;
     } else {
         QFile file(CdxPath(bank, kind));
         OpenStoreFile(file, QIODevice::ReadOnly);
@@ -469,17 +486,64 @@ void StoreBatch::commit()
 {
     if (m_done)
         return;
-    m_done = true;
-    if (!m_outer)
+    if (!m_outer) {
+        m_done = true;
         return;
-    // Data first, then the records that point at it, each synced before the next.
-    bool written = false;
+    }
+    commitData();
+    writeRecords(false);
+}
+
+void StoreBatch::commitData()
+{
+    if (m_done || !m_outer || m_bank.storeBatch.dataSynced)
+        return;
     try {
         for (auto it = m_bank.storeBatch.dirtyBins.cbegin(); it != m_bank.storeBatch.dirtyBins.cend(); ++it) {
             QFile bin(it.key());
             OpenStoreFile(bin, QIODevice::ReadWrite);
             SyncFile(bin);
         }
+        // Room for the records in the index files, taken now: a disk too full to hold them stops the
+        // write before the rows commit. Records without documents (zeros) until they are written.
+        for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+            qint64 top = 0;
+            for (const auto& [k, id] : std::as_const(m_bank.storeBatch.order))
+                if (k == kind)
+                    top = qMax(top, id);
+            if (top == 0)
+                continue;
+            QFile cdx(CdxPath(m_bank, kind));
+            OpenStoreFile(cdx, QIODevice::ReadWrite);
+            const qint64 size = cdx.size();
+            const qint64 end = IdxRecPos(m_bank, kind, top) - 1 + DocIndexRecord::Size;
+            if (end <= size)
+                continue;
+            m_bank.storeBatch.grownCdx.insert(cdx.fileName(), size);
+            WriteAt(cdx, size, QByteArray(end - size, '\0'));
+        }
+    } catch (...) {
+        m_done = true;
+        m_bank.storeBatch.drop();
+        throw;
+    }
+    m_bank.storeBatch.dataSynced = true;
+}
+
+void StoreBatch::commitRecords()
+{
+    if (m_done || !m_outer)
+        return;
+    commitData();
+    writeRecords(true);
+}
+
+void StoreBatch::writeRecords(bool dataReferenced)
+{
+    m_done = true;
+    // Data first, then the records that point at it, each synced before the next.
+    bool written = false;
+    try {
         for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
             QMap<qint64, DocIndexRecord> recs;
             for (const auto& [k, id] : std::as_const(m_bank.storeBatch.order)) {
@@ -487,13 +551,13 @@ void StoreBatch::commit()
                     recs.insert(id, m_bank.storeBatch.recs.value(batchKey(k, id)));
             }
             if (!recs.isEmpty()) {
-                writeRecords(m_bank, kind, recs);
+                quor::writeRecords(m_bank, kind, recs);
                 written = true;
             }
         }
     } catch (...) {
-        // Appended bytes go back only while no record that may point at them was written.
-        if (written)
+        // Appended bytes go back only while nothing that may point at them was written.
+        if (written || dataReferenced)
             m_bank.storeBatch.clear();
         else
             m_bank.storeBatch.drop();

@@ -18,10 +18,9 @@ class QFile;
 
 namespace quor {
 
-
-
 // Checks the open bank's four first store files and loads the headers, key blocks, header lengths
-// and position shifts. Empty when loaded; kStoreMissing or kStoreDamaged (nothing loaded) for the
+// and position shifts; then writes the index records of a write that died after its rows' commit
+// (SettleRecordNotes). Empty when loaded; kStoreMissing or kStoreDamaged (nothing loaded) for the
 // caller to show. A file that cannot be read throws; the window's error box names kTestTkProc.
 QString LoadStoreHeads(OpenBank& bank);
 inline const QString kStoreMissing = QStringLiteral("题库文件丢失，无法打开题库！");
@@ -86,9 +85,9 @@ qint64 AppendToBin(OpenBank& bank, StoreKind kind, const QByteArray& stored, boo
 // Groups stores so they reach the disk in order with one sync per file: inside the scope, appends
 // are written at once but synced only at commit(), and index records are kept back (ReadIdxRec
 // sees them) until commit() has synced the data files; then they are written and the index files
-// synced. Rows that point at the documents are committed by the caller after commit(). Scopes
-// nest: an inner scope joins the outer one, and only the outermost commit() writes. A scope left
-// without commit() drops its records (the appended bytes stay behind, unreferenced).
+// synced. Scopes nest: an inner scope joins the outer one, and only the outermost commit() writes.
+// A scope left without commit() drops its records and gives back the appended bytes. Rows that
+// point at the documents commit between the two halves of the commit: RowDocsWrite does that.
 class StoreBatch {
 public:
     explicit StoreBatch(OpenBank& bank);
@@ -96,8 +95,13 @@ public:
     StoreBatch(const StoreBatch&) = delete;
     StoreBatch& operator=(const StoreBatch&) = delete;
     void commit();
+    // The halves of commit(): the appended data synced; then the records written and synced. After
+    // commitRecords the appended bytes are never given back, whatever fails: rows point at them.
+    void commitData();
+    void commitRecords();
 
 private:
+    void writeRecords(bool dataReferenced);
     OpenBank& m_bank;
     bool m_outer;
     bool m_done = false;

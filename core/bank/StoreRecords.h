@@ -56,6 +56,13 @@ struct StoreBatchState {
     // (kind, id) -> record, in the order first written.
     QList<QPair<StoreKind, qint64>> order;
     QHash<QPair<int, qint64>, DocIndexRecord> recs;
+    // Whether the appended data files were synced already (StoreBatch::commitData).
+    bool dataSynced = false;
+    // Index files made longer for the batch's records before its rows commit, with their length before.
+    QHash<QString, qint64> grownCdx;
+    // Records of rows committed with their note whose index file could not be written yet: read in
+    // their place until they are (RowDocsWrite, SettleRecordNotes). Outlives a batch.
+    QHash<QPair<int, qint64>, DocIndexRecord> settling;
 
     void clear();
     // A batch that writes no records gives back what it appended: nothing points there.

@@ -493,11 +493,11 @@ TEST_F(ImportTest, FailureBeforeTheCommitLeavesTheBankAsItWas)
                  return op == FileOp::Write && path.endsWith(QLatin1String("dat.cdx")) ? ENOSPC : 0;
              };
          }},
-        {"the paper index cannot be synced once the question index is written, after a roll-over",
+        {"the paper index is full, after a roll-over",
          [&] {
              ProgramBank().BinRollOverAt = roll;
              FileFault = [](FileOp op, const QString& path) {
-                 return op == FileOp::Sync && path.endsWith(QLatin1String("sjk.cdx")) ? EIO : 0;
+                 return op == FileOp::Write && path.endsWith(QLatin1String("sjk.cdx")) ? ENOSPC : 0;
              };
          }},
     };
@@ -638,7 +638,7 @@ protected:
         };
         const pid_t child = test::ForkCommand(
             [&] {
-                if (!OpenDB(ProgramBank()).opened)
+                if (!bank.open())
                     return false;
                 ProgramBank().BinRollOverAt = rollOverAt;
                 FileFault = [event](FileOp, const QString&) {
@@ -716,7 +716,8 @@ TEST_F(KilledImport, KeepsTheWholeImportOrTheEarlierOne)
         copyFiles(saved.path(), bank.dir());
         finished = !importKilledAt(again.path(), n, rollOverAt);
         kills += !finished;
-        ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+        // Opened as the program opens it: a note of records left after the commit is settled.
+        ASSERT_TRUE(bank.open());
 
         const Imported now = importedRows(o.packageName);
         const bool replaced = now.questions == after.questions && now.papers == after.papers;
@@ -727,17 +728,53 @@ TEST_F(KilledImport, KeepsTheWholeImportOrTheEarlierOne)
         const QString state =
             ProgramBank().DBCn.scalar(QStringLiteral("select sjzt from 升级 where sjbbz=?"), {kWid}).toString();
         EXPECT_TRUE(db::parseDateTime(state).has_value()) << state.toStdString();
-        // A row that another tool adds now finds no document of an import that did not happen.
+        // A row that another tool adds now finds no document of an import that did not happen, at
+        // the next number or at a number the killed import had reserved.
         for (const auto& [table, kind] :
              {std::pair{QStringLiteral("timu"), StoreKind::Dat}, std::pair{QStringLiteral("sjk"), StoreKind::Sjk}}) {
+            const qint64 top =
+                ProgramBank().DBCn.scalar(QStringLiteral("select max(库编号) from %1").arg(table)).toLongLong();
             ProgramBank().DBCn.execute(QStringLiteral("insert into %1 (题目文本) values ('外来')").arg(table));
-            EXPECT_EQ(test::fetched(kind, ProgramBank().DBCn.lastInsertId()), test::asFetched({}, {}))
-                << table.toStdString();
+            const qint64 next = ProgramBank().DBCn.lastInsertId();
+            EXPECT_EQ(test::fetched(kind, next), test::asFetched({}, {})) << table.toStdString();
+            if (replaced)
+                continue;
+            for (qint64 id = top + 1; id <= top + 8; ++id) {
+                if (id == next)
+                    continue;
+                ProgramBank().DBCn.execute(
+                    QStringLiteral("insert into %1 (库编号, 题目文本) values (?, '外来')").arg(table), {id});
+                EXPECT_EQ(test::fetched(kind, id), test::asFetched({}, {})) << table.toStdString() << " " << id;
+            }
         }
         CloseDB(ProgramBank());
     }
     EXPECT_TRUE(finished);
     EXPECT_GT(kills, 20);
+}
+
+// An index file that fails once the rows are committed loses nothing: the import is whole, its rows
+// fetch their documents meanwhile, and the next opening writes the records.
+TEST_F(ImportTest, AnIndexFailingAfterTheCommitLeavesTheImportWhole)
+{
+    TestPackage p(pkgPath());
+    p.add(QStringLiteral("timu"), {.source = QStringLiteral("卷"), .ti = docBytes(120, 3), .da = docBytes(100, 4)});
+    p.add(QStringLiteral("sjk"), {.source = QStringLiteral("卷"), .ti = docBytes(130, 5)});
+    FileFault = [](FileOp op, const QString& path) {
+        return op == FileOp::Sync && path.endsWith(QLatin1String("sjk.cdx")) ? EIO : 0;
+    };
+    const ImportOutcome o = run(p);
+    ASSERT_EQ(o.status, ImportStatus::Done) << o.message.toStdString();
+    const Docs questions{{1, test::asFetched(docBytes(120, 3), docBytes(100, 4))}};
+    const Docs papers{{1, test::asFetched(docBytes(130, 5), {})}};
+    EXPECT_EQ(importedRows(o.packageName).questions, questions);
+    EXPECT_EQ(importedRows(o.packageName).papers, papers);
+    FileFault = nullptr;
+    CloseDB(ProgramBank());
+    ASSERT_TRUE(bank.open());
+    EXPECT_TRUE(ProgramBank().storeBatch.settling.isEmpty());
+    EXPECT_EQ(importedRows(o.packageName).questions, questions);
+    EXPECT_EQ(importedRows(o.packageName).papers, papers);
 }
 
 } // namespace

@@ -1,0 +1,50 @@
+#pragma once
+// A row and its documents, committed as one. Every write of a row that points at documents in the
+// content store (a saved edit of a question, answer or paper, a stored question or paper, a package
+// import) goes through RowDocsWrite, so that whatever moment the process dies at, every row and the
+// documents it fetches come from the same save:
+//   1. the documents' bytes are appended and synced (nothing points at them yet);
+//   2. the row's change and a note of the new index records commit in one transaction;
+//   3. the records are written into the index files and synced.
+// A process that dies before 2 leaves the old row with its old records; one that dies after it
+// leaves a note, which the next opening writes again (SettleRecordNotes). The note of the last
+// write stays until the next write replaces it: writing a record a second time changes nothing.
+#include "core/bank/ContentStore.h"
+#include "core/bank/OpenBank.h"
+#include "platform/db/Database.h"
+
+#include <QString>
+
+namespace quor {
+
+// The bank's table of notes: the records of the last write, by store kind and item.
+inline const QString kRecordNotesTable = QStringLiteral("store_notes");
+
+class RowDocsWrite {
+public:
+    // Begins the bank's transaction and the content store's batch; the caller changes the row and
+    // stores the documents (StoreDocBytes, StoreItemDocs, WriteIdxRec) inside, then commits.
+    explicit RowDocsWrite(OpenBank& bank);
+    // Without commit(): the row's change rolls back and the appended bytes are given back.
+    ~RowDocsWrite();
+    RowDocsWrite(const RowDocsWrite&) = delete;
+    RowDocsWrite& operator=(const RowDocsWrite&) = delete;
+    // Steps 1 to 3. A failure before the rows' commit throws and leaves the bank as it was; once the
+    // rows are committed nothing throws: records the index file did not take are read from memory
+    // and written by the next write or opening.
+    void commit();
+
+private:
+    OpenBank& m_bank;
+    db::Transaction m_tx;
+    StoreBatch m_batch;
+    bool m_done = false;
+};
+
+// Makes the note table when the bank has none (a bank of an older build, one made by another tool).
+void EnsureRecordNotes(db::Database& db);
+// Writes the records of the notes left in the open bank (its store heads loaded) into the index
+// files. A failure leaves them to be read from memory and throws.
+void SettleRecordNotes(OpenBank& bank);
+
+} // namespace quor
