@@ -2,7 +2,7 @@
 // temporary file and storing one. Fetch and store are each shown next to a plain copy of the same
 // bytes (counter "plain_us") and their ratio to it; the store, which syncs, beside a copy that syncs
 // too (a new file written and fdatasync'ed: what `cp` and `sync` of the bytes cost), and a store
-// inside a batch of 100 beside it.
+// inside a batch of 100 beside it; a saved edit (row and document) beside the same without its note.
 #include "bench/ProgramBank.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
@@ -188,6 +188,36 @@ void BM_StoreDoc50KB(benchmark::State& state)
 }
 // Each store appends 50 KB to the data file and syncs: a fixed count keeps the file small.
 BENCHMARK(BM_StoreDoc50KB)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+// A saved edit as the windows store it: the row's text and the 50 KB document committed as one
+// (StoreDocWithRow: data synced, row and note committed, record written), beside the same row update
+// and document without the note, records written before the commit; "note_us" is what the row's
+// note costs per save.
+void BM_SaveDocWithRow50KB(benchmark::State& state)
+{
+    bigBank();
+    const qint64 id = kQuestions / 5;
+    const QByteArray doc = test::docBytes(kDocBytes, 6);
+    const QString text = QStringLiteral("已修改的题目");
+    constexpr int rounds = 100;
+    QElapsedTimer timer;
+    timer.start();
+    for (int i = 0; i < rounds; ++i) {
+        db::Transaction t(ProgramBank().DBCn);
+        ProgramBank().DBCn.execute(QStringLiteral("update timu set 题目文本=? where 库编号=?"), {text, id});
+        StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), doc);
+        t.commit();
+    }
+    const double withoutNoteUs = timer.nsecsElapsed() / 1000.0 / rounds;
+    timer.restart();
+    for (auto _ : state)
+        StoreDocWithRow(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), doc, text, true);
+    const double us = double(timer.nsecsElapsed()) / 1000.0 / double(state.iterations());
+    state.counters["without_note_us"] = withoutNoteUs;
+    state.counters["note_us"] = us - withoutNoteUs;
+    state.counters["ratio"] = us / withoutNoteUs;
+}
+BENCHMARK(BM_SaveDocWithRow50KB)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 // An import's stores: 100 questions per batch, one sync per file for the batch; the time is per store.
 void BM_StoreDoc50KBInBatchOf100(benchmark::State& state)
