@@ -10,6 +10,7 @@
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "platform/db/Database.h"
+#include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FreshBank.h"
 
@@ -203,8 +204,13 @@ void BM_SaveDocWithRow50KB(benchmark::State& state)
     QElapsedTimer timer;
     timer.start();
     for (int i = 0; i < rounds; ++i) {
+        // The row written as the save writes it, through a keyset recordset.
         db::Transaction t(ProgramBank().DBCn);
-        ProgramBank().DBCn.execute(QStringLiteral("update timu set 题目文本=? where 库编号=?"), {text, id});
+        db::Recordset rs;
+        rs.open(ProgramBank().DBCn, QStringLiteral("select * from timu where 库编号=?"), {id});
+        rs.setValue(7, text);
+        rs.update();
+        rs.close();
         StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), doc);
         t.commit();
     }

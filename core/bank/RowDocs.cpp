@@ -1,6 +1,7 @@
 #include "core/bank/RowDocs.h"
 
 #include <QDebug>
+#include <QtEndian>
 
 namespace quor {
 
@@ -45,9 +46,20 @@ void RowDocsWrite::commit()
     const StoreBatchState& pending = m_bank.storeBatch;
     EnsureRecordNotes(m_bank.DBCn);
     m_bank.DBCn.execute(QStringLiteral("delete from %1").arg(notesTable()));
-    for (const auto& [kind, id] : pending.order)
-        m_bank.DBCn.execute(QStringLiteral("insert into %1 (kind, id, record) values (?,?,?)").arg(notesTable()),
-                            {int(kind), id, pending.recs.value({int(kind), id}).toBytes()});
+    // One note per kind, however many records: an import writes thousands.
+    QByteArray notes[2];
+    for (const auto& [kind, id] : pending.order) {
+        QByteArray& n = notes[kind == StoreKind::Sjk ? 1 : 0];
+        const qint64 le = qToLittleEndian(id);
+        n.append(reinterpret_cast<const char*>(&le), sizeof le);
+        n.append(pending.recs.value({int(kind), id}).toBytes());
+    }
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        const QByteArray& n = notes[kind == StoreKind::Sjk ? 1 : 0];
+        if (!n.isEmpty())
+            m_bank.DBCn.execute(QStringLiteral("insert into %1 (kind, records) values (?,?)").arg(notesTable()),
+                                {int(kind), n});
+    }
     m_tx.commit();
     m_done = true;
     const auto recs = pending.recs;
@@ -63,10 +75,10 @@ void RowDocsWrite::commit()
 
 void EnsureRecordNotes(db::Database& db)
 {
-    if (!db.hasTable(kRecordNotesTable))
-        db.execute(QStringLiteral("create table %1 (kind integer not null, id integer not null, record blob not null, "
-                                  "primary key (kind, id))")
-                       .arg(notesTable()));
+    // A kept statement: this runs at every save.
+    if (db.scalar(QStringLiteral("select 1 from sqlite_master where type='table' and name=?"), {kRecordNotesTable})
+            .isNull())
+        db.execute(QStringLiteral("create table %1 (kind integer primary key, records blob not null)").arg(notesTable()));
 }
 
 void SettleRecordNotes(OpenBank& bank)
@@ -74,16 +86,20 @@ void SettleRecordNotes(OpenBank& bank)
     bank.storeBatch.settling.clear();
     if (!bank.DBCn.hasTable(kRecordNotesTable))
         return;
-    const QList<QVariantList> notes =
-        bank.DBCn.rows(QStringLiteral("select kind, id, record from %1").arg(notesTable()));
+    const QList<QVariantList> notes = bank.DBCn.rows(QStringLiteral("select kind, records from %1").arg(notesTable()));
+    constexpr int entry = int(sizeof(qint64)) + DocIndexRecord::Size;
     for (const QVariantList& n : notes) {
         const int kind = n.at(0).toInt();
-        const QByteArray bytes = n.at(2).toByteArray();
+        const QByteArray bytes = n.at(1).toByteArray();
         // A note of another shape is none of ours to write.
-        if ((kind != int(StoreKind::Dat) && kind != int(StoreKind::Sjk)) || n.at(1).toLongLong() < 1
-            || bytes.size() != DocIndexRecord::Size)
+        if ((kind != int(StoreKind::Dat) && kind != int(StoreKind::Sjk)) || bytes.size() % entry != 0)
             continue;
-        bank.storeBatch.settling.insert({kind, n.at(1).toLongLong()}, DocIndexRecord::fromBytes(bytes));
+        for (int at = 0; at < bytes.size(); at += entry) {
+            const qint64 id = qFromLittleEndian<qint64>(bytes.constData() + at);
+            if (id >= 1)
+                bank.storeBatch.settling.insert({kind, id},
+                                                DocIndexRecord::fromBytes(bytes.mid(at + int(sizeof(qint64)), DocIndexRecord::Size)));
+        }
     }
     writeSettling(bank);
 }

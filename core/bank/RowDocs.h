@@ -17,7 +17,8 @@
 
 namespace quor {
 
-// The bank's table of notes: the records of the last write, by store kind and item.
+// The bank's table of notes: the records of the last write, one row per store kind holding each
+// item's number (8 bytes, little-endian) and its record.
 inline const QString kRecordNotesTable = QStringLiteral("store_notes");
 
 class RowDocsWrite {

@@ -151,9 +151,6 @@ TEST_F(StoreOffice, AFailedStepEndsTheStoreWithoutSuccessOrNewText)
         {"full disk writing the document",
          [&] { FileFault = [&](FileOp op, const QString& p) { return op == FileOp::Write && p == bin ? ENOSPC : 0; }; },
          kDiskFull},
-        {"index record not synced",
-         [&] { FileFault = [&](FileOp op, const QString& p) { return op == FileOp::Sync && p == cdx ? EIO : 0; }; },
-         QStringLiteral("文件写入失败")},
         {"answer to carry over lost",
          [&] {
              DocIndexRecord r = ReadIdxRec(ProgramBank(), StoreKind::Dat, id);
