@@ -249,7 +249,12 @@ LockState takeLock(const QString& path, std::unique_ptr<QLockFile>& out, QList<F
         blocked = LockFolderReadOnlyMessage(path, err != 0 ? err : EACCES);
         return LockState::Blocked;
     }
-    throw Error(QStringLiteral("无法建立题库锁定文件：") + path);
+    const QString failed = QStringLiteral("无法建立题库锁定文件：") + path;
+    // QLockFile does not say why it could not write its file; a full disk is the usual cause, and
+    // nothing works until the teacher frees room.
+    if (NoRoomIn(QFileInfo(path).absolutePath(), 4096))
+        throw Error(kDiskFull + QLatin1Char('\n') + failed);
+    throw Error(failed);
 }
 
 bool sameEntry(const ForeignLock& a, const ForeignLock& b)
