@@ -67,7 +67,7 @@ TEST_F(PackageCheck, GoodPackageOpensReadOnlyAndPasses)
     EXPECT_EQ(pkg.path(), good);
     EXPECT_EQ(pkg.header().toBytes(), info.toBytes());
     EXPECT_EQ(pkg.subjectName(), QStringLiteral("初中物理"));
-    EXPECT_TRUE(pkg.check(bank.dir()).isEmpty());
+    EXPECT_TRUE(pkg.check().isEmpty());
     EXPECT_EQ(pkg.blockBytes(), 901 + 91 + 701 + 1001 + 101);
     EXPECT_THROW(pkg.db().execute(QStringLiteral("DELETE FROM timu")), Error);
     pkg.close();
@@ -151,7 +151,7 @@ TEST_F(PackageCheck, WalPackageOnAReadOnlyFolderOpensWithoutFilesBesideIt)
         Package pkg;
         pkg.open(path);
         EXPECT_EQ(pkg.header().toBytes(), info.toBytes());
-        EXPECT_TRUE(pkg.check(bank.dir()).isEmpty());
+        EXPECT_TRUE(pkg.check().isEmpty());
         EXPECT_EQ(QDir(media.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wal.udb")});
     }
     EXPECT_EQ(QDir(media.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wal.udb")});
@@ -180,7 +180,7 @@ TEST_F(PackageCheck, DamagedRowsAndSchemaAreNamed)
         SCOPED_TRACE(c.what);
         Package pkg;
         pkg.open(changed(QStringLiteral("p%1.udb").arg(++n), c.statements));
-        const QStringList problems = pkg.check(bank.dir());
+        const QStringList problems = pkg.check();
         EXPECT_TRUE(problems.join(QLatin1Char('\n')).contains(c.reported)) << problems.join(QLatin1Char('|')).toStdString();
     }
 }
@@ -198,7 +198,7 @@ TEST_F(PackageCheck, DamagedPagesAreFound)
     bool refused = false;
     try {
         pkg.open(path);
-        refused = !pkg.check(bank.dir()).isEmpty();
+        refused = !pkg.check().isEmpty();
     } catch (const Error&) {
         refused = true;
     }
