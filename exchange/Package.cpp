@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include <cmath>
+#include <cstdio>
 
 namespace quor::exchange {
 
@@ -126,8 +127,10 @@ QStringList Package::check()
     };
     const QVariantList quick = m_db.column(QStringLiteral("PRAGMA quick_check"));
     if (quick.size() != 1 || quick.first().toString() != QLatin1String("ok")) {
+        // The engine's English lines are for whoever mends the program, not for the box.
         for (const QVariant& line : quick)
-            add(line.toString());
+            std::fprintf(stderr, "quick_check %s: %s\n", qPrintable(m_path), qPrintable(line.toString()));
+        add(kPackagePagesDamaged);
         return problems;
     }
     QStringList expected = kBankColumns;

@@ -8,6 +8,7 @@
 #include "support/ProgramBank.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -187,20 +188,36 @@ TEST_F(PackageCheck, DamagedRowsAndSchemaAreNamed)
 
 TEST_F(PackageCheck, DamagedPagesAreFound)
 {
-    // Garbage over the middle of the file: refused when opened or by the check, never accepted.
-    const QString path = out.filePath(QStringLiteral("torn.udb"));
-    QByteArray bytes = fileBytes(good);
-    ASSERT_GT(bytes.size(), 3 * 65536);
+    // Garbage over the middle of the file, and a free block of the question table's page pointing off
+    // the page: refused when opened or by the check, never accepted.
+    QByteArray torn = fileBytes(good);
+    ASSERT_GT(torn.size(), 3 * 65536);
     for (int i = 65536; i < 65536 + 4096; ++i)
-        bytes[i] = char(i * 13);
-    writeFile(path, bytes);
-    Package pkg;
-    bool refused = false;
-    try {
-        pkg.open(path);
-        refused = !pkg.check().isEmpty();
-    } catch (const Error&) {
-        refused = true;
+        torn[i] = char(i * 13);
+    QByteArray freeBlock = fileBytes(good);
+    {
+        db::Database db;
+        db.openReadOnly(good);
+        const qint64 root =
+            db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='timu'")).toLongLong();
+        const qint64 pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        ASSERT_GT(root, 1);
+        freeBlock[(root - 1) * pageSize + 1] = char(0xff);
+        freeBlock[(root - 1) * pageSize + 2] = char(0x00);
     }
-    EXPECT_TRUE(refused);
+    for (const QByteArray& bytes : {torn, freeBlock}) {
+        const QString path = out.filePath(QStringLiteral("torn.udb"));
+        writeFile(path, bytes);
+        Package pkg;
+        QString said;
+        try {
+            pkg.open(path);
+            said = pkg.check().join(QLatin1Char('\n'));
+        } catch (const Error& e) {
+            said = e.text();
+        }
+        EXPECT_FALSE(said.isEmpty());
+        // In the teacher's words only: the engine's English lines are not shown.
+        EXPECT_FALSE(said.remove(path).contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << said.toStdString();
+    }
 }
