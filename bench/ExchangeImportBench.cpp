@@ -140,7 +140,7 @@ double importOnce(const QString& path, const QString& package)
     const exchange::UDBinfo info = pkg.header();
     bool done = false;
     try {
-        if (!pkg.check(ProgramBank().DBDir).isEmpty()) {
+        if (!pkg.check().isEmpty() || !pkg.roomShortage(ProgramBank().DBDir).isEmpty()) {
             std::fprintf(stderr, "package refused\n");
             return -1;
         }

@@ -209,13 +209,24 @@ bool FormDaoRu::Command3_Click()
     }
     QStringList problems;
     try {
-        problems = m_pkg.check(m_bank.DBDir);
+        problems = m_pkg.check();
     } catch (const Error& e) {
         problems << e.text();
     }
     if (!problems.isEmpty()) {
         ui::MsgBox(kPackageDamaged + QLatin1Char('\n') + path + QLatin1Char('\n') + problems.join(QLatin1Char('\n')),
                    ui::Buttons::Ok, ui::Icon::Critical);
+        return false;
+    }
+    // A whole package on a disk without room for it: that is said, and nothing of it as damage.
+    QString shortage;
+    try {
+        shortage = m_pkg.roomShortage(m_bank.DBDir);
+    } catch (const Error& e) {
+        shortage = e.text();
+    }
+    if (!shortage.isEmpty()) {
+        ui::MsgBox(shortage, ui::Buttons::Ok, ui::Icon::Critical);
         return false;
     }
     bool done = false;

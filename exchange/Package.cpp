@@ -2,11 +2,12 @@
 
 #include "core/bank/ContentStore.h"
 #include "platform/os/Error.h"
+#include "platform/os/FileBytes.h"
 
-#include <QStorageInfo>
 #include <QVariant>
 
 #include <cmath>
+#include <cstdio>
 
 namespace quor::exchange {
 
@@ -115,7 +116,7 @@ void Package::close()
     m_subjectName.clear();
 }
 
-QStringList Package::check(const QString& bankDir)
+QStringList Package::check()
 {
     QStringList problems;
     auto add = [&](const QString& what) {
@@ -126,8 +127,10 @@ QStringList Package::check(const QString& bankDir)
     };
     const QVariantList quick = m_db.column(QStringLiteral("PRAGMA quick_check"));
     if (quick.size() != 1 || quick.first().toString() != QLatin1String("ok")) {
+        // The engine's English lines are for whoever mends the program, not for the box.
         for (const QVariant& line : quick)
-            add(line.toString());
+            std::fprintf(stderr, "quick_check %s: %s\n", qPrintable(m_path), qPrintable(line.toString()));
+        add(kPackagePagesDamaged);
         return problems;
     }
     QStringList expected = kBankColumns;
@@ -145,7 +148,6 @@ QStringList Package::check(const QString& bankDir)
     if (!tablesOk)
         return problems;
 
-    qint64 needed = 0;
     for (const QString& table : kPackageRowTables) {
         // The table name is one of the two fixed names checked above.
         const QList<QVariantList> rows = m_db.rows(
@@ -172,15 +174,18 @@ QStringList Package::check(const QString& bankDir)
                 add(where + p2);
             if (!p3.isEmpty())
                 add(where + p3);
-            needed += (m1 > 0 ? qint64(m1) + 1 : 0) + (m2 > 0 ? qint64(m2) + 1 : 0);
         }
     }
-    if (!problems.isEmpty())
-        return problems;
-    QStorageInfo disk(bankDir);
-    if (disk.isValid() && disk.bytesAvailable() < needed)
-        add(QStringLiteral("题库所在的磁盘空间不足：需要 %1 字节，可用 %2 字节").arg(needed).arg(disk.bytesAvailable()));
     return problems;
+}
+
+QString Package::roomShortage(const QString& bankDir)
+{
+    const qint64 needed = blockBytes();
+    const qint64 free = FreeBytes(bankDir);
+    if (free < 0 || free >= needed)
+        return QString();
+    return kNoRoomForPackage.arg(needed).arg(free);
 }
 
 qint64 Package::blockBytes()

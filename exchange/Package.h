@@ -18,6 +18,8 @@ inline const QStringList kPackageBlockColumns{QStringLiteral("m0"), QStringLiter
                                               QStringLiteral("t2"), QStringLiteral("t3")};
 
 inline const QString kPackageDamaged = QStringLiteral("资源包已损坏，不能导入！");
+inline const QString kNoRoomForPackage = QStringLiteral("题库所在的磁盘空间不足：需要 %1 字节，可用 %2 字节");
+inline const QString kPackagePagesDamaged = QStringLiteral("资源包文件的数据页已损坏。");
 
 class Package {
 public:
@@ -40,11 +42,14 @@ public:
     const QString& subjectName() const { return m_subjectName; }
     db::Database& db() { return m_db; }
 
-    // Checks the whole file: SQLite's quick_check; sjbbz, timu and sjk are tables (not views) with
-    // the expected columns; every row's m0 is 0 to 255, m1 and m2 are stored lengths, t2 holds
-    // m1 + 1 bytes when m1 > 0 and t3 m2 + 1 bytes when m2 > 0; the disk holding bankDir has room
-    // for all blocks. Returns what is wrong, one line each; empty when the package can be imported.
-    QStringList check(const QString& bankDir);
+    // Checks the whole file: SQLite's quick_check (damaged pages give one line, the engine's own
+    // go to stderr); sjbbz, timu and sjk are tables (not views) with the expected columns; every
+    // row's m0 is 0 to 255, m1 and m2 are stored lengths, t2 holds m1 + 1 bytes when m1 > 0 and t3
+    // m2 + 1 bytes when m2 > 0. Returns what is wrong, one line each; empty when the package is whole.
+    QStringList check();
+    // For a whole package: kNoRoomForPackage with the bytes needed and free when the disk holding
+    // bankDir has no room for all blocks; empty otherwise.
+    QString roomShortage(const QString& bankDir);
     // The bytes of all blocks (t2 and t3 of both tables) that an import appends.
     qint64 blockBytes();
 

@@ -3,6 +3,7 @@
 #include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
+#include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
 
@@ -364,10 +365,27 @@ void BankReplace::removeOld()
 
 void RequireBankAtRest(const QString& bankPath)
 {
-    for (const char* side : {"-journal", "-wal"}) {
-        if (exists(bankPath + QLatin1String(side)))
+    if (exists(bankPath + QStringLiteral("-wal")))
+        throw Error(kBankInUse);
+    const QString journal = bankPath + QStringLiteral("-journal");
+    if (!exists(journal))
+        return;
+    // A journal is another writer's only while that writer holds the file's write lock; otherwise a
+    // program was killed in a write. Opening the file rolls a hot journal back (the engine's own
+    // work as it reads); what is left then is one the engine ignores (its header was never synced,
+    // so the file was not touched), removed here while the write lock keeps every writer out.
+    db::Database conn;
+    try {
+        conn.open(bankPath);
+        conn.execute(QStringLiteral("PRAGMA busy_timeout=0")); // a writer at work is refused at once
+        conn.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    } catch (const db::DbError& e) {
+        if (e.fromBusyFile())
             throw Error(kBankInUse);
+        throw;
     }
+    removeFile(journal);
+    conn.execute(QStringLiteral("ROLLBACK"));
 }
 
 // TakeBankLocks still reads the program's bank itself.

@@ -63,7 +63,9 @@ private:
 };
 
 // Throws kBankInUse while a writer that takes none of this program's locks has the database file in
-// use (its rollback journal or write-ahead log lies beside it): the file must not be copied or replaced.
+// use (it holds the file's write lock, its rollback journal beside it, or a write-ahead log lies
+// beside it): the file must not be copied or replaced. A journal that no writer holds (a killed
+// program's) is settled instead: rolled back when the file needs it, then removed.
 void RequireBankAtRest(const QString& bankPath);
 
 // Completes or undoes an operation that was interrupted on a bank in folder dir (every journal

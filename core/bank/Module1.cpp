@@ -209,9 +209,10 @@ LockState examineLock(const QString& path, ForeignLock& found, bool& folder)
     return LockState::Ended;
 }
 
-// Takes the lock at path into out when it is free; a foreign one is added to foreign, the message of
-// a blocked one set in blocked.
-LockState takeLock(const QString& path, std::unique_ptr<QLockFile>& out, QList<ForeignLock>& foreign, QString& blocked)
+// Takes the lock at path into out when it is free (with lookOnly only says so); a foreign one is
+// added to foreign, the message of a blocked one set in blocked.
+LockState takeLock(const QString& path, std::unique_ptr<QLockFile>& out, QList<ForeignLock>& foreign, QString& blocked,
+                   bool lookOnly = false)
 {
     ForeignLock found;
     bool folder = false;
@@ -230,6 +231,8 @@ LockState takeLock(const QString& path, std::unique_ptr<QLockFile>& out, QList<F
         foreign << found;
         return state;
     }
+    if (lookOnly)
+        return state;
     auto lock = std::make_unique<QLockFile>(path);
     // QLockFile takes over the lock of a program of this computer that has ended, never a live one's.
     // It makes its file only where no entry is (a link in the way is never written through).
@@ -246,7 +249,12 @@ LockState takeLock(const QString& path, std::unique_ptr<QLockFile>& out, QList<F
         blocked = LockFolderReadOnlyMessage(path, err != 0 ? err : EACCES);
         return LockState::Blocked;
     }
-    throw Error(QStringLiteral("无法建立题库锁定文件：") + path);
+    const QString failed = QStringLiteral("无法建立题库锁定文件：") + path;
+    // QLockFile does not say why it could not write its file; a full disk is the usual cause, and
+    // nothing works until the teacher frees room.
+    if (NoRoomIn(QFileInfo(path).absolutePath(), 4096))
+        throw Error(kDiskFull + QLatin1Char('\n') + failed);
+    throw Error(failed);
 }
 
 bool sameEntry(const ForeignLock& a, const ForeignLock& b)
@@ -401,13 +409,17 @@ BankLocks& BankLocks::operator=(BankLocks&&) noexcept = default;
 
 LockAttempt TakeBankLocks(OpenBank& bank, const QString& bankPath)
 {
+    // The bank's lock first, and the folder's taken only while the bank's is held: of two programs
+    // opening one bank at once, the one that gets the bank's lock finds the folder's free, and the
+    // other takes neither. Behind a foreign bank lock the folder's is only looked at (a take-over
+    // then removes both at once).
     LockAttempt a;
-    if (!HoldsBankLock(bank, bankPath)
-        && takeLock(BankLockPath(bankPath), a.taken.bank, a.foreign, a.blocked) == LockState::Live)
+    const bool heldBank = HoldsBankLock(bank, bankPath);
+    if (!heldBank && takeLock(BankLockPath(bankPath), a.taken.bank, a.foreign, a.blocked) == LockState::Live)
         a.inUse = true;
     const QString store = StoreLockPath(bankPath);
     if (!a.inUse && a.blocked.isEmpty() && !(bank.storeLock && bank.storeLockPath == store)
-        && takeLock(store, a.taken.store, a.foreign, a.blocked) == LockState::Live)
+        && takeLock(store, a.taken.store, a.foreign, a.blocked, !heldBank && !a.taken.bank) == LockState::Live)
         a.inUse = true;
     if (a.refused())
         a.taken = BankLocks();

@@ -118,8 +118,9 @@ struct LockAttempt {
 // program of this computer that has ended. A lock whose file a process holds (as every lock file does
 // from the moment it is made, before its program writes itself in) refuses, and so does one naming a
 // live program of this computer, however old; any other lock comes back as foreign, unless the folder
-// takes no files (blocked then: a take-over could not work). Throws when a lock file cannot be made
-// for another reason.
+// takes no files (blocked then: a take-over could not work). The bank's lock comes first and the
+// folder's is taken only with it, so that of two programs opening one bank at once one gets both.
+// Throws when a lock file cannot be made for another reason (a full disk's text starts with kDiskFull).
 LockAttempt TakeBankLocks(OpenBank& bank, const QString& bankPath);
 // Removes the lock files found foreign that are still as they were found and held by no process (one
 // that changed since is left for the next look); a link is removed itself, never what it points at.

@@ -613,6 +613,12 @@ bool DbError::fromDamagedFile() const
     }
 }
 
+bool DbError::fromBusyFile() const
+{
+    const int code = m_engineCode & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
 void Database::giveWay()
 {
     d->requireOpen();

@@ -56,6 +56,8 @@ public:
     // True when the engine failed as it fails on a damaged or tampered file (not when the file was
     // busy, the disk full or the statement stopped).
     bool fromDamagedFile() const;
+    // True when another connection held the file (busy or locked).
+    bool fromBusyFile() const;
 
 private:
     QString m_engineText;

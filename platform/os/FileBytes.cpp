@@ -5,6 +5,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStorageInfo>
 
 #include <cerrno>
 #include <cstdio>
@@ -172,6 +173,14 @@ bool NoRoomIn(const QString& dir, qint64 probeBytes)
     }
     QFile::remove(probe);
     return false;
+}
+
+qint64 FreeBytes(const QString& dir)
+{
+    if (const int err = injected(FileOp::Write, dir); err == ENOSPC || err == EDQUOT)
+        return 0;
+    const QStorageInfo disk(dir);
+    return disk.isValid() ? disk.bytesAvailable() : -1;
 }
 
 QString WriteFailureText(int err, const QString& path)

@@ -44,13 +44,18 @@ int CreateRefusal(const QString& path);
 // quota): for a failed write whose writer (the office) does not tell why. The probe file is removed.
 bool NoRoomIn(const QString& dir, qint64 probeBytes);
 
+// Bytes free for this user on the file system of the folder dir; -1 when it cannot be told. An
+// injected write failure of dir (ENOSPC or EDQUOT) counts as none free.
+qint64 FreeBytes(const QString& dir);
+
 // The text of a write that failed with errno err; a full disk (or quota) starts with kDiskFull.
 QString WriteFailureText(int err, const QString& path);
 inline const QString kDiskFull = QStringLiteral("磁盘空间已满，文件写入失败！");
 
 // Failures that cannot be made at will in a test (a full disk, a read-only folder, a refused tkbz
 // update): when set, these helpers (and the content store) ask it before every creation, write and
-// sync of a file (with the file's name), CreateRefusal before a look at a folder, and the content store
+// sync of a file (with the file's name), CreateRefusal before a look at a folder, FreeBytes (as a
+// write of the folder) before a look at its room, and the content store
 // before the tkbz update of a roll-over (with "tkbz"); a non-zero result makes that step fail as if
 // the system had answered with that errno.
 enum class FileOp { Create, Write, Sync, Marker };

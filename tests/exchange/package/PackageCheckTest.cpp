@@ -8,6 +8,7 @@
 #include "support/ProgramBank.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -67,7 +68,7 @@ TEST_F(PackageCheck, GoodPackageOpensReadOnlyAndPasses)
     EXPECT_EQ(pkg.path(), good);
     EXPECT_EQ(pkg.header().toBytes(), info.toBytes());
     EXPECT_EQ(pkg.subjectName(), QStringLiteral("初中物理"));
-    EXPECT_TRUE(pkg.check(bank.dir()).isEmpty());
+    EXPECT_TRUE(pkg.check().isEmpty());
     EXPECT_EQ(pkg.blockBytes(), 901 + 91 + 701 + 1001 + 101);
     EXPECT_THROW(pkg.db().execute(QStringLiteral("DELETE FROM timu")), Error);
     pkg.close();
@@ -151,7 +152,7 @@ TEST_F(PackageCheck, WalPackageOnAReadOnlyFolderOpensWithoutFilesBesideIt)
         Package pkg;
         pkg.open(path);
         EXPECT_EQ(pkg.header().toBytes(), info.toBytes());
-        EXPECT_TRUE(pkg.check(bank.dir()).isEmpty());
+        EXPECT_TRUE(pkg.check().isEmpty());
         EXPECT_EQ(QDir(media.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wal.udb")});
     }
     EXPECT_EQ(QDir(media.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("wal.udb")});
@@ -180,27 +181,43 @@ TEST_F(PackageCheck, DamagedRowsAndSchemaAreNamed)
         SCOPED_TRACE(c.what);
         Package pkg;
         pkg.open(changed(QStringLiteral("p%1.udb").arg(++n), c.statements));
-        const QStringList problems = pkg.check(bank.dir());
+        const QStringList problems = pkg.check();
         EXPECT_TRUE(problems.join(QLatin1Char('\n')).contains(c.reported)) << problems.join(QLatin1Char('|')).toStdString();
     }
 }
 
 TEST_F(PackageCheck, DamagedPagesAreFound)
 {
-    // Garbage over the middle of the file: refused when opened or by the check, never accepted.
-    const QString path = out.filePath(QStringLiteral("torn.udb"));
-    QByteArray bytes = fileBytes(good);
-    ASSERT_GT(bytes.size(), 3 * 65536);
+    // Garbage over the middle of the file, and a free block of the question table's page pointing off
+    // the page: refused when opened or by the check, never accepted.
+    QByteArray torn = fileBytes(good);
+    ASSERT_GT(torn.size(), 3 * 65536);
     for (int i = 65536; i < 65536 + 4096; ++i)
-        bytes[i] = char(i * 13);
-    writeFile(path, bytes);
-    Package pkg;
-    bool refused = false;
-    try {
-        pkg.open(path);
-        refused = !pkg.check(bank.dir()).isEmpty();
-    } catch (const Error&) {
-        refused = true;
+        torn[i] = char(i * 13);
+    QByteArray freeBlock = fileBytes(good);
+    {
+        db::Database db;
+        db.openReadOnly(good);
+        const qint64 root =
+            db.scalar(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name='timu'")).toLongLong();
+        const qint64 pageSize = db.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+        ASSERT_GT(root, 1);
+        freeBlock[(root - 1) * pageSize + 1] = char(0xff);
+        freeBlock[(root - 1) * pageSize + 2] = char(0x00);
     }
-    EXPECT_TRUE(refused);
+    for (const QByteArray& bytes : {torn, freeBlock}) {
+        const QString path = out.filePath(QStringLiteral("torn.udb"));
+        writeFile(path, bytes);
+        Package pkg;
+        QString said;
+        try {
+            pkg.open(path);
+            said = pkg.check().join(QLatin1Char('\n'));
+        } catch (const Error& e) {
+            said = e.text();
+        }
+        EXPECT_FALSE(said.isEmpty());
+        // In the teacher's words only: the engine's English lines are not shown.
+        EXPECT_FALSE(said.remove(path).contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << said.toStdString();
+    }
 }

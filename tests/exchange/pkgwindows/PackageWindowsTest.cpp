@@ -1,10 +1,10 @@
 // The export and import windows of resource packages, with scripted boxes and file dialogs.
-#include "core/links/MainListLinks.h"
-#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
+#include "core/links/MainListLinks.h"
 #include "core/windows/FileChooser.h"
 #include "exchange/FormDaoChu.h"
 #include "exchange/FormDaoRu.h"
@@ -12,6 +12,7 @@
 #include "exchange/UpdateTK.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
+#include "platform/os/FileBytes.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"
 #include "support/FixtureStore.h"
@@ -29,6 +30,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 using namespace quor;
@@ -395,6 +397,27 @@ TEST_F(PackageWindows, DamagedRowsStopTheImportBeforeTheImporter)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_TRUE(boxes.shown()[0].text.startsWith(kPackageDamaged + QLatin1Char('\n') + p + QLatin1Char('\n')));
     EXPECT_TRUE(boxes.shown()[0].text.contains(QStringLiteral("t2 应有")));
+    EXPECT_TRUE(calls.empty());
+}
+
+// A whole package on a disk without room for it is refused for the room, not called damaged.
+TEST_F(PackageWindows, TooLittleRoomIsSaidAsSuchNotAsDamage)
+{
+    FormDaoChu exporter(ProgramBank());
+    exporter.show();
+    const QString p = path(QStringLiteral("whole.udb"));
+    ASSERT_TRUE(exportWith(exporter, QString(), p));
+    FormDaoRu form(ProgramBank());
+    show(form, p);
+    ASSERT_GT(form.package().blockBytes(), 0);
+    const QString dir = ProgramBank().DBDir;
+    FileFault = [&](FileOp op, const QString& path) { return op == FileOp::Write && path == dir ? ENOSPC : 0; };
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    const bool done = form.Command3_Click();
+    FileFault = nullptr;
+    EXPECT_FALSE(done);
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kNoRoomForPackage.arg(form.package().blockBytes()).arg(0));
     EXPECT_TRUE(calls.empty());
 }
 

@@ -291,6 +291,50 @@ TEST(Compaction, AnOutsideWriterIsRefusedBeforeAnythingIsCopied)
     EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList{s.dbName() + QStringLiteral("-journal")});
 }
 
+// What a program killed in a write leaves is no writer: its journal is settled (rolled back when
+// the file needs it) and the bank compacts with what it held before the write.
+TEST(Compaction, AKilledWritersJournalIsSettledNotTakenForAnotherProgram)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    const struct {
+        const char* what;
+        int rows;
+        QByteArray head; // the journal's first bytes: the magic once the engine counts on it
+    } cases[] = {
+        {"killed before its journal was synced", 1, QByteArray(8, '\0')},
+        {"killed after pages reached the file", 2000, magic},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sample s;
+        const Contents before = contents();
+        const QString journal = s.bank.path() + QStringLiteral("-journal");
+        const pid_t child = fork();
+        if (child == 0) {
+            db::Database writer;
+            writer.open(s.bank.path());
+            TrustSearchIndex(writer);
+            if (c.rows > 1)
+                writer.execute(QStringLiteral("PRAGMA cache_size=8")); // a long write spills into the file
+            db::Transaction write(writer);
+            for (int i = 0; i < c.rows; ++i)
+                writer.execute(QStringLiteral("insert into sjk (题目文本) values (?)"), {QString(200, u'题')});
+            raise(SIGKILL);
+        }
+        ASSERT_TRUE(WIFSIGNALED(test::WaitStatus(child)));
+        ASSERT_EQ(fileBytes(journal).left(8), c.head);
+        // Nothing of this program has read the file since: the settling alone rolls back.
+        EXPECT_NO_THROW(RequireBankAtRest(s.bank.path()));
+        EXPECT_FALSE(QFileInfo::exists(journal));
+        EXPECT_EQ(contents(), before);
+        EXPECT_NO_THROW(compact());
+        ASSERT_TRUE(s.bank.open());
+        EXPECT_EQ(contents(), before);
+        EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
+    }
+}
+
 // Every step of the build and of the replacement, by the order the hooks see them.
 TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
 {
