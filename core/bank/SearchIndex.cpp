@@ -3,13 +3,14 @@
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Database.h"
 
-#include <QObject>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
-#include <chrono>
-#include <condition_variable>
+#include <QtEndian>
 #include <limits>
-#include <mutex>
-#include <thread>
+
+#include <sys/stat.h>
 
 namespace quor {
 
@@ -289,6 +290,74 @@ std::optional<QList<uint>> foldedCodePoints(const QString& text)
     return out;
 }
 
+
+// The stamp beside a bank: what its file was when this program last closed it with the index
+// trusted to the end. Hidden beside the bank as its lock is, so that a copy elsewhere is new to us.
+QString stampPath(const QString& bankPath)
+{
+    const QFileInfo info(bankPath);
+    const QFileInfo bank(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
+    return bank.absolutePath() + QStringLiteral("/.") + bank.fileName() + QStringLiteral(".search");
+}
+
+// The engine's header fields that every commit in the bank's journal mode changes (the file change
+// counter, offset 24; the page count; the schema cookie), with the file's size, time and identity:
+// any write by another program since gives another text. Empty when the file cannot be read, or
+// when a write-ahead log beside it holds writes the file does not show yet.
+QByteArray fileState(const QString& bankPath, qint64* counter = nullptr)
+{
+    const QByteArray native = QFile::encodeName(bankPath);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return {};
+    QFile file(bankPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray header = file.read(100);
+    if (header.size() != 100 || !header.startsWith("SQLite format 3"))
+        return {};
+    if (QFileInfo(bankPath + QStringLiteral("-wal")).size() > 0)
+        return {};
+    if (counter)
+        *counter = qint64(qFromBigEndian<quint32>(header.constData() + 24));
+    return QByteArrayLiteral("1 ") + header.mid(24, 8).toHex() + ' ' + header.mid(40, 4).toHex() + ' '
+        + QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' + QByteArray::number(quint64(st.st_dev)) + ' '
+        + QByteArray::number(quint64(st.st_ino));
+}
+
+// The file's change counter (header offset 24); -1 when it cannot be read.
+qint64 changeCounter(const QString& bankPath)
+{
+    QFile file(bankPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray header = file.read(28);
+    if (header.size() != 28)
+        return -1;
+    return qint64(qFromBigEndian<quint32>(header.constData() + 24));
+}
+
+void removeStamp(const QString& bankPath)
+{
+    QFile::remove(stampPath(bankPath));
+}
+
+// Records state as the bank's stamp; without it the next opening proves the index.
+void writeStamp(const QString& bankPath, const QByteArray& state)
+{
+    QSaveFile file(stampPath(bankPath));
+    if (state.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(state) != state.size() || !file.commit())
+        removeStamp(bankPath);
+}
+
+// The commits of other connections as db counts them (PRAGMA data_version: this connection's
+// own commits leave it alone).
+qint64 dataVersion(db::Database& db)
+{
+    return db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
+}
+
 } // namespace
 
 QString SearchIndexSchema()
@@ -388,13 +457,16 @@ bool TrustSearchIndex(db::Database& db)
     return db.trustPlainSchema(SearchIndexStatements(db));
 }
 
-bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& progress)
+bool OpenSearchIndex(db::Database& db, bool known, const std::function<void(int percent)>& progress)
 {
     db.dropDerived();
     if (!TrustSearchIndex(db) || db.isReadOnly())
         return false;
     try {
-        if (!SearchIndexFresh(db))
+        // An index this program did not leave as the bank is now may be wrong in ways no read
+        // reports (a leaf overwritten, half its page map gone, texts indexed while a trigger was
+        // away): it is made anew from the rows before it is believed.
+        if (!known || !SearchIndexFresh(db))
             BuildSearchIndex(db, progress);
         db.execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS ") + kTerms + QStringLiteral(" USING fts5vocab(main, ")
                    + kSearchIndex + QStringLiteral(", 'col')"));
@@ -402,96 +474,59 @@ bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& p
         forgetSearchIndex(db); // writes go on without it
         return false;          // searched as before, by reading every row
     }
-    db.keepDerived(withoutIndex, forgetSearchIndex, SearchIndexFresh);
+    // After another program's commit the index is not believed again while the bank stays open
+    // (the next opening proves it); a statement typed in the query window ran the index's own
+    // triggers on this connection, so the quick check suffices for it.
+    const qint64 provenAt = dataVersion(db);
+    db.keepDerived(withoutIndex, forgetSearchIndex,
+                   [provenAt](db::Database& d) { return dataVersion(d) == provenAt && SearchIndexFresh(d); });
     return true;
 }
 
-SearchIndexCheck CheckSearchIndex(db::Database& db)
+bool SearchIndexKnown(const QString& bankPath)
 {
+    const QByteArray state = fileState(bankPath);
+    if (state.isEmpty())
+        return false;
+    QFile stamp(stampPath(bankPath));
+    return stamp.open(QIODevice::ReadOnly) && stamp.read(state.size() + 1) == state;
+}
+
+void CloseSearchIndex(db::Database& db)
+{
+    if (!db.isOpen())
+        return;
+    const QString path = db.path();
+    qint64 counter = -1;
     try {
-        if (!db.hasTable(kSearchIndex))
-            return SearchIndexCheck::NotChecked;
-        db.execute(QStringLiteral("INSERT INTO ") + kSearchIndex + QLatin1Char('(') + kSearchIndex
-                       + QStringLiteral(") VALUES (?)"),
-                   {QStringLiteral("integrity-check")});
-        return SearchIndexCheck::Sound;
-    } catch (const db::DbError& e) {
-        return e.fromDamagedFile() ? SearchIndexCheck::Damaged : SearchIndexCheck::NotChecked;
-    }
-}
-
-void SearchIndexFoundDamaged(db::Database& db)
-{
-    db.dropDerived();
-    forgetSearchIndex(db);
-}
-
-namespace {
-
-// A check that gave way to a write is tried again this much later, this many times at most.
-constexpr auto kCheckAgainAfter = std::chrono::seconds(20);
-constexpr int kCheckAttempts = 10;
-
-} // namespace
-
-struct SearchIndexCheckRun::Impl {
-    QObject receiver; // on the thread that made the run: done is called there
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
-    db::Database* checking = nullptr; // the check's connection while it is open
-    std::thread thread;
-
-    void run(const QString& bankPath, const std::function<void(SearchIndexCheck)>& done)
-    {
-        for (int attempt = 0; attempt < kCheckAttempts; ++attempt) {
-            SearchIndexCheck found = SearchIndexCheck::NotChecked;
-            {
-                db::Database conn;
-                try {
-                    conn.open(bankPath);
-                    conn.giveWay();
-                    {
-                        const std::lock_guard<std::mutex> lock(mutex);
-                        if (stopping)
-                            return;
-                        checking = &conn;
-                    }
-                    found = CheckSearchIndex(conn);
-                } catch (const db::DbError&) {
-                    // the bank could not be opened now: tried again later
-                }
-                const std::lock_guard<std::mutex> lock(mutex);
-                checking = nullptr;
-            }
-            if (found != SearchIndexCheck::NotChecked) {
-                QMetaObject::invokeMethod(
-                    &receiver, [done, found] { done(found); }, Qt::QueuedConnection);
-                return;
-            }
-            std::unique_lock<std::mutex> lock(mutex);
-            if (wake.wait_for(lock, kCheckAgainAfter, [this] { return stopping; }))
-                return;
+        if (SearchIndexInUse(db) && !db.inTransaction()) {
+            // The planner's statistics now, so that the close has nothing left to write.
+            db.execute(QStringLiteral("PRAGMA analysis_limit=1000"));
+            db.execute(QStringLiteral("PRAGMA optimize"));
+            // Read under the file's shared lock, which no commit passes: the index believed up
+            // to now, and the counter of the file as it is with it.
+            db::Transaction reading(db);
+            db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            if (SearchIndexInUse(db))
+                counter = changeCounter(path);
+            reading.commit();
         }
+    } catch (const db::DbError&) {
+        counter = -1;
     }
-};
-
-SearchIndexCheckRun::SearchIndexCheckRun(const QString& bankPath, std::function<void(SearchIndexCheck)> done)
-    : d(std::make_unique<Impl>())
-{
-    d->thread = std::thread([impl = d.get(), bankPath, done = std::move(done)] { impl->run(bankPath, done); });
+    db.close();
+    // Stamped only when nothing wrote the file since (the close, another program).
+    qint64 now = -2;
+    const QByteArray state = counter >= 0 ? fileState(path, &now) : QByteArray();
+    if (now == counter)
+        writeStamp(path, state);
+    else
+        removeStamp(path);
 }
 
-SearchIndexCheckRun::~SearchIndexCheckRun()
+void StampSearchIndex(const QString& bankPath)
 {
-    {
-        const std::lock_guard<std::mutex> lock(d->mutex);
-        d->stopping = true;
-        if (d->checking)
-            d->checking->interrupt();
-    }
-    d->wake.notify_all();
-    d->thread.join();
+    writeStamp(bankPath, fileState(bankPath));
 }
 
 bool SearchIndexInUse(const db::Database& db)

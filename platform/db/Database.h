@@ -171,10 +171,6 @@ public:
     // failure; empty when there is none (the failure stands).
     QString recovered(const QString& sql, const DbError& failure);
 
-    // From now on, a statement running on this connection stops (fails) whenever another
-    // connection of this program waits for the file: for a long read in the background (it holds
-    // the file) that must never hold up the program's writes.
-    void giveWay();
     // Stops the statement running on this connection (it fails); safe from any thread while the
     // connection is open.
     void interrupt();
