@@ -2,6 +2,7 @@
 
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Database.h"
+#include "platform/db/Jet.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QtEndian>
 #include <limits>
+#include <mutex>
 
 #include <sys/stat.h>
 
@@ -274,22 +276,98 @@ bool findsLastRow(db::Database& db)
     return true; // a row without text: nothing to find
 }
 
-// The text as the trigram tokenizer folds it (ASCII letters to lower case); nothing when a letter
-// outside ASCII has a case, whose folding here might differ from the tokenizer's.
-std::optional<QList<uint>> foldedCodePoints(const QString& text)
-{
-    QList<uint> out = text.toUcs4();
-    for (uint& c : out) {
-        if (c < 128) {
-            if (c >= 'A' && c <= 'Z')
-                c += 'a' - 'A';
-        } else if (QChar::toLower(c) != c || QChar::toUpper(c) != c || QChar::toCaseFolded(c) != c) {
-            return std::nullopt;
-        }
+// How the index's tokenizer folds code points, asked of FTS5 itself on a table of its own and
+// kept: its table of cases is older than the program's (ᲀ stays apart from в there, though
+// caseKey folds them alike), so it is learnt, not assumed.
+class IndexFolds {
+public:
+    // The distinct folds of the tokenizer among the code points whose caseKey is c's: a row
+    // holding any spelling of c holds one of them in the index.
+    QList<char32_t> of(char32_t c)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (const auto it = m_classes.constFind(c); it != m_classes.constEnd())
+            return it.value();
+        const QList<char32_t> spellings = db::caseSpellings(c);
+        learn(spellings);
+        QList<char32_t> out;
+        for (const char32_t x : spellings)
+            if (const char32_t f = m_folds.value(x, x); !out.contains(f))
+                out << f;
+        m_classes.insert(c, out);
+        return out;
     }
-    return out;
+
+private:
+    void learn(const QList<char32_t>& codes)
+    {
+        QList<char32_t> unknown;
+        for (const char32_t x : codes)
+            if (x != 0 && !m_folds.contains(x))
+                unknown << x;
+        if (unknown.isEmpty())
+            return;
+        if (!m_probe.isOpen()) {
+            m_probe.open(QStringLiteral(":memory:"), true);
+            m_probe.execute(
+                QStringLiteral("CREATE VIRTUAL TABLE fold USING fts5(x, tokenize='trigram', detail='full')"));
+            m_probe.execute(QStringLiteral("CREATE VIRTUAL TABLE fold_terms USING fts5vocab(fold, 'instance')"));
+        }
+        db::Transaction t(m_probe);
+        for (const char32_t x : unknown)
+            m_probe.execute(QStringLiteral("INSERT INTO fold(rowid, x) VALUES (?, ?)"),
+                            {qint64(x), QString::fromUcs4(&x, 1) + QStringLiteral("\u0001\u0001")});
+        for (const QVariantList& r : m_probe.rows(QStringLiteral("SELECT doc, term FROM fold_terms")))
+            m_folds.insert(char32_t(r.value(0).toLongLong()), char32_t(r.value(1).toString().toUcs4().value(0)));
+        m_probe.execute(QStringLiteral("DELETE FROM fold"));
+        t.commit();
+        for (const char32_t x : unknown)
+            if (!m_folds.contains(x))
+                m_folds.insert(x, x);
+    }
+
+    std::mutex m_mutex;
+    db::Database m_probe;
+    QHash<char32_t, char32_t> m_folds;
+    QHash<char32_t, QList<char32_t>> m_classes;
+};
+
+IndexFolds& indexFolds()
+{
+    static IndexFolds folds;
+    return folds;
 }
 
+// Most spellings of a word's trigram or of a short word's start the index is asked for; a word
+// beyond it is found by reading the rows.
+constexpr qsizetype kMostSpellings = 16;
+
+// Every string whose i-th code point is one of choices[i]; nothing when there are more than
+// kMostSpellings.
+std::optional<QStringList> spellingsOf(const QList<QList<char32_t>>& choices)
+{
+    QList<QList<char32_t>> out{{}};
+    for (const QList<char32_t>& c : choices) {
+        if (out.size() * c.size() > kMostSpellings)
+            return std::nullopt;
+        QList<QList<char32_t>> next;
+        for (const QList<char32_t>& head : std::as_const(out))
+            for (const char32_t x : c)
+                next << (QList<char32_t>(head) << x);
+        out = std::move(next);
+    }
+    QStringList texts;
+    for (const QList<char32_t>& codes : std::as_const(out))
+        texts << QString::fromUcs4(codes.constData(), codes.size());
+    return texts;
+}
+
+// A phrase of the index's query language: text quoted, its quotes doubled.
+QString phrase(QString text)
+{
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
 
 // The stamp beside a bank: what its file was when this program last closed it with the index
 // trusted to the end. Hidden beside the bank as its lock is, so that a copy elsewhere is new to us.
@@ -553,15 +631,25 @@ std::optional<db::Query> SearchTerm(int column, const QString& text)
     if (!IsSearchIndexed(column) || text.isEmpty())
         return std::nullopt;
     const QString name = indexColumn(column);
-    const QList<uint> chars = text.toUcs4();
-    if (chars.size() >= 3) {
+    // Each character as any of its spellings (caseKey's rule) may stand in the row: the index holds
+    // them as its tokenizer folds them.
+    QList<QList<char32_t>> folds;
+    for (const uint c : text.toUcs4())
+        folds << indexFolds().of(char32_t(c));
+    if (folds.size() >= 3) {
         // Each of the word's trigrams (the index keeps no positions: a row holding them all may
-        // hold them apart, which the comparison then refuses).
+        // hold them apart, which the comparison then refuses), in each of its spellings.
         QStringList trigrams;
-        for (qsizetype i = 0; i + 3 <= chars.size(); ++i) {
-            QString t = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + i), 3);
-            t.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            trigrams << QLatin1Char('"') + t + QLatin1Char('"');
+        for (qsizetype i = 0; i + 3 <= folds.size(); ++i) {
+            const std::optional<QStringList> spellings = spellingsOf(folds.mid(i, 3));
+            if (!spellings)
+                return std::nullopt;
+            QStringList phrases;
+            for (const QString& t : *spellings)
+                phrases << phrase(t);
+            trigrams << (phrases.size() == 1
+                             ? phrases[0]
+                             : QLatin1Char('(') + phrases.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
         }
         trigrams.removeDuplicates();
         return db::Query(QStringLiteral("?"), {name + QStringLiteral(" : (") + trigrams.join(QStringLiteral(" AND "))
@@ -569,20 +657,28 @@ std::optional<db::Query> SearchTerm(int column, const QString& text)
     }
     // One or two characters: the rows with a trigram of the column that starts with them, each such
     // term of the index's vocabulary a phrase of its own ('""', no phrase, when there is none).
-    std::optional<QList<uint>> folded = foldedCodePoints(text);
-    if (!folded)
+    const std::optional<QStringList> starts = spellingsOf(folds);
+    if (!starts)
         return std::nullopt;
-    QList<uint> next = *folded;
-    uint& lastChar = next.back();
-    ++lastChar;
-    if (lastChar >= 0xD800 && lastChar <= 0xDFFF)
-        lastChar = 0xE000;
     const QString quote = QStringLiteral("\"");
-    return db::Query(QStringLiteral("(? || coalesce((select group_concat(? || replace(term, ?, ?) || ?, ?) from ") + kTerms
-                         + QStringLiteral(" where term >= ? and term < ? and col = ?), ?) || ?)"),
-                     {name + QStringLiteral(" : ("), quote, quote, quote + quote, quote, QStringLiteral(" OR "),
-                      QString::fromUcs4(reinterpret_cast<const char32_t*>(folded->constData()), folded->size()),
-                      QString::fromUcs4(reinterpret_cast<const char32_t*>(next.constData()), next.size()), name, quote + quote, QStringLiteral(")")});
+    // A range of the vocabulary per spelling, each sought on its own.
+    QStringList ranges;
+    QVariantList bounds;
+    for (const QString& start : *starts) {
+        QList<uint> next = start.toUcs4();
+        uint& lastChar = next.back();
+        ++lastChar;
+        if (lastChar >= 0xD800 && lastChar <= 0xDFFF)
+            lastChar = 0xE000;
+        ranges << QStringLiteral("select term from ") + kTerms
+                + QStringLiteral(" where term >= ? and term < ? and col = ?");
+        bounds << start << QString::fromUcs4(reinterpret_cast<const char32_t*>(next.constData()), next.size()) << name;
+    }
+    return db::Query(QStringLiteral("(? || coalesce((select group_concat(? || replace(term, ?, ?) || ?, ?) from (")
+                         + ranges.join(QStringLiteral(" union all ")) + QStringLiteral(")), ?) || ?)"),
+                     QVariantList{name + QStringLiteral(" : ("), quote, quote, quote + quote, quote,
+                                  QStringLiteral(" OR ")}
+                         + bounds + QVariantList{quote + quote, QStringLiteral(")")});
 }
 
 db::Query JoinSearchTerms(const QList<db::Query>& terms, bool all)

@@ -87,9 +87,11 @@ QList<int> SearchIndexedColumns();
 bool IsSearchIndexed(int column);
 
 // One word's part of an index query: an SQL expression whose value is a query of the index for the
-// rows whose column (by position) holds text anywhere, ASCII letters without regard to case (as LIKE
-// compares), and maybe some more. Nothing when the index cannot narrow it (a column not indexed, an
-// empty text, a word of one or two characters with a cased letter outside ASCII).
+// rows whose column (by position) holds text anywhere, every letter without regard to case by
+// caseKey's rule (as contains_text compares), and maybe some more. The index holds each letter as
+// FTS5's trigram tokenizer folds it, whose table of cases is older than caseKey's; a spelling it
+// keeps apart is asked for too. Nothing when the index cannot narrow it (a column not indexed, an
+// empty text, a word with too many such spellings).
 std::optional<db::Query> SearchTerm(int column, const QString& text);
 // Terms joined with AND (all) or OR, as one term.
 db::Query JoinSearchTerms(const QList<db::Query>& terms, bool all);

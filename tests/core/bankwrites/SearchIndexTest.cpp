@@ -9,6 +9,7 @@
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Like.h"
 #include "platform/db/Recordset.h"
+#include "support/CaseSpellings.h"
 #include "support/ProgramBank.h"
 
 #include <QCoreApplication>
@@ -130,18 +131,16 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
         // The knowledge-point node's list against today's statement.
         EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), word)),
                   ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {word})));
-        // Either column narrowed by the index against the bare like of 模糊搜索.
+        // Either column narrowed by the index against the bare comparison of 模糊搜索.
         for (const int column : {colQuestionText, colPoints}) {
             const QString name = column == colPoints ? QStringLiteral("知识点") : QStringLiteral("题目文本");
-            const db::Query like = db::likeContains(name, word);
+            const db::Query contains = db::textContains(name, word);
             const std::optional<db::Query> rows = SearchCandidates(column, word);
-            const bool caseOutsideAscii = word.startsWith(u'Ω') || word.startsWith(u'ω');
-            EXPECT_EQ(rows.has_value(), !caseOutsideAscii || word.size() >= 3);
-            if (rows) {
-                EXPECT_EQ(ids(bank,
-                              db::Query(rows->sql + QStringLiteral(" and ") + like.sql, rows->values + like.values)),
-                          ids(bank, like));
-            }
+            ASSERT_TRUE(rows.has_value());
+            EXPECT_EQ(ids(bank,
+                          db::Query(rows->sql + QStringLiteral(" and ") + contains.sql,
+                                    rows->values + contains.values)),
+                      ids(bank, contains));
         }
     }
     // The rows a word names come from the index, not from reading every row.
@@ -703,6 +702,37 @@ TEST_F(SearchIndex, OnlyABankThisProgramClosedLastIsBelievedAtOnce)
     CloseDB(ProgramBank());
     ProgramBank().DBPath = fresh.path();
     ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+}
+
+// Every letter is found in each of its cases (caseKey's rule) by a knowledge-point click through
+// the index, also letters the index's tokenizer keeps apart (ᲀ and в, Ა and ა).
+TEST_F(SearchIndex, EveryCaseOfALetterIsFoundThroughTheIndex)
+{
+    QList<QStringList> groups = caseSpellingGroups(QString());
+    groups << QStringList{QStringLiteral("в"), QStringLiteral("В"), QStringLiteral("\u1C80")}
+           << QStringList{QStringLiteral("\u10D0"), QStringLiteral("\u1C90")};
+    qint64 id = 0;
+    QList<QStringList> ofGroup;
+    for (const QStringList& g : groups) {
+        ofGroup << QStringList{};
+        for (const QString& s : g) {
+            exec(QStringLiteral("insert into timu (库编号, 知识点) values (?, ?)"),
+                 {++id, QStringLiteral("前") + s + QStringLiteral("型号")});
+            ofGroup.back() << QString::number(id);
+        }
+    }
+    ASSERT_TRUE(SearchIndexInUse(bank.DBCn));
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        for (const QString& s : groups[g]) {
+            for (const QString& word : {s, s + QStringLiteral("型"), s + QStringLiteral("型号"),
+                                        QStringLiteral("前") + s + QStringLiteral("型")}) {
+                SCOPED_TRACE(word.toStdString());
+                const db::Query listed = KnowledgePointListed(ProgramBank(), word);
+                EXPECT_TRUE(listed.sql.contains(kSearchIndex)) << listed.sql.toStdString();
+                EXPECT_EQ(ids(bank, listed), ofGroup[g]);
+            }
+        }
+    }
 }
 
 } // namespace
