@@ -1,7 +1,9 @@
 #pragma once
-// The bank's search index beside the bank: the time a first opening takes to build it (timed in a
+// The bank's search index beside the bank: the time an opening takes to build it anew, as it does for
+// a bank new to the program or written by another program since the program closed it (timed in a
 // transaction that is rolled back, so the kept bank keeps its own index: the build's commit, one
-// sync of the index's pages, is left out) and the bytes it adds to the bank.
+// sync of the index's pages, is left out), the check an opening of a bank the program closed last
+// makes instead, and the bytes it adds to the bank.
 #include "core/bank/SearchIndex.h"
 #include "platform/db/Database.h"
 
@@ -24,39 +26,33 @@ inline void printSearchIndex(const QString& bankPath, bool timeBuild)
         QElapsedTimer t;
         t.start();
         BuildSearchIndex(db);
-        std::printf("search index: built in %.0f ms for %lld questions (a first opening)\n", t.nsecsElapsed() / 1e6,
-                    static_cast<long long>(rows));
+        std::printf("search index: proven (made anew) in %.0f ms for %lld questions (an opening of a bank another "
+                    "program wrote, or new to this one)\n",
+                    t.nsecsElapsed() / 1e6, static_cast<long long>(rows));
     }
     if (!SearchIndexFresh(db))
         BuildSearchIndex(db); // as the bank's first opening would
-    // The check every opening makes before it trusts the index: the first on a new connection
-    // (as an opening meets it), then the median of 10 more.
+    // The check an opening of a bank this program closed last makes before it trusts the index (its
+    // stamp, then the quick look at the index): the first on a new connection (as an opening meets
+    // it), then the median of 10 more.
     {
         std::vector<double> ms;
         for (int i = 0; i < 11; ++i) {
+            StampSearchIndex(bankPath); // as this program's close leaves it
             db::Database fresh;
-            fresh.open(bankPath);
+            fresh.open(bankPath); // the opening's own connection
             QElapsedTimer t;
             t.start();
-            const bool ok = SearchIndexFresh(fresh);
+            const bool ok = SearchIndexKnown(bankPath) && SearchIndexFresh(fresh);
             ms.push_back(t.nsecsElapsed() / 1e6);
             if (!ok)
                 std::printf("search index: found stale\n");
         }
         const double first = ms.front();
         std::sort(ms.begin() + 1, ms.end());
-        std::printf("search index: freshness check at opening %.2f ms first, %.2f ms median\n", first, ms[6]);
-    }
-    // FTS5's integrity check, run after an opening's first page on a connection of its own (and on
-    // a compaction's copy): it reads the whole index.
-    {
-        db::Database checking;
-        checking.open(bankPath);
-        QElapsedTimer t;
-        t.start();
-        const SearchIndexCheck found = CheckSearchIndex(checking);
-        std::printf("search index: integrity check in the background %.0f ms (%s)\n", t.nsecsElapsed() / 1e6,
-                    found == SearchIndexCheck::Sound ? "sound" : "NOT sound");
+        std::printf("search index: check at an opening of a bank this program closed last %.2f ms first, %.2f ms "
+                    "median\n",
+                    first, ms[6]);
     }
     // The index's own tables (FTS5 keeps it in plain "shadow" tables) and its state.
     qint64 indexBytes = 0;

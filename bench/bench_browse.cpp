@@ -370,8 +370,9 @@ void BM_RowChangeToPreview(benchmark::State& state)
 
 } // namespace
 
-// A first opening's build of the search index, timed in a transaction that is rolled back (over a
-// minute at 1,000,000 questions: a filter that leaves it out skips it).
+// The proof of the search index at an opening of a bank another program wrote (it is made anew),
+// timed in a transaction that is rolled back (over a minute at 1,000,000 questions: a filter that
+// leaves it out skips it).
 void BM_SearchIndexBuild(benchmark::State& state)
 {
     for (auto _ : state)

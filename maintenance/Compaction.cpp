@@ -273,12 +273,11 @@ void vacuumInto(OpenBank& bank, const QString& target, const QMap<QString, qint6
         }
         hook(QStringLiteral("vacuumed"));
         checkDatabase(target, counts);
-        // Damage of the search index that searches would not report: the copy forgets its index,
-        // which the opening after the compaction makes anew.
+        // The search index is made anew from the copy's rows: damage no read reports (a leaf
+        // overwritten, a short page map) does not survive the teacher's repair.
         db::Database copy;
         copy.open(target);
-        if (CheckSearchIndex(copy) == SearchIndexCheck::Damaged)
-            SearchIndexFoundDamaged(copy);
+        BuildSearchIndex(copy);
     } catch (...) {
         error = std::current_exception();
     }
@@ -427,6 +426,7 @@ CompactionResult CompactBank(OpenBank& bank, const CompactionCheck& check, const
         if (conn.scalar(QStringLiteral("select count(*) from timu")).toLongLong() != counts.value(QStringLiteral("timu")))
             throw Error(QStringLiteral("压缩后的数据库记录数不符：") + bank.DBPath);
     });
+    StampSearchIndex(bank.DBPath); // its index made anew above: the next opening believes it
     if (progress)
         progress(100);
     result.bytesAfter = setBytes(bank, bank.DBDir);

@@ -104,19 +104,22 @@ void writeCondition(ConditionWriter& w, int row, const QString& word, const Cond
         w.textEquals(sqlName, name, QStringLiteral(" = "), word);
         return;
     }
-    w.column(sqlName, name);
     if (own) {
+        w.column(sqlName, name);
         w.fixed(QLatin1Char(' ') + op + QLatin1Char(' '));
         w.sql += QStringLiteral("? collate UNOCASE");
         w.values << rest;
         w.shown += SqlLiteral(rest);
     } else {
+        // The reader sees the like it stands for; it runs as contains_text, which folds every
+        // letter as = does (the engine's like folds ASCII letters only).
+        const db::Query contains = db::textContains(sqlName, word);
+        w.sql += contains.sql;
+        w.values += contains.values;
         const QString escaped = db::likeEscaped(word); // its own % and _ are no wildcards
-        const QString pattern = QLatin1Char('%') + escaped + QLatin1Char('%');
-        w.fixed(QStringLiteral(" like "));
-        w.text(pattern);
+        w.shown += name + QStringLiteral(" like ") + SqlLiteral(QLatin1Char('%') + escaped + QLatin1Char('%'));
         if (escaped.size() != word.size()) // the escape clause only where something was escaped
-            w.fixed(QStringLiteral(" escape '\\'"));
+            w.shown += QStringLiteral(" escape '\\'");
     }
 }
 

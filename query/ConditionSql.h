@@ -36,7 +36,7 @@ struct ConditionRow {
 };
 
 struct ConditionOptions {
-    bool fuzzy = true;         // "模糊搜索": text rows compare with like '%word%'
+    bool fuzzy = true;         // "模糊搜索": text rows hold the word anywhere, case folded as = folds it
     bool anyRow = false;       // rows joined with or: "各项条件同时满足" unticked
     bool useSeparator = false; // "使用关键字分隔符": words are split at separator, else at a blank
     QString separator = QStringLiteral(",");

@@ -349,6 +349,10 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
         r.foreignLocks = lock.foreign;
         return r;
     }
+    // Whether this program left the file as it is, asked before anything of ours writes it (the
+    // same bank still open here is known as far as its connection saw every write).
+    const bool known =
+        bank.DBCn.isOpen() && bank.DBCn.path() == path ? SearchIndexInUse(bank.DBCn) : SearchIndexKnown(path);
     // Everything is checked on a connection of its own; the open bank is left alone until the
     // new one has passed.
     db::Database probe;
@@ -364,12 +368,13 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
     if (bad)
         return refuse(kBadBinNo);
     probe.close();
+    CloseSearchIndex(bank.DBCn);
     if (!step([&] { bank.DBCn.open(path); }))
         return {};
     TrustSearchIndex(bank.DBCn);
     EnsureStockIndexOrder(bank.DBCn);
     EnsurePlainTypeOrder(bank.DBCn);
-    OpenSearchIndex(bank.DBCn, indexProgress);
+    OpenSearchIndex(bank.DBCn, known, indexProgress);
     // The folder without a trailing separator: a bank in the root folder gives "".
     const QString full = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
     bank.DBDir = full.left(full.lastIndexOf(QLatin1Char('/')));
@@ -440,7 +445,7 @@ void TakeOverLocks(const QList<ForeignLock>& locks)
 
 void CloseDB(OpenBank& bank, bool keepLock)
 {
-    bank.DBCn.close();
+    CloseSearchIndex(bank.DBCn);
     if (keepLock)
         return;
     bank.lock.reset();

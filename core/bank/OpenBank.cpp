@@ -1,18 +1,27 @@
 #include "core/bank/OpenBank.h"
 
+#include "core/bank/SearchIndex.h"
+
 #include <QLockFile>
 
 namespace quor {
 
 OpenBank::OpenBank() = default;
-OpenBank::~OpenBank() = default;
+OpenBank::~OpenBank()
+{
+    try {
+        CloseSearchIndex(DBCn); // stamped for the next opening
+    } catch (...) {
+        // the connection closes with the object; the next opening proves the index
+    }
+}
 
 void ClearOpenBank(OpenBank& bank)
 {
     bank.rsList.close();
     bank.rsSjk.close();
     bank.rsWork3.close();
-    bank.DBCn.close();
+    CloseSearchIndex(bank.DBCn);
     bank.DBPath.clear();
     bank.DBDir.clear();
     bank.DatBinNo = 0;

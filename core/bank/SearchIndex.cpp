@@ -2,14 +2,17 @@
 
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Database.h"
+#include "platform/db/Jet.h"
 
-#include <QObject>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStringList>
-#include <chrono>
-#include <condition_variable>
+#include <QtEndian>
 #include <limits>
 #include <mutex>
-#include <thread>
+
+#include <sys/stat.h>
 
 namespace quor {
 
@@ -273,20 +276,164 @@ bool findsLastRow(db::Database& db)
     return true; // a row without text: nothing to find
 }
 
-// The text as the trigram tokenizer folds it (ASCII letters to lower case); nothing when a letter
-// outside ASCII has a case, whose folding here might differ from the tokenizer's.
-std::optional<QList<uint>> foldedCodePoints(const QString& text)
-{
-    QList<uint> out = text.toUcs4();
-    for (uint& c : out) {
-        if (c < 128) {
-            if (c >= 'A' && c <= 'Z')
-                c += 'a' - 'A';
-        } else if (QChar::toLower(c) != c || QChar::toUpper(c) != c || QChar::toCaseFolded(c) != c) {
-            return std::nullopt;
-        }
+// How the index's tokenizer folds code points, asked of FTS5 itself on a table of its own and
+// kept: its table of cases is older than the program's (ᲀ stays apart from в there, though
+// caseKey folds them alike), so it is learnt, not assumed.
+class IndexFolds {
+public:
+    // The distinct folds of the tokenizer among the code points whose caseKey is c's: a row
+    // holding any spelling of c holds one of them in the index.
+    QList<char32_t> of(char32_t c)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (const auto it = m_classes.constFind(c); it != m_classes.constEnd())
+            return it.value();
+        const QList<char32_t> spellings = db::caseSpellings(c);
+        learn(spellings);
+        QList<char32_t> out;
+        for (const char32_t x : spellings)
+            if (const char32_t f = m_folds.value(x, x); !out.contains(f))
+                out << f;
+        m_classes.insert(c, out);
+        return out;
     }
-    return out;
+
+private:
+    void learn(const QList<char32_t>& codes)
+    {
+        QList<char32_t> unknown;
+        for (const char32_t x : codes)
+            if (x != 0 && !m_folds.contains(x))
+                unknown << x;
+        if (unknown.isEmpty())
+            return;
+        if (!m_probe.isOpen()) {
+            m_probe.open(QStringLiteral(":memory:"), true);
+            m_probe.execute(
+                QStringLiteral("CREATE VIRTUAL TABLE fold USING fts5(x, tokenize='trigram', detail='full')"));
+            m_probe.execute(QStringLiteral("CREATE VIRTUAL TABLE fold_terms USING fts5vocab(fold, 'instance')"));
+        }
+        db::Transaction t(m_probe);
+        for (const char32_t x : unknown)
+            m_probe.execute(QStringLiteral("INSERT INTO fold(rowid, x) VALUES (?, ?)"),
+                            {qint64(x), QString::fromUcs4(&x, 1) + QStringLiteral("\u0001\u0001")});
+        for (const QVariantList& r : m_probe.rows(QStringLiteral("SELECT doc, term FROM fold_terms")))
+            m_folds.insert(char32_t(r.value(0).toLongLong()), char32_t(r.value(1).toString().toUcs4().value(0)));
+        m_probe.execute(QStringLiteral("DELETE FROM fold"));
+        t.commit();
+        for (const char32_t x : unknown)
+            if (!m_folds.contains(x))
+                m_folds.insert(x, x);
+    }
+
+    std::mutex m_mutex;
+    db::Database m_probe;
+    QHash<char32_t, char32_t> m_folds;
+    QHash<char32_t, QList<char32_t>> m_classes;
+};
+
+IndexFolds& indexFolds()
+{
+    static IndexFolds folds;
+    return folds;
+}
+
+// Most spellings of a word's trigram or of a short word's start the index is asked for; a word
+// beyond it is found by reading the rows.
+constexpr qsizetype kMostSpellings = 16;
+
+// Every string whose i-th code point is one of choices[i]; nothing when there are more than
+// kMostSpellings.
+std::optional<QStringList> spellingsOf(const QList<QList<char32_t>>& choices)
+{
+    QList<QList<char32_t>> out{{}};
+    for (const QList<char32_t>& c : choices) {
+        if (out.size() * c.size() > kMostSpellings)
+            return std::nullopt;
+        QList<QList<char32_t>> next;
+        for (const QList<char32_t>& head : std::as_const(out))
+            for (const char32_t x : c)
+                next << (QList<char32_t>(head) << x);
+        out = std::move(next);
+    }
+    QStringList texts;
+    for (const QList<char32_t>& codes : std::as_const(out))
+        texts << QString::fromUcs4(codes.constData(), codes.size());
+    return texts;
+}
+
+// A phrase of the index's query language: text quoted, its quotes doubled.
+QString phrase(QString text)
+{
+    text.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The stamp beside a bank: what its file was when this program last closed it with the index
+// trusted to the end. Hidden beside the bank as its lock is, so that a copy elsewhere is new to us.
+QString stampPath(const QString& bankPath)
+{
+    const QFileInfo info(bankPath);
+    const QFileInfo bank(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
+    return bank.absolutePath() + QStringLiteral("/.") + bank.fileName() + QStringLiteral(".search");
+}
+
+// The engine's header fields that every commit in the bank's journal mode changes (the file change
+// counter, offset 24; the page count; the schema cookie), with the file's size, time and identity:
+// any write by another program since gives another text. Empty when the file cannot be read, or
+// when a write-ahead log beside it holds writes the file does not show yet.
+QByteArray fileState(const QString& bankPath, qint64* counter = nullptr)
+{
+    const QByteArray native = QFile::encodeName(bankPath);
+    struct stat st {};
+    if (::stat(native.constData(), &st) != 0)
+        return {};
+    QFile file(bankPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray header = file.read(100);
+    if (header.size() != 100 || !header.startsWith("SQLite format 3"))
+        return {};
+    if (QFileInfo(bankPath + QStringLiteral("-wal")).size() > 0)
+        return {};
+    if (counter)
+        *counter = qint64(qFromBigEndian<quint32>(header.constData() + 24));
+    return QByteArrayLiteral("1 ") + header.mid(24, 8).toHex() + ' ' + header.mid(40, 4).toHex() + ' '
+        + QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
+        + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' + QByteArray::number(quint64(st.st_dev)) + ' '
+        + QByteArray::number(quint64(st.st_ino));
+}
+
+// The file's change counter (header offset 24); -1 when it cannot be read.
+qint64 changeCounter(const QString& bankPath)
+{
+    QFile file(bankPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray header = file.read(28);
+    if (header.size() != 28)
+        return -1;
+    return qint64(qFromBigEndian<quint32>(header.constData() + 24));
+}
+
+void removeStamp(const QString& bankPath)
+{
+    QFile::remove(stampPath(bankPath));
+}
+
+// Records state as the bank's stamp; without it the next opening proves the index.
+void writeStamp(const QString& bankPath, const QByteArray& state)
+{
+    QSaveFile file(stampPath(bankPath));
+    if (state.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(state) != state.size() || !file.commit())
+        removeStamp(bankPath);
+}
+
+// The commits of other connections as db counts them (PRAGMA data_version: this connection's
+// own commits leave it alone).
+qint64 dataVersion(db::Database& db)
+{
+    return db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
 }
 
 } // namespace
@@ -388,13 +535,16 @@ bool TrustSearchIndex(db::Database& db)
     return db.trustPlainSchema(SearchIndexStatements(db));
 }
 
-bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& progress)
+bool OpenSearchIndex(db::Database& db, bool known, const std::function<void(int percent)>& progress)
 {
     db.dropDerived();
     if (!TrustSearchIndex(db) || db.isReadOnly())
         return false;
     try {
-        if (!SearchIndexFresh(db))
+        // An index this program did not leave as the bank is now may be wrong in ways no read
+        // reports (a leaf overwritten, half its page map gone, texts indexed while a trigger was
+        // away): it is made anew from the rows before it is believed.
+        if (!known || !SearchIndexFresh(db))
             BuildSearchIndex(db, progress);
         db.execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS ") + kTerms + QStringLiteral(" USING fts5vocab(main, ")
                    + kSearchIndex + QStringLiteral(", 'col')"));
@@ -402,96 +552,59 @@ bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& p
         forgetSearchIndex(db); // writes go on without it
         return false;          // searched as before, by reading every row
     }
-    db.keepDerived(withoutIndex, forgetSearchIndex, SearchIndexFresh);
+    // After another program's commit the index is not believed again while the bank stays open
+    // (the next opening proves it); a statement typed in the query window ran the index's own
+    // triggers on this connection, so the quick check suffices for it.
+    const qint64 provenAt = dataVersion(db);
+    db.keepDerived(withoutIndex, forgetSearchIndex,
+                   [provenAt](db::Database& d) { return dataVersion(d) == provenAt && SearchIndexFresh(d); });
     return true;
 }
 
-SearchIndexCheck CheckSearchIndex(db::Database& db)
+bool SearchIndexKnown(const QString& bankPath)
 {
+    const QByteArray state = fileState(bankPath);
+    if (state.isEmpty())
+        return false;
+    QFile stamp(stampPath(bankPath));
+    return stamp.open(QIODevice::ReadOnly) && stamp.read(state.size() + 1) == state;
+}
+
+void CloseSearchIndex(db::Database& db)
+{
+    if (!db.isOpen())
+        return;
+    const QString path = db.path();
+    qint64 counter = -1;
     try {
-        if (!db.hasTable(kSearchIndex))
-            return SearchIndexCheck::NotChecked;
-        db.execute(QStringLiteral("INSERT INTO ") + kSearchIndex + QLatin1Char('(') + kSearchIndex
-                       + QStringLiteral(") VALUES (?)"),
-                   {QStringLiteral("integrity-check")});
-        return SearchIndexCheck::Sound;
-    } catch (const db::DbError& e) {
-        return e.fromDamagedFile() ? SearchIndexCheck::Damaged : SearchIndexCheck::NotChecked;
-    }
-}
-
-void SearchIndexFoundDamaged(db::Database& db)
-{
-    db.dropDerived();
-    forgetSearchIndex(db);
-}
-
-namespace {
-
-// A check that gave way to a write is tried again this much later, this many times at most.
-constexpr auto kCheckAgainAfter = std::chrono::seconds(20);
-constexpr int kCheckAttempts = 10;
-
-} // namespace
-
-struct SearchIndexCheckRun::Impl {
-    QObject receiver; // on the thread that made the run: done is called there
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool stopping = false;
-    db::Database* checking = nullptr; // the check's connection while it is open
-    std::thread thread;
-
-    void run(const QString& bankPath, const std::function<void(SearchIndexCheck)>& done)
-    {
-        for (int attempt = 0; attempt < kCheckAttempts; ++attempt) {
-            SearchIndexCheck found = SearchIndexCheck::NotChecked;
-            {
-                db::Database conn;
-                try {
-                    conn.open(bankPath);
-                    conn.giveWay();
-                    {
-                        const std::lock_guard<std::mutex> lock(mutex);
-                        if (stopping)
-                            return;
-                        checking = &conn;
-                    }
-                    found = CheckSearchIndex(conn);
-                } catch (const db::DbError&) {
-                    // the bank could not be opened now: tried again later
-                }
-                const std::lock_guard<std::mutex> lock(mutex);
-                checking = nullptr;
-            }
-            if (found != SearchIndexCheck::NotChecked) {
-                QMetaObject::invokeMethod(
-                    &receiver, [done, found] { done(found); }, Qt::QueuedConnection);
-                return;
-            }
-            std::unique_lock<std::mutex> lock(mutex);
-            if (wake.wait_for(lock, kCheckAgainAfter, [this] { return stopping; }))
-                return;
+        if (SearchIndexInUse(db) && !db.inTransaction()) {
+            // The planner's statistics now, so that the close has nothing left to write.
+            db.execute(QStringLiteral("PRAGMA analysis_limit=1000"));
+            db.execute(QStringLiteral("PRAGMA optimize"));
+            // Read under the file's shared lock, which no commit passes: the index believed up
+            // to now, and the counter of the file as it is with it.
+            db::Transaction reading(db);
+            db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            if (SearchIndexInUse(db))
+                counter = changeCounter(path);
+            reading.commit();
         }
+    } catch (const db::DbError&) {
+        counter = -1;
     }
-};
-
-SearchIndexCheckRun::SearchIndexCheckRun(const QString& bankPath, std::function<void(SearchIndexCheck)> done)
-    : d(std::make_unique<Impl>())
-{
-    d->thread = std::thread([impl = d.get(), bankPath, done = std::move(done)] { impl->run(bankPath, done); });
+    db.close();
+    // Stamped only when nothing wrote the file since (the close, another program).
+    qint64 now = -2;
+    const QByteArray state = counter >= 0 ? fileState(path, &now) : QByteArray();
+    if (now == counter)
+        writeStamp(path, state);
+    else
+        removeStamp(path);
 }
 
-SearchIndexCheckRun::~SearchIndexCheckRun()
+void StampSearchIndex(const QString& bankPath)
 {
-    {
-        const std::lock_guard<std::mutex> lock(d->mutex);
-        d->stopping = true;
-        if (d->checking)
-            d->checking->interrupt();
-    }
-    d->wake.notify_all();
-    d->thread.join();
+    writeStamp(bankPath, fileState(bankPath));
 }
 
 bool SearchIndexInUse(const db::Database& db)
@@ -518,15 +631,25 @@ std::optional<db::Query> SearchTerm(int column, const QString& text)
     if (!IsSearchIndexed(column) || text.isEmpty())
         return std::nullopt;
     const QString name = indexColumn(column);
-    const QList<uint> chars = text.toUcs4();
-    if (chars.size() >= 3) {
+    // Each character as any of its spellings (caseKey's rule) may stand in the row: the index holds
+    // them as its tokenizer folds them.
+    QList<QList<char32_t>> folds;
+    for (const uint c : text.toUcs4())
+        folds << indexFolds().of(char32_t(c));
+    if (folds.size() >= 3) {
         // Each of the word's trigrams (the index keeps no positions: a row holding them all may
-        // hold them apart, which the comparison then refuses).
+        // hold them apart, which the comparison then refuses), in each of its spellings.
         QStringList trigrams;
-        for (qsizetype i = 0; i + 3 <= chars.size(); ++i) {
-            QString t = QString::fromUcs4(reinterpret_cast<const char32_t*>(chars.constData() + i), 3);
-            t.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            trigrams << QLatin1Char('"') + t + QLatin1Char('"');
+        for (qsizetype i = 0; i + 3 <= folds.size(); ++i) {
+            const std::optional<QStringList> spellings = spellingsOf(folds.mid(i, 3));
+            if (!spellings)
+                return std::nullopt;
+            QStringList phrases;
+            for (const QString& t : *spellings)
+                phrases << phrase(t);
+            trigrams << (phrases.size() == 1
+                             ? phrases[0]
+                             : QLatin1Char('(') + phrases.join(QStringLiteral(" OR ")) + QLatin1Char(')'));
         }
         trigrams.removeDuplicates();
         return db::Query(QStringLiteral("?"), {name + QStringLiteral(" : (") + trigrams.join(QStringLiteral(" AND "))
@@ -534,20 +657,28 @@ std::optional<db::Query> SearchTerm(int column, const QString& text)
     }
     // One or two characters: the rows with a trigram of the column that starts with them, each such
     // term of the index's vocabulary a phrase of its own ('""', no phrase, when there is none).
-    std::optional<QList<uint>> folded = foldedCodePoints(text);
-    if (!folded)
+    const std::optional<QStringList> starts = spellingsOf(folds);
+    if (!starts)
         return std::nullopt;
-    QList<uint> next = *folded;
-    uint& lastChar = next.back();
-    ++lastChar;
-    if (lastChar >= 0xD800 && lastChar <= 0xDFFF)
-        lastChar = 0xE000;
     const QString quote = QStringLiteral("\"");
-    return db::Query(QStringLiteral("(? || coalesce((select group_concat(? || replace(term, ?, ?) || ?, ?) from ") + kTerms
-                         + QStringLiteral(" where term >= ? and term < ? and col = ?), ?) || ?)"),
-                     {name + QStringLiteral(" : ("), quote, quote, quote + quote, quote, QStringLiteral(" OR "),
-                      QString::fromUcs4(reinterpret_cast<const char32_t*>(folded->constData()), folded->size()),
-                      QString::fromUcs4(reinterpret_cast<const char32_t*>(next.constData()), next.size()), name, quote + quote, QStringLiteral(")")});
+    // A range of the vocabulary per spelling, each sought on its own.
+    QStringList ranges;
+    QVariantList bounds;
+    for (const QString& start : *starts) {
+        QList<uint> next = start.toUcs4();
+        uint& lastChar = next.back();
+        ++lastChar;
+        if (lastChar >= 0xD800 && lastChar <= 0xDFFF)
+            lastChar = 0xE000;
+        ranges << QStringLiteral("select term from ") + kTerms
+                + QStringLiteral(" where term >= ? and term < ? and col = ?");
+        bounds << start << QString::fromUcs4(reinterpret_cast<const char32_t*>(next.constData()), next.size()) << name;
+    }
+    return db::Query(QStringLiteral("(? || coalesce((select group_concat(? || replace(term, ?, ?) || ?, ?) from (")
+                         + ranges.join(QStringLiteral(" union all ")) + QStringLiteral(")), ?) || ?)"),
+                     QVariantList{name + QStringLiteral(" : ("), quote, quote, quote + quote, quote,
+                                  QStringLiteral(" OR ")}
+                         + bounds + QVariantList{quote + quote, QStringLiteral(")")});
 }
 
 db::Query JoinSearchTerms(const QList<db::Query>& terms, bool all)

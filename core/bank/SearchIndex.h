@@ -14,10 +14,13 @@
 // The index holds no copy of the texts (an FTS5 table without content): only what finding needs.
 // It is kept by triggers on timu, so that every writer with FTS5 (the stock sqlite3 shell, a
 // script, this program) keeps it in the same transaction as the rows; a writer without FTS5 fails
-// instead. The bank's schema check accepts exactly these statements, word for word. An opening
-// makes the index anew when it is missing, of another format, without its triggers, or found
-// damaged (its row count, a lookup of the last row); a search that meets a damaged index reads
-// the rows instead, and the index is made anew at the next opening.
+// instead. The bank's schema check accepts exactly these statements, word for word. Damage the
+// engine does not report (a leaf overwritten, a short page map, texts indexed while a trigger was
+// away) cannot be told from a whole index by any quick look, so the index is believed only as
+// far as this program saw every write: an opening makes it anew unless the stamp beside the bank
+// says this program closed the bank last, and a commit of another program while the bank is open
+// sends searches to the rows until then. A search that meets damage the engine reports reads the
+// rows instead too.
 #include "platform/db/Query.h"
 
 #include <QList>
@@ -53,36 +56,27 @@ void BuildSearchIndex(db::Database& db, const std::function<void(int percent)>& 
 // statements of SearchIndexStatements: before the opening's first write.
 bool TrustSearchIndex(db::Database& db);
 
-// After a bank was opened on db: lets the index's triggers run on db, builds the index when it is
-// missing, stale or damaged. A bank that cannot be written (or whose index could not be built) is
-// searched without the index. Returns whether searches of db use it.
-bool OpenSearchIndex(db::Database& db, const std::function<void(int percent)>& progress = {});
+// True when the bank file at bankPath is as this program left it at its last close, its index
+// believed to the end (the stamp CloseSearchIndex leaves beside it): no other program wrote it
+// since. Reads the file's header and the stamp, nothing else; to be asked before the opening
+// writes anything.
+bool SearchIndexKnown(const QString& bankPath);
 
-// What FTS5's own integrity check finds of an index: it reads all of it and sees damage that
-// reading a term's rows does not report (a leaf zeroed, its page map short).
-enum class SearchIndexCheck { Sound, Damaged, NotChecked };
-// The check on db (it holds the file's write lock while it reads, writing nothing). NotChecked when
-// db holds no index or the check did not finish (the file busy, the check stopped).
-SearchIndexCheck CheckSearchIndex(db::Database& db);
-// Records that db's index was found damaged: searches of db read the rows from now on, and the
-// next opening makes it anew.
-void SearchIndexFoundDamaged(db::Database& db);
+// After a bank was opened on db: lets the index's triggers run on db and builds the index anew
+// unless the bank is known (SearchIndexKnown) and its index looks whole. A bank that cannot be
+// written (or whose index could not be built) is searched without the index. Returns whether
+// searches of db use it. After another program's commit, searches of db read the rows until the
+// next opening.
+bool OpenSearchIndex(db::Database& db, bool known, const std::function<void(int percent)>& progress = {});
 
-// The check of an open bank's index on a connection and thread of its own, which give way to
-// every write of the program (the check is tried again later). done gets a finished check's
-// finding on the thread that made the object, through its event loop, unless the object is
-// gone first.
-class SearchIndexCheckRun {
-public:
-    SearchIndexCheckRun(const QString& bankPath, std::function<void(SearchIndexCheck)> done);
-    ~SearchIndexCheckRun(); // stops the check and waits for its thread
-    SearchIndexCheckRun(const SearchIndexCheckRun&) = delete;
-    SearchIndexCheckRun& operator=(const SearchIndexCheckRun&) = delete;
-
-private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
-};
+// Closes db (a bank's connection): when its index was believed to the end and nothing but db wrote
+// the file since its opening, the file's state is stamped beside it, so that the next opening
+// trusts the index after its quick check; otherwise the stamp goes and the next opening makes the
+// index anew.
+void CloseSearchIndex(db::Database& db);
+// Stamps the bank file at bankPath as it is now: for a bank this program has just made whole
+// with a new index (a compaction's copy in place).
+void StampSearchIndex(const QString& bankPath);
 
 // True when searches on db may use its index (opened by OpenSearchIndex, never found damaged since).
 bool SearchIndexInUse(const db::Database& db);
@@ -93,9 +87,11 @@ QList<int> SearchIndexedColumns();
 bool IsSearchIndexed(int column);
 
 // One word's part of an index query: an SQL expression whose value is a query of the index for the
-// rows whose column (by position) holds text anywhere, ASCII letters without regard to case (as LIKE
-// compares), and maybe some more. Nothing when the index cannot narrow it (a column not indexed, an
-// empty text, a word of one or two characters with a cased letter outside ASCII).
+// rows whose column (by position) holds text anywhere, every letter without regard to case by
+// caseKey's rule (as contains_text compares), and maybe some more. The index holds each letter as
+// FTS5's trigram tokenizer folds it, whose table of cases is older than caseKey's; a spelling it
+// keeps apart is asked for too. Nothing when the index cannot narrow it (a column not indexed, an
+// empty text, a word with too many such spellings).
 std::optional<db::Query> SearchTerm(int column, const QString& text);
 // Terms joined with AND (all) or OR, as one term.
 db::Query JoinSearchTerms(const QList<db::Query>& terms, bool all);

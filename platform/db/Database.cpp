@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <algorithm>
-#include <mutex>
 #include <sqlite3.h>
 #include <vector>
 
@@ -237,20 +236,9 @@ Database::~Database()
 
 namespace {
 
-// Connections whose statements give way to the program's others (Database::giveWay).
-std::mutex givingWayMutex;
-std::vector<sqlite3*> givingWay;
-
-// The busy handler of every connection: waits for the file up to 5 s, and first stops the
-// statements of connections that give way.
-int waitForFile(void* self, int count)
+// The busy handler of every connection: waits for the file up to 5 s.
+int waitForFile(void*, int count)
 {
-    {
-        const std::lock_guard<std::mutex> lock(givingWayMutex);
-        for (sqlite3* other : givingWay)
-            if (other != self)
-                sqlite3_interrupt(other);
-    }
     constexpr int kStepMs = 5;
     if (count * kStepMs >= 5000)
         return 0;
@@ -403,10 +391,6 @@ void Database::close()
     // stays quick; a read-only file or an unfinished transaction is left alone.
     if (sqlite3_get_autocommit(d->db) && sqlite3_db_readonly(d->db, "main") == 0)
         sqlite3_exec(d->db, "PRAGMA analysis_limit=1000; PRAGMA optimize", nullptr, nullptr, nullptr);
-    {
-        const std::lock_guard<std::mutex> lock(givingWayMutex);
-        std::erase(givingWay, d->db);
-    }
     sqlite3_close_v2(d->db); // an unfinished transaction is rolled back
     d->db = nullptr;
     d->path.clear();
@@ -617,14 +601,6 @@ bool DbError::fromBusyFile() const
 {
     const int code = m_engineCode & 0xff;
     return code == SQLITE_BUSY || code == SQLITE_LOCKED;
-}
-
-void Database::giveWay()
-{
-    d->requireOpen();
-    const std::lock_guard<std::mutex> lock(givingWayMutex);
-    if (std::find(givingWay.begin(), givingWay.end(), d->db) == givingWay.end())
-        givingWay.push_back(d->db);
 }
 
 void Database::interrupt()

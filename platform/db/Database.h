@@ -13,7 +13,7 @@
 //               clng(x)     number, numeric text or date -> whole number, halves to even (a date gives
 //                           its day serial counted from 1899-12-30); out of 32-bit range is an error
 //               val(x)      the leading number of a text (blanks skipped, 0 when none)
-//               contains_text(x, y)  1 when y occurs in x (ASCII letters without regard to case)
+//               contains_text(x, y)  1 when y occurs in x, without regard to case (caseKey's rule)
 //               has_part(x, v, seps) 1 when v is one of the parts of x split at seps and white
 //                                    space, without regard to case (TextParts.h)
 //               zh_key(x)   the zh collation's sort key of x, a blob (NULL stays NULL): blobs sort
@@ -173,10 +173,6 @@ public:
     // failure; empty when there is none (the failure stands).
     QString recovered(const QString& sql, const DbError& failure);
 
-    // From now on, a statement running on this connection stops (fails) whenever another
-    // connection of this program waits for the file: for a long read in the background (it holds
-    // the file) that must never hold up the program's writes.
-    void giveWay();
     // Stops the statement running on this connection (it fails); safe from any thread while the
     // connection is open.
     void interrupt();

@@ -294,49 +294,104 @@ void fnVal(sqlite3_context* ctx, int, sqlite3_value** argv)
         sqlite3_result_double(ctx, d);
 }
 
-char asciiLower(char c)
+// The code points of UTF-8 text up to its zero byte, each folded as caseKey folds it (a byte
+// that starts no valid sequence stands for itself, above every code point, so it matches only
+// itself).
+void foldedCodePoints(const unsigned char* text, std::u32string& out)
 {
-    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+    out.clear();
+    for (const unsigned char* p = text; *p;) {
+        const unsigned char b = *p;
+        if (b < 0x80) {
+            out += char32_t(b >= 'A' && b <= 'Z' ? b + 32 : b);
+            ++p;
+            continue;
+        }
+        const int more = b >= 0xF5 ? -1 : b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : -1;
+        char32_t c = more == 3 ? b & 0x07 : more == 2 ? b & 0x0F : b & 0x1F;
+        int i = 1;
+        for (; more > 0 && i <= more && (p[i] & 0xC0) == 0x80; ++i)
+            c = (c << 6) | (p[i] & 0x3F);
+        const bool valid = more > 0 && i == more + 1 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF)
+            && c >= (more == 1       ? 0x80u
+                         : more == 2 ? 0x800u
+                                     : 0x10000u);
+        if (!valid) {
+            out += char32_t(0x110000 + b);
+            ++p;
+            continue;
+        }
+        out += QChar::toCaseFolded(c);
+        p += more + 1;
+    }
 }
 
-// contains_text(x, y): 1 when y occurs in x, ASCII letters without regard to case and every other
-// character as it is; NULL when either is NULL. The matches of "x like '%' || escaped y || '%'"
-// (the engine's LIKE folds only ASCII letters and stops at a zero byte), without a pattern to walk.
+// contains_text(x, y): 1 when y occurs in x, every letter without regard to case as caseKey
+// takes it (K, k and K alike; Ä and ä; Σ, σ and ς) and every other character as it is; NULL when
+// either is NULL. Like the engine's LIKE it stops at a zero byte, without a pattern to walk.
+// The sought text of contains_text: its code points folded, and its bytes with ASCII letters
+// folded (the folded text's own when it is all ASCII).
+struct SoughtText {
+    std::u32string folded;
+    std::string bytes;
+    bool ascii = false;
+};
+
+char asciiLower(unsigned char c)
+{
+    return char(c >= 'A' && c <= 'Z' ? c + 32 : c);
+}
+
+// True when needle occurs in text, ASCII letters of text folded.
+bool holdsBytes(const unsigned char* text, size_t len, const std::string& needle)
+{
+    const size_t n = needle.size();
+    for (size_t i = 0; i + n <= len; ++i) {
+        size_t k = 0;
+        while (k < n && asciiLower(text[i + k]) == needle[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
 void fnContainsText(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL)
         return sqlite3_result_null(ctx);
     // The folded text sought is kept with the statement's argument for the next row.
-    std::string local;
-    const auto* needle = static_cast<const std::string*>(sqlite3_get_auxdata(ctx, 1));
-    if (!needle) {
-        const auto* y = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
+    SoughtText local;
+    const auto* sought = static_cast<const SoughtText*>(sqlite3_get_auxdata(ctx, 1));
+    if (!sought) {
+        const unsigned char* y = sqlite3_value_text(argv[1]);
         if (!y)
             return sqlite3_result_error_nomem(ctx);
-        local.assign(y);
-        for (char& c : local)
-            c = asciiLower(c);
-        needle = &local;
-        sqlite3_set_auxdata(ctx, 1, new std::string(local), [](void* p) { delete static_cast<std::string*>(p); });
+        foldedCodePoints(y, local.folded);
+        local.ascii = std::all_of(local.folded.begin(), local.folded.end(), [](char32_t c) { return c < 0x80; });
+        if (local.ascii)
+            local.bytes.assign(local.folded.begin(), local.folded.end());
+        else
+            for (const unsigned char* p = y; *p; ++p)
+                local.bytes += asciiLower(*p);
+        sought = &local;
+        sqlite3_set_auxdata(ctx, 1, new SoughtText(local), [](void* p) { delete static_cast<SoughtText*>(p); });
     }
-    const auto* x = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (sought->folded.empty())
+        return sqlite3_result_int(ctx, 1);
+    const unsigned char* x = sqlite3_value_text(argv[0]);
     if (!x)
         return sqlite3_result_error_nomem(ctx);
-    const size_t n = needle->size();
-    if (n == 0)
+    // The bytes first: a match there is one by the fold too; a text all ASCII matches no other way
+    // when the folded text sought is all ASCII.
+    const size_t len = std::strlen(reinterpret_cast<const char*>(x));
+    if (holdsBytes(x, len, sought->bytes))
         return sqlite3_result_int(ctx, 1);
-    const size_t len = std::strlen(x);
-    const char first = (*needle)[0];
-    for (size_t i = 0; i + n <= len; ++i) {
-        if (asciiLower(x[i]) != first)
-            continue;
-        size_t k = 1;
-        while (k < n && asciiLower(x[i + k]) == (*needle)[k])
-            ++k;
-        if (k == n)
-            return sqlite3_result_int(ctx, 1);
-    }
-    sqlite3_result_int(ctx, 0);
+    if (sought->ascii && std::all_of(x, x + len, [](unsigned char c) { return c < 0x80; }))
+        return sqlite3_result_int(ctx, 0);
+    thread_local std::u32string folded;
+    foldedCodePoints(x, folded);
+    sqlite3_result_int(ctx, std::u32string_view(folded).find(sought->folded) != std::u32string_view::npos ? 1 : 0);
 }
 
 // A text argument that stays the same from row to row (the statement's own), decoded once and

@@ -172,6 +172,18 @@ QString caseKey(const QString& text)
     return text.toCaseFolded(); // simple folding, one code point for one
 }
 
+QList<char32_t> caseSpellings(char32_t c)
+{
+    QList<char32_t> out{c};
+    const char32_t folded = QChar::toCaseFolded(c);
+    if (folded != c)
+        out << folded;
+    for (const char32_t x : foldedFrom().value(folded))
+        if (!out.contains(x))
+            out << x;
+    return out;
+}
+
 Query textEquals(const QString& column, const QVariant& value)
 {
     if (value.isNull())

@@ -39,6 +39,8 @@ std::optional<qint32> clng(double value);
 // ı and İ stay apart from I/i). The UNOCASE collation compares by the same fold; the tree groups
 // values by this key.
 QString caseKey(const QString& text);
+// Every code point whose caseKey is c's, c first (K, k and K for k).
+QList<char32_t> caseSpellings(char32_t c);
 
 // "column = value" by that rule, for a text column declared COLLATE NOCASE, sought on its index:
 // the spellings of value that NOCASE does not take as equal are named (column in (…)); a value

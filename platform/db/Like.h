@@ -17,8 +17,8 @@ QString likeEscaped(const QString& word);
 // pattern and the escape character are bound, so the statement text carries no literal.
 Query likeContains(const QString& column, const QString& text);
 
-// "contains_text(column, ?)": the rows likeContains finds (ASCII letters without regard to case,
-// every character literal), by a plain substring search instead of a pattern walked per row.
+// "contains_text(column, ?)": the rows whose column holds text anywhere, every letter without
+// regard to case by caseKey's rule (likeContains folds ASCII letters only), every character literal.
 Query textContains(const QString& column, const QString& text);
 
 } // namespace quor::db

@@ -4,6 +4,7 @@
 #include "browse/Formmain.h"
 
 #include "PreviewPane.h"
+#include "core/bank/SearchIndex.h"
 #include "core/bank/SettingsStore.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
@@ -52,7 +53,7 @@ protected:
         storeDoc(first, QStringLiteral("ti"), QStringLiteral("甲题的题干"));
         second = bank.addRow(QStringLiteral("timu"));
         storeDoc(second, QStringLiteral("ti"), QStringLiteral("乙题的题干"));
-        ProgramBank().DBCn.close();
+        CloseSearchIndex(ProgramBank().DBCn); // as the program closes it: the next start knows it
         w.resize(1000, 700);
         w.show();
     }

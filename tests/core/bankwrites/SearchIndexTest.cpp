@@ -9,9 +9,13 @@
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Like.h"
 #include "platform/db/Recordset.h"
+#include "support/CaseSpellings.h"
 #include "support/ProgramBank.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QThread>
 #include <functional>
@@ -85,9 +89,8 @@ QStringList ids(OpenBank& bank, const db::Query& where)
 
 // What the index holds (each term's rows per column) equals what it would hold made anew from timu,
 // and the engine finds it whole.
-void expectIndexAgrees(OpenBank& bank)
+void expectIndexAgrees(db::Database& db)
 {
-    db::Database& db = bank.DBCn;
     EXPECT_TRUE(SearchIndexFresh(db));
     const QStringList names = db.columns(QStringLiteral("timu"));
     QStringList columns, values;
@@ -128,18 +131,16 @@ TEST_F(SearchIndex, FindsExactlyTheRowsOfTheSubstringMatch)
         // The knowledge-point node's list against today's statement.
         EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), word)),
                   ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {word})));
-        // Either column narrowed by the index against the bare like of 模糊搜索.
+        // Either column narrowed by the index against the bare comparison of 模糊搜索.
         for (const int column : {colQuestionText, colPoints}) {
             const QString name = column == colPoints ? QStringLiteral("知识点") : QStringLiteral("题目文本");
-            const db::Query like = db::likeContains(name, word);
+            const db::Query contains = db::textContains(name, word);
             const std::optional<db::Query> rows = SearchCandidates(column, word);
-            const bool caseOutsideAscii = word.startsWith(u'Ω') || word.startsWith(u'ω');
-            EXPECT_EQ(rows.has_value(), !caseOutsideAscii || word.size() >= 3);
-            if (rows) {
-                EXPECT_EQ(ids(bank,
-                              db::Query(rows->sql + QStringLiteral(" and ") + like.sql, rows->values + like.values)),
-                          ids(bank, like));
-            }
+            ASSERT_TRUE(rows.has_value());
+            EXPECT_EQ(ids(bank,
+                          db::Query(rows->sql + QStringLiteral(" and ") + contains.sql,
+                                    rows->values + contains.values)),
+                      ids(bank, contains));
         }
     }
     // The rows a word names come from the index, not from reading every row.
@@ -232,7 +233,7 @@ TEST_F(SearchIndex, KeptByEveryWriteOfTheOpenBank)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         c.write();
-        expectIndexAgrees(bank);
+        expectIndexAgrees(bank.DBCn);
         const QString found = QString::fromUtf8(c.found);
         EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), found)),
                   ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {found})));
@@ -360,7 +361,7 @@ TEST_F(SearchIndex, AnUnchangedBankIsNeverIndexedAgain)
             EXPECT_EQ(calls > 0, c.built && opening == 0) << "opening " << opening;
             EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
         }
-        expectIndexAgrees(bank);
+        expectIndexAgrees(bank.DBCn);
     }
 }
 
@@ -421,15 +422,25 @@ TEST_F(SearchIndex, AQuestionsTermsFollowItWhateverTheStatement)
             QProcess p;
             p.start(QStringLiteral("sqlite3"), {fresh.path(), QString::fromUtf8(c.sql)});
             ASSERT_TRUE(p.waitForFinished(60000));
+            {
+                // The triggers kept the index as a build would make it...
+                db::Database own;
+                own.open(fresh.path());
+                expectIndexAgrees(own);
+            }
+            // ...yet the program believes it again only once an opening has made it anew.
             int calls = 0;
             if (!open) {
                 ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
             }
             const QString point = QString::fromUtf8(c.point);
             EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), point)).join(u','), QString::fromUtf8(c.listed));
-            EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
-            EXPECT_EQ(calls, 0); // no rebuild: the index kept up
-            expectIndexAgrees(bank);
+            EXPECT_EQ(SearchIndexInUse(bank.DBCn), !open);
+            EXPECT_EQ(calls > 0, !open);
+            if (open) {
+                CloseDB(ProgramBank());
+                ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+            }
         }
         // The program's own store of a row the engine numbers leaves question -1's terms.
         exec(QStringLiteral("insert into timu (知识点) values ('程序存的')"));
@@ -465,60 +476,114 @@ TEST_F(SearchIndex, AListThatMeetsAGarbledLeafIsReadFromTheRows)
     int last = -1;
     ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int percent) { last = percent; }).opened);
     EXPECT_EQ(last, 100);
-    expectIndexAgrees(bank);
+    expectIndexAgrees(bank.DBCn);
 }
 
-// Damage no read reports (the lists just come back short): FTS5's integrity check finds it, on a
-// connection of its own in the background; found, it is recorded, searches read the rows and the
-// next opening makes the index anew.
-TEST_F(SearchIndex, DamageNoReadReportsIsFoundByTheCheck)
+// A leaf of the index (not its averages or structure) in the middle of its leaves.
+qint64 middleLeaf(OpenBank& bank)
 {
-    const struct {
-        const char* what;
-        const char* sql;
-    } cases[] = {
-        {"a leaf zeroed",
-         "update timu_search_data set block=zeroblob(length(block)) where id = (select id from "
-         "timu_search_data where id > 10 order by id limit 1 offset (select count(*) / 2 from "
-         "timu_search_data))"},
-        {"half the page map gone", "delete from timu_search_idx where (pgno >> 1) % 2 = 0"},
-    };
-    // Enough rows for leaves of many pages, so that half the page map is some of it.
+    return bank.DBCn
+        .scalar(QStringLiteral("select id from timu_search_data where id > 10 order by id limit 1 offset (select "
+                               "count(*) / 2 from timu_search_data where id > 10)"))
+        .toLongLong();
+}
+
+// The statement of the stock shell that writes the middle leaf with some of its bytes changed.
+QString changedLeaf(OpenBank& bank, const std::function<void(QByteArray&)>& change)
+{
+    const qint64 id = middleLeaf(bank);
+    QByteArray block =
+        bank.DBCn.scalar(QStringLiteral("select block from timu_search_data where id=?"), {id}).toByteArray();
+    change(block);
+    return QStringLiteral("update timu_search_data set block=x'%1' where id=%2")
+        .arg(QString::fromLatin1(block.toHex()))
+        .arg(id);
+}
+
+// Damage the engine does not report (a search just lists short): made by another program while the
+// bank is open in the program or closed for it, the lists stay right while it is open and at the
+// next opening, which makes the index anew.
+TEST_F(SearchIndex, DamageNoReadReportsIsNeverBelieved)
+{
+    // Enough rows for an index of many leaves.
     const auto rows = [&] {
+        exec(QStringLiteral("delete from timu"));
         exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
                             "insert into timu (库编号, 题目文本, 知识点) select i, '第' || i || '题函数图像', "
                             "'点' || (i % 97) || '函数' from n"));
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        exec(QStringLiteral("delete from timu"));
-        rows();
-        CloseDB(ProgramBank());
-        ASSERT_TRUE(OpenDB(ProgramBank()).opened);
-        {
-            db::Database own;
-            own.open(fresh.path());
-            EXPECT_EQ(CheckSearchIndex(own), SearchIndexCheck::Sound);
-        }
-        shell(fresh.path(), QString::fromUtf8(c.sql));
-        SearchIndexCheck found = SearchIndexCheck::NotChecked;
-        {
-            SearchIndexCheckRun run(fresh.path(), [&](SearchIndexCheck f) { found = f; });
-            for (int i = 0; i < 600 && found == SearchIndexCheck::NotChecked; ++i) {
-                QCoreApplication::processEvents();
-                QThread::msleep(10);
+    const std::function<QString(OpenBank&)> cases[] = {
+        // a leaf zeroed
+        [](OpenBank& b) {
+            return QStringLiteral("update timu_search_data set block=zeroblob(length(block)) where id=%1")
+                .arg(middleLeaf(b));
+        },
+        // one bit flipped in a leaf
+        [](OpenBank& b) {
+            return changedLeaf(b, [](QByteArray& x) { x[x.size() / 2] = char(x[x.size() / 2] ^ 0x10); });
+        },
+        // eight bytes changed in a leaf
+        [](OpenBank& b) {
+            return changedLeaf(b, [](QByteArray& x) {
+                for (int i = 0; i < 8; ++i)
+                    x[x.size() / 3 + i] = char(x[x.size() / 3 + i] + 1 + i);
+            });
+        },
+        // half the page map gone (FTS5's own integrity check still says ok)
+        [](OpenBank&) {
+            return QStringLiteral("delete from timu_search_idx where (segid, term) in (select segid, term from "
+                                  "timu_search_idx order by segid, term limit -1 offset (select count(*) / 2 from "
+                                  "timu_search_idx))");
+        },
+        // an index of other texts: rows changed while the update trigger was away, the trigger made again
+        [](OpenBank& b) {
+            const QString trigger =
+                b.DBCn.scalar(QStringLiteral("select sql from sqlite_master where name='timu_search_update'"))
+                    .toString();
+            return QStringLiteral("drop trigger timu_search_update; update timu set 知识点='改' || 知识点, 题目文本="
+                                  "'改' || 题目文本 where 库编号 % 7 = 0; ")
+                + trigger;
+        },
+    };
+    const QString words[] = {QStringLiteral("函数"),   QStringLiteral("点4"),  QStringLiteral("点61函"),
+                             QStringLiteral("题函数"), QStringLiteral("第15"), QStringLiteral("改点"),
+                             QStringLiteral("改第")};
+    const auto expectRight = [&] {
+        for (const QString& w : words) {
+            const QStringList points = ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {w}));
+            EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), w)), points) << w.toStdString();
+            if (const std::optional<db::Query> found = SearchCandidates(colQuestionText, w);
+                found && SearchIndexInUse(bank.DBCn)) {
+                const db::Query contains = db::textContains(QStringLiteral("题目文本"), w);
+                EXPECT_EQ(ids(bank,
+                              db::Query(found->sql + QStringLiteral(" and ") + contains.sql,
+                                        found->values + contains.values)),
+                          ids(bank, contains))
+                    << w.toStdString();
             }
         }
-        ASSERT_EQ(found, SearchIndexCheck::Damaged);
-        SearchIndexFoundDamaged(bank.DBCn);
-        EXPECT_FALSE(SearchIndexInUse(bank.DBCn));
-        expectSearchesTellTheTruth(bank, QStringLiteral("函数"));
-        CloseDB(ProgramBank());
-        int last = -1;
-        ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int percent) { last = percent; }).opened);
-        EXPECT_EQ(last, 100);
-        EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
-        expectSearchesTellTheTruth(bank, QStringLiteral("函数"));
+    };
+    for (const bool open : {true, false}) {
+        for (size_t k = 0; k < std::size(cases); ++k) {
+            SCOPED_TRACE(QStringLiteral("case %1, bank %2").arg(k).arg(open ? "open" : "closed").toStdString());
+            rows();
+            CloseDB(ProgramBank());
+            ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+            ASSERT_TRUE(SearchIndexInUse(bank.DBCn));
+            const QString damage = cases[k](bank);
+            int last = -1;
+            shellOnBank(fresh.path(), open, damage, [&](int percent) { last = percent; });
+            if (!open)
+                EXPECT_EQ(last, 100); // made anew at the opening, with its progress
+            expectRight();
+            CloseDB(ProgramBank());
+            last = -1;
+            ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int percent) { last = percent; }).opened);
+            EXPECT_EQ(last, open ? 100 : -1); // written by another program since this one had it open
+            EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+            expectRight();
+            expectIndexAgrees(bank.DBCn);
+        }
     }
 }
 
@@ -567,20 +632,107 @@ TEST_F(SearchIndex, AnOpeningBuildsAMissingOrStaleIndex)
         int last = -1;
         ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int percent) { last = percent; }).opened);
         EXPECT_EQ(last, 100); // built, with its progress
-        expectIndexAgrees(bank);
+        expectIndexAgrees(bank.DBCn);
         EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), QStringLiteral("别处"))),
                   ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {QStringLiteral("别处")})));
     }
-    // A fresh index is left as it is, also after another tool wrote rows (its triggers kept it).
+    // An index another tool's writes kept is made anew all the same: nothing tells it from one
+    // that was not kept.
     CloseDB(ProgramBank());
     shell(fresh.path(),
           QStringLiteral("insert into timu (库编号, 知识点) values (40, '别处'); "
                          "update timu set 题目文本='别处' where 库编号=2"));
     int calls = 0;
     ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
-    EXPECT_EQ(calls, 0);
+    EXPECT_GT(calls, 0);
     EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
-    expectIndexAgrees(bank);
+    expectIndexAgrees(bank.DBCn);
+}
+
+// The stamp beside the bank says this program closed it last; a bank new to the program (a copy
+// elsewhere, its stamp gone, a stamp of another file) has its index made anew at the opening.
+TEST_F(SearchIndex, OnlyABankThisProgramClosedLastIsBelievedAtOnce)
+{
+    fill(bank);
+    const QString copy =
+        QFileInfo(fresh.path()).absolutePath() + QStringLiteral("/copied/") + QFileInfo(fresh.path()).fileName();
+    const QString stamp = QFileInfo(fresh.path()).absolutePath() + QStringLiteral("/.")
+        + QFileInfo(fresh.path()).fileName() + QStringLiteral(".search");
+    const struct {
+        const char* what;
+        std::function<QString()> change; // done while the bank is closed; the bank to open
+        bool built;
+    } cases[] = {
+        {"closed by the program", [&] { return fresh.path(); }, false},
+        {"its stamp gone",
+         [&] {
+             QFile::remove(stamp);
+             return fresh.path();
+         },
+         true},
+        {"copied elsewhere",
+         [&] {
+             QDir().mkpath(QFileInfo(copy).absolutePath());
+             for (const QString& name : QDir(QFileInfo(fresh.path()).absolutePath()).entryList(QDir::Files))
+                 QFile::copy(QFileInfo(fresh.path()).absolutePath() + u'/' + name,
+                             QFileInfo(copy).absolutePath() + u'/' + name);
+             return copy;
+         },
+         true},
+        {"the copy closed by the program", [&] { return copy; }, false},
+        {"another file with this one's stamp",
+         [&] {
+             QFile::remove(stamp);
+             QFile::copy(QFileInfo(copy).absolutePath() + QStringLiteral("/.") + QFileInfo(copy).fileName()
+                             + QStringLiteral(".search"),
+                         stamp);
+             return fresh.path();
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseDB(ProgramBank());
+        ProgramBank().DBPath = c.change();
+        int calls = 0;
+        ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
+        EXPECT_EQ(calls > 0, c.built);
+        EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+    }
+    CloseDB(ProgramBank());
+    ProgramBank().DBPath = fresh.path();
+    ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+}
+
+// Every letter is found in each of its cases (caseKey's rule) by a knowledge-point click through
+// the index, also letters the index's tokenizer keeps apart (ᲀ and в, Ა and ა).
+TEST_F(SearchIndex, EveryCaseOfALetterIsFoundThroughTheIndex)
+{
+    QList<QStringList> groups = caseSpellingGroups(QString());
+    groups << QStringList{QStringLiteral("в"), QStringLiteral("В"), QStringLiteral("\u1C80")}
+           << QStringList{QStringLiteral("\u10D0"), QStringLiteral("\u1C90")};
+    qint64 id = 0;
+    QList<QStringList> ofGroup;
+    for (const QStringList& g : groups) {
+        ofGroup << QStringList{};
+        for (const QString& s : g) {
+            exec(QStringLiteral("insert into timu (库编号, 知识点) values (?, ?)"),
+                 {++id, QStringLiteral("前") + s + QStringLiteral("型号")});
+            ofGroup.back() << QString::number(id);
+        }
+    }
+    ASSERT_TRUE(SearchIndexInUse(bank.DBCn));
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        for (const QString& s : groups[g]) {
+            for (const QString& word : {s, s + QStringLiteral("型"), s + QStringLiteral("型号"),
+                                        QStringLiteral("前") + s + QStringLiteral("型")}) {
+                SCOPED_TRACE(word.toStdString());
+                const db::Query listed = KnowledgePointListed(ProgramBank(), word);
+                EXPECT_TRUE(listed.sql.contains(kSearchIndex)) << listed.sql.toStdString();
+                EXPECT_EQ(ids(bank, listed), ofGroup[g]);
+            }
+        }
+    }
 }
 
 } // namespace

@@ -4,10 +4,11 @@
 #include "maintenance/FormPKG.h"
 
 #include "core/bank/BankReplace.h"
-#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
+#include "core/bank/MdlTree.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "platform/db/Database.h"
 #include "platform/ui/MessageBoxes.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
 
 #include <QElapsedTimer>
 
@@ -71,8 +73,9 @@ QStringList leftovers(const QString& dir, const QString& dbName)
     QStringList out;
     const QStringList set = BankSetFiles(dir, dbName);
     for (const QString& n : QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (!set.contains(n) && n != dbName + QStringLiteral(".bak") && n != QStringLiteral(".") + dbName + QStringLiteral(".lock")
-            && n != QStringLiteral(".dat.cdx.lock"))
+        if (!set.contains(n) && n != dbName + QStringLiteral(".bak")
+            && n != QStringLiteral(".") + dbName + QStringLiteral(".lock") && n != QStringLiteral(".dat.cdx.lock")
+            && n != QStringLiteral(".") + dbName + QStringLiteral(".search"))
             out << n;
     }
     return out;
@@ -170,6 +173,57 @@ TEST(Compaction, KeepsEveryCurrentDocumentAndDropsTheRest)
     EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
     EXPECT_GT(s.bank.addRow(QStringLiteral("timu")), s.lastTimu);
     EXPECT_GT(s.bank.addRow(QStringLiteral("sjk")), s.lastSjk);
+}
+
+// Damage of the search index no read reports (a leaf zeroed, half its page map gone: FTS5's own
+// check says ok to the latter) does not outlive the compaction: the index is made anew from the
+// rows, and the opening after it believes it as it is.
+TEST(Compaction, LeavesTheSearchIndexMadeAnew)
+{
+    const QString trigger = [] {
+        test::FixtureStoreBank b;
+        EXPECT_TRUE(b.open());
+        return ProgramBank()
+            .DBCn.scalar(QStringLiteral("select sql from sqlite_master where name='timu_search_update'"))
+            .toString();
+    }();
+    const QString damages[] = {
+        // an index of other texts: rows changed while its update trigger was away
+        QStringLiteral("drop trigger timu_search_update; update timu set 知识点='改' || 知识点 where 库编号 % 7 = 0 "
+                       "and 库编号 < 3000; ")
+            + trigger,
+        QStringLiteral("update timu_search_data set block=zeroblob(length(block)) where id = (select id from "
+                       "timu_search_data where id > 10 order by id limit 1 offset (select count(*) / 2 from "
+                       "timu_search_data where id > 10))"),
+        QStringLiteral("delete from timu_search_idx where (segid, term) in (select segid, term from timu_search_idx "
+                       "order by segid, term limit -1 offset (select count(*) / 2 from timu_search_idx))"),
+    };
+    for (const QString& damage : damages) {
+        SCOPED_TRACE(damage.toStdString());
+        ui::ScriptedMessageBoxes noBoxes;
+        Sample s;
+        ProgramBank().DBCn.execute(
+            QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) insert into "
+                           "timu (库编号, 知识点) select 100 + i, '点' || (i % 97) || '函数' from n"));
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {ProgramBank().DBPath, damage});
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        ASSERT_EQ(shell.exitCode(), 0);
+        compact();
+        EXPECT_TRUE(SearchIndexKnown(ProgramBank().DBPath));
+        ASSERT_TRUE(s.bank.open());
+        ASSERT_TRUE(SearchIndexInUse(ProgramBank().DBCn));
+        // Each knowledge point's click.
+        for (int i = 0; i < 2 * 97; ++i) {
+            const QString word = (i < 97 ? QStringLiteral("点%1函") : QStringLiteral("改点%1")).arg(i % 97);
+            const db::Query listed = KnowledgePointListed(ProgramBank(), word);
+            EXPECT_EQ(
+                ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu where ") + listed.sql, listed.values),
+                ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu where contains_text(知识点, ?)"),
+                                          {word}))
+                << word.toStdString();
+        }
+    }
 }
 
 TEST(Compaction, TwiceGivesTheSameContent)

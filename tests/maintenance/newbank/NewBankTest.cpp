@@ -42,7 +42,9 @@ bool openBank(const QString& path)
 QStringList folderEntries(const QString& dir)
 {
     QStringList out = QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-    out.removeIf([](const QString& n) { return n.endsWith(QLatin1String(".lock")); });
+    // The locks and the search index's stamp beside a bank are no files of its set.
+    out.removeIf(
+        [](const QString& n) { return n.endsWith(QLatin1String(".lock")) || n.endsWith(QLatin1String(".search")); });
     return out;
 }
 

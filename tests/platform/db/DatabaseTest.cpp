@@ -8,8 +8,6 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <functional>
-#include <optional>
-#include <thread>
 
 namespace quor::db::test {
 
@@ -502,34 +500,6 @@ TEST_F(DatabaseTest, ChecksAreDueAfterForeignWritesAndOnANewConnection)
     db.close();
     db.open(path);
     EXPECT_TRUE(db.writtenSince(check));
-}
-
-// A long read in the background that holds the file (a write statement's lock) gives way to the
-// program's write: it stops, the write goes through at once instead of waiting or failing.
-TEST_F(DatabaseTest, AConnectionThatGivesWayStopsForTheProgramsWrite)
-{
-    addQuestions(3);
-    Database background;
-    background.open(path);
-    background.giveWay();
-    background.begin();
-    background.execute(QStringLiteral("UPDATE timu SET 题号=题号 WHERE 库编号=1")); // holds the file
-    std::optional<DbError> stopped;
-    std::thread reading([&] {
-        try {
-            background.scalar(
-                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000000) "
-                               "SELECT count(*) FROM n"));
-        } catch (const DbError& e) {
-            stopped = e;
-        }
-        background.rollback(); // lets the file go, as a statement of its own ends
-    });
-    EXPECT_NO_THROW(db.execute(QStringLiteral("INSERT INTO timu (题型) VALUES ('填空题')")));
-    reading.join();
-    ASSERT_TRUE(stopped.has_value());
-    EXPECT_FALSE(stopped->fromDamagedFile());
-    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM timu")).toInt(), 4);
 }
 
 } // namespace quor::db::test

@@ -5,8 +5,9 @@ namespace quor::db::test {
 
 using LikeTest = DbFixture;
 
-// A value's own wildcards and escape character match only themselves; ASCII letters match without
-// regard to case, other letters as they are. The substring search finds what the pattern finds.
+// A value's own wildcards and escape character match only themselves. The pattern matches ASCII
+// letters without regard to case, other letters as they are; the substring search finds what the
+// pattern finds, but for every letter without regard to case (caseKey's rule).
 TEST_F(LikeTest, ContainsTakesTheTextLiterally)
 {
     db.execute(QStringLiteral("CREATE TABLE k (id INTEGER, v TEXT)"));
@@ -21,6 +22,7 @@ TEST_F(LikeTest, ContainsTakesTheTextLiterally)
     struct Case {
         const char* text;
         QVariantList ids;
+        QVariantList folded = {}; // what the substring search finds, when more than the pattern
     };
     const Case cases[] = {
         {"%", {1, 2, 11}},
@@ -34,21 +36,33 @@ TEST_F(LikeTest, ContainsTakesTheTextLiterally)
         {"a", {4, 5, 12}},
         {"bc点", {12}},
         {"AB", {12}},
-        {"ärger", {14}},
-        {"ａｂ", {16}},
+        {"ärger", {14}, {13, 14}},
+        {"ÄRGER", {13}, {13, 14}},
+        {"ａｂ", {16}, {15, 16}},
         {"23", {18}},
         {"点x", {}},
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf8(c.text);
         SCOPED_TRACE(c.text);
-        for (const Query& q : {likeContains(QStringLiteral("v"), text), textContains(QStringLiteral("v"), text)}) {
+        const Query like = likeContains(QStringLiteral("v"), text);
+        const Query contains = textContains(QStringLiteral("v"), text);
+        for (const auto& [q, ids] :
+             {std::pair{like, c.ids}, std::pair{contains, c.folded.isEmpty() ? c.ids : c.folded}}) {
             EXPECT_FALSE(q.sql.contains(QLatin1Char('\''))); // bound, not pasted
-            EXPECT_EQ(db.column(QStringLiteral("SELECT id FROM k WHERE ") + q.sql + QStringLiteral(" ORDER BY id"), q.values),
-                      c.ids)
+            EXPECT_EQ(db.column(QStringLiteral("SELECT id FROM k WHERE ") + q.sql + QStringLiteral(" ORDER BY id"),
+                                q.values),
+                      ids)
                 << q.sql.toStdString();
         }
     }
+    // A byte that starts no character matches only itself.
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT contains_text(CAST(x'41ff42' AS TEXT), 'a' || CAST(x'ff' AS TEXT))")).toInt(),
+        1);
+    EXPECT_EQ(
+        db.scalar(QStringLiteral("SELECT contains_text(CAST(x'41ff42' AS TEXT), 'a' || CAST(x'fe' AS TEXT))")).toInt(),
+        0);
     EXPECT_EQ(likeEscaped(QStringLiteral("a%b_c\\d")), QStringLiteral("a\\%b\\_c\\\\d"));
 }
 

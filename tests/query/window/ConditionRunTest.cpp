@@ -176,8 +176,8 @@ TEST_F(ConditionRun, AwkwardValuesFindExactlyTheirRows)
               QStringLiteral("select *  from timu where(题目文本 like '%O''Neil说：50\\%;%' escape '\\')"));
 }
 
-// = (typed, or an exact word) finds every spelling of the value's case, as a tree node does; <>
-// finds the rest; the statement box reads as the word was typed.
+// = (typed, or an exact word) and 模糊搜索 find every spelling of the value's case, as a tree node
+// does; <> finds the rest; the statement box reads as the word was typed.
 TEST_F(ConditionRun, EqualsFindsEverySpellingOfTheCase)
 {
     exec("delete from timu");
@@ -205,6 +205,7 @@ TEST_F(ConditionRun, EqualsFindsEverySpellingOfTheCase)
                 Ids found;
             } words[] = {{QLatin1Char('=') + s, true, ofGroup[g]},
                          {s, false, ofGroup[g]},
+                         {s, true, ofGroup[g]},
                          {QStringLiteral("<>") + s, true, others}};
             for (const auto& word : words) {
                 w.Check4->setChecked(word.fuzzy);
@@ -240,22 +241,27 @@ TEST_F(ConditionRun, UncomparableWordsAreReportedNotRun)
 }
 
 // 模糊搜索 in the question text and the knowledge points reads the rows the search index names and
-// finds exactly the rows of the bare like, however long the word; the statement box shows the like.
+// finds exactly the rows that hold the word (case folded), however long the word; the statement box
+// shows the like.
 TEST_F(ConditionRun, FuzzyWordsInIndexedRowsFindTheRowsOfTheLike)
 {
+    qint64 id = 90;
+    for (const char* text : {"Ä型 σ章", "ä型 ς章", "ΣΣς章"})
+        exec("insert into timu (库编号, 题目文本) values (?, ?)", {++id, QString::fromUtf8(text)});
     exec("update timu set 知识点=题目文本");
     ASSERT_TRUE(SearchIndexInUse(ProgramBank().DBCn));
     const ConditionTable t = CheckedConditionTable(ProgramBank().DBCn, QStringLiteral("timu"), ProgramBank().DBCn.columns(QStringLiteral("timu")));
     ASSERT_TRUE(t.searchIndexed);
     for (const int row : {colQuestionText, colPoints}) {
-        for (const char* word : {"函", "数", "c", "C", "%", "_", "'", "函数", "A_B", "50%", "的性质", "O'NEIL", "X"}) {
+        for (const char* word :
+             {"函", "数", "c", "C", "%", "_", "'", "函数", "A_B", "50%", "的性质", "O'NEIL", "X", "Ä", "σ章", "ΣΣΣ"}) {
             SCOPED_TRACE(std::to_string(row) + " " + word);
             QList<ConditionRow> rows(ConditionRowCount);
             rows[row].text = QString::fromUtf8(word);
             const ConditionSql s = BuildConditionSql(t, rows, {});
             EXPECT_TRUE(s.query.sql.contains(kSearchIndex)) << s.query.sql.toStdString();
             EXPECT_FALSE(s.text.contains(kSearchIndex));
-            const db::Query like = db::likeContains(t.sqlColumns[row], QString::fromUtf8(word));
+            const db::Query like = db::textContains(t.sqlColumns[row], QString::fromUtf8(word));
             QString found = s.query.sql;
             found.replace(QStringLiteral("select *"), QStringLiteral("select 库编号"));
             EXPECT_EQ(ProgramBank().DBCn.column(found + QStringLiteral(" order by 1"), s.query.values),
