@@ -349,14 +349,16 @@ TEST_F(HandTyped, ReadOnlyStatementsRunWithoutAsking)
 {
     ui::ScriptedMessageBoxes* b = nullptr;
     for (const char* sql : {"select * from timu where 题型='选择题'", "SELECT * FROM timu WHERE 题型 = '选择题'",
-                            "  select * from timu where 题型='选择题';", "with t as (select * from timu) select * from t "
-                                                                          "where 题型='选择题'"}) {
+                            "  select * from timu where 题型='选择题';",
+                            "with t as (select * from timu) select * from t "
+                            "where 题型='选择题'",
+                            "with t /* 全部 */ as (select * from timu) select * from t where 题型='选择题'"}) {
         SCOPED_TRACE(sql);
         run(sql, {}, b);
         EXPECT_TRUE(b->shown().isEmpty());
         EXPECT_EQ(ids(ProgramBank().rsList), (Ids{1, 3, 4}));
     }
-    EXPECT_EQ(questionListShown, 4);
+    EXPECT_EQ(questionListShown, 5);
 }
 
 TEST_F(HandTyped, ChangingStatementsAskAndReportTheirCount)
