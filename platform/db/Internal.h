@@ -94,6 +94,21 @@ QStringList cteNames(const QString& sql);
 // them, blanks and comments left out. Two texts with the same meaning give the same.
 QString statementMeaning(const QString& sql);
 
+// Counts the engine's steps (virtual machine instructions) of the statements that finish on a
+// connection while it lives: the layer's tests tell a walk of an index from a search by it.
+class EngineSteps {
+public:
+    explicit EngineSteps(Database& db);
+    ~EngineSteps();
+    EngineSteps(const EngineSteps&) = delete;
+    EngineSteps& operator=(const EngineSteps&) = delete;
+    long long count() const { return m_count; }
+
+private:
+    sqlite3* m_db;
+    long long m_count = 0;
+};
+
 // The shape of a SELECT, as far as a keyset needs it.
 struct SelectShape {
     bool singleTable = false;  // SELECT [ALL] list FROM one table [alias] [WHERE ...] [ORDER BY ...] [LIMIT ...]

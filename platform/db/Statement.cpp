@@ -335,6 +335,21 @@ QVariant Statement::value(int index) const
     }
 }
 
+EngineSteps::EngineSteps(Database& db) : m_db(db.impl()->db)
+{
+    const auto count = [](unsigned, void* total, void* statement, void*) {
+        *static_cast<long long*>(total) +=
+            sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 0);
+        return 0;
+    };
+    sqlite3_trace_v2(m_db, SQLITE_TRACE_PROFILE, count, &m_count);
+}
+
+EngineSteps::~EngineSteps()
+{
+    sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
+}
+
 qint64 Statement::int64(int index) const
 {
     return sqlite3_column_int64(m_stmt, index);
