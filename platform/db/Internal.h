@@ -160,6 +160,10 @@ struct Database::Impl {
     unsigned textsSeenAt = 0;
     bool textsSeen = false;
     void lookAtTrustedTexts();
+    // While a typed statement is checked (typedStatementAllowed): whether the authorizer
+    // refused it.
+    bool checkingTyped = false;
+    bool typedRefused = false;
     // Database::foreignWrites's count, the data version it was last brought up to, the marks of
     // the checks made since the connection opened.
     qint64 foreignWrites = 0;
