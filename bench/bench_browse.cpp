@@ -1,8 +1,8 @@
 // Browsing a generated bank in the main window (QUOR_BENCH_QUESTIONS questions, default 100,000;
 // see BenchBank.h): opening the bank up to its first page shown, filling the four trees, showing
-// the time tab (whose papers are read when it first shows), a tree
-// click and a change of page up to the grid painted and then the question shown in the office
-// preview, and a change of grid row up to the question shown. Each figure runs beside its
+// the time tab (whose papers are read when it first shows), a tree click (also on a chapter whose
+// name has many case spellings) and a change of page up to the grid painted and then the question
+// shown in the office preview, and a change of grid row up to the question shown. Each figure runs beside its
 // baseline: the raw statement of the same list read by plain SQL (its count and page, ordered
 // without the unary plus that keeps the program's filtered lists on their condition's index, so
 // that an index serves the order as it would for anyone's statement), or the former order (the
@@ -238,6 +238,27 @@ db::Query formerKnowledgePointList(const db::Query& list, const QString& point)
     return former;
 }
 
+// One iteration of state: plainFirstPage of list, timed; its milliseconds.
+double timedPlainFirstPage(benchmark::State& state, db::Database& db, const db::Query& list)
+{
+    QElapsedTimer t;
+    t.start();
+    plainFirstPage(db, list, pageSize());
+    const double ms = t.nsecsElapsed() / 1e6;
+    state.SetIterationTime(ms / 1000.0);
+    return ms;
+}
+
+// One iteration of state: runToPreview of action, its times added to grid and preview.
+void timeToPreview(benchmark::State& state, const std::function<void()>& action, bool formerOrder, double& grid,
+                   double& preview)
+{
+    const Shown s = runToPreview(action, formerOrder);
+    grid += s.gridMs;
+    preview += s.previewMs;
+    state.SetIterationTime(s.gridMs / 1000.0);
+}
+
 // Tree click to the grid painted and then to the preview; arg 0 the node, arg 1 with the type
 // filter "选择题", arg 2 the mode: 0 now, 1 the former order (preview first), 2 the plain-SQL
 // baseline (count and first page of the raw statement), 3 (a knowledge point) the former
@@ -274,25 +295,60 @@ void BM_TreeClick(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        if (mode >= 2) {
-            QElapsedTimer t;
-            t.start();
-            plainFirstPage(bank.DBCn, list, pageSize());
-            const double ms = t.nsecsElapsed() / 1e6;
-            grid += ms;
-            state.SetIterationTime(ms / 1000.0);
-            continue;
-        }
-        const Shown s = runToPreview(click, mode == 1);
-        grid += s.gridMs;
-        preview += s.previewMs;
-        state.SetIterationTime(s.gridMs / 1000.0);
+        if (mode >= 2)
+            grid += timedPlainFirstPage(state, bank.DBCn, list);
+        else
+            timeToPreview(state, click, mode == 1, grid, preview);
     }
     report(state, grid, preview);
     state.counters["rows"] = bank.rsList.recordCount();
     state.counters["page_rows"] = w.PageQuestionCount;
     const char* modes[] = {"now", "former order", "plain SQL", "former statement (scan), plain SQL"};
     state.SetLabel(node->text(0).toStdString() + ", " + modes[mode]);
+}
+
+// A chapter whose name has more case spellings than one index search names (an English title,
+// its rows spelled two ways), clicked with the type filter "选择题", to the grid painted; arg 0: 0
+// now, 1 the plain-SQL baseline. The bank's first chapter is renamed so in a transaction that is
+// rolled back at the end.
+void BM_ManySpellingsChapterClick(benchmark::State& state)
+{
+    OpenBank& bank = ProgramBank();
+    Formmain& w = *g_window;
+    const bool plain = state.range(0) != 0;
+    w.SSTab1->setCurrentIndex(0);
+    QTreeWidgetItem* node = firstChild(w.TreeView1, 1);
+    if (!node || !node->parent()) {
+        state.SkipWithError("no chapter in the tree");
+        return;
+    }
+    const QVariant formerName = node->data(0, Formmain::TreeValueRole);
+    const QString name = QStringLiteral("第一章 Kiss Sketches Ks 有理数");
+    bank.DBCn.begin();
+    const int renamed =
+        bank.DBCn.execute(QStringLiteral(
+                              "update timu set 章 = case when 库编号 % 2 then ? else ? end where 教材版本=? and 章=?"),
+                          {name, name.toUpper(), node->parent()->data(0, Formmain::TreeValueRole), formerName});
+    node->setData(0, Formmain::TreeValueRole, name);
+    w.TreeView1->setCurrentItem(node);
+    w.Combo1->setCurrentIndex(w.Combo1->findText(QStringLiteral("选择题")));
+    const auto click = [&] { w.TreeView1_MouseUp(1, 0, 0, 0); };
+    click();
+    const db::Query list = w.ListSQL;
+    double grid = 0, preview = 0;
+    for (auto _ : state) {
+        if (plain)
+            grid += timedPlainFirstPage(state, bank.DBCn, list);
+        else
+            timeToPreview(state, click, false, grid, preview);
+    }
+    report(state, grid, preview);
+    state.counters["renamed"] = renamed;
+    state.counters["rows"] = bank.rsList.recordCount();
+    state.SetLabel(plain ? "plain SQL" : "now");
+    CloseRS(bank.rsList);
+    bank.DBCn.rollback();
+    node->setData(0, Formmain::TreeValueRole, formerName);
 }
 
 // A page chosen in the page selector over the whole bank, to the grid painted and then to the
@@ -399,6 +455,11 @@ BENCHMARK(BM_TreeClick)
     ->ArgsProduct({{0, 1, 2, 3}, {0, 1}, {0, 1, 2}})
     ->Args({2, 0, 3})
     ->Args({2, 1, 3})
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_ManySpellingsChapterClick)
+    ->DenseRange(0, 1)
     ->Iterations(10)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

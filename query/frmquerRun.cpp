@@ -6,6 +6,7 @@
 #include "core/bank/TypeKeys.h"
 #include "core/links/QueryLinks.h"
 #include "platform/db/Recordset.h"
+#include "platform/db/Typed.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -93,17 +94,26 @@ void frmquer::Command1_Click()
     db::Query statement;
     bool changesData = false;
     bool ready = false;
+    bool refused = false;
     ErrorScope::run(proc, [&] {
         if (!m_built.isEmpty() && boxText == m_builtBox) {
             if (!m_built.error.isEmpty())
                 throw Error(m_built.error);
             statement = m_built.query;
         } else {
+            // What would leave a bank the program refuses to open, or break the open one, is refused
+            // before it runs.
+            refused = !db::typedStatementAllowed(m_bank.DBCn, boxText);
+            if (refused)
+                return;
             changesData = !m_bank.DBCn.isQuery(boxText); // prepared only; more than one statement is refused
             statement = db::Query(boxText);
         }
         ready = true;
     });
+    if (refused)
+        ui::MsgBox(QStringLiteral(
+            "查询窗口不能建立视图、触发器、虚拟表或临时表，也不能执行PRAGMA、ATTACH、DETACH和事务语句。"));
     if (!ready)
         return;
     if (changesData

@@ -2,10 +2,13 @@
 #include "platform/db/EachRow.h"
 #include "platform/db/FileLayer.h"
 #include "platform/db/Internal.h"
+#include "platform/db/Typed.h"
 
 #include <QFileInfo>
+#include <QSet>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -136,13 +139,64 @@ std::string actionKey(const char* inside, int action, const char* a1, const char
     return key + '\x1f' + std::to_string(action);
 }
 
+// The file's data version as this connection last saw it: it moves on with every commit, this
+// connection's own too. Read without a statement, so also from inside the authorizer.
+unsigned dataVersion(sqlite3* db)
+{
+    unsigned v = 0;
+    sqlite3_file_control(db, "main", SQLITE_FCNTL_DATA_VERSION, &v);
+    return v;
+}
+
+// What a statement the user typed may not do: what makes a file the program refuses to open (a
+// view, a trigger, a virtual table), or changes the open connection under the program (its
+// settings, other files, temporary objects that hide the bank's tables, a transaction left open).
+bool refusedWhenTyped(int action, const char* database)
+{
+    // "CREATE TABLE temp.x" is a plain CREATE TABLE, in the temporary schema (which holds one
+    // table of the program's).
+    const bool temporary = database && std::strcmp(database, "temp") == 0;
+    switch (action) {
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_VTABLE:
+        return temporary;
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_PRAGMA:
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Called as each statement is prepared (again too, after a change of the schema): code of the
 // statement itself may do anything (its common table expressions too, which the engine names as
-// it names views); code inside a trigger or view only what it did when trusted.
+// it names views); code inside a trigger or view only what it did when trusted, and only while
+// its text is the one it was trusted with.
 int authorize(void* context, int action, const char* a1, const char* a2, const char* database, const char* inside)
 {
     auto* d = static_cast<Database::Impl*>(context);
     if (!inside) {
+        if (d->checkingTyped && refusedWhenTyped(action, database)) {
+            d->typedRefused = true;
+            return SQLITE_DENY;
+        }
         switch (action) {
         case SQLITE_CREATE_TRIGGER:
         case SQLITE_CREATE_TEMP_TRIGGER:
@@ -163,8 +217,15 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
             d->trustedActions.insert(key);
         return SQLITE_OK;
     }
-    if (d->trustedActions.count(key))
-        return SQLITE_OK;
+    bool unseen = false;
+    if (d->trustedActions.count(key)) {
+        if (d->textsSeen && dataVersion(d->db) == d->textsSeenAt) {
+            if (d->unchangedTexts.count(inside))
+                return SQLITE_OK;
+        } else {
+            unseen = true; // the statement looks at the texts and tries again
+        }
+    }
     // The statement's own common table expressions only read.
     switch (action) {
     case SQLITE_READ:
@@ -178,6 +239,8 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
         break;
     }
     authorizerRefused() = true;
+    if (unseen)
+        trustToLookAt() = d;
     return SQLITE_DENY;
 }
 
@@ -196,23 +259,28 @@ void Database::Impl::learnActions(const std::unordered_set<std::string>& names)
     // Statements that would make each of them act, prepared and never run: a view read, every
     // kind of write to a trigger's table (once per table for all its triggers).
     QStringList statements;
-    Statement look(db,
-                   QStringLiteral("SELECT type, name, tbl_name FROM sqlite_master UNION ALL "
-                                  "SELECT type, name, tbl_name FROM sqlite_temp_master"));
-    while (look.step()) {
-        if (!names.count(look.value(1).toString().toStdString()))
-            continue;
-        if (look.value(0).toString() == QLatin1String("view")) {
-            statements << QStringLiteral("SELECT * FROM ") + quoteIdentifier(look.value(1).toString());
+    QList<QVariantList> objects;
+    {
+        Statement look(db,
+                       QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master UNION ALL "
+                                      "SELECT type, name, tbl_name, sql FROM sqlite_temp_master"));
+        while (look.step())
+            if (names.count(look.value(1).toString().toStdString()))
+                objects.append({look.value(0), look.value(1), look.value(2), look.value(3)});
+    }
+    for (const QVariantList& object : objects) {
+        trustedTexts[object[1].toString().toStdString()] = statementMeaning(object[3].toString());
+        if (object[0].toString() == QLatin1String("view")) {
+            statements << QStringLiteral("SELECT * FROM ") + quoteIdentifier(object[1].toString());
             continue;
         }
-        const QString table = quoteIdentifier(look.value(2).toString());
+        const QString table = quoteIdentifier(object[2].toString());
         if (statements.contains(QStringLiteral("DELETE FROM ") + table))
             continue;
         statements << QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES")
                    << QStringLiteral("DELETE FROM ") + table;
         Statement columns(db, QStringLiteral("SELECT name FROM pragma_table_info(?)"));
-        columns.bind({look.value(2)});
+        columns.bind({object[2]});
         QStringList set;
         while (columns.step()) {
             const QString c = quoteIdentifier(columns.value(0).toString());
@@ -227,6 +295,32 @@ void Database::Impl::learnActions(const std::unordered_set<std::string>& names)
         prepareOnly(db, sql);
     learningNow = false;
     learning.clear();
+    // Looked at once more with the file's data version: a text another program changed meanwhile
+    // stays untrusted.
+    lookAtTrustedTexts();
+}
+
+void Database::Impl::lookAtTrustedTexts()
+{
+    std::unordered_set<std::string> unchanged, changed;
+    Statement look(db,
+                   QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type IN ('trigger', 'view') "
+                                  "UNION ALL SELECT name, sql FROM sqlite_temp_master "
+                                  "WHERE type IN ('trigger', 'view')"));
+    while (look.step()) {
+        const std::string name = look.value(0).toString().toStdString();
+        const auto it = trustedTexts.find(name);
+        if (it != trustedTexts.end() && it->second == statementMeaning(look.value(1).toString()))
+            unchanged.insert(name);
+        else
+            changed.insert(name); // a temporary one of the same name too
+    }
+    for (const std::string& name : changed)
+        unchanged.erase(name);
+    // The version the read above saw: nothing of this connection has read the file since.
+    textsSeenAt = dataVersion(db);
+    textsSeen = true;
+    unchangedTexts = std::move(unchanged);
 }
 
 Database::~Database()
@@ -381,6 +475,9 @@ void Database::close()
     d->counted = false;
     // What was trusted and checked on this connection ends with it.
     d->trustedActions.clear();
+    d->trustedTexts.clear();
+    d->unchangedTexts.clear();
+    d->textsSeen = false;
     d->created.clear();
     d->checkedAt.clear();
     d->foreignWrites = 0;
@@ -637,6 +734,24 @@ void eachRow(Database& db, const QString& sql, const QVariantList& params,
     }
 }
 
+bool typedStatementAllowed(Database& db, const QString& sql)
+{
+    Database::Impl* d = db.impl();
+    d->requireOpen();
+    d->checkingTyped = true;
+    d->typedRefused = false;
+    try {
+        const Statement st(d->db, sql);
+    } catch (const DbError&) {
+        d->checkingTyped = false;
+        if (d->typedRefused)
+            return false;
+        throw;
+    }
+    d->checkingTyped = false;
+    return true;
+}
+
 bool Database::isQuery(const QString& sql) const
 {
     const Statement st(d->db, sql);
@@ -760,16 +875,18 @@ struct SchemaLook {
 
 SchemaLook lookAtSchema(sqlite3* db, const QStringList& allowedStatements)
 {
-    QStringList allowed;
+    // Compared by what they say: the engine respells a trigger's text when a table it names is
+    // renamed, also when it is renamed back.
+    QSet<QString> allowed;
     for (const QString& v : allowedStatements)
-        allowed << v.simplified();
+        allowed << statementMeaning(v);
     Statement st(db, QStringLiteral("SELECT type, name, sql FROM sqlite_master"));
     SchemaLook out;
     while (st.step()) {
         const QString type = st.value(0).toString();
         const QString name = st.value(1).toString();
-        const QString sql = st.value(2).toString().simplified();
-        const bool isVirtual = sql.startsWith(QLatin1String("CREATE VIRTUAL"), Qt::CaseInsensitive);
+        const QString sql = statementMeaning(st.value(2).toString());
+        const bool isVirtual = sql.startsWith(QLatin1String("CREATE\nVIRTUAL\n"));
         if (type == QLatin1String("table") && !isVirtual)
             out.tables << name;
         else if (type == QLatin1String("index") || allowed.contains(sql))
@@ -813,6 +930,7 @@ bool Database::trustPlainSchema(const QStringList& allowed)
     // what it would do could not be learned.
     d->exec(QStringLiteral("PRAGMA trusted_schema=ON"));
     d->trustedActions.clear();
+    d->trustedTexts.clear();
     d->learnActions(names);
     t.commit();
     return true;

@@ -10,6 +10,7 @@
 #include <QVariant>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -38,6 +39,10 @@ inline const QString kForeignSchemaText =
 // Set by the connection's authorizer when it refuses an action: the engine reports some refusals
 // as plain errors. The next engineError reads and clears it.
 bool& authorizerRefused();
+// Set by the authorizer when it refused a trusted trigger or view only because the file was
+// written since their texts were last looked at (Database::Impl::lookAtTrustedTexts): the
+// statement looks and is tried once more. The next prepare or step clears it.
+Database::Impl*& trustToLookAt();
 
 // Error text with the engine's message and, when given, the statement.
 DbError engineError(sqlite3* db, const QString& sql = {});
@@ -82,6 +87,28 @@ private:
 // thread: the engine names it as it names a view or trigger the actions are inside.
 bool isStatementCte(const char* name);
 
+// The names sql gives its common table expressions (WITH name [(columns)] AS (...), ...), folded to
+// lower case; a few more at worst.
+QStringList cteNames(const QString& sql);
+// What a statement says, as the engine reads it: names unquoted and folded as the engine folds
+// them, blanks and comments left out. Two texts with the same meaning give the same.
+QString statementMeaning(const QString& sql);
+
+// Counts the engine's steps (virtual machine instructions) of the statements that finish on a
+// connection while it lives: the layer's tests tell a walk of an index from a search by it.
+class EngineSteps {
+public:
+    explicit EngineSteps(Database& db);
+    ~EngineSteps();
+    EngineSteps(const EngineSteps&) = delete;
+    EngineSteps& operator=(const EngineSteps&) = delete;
+    long long count() const { return m_count; }
+
+private:
+    sqlite3* m_db;
+    long long m_count = 0;
+};
+
 // The shape of a SELECT, as far as a keyset needs it.
 struct SelectShape {
     bool singleTable = false;  // SELECT [ALL] list FROM one table [alias] [WHERE ...] [ORDER BY ...] [LIMIT ...]
@@ -125,6 +152,18 @@ struct Database::Impl {
     // Triggers and views that the statement prepared last creates (trusted once it has run).
     std::vector<std::string> created;
     void learnActions(const std::unordered_set<std::string>& names);
+    // A trusted trigger or view acts only while its whole text is the one it was trusted with
+    // (statementMeaning), never one of its name that another program made since: the texts are
+    // looked at again whenever the file's data version moved on since they were last seen.
+    std::unordered_map<std::string, QString> trustedTexts;
+    std::unordered_set<std::string> unchangedTexts; // trusted and still of their text
+    unsigned textsSeenAt = 0;
+    bool textsSeen = false;
+    void lookAtTrustedTexts();
+    // While a typed statement is checked (typedStatementAllowed): whether the authorizer
+    // refused it.
+    bool checkingTyped = false;
+    bool typedRefused = false;
     // Database::foreignWrites's count, the data version it was last brought up to, the marks of
     // the checks made since the connection opened.
     qint64 foreignWrites = 0;

@@ -42,12 +42,38 @@ bool servedByIndexAlone(sqlite3* h, const QString& sql, const QVariantList& valu
                           [](const QString& s) { return s.contains(QLatin1String("USING COVERING INDEX")); });
 }
 
-// True when the engine reads the statement's rows in its order off one index search, without
-// sorting them.
-bool orderedBySearch(sqlite3* h, const QString& sql, const QVariantList& values)
+// The index (or "INTEGER PRIMARY KEY") that a plan's step searches; empty for any other step.
+QString searchedIndex(const QString& step)
 {
-    const QStringList steps = planSteps(h, sql, values);
-    return steps.size() == 1 && steps.front().startsWith(QLatin1String("SEARCH "));
+    if (!step.startsWith(QLatin1String("SEARCH ")))
+        return {};
+    const qsizetype at = step.indexOf(QLatin1String(" USING "));
+    if (at < 0)
+        return {};
+    QString index = step.mid(at + 7);
+    index.remove(QLatin1String("COVERING "));
+    return index.left(index.indexOf(QLatin1String(" (")));
+}
+
+// The index that the engine reads the statement's rows off in one search, sorted afterwards or
+// not; empty when it reads them otherwise (a scan, several searches).
+QString searchIndexOf(const QStringList& steps)
+{
+    QStringList reads = steps;
+    reads.removeIf([](const QString& s) { return s.startsWith(QLatin1String("USE TEMP B-TREE")); });
+    return reads.size() == 1 ? searchedIndex(reads.front()) : QString();
+}
+
+// True when the engine reads the rows of `plain` in its order off the one index search that it
+// reads the rows of `filtered` by (the same condition, ordered without an index): its order then
+// comes without a sort, and without reading more rows.
+bool orderedBySameSearch(sqlite3* h, const QString& plain, const QString& filtered, const QVariantList& values)
+{
+    const QStringList steps = planSteps(h, plain, values);
+    if (steps.size() != 1)
+        return false;
+    const QString index = searchedIndex(steps.front());
+    return !index.isEmpty() && index == searchIndexOf(planSteps(h, filtered, values));
 }
 
 // "a COLLATE x DESC, b, rowid": the terms of an ORDER BY with the rowid last.
@@ -342,17 +368,19 @@ bool Recordset::Impl::openKeyset(Database& database, const Statement& st, const 
         queryValues = q.values;
         // The unary plus keeps a filtered list on its own condition's index. It is dropped for the
         // whole table, where an index on the sort key gives the order at once, and where the
-        // condition's own index gives the order too (a type and its sort key).
+        // condition's own index gives the order too (a type and its sort key); never when the
+        // order's index would walk past rows that another index of the condition leaves out (all
+        // of a type, for a chapter of that type).
         std::vector<SelectShape::OrderTerm> plain = parts.order;
         for (SelectShape::OrderTerm& t : plain)
             if (t.expr.startsWith(QLatin1Char('+')))
                 t.expr = t.expr.mid(1).trimmed();
+        const QString filtered = QStringLiteral("SELECT rowid FROM ") + parts.source + QStringLiteral(" WHERE ")
+            + parts.where + QStringLiteral(" ORDER BY ");
         if (parts.where.isEmpty()
             || (orderClause(plain) != orderClause(parts.order)
-                && orderedBySearch(h,
-                                   QStringLiteral("SELECT rowid FROM ") + parts.source + QStringLiteral(" WHERE ")
-                                       + parts.where + QStringLiteral(" ORDER BY ") + orderClause(plain),
-                                   q.values)))
+                && orderedBySameSearch(h, filtered + orderClause(plain), filtered + orderClause(parts.order),
+                                       q.values)))
             parts.order = plain;
         db = &database; // readChunk needs the connection
         // The count and the first chunk see one state of the bank.

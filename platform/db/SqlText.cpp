@@ -239,6 +239,83 @@ SelectShape analyseSelect(const QString& sql)
     return shape;
 }
 
+namespace {
+// ASCII letters folded, as the engine compares names.
+QString asciiUpper(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return out;
+}
+} // namespace
+
+QString statementMeaning(const QString& sql)
+{
+    // The engine respells what it rewrites (a renamed table comes back quoted), and another
+    // writer may lay the same statement out otherwise: names compare unquoted and folded, and
+    // blanks and comments do not count. Each token stands on its own line.
+    QString out;
+    for (const Token& t : tokenize(sql)) {
+        switch (t.kind) {
+        case Token::Word:
+            out += asciiUpper(sql.mid(t.begin, t.end - t.begin));
+            break;
+        case Token::Quoted:
+            out += asciiUpper(t.text);
+            break;
+        default:
+            out += sql.mid(t.begin, t.end - t.begin);
+            break;
+        }
+        out += QLatin1Char('\n');
+    }
+    return out;
+}
+
+QStringList cteNames(const QString& sql)
+{
+    // WITH [RECURSIVE] name [(columns)] AS [NOT] [MATERIALIZED] (, and the same after a comma.
+    const auto t = tokenize(sql);
+    QStringList out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        size_t x = i;
+        if (isWord(t, x, "WITH")) {
+            ++x;
+            if (isWord(t, x, "RECURSIVE"))
+                ++x;
+        } else if (isPunct(t, x, ',')) {
+            ++x;
+        } else {
+            continue;
+        }
+        if (x >= t.size() || (t[x].kind != Token::Word && t[x].kind != Token::Quoted))
+            continue;
+        const size_t name = x++;
+        if (isPunct(t, x, '(')) {
+            const int depth = t[x].depth;
+            ++x;
+            while (x < t.size() && !(isPunct(t, x, ')') && t[x].depth == depth))
+                ++x;
+            ++x;
+        }
+        if (!isWord(t, x, "AS"))
+            continue;
+        ++x;
+        if (isWord(t, x, "NOT"))
+            ++x;
+        if (isWord(t, x, "MATERIALIZED"))
+            ++x;
+        if (!isPunct(t, x, '('))
+            continue;
+        const QString text =
+            t[name].kind == Token::Quoted ? t[name].text : sql.mid(t[name].begin, t[name].end - t[name].begin);
+        out << text.toLower();
+    }
+    return out;
+}
+
 QString engineSql(const QString& sql)
 {
     // Cheap test first: most statements need nothing.

@@ -3,7 +3,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 #include <QTime>
 #include <cctype>
 #include <cstdio>
@@ -16,11 +15,17 @@ namespace quor::db {
 
 namespace {
 thread_local bool t_refused = false;
+thread_local Database::Impl* t_lookAt = nullptr;
 } // namespace
 
 bool& authorizerRefused()
 {
     return t_refused;
+}
+
+Database::Impl*& trustToLookAt()
+{
+    return t_lookAt;
 }
 
 QString engineSentence(int code)
@@ -95,31 +100,13 @@ private:
     const Statement* m_saved;
 };
 
-// The names sql gives its common table expressions (WITH name [(columns)] AS (...), ...), folded to
-// lower case; a few more at worst.
-QStringList cteNames(const QString& sql)
-{
-    if (!sql.contains(QLatin1String("with"), Qt::CaseInsensitive))
-        return {};
-    static const QRegularExpression defined(
-        QStringLiteral(R"((?:\bwith\s+(?:recursive\s+)?|,\s*)("(?:[^"]|"")+"|\[[^\]]+\]|`[^`]+`|\w+)\s*)"
-                       R"((?:\([^()]*\))?\s*as\s*(?:not\s+)?(?:materialized\s*)?\()"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
-    QStringList out;
-    for (auto it = defined.globalMatch(sql); it.hasNext();) {
-        QString name = it.next().captured(1);
-        if (name.startsWith(u'"'))
-            name = name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-        else if (name.startsWith(u'[') || name.startsWith(u'`'))
-            name = name.mid(1, name.size() - 2);
-        out << name.toLower();
-    }
-    return out;
-}
-
 // A statement the authorizer refused may have been compiled by a schema read before another
 // connection changed it (the engine looks at the schema's cookie only when a statement runs): a
-// statement on the schema reads it again, after which the refused one is tried once more.
+// statement on the schema reads it again, and the texts of the trusted triggers and views are
+// looked at when that was why, after which the refused one is tried again. Each reason goes away
+// once: a statement refused that often is refused for good.
+constexpr int kRefusedTries = 2;
+
 bool refusedBySchema(sqlite3* db)
 {
     if (!t_refused)
@@ -129,6 +116,13 @@ bool refusedBySchema(sqlite3* db)
     if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master LIMIT 0", -1, &look, nullptr) == SQLITE_OK)
         sqlite3_step(look);
     sqlite3_finalize(look);
+    if (Database::Impl* d = std::exchange(t_lookAt, nullptr)) {
+        try {
+            d->lookAtTrustedTexts();
+        } catch (const DbError&) {
+            // Left unseen: the statement is refused again.
+        }
+    }
     return true;
 }
 
@@ -147,8 +141,9 @@ Statement::Statement(sqlite3* db, const QString& sql) : m_db(db), m_sql(sql), m_
     const char* tail = nullptr;
     const CurrentStatement current(this);
     t_refused = false;
+    t_lookAt = nullptr;
     int rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()) + 1, &m_stmt, &tail);
-    if (rc != SQLITE_OK && refusedBySchema(db))
+    for (int tries = 0; rc != SQLITE_OK && tries < kRefusedTries && refusedBySchema(db); ++tries)
         rc = sqlite3_prepare_v2(db, utf8.constData(), int(utf8.size()) + 1, &m_stmt, &tail);
     if (rc != SQLITE_OK) {
         DbError e = engineError(db, sql);
@@ -243,9 +238,22 @@ bool Statement::step()
 {
     const CurrentStatement current(this);
     t_refused = false;
+    t_lookAt = nullptr;
     int rc = sqlite3_step(m_stmt);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE && refusedBySchema(m_db)) {
-        sqlite3_reset(m_stmt);
+    for (int tries = 0; rc != SQLITE_ROW && rc != SQLITE_DONE && tries < kRefusedTries && refusedBySchema(m_db);
+         ++tries) {
+        // Compiled anew with its values: the engine does not compile again a statement whose
+        // compiling inside a step was refused once.
+        const QByteArray utf8 = engineSql(m_sql).toUtf8();
+        sqlite3_stmt* fresh = nullptr;
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()) + 1, &fresh, nullptr) == SQLITE_OK && fresh) {
+            sqlite3_transfer_bindings(m_stmt, fresh);
+            sqlite3_finalize(m_stmt);
+            m_stmt = fresh;
+        } else {
+            sqlite3_finalize(fresh);
+            sqlite3_reset(m_stmt);
+        }
         rc = sqlite3_step(m_stmt);
     }
     if (rc == SQLITE_ROW)
@@ -325,6 +333,21 @@ QVariant Statement::value(int index) const
     default:
         return QVariant();
     }
+}
+
+EngineSteps::EngineSteps(Database& db) : m_db(db.impl()->db)
+{
+    const auto count = [](unsigned, void* total, void* statement, void*) {
+        *static_cast<long long*>(total) +=
+            sqlite3_stmt_status(static_cast<sqlite3_stmt*>(statement), SQLITE_STMTSTATUS_VM_STEP, 0);
+        return 0;
+    };
+    sqlite3_trace_v2(m_db, SQLITE_TRACE_PROFILE, count, &m_count);
+}
+
+EngineSteps::~EngineSteps()
+{
+    sqlite3_trace_v2(m_db, 0, nullptr, nullptr);
 }
 
 qint64 Statement::int64(int index) const

@@ -188,6 +188,58 @@ TEST_F(OpenDBTest, ATriggerAddedWhileTheBankIsOpenNeverRunsInAStore)
     EXPECT_EQ(r.message, kNoBank + QStringLiteral("\n题库文件中有不属于本程序的触发器“evil”，不能打开。"));
 }
 
+// Runs one command of the stock shell on the file at path.
+void stockShell(const QString& path, const QString& sql)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("/usr/bin/sqlite3"), {path, sql});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+}
+
+// The stock shell renames timu and back: the engine respells the texts of the index's triggers (the
+// name comes back quoted), which are still the program's own.
+TEST_F(OpenDBTest, TriggersTheEngineRespelledAreStillTheProgramsOwn)
+{
+    FixtureBank other(QStringLiteral("renamed.TDB"));
+    {
+        db::Database d;
+        d.open(other.path());
+        BuildSearchIndex(d);
+    }
+    stockShell(other.path(), QStringLiteral("alter table timu rename to timu_x; alter table timu_x rename to timu"));
+    {
+        db::Database d;
+        d.openReadOnly(other.path());
+        ASSERT_GT(d.scalar(QStringLiteral(
+                               "select count(*) from sqlite_master where type='trigger' and sql like '%\"timu\"%'"))
+                      .toInt(),
+                  0);
+    }
+    bank.DBPath = other.path();
+    const BankOpenResult r = OpenDB(ProgramBank());
+    EXPECT_TRUE(r.opened) << r.message.toStdString();
+    EXPECT_EQ(bank.DBCn.path(), other.path());
+    EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+}
+
+// The stock shell replaces the index's delete trigger, while the bank is open, by one of its name
+// whose action is of the index's own kinds (emptying it): the program's next delete runs none of it
+// and fails; every question stays.
+TEST_F(OpenDBTest, AReplacedIndexTriggerNeverRunsInADelete)
+{
+    addQuestion(1, QStringLiteral("一"));
+    addQuestion(2, QStringLiteral("二"));
+    const auto remove = [&] { bank.DBCn.execute(QStringLiteral("delete from timu where 库编号=?"), {1}); };
+    const int questions = bank.DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt();
+    stockShell(fresh.path(),
+               QStringLiteral("drop trigger timu_search_delete; create trigger timu_search_delete "
+                              "after delete on timu begin insert into timu_search(timu_search) "
+                              "values('delete-all'); end"));
+    EXPECT_THROW(remove(), db::DbError);
+    EXPECT_EQ(bank.DBCn.scalar(QStringLiteral("select count(*) from timu")).toInt(), questions);
+}
+
 TEST(CloseRSTest, IgnoresAClosedOrNeverOpenedRecordset)
 {
     ScriptedMessageBoxes boxes; // any box fails the test

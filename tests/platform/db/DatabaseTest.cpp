@@ -392,6 +392,10 @@ TEST_F(DatabaseTest, OpeningKeepsTheFileSchemaAwayFromProgramFunctions)
 
 namespace quor::db::test {
 
+// A trigger that logs each new question in the table log.
+const QString kKeeper =
+    QStringLiteral("CREATE TRIGGER keeper AFTER INSERT ON timu BEGIN INSERT INTO log VALUES (new.库编号); END");
+
 // Only the triggers and views the connection trusted or made itself run, each only as it did then:
 // one another connection adds or replaces while the file is open fails the statement that would
 // run it (a statement kept from before too), and the rows stay as they were.
@@ -399,8 +403,7 @@ TEST_F(DatabaseTest, NoTriggerOrViewOfAnotherConnectionRuns)
 {
     addQuestions(3);
     db.execute(QStringLiteral("CREATE TABLE log (id INTEGER)"));
-    const QString keeper =
-        QStringLiteral("CREATE TRIGGER keeper AFTER INSERT ON timu BEGIN INSERT INTO log VALUES (new.库编号); END");
+    const QString& keeper = kKeeper;
     Database other;
     other.open(path);
     other.execute(keeper);
@@ -426,6 +429,11 @@ TEST_F(DatabaseTest, NoTriggerOrViewOfAnotherConnectionRuns)
          {QStringLiteral("DROP TRIGGER keeper"),
           QStringLiteral("CREATE TRIGGER keeper AFTER INSERT ON timu BEGIN INSERT INTO log VALUES (new.库编号); "
                          "DELETE FROM timu WHERE rowid < new.rowid; END")},
+         {QStringLiteral("DROP TRIGGER keeper"), keeper},
+         insert},
+        {"the trusted trigger replaced by one of its name doing less of the same",
+         {QStringLiteral("DROP TRIGGER keeper"),
+          QStringLiteral("CREATE TRIGGER keeper AFTER INSERT ON timu BEGIN INSERT INTO log VALUES (0); END")},
          {QStringLiteral("DROP TRIGGER keeper"), keeper},
          insert},
         {"a trigger on another table",
@@ -474,6 +482,47 @@ TEST_F(DatabaseTest, NoTriggerOrViewOfAnotherConnectionRuns)
     EXPECT_EQ(db.scalar(QStringLiteral("with recursive c(n) as (select 1 union all select n + 1 from c limit 4) "
                                        "select sum(n) from C")),
               10);
+    EXPECT_EQ(db.scalar(QStringLiteral("with c /* a note */ as -- and another\n(select * from timu) "
+                                       "select count(*) from c")),
+              count("timu"));
+}
+
+// A trusted trigger is known by what its text says: the engine respells it when a table it names is
+// renamed (and renamed back), and another writer may lay it out otherwise; a text that says
+// something else is a stranger's.
+TEST_F(DatabaseTest, TriggersAreKnownByWhatTheirTextSays)
+{
+    db.execute(QStringLiteral("CREATE TABLE log (id INTEGER)"));
+    {
+        Database other;
+        other.open(path);
+        for (const QString& st : {kKeeper, QStringLiteral("ALTER TABLE timu RENAME TO timu_x"),
+                                  QStringLiteral("ALTER TABLE timu_x RENAME TO timu")})
+            other.execute(st);
+    }
+    const QString& keeper = kKeeper;
+    ASSERT_NE(db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE name='keeper'")).toString(), keeper);
+    EXPECT_TRUE(db.hasPlainSchema({QStringLiteral("timu")}, {keeper}));
+    EXPECT_TRUE(db.unplainObjects({keeper}).isEmpty());
+    ASSERT_TRUE(db.trustPlainSchema({keeper}));
+    db.execute(QStringLiteral("INSERT INTO timu (题目文本) VALUES ('新')"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM log")).toInt(), 1);
+
+    const struct {
+        const char* text;
+        bool same;
+    } cases[] = {
+        {"create trigger KEEPER after insert on \"timu\" begin /* kept */ insert into [log] -- a note\n"
+         "values(NEW.库编号) ; end",
+         true},
+        {"CREATE TRIGGER keeper AFTER INSERT ON timu BEGIN INSERT INTO log VALUES (new.库编号 + 1); END", false},
+        {"CREATE TRIGGER keeper AFTER INSERT ON timu BEGIN INSERT INTO log VALUES ('new.库编号'); END", false},
+        {"CREATE TRIGGER keeper AFTER DELETE ON timu BEGIN INSERT INTO log VALUES (old.库编号); END", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(db.hasPlainSchema({}, {QString::fromUtf8(c.text)}), c.same);
+    }
 }
 
 // Writes another connection commits, and statements noted as foreign, make a check marked before

@@ -1,5 +1,8 @@
-#include "DbFixture.h"
 #include "platform/db/Recordset.h"
+#include "DbFixture.h"
+#include "platform/db/Internal.h"
+
+#include <sqlite3.h>
 
 namespace quor::db::test {
 
@@ -445,6 +448,49 @@ TEST_F(ChunkedRecordsetTest, PageReadAheadGivesTheRowsOfRowByRow)
     rs.readAhead(3);
     rs.moveNext();
     EXPECT_TRUE(rs.isDeleted());
+}
+
+// A list filtered by another index's many ranges (a chapter of many case spellings in a textbook)
+// and by the order's own column (the type box) keeps the order's unary plus: without it the engine
+// would walk every row of the type along the order's index and test each against the ranges. The
+// engine's own count of the steps it ran tells the walk.
+TEST_F(RecordsetTest, ManyRangesOfAnotherIndexKeepTheOrdersUnaryPlus)
+{
+    {
+        Transaction t(db);
+        for (int i = 1; i <= 20000; ++i)
+            db.execute(QStringLiteral("INSERT INTO timu (题型, 题号, 题目文本) VALUES (?, ?, ?)"),
+                       {i % 3 ? QStringLiteral("选择题") : QStringLiteral("填空题"), i % 4,
+                        QStringLiteral("ch%1").arg(i % 400, 3, 10, QLatin1Char('0'))});
+        db.execute(QStringLiteral("CREATE INDEX timu_题型 ON timu (题型)"));
+        db.execute(QStringLiteral("CREATE INDEX timu_题号 ON timu (题号, 题目文本)"));
+        t.commit();
+    }
+    db.analyze();
+    QString where = QStringLiteral("题型=? and 题号=? and (");
+    QVariantList values{QStringLiteral("选择题"), 1};
+    for (int j = 0; j < 64; ++j) {
+        where += QLatin1String(j ? " or " : "") + QStringLiteral("(题目文本>=? and 题目文本<?)");
+        values << QStringLiteral("ch%1").arg(j, 3, 10, QLatin1Char('0'))
+               << QStringLiteral("ch%1").arg(j + 1, 3, 10, QLatin1Char('0'));
+    }
+    where += QLatin1Char(')');
+    const QVariantList expected =
+        db.column(QStringLiteral("select 库编号 from timu where ") + where + QStringLiteral(" order by +题型, rowid"),
+                  values);
+    ASSERT_GT(expected.size(), 500);
+
+    Recordset rs;
+    long long steps = 0;
+    {
+        const EngineSteps counted(db);
+        rs.open(db, QStringLiteral("select * from timu where ") + where + QStringLiteral(" order by +题型"), values);
+        steps = counted.count();
+    }
+    EXPECT_EQ(numbers(rs), expected);
+    // Reading its rows off the ranges takes some 15,000 steps; walking the type's 13,000 rows and
+    // testing each against the ranges, some 900,000.
+    EXPECT_LT(steps, 200000);
 }
 
 } // namespace quor::db::test

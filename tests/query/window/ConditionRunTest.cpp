@@ -355,14 +355,16 @@ TEST_F(HandTyped, ReadOnlyStatementsRunWithoutAsking)
 {
     ui::ScriptedMessageBoxes* b = nullptr;
     for (const char* sql : {"select * from timu where 题型='选择题'", "SELECT * FROM timu WHERE 题型 = '选择题'",
-                            "  select * from timu where 题型='选择题';", "with t as (select * from timu) select * from t "
-                                                                          "where 题型='选择题'"}) {
+                            "  select * from timu where 题型='选择题';",
+                            "with t as (select * from timu) select * from t "
+                            "where 题型='选择题'",
+                            "with t /* 全部 */ as (select * from timu) select * from t where 题型='选择题'"}) {
         SCOPED_TRACE(sql);
         run(sql, {}, b);
         EXPECT_TRUE(b->shown().isEmpty());
         EXPECT_EQ(ids(ProgramBank().rsList), (Ids{1, 3, 4}));
     }
-    EXPECT_EQ(questionListShown, 4);
+    EXPECT_EQ(questionListShown, 5);
 }
 
 TEST_F(HandTyped, ChangingStatementsAskAndReportTheirCount)
@@ -425,6 +427,40 @@ TEST_F(HandTyped, SearchesAfterATypedWriteFindWhatItWrote)
     QString sql = found.query.sql;
     sql.replace(QStringLiteral("select *"), QStringLiteral("select 库编号"));
     EXPECT_EQ(ProgramBank().DBCn.column(sql, found.query.values), QVariantList{6});
+}
+
+// What would leave a bank the program refuses to open, or break the open one, is refused before it
+// runs; tables and indexes are made as before, and the bank opens again with its lists and writes.
+TEST_F(HandTyped, StatementsThatWouldBreakTheBankAreRefused)
+{
+    ui::ScriptedMessageBoxes* b = nullptr;
+    run("create table typed_log (x)", {Answer::Yes, Answer::Ok}, b);
+    run("create index typed_i on timu (难度)", {Answer::Yes, Answer::Ok}, b);
+    const QString before = timuDump();
+    for (const char* sql : {"create view typed_v as select 库编号, 题型 from timu where 库编号 < 5",
+                            "create trigger typed_t after insert on timu begin insert into typed_log values (1); end",
+                            "create temp table timu (库编号, 题型)", "create temp view typed_v as select 1",
+                            "create table temp.typed_x (x)", "drop table temp.timu_search_terms",
+                            "create virtual table typed_words using fts5(w)", "pragma trusted_schema=off",
+                            "PRAGMA main.query_only = 1", "attach ':memory:' as typed", "begin", "savepoint typed"}) {
+        SCOPED_TRACE(sql);
+        run(sql, {Answer::Ok}, b);
+        ASSERT_EQ(b->shown().size(), 1);
+        EXPECT_EQ(b->shown()[0].text,
+                  QStringLiteral("查询窗口不能建立视图、触发器、虚拟表或临时表，也不能执行PRAGMA、"
+                                 "ATTACH、DETACH和事务语句。"));
+    }
+    EXPECT_EQ(timuDump(), before);
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select group_concat(name) from sqlite_temp_master")).toString(),
+              QStringLiteral("timu_search_terms"));
+    EXPECT_FALSE(ProgramBank().DBCn.inTransaction());
+    run("insert into timu (题型) values ('选择题')", {Answer::Yes, Answer::Ok}, b);
+    run("select * from timu where 题型='选择题'", {}, b);
+    EXPECT_EQ(ids(ProgramBank().rsList), (Ids{1, 3, 4, 8}));
+    CloseRS(ProgramBank().rsList);
+    closeBank(ProgramBank());
+    ASSERT_TRUE(bank.open());
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from typed_log")).toInt(), 0);
 }
 
 TEST_F(HandTyped, TwoStatementsAreRefused)
