@@ -39,17 +39,23 @@ public:
             m_window->setGeometry(s->availableGeometry());
         m_window->showMaximized();
         try {
-            // A damaged template plays as no template: the questions still go on show.
-            if (templateFile.isEmpty() || !os::isSoundDocumentFile(templateFile))
-                pane().newDocument();
-            else
-                pane().load(templateFile);
-            pane().setPageBoundaries(false);
+            load(templateFile);
         } catch (...) {
             // No play window without its bar: the office's frame would be left alone on the screen.
             close();
             throw;
         }
+    }
+
+    void reopen(const QString& templateFile) override
+    {
+        if (!m_window) {
+            open(templateFile);
+            return;
+        }
+        // The pane keeps its view for the next document; the drawing and the bar stay over the same window.
+        m_damagedShown = false;
+        load(templateFile);
     }
 
     void close() override
@@ -119,6 +125,15 @@ public:
     QWidget* window() const override { return m_window; }
 
 private:
+    void load(const QString& templateFile)
+    {
+        // A damaged template plays as no template: the questions still go on show.
+        if (templateFile.isEmpty() || !os::isSoundDocumentFile(templateFile))
+            pane().newDocument();
+        else
+            pane().load(templateFile);
+        pane().setPageBoundaries(false);
+    }
     // A failed opening leaves no window: commands then fail into the error box instead of crashing.
     DocPlay& window_() const
     {

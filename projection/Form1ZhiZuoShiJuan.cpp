@@ -189,6 +189,8 @@ void Form1ZhiZuoShiJuan::Form_Load()
     refreshRecent(none);
     // Last: the panes wait for the office, and the list is ready for whatever comes meanwhile.
     makePanes();
+    if (withOffice)
+        office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
     updateCommandStates();
 }
 
@@ -204,13 +206,31 @@ void Form1ZhiZuoShiJuan::makePanes()
             MakeDocInPic(office::WordDoc::createHidden(), *pane, pic);
             if (*pane) {
                 (*pane)->setZoom(100);
-                (*pane)->setBars(true);
+                // Panes made again after an office's end keep the bars the menu says.
+                (*pane)->setBars(MshowDOcMenu->isChecked());
                 (*pane)->setShortcutHandler({});
             }
         }
     } catch (const Error& e) {
         ui::MsgBox(e.text());
     }
+}
+
+void Form1ZhiZuoShiJuan::officeEnded()
+{
+    // A closed editor neither speaks nor reloads. While its play runs, the player tells of the end and the
+    // return from the play makes the panes again.
+    if (!isVisible() || m_playing)
+        return;
+    // Nothing was on show without a document: the panes come back without a word.
+    const bool shown = documentOpen() && m_curRow >= 1;
+    if (shown)
+        ui::MsgBox(kEditorOfficeGone.arg(CurXH));
+    makePanes();
+    if (!shown)
+        return;
+    // The current row stays current: a stored question as stored, a row of the list only empty again.
+    showRowQuestion(rowId(m_curRow));
 }
 
 void Form1ZhiZuoShiJuan::refreshRecent(QString& path)
@@ -445,13 +465,16 @@ void Form1ZhiZuoShiJuan::mYL_Click()
         return;
     }
     PlayFromEditor = true;
-    showHooks().ShowPlayer();
+    m_playing = showHooks().ShowPlayer() != nullptr;
     showMinimized();
 }
 
 void Form1ZhiZuoShiJuan::ReturnFromPlayer()
 {
+    m_playing = false;
     bringBack(this);
+    // Panes whose office ended during the play come back here.
+    makePanes();
     if (CurID != 0)
         ShowQuestion(CurID);
 }

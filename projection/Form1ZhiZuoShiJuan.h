@@ -7,6 +7,7 @@
 #include "projection/EditorLayout.h"
 #include "projection/EditorMedia.h"
 #include "projection/EditorQuestion.h"
+#include "platform/office/OfficeApp.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -38,6 +39,9 @@ inline const QString kNoAssociatedHelp = QStringLiteral("没有相关联的应�
 inline const QString kReplaceExisting = QStringLiteral("文件已存在，是否替换原有文件？");
 inline const QString kDeleteConfirm = QStringLiteral("确实要删除题目 ");
 inline const QString kDeleteTitle = QStringLiteral("确认删除");
+// The office went away under the panes: the current question (its number) is shown again as stored.
+inline const QString kEditorOfficeGone =
+    office::kOfficeGoneText + QStringLiteral("，第 %1 题未保存的修改已丢失，题目将重新显示。");
 
 class Form1ZhiZuoShiJuan : public QMainWindow {
     Q_OBJECT
@@ -205,6 +209,8 @@ private:
     // Makes the panes that show no document (at the load, and again for a document shown after the office
     // could not be started); a failure is shown and leaves them out.
     void makePanes();
+    // The office went away (OfficeApp::onEnded): new panes show the current question again.
+    void officeEnded();
     void updateCommandStates();
     void refreshRecent(QString& path);
     void newDocument(const QString& proposed);
@@ -228,6 +234,8 @@ private:
     void removeMedia(qvty::Side side);
     void setMediaCaptions(int xh);
     void setCurrentRow(int row);
+    // Shows stored question id, or (id 0, or a row that is no question) empty panes and boxes.
+    void showRowQuestion(qint64 id);
     MediaTarget mediaTarget();
     void barPress(QWidget* bar, QPoint pos);
     void barMove(QWidget* bar, QPoint pos);
@@ -235,6 +243,8 @@ private:
 
     bool m_loaded = false;
     bool m_docOpen = false;
+    // A play this window started runs: the player tells of an office's end, the return shows the question.
+    bool m_playing = false;
     int m_curRow = 0;
     qvty::MediaInfo m_media;
     EditorGeometry m_geom;

@@ -5,6 +5,7 @@
 #include "projection/wptPKG.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -98,10 +99,15 @@ bool Form1ZhiZuoShiJuan::Command15_Click()
     qvty::QuestionFields fields;
     bool stored = false;
     ui::ErrorScope::run(QStringLiteral("Private Sub Command15_Click()") + kUnit, [&] {
-        state.answerEdited = DocDa->isModified();
-        office::WordDoc ti = DocTi->document();
-        office::WordDoc da = DocDa->document();
-        fields = QuestionFieldsOf(ti, da, state);
+        try {
+            state.answerEdited = DocDa->isModified();
+            office::WordDoc ti = DocTi->document();
+            office::WordDoc da = DocDa->document();
+            fields = QuestionFieldsOf(ti, da, state);
+        } catch (const office::OfficeGone&) {
+            // Nothing to retry: the panes' content went with the office, and officeEnded says so.
+            return;
+        }
         id = StoreQuestion(*DocCn, oldId, fields);
         stored = true;
     });

@@ -6,6 +6,7 @@
 #include "core/bank/MDLWord.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -109,6 +110,9 @@ bool Form1ZhiZuoShiJuan::ShowQuestion(qint64 id)
         } else {
             shown = ShowQuestionInto(*DocCn, id, nullptr, nullptr);
         }
+    } catch (const office::OfficeGone&) {
+        // officeEnded says what was lost and shows the question again.
+        return false;
     } catch (const Error& e) {
         ui::MsgBox(e.text());
         return false;
@@ -141,6 +145,11 @@ void Form1ZhiZuoShiJuan::setCurrentRow(int row)
     CurXH = MSFlexGrid1->textMatrix(row, 0).trimmed().toInt();
     setMediaCaptions(CurXH);
     setWindowTitle(ShowTitle + QStringLiteral(" - ") + DocPath + QStringLiteral("   第 %1 题").arg(CurXH));
+    showRowQuestion(id);
+}
+
+void Form1ZhiZuoShiJuan::showRowQuestion(qint64 id)
+{
     if (id > 0 && ShowQuestion(id))
         return;
     clearPanes();

@@ -65,6 +65,15 @@ void setIndicator(BarMovie& bar, const QString& icon, const QString& button, boo
     bar.TSetProperty(button, 7, hasMedia ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
+// A step of the play page whose office went away: officeEnded says so and shows the question again.
+template <class F> void unlessOfficeGone(F&& f)
+{
+    try {
+        f();
+    } catch (const office::OfficeGone&) {
+    }
+}
+
 } // namespace
 
 FormQVTY::FormQVTY(QWidget* parent)
@@ -120,6 +129,7 @@ bool FormQVTY::Form_Load()
         g_bar = this;
     placeOnScreen();
     ShockwaveFlash1->SetVariable(QStringLiteral("js"), QString());
+    office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
     return OpenQV();
 }
 
@@ -170,6 +180,30 @@ bool FormQVTY::OpenQV()
     });
 }
 
+void FormQVTY::officeEnded()
+{
+    // A play that ended has nothing on show: the bar neither speaks nor plays again.
+    if (!m_docPlay || !isVisible())
+        return;
+    ui::MsgBox(kPlayOfficeGone);
+    if (!m_docPlay)
+        return;
+    const bool answerShown = m_answerShown;
+    const bool ran = ui::ErrorScope::run(proc("OpenQV"), [&](ui::ErrorScope& s) {
+        s.step([&] { m_docPlay->reopen(templateFile()); });
+        s.step([&] {
+            m_docPlay->activate();
+            stayAbove(m_docPlay->window());
+        });
+    });
+    if (!ran || !m_docPlay)
+        return;
+    // The same question with its clock running on, and its answer when it was shown.
+    showTi(CurXHQV, false);
+    if (answerShown)
+        ShowDA(CurXHQV);
+}
+
 void FormQVTY::stayAbove(QWidget* play)
 {
     // A window manager puts a focused full-screen window above every window that stays on top, but keeps
@@ -198,8 +232,14 @@ void FormQVTY::PlayTimu(int step)
 
 void FormQVTY::ShowTi(int xh)
 {
+    showTi(xh, true);
+}
+
+void FormQVTY::showTi(int xh, bool startClock)
+{
     // The question's seconds start again even when it has no row.
-    m_clock.startQuestion(m_clock.timeLimit());
+    if (startClock)
+        m_clock.startQuestion(m_clock.timeLimit());
     if (!DocCn || !m_docPlay)
         return;
     ui::ErrorScope::run(proc("ShowTi"), [&](ui::ErrorScope& s) {
@@ -208,12 +248,14 @@ void FormQVTY::ShowTi(int xh)
         if (!row)
             return;
         CurXHQV = xh;
-        m_clock.startQuestion(timeLimitFor(row->dtsj, QVSet.timePerQuestion));
+        m_answerShown = false;
+        if (startClock)
+            m_clock.startQuestion(timeLimitFor(row->dtsj, QVSet.timePerQuestion));
         s.step([&] {
             QString file;
             if (!GetDoc(row->id, qvty::Blob::Question, file))
                 file.clear();
-            m_docPlay->showQuestion(file);
+            unlessOfficeGone([&] { m_docPlay->showQuestion(file); });
         });
         m_tmmtm = row->tmmtm;
         m_damtm = row->damtm;
@@ -238,10 +280,11 @@ void FormQVTY::ShowDA(int xh)
         m_damtm = row->damtm;
         s.step([&] {
             QString file;
-            if (GetDoc(row->id, qvty::Blob::Answer, file))
-                m_docPlay->appendAnswer(file, QString());
-            else
-                m_docPlay->appendAnswer(QString(), row->dawb);
+            const bool doc = GetDoc(row->id, qvty::Blob::Answer, file);
+            unlessOfficeGone([&] {
+                m_docPlay->appendAnswer(doc ? file : QString(), doc ? QString() : row->dawb);
+                m_answerShown = true;
+            });
         });
     });
 }
@@ -262,7 +305,14 @@ void FormQVTY::pSaveTiOnly(int xh)
         QString text;
         QByteArray bytes;
         // The store is one write: a failed save of the document stores nothing.
-        if (!s.step([&] { bytes = m_docPlay->save(text); }))
+        bool saved = false;
+        const bool ran = s.step([&] {
+            unlessOfficeGone([&] {
+                bytes = m_docPlay->save(text);
+                saved = true;
+            });
+        });
+        if (!ran || !saved)
             return;
         s.step([&] {
             qvty::QuestionFields fields;

@@ -5,6 +5,7 @@
 #include "projection/PlayClock.h"
 #include "projection/PlayPane.h"
 #include "projection/PlayViewLinks.h"
+#include "platform/office/OfficeApp.h"
 
 #include <QList>
 #include <QString>
@@ -23,6 +24,9 @@ class WindowDrag;
 
 inline const QString kPlayTitle = QStringLiteral("播放投影");
 inline const QString kReadOnlySave = QStringLiteral("以只读方式打开，不能保存！");
+// The office went away under the play: the page comes back at the same question.
+inline const QString kPlayOfficeGone =
+    office::kOfficeGoneText + QStringLiteral("，播放页面上未保存的修改已丢失，题目将重新显示。");
 
 // What "end" runs when the play did not come from the editor: quit the office and end the program.
 // Tests replace it.
@@ -90,6 +94,10 @@ private:
     // Keeps the bar above the play window, also where a window manager lifts a full-screen window.
     void stayAbove(QWidget* play);
     void endPlay();
+    // The office went away (OfficeApp::onEnded): the play goes on in a new one where it was.
+    void officeEnded();
+    // ShowTi; a question shown again keeps its clock.
+    void showTi(int xh, bool startClock);
     void playMediaOf(const QString& prefix);
     void showHelp();
     void showZoom();
@@ -99,6 +107,8 @@ private:
     PlayClock m_clock;
     QList<int> m_xhs;
     bool m_listClick = false;
+    // The answer of the question on show was appended.
+    bool m_answerShown = false;
     // The media names of the row on show ("tmmtm", "damtm"), read with it.
     QString m_tmmtm, m_damtm;
     WindowDrag* m_drag = nullptr;

@@ -18,6 +18,9 @@ public:
     // A new document from templateFile (a Word file, any format the office reads), or new and empty when
     // templateFile is empty; what was open before is discarded unsaved.
     virtual void open(const QString& templateFile) = 0;
+    // After the office's end: a new document from templateFile as open() makes it, in the window on screen
+    // with its view (full screen, zoom) as it was; open() when there is no window.
+    virtual void reopen(const QString& templateFile) { open(templateFile); }
     // Discards the document unsaved and hides the window.
     virtual void close() = 0;
     virtual bool isOpen() const = 0;

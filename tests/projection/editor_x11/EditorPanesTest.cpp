@@ -1,6 +1,8 @@
 // The editor with its two office panes on a real X server, driven through its handlers and WordDoc calls.
 #include "projection/Form1ZhiZuoShiJuan.h"
 #include "projection/FormPWD.h"
+#include "projection/DocPlay.h"
+#include "projection/FormQVTY.h"
 #include "projection/TypeText.h"
 #include "projection/ShowHooks.h"
 #include "projection/ShowState.h"
@@ -8,6 +10,7 @@
 #include "projection/store/Document.h"
 #include "core/windows/FileChooser.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
 #include "platform/os/Paths.h"
@@ -30,6 +33,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 using namespace quor;
 using namespace quor::show;
@@ -198,6 +203,99 @@ TEST_F(EditorPanes, TheSaveQuestionWithEachAnswer)
         EXPECT_EQ(ended, 1);
     }
     EXPECT_EQ(stored(path).size(), 2);
+}
+
+// The office killed while the teacher edits question 2: one sentence says what was lost, a new office
+// shows question 2 again as stored, and the editing goes on. A closed editor hears no later end.
+TEST_F(EditorPanes, AnOfficeKilledDuringAnEditIsToldAndTheQuestionShownAgain)
+{
+    const QString path = makeDocument(file(QStringLiteral("a.QVTY")), {"题一", "题二", "题三"});
+    ASSERT_TRUE(w->OpenFile(path));
+    w->SelectRow(2);
+    w->DocTi->document().setText(QStringLiteral("改了一半的题二"));
+    w->Check1[2]->setChecked(true);
+    office::OfficeApp& app = office::OfficeApp::instance();
+    const quint64 generation = app.generation();
+
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+    ASSERT_TRUE(test::waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("办公软件已不再响应，第 2 题未保存的修改已丢失，题目将重新显示。"));
+    ASSERT_TRUE(
+        test::waitFor([&] { return w->DocTi->hasDocument() && shownQuestion() == QStringLiteral("题二"); }, 120'000))
+        << shownQuestion().toStdString();
+    EXPECT_GT(app.generation(), generation);
+    EXPECT_EQ(w->currentRow(), 2);
+    EXPECT_EQ(w->TickedLetters(), QString());
+    EXPECT_FALSE(w->CurrentChanged());
+    EXPECT_EQ(stored(path), QStringList({"题一", "题二", "题三"}));
+
+    w->DocTi->document().setText(QStringLiteral("重新改过的题二"));
+    w->Check1[1]->setChecked(true);
+    ASSERT_TRUE(w->Command15_Click());
+    EXPECT_EQ(stored(path), QStringList({"题一", "重新改过的题二", "题三"}));
+    w->SelectRow(3);
+    EXPECT_EQ(shownQuestion(), QStringLiteral("题三"));
+    w->SelectRow(2);
+    EXPECT_EQ(w->TickedLetters(), QStringLiteral("B"));
+    EXPECT_EQ(boxes.shown().size(), 1);
+
+    ASSERT_TRUE(w->close());
+    QObject probe;
+    bool told = false;
+    app.onEnded(&probe, [&] { told = true; });
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+    ASSERT_TRUE(test::waitFor([&] { return told; }, 120'000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_FALSE(app.answers()) << "the closed editor started an office";
+}
+
+// The office killed while a play the editor started runs: the player alone says so and plays on; back
+// in the editor, its panes show the current question in the new office and the editing goes on.
+TEST_F(EditorPanes, AnOfficeKilledDuringItsPlayIsToldOnceAndTheEditorComesBack)
+{
+    const QString path = makeDocument(file(QStringLiteral("a.QVTY")), {"题一", "题二"});
+    ASSERT_TRUE(w->OpenFile(path));
+    w->SelectRow(2);
+    showHooks().ShowPlayer = []() -> QWidget* { return FormQVTY::Load(); };
+    showHooks().ReturnToEditor = [this] { w->ReturnFromPlayer(); };
+    struct Restore {
+        ~Restore()
+        {
+            showHooks().ShowPlayer = nullptr;
+            showHooks().ReturnToEditor = nullptr;
+            delete FormQVTY::instance();
+        }
+    } restore;
+    w->mYL_Click();
+    FormQVTY* bar = FormQVTY::instance();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->DocPlay(), nullptr);
+    const auto playText = [&] {
+        auto* play = qobject_cast<DocPlay*>(bar->DocPlay()->window());
+        return play && play->pane().hasDocument() ? plain(play->pane().documentText()) : QString();
+    };
+    ASSERT_EQ(playText(), QStringLiteral("题一"));
+    office::OfficeApp& app = office::OfficeApp::instance();
+    const quint64 generation = app.generation();
+
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+    ASSERT_TRUE(test::waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
+    EXPECT_EQ(boxes.shown()[0].text, kPlayOfficeGone);
+    ASSERT_TRUE(test::waitFor([&] { return playText() == QStringLiteral("题一"); }, 120'000));
+    EXPECT_GT(app.generation(), generation);
+
+    bar->ShockwaveFlash1_FSCommand(QStringLiteral("end"), QString());
+    EXPECT_FALSE(w->isMinimized());
+    EXPECT_EQ(w->currentRow(), 2);
+    ASSERT_TRUE(w->DocTi->hasDocument());
+    EXPECT_EQ(shownQuestion(), QStringLiteral("题二"));
+    w->DocTi->document().setText(QStringLiteral("播放后改过的题二"));
+    ASSERT_TRUE(w->Command15_Click());
+    EXPECT_EQ(stored(path), QStringList({"题一", "播放后改过的题二"}));
+    EXPECT_EQ(boxes.shown().size(), 1);
 }
 
 TEST_F(EditorPanes, StoringOnTheWayKeepsTheChosenRow)

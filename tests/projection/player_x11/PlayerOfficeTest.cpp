@@ -2,6 +2,7 @@
 // question saved back, and the view taken from the settings record; under a window manager the bar stays
 // above the full-screen page and Esc ends the play.
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Paths.h"
 #include "platform/os/PrivateTemp.h"
@@ -20,6 +21,7 @@
 #include "support/X11Windows.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -29,6 +31,8 @@
 #include <QTimer>
 #include <QWindow>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include "support/X11Stacking.h"
 
@@ -189,6 +193,59 @@ protected:
         drawingHooks().DrawingPalette = nullptr;
     }
 
+    // The office killed in the middle of a play: one sentence, then the same page in a new office, in the same
+    // window: the question on show with its answer, its clock running on, the view as it was; the play goes
+    // on. A play that ended hears no later end.
+    void officeKilledDuringThePlay()
+    {
+        DocPlay* window = startPlay();
+        ASSERT_NE(window, nullptr);
+        command("next");
+        command("key");
+        const QString page = QStringLiteral("二、填空\r\r【答案】只有文字的答案\r");
+        ASSERT_EQ(playDoc().text(), page);
+        for (int i = 0; i < 3; ++i)
+            bar->Timer1_Timer();
+        ASSERT_EQ(bar->clock().questionSeconds(), 3);
+        const QRect view = window->pane().visibleArea();
+        office::OfficeApp& app = office::OfficeApp::instance();
+        const quint64 generation = app.generation();
+
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        ASSERT_TRUE(waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
+        EXPECT_EQ(boxes.shown()[0].text,
+                  QStringLiteral("办公软件已不再响应，播放页面上未保存的修改已丢失，题目将重新显示。"));
+        ASSERT_TRUE(waitFor([&] { return window->pane().hasDocument() && playDoc().text() == page; }, 120'000))
+            << playDoc().text().toStdString();
+        EXPECT_GT(app.generation(), generation);
+        EXPECT_EQ(playWindow(), window);
+        EXPECT_EQ(bar->CurXHQV, 2);
+        EXPECT_EQ(bar->Combo1->currentIndex(), 1);
+        EXPECT_EQ(bar->clock().questionSeconds(), 3);
+        EXPECT_TRUE(window->isFullScreen());
+        EXPECT_EQ(window->pane().zoom(), 120);
+        EXPECT_TRUE(window->pane().visibleBars().isEmpty()) << window->pane().visibleBars().join(' ').toStdString();
+        // The page fills the screen as before: no strip left for bars that are hidden.
+        EXPECT_TRUE(waitFor([&] { return window->pane().visibleArea().size() == view.size(); }, 3000))
+            << view.height() << " twips high before, " << window->pane().visibleArea().height() << " after";
+
+        command("pre");
+        EXPECT_EQ(playDoc().text(), QStringLiteral("一、计算 1+1\r（A）1  （B）2\r最后一段\r"));
+        EXPECT_EQ(bar->clock().questionSeconds(), 0);
+        EXPECT_EQ(boxes.shown().size(), 1);
+
+        expectEnds(window);
+        QObject probe;
+        bool told = false;
+        app.onEnded(&probe, [&] { told = true; });
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        ASSERT_TRUE(waitFor([&] { return told; }, 120'000));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(boxes.shown().size(), 1);
+        EXPECT_FALSE(app.answers()) << "the ended play started an office";
+    }
+
     QTemporaryDir dir;
     FormQVTY* bar = nullptr;
     int quits = 0;
@@ -253,6 +310,11 @@ TEST_F(PlayerOffice, PlaysAnswersSavesAndEnds)
 
     expectEnds(window);
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(PlayerOffice, AnOfficeKilledDuringThePlayComesBackWhereItWas)
+{
+    officeKilledDuringThePlay();
 }
 
 TEST_F(PlayerOffice, DamagedWordBytesNeverReachTheOfficeAndTheBarStays)
@@ -334,6 +396,11 @@ TEST_F(PlayerUnderWindowManager, BarStaysAboveThePageAndEscEndsThePlay)
 TEST_F(PlayerOffice, EscEndsTheDrawingThenThePlay)
 {
     escEndsTheDrawingThenThePlay();
+}
+
+TEST_F(PlayerUnderWindowManager, AnOfficeKilledDuringThePlayComesBackWhereItWas)
+{
+    officeKilledDuringThePlay();
 }
 
 TEST_F(PlayerUnderWindowManager, EscEndsTheDrawingThenThePlay)
