@@ -149,7 +149,7 @@ void FormDRSJ::mKsLr_Click()
         showMinimized();
         // Shown first, so that its panes are made on screen.
         FormLRTK::showWindow(m_bank);
-        FormLRTK::instance(m_bank).ShowTMXX(pane().document());
+        FormLRTK::instance(m_bank).ShowTMXX(pane().document(), m_docWindow->paper());
     });
 }
 

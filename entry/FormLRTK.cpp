@@ -1,9 +1,9 @@
 #include "entry/FormLRTK.h"
+#include "core/bank/MDLWord.h"
+#include "core/bank/OpenBank.h"
+#include "core/bank/ProgramState.h"
 #include "core/links/EntryLinks.h"
 #include "core/links/MainListLinks.h"
-#include "core/bank/OpenBank.h"
-#include "core/bank/MDLWord.h"
-#include "core/bank/ProgramState.h"
 #include "core/windows/BankBoxes.h"
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
@@ -214,7 +214,7 @@ void FormLRTK::meShowDoc(int row)
     m_st.shown = PaneMark::of(m_st.panes, row);
 }
 
-void FormLRTK::ShowTMXX(const office::WordDoc& importDoc)
+void FormLRTK::ShowTMXX(const office::WordDoc& importDoc, quint64 paper)
 {
     ui::ErrorScope::run(QStringLiteral("Public Sub ShowTMXX/") + kForm, [&](ui::ErrorScope& s) {
         writeLRTKHeader(*MSFlexGrid1, m_bank.FieldNames); // the bank open now names the columns
@@ -222,7 +222,7 @@ void FormLRTK::ShowTMXX(const office::WordDoc& importDoc)
         park(Text1);
         // The rows keep the stamp of this analysis, whatever analysis runs later; the questions stored
         // from the rows before stay known, so that they are not stored again.
-        s.step([&] { takeAnalysis(m_st, importDoc, TiMuFX()); });
+        s.step([&] { takeAnalysis(m_st, importDoc, TiMuFX(), paper); });
         // The rows the marker named are gone.
         MarkRow = 0;
         CurTiMuRow = 1;
@@ -331,7 +331,7 @@ void FormLRTK::Command4_Click()
     // Rows of an earlier analysis are refused; the later one may replace them.
     if (laterAnalysisOf(m_st, TiMuFX())
         && ui::MsgBox(kRetakeQuestion, ui::Buttons::YesNo, ui::Icon::Question, kNotStoredTitle) == ui::Answer::Yes)
-        ShowTMXX(m_st.source.doc);
+        ShowTMXX(m_st.source.doc, m_st.paper);
     const BatchResult r = storeAllRows(m_bank, m_st, TiMuFX());
     if (r.stored > 0)
         TellQuestionsChanged();

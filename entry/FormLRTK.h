@@ -28,8 +28,9 @@ public:
     static void showWindow(OpenBank& bank);
 
     // Takes the imported-question list into the grid (one empty row for an empty list) and shows its
-    // first row; importDoc is the document the list was analysed from.
-    void ShowTMXX(const office::WordDoc& importDoc);
+    // first row; importDoc is the document the list was analysed from, paper the paper it shows
+    // (ImportDocWindow::paper; 0: importDoc itself).
+    void ShowTMXX(const office::WordDoc& importDoc, quint64 paper = 0);
     // True while a row is not stored: no 库编号 and something in it, or the shown row with its panes
     // edited since they were filled.
     bool NotLROK() const;

@@ -35,8 +35,10 @@ office::WordDoc ImportDocWindow::document()
     // analysed as a paper without questions. One closed in the office stays closed.
     const office::OfficeApp& app = office::OfficeApp::instance();
     const bool wentWithOffice = m_fileOffice != 0 && (m_fileOffice != app.generation() || !app.answers());
-    if (!wentWithOffice || !loadFile(m_file))
+    if (!wentWithOffice || !loadFile(m_file)) {
         m_pane->newDocument();
+        m_paper = m_pane->document().documentId();
+    }
     return m_pane->document();
 }
 
@@ -66,6 +68,7 @@ QString ImportDocWindow::openChosenFile()
     if (path.isEmpty() || !loadFile(path))
         return {};
     m_file = path;
+    m_paper = m_pane->document().documentId();
     activate();
     return path;
 }

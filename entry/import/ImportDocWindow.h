@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QWidget>
 
-
 namespace quor::entry {
 
 inline const QString kImportReopened =
@@ -24,6 +23,9 @@ public:
     // The pane's document. When it has none or its office no longer answers: the file opened last again,
     // or a new empty one when there is none.
     office::WordDoc document();
+    // The paper the window shows: the id of the document it was opened as. The same paper opened again
+    // from its file after its office ended keeps it, though it is another document now.
+    quint64 paper() const { return m_paper; }
     // Shows the window maximised and raises it ("activating the Word window").
     void activate();
     // The window's first showing: maximised, its document captioned "导入试卷", Writer's bars on.
@@ -60,6 +62,7 @@ private:
     QPointer<QWidget> m_above;
     QString m_file;
     quint64 m_fileOffice = 0; // the office generation the last file was opened in
+    quint64 m_paper = 0;      // paper()
     bool m_loading = false;
 };
 

@@ -553,3 +553,55 @@ TEST_F(EntryWindowTest, AnOfficeKilledDuringAnEditIsToldAndTheWindowsShowTheirDo
     EXPECT_TRUE(importWindow->pane().documentText().contains(QStringLiteral("戊题正文")));
     EXPECT_EQ(boxes.shown().size(), 2);
 }
+
+namespace {
+
+// 录入题库 on row 1, the office killed, the paper analysed again in the import window (opened again from
+// its file, another document now) and handed over, with the entry window closed before or not: 全部入库
+// knows row 1's question and stores it once.
+class StoredRowAfterOfficeEnd : public EntryWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoredRowAfterOfficeEnd, IsNotStoredAgain)
+{
+    const bool closeEntry = GetParam();
+    FormLRTK& w = handOver(kFive);
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        w.Command1_Click();
+    }
+    const qint64 first = GetMFGTiHao(*w.MSFlexGrid1, 1);
+    ASSERT_GT(first, 0);
+    const qint64 before = questionCount();
+    office::OfficeApp& app = office::OfficeApp::instance();
+    const quint64 paperDoc = importWindow->pane().document().documentId();
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok, Answer::Ok};
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return !boxes.shown().isEmpty() && app.answers() && w.hwndLRTi->hasDocument()
+                    && importWindow->pane().hasDocument();
+            },
+            120'000));
+        // Another document of the same paper.
+        ASSERT_NE(importWindow->pane().document().documentId(), paperDoc);
+        if (closeEntry) {
+            w.close();
+            ASSERT_FALSE(w.isVisible());
+        }
+        ASSERT_TRUE(importWindow->mFX_Click());
+        importWindow->mKsLr_Click();
+        ASSERT_TRUE(waitFor([&] { return w.isVisible(); }));
+        ASSERT_EQ(w.MSFlexGrid1->rows(), 6);
+    }
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    w.Command4_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kAllStoredText + QStringLiteral("\n新录入 4 题，更新题库中已有的 1 题。"));
+    EXPECT_EQ(questionCount(), before + 4);
+    EXPECT_EQ(GetMFGTiHao(*w.MSFlexGrid1, 1), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(EntryClosedOrNot, StoredRowAfterOfficeEnd, ::testing::Bool());
+
+} // namespace
