@@ -83,6 +83,11 @@ FormDRSJ::FormDRSJ(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Tool |
         m_docWindow = new ImportDocWindow;
     // Closing the document closes this window too, whose close brings the main window back.
     m_docWindow->keepAbove(this);
+    // 录入题目 on rows of this paper says at the office's end what the paper lost too.
+    m_docWindow->setToldElsewhere([doc = m_docWindow] {
+        FormLRTK* entry = FormLRTK::existing();
+        return entry && entry->isVisible() && entry->showsPaper(doc->paper());
+    });
     currentWindow() = this;
 }
 

@@ -7,6 +7,7 @@
 #include "core/windows/BankBoxes.h"
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
+#include "entry/FormDRSJ.h"
 #include "entry/FormLRTKGrid.h"
 #include "entry/FormLRTKLayout.h"
 #include "entry/import/ImportAnalysis.h"
@@ -178,7 +179,15 @@ void FormLRTK::officeEnded()
     // A hidden window holds one empty row: nothing was lost.
     if (!isVisible())
         return;
-    ui::MsgBox(m_st.source.doc.isNull() ? kEntryOfficeGone : kEntryImportOfficeGone);
+    // One sentence for the import document too when its window opens the paper again.
+    QString told = kEntryOfficeGone;
+    if (!m_st.source.doc.isNull()) {
+        const FormDRSJ* import = FormDRSJ::current();
+        const bool reopened = import && import->docWindow().isVisible() && import->docWindow().hasFile()
+            && showsPaper(import->docWindow().paper());
+        told = reopened ? kEntryImportReopened : kEntryImportOfficeGone;
+    }
+    ui::MsgBox(told);
     ui::ErrorScope::run(proc("Form_Load"), [&] { ensurePanes(); });
     // A row cut from the import document has nothing to show until it is analysed again.
     if (GetMFGTiHao(*MSFlexGrid1, CurTiMuRow) != 0 || !rowHasSource(*MSFlexGrid1, CurTiMuRow))
@@ -192,6 +201,11 @@ QString FormLRTK::cfgPath() const { return SysDir + QStringLiteral("LRtK.CFG"); 
 void FormLRTK::park(QWidget* w) { w->move(px(kParkedLeft), w->y()); }
 
 bool FormLRTK::panesEdited() const { return m_st.shown.row > 0 && m_st.shown.edited(m_st.panes); }
+
+bool FormLRTK::showsPaper(quint64 paper) const
+{
+    return paper != 0 && !m_st.source.doc.isNull() && m_st.paper == paper;
+}
 
 bool FormLRTK::NotLROK() const { return entry::NotLROK(*MSFlexGrid1, m_st.shown.row, panesEdited()); }
 

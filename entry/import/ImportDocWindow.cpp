@@ -24,7 +24,18 @@ ImportDocWindow::ImportDocWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     // Shown maximised; without a window manager nothing maximises it, and it would stay at a point's
     // size: its normal size fills the screen as well.
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
+}
+
+void ImportDocWindow::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    // A window the teacher closed neither speaks nor opens its paper again at the office's end.
+    if (!isVisible()) {
+        delete m_endListener;
+    } else if (!m_endListener) {
+        m_endListener = new QObject(this);
+        office::OfficeApp::instance().onEnded(m_endListener, [this] { officeEnded(); });
+    }
 }
 
 office::WordDoc ImportDocWindow::document()
@@ -104,9 +115,10 @@ void ImportDocWindow::officeEnded()
 {
     if (!isVisible())
         return;
-    ui::MsgBox(m_file.isEmpty() ? kImportLost : kImportReopened);
-    // A load running, or a use since (a retried analysis), opens it again.
-    if (m_loading || m_pane->hasDocument())
+    if (!(m_toldElsewhere && m_toldElsewhere()))
+        ui::MsgBox(m_file.isEmpty() ? kImportLost : kImportReopened);
+    // A load running, or a use since (a retried analysis), opens it again; a close meanwhile keeps it closed.
+    if (m_loading || m_pane->hasDocument() || !isVisible())
         return;
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load/FormDRSJ"), [&] {
         document().setTitle(QStringLiteral("导入试卷"));

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace quor::entry {
 
 inline const QString kImportReopened =
@@ -43,6 +45,13 @@ public:
     // The teacher's close (its ✕) asks about unsaved edits (保存/不保存/取消) as the office would, then
     // closes the document, hides the window and closes the import window kept above it (whose close
     // brings back the window it came from).
+    // True when the window opened its paper from a file, which the office's end opens again.
+    bool hasFile() const { return !m_file.isEmpty(); }
+    // At the office's end a shown window opens its paper again; it says so unless toldElsewhere is true
+    // (a window working on the paper says it in its own sentence). A hidden window does neither.
+    void setToldElsewhere(std::function<bool()> toldElsewhere) { m_toldElsewhere = std::move(toldElsewhere); }
+
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -60,6 +69,9 @@ private:
 
     office::DocPane* m_pane = nullptr;
     QPointer<QWidget> m_above;
+    // Hears of the office's end while the window is shown.
+    QPointer<QObject> m_endListener;
+    std::function<bool()> m_toldElsewhere;
     QString m_file;
     quint64 m_fileOffice = 0; // the office generation the last file was opened in
     quint64 m_paper = 0;      // paper()

@@ -518,9 +518,9 @@ TEST_F(EntryWindowTest, StoresTellTheMainWindow)
     mainListLinks() = {};
 }
 
-// The office killed while the teacher edits a stored row in the entry window: each window says so at once
-// in one Chinese sentence, the entry panes show the row again from the bank, and the import document is
-// opened again from its file.
+// The office killed while the teacher edits a stored row in the entry window: one Chinese sentence says
+// at once what both windows lost, the entry panes show the row again from the bank, and the import
+// document is opened again from its file.
 TEST_F(EntryWindowTest, AnOfficeKilledDuringAnEditIsToldAndTheWindowsShowTheirDocumentsAgain)
 {
     FormLRTK& w = handOver(kFive);
@@ -536,12 +536,7 @@ TEST_F(EntryWindowTest, AnOfficeKilledDuringAnEditIsToldAndTheWindowsShowTheirDo
 
     ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
     ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
-    ASSERT_TRUE(waitFor([&] { return boxes.shown().size() == 2; }, 120'000));
-    QStringList told;
-    for (const auto& box : boxes.shown())
-        told << box.text;
-    EXPECT_TRUE(told.contains(kEntryImportOfficeGone)) << told.join('\n').toStdString();
-    EXPECT_TRUE(told.contains(kImportReopened)) << told.join('\n').toStdString();
+    ASSERT_TRUE(waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
 
     ASSERT_TRUE(
         waitFor([&] { return app.answers() && w.hwndLRTi->hasDocument() && importWindow->pane().hasDocument(); },
@@ -551,7 +546,10 @@ TEST_F(EntryWindowTest, AnOfficeKilledDuringAnEditIsToldAndTheWindowsShowTheirDo
     EXPECT_EQ(paneText(w.hwndLRDa), "A");
     EXPECT_EQ(test::storedText(stored, QStringLiteral("ti")), QStringLiteral("甲题正文"));
     EXPECT_TRUE(importWindow->pane().documentText().contains(QStringLiteral("戊题正文")));
-    EXPECT_EQ(boxes.shown().size(), 2);
+    QStringList told;
+    for (const auto& box : boxes.shown())
+        told << box.text;
+    EXPECT_EQ(told, QStringList{kEntryImportReopened});
 }
 
 namespace {
