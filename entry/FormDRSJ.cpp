@@ -83,11 +83,17 @@ FormDRSJ::FormDRSJ(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Tool |
         m_docWindow = new ImportDocWindow;
     // Closing the document closes this window too, whose close brings the main window back.
     m_docWindow->keepAbove(this);
-    // 录入题目 on rows of this paper says at the office's end what the paper lost too.
-    m_docWindow->setToldElsewhere([doc = m_docWindow] {
+    // 录入题目 on rows of this paper works on it: it closes with the paper (asking about rows not
+    // stored), and at the office's end its one sentence says what the paper lost too.
+    const auto entryOnPaper = [doc = m_docWindow] {
         FormLRTK* entry = FormLRTK::existing();
-        return entry && entry->isVisible() && entry->showsPaper(doc->paper());
+        return entry && entry->isVisible() && entry->showsPaper(doc->paper()) ? entry : nullptr;
+    };
+    m_docWindow->setCloseCheck([entryOnPaper] {
+        FormLRTK* entry = entryOnPaper();
+        return !entry || entry->Form_QueryUnload();
     });
+    m_docWindow->setToldElsewhere([entryOnPaper] { return entryOnPaper() != nullptr; });
     currentWindow() = this;
 }
 

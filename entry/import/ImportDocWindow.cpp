@@ -177,7 +177,7 @@ void ImportDocWindow::closeEvent(QCloseEvent* e)
 {
     e->ignore();
     // As the office closes a document: unsaved edits are asked about, 取消 keeps it open.
-    if (!settleUnsaved())
+    if (!settleUnsaved() || (m_closeCheck && !m_closeCheck()))
         return;
     try {
         m_pane->close();

@@ -43,8 +43,10 @@ public:
     // the import window first shows.
     void keepAbove(QWidget* importWindow);
     // The teacher's close (its ✕) asks about unsaved edits (保存/不保存/取消) as the office would, then
-    // closes the document, hides the window and closes the import window kept above it (whose close
-    // brings back the window it came from).
+    // asks closeCheck (a window working on the paper; false keeps the document open), then closes the
+    // document, hides the window and closes the import window kept above it (whose close brings back
+    // the window it came from).
+    void setCloseCheck(std::function<bool()> closeCheck) { m_closeCheck = std::move(closeCheck); }
     // True when the window opened its paper from a file, which the office's end opens again.
     bool hasFile() const { return !m_file.isEmpty(); }
     // At the office's end a shown window opens its paper again; it says so unless toldElsewhere is true
@@ -71,6 +73,7 @@ private:
     QPointer<QWidget> m_above;
     // Hears of the office's end while the window is shown.
     QPointer<QObject> m_endListener;
+    std::function<bool()> m_closeCheck;
     std::function<bool()> m_toldElsewhere;
     QString m_file;
     quint64 m_fileOffice = 0; // the office generation the last file was opened in

@@ -21,6 +21,7 @@
 #include "support/X11Windows.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -550,6 +551,33 @@ TEST_F(EntryWindowTest, AnOfficeKilledDuringAnEditIsToldAndTheWindowsShowTheirDo
     for (const auto& box : boxes.shown())
         told << box.text;
     EXPECT_EQ(told, QStringList{kEntryImportReopened});
+}
+
+// The import document's own window closed while 录入题目 shows rows cut from it: 录入题目 goes with the
+// paper, asking first about the rows not stored; 取消 keeps both open.
+TEST_F(EntryWindowTest, ClosingThePaperClosesTheEntryWindowOnIt)
+{
+    FormLRTK& w = handOver(kFive);
+    QPointer<FormDRSJ> import = importWindow;
+    ImportDocWindow& doc = importWindow->docWindow();
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        doc.close();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, kNotStoredQuestion);
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(doc.isVisible());
+    EXPECT_TRUE(doc.pane().hasDocument());
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        doc.close();
+        EXPECT_EQ(boxes.shown().size(), 1);
+    }
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(doc.isVisible());
+    EXPECT_TRUE(waitFor([&] { return import.isNull(); }));
+    importWindow = nullptr;
 }
 
 namespace {
