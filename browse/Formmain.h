@@ -328,9 +328,16 @@ public:
     // says meanwhile that it is coming.
     office::DocPane* DocPreview = nullptr;
     void MakePreviewPane();
-    // The office went away (OfficeApp::onEnded): one sentence says what the preview lost, and the
-    // question comes again from the bank into a pane of a new office.
+    // The office went away (OfficeApp::onEnded): the question comes again from the bank into a pane of
+    // a new office. One sentence says so when the preview may have lost an edit (it showed a question
+    // while the window was in reach, or held an edit when the window was minimised), or when the end cut
+    // a preview command short; else nothing was lost and nothing is said.
     void PreviewOfficeEnded();
+    // Notes whether the preview holds an edit as the window is minimised: nothing is typed into it then.
+    void NotePreviewEdits();
+    bool PreviewHeldEdits = false;
+    bool PreviewCutByEnd = false;
+    QObject* PreviewLeaveWatch = nullptr;
     bool PreviewAwaitsOffice = false;
     QLabel* PreviewComing = nullptr;
     // The fetch record of the previewed question; its id is CurTKID.

@@ -13,9 +13,10 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFile>
-#include <QStringList>
 #include <QPushButton>
+#include <QStringList>
 
 #include <cmath>
 #include <exception>
@@ -27,6 +28,7 @@ namespace {
 const QString kAnswerLabel = QStringLiteral("答案：");
 const QString kPreviewOfficeGone =
     office::kOfficeGoneText + QStringLiteral("，预览中未保存的修改已丢失，题目将从题库重新显示。");
+const QString kPreviewShownAgain = office::kOfficeGoneText + QStringLiteral("，题目将从题库重新显示。");
 
 bool settingOn(int entry)
 {
@@ -38,6 +40,9 @@ bool settingOn(int entry)
 // costs the user one box, not one per step.
 class PreviewSteps {
 public:
+    // *cutByEnd becomes true when a step found the office gone.
+    explicit PreviewSteps(bool* cutByEnd = nullptr) : m_cutByEnd(cutByEnd) {}
+
     template <class F>
     bool operator()(F&& f)
     {
@@ -49,6 +54,8 @@ public:
         } catch (const office::OfficeGone&) {
             // PreviewOfficeEnded says it, once.
             m_reported = true;
+            if (m_cutByEnd)
+                *m_cutByEnd = true;
             return false;
         } catch (const std::exception& e) {
             report(ui::ErrorScope::describe(e));
@@ -65,6 +72,24 @@ public:
 
 private:
     bool m_reported = false;
+    bool* m_cutByEnd = nullptr;
+};
+
+// Tells the main window when it goes out of the teacher's reach: minimised, as it is for the entry
+// windows. (It is hidden only as the program ends.)
+class LeaveWatch : public QObject {
+public:
+    explicit LeaveWatch(Formmain* w) : QObject(w), m_w(w) { w->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_w && e->type() == QEvent::WindowStateChange && m_w->isMinimized())
+            m_w->NotePreviewEdits();
+        return false;
+    }
+
+private:
+    Formmain* m_w;
 };
 
 // Adds the answer after the question in doc: its plain text, else its document, headed "答案：". One
@@ -126,11 +151,34 @@ void Formmain::PreviewOfficeEnded()
 {
     if (!DocPreview)
         return;
-    ui::MsgBox(kPreviewOfficeGone);
+    const bool question = PreviewFetch.id != 0
+        && (PreviewShows == PreviewContent::Question || PreviewShows == PreviewContent::QuestionAndAnswer);
+    // Nothing tells from here what was typed into a preview in reach before its office went.
+    const bool inReach = isVisible() && !isMinimized();
+    if (question && (inReach || PreviewHeldEdits))
+        ui::MsgBox(kPreviewOfficeGone);
+    else if (PreviewCutByEnd)
+        ui::MsgBox(kPreviewShownAgain);
+    PreviewHeldEdits = false;
+    PreviewCutByEnd = false;
     PreviewFetch.id = 0;
     PreviewShows = PreviewContent::Nothing;
     if (m_bank.BankOpen && SelGridRow >= 1)
         RequestPreview();
+}
+
+void Formmain::NotePreviewEdits()
+{
+    PreviewHeldEdits = false;
+    const office::OfficeApp& app = office::OfficeApp::instance();
+    if (!DocPreview || PreviewFetch.id == 0 || app.starting())
+        return;
+    try {
+        PreviewHeldEdits = DocPreview->hasDocument() && DocPreview->isModified();
+    } catch (const std::exception&) {
+        // Gone already: what it held cannot be told.
+        PreviewHeldEdits = true;
+    }
 }
 
 void Formmain::ForgetDeletedPreview()
@@ -183,10 +231,14 @@ void Formmain::XianShiTi()
     // The same number in another bank is another question.
     PreviewFetch.id = 0;
 
-    PreviewSteps step;
+    PreviewCutByEnd = false;
+    PreviewSteps step(&PreviewCutByEnd);
     office::WordDoc doc;
-    if (DocPreview)
+    if (DocPreview) {
+        if (!PreviewLeaveWatch)
+            PreviewLeaveWatch = new LeaveWatch(this);
         step([&] { doc = previewDocument(*DocPreview); });
+    }
     // A failure text left from an earlier fetch must not stand for this one.
     PreviewFetch.msg.clear();
     const bool fetched = GetDocInBox(m_bank, PreviewFetch, id, QStringLiteral("tmp"));
@@ -226,6 +278,9 @@ void Formmain::XianShiTi()
                 PreviewAnswerParagraphs = doc.paragraphCount() - question;
             });
         }
+        // What the bank holds: only the teacher's edits count as modified from here.
+        if (shown)
+            step([&] { DocPreview->setModified(false); });
     }
     Command15->setText(QStringLiteral("保存题目"));
     PreviewShows = PreviewContent::Question;

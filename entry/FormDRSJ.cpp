@@ -83,6 +83,17 @@ FormDRSJ::FormDRSJ(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Tool |
         m_docWindow = new ImportDocWindow;
     // Closing the document closes this window too, whose close brings the main window back.
     m_docWindow->keepAbove(this);
+    // 录入题目 on rows of this paper works on it: it closes with the paper (asking about rows not
+    // stored), and at the office's end its one sentence says what the paper lost too.
+    const auto entryOnPaper = [doc = m_docWindow] {
+        FormLRTK* entry = FormLRTK::existing();
+        return entry && entry->isVisible() && entry->showsPaper(doc->paper()) ? entry : nullptr;
+    };
+    m_docWindow->setCloseCheck([entryOnPaper] {
+        FormLRTK* entry = entryOnPaper();
+        return !entry || entry->Form_QueryUnload();
+    });
+    m_docWindow->setToldElsewhere([entryOnPaper] { return entryOnPaper() != nullptr; });
     currentWindow() = this;
 }
 
@@ -149,7 +160,7 @@ void FormDRSJ::mKsLr_Click()
         showMinimized();
         // Shown first, so that its panes are made on screen.
         FormLRTK::showWindow(m_bank);
-        FormLRTK::instance(m_bank).ShowTMXX(pane().document());
+        FormLRTK::instance(m_bank).ShowTMXX(pane().document(), m_docWindow->paper());
     });
 }
 

@@ -1,12 +1,13 @@
 #include "entry/FormLRTK.h"
+#include "core/bank/MDLWord.h"
+#include "core/bank/OpenBank.h"
+#include "core/bank/ProgramState.h"
 #include "core/links/EntryLinks.h"
 #include "core/links/MainListLinks.h"
-#include "core/bank/OpenBank.h"
-#include "core/bank/MDLWord.h"
-#include "core/bank/ProgramState.h"
 #include "core/windows/BankBoxes.h"
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
+#include "entry/FormDRSJ.h"
 #include "entry/FormLRTKGrid.h"
 #include "entry/FormLRTKLayout.h"
 #include "entry/import/ImportAnalysis.h"
@@ -178,7 +179,15 @@ void FormLRTK::officeEnded()
     // A hidden window holds one empty row: nothing was lost.
     if (!isVisible())
         return;
-    ui::MsgBox(m_st.source.doc.isNull() ? kEntryOfficeGone : kEntryImportOfficeGone);
+    // One sentence for the import document too when its window opens the paper again.
+    QString told = kEntryOfficeGone;
+    if (!m_st.source.doc.isNull()) {
+        const FormDRSJ* import = FormDRSJ::current();
+        const bool reopened = import && import->docWindow().isVisible() && import->docWindow().hasFile()
+            && showsPaper(import->docWindow().paper());
+        told = reopened ? kEntryImportReopened : kEntryImportOfficeGone;
+    }
+    ui::MsgBox(told);
     ui::ErrorScope::run(proc("Form_Load"), [&] { ensurePanes(); });
     // A row cut from the import document has nothing to show until it is analysed again.
     if (GetMFGTiHao(*MSFlexGrid1, CurTiMuRow) != 0 || !rowHasSource(*MSFlexGrid1, CurTiMuRow))
@@ -192,6 +201,11 @@ QString FormLRTK::cfgPath() const { return SysDir + QStringLiteral("LRtK.CFG"); 
 void FormLRTK::park(QWidget* w) { w->move(px(kParkedLeft), w->y()); }
 
 bool FormLRTK::panesEdited() const { return m_st.shown.row > 0 && m_st.shown.edited(m_st.panes); }
+
+bool FormLRTK::showsPaper(quint64 paper) const
+{
+    return paper != 0 && !m_st.source.doc.isNull() && m_st.paper == paper;
+}
 
 bool FormLRTK::NotLROK() const { return entry::NotLROK(*MSFlexGrid1, m_st.shown.row, panesEdited()); }
 
@@ -214,7 +228,7 @@ void FormLRTK::meShowDoc(int row)
     m_st.shown = PaneMark::of(m_st.panes, row);
 }
 
-void FormLRTK::ShowTMXX(const office::WordDoc& importDoc)
+void FormLRTK::ShowTMXX(const office::WordDoc& importDoc, quint64 paper)
 {
     ui::ErrorScope::run(QStringLiteral("Public Sub ShowTMXX/") + kForm, [&](ui::ErrorScope& s) {
         writeLRTKHeader(*MSFlexGrid1, m_bank.FieldNames); // the bank open now names the columns
@@ -222,7 +236,7 @@ void FormLRTK::ShowTMXX(const office::WordDoc& importDoc)
         park(Text1);
         // The rows keep the stamp of this analysis, whatever analysis runs later; the questions stored
         // from the rows before stay known, so that they are not stored again.
-        s.step([&] { takeAnalysis(m_st, importDoc, TiMuFX()); });
+        s.step([&] { takeAnalysis(m_st, importDoc, TiMuFX(), paper); });
         // The rows the marker named are gone.
         MarkRow = 0;
         CurTiMuRow = 1;
@@ -331,7 +345,7 @@ void FormLRTK::Command4_Click()
     // Rows of an earlier analysis are refused; the later one may replace them.
     if (laterAnalysisOf(m_st, TiMuFX())
         && ui::MsgBox(kRetakeQuestion, ui::Buttons::YesNo, ui::Icon::Question, kNotStoredTitle) == ui::Answer::Yes)
-        ShowTMXX(m_st.source.doc);
+        ShowTMXX(m_st.source.doc, m_st.paper);
     const BatchResult r = storeAllRows(m_bank, m_st, TiMuFX());
     if (r.stored > 0)
         TellQuestionsChanged();

@@ -28,11 +28,14 @@ public:
     static void showWindow(OpenBank& bank);
 
     // Takes the imported-question list into the grid (one empty row for an empty list) and shows its
-    // first row; importDoc is the document the list was analysed from.
-    void ShowTMXX(const office::WordDoc& importDoc);
+    // first row; importDoc is the document the list was analysed from, paper the paper it shows
+    // (ImportDocWindow::paper; 0: importDoc itself).
+    void ShowTMXX(const office::WordDoc& importDoc, quint64 paper = 0);
     // True while a row is not stored: no 库编号 and something in it, or the shown row with its panes
     // edited since they were filled.
     bool NotLROK() const;
+    // True while the rows came from an analysis of paper (ImportDocWindow::paper).
+    bool showsPaper(quint64 paper) const;
 
     ui::FlexGrid* MSFlexGrid1;
     QWidget* Picture3;
@@ -112,6 +115,10 @@ inline const QString kNotStoredQuestion =
 inline const QString kNotStoredTitle = QStringLiteral("题目未录入");
 inline const QString kEntryOfficeGone =
     office::kOfficeGoneText + QStringLiteral("，录入窗格中未保存的修改已丢失，题目将重新显示。");
+inline const QString kEntryImportReopened =
+    office::kOfficeGoneText
+    + QStringLiteral(
+        "，录入窗格和导入试卷中未保存的修改已丢失，试卷已从文件重新打开，尚未录入的题目须重新分析后再录入。");
 inline const QString kEntryImportOfficeGone =
     office::kOfficeGoneText
     + QStringLiteral(

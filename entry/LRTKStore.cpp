@@ -242,14 +242,18 @@ void keepStoredRows(EntryStore& st)
     st.cuts.clear();
 }
 
-void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuFX& list)
+void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuFX& list, quint64 paper)
 {
-    if (list.source().document == 0 || list.source().document != st.source.stamp.document)
+    if (paper == 0)
+        paper = list.source().document;
+    const bool samePaper = list.source().document == st.source.stamp.document || paper == st.paper;
+    if (list.source().document == 0 || !samePaper)
         st.earlier.clear();
     else
         keepStoredRows(st);
     st.cuts.clear();
     st.source = CutSource{doc, list.source()};
+    st.paper = paper;
     fillLRTKGrid(*st.grid, list);
 }
 

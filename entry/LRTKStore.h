@@ -53,7 +53,10 @@ struct EntryStore {
     DocFetch fetch;          // LRFetch
     PaneMark shown;          // what the panes show now
     QHash<int, StoredTexts> cuts;   // what each row's cut gave the panes, while the rows stand
-    QList<EarlierQuestion> earlier; // stored from rows of an earlier analysis of the same document
+    QList<EarlierQuestion> earlier; // stored from rows of an earlier analysis of the same paper
+    // The paper the rows came from (ImportDocWindow::paper): a paper opened again from its file after
+    // its office ended is another document, and still the paper the earlier questions were cut from.
+    quint64 paper = 0;
     // SetMFGPic: the batch makes each row it stores current.
     std::function<void(int row)> markRow;
     // The caption while the batch runs (row i of n); none when empty.
@@ -94,9 +97,9 @@ void noteCut(EntryStore& st, int row);
 void keepStoredRows(EntryStore& st);
 
 // The rows take a new analysis of doc (ShowTMXX without the window): the questions stored from the
-// rows so far are kept in earlier when the analysis is of the same document (else earlier empties),
-// the grid is filled from list and the rows take its stamp.
-void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuFX& list);
+// rows so far are kept in earlier when the analysis is of the same paper (else earlier empties), the
+// grid is filled from list and the rows take its stamp. paper: the paper doc shows (0: doc itself).
+void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuFX& list, quint64 paper = 0);
 
 // "全部入库": first the row the panes show, from its panes, when they were edited since it was shown
 // or when the row has no source and the panes hold content; then every other row: one with a 库编号

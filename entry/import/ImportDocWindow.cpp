@@ -24,7 +24,18 @@ ImportDocWindow::ImportDocWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     // Shown maximised; without a window manager nothing maximises it, and it would stay at a point's
     // size: its normal size fills the screen as well.
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
+}
+
+void ImportDocWindow::setVisible(bool visible)
+{
+    QWidget::setVisible(visible);
+    // A window the teacher closed neither speaks nor opens its paper again at the office's end.
+    if (!isVisible()) {
+        delete m_endListener;
+    } else if (!m_endListener) {
+        m_endListener = new QObject(this);
+        office::OfficeApp::instance().onEnded(m_endListener, [this] { officeEnded(); });
+    }
 }
 
 office::WordDoc ImportDocWindow::document()
@@ -35,8 +46,10 @@ office::WordDoc ImportDocWindow::document()
     // analysed as a paper without questions. One closed in the office stays closed.
     const office::OfficeApp& app = office::OfficeApp::instance();
     const bool wentWithOffice = m_fileOffice != 0 && (m_fileOffice != app.generation() || !app.answers());
-    if (!wentWithOffice || !loadFile(m_file))
+    if (!wentWithOffice || !loadFile(m_file)) {
         m_pane->newDocument();
+        m_paper = m_pane->document().documentId();
+    }
     return m_pane->document();
 }
 
@@ -66,6 +79,7 @@ QString ImportDocWindow::openChosenFile()
     if (path.isEmpty() || !loadFile(path))
         return {};
     m_file = path;
+    m_paper = m_pane->document().documentId();
     activate();
     return path;
 }
@@ -101,9 +115,10 @@ void ImportDocWindow::officeEnded()
 {
     if (!isVisible())
         return;
-    ui::MsgBox(m_file.isEmpty() ? kImportLost : kImportReopened);
-    // A load running, or a use since (a retried analysis), opens it again.
-    if (m_loading || m_pane->hasDocument())
+    if (!(m_toldElsewhere && m_toldElsewhere()))
+        ui::MsgBox(m_file.isEmpty() ? kImportLost : kImportReopened);
+    // A load running, or a use since (a retried analysis), opens it again; a close meanwhile keeps it closed.
+    if (m_loading || m_pane->hasDocument() || !isVisible())
         return;
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load/FormDRSJ"), [&] {
         document().setTitle(QStringLiteral("导入试卷"));
@@ -162,7 +177,7 @@ void ImportDocWindow::closeEvent(QCloseEvent* e)
 {
     e->ignore();
     // As the office closes a document: unsaved edits are asked about, 取消 keeps it open.
-    if (!settleUnsaved())
+    if (!settleUnsaved() || (m_closeCheck && !m_closeCheck()))
         return;
     try {
         m_pane->close();

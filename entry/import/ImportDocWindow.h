@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 
 namespace quor::entry {
 
@@ -24,6 +25,9 @@ public:
     // The pane's document. When it has none or its office no longer answers: the file opened last again,
     // or a new empty one when there is none.
     office::WordDoc document();
+    // The paper the window shows: the id of the document it was opened as. The same paper opened again
+    // from its file after its office ended keeps it, though it is another document now.
+    quint64 paper() const { return m_paper; }
     // Shows the window maximised and raises it ("activating the Word window").
     void activate();
     // The window's first showing: maximised, its document captioned "导入试卷", Writer's bars on.
@@ -39,8 +43,17 @@ public:
     // the import window first shows.
     void keepAbove(QWidget* importWindow);
     // The teacher's close (its ✕) asks about unsaved edits (保存/不保存/取消) as the office would, then
-    // closes the document, hides the window and closes the import window kept above it (whose close
-    // brings back the window it came from).
+    // asks closeCheck (a window working on the paper; false keeps the document open), then closes the
+    // document, hides the window and closes the import window kept above it (whose close brings back
+    // the window it came from).
+    void setCloseCheck(std::function<bool()> closeCheck) { m_closeCheck = std::move(closeCheck); }
+    // True when the window opened its paper from a file, which the office's end opens again.
+    bool hasFile() const { return !m_file.isEmpty(); }
+    // At the office's end a shown window opens its paper again; it says so unless toldElsewhere is true
+    // (a window working on the paper says it in its own sentence). A hidden window does neither.
+    void setToldElsewhere(std::function<bool()> toldElsewhere) { m_toldElsewhere = std::move(toldElsewhere); }
+
+    void setVisible(bool visible) override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -58,8 +71,13 @@ private:
 
     office::DocPane* m_pane = nullptr;
     QPointer<QWidget> m_above;
+    // Hears of the office's end while the window is shown.
+    QPointer<QObject> m_endListener;
+    std::function<bool()> m_closeCheck;
+    std::function<bool()> m_toldElsewhere;
     QString m_file;
     quint64 m_fileOffice = 0; // the office generation the last file was opened in
+    quint64 m_paper = 0;      // paper()
     bool m_loading = false;
 };
 

@@ -197,6 +197,33 @@ TEST_F(BrowseStart, AnOfficeKilledDuringAPreviewEditIsToldAndThePreviewComesBack
     EXPECT_EQ(boxes.shown().size(), 1);
 }
 
+// The main window minimised, as it is for the entry windows: at the office's end it says nothing when its
+// preview held no edit, and what was lost when it held one; either way the question comes back.
+TEST_F(BrowseStart, AMinimisedMainWindowSpeaksOfTheOfficeEndOnlyWhenItsPreviewHeldAnEdit)
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    ASSERT_NO_FATAL_FAILURE(showFirst());
+    for (bool edited : {false, true}) {
+        w.showNormal();
+        if (edited)
+            w.DocPreview->document().setText(QStringLiteral("改了一半的题干"));
+        w.showMinimized();
+        ASSERT_TRUE(w.isMinimized());
+        QObject probe;
+        int ends = 0;
+        app.onEnded(&probe, [&] { ++ends; });
+        ui::ScriptedMessageBoxes told{Answer::Ok};
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        ASSERT_TRUE(test::waitFor([&] { return ends == 1; }, kOfficeStartMs));
+        EXPECT_TRUE(firstShownAgain());
+        if (edited) {
+            EXPECT_TRUE(toldOfficeGone(told));
+        } else {
+            EXPECT_TRUE(told.shown().isEmpty()) << told.shown().first().text.toStdString();
+        }
+    }
+}
+
 // A save the office stops in is ended by the second line: the teacher hears only that the office went
 // away, never another reason, and the bank keeps the question as it was.
 TEST_F(BrowseStart, ASaveTheOfficeStopsInSaysOnlyThatTheOfficeWentAway)

@@ -112,6 +112,45 @@ TEST_F(ImportWindowTest, AfterTheOfficeWentAwayTheAnalysisFindsThePaperOpenedAga
     EXPECT_EQ(boxes.shown().size(), 1);
 }
 
+// Import windows the teacher closed, by the document's ✕ or the import window's own: at the office's end
+// neither says a word nor starts an office to open its paper again.
+TEST_F(ImportWindowTest, AClosedImportNeitherSpeaksNorReopensAtTheOfficeEnd)
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    for (bool documentClosed : {true, false}) {
+        if (!window) {
+            window = new FormDRSJ(ProgramBank());
+            window->show();
+            ASSERT_TRUE(waitFor([&] { return window->isVisible() && window->pane().hasDocument(); }));
+        }
+        open(paper("a", kMode2));
+        ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
+        ImportDocWindow& doc = window->docWindow();
+        {
+            ui::ScriptedMessageBoxes none;
+            if (documentClosed)
+                doc.close();
+            else
+                window->close();
+            ASSERT_TRUE(waitFor([&] { return window.isNull(); }));
+        }
+        ASSERT_FALSE(doc.isVisible());
+        const quint64 generation = app.generation();
+        QObject probe;
+        int ends = 0;
+        app.onEnded(&probe, [&] { ++ends; });
+        ui::ScriptedMessageBoxes none;
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        // The probe hears of the end after the windows that listened before it.
+        ASSERT_TRUE(waitFor([&] { return ends == 1; }, 120'000));
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_TRUE(none.shown().isEmpty()) << none.shown().first().text.toStdString();
+        EXPECT_EQ(app.generation(), generation) << (documentClosed ? "document closed" : "import window closed");
+        EXPECT_FALSE(doc.isVisible());
+    }
+}
+
 TEST_F(ImportWindowTest, OpeningReplacesTheContentAndAnalyses)
 {
     open(paper("a", kMode2));

@@ -21,6 +21,7 @@
 #include "support/X11Windows.h"
 
 #include <QFile>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -518,9 +519,9 @@ TEST_F(EntryWindowTest, StoresTellTheMainWindow)
     mainListLinks() = {};
 }
 
-// The office killed while the teacher edits a stored row in the entry window: each window says so at once
-// in one Chinese sentence, the entry panes show the row again from the bank, and the import document is
-// opened again from its file.
+// The office killed while the teacher edits a stored row in the entry window: one Chinese sentence says
+// at once what both windows lost, the entry panes show the row again from the bank, and the import
+// document is opened again from its file.
 TEST_F(EntryWindowTest, AnOfficeKilledDuringAnEditIsToldAndTheWindowsShowTheirDocumentsAgain)
 {
     FormLRTK& w = handOver(kFive);
@@ -536,12 +537,7 @@ TEST_F(EntryWindowTest, AnOfficeKilledDuringAnEditIsToldAndTheWindowsShowTheirDo
 
     ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
     ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
-    ASSERT_TRUE(waitFor([&] { return boxes.shown().size() == 2; }, 120'000));
-    QStringList told;
-    for (const auto& box : boxes.shown())
-        told << box.text;
-    EXPECT_TRUE(told.contains(kEntryImportOfficeGone)) << told.join('\n').toStdString();
-    EXPECT_TRUE(told.contains(kImportReopened)) << told.join('\n').toStdString();
+    ASSERT_TRUE(waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
 
     ASSERT_TRUE(
         waitFor([&] { return app.answers() && w.hwndLRTi->hasDocument() && importWindow->pane().hasDocument(); },
@@ -551,5 +547,87 @@ TEST_F(EntryWindowTest, AnOfficeKilledDuringAnEditIsToldAndTheWindowsShowTheirDo
     EXPECT_EQ(paneText(w.hwndLRDa), "A");
     EXPECT_EQ(test::storedText(stored, QStringLiteral("ti")), QStringLiteral("甲题正文"));
     EXPECT_TRUE(importWindow->pane().documentText().contains(QStringLiteral("戊题正文")));
-    EXPECT_EQ(boxes.shown().size(), 2);
+    QStringList told;
+    for (const auto& box : boxes.shown())
+        told << box.text;
+    EXPECT_EQ(told, QStringList{kEntryImportReopened});
 }
+
+// The import document's own window closed while 录入题目 shows rows cut from it: 录入题目 goes with the
+// paper, asking first about the rows not stored; 取消 keeps both open.
+TEST_F(EntryWindowTest, ClosingThePaperClosesTheEntryWindowOnIt)
+{
+    FormLRTK& w = handOver(kFive);
+    QPointer<FormDRSJ> import = importWindow;
+    ImportDocWindow& doc = importWindow->docWindow();
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        doc.close();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, kNotStoredQuestion);
+    }
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(doc.isVisible());
+    EXPECT_TRUE(doc.pane().hasDocument());
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        doc.close();
+        EXPECT_EQ(boxes.shown().size(), 1);
+    }
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_FALSE(doc.isVisible());
+    EXPECT_TRUE(waitFor([&] { return import.isNull(); }));
+    importWindow = nullptr;
+}
+
+namespace {
+
+// 录入题库 on row 1, the office killed, the paper analysed again in the import window (opened again from
+// its file, another document now) and handed over, with the entry window closed before or not: 全部入库
+// knows row 1's question and stores it once.
+class StoredRowAfterOfficeEnd : public EntryWindowTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StoredRowAfterOfficeEnd, IsNotStoredAgain)
+{
+    const bool closeEntry = GetParam();
+    FormLRTK& w = handOver(kFive);
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        w.Command1_Click();
+    }
+    const qint64 first = GetMFGTiHao(*w.MSFlexGrid1, 1);
+    ASSERT_GT(first, 0);
+    const qint64 before = questionCount();
+    office::OfficeApp& app = office::OfficeApp::instance();
+    const quint64 paperDoc = importWindow->pane().document().documentId();
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok, Answer::Ok};
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return !boxes.shown().isEmpty() && app.answers() && w.hwndLRTi->hasDocument()
+                    && importWindow->pane().hasDocument();
+            },
+            120'000));
+        // Another document of the same paper.
+        ASSERT_NE(importWindow->pane().document().documentId(), paperDoc);
+        if (closeEntry) {
+            w.close();
+            ASSERT_FALSE(w.isVisible());
+        }
+        ASSERT_TRUE(importWindow->mFX_Click());
+        importWindow->mKsLr_Click();
+        ASSERT_TRUE(waitFor([&] { return w.isVisible(); }));
+        ASSERT_EQ(w.MSFlexGrid1->rows(), 6);
+    }
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    w.Command4_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kAllStoredText + QStringLiteral("\n新录入 4 题，更新题库中已有的 1 题。"));
+    EXPECT_EQ(questionCount(), before + 4);
+    EXPECT_EQ(GetMFGTiHao(*w.MSFlexGrid1, 1), first);
+}
+
+INSTANTIATE_TEST_SUITE_P(EntryClosedOrNot, StoredRowAfterOfficeEnd, ::testing::Bool());
+
+} // namespace
