@@ -8,11 +8,12 @@
 #include "assembly/FormZDZJ.h"
 #include "assembly/SetupStore.h"
 #include "core/bank/AttributeLists.h"
+#include "core/bank/MdlSYS.h"
 #include "core/bank/OpenBank.h"
+#include "core/bank/TextSimilarity.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/windows/PaperInWindow.h"
-#include "core/bank/MdlSYS.h"
-#include "core/bank/TextSimilarity.h"
+#include "core/windows/WindowPlacement.h"
 #include "platform/db/Jet.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -65,6 +66,7 @@ FormOpenShiJuan* FormOpenShiJuan::open(OpenBank& bank, OpenPaper& paper, const Q
     auto* dialog = new FormOpenShiJuan(bank, paper);
     dialog->setWindowTitle(caption);
     dialog->Form_Load();
+    centreOnMainWindow(dialog); // opened from the main window's menu
     dialog->show();
     dialog->raise();
     dialog->activateWindow();

@@ -1,12 +1,13 @@
 #include "entry/FormLRTK.h"
+#include "core/bank/MDLWord.h"
+#include "core/bank/OpenBank.h"
+#include "core/bank/ProgramState.h"
 #include "core/links/EntryLinks.h"
 #include "core/links/MainListLinks.h"
-#include "core/bank/OpenBank.h"
-#include "core/bank/MDLWord.h"
-#include "core/bank/ProgramState.h"
 #include "core/windows/BankBoxes.h"
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
+#include "core/windows/WindowPlacement.h"
 #include "entry/FormLRTKGrid.h"
 #include "entry/FormLRTKLayout.h"
 #include "entry/import/ImportAnalysis.h"
@@ -55,6 +56,9 @@ void FormLRTK::showWindow(OpenBank& bank)
 {
     FormLRTK& w = instance(bank);
     writeLRTKHeader(*w.MSFlexGrid1, bank.FieldNames);
+    // At each opening: from the main window's menu, or from the import document, which gives way to it.
+    if (!w.isVisible())
+        centreOnMainWindow(&w);
     w.showNormal();
     w.raise();
     w.activateWindow();

@@ -20,6 +20,7 @@
 #include "support/FreshProgram.h"
 #include "support/PrintQt.h"
 #include "support/ProgramBank.h"
+#include "support/WindowCentre.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -115,8 +117,11 @@ protected:
 
 TEST_F(SetupDialog, ModesSetTheButtons)
 {
+    QMainWindow main; // the menu command came from it
+    test::showOffCentre(main);
     {
         FormOpenShiJuan& d = open("SDZJ");
+        EXPECT_TRUE(test::centredOn(d, main));
         EXPECT_EQ(d.windowTitle(), QStringLiteral("手动组卷"));
         EXPECT_TRUE(d.Command4->isEnabled());
         EXPECT_FALSE(d.Command6->isEnabled());
@@ -130,6 +135,7 @@ TEST_F(SetupDialog, ModesSetTheButtons)
         EXPECT_TRUE(d.Combo1->isEnabled());
     }
     FormOpenShiJuan& d = open("ZDZJ");
+    EXPECT_TRUE(test::centredOn(d, main));
     EXPECT_FALSE(d.Command4->isEnabled());
     EXPECT_TRUE(d.Command6->isEnabled());
     EXPECT_TRUE(d.Command1->isEnabled());
