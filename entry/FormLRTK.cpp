@@ -207,15 +207,21 @@ void FormLRTK::meShowDoc(int row)
     if (!entry::meShowDoc(m_bank, m_st.panes, *MSFlexGrid1, row, m_st.source, m_st.fetch))
         return;
     noteCut(m_st, row);
-    // Each pane opens at its beginning, wherever the view stood for the row before.
+    showPanesAtStart();
+    m_st.shown = PaneMark::of(m_st.panes, row);
+}
+
+void FormLRTK::showPanesAtStart()
+{
+    // Each pane opens at its beginning, margin included, wherever the view stood for the row before.
     for (office::DocPane* pane : {hwndLRTi, hwndLRDa}) {
         try {
             if (pane)
-                pane->select(office::DocRange{0, 0});
+                pane->showStart();
         } catch (const std::exception&) {
+            // Only where the view stands depends on it.
         }
     }
-    m_st.shown = PaneMark::of(m_st.panes, row);
 }
 
 void FormLRTK::ShowTMXX(const office::WordDoc& importDoc)
@@ -252,6 +258,7 @@ void FormLRTK::resetRows()
         ensurePanes();
         clearPanes(m_st.panes);
     });
+    showPanesAtStart();
     m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
 }
 
@@ -337,6 +344,7 @@ void FormLRTK::Command4_Click()
         && ui::MsgBox(kRetakeQuestion, ui::Buttons::YesNo, ui::Icon::Question, kNotStoredTitle) == ui::Answer::Yes)
         ShowTMXX(m_st.source.doc);
     const BatchResult r = storeAllRows(m_bank, m_st, TiMuFX());
+    showPanesAtStart(); // the last row stored left them where its text ended
     if (r.stored > 0)
         TellQuestionsChanged();
     setWindowTitle(kCaption);
@@ -355,6 +363,7 @@ void FormLRTK::Command7_Click()
             clearPanes(m_st.panes);
             m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
         });
+        showPanesAtStart();
         ShowGrid(*MSFlexGrid1);
     });
 }
