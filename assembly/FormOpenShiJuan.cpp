@@ -8,11 +8,12 @@
 #include "assembly/FormZDZJ.h"
 #include "assembly/SetupStore.h"
 #include "core/bank/AttributeLists.h"
+#include "core/bank/MdlSYS.h"
 #include "core/bank/OpenBank.h"
+#include "core/bank/TextSimilarity.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/windows/PaperInWindow.h"
-#include "core/bank/MdlSYS.h"
-#include "core/bank/TextSimilarity.h"
+#include "core/windows/WindowPlacement.h"
 #include "platform/db/Jet.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -65,6 +66,7 @@ FormOpenShiJuan* FormOpenShiJuan::open(OpenBank& bank, OpenPaper& paper, const Q
     auto* dialog = new FormOpenShiJuan(bank, paper);
     dialog->setWindowTitle(caption);
     dialog->Form_Load();
+    centreOnMainWindow(dialog); // opened from the main window's menu
     dialog->show();
     dialog->raise();
     dialog->activateWindow();
@@ -374,6 +376,10 @@ SetupForm FormOpenShiJuan::form() const
 void FormOpenShiJuan::MSFlexGrid1_MouseUP(int button)
 {
     ErrorScope::run(proc("MSFlexGrid1_MouseUP"), [&] {
+        // The lists lie over the rows below their cell: each opens only when asked for, by a second click on
+        // its cell (on the name's editor, which lies over the cell, for the headings), so that a click meant
+        // for a lower row never picks from a list the teacher did not ask for.
+        const bool again = MSFlexGrid1->mouseRow() == EditRow && MSFlexGrid1->mouseCol() == EditCol;
         EditRow = MSFlexGrid1->mouseRow();
         EditCol = MSFlexGrid1->mouseCol();
         mSaveDTXX->setEnabled(EditRow != 0);
@@ -388,13 +394,7 @@ void FormOpenShiJuan::MSFlexGrid1_MouseUP(int button)
         if (button != 1)
             return;
         ListReady = false;
-        if (EditCol == 1) {
-            // The list lies over the rows below: it opens by itself only for a cell without a name,
-            // so a click meant for the next row never picks from a list the teacher did not ask for.
-            // A named cell's list opens from its editor (OpenHeadingList).
-            if (MSFlexGrid1->textMatrix(EditRow, EditCol).isEmpty())
-                ShowListInMFG(this, ListDT0, *MSFlexGrid1, EditRow, EditCol, 1500);
-        } else if (EditCol == 3) {
+        if (EditCol == 3 && again) {
             // The list shows this cell's types, not those of the cell edited before.
             List1->clearSelection();
             ShowListInMFG(this, List1, *MSFlexGrid1, EditRow, EditCol, 1500);

@@ -119,6 +119,7 @@ void Formmain::mtChaRuWord_Click()
     if (id == 0)
         return;
     bool inserted = false;
+    bool made = false;
     QString answerFault;
     ErrorScope::run(QStringLiteral("Private Sub mtChaRuWord_Click()") + kUnit, [&](ErrorScope& s) {
         const auto newDocument = [&] {
@@ -126,6 +127,7 @@ void Formmain::mtChaRuWord_Click()
             DocInsert = office::WordDoc::createVisible();
             SetWordBars(DocInsert, true);
             UserDocUnsaved = true;
+            made = true;
         };
         s.step([&] {
             if (!UserDocUnsaved)
@@ -184,6 +186,10 @@ void Formmain::mtChaRuWord_Click()
         });
         s.step([&] { ErrorScope::run(kUseRecProc, [&] { UseRec(m_bank, id); }); });
     });
+    // A new document opened behind the main window, which the preview brought to the front again: it comes
+    // above it, once; later insertions leave the teacher in the main window.
+    if (made)
+        ErrorScope::run(QStringLiteral("Private Sub mtChaRuWord_Click()") + kUnit, [&] { DocInsert.toFront(); });
     // Confirmed only once the question stands in the document.
     if (!inserted)
         return;

@@ -6,6 +6,7 @@
 #include "core/bank/ProgramState.h"
 #include "core/links/AssemblyLinks.h"
 #include "core/links/MaintenanceLinks.h"
+#include "core/windows/WindowPlacement.h"
 #include "maintenance/FormPKG.h"
 #include "maintenance/frmJCCT.h"
 #include "maintenance/frmXinJianTiKu.h"
@@ -103,6 +104,8 @@ void Formmain::msJCCT_Click()
     static QPointer<frmJCCT> window;
     if (!window)
         window = new frmJCCT(m_bank, this);
+    if (!window->isVisible())
+        centreOn(window, this);
     window->show();
     window->raise();
 }

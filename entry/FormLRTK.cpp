@@ -7,6 +7,7 @@
 #include "core/windows/BankBoxes.h"
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
+#include "core/windows/WindowPlacement.h"
 #include "entry/FormDRSJ.h"
 #include "entry/FormLRTKGrid.h"
 #include "entry/FormLRTKLayout.h"
@@ -56,6 +57,9 @@ void FormLRTK::showWindow(OpenBank& bank)
 {
     FormLRTK& w = instance(bank);
     writeLRTKHeader(*w.MSFlexGrid1, bank.FieldNames);
+    // At each opening: from the main window's menu, or from the import document, which gives way to it.
+    if (!w.isVisible())
+        centreOnMainWindow(&w);
     w.showNormal();
     w.raise();
     w.activateWindow();
@@ -217,15 +221,21 @@ void FormLRTK::meShowDoc(int row)
     if (!entry::meShowDoc(m_bank, m_st.panes, *MSFlexGrid1, row, m_st.source, m_st.fetch))
         return;
     noteCut(m_st, row);
-    // Each pane opens at its beginning, wherever the view stood for the row before.
+    showPanesAtStart();
+    m_st.shown = PaneMark::of(m_st.panes, row);
+}
+
+void FormLRTK::showPanesAtStart()
+{
+    // Each pane opens at its beginning, margin included, wherever the view stood for the row before.
     for (office::DocPane* pane : {hwndLRTi, hwndLRDa}) {
         try {
             if (pane)
-                pane->select(office::DocRange{0, 0});
+                pane->showStart();
         } catch (const std::exception&) {
+            // Only where the view stands depends on it.
         }
     }
-    m_st.shown = PaneMark::of(m_st.panes, row);
 }
 
 void FormLRTK::ShowTMXX(const office::WordDoc& importDoc, quint64 paper)
@@ -262,6 +272,7 @@ void FormLRTK::resetRows()
         ensurePanes();
         clearPanes(m_st.panes);
     });
+    showPanesAtStart();
     m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
 }
 
@@ -347,6 +358,7 @@ void FormLRTK::Command4_Click()
         && ui::MsgBox(kRetakeQuestion, ui::Buttons::YesNo, ui::Icon::Question, kNotStoredTitle) == ui::Answer::Yes)
         ShowTMXX(m_st.source.doc, m_st.paper);
     const BatchResult r = storeAllRows(m_bank, m_st, TiMuFX());
+    showPanesAtStart(); // the last row stored left them where its text ended
     if (r.stored > 0)
         TellQuestionsChanged();
     setWindowTitle(kCaption);
@@ -365,6 +377,7 @@ void FormLRTK::Command7_Click()
             clearPanes(m_st.panes);
             m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
         });
+        showPanesAtStart();
         ShowGrid(*MSFlexGrid1);
     });
 }

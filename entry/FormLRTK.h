@@ -84,6 +84,8 @@ public:
 
     // Fills the panes for row and remembers them as shown.
     void meShowDoc(int row);
+    // Both panes' views at the start of their documents, margin included.
+    void showPanesAtStart();
     void SetMFGPic(int row);
 
 protected:

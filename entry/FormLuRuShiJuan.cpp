@@ -5,6 +5,7 @@
 #include "core/windows/FormJDT.h"
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
+#include "core/windows/WindowPlacement.h"
 #include "entry/FormLuRuShiJuanGrid.h"
 #include "entry/LRSJK.h"
 #include "platform/ui/ErrorScope.h"
@@ -112,6 +113,8 @@ FormLuRuShiJuan* FormLuRuShiJuan::showNew(OpenBank& bank)
     FormLuRuShiJuan* w = current();
     if (!w)
         w = new FormLuRuShiJuan(bank);
+    if (!w->isVisible())
+        centreOnMainWindow(w); // opened from the main window's menu
     w->show();
     w->raise();
     w->activateWindow();

@@ -2,9 +2,9 @@
 // closing, and forgetting a bank when another one is opened.
 #include "papers/FormSJK.h"
 
-#include "core/bank/OpenBank.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/links/QueryLinks.h"
 #include "core/windows/BankBoxes.h"
@@ -12,6 +12,7 @@
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/windows/MdlSetBackColor.h"
 #include "core/windows/WindowDecoration.h"
+#include "core/windows/WindowPlacement.h"
 #include "platform/office/DocPane.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -77,6 +78,8 @@ FormSJK& FormSJK::instance(OpenBank& bank)
 void FormSJK::showLibrary()
 {
     // Shown first: the office view is made inside a window that is on the screen.
+    if (!isVisible())
+        centreOnMainWindow(this); // opened from the main window's menu
     show();
     if (!m_loaded) {
         Form_Load();

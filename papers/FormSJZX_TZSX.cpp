@@ -311,6 +311,13 @@ void WordPaiXu(OpenBank& bank, QWidget* parent, const ui::FlexGrid& grid, const 
         });
     }
 
+    // The progress window gave the front back to the window the command came from (a maximised 试卷中心
+    // covers the whole screen): the document to order comes above it.
+    try {
+        doc->toFront();
+    } catch (const std::exception&) {
+        // The monitor finds the document gone.
+    }
     FormSJZX_TZSX monitor(*doc, std::move(rows), paper, parent);
     bool written = false;
     monitor.onClose = [&](FormSJZX_TZSX& m) { written = DelTiMuFromDoc(bank, m); };

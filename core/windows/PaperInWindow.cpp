@@ -53,6 +53,13 @@ office::WordDoc MakePaperInWindow(OpenBank& bank, Paper& items)
         ui::MsgBox(QStringLiteral("试卷已生成，但下列内容未能导出：\n\n") + r.failures.join(QLatin1Char('\n')) +
                    QStringLiteral("\n\n试卷尚未保存，请保存试卷。"));
     }
+    // The progress window and the box gave the front back to the window the command came from (a maximised
+    // 试卷中心 covers the whole screen): the paper comes above it.
+    try {
+        r.doc.toFront();
+    } catch (const std::exception&) {
+        // The office is gone with the document.
+    }
     return r.doc;
 }
 

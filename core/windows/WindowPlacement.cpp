@@ -133,27 +133,37 @@ void keepWindowsOnScreen()
     QCoreApplication::instance()->installEventFilter(placer);
 }
 
-void centreOnMainWindow(QWidget* window)
+QWidget* shownMainWindow(const QWidget* window)
 {
-    const QWidget* main = nullptr;
-    for (const QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w->isVisible() && w->inherits("QMainWindow")) {
-            main = w;
-            break;
-        }
-    if (!window || !main)
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w->isVisible() && w->inherits("QMainWindow"))
+            return w;
+    return nullptr;
+}
+
+void centreOn(QWidget* window, const QWidget* owner)
+{
+    if (!window || !owner || owner == window || !owner->isVisible())
         return;
-    // The size it shows with: its layout may still grow it to its minimum.
+    // The size it shows with: its layout may still grow it to its minimum, and a window never sized takes the
+    // size its contents ask for.
     window->ensurePolished();
     if (QLayout* layout = window->layout())
         layout->activate();
-    // Not framed yet: its frame will be like the main window's.
-    QRect frame(QPoint(), window->size() + (main->frameGeometry().size() - main->size()));
-    frame.moveCenter(main->frameGeometry().center());
-    QScreen* screen = main->screen();
+    if (!window->testAttribute(Qt::WA_Resized))
+        window->adjustSize();
+    // Not framed yet: its frame will be like the owner's.
+    QRect frame(QPoint(), window->size() + (owner->frameGeometry().size() - owner->size()));
+    frame.moveCenter(owner->frameGeometry().center());
+    QScreen* screen = owner->screen();
     if (screen)
         frame = keepInside(frame, screen->availableGeometry());
     window->move(frame.topLeft());
+}
+
+void centreOnMainWindow(QWidget* window)
+{
+    centreOn(window, shownMainWindow(window));
 }
 
 void bringBack(QWidget* window)

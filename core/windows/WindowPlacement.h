@@ -24,9 +24,15 @@ void placeOnScreen(QWidget* window, const QMargins& frameMargins);
 // pop-ups, tool tips, splash screens and maximised, full-screen or minimised windows are left as they are.
 void keepWindowsOnScreen();
 
-// Centres window (not shown yet) on the program's main window (its shown QMainWindow), inside that
-// screen's available area; without a main window on show it stays where it is.
+// Centres window (not shown yet) on owner, a window on show, inside that screen's available area; without
+// an owner on show it stays where it is.
+void centreOn(QWidget* window, const QWidget* owner);
+
+// Centres window (not shown yet) on the program's main window (its shown QMainWindow), as centreOn.
 void centreOnMainWindow(QWidget* window);
+
+// The program's main window (its shown QMainWindow other than window), or null.
+QWidget* shownMainWindow(const QWidget* window = nullptr);
 
 // Brings window back to the front: no longer minimised (a maximised window stays maximised), shown,
 // raised and activated.

@@ -1,6 +1,9 @@
 #include "entry/import/FormTS.h"
 
+#include "core/windows/WindowPlacement.h"
+
 #include <QCloseEvent>
+#include <QScreen>
 
 namespace quor::entry {
 
@@ -25,8 +28,13 @@ void FormTS::showAbove(QWidget* below)
 {
     show();
     if (below) {
-        const int top = below->frameGeometry().top() - frameGeometry().height();
-        move(frameGeometry().left(), top);
+        // Above the window whose analysis it tells, centred on it, inside the screen.
+        QRect frame = frameGeometry();
+        frame.moveLeft(below->frameGeometry().center().x() - frame.width() / 2);
+        frame.moveBottom(below->frameGeometry().top() - 1);
+        if (const QScreen* screen = below->screen())
+            frame = keepInside(frame, screen->availableGeometry());
+        move(frame.topLeft());
     }
     raise();
 }

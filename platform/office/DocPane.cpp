@@ -496,14 +496,6 @@ int DocPane::zoom() const
     });
 }
 
-void DocPane::showStart()
-{
-    uno::guarded(QStringLiteral("滚动文档视图失败"), [&] {
-        Reference<css::text::XTextViewCursorSupplier> views(d->controller(), UNO_QUERY_THROW);
-        views->getViewCursor()->gotoStart(false);
-    });
-}
-
 namespace {
 
 // The horizontal scroll bar among the accessible children of a window (depth first, a few levels).
@@ -556,6 +548,19 @@ FirstPage firstPage(const Reference<css::lang::XComponent>& document)
 }
 
 } // namespace
+
+void DocPane::showStart()
+{
+    uno::guarded(QStringLiteral("滚动文档视图失败"), [&] {
+        Reference<css::text::XTextViewCursorSupplier> views(d->controller(), UNO_QUERY_THROW);
+        views->getViewCursor()->gotoStart(false);
+        // The view followed the cursor only until the first characters showed: the page's left edge, margin
+        // and all, comes into view too.
+        Reference<css::accessibility::XAccessible> window(d->frame->getComponentWindow(), UNO_QUERY_THROW);
+        if (Reference<css::accessibility::XAccessibleValue> bar = horizontalScrollBar(window, 4); bar.is())
+            bar->setCurrentValue(Any(sal_Int32(0)));
+    });
+}
 
 void DocPane::scrollToHorizontalMiddle()
 {

@@ -61,7 +61,7 @@ public:
     void select(const DocRange& range);
     // Puts the cursor at the start of the shown document and the view at the start of its lines: a text
     // put in through the document (WordDoc) leaves the cursor at its end, and the view follows the cursor
-    // as far right as a line reaches beyond the pane.
+    // as far right as a line reaches beyond the pane; the page's left edge, margin included, shows again.
     void showStart();
     // Replaces the selection's text by text; "\r\n" and "\r" make paragraph marks, "\x0b" a line break.
     void replaceSelection(const QString& text);

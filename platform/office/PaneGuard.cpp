@@ -16,10 +16,20 @@ const QStringList& blockedCommands()
     // Ctrl+W, Ctrl+Q, Ctrl+S and the menu entries behind them: in a pane they would close or quit the
     // office under the program, or save the preview's scratch document where the user never meant to.
     static const QStringList commands{
-        QStringLiteral(".uno:CloseDoc"),   QStringLiteral(".uno:CloseWin"),     QStringLiteral(".uno:CloseFrame"),
-        QStringLiteral(".uno:Quit"),       QStringLiteral(".uno:Save"),         QStringLiteral(".uno:SaveAs"),
-        QStringLiteral(".uno:SaveAll"),    QStringLiteral(".uno:SaveACopy"),    QStringLiteral(".uno:ExportTo"),
-        QStringLiteral(".uno:ExportToPDF"), QStringLiteral(".uno:ExportDirectToPDF"), QStringLiteral(".uno:Logout"),
+        QStringLiteral(".uno:CloseDoc"),
+        QStringLiteral(".uno:CloseWin"),
+        QStringLiteral(".uno:CloseFrame"),
+        QStringLiteral(".uno:Quit"),
+        QStringLiteral(".uno:Save"),
+        QStringLiteral(".uno:SaveAs"),
+        QStringLiteral(".uno:SaveAll"),
+        QStringLiteral(".uno:SaveACopy"),
+        QStringLiteral(".uno:SaveAsRemote"),
+        QStringLiteral(".uno:SaveAsTemplate"),
+        QStringLiteral(".uno:ExportTo"),
+        QStringLiteral(".uno:ExportToPDF"),
+        QStringLiteral(".uno:ExportDirectToPDF"),
+        QStringLiteral(".uno:Logout"),
     };
     return commands;
 }

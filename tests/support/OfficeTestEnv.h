@@ -9,7 +9,9 @@
 // from its own SetUpTestSuite() and TearDownTestSuite() instead.
 #include "platform/office/OfficeApp.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -64,6 +66,41 @@ inline void killTestOffice()
     while (app.answers() && t.elapsed() < 5000)
         QThread::msleep(20);
     ASSERT_FALSE(app.answers());
+}
+
+// Stops the office's process group as a deadlock inside it would, and returns once every thread of it has
+// stopped. A stop signal stops a process only when one of its threads takes it: on a loaded computer the
+// others can still answer a call or two after kill() returned.
+inline void stopTestOffice()
+{
+    const qint64 group = office::OfficeApp::instance().processId();
+    ASSERT_GT(group, 0);
+    ASSERT_EQ(::kill(pid_t(-group), SIGSTOP), 0);
+    // The state letter follows the command's closing parenthesis; the group comes two fields later.
+    const auto running = [group] {
+        int count = 0;
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+            for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile f(tasks + QLatin1Char('/') + tid + QStringLiteral("/stat"));
+                if (!f.open(QIODevice::ReadOnly))
+                    continue;
+                const QByteArray stat = f.readAll();
+                const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+                if (fields.size() > 2 && fields[2].toLongLong() == group && fields[0] != "T" && fields[0] != "t")
+                    ++count;
+            }
+        }
+        return count;
+    };
+    QElapsedTimer t;
+    t.start();
+    int left = running();
+    while (left > 0 && t.elapsed() < 60000) {
+        QThread::msleep(10);
+        left = running();
+    }
+    ASSERT_EQ(left, 0) << "threads of the office still run a minute after it was stopped";
 }
 
 class OfficeTestEnv : public ::testing::Environment {

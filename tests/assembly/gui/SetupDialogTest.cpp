@@ -20,6 +20,7 @@
 #include "support/FreshProgram.h"
 #include "support/PrintQt.h"
 #include "support/ProgramBank.h"
+#include "support/WindowCentre.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -97,6 +99,19 @@ protected:
             out << d.MSFlexGrid1->textMatrix(r, c);
         return out;
     }
+    // A click where the teacher sees the cell: the widget under the point gets it, so a list open over the
+    // cell would take it.
+    static void clickAt(FormOpenShiJuan& d, int row, int col)
+    {
+        QTableView* view = d.MSFlexGrid1->view();
+        const QRect r = view->visualRect(view->model()->index(row - 1, col));
+        const QPoint inDialog = view->viewport()->mapTo(&d, r.center());
+        QWidget* target = d.childAt(inDialog);
+        ASSERT_NE(target, nullptr);
+        const QPoint at = target->mapFrom(&d, inDialog);
+        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
+    }
     // A left (1) or right (2) release over a grid cell.
     static void releaseAt(FormOpenShiJuan& d, int row, int col, int button)
     {
@@ -115,8 +130,11 @@ protected:
 
 TEST_F(SetupDialog, ModesSetTheButtons)
 {
+    QMainWindow main; // the menu command came from it
+    test::showOffCentre(main);
     {
         FormOpenShiJuan& d = open("SDZJ");
+        EXPECT_TRUE(test::centredOn(d, main));
         EXPECT_EQ(d.windowTitle(), QStringLiteral("手动组卷"));
         EXPECT_TRUE(d.Command4->isEnabled());
         EXPECT_FALSE(d.Command6->isEnabled());
@@ -130,6 +148,7 @@ TEST_F(SetupDialog, ModesSetTheButtons)
         EXPECT_TRUE(d.Combo1->isEnabled());
     }
     FormOpenShiJuan& d = open("ZDZJ");
+    EXPECT_TRUE(test::centredOn(d, main));
     EXPECT_FALSE(d.Command4->isEnabled());
     EXPECT_TRUE(d.Command6->isEnabled());
     EXPECT_TRUE(d.Command1->isEnabled());
@@ -250,16 +269,7 @@ TEST_F(SetupDialog, NamesTypedDownTheColumnAreKept)
     FormOpenShiJuan& d = open("SDZJ");
     d.show();
     d.Combo3->setCurrentIndex(2);
-    const auto clickCell = [&](int row, int col) {
-        QTableView* view = d.MSFlexGrid1->view();
-        const QRect r = view->visualRect(view->model()->index(row - 1, col));
-        const QPoint inDialog = view->viewport()->mapTo(&d, r.center());
-        QWidget* target = d.childAt(inDialog);
-        ASSERT_NE(target, nullptr);
-        const QPoint at = target->mapFrom(&d, inDialog);
-        QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, at);
-        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, at);
-    };
+    const auto clickCell = [&](int row, int col) { clickAt(d, row, col); };
     for (const auto& [row, name] : {std::pair{1, "XZT"}, std::pair{2, "JDT"}}) {
         clickCell(row, 1);
         ASSERT_EQ(d.EditRow, row);
@@ -312,6 +322,36 @@ TEST_F(SetupDialog, NamesTypedDownTheColumnAreKept)
                                       {QStringLiteral("两个大题名")})
                               .toString();
     EXPECT_TRUE(names.startsWith(QStringLiteral("'QQQ'YYY"))) << names.toStdString();
+}
+
+// The heading and type lists lie over the rows below their cell: they open only when the teacher asks (a
+// second click on the cell, or on its editor), so a click meant for a lower row reaches that row, whether
+// the cell above is named or empty.
+TEST_F(SetupDialog, ListsOverTheRowsOpenOnlyWhenAskedFor)
+{
+    AddHeading(ProgramBank(), QStringLiteral("选择题"), QStringLiteral("说明"));
+    FormOpenShiJuan& d = open("SDZJ");
+    d.show();
+    d.Combo3->setCurrentIndex(3);
+    const struct {
+        int col;
+        QWidget* list;
+    } lists[] = {{1, d.ListDT0}, {3, d.List1}};
+    for (const auto& [column, list] : lists) {
+        SCOPED_TRACE(column);
+        clickAt(d, 1, column);
+        EXPECT_EQ(d.EditRow, 1);
+        EXPECT_LT(list->x(), 0) << "the list opened by itself";
+        clickAt(d, 3, column);
+        EXPECT_EQ(d.EditRow, 3);
+        EXPECT_EQ(col(d, column), (QStringList{"", "", ""}));
+        clickAt(d, 3, column); // asked for
+        EXPECT_GE(list->x(), 0);
+        EXPECT_EQ(d.EditRow, 3);
+        clickAt(d, 1, column);
+        EXPECT_EQ(d.EditRow, 1);
+        EXPECT_LT(list->x(), 0);
+    }
 }
 
 TEST_F(SetupDialog, SetupsSaveLoadAndDelete)

@@ -4,11 +4,12 @@
 #include "core/links/MainListLinks.h"
 #include "core/links/PaperLibraryLinks.h"
 
-#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/bank/RecentFile.h"
 #include "core/bank/SettingsStore.h"
+#include "maintenance/frmJCCT.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
@@ -16,6 +17,7 @@
 #include "support/FreshProgram.h"
 #include "support/GridColumn.h"
 #include "support/ProgramBank.h"
+#include "support/WindowCentre.h"
 
 #include <QCoreApplication>
 #include <QAction>
@@ -669,6 +671,20 @@ TEST_F(FormmainTest, ClosingKeepsChangedWidthsOfShownColumnsAndExitClosesTheWind
 } // namespace
 
 namespace {
+
+// 检测重题 opens centred on the main window, not at the screen's edge.
+TEST_F(FormmainTest, DuplicateCheckOpensCentredOnTheWindow)
+{
+    auto bank = makeBank(3);
+    Formmain& w = newWindow();
+    w.Form_Load(bank->path());
+    test::showOffCentre(w);
+    w.msJCCT_Click();
+    const QList<frmJCCT*> opened = w.findChildren<frmJCCT*>();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened[0]->isVisible());
+    EXPECT_TRUE(test::centredOn(*opened[0], w));
+}
 
 TEST_F(FormmainTest, OriginalPaperLibraryItemFollowsItsHook)
 {

@@ -159,7 +159,7 @@ TEST_F(BrowseStart, AnOfficeStoppedInAPreviewIsEndedAndTheNextRowStartsANewOne)
 
     // Stopped as a deadlock inside the office would leave it: it answers nothing and works no more.
     app.setCallStallMs(1000);
-    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGSTOP), 0);
+    ASSERT_NO_FATAL_FAILURE(test::stopTestOffice());
     boxes.answer(Answer::Ok);
     choose(2);
     ASSERT_EQ(boxes.shown().size(), 1);
@@ -233,7 +233,7 @@ TEST_F(BrowseStart, ASaveTheOfficeStopsInSaysOnlyThatTheOfficeWentAway)
     w.DocPreview->document().setText(QStringLiteral("没存下的题干"));
 
     app.setCallStallMs(1000);
-    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGSTOP), 0);
+    ASSERT_NO_FATAL_FAILURE(test::stopTestOffice());
     boxes.answer(Answer::Ok);
     w.Command15_Click();
     EXPECT_TRUE(test::waitFor([&] { return !boxes.shown().isEmpty(); }, kOfficeStartMs));

@@ -1,9 +1,9 @@
 // The paper-folder import window on folders of office-made papers: the listing, ticks, corrections,
 // the pick lists and the storing of whole papers into the original-paper library.
-#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MDLWord.h"
+#include "core/bank/OpenBank.h"
 #include "core/windows/FileChooser.h"
 #include "core/windows/FormJDT.h"
 #include "entry/FormLuRuShiJuan.h"
@@ -20,15 +20,17 @@
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
 #include "support/ProgramBank.h"
+#include "support/WindowCentre.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QProgressBar>
 #include <QLabel>
+#include <QMainWindow>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -111,6 +113,15 @@ protected:
 };
 
 } // namespace
+
+// Opened from the main window's menu, the window opens centred on it.
+TEST_F(FolderImport, OpensCentredOnTheMainWindow)
+{
+    QMainWindow main;
+    test::showOffCentre(main);
+    EXPECT_EQ(FormLuRuShiJuan::showNew(ProgramBank()), window);
+    EXPECT_TRUE(test::centredOn(*window, main));
+}
 
 TEST_F(FolderImport, ListingPairsAnswersAndSkipsWhatIsNoPaper)
 {

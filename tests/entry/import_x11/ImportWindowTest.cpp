@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QWindow>
 #include <csignal>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 // Xlib last: its macros clash with Qt's names.
@@ -282,6 +283,8 @@ TEST_F(ImportWindowTest, AStoppedAnalysisEmptiesTheListAndTheReportStaysAbove)
     ASSERT_TRUE(waitFor([&] { return ts.isVisible(); }));
     EXPECT_TRUE(ts.Text1->toPlainText().contains(QStringLiteral("下列题目没有对应的答案")));
     EXPECT_LE(ts.frameGeometry().bottom(), window->frameGeometry().top());
+    // Centred on the window it tells about, not at the screen's edge.
+    EXPECT_LE(std::abs(ts.frameGeometry().center().x() - window->frameGeometry().center().x()), 1);
     const QString report = ts.Text1->toPlainText();
     ts.close();
     EXPECT_FALSE(ts.isVisible());

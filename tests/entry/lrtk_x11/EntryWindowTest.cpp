@@ -18,9 +18,11 @@
 #include "support/PaneView.h"
 #include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
+#include "support/WindowCentre.h"
 #include "support/X11Windows.h"
 
 #include <QFile>
+#include <QMainWindow>
 #include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -323,9 +325,13 @@ TEST_F(EntryWindowTest, ClosingWithUnstoredRowsAsks)
     EXPECT_EQ(paneText(w.hwndLRTi), "");
     EXPECT_EQ(paneText(w.hwndLRDa), "");
 
-    // Shown again from the main menu: one empty row; with nothing unstored the close asks nothing.
+    // Shown again from the main menu, centred on the main window: one empty row; with nothing unstored the
+    // close asks nothing.
+    QMainWindow main;
+    test::showOffCentre(main);
     FormLRTK::showWindow(ProgramBank());
     ASSERT_TRUE(waitFor([&] { return w.isVisible(); }));
+    EXPECT_TRUE(test::centredOn(w, main));
     ui::ScriptedMessageBoxes none;
     w.close();
     EXPECT_TRUE(none.shown().isEmpty());

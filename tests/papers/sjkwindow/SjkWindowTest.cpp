@@ -10,12 +10,14 @@
 #include "platform/ui/Twips.h"
 #include "support/GridClicks.h"
 #include "support/ProgramBank.h"
+#include "support/WindowCentre.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
@@ -96,6 +98,22 @@ TEST_F(SjkWindow, ListingShowsEveryPaperInOrder)
     EXPECT_EQ(w.MSFlexGrid1->rows(), 1);
     EXPECT_EQ(w.Label1->text(), kCount3);
     EXPECT_EQ(w.SjkDocFetch.id, a);
+}
+
+// Opened from the main window's menu, the library opens centred on it, each time.
+TEST_F(SjkWindow, OpensCentredOnTheMainWindow)
+{
+    paper(QStringLiteral("初一"));
+    QMainWindow main;
+    test::showOffCentre(main);
+    form = std::make_unique<FormSJK>(ProgramBank(), nullptr, false);
+    form->resize(500, 350); // inside the main window: the screen's edges play no part
+    form->showLibrary();
+    EXPECT_TRUE(test::centredOn(*form, main));
+    form->close();
+    main.move(main.pos() - QPoint(50, 30));
+    form->showLibrary();
+    EXPECT_TRUE(test::centredOn(*form, main));
 }
 
 TEST_F(SjkWindow, ClosingAndShowingAgainKeepsEverything)

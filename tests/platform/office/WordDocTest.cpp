@@ -618,7 +618,7 @@ TEST_F(WordDocTest, AStoppedOfficeEndsTheWaitingCallAndRestarts)
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
     app.setCallStallMs(1000);
-    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGSTOP), 0);
+    ASSERT_NO_FATAL_FAILURE(test::stopTestOffice());
     try {
         d.setText(QStringLiteral("never stored"));
         ADD_FAILURE() << "the call returned from a stopped office";

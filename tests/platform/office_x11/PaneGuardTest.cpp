@@ -33,9 +33,10 @@ bool dispatches(const Reference<css::frame::XDispatchProvider>& frame, const QSt
     return frame->queryDispatch(url, "_self", 0).is();
 }
 
-const QStringList kRefused{".uno:CloseDoc", ".uno:CloseWin",    ".uno:CloseFrame",       ".uno:Quit",
-                           ".uno:Save",     ".uno:SaveAs",      ".uno:SaveACopy",        ".uno:SaveAll",
-                           ".uno:ExportTo", ".uno:ExportToPDF", ".uno:ExportDirectToPDF"};
+const QStringList kRefused{
+    ".uno:CloseDoc", ".uno:CloseWin",    ".uno:CloseFrame",       ".uno:Quit",         ".uno:Save",
+    ".uno:SaveAs",   ".uno:SaveACopy",   ".uno:SaveAll",          ".uno:SaveAsRemote", ".uno:SaveAsTemplate",
+    ".uno:ExportTo", ".uno:ExportToPDF", ".uno:ExportDirectToPDF"};
 
 TEST(PaneGuardTest, APanesFrameRefusesCloseSaveAndQuitAcrossLoads)
 {

@@ -105,4 +105,23 @@ TEST_F(PaneScroll, TheMiddleNeverHidesTheStartOfTheLines)
     }
 }
 
+// A view that followed the cursor to the end of a long line comes back to the page's left edge with its start:
+// the margin shows, not only the first characters.
+TEST_F(PaneScroll, TheStartShowsTheMarginToo)
+{
+    DocPane& pane = showPane(400);
+    pane.load(page(1800));
+    pane.setZoom(100);
+    // As the office first shows a page wider than the pane: the view at the start of the lines, the margin off.
+    pane.showStart();
+    int left = 0;
+    EXPECT_TRUE(waitFor([&] { return (left = paneLeft(pane)) <= kBorder; }))
+        << "pane's left edge at " << left << ", page from " << kBorder << ", text from " << kBorder + 1800;
+    pane.select(DocRange{60, 60});
+    ASSERT_TRUE(waitFor([&] { return paneLeft(pane) > kBorder + 1800; })) << "the view did not follow the cursor";
+    pane.showStart();
+    EXPECT_TRUE(waitFor([&] { return (left = paneLeft(pane)) <= kBorder; }))
+        << "pane's left edge at " << left << ", page from " << kBorder << ", text from " << kBorder + 1800;
+}
+
 } // namespace
