@@ -68,7 +68,6 @@ protected:
         links.SelDaTi = [] { return StructureSelDaTi(ProgramBank(), ProgramPaper()); };
         links.ShowSJXX = [] { StructureShowSJXX(ProgramBank(), ProgramPaper()); };
         links.ShowStructureWindow = [] { ShowStructureWindow(ProgramBank(), ProgramPaper()); };
-        links.CloseStructureWindow = [] { CloseStructureWindow(); };
     }
     // The dialog as the menu command leaves it.
     FormOpenShiJuan& open(const char* mode)
