@@ -512,8 +512,11 @@ protected:
 
 private:
     using Handler = void (Formmain::*)();
-    // Connects each action to its handler and enables it.
+    // Connects each action to its handler (through BankCommand) and enables it.
     void WireActions(std::initializer_list<std::pair<QAction*, Handler>> items);
+    // Connects action to run, enabled. A command that works on the bank says kNoOpenBank instead
+    // while none is open; the few that need none (opening or making a bank, help, leaving) just run.
+    void BankCommand(QAction* action, std::function<void()> run);
     // Each command group connects and enables its own menu items and controls; called once by the
     // constructor after the menus are built.
     void WireInsert();

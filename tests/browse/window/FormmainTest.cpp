@@ -4,8 +4,8 @@
 #include "core/links/MainListLinks.h"
 #include "core/links/PaperLibraryLinks.h"
 
-#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/bank/RecentFile.h"
 #include "core/bank/SettingsStore.h"
@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
 #include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 #include "support/FreshProgram.h"
 #include "support/GridColumn.h"
 #include "support/ProgramBank.h"
@@ -675,6 +676,8 @@ TEST_F(FormmainTest, OriginalPaperLibraryItemFollowsItsHook)
     paperLibraryLinks().show = nullptr;
     EXPECT_FALSE(newWindow().mzSJK->isEnabled());
     window.reset();
+    test::FreshBank bank; // the library shows a bank's papers
+    ASSERT_TRUE(bank.openDB());
     int shown = 0;
     paperLibraryLinks().show = [&] { ++shown; };
     Formmain& w = newWindow();
@@ -698,6 +701,8 @@ TEST_F(FormmainTest, SlideSetAndPackageItemsFollowTheirHooks)
             EXPECT_FALSE(a->isEnabled()) << qPrintable(a->text());
     }
     window.reset();
+    test::FreshBank bank; // the slide sets and packages are a bank's
+    ASSERT_TRUE(bank.openDB());
     QStringList shown;
     assemblyLinks().ShowOpenWPT = [&] { shown << QStringLiteral("dialog"); };
     exchangeLinks().ShowWPT = [&] { shown << QStringLiteral("centre"); };
