@@ -27,9 +27,4 @@ void ShowStructureWindow(OpenBank& bank, OpenPaper& paper)
     window.raise();
 }
 
-void CloseStructureWindow()
-{
-    FormSJXX::closeInstance();
-}
-
 } // namespace quor

@@ -16,7 +16,5 @@ int StructureSelDaTi(OpenBank& bank, OpenPaper& paper);
 void StructureShowSJXX(OpenBank& bank, OpenPaper& paper);
 // Shows the structure window modeless.
 void ShowStructureWindow(OpenBank& bank, OpenPaper& paper);
-// Closes the structure window when it exists.
-void CloseStructureWindow();
 
 } // namespace quor

@@ -21,6 +21,7 @@
 #include "platform/ui/Twips.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -84,6 +85,7 @@ FormOpenShiJuan::FormOpenShiJuan(OpenBank& bank, OpenPaper& paper, QWidget* pare
     g_current = this;
     setObjectName(QStringLiteral("FormOpenShiJuan"));
     setAttribute(Qt::WA_DeleteOnClose);
+    m_bankFollow.follow(bank, [this] { close(); });
     ShowFormatDialog = [](QWidget* p, Paper& paper) { FormSJGS::showModal(p, paper); };
     AskName = [](QWidget* p, const QString& caption, const QString& label) { return FormBCSZ::ask(p, caption, label); };
     ShowHeadingEditor = [this](QWidget* p) { FormXGDTXX::showModal(m_bank, p); };
@@ -199,6 +201,12 @@ FormOpenShiJuan::~FormOpenShiJuan()
 {
     if (g_current == this)
         g_current = nullptr;
+}
+
+void FormOpenShiJuan::closeEvent(QCloseEvent* e)
+{
+    m_bankFollow.end();
+    QWidget::closeEvent(e);
 }
 
 void FormOpenShiJuan::park(QWidget* w)

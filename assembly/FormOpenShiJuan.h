@@ -9,6 +9,7 @@
 // The work itself is in PaperSetup, AssemblyDraws and SetupStore; this window gathers the boxes and
 // shows the messages.
 #include "assembly/PaperSetup.h"
+#include "core/bank/OpenBank.h"
 
 #include <QWidget>
 #include <functional>
@@ -117,6 +118,7 @@ public:
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void ShowKSLX();
@@ -133,6 +135,8 @@ private:
     OpenBank& m_bank;
     OpenPaper& m_paper;
     QString m_mode;
+    // Its papers, set-ups and counts are the bank's: the dialog closes when the bank changes or closes.
+    BankSubscription m_bankFollow;
 };
 
 } // namespace quor

@@ -3,6 +3,7 @@
 #include "assembly/PaperStructure.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/ui/ErrorScope.h"

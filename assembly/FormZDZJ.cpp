@@ -7,6 +7,7 @@
 #include "assembly/FormSJGS.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/links/PaperCentreLinks.h"
 #include "core/windows/FormMFGset.h"

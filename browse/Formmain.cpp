@@ -271,10 +271,23 @@ void Formmain::BuildControls()
 
 void Formmain::WireActions(std::initializer_list<std::pair<QAction*, Handler>> items)
 {
-    for (const auto& [action, handler] : items) {
-        connect(action, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
-        action->setEnabled(true);
-    }
+    for (const auto& [action, handler] : items)
+        BankCommand(action, [this, h = handler] { (this->*h)(); });
+}
+
+void Formmain::BankCommand(QAction* action, std::function<void()> run)
+{
+    const QList<QAction*> withoutBank{fOpenDB,     fNewDB,      FExit,    mSettings, mtShowAllCols, MUPtkrj,
+                                      MUPtkrjInfo, MUPTKSJinfo, MHshouCe, MHcjwt,    Mabout};
+    const bool needsBank = !withoutBank.contains(action);
+    connect(action, &QAction::triggered, this, [this, needsBank, run = std::move(run)] {
+        if (needsBank && !m_bank.DBCn.isOpen()) {
+            MsgBox(kNoOpenBank);
+            return;
+        }
+        run();
+    });
+    action->setEnabled(true);
 }
 
 void Formmain::BuildMenus()
@@ -409,47 +422,39 @@ void Formmain::BuildMenus()
     mainListLinks().QuestionsChanged = [this] { RefreshList(); };
     // 自动录入新题 is live only while the paper import window is part of the program.
     if (entryLinks().ShowFormDRSJ) {
-        msZDLRXT->setEnabled(true);
-        connect(msZDLRXT, &QAction::triggered, this, [this] {
+        BankCommand(msZDLRXT, [this] {
             showMinimized();
             entryLinks().ShowFormDRSJ();
         });
     }
     if (entryLinks().ShowFormLuRuShiJuan) {
-        mzLuRuShiJuanKu->setEnabled(true);
-        connect(mzLuRuShiJuanKu, &QAction::triggered, this, [] { entryLinks().ShowFormLuRuShiJuan(); });
+        BankCommand(mzLuRuShiJuanKu, [] { entryLinks().ShowFormLuRuShiJuan(); });
     }
     if (paperLinks().ShowPaperCentre) {
-        mzCenter->setEnabled(true);
-        connect(mzCenter, &QAction::triggered, this, [] { paperLinks().ShowPaperCentre(); });
+        BankCommand(mzCenter, [] { paperLinks().ShowPaperCentre(); });
     }
     if (paperLinks().ShowExportToWord) {
-        msToDoc->setEnabled(true);
-        connect(msToDoc, &QAction::triggered, this, [] { paperLinks().ShowExportToWord(); });
+        BankCommand(msToDoc, [] { paperLinks().ShowExportToWord(); });
     }
     if (paperLibraryLinks().show) {
-        mzSJK->setEnabled(true);
-        connect(mzSJK, &QAction::triggered, this, [] { paperLibraryLinks().show(); });
+        BankCommand(mzSJK, [] { paperLibraryLinks().show(); });
     }
     if (entryLinks().ShowFormLRTK) {
-        msSDLRXT->setEnabled(true);
-        connect(msSDLRXT, &QAction::triggered, this, [this] {
+        BankCommand(msSDLRXT, [this] {
             showMinimized();
             entryLinks().ShowFormLRTK();
         });
     }
     // The slide-set and package windows, each live while its hook is filled.
     if (assemblyLinks().ShowOpenWPT) {
-        MWNewWPT->setEnabled(true);
-        connect(MWNewWPT, &QAction::triggered, this, [] { assemblyLinks().ShowOpenWPT(); });
+        BankCommand(MWNewWPT, [] { assemblyLinks().ShowOpenWPT(); });
     }
     for (auto [action, hook] : {std::pair{mwCenter, &ExchangeLinks::ShowWPT},
                                 std::pair{fDaoChuZiYuan, &ExchangeLinks::ShowDaoChu},
                                 std::pair{fDaoRuZiYuan, &ExchangeLinks::ShowDaoRu}}) {
         if (!(exchangeLinks().*hook))
             continue;
-        action->setEnabled(true);
-        connect(action, &QAction::triggered, this, [hook] { (exchangeLinks().*hook)(); });
+        BankCommand(action, [hook] { (exchangeLinks().*hook)(); });
     }
 }
 

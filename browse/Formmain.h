@@ -11,8 +11,10 @@
 #include "platform/db/Query.h"
 #include "platform/office/WordDoc.h"
 
+#include <QHash>
 #include <QList>
 #include <QMainWindow>
+#include <QPair>
 #include <QPixmap>
 #include <QString>
 
@@ -413,6 +415,16 @@ private:
     // After `deleted` questions left the bank and their rows the grid: the counts follow the grid, and
     // the current row (row, or the last one left) and the preview follow the row.
     void FollowGridAfterDelete(int row, int deleted);
+    // The questions of the list's statement (ListSQL) in the bank now; 0 without a list.
+    int ListedQuestions();
+    // The stored rows of the grid's questions, by 库编号; a question gone from the bank has none.
+    QHash<qint64, QVariantList> GridRowsInBank();
+    // After a category delete: the rows of the questions that went leave the grid, and the counts
+    // (the list held listedBefore questions), the current row and the preview follow as after a
+    // question delete.
+    void FollowGridAfterCategoryDelete(int listedBefore);
+    // ListedQuestions under the error box (0 after a failure).
+    int ListedBeforeDelete();
     // Renumbers and inserts the paper row of question id in one transaction (mtJiaRuShiJuan_Click).
     void AddToPaper(qint64 id);
 
@@ -444,6 +456,9 @@ private:
     bool ListReady = false;
     void mTreeEdit_Click(); // tree popup > 编辑
     void TreeEdit(const QString& newText);
+    // After a rename: the list that one of the renamed nodes (node, with its query before the rename in
+    // oldQueries) gave keeps listing it, and the grid shows the rows as they are stored now.
+    void FollowGridAfterRename(const QList<QPair<QTreeWidgetItem*, db::Query>>& oldQueries, int tree);
     void MTreeDelItem_Click(); // tree popup > 删除项目和对应题目
     void DbDelJie();
     void DelZSD();
@@ -519,8 +534,11 @@ protected:
 
 private:
     using Handler = void (Formmain::*)();
-    // Connects each action to its handler and enables it.
+    // Connects each action to its handler (through BankCommand) and enables it.
     void WireActions(std::initializer_list<std::pair<QAction*, Handler>> items);
+    // Connects action to run, enabled. A command that works on the bank says kNoOpenBank instead
+    // while none is open; the few that need none (opening or making a bank, help, leaving) just run.
+    void BankCommand(QAction* action, std::function<void()> run);
     // Each command group connects and enables its own menu items and controls; called once by the
     // constructor after the menus are built.
     void WireInsert();

@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QLineEdit>
+#include <QStringList>
 #include <algorithm>
 
 namespace quor {
@@ -106,6 +107,71 @@ void Formmain::FollowGridAfterDelete(int row, int deleted)
         SelRowS(*MSFlexGrid1, SelGridRow, last);
     }
     RequestPreview();
+}
+
+int Formmain::ListedQuestions()
+{
+    if (ListSQL.isEmpty() || !m_bank.DBCn.isOpen())
+        return 0;
+    return m_bank.DBCn.scalar(QStringLiteral("select count(*) from (") + ListSQL.sql + QLatin1Char(')'), ListSQL.values)
+        .toInt();
+}
+
+int Formmain::ListedBeforeDelete()
+{
+    int listed = 0;
+    ErrorScope::run(QStringLiteral("Public Function ListedQuestions()") + kUnit, [&] { listed = ListedQuestions(); });
+    return listed;
+}
+
+QHash<qint64, QVariantList> Formmain::GridRowsInBank()
+{
+    QVariantList ids;
+    QStringList marks;
+    for (int r = 1; r < MSFlexGrid1->rows(); ++r) {
+        if (const qint64 id = GridQuestionId(r)) {
+            ids << id;
+            marks << QStringLiteral("?");
+        }
+    }
+    QHash<qint64, QVariantList> rows;
+    if (ids.isEmpty())
+        return rows;
+    const QString sql = QStringLiteral("select * from timu where 库编号 in (%1)").arg(marks.join(QLatin1Char(',')));
+    for (const QVariantList& row : m_bank.DBCn.rows(sql, ids))
+        rows.insert(row.value(colId).toLongLong(), row);
+    return rows;
+}
+
+void Formmain::FollowGridAfterCategoryDelete(int listedBefore)
+{
+    ErrorScope::run(QStringLiteral("Public Sub FollowGridAfterCategoryDelete()") + kUnit, [&](ErrorScope& s) {
+        int deleted = 0;
+        QHash<qint64, QVariantList> stored;
+        if (!s.step([&] {
+                deleted = std::max(0, listedBefore - ListedQuestions());
+                stored = GridRowsInBank();
+            }))
+            return;
+        if (deleted == 0)
+            return;
+        s.step([&] {
+            // The current row stays on its question, or on the row that takes the place of its own.
+            int row = SelGridRow;
+            {
+                const QuietGrid quiet(this);
+                for (int r = MSFlexGrid1->rows() - 1; r >= 1; --r) {
+                    const qint64 id = GridQuestionId(r);
+                    if (id == 0 || stored.contains(id))
+                        continue;
+                    MSFlexGrid1->removeItem(r);
+                    if (r < row)
+                        --row;
+                }
+            }
+            FollowGridAfterDelete(std::max(1, row), deleted);
+        });
+    });
 }
 
 void Formmain::mzQCXX_Click()

@@ -1,10 +1,8 @@
 #include "browse/Formmain.h"
 
-#include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
-#include "core/links/AssemblyLinks.h"
 #include "core/links/MaintenanceLinks.h"
 #include "core/windows/WindowPlacement.h"
 #include "maintenance/FormPKG.h"
@@ -14,6 +12,9 @@
 #include "platform/ui/FlexGrid.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QTreeWidget>
@@ -70,11 +71,16 @@ void Formmain::ShowNoBank()
     ErrorScope::run(kCloseRSProc, [this] { CloseRS(m_bank.rsList); });
     CloseDB(m_bank);
     m_bank.BankOpen = false;
-    // The paper under assembly belonged to the bank that closed.
-    ClearOpenPaper(m_paper);
-    if (const auto& close = assemblyLinks().CloseStructureWindow)
-        close();
     m_loadedPath.clear();
+    // No list: the counts, the page selector and the statements a reload would run go with it.
+    CurSQL = db::Query();
+    ListSQL = db::Query();
+    ListQuestionCount = PageQuestionCount = PageCount = 0;
+    PageLabel.clear();
+    SelGridRow = 0;
+    Text2->clear();
+    Label1->clear();
+    Combo2->clear();
     for (QTreeWidget* tree : {TreeView1, TreeView2, TreeView3, TreeView4})
         tree->clear();
     {

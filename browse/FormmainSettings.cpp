@@ -3,7 +3,6 @@
 
 #include "core/bank/OpenBank.h"
 #include "maintenance/FormZJWH.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
 
@@ -16,10 +15,6 @@ void Formmain::WireSettings()
 
 void Formmain::fTKWH_Click()
 {
-    if (!m_bank.DBCn.isOpen()) {
-        ui::MsgBox(QStringLiteral("请先打开题库！"));
-        return;
-    }
     // The trees and the list stay as they are when it closes: they show the changes at their next refresh.
     FormZJWH window(m_bank, this);
     window.exec();

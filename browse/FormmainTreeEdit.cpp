@@ -5,18 +5,23 @@
 // under that point alone. The statements are core's (MdlTree); here are the confirmations.
 #include "browse/Formmain.h"
 
+#include "core/bank/CellText.h"
 #include "core/bank/MdlTree.h"
 #include "core/bank/OpenBank.h"
+#include "core/bank/TimuColumns.h"
 #include "platform/ui/ErrorScope.h"
+#include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
+#include <algorithm>
 #include <functional>
 
 namespace quor {
@@ -166,6 +171,15 @@ void Formmain::TreeEdit(const QString& newText)
         node->setText(0, oldText);
         return;
     }
+    const int treeNo = tree == TreeView1 ? 1 : tree == TreeView2 ? 2 : tree == TreeView3 ? 3 : 4;
+    // The lists of the node and the nodes below it, as they were: the list shown may be one of them.
+    QList<QPair<QTreeWidgetItem*, db::Query>> oldQueries;
+    std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* n) {
+        oldQueries.append({n, TreeNodeQuery(m_bank, treeNo, n)});
+        for (int i = 0; i < n->childCount(); ++i)
+            collect(n->child(i));
+    };
+    collect(node);
     // The rows the node stands for: its own value, under its edition and chapter in the chapter tree.
     db::Query cond;
     QString table;
@@ -182,8 +196,38 @@ void Formmain::TreeEdit(const QString& newText)
     const bool renamed = ErrorScope::runThrough(QStringLiteral("Private Sub TreeEdit(NewString As String)") + kUnit,
                                                 [&] { RenameCategory(m_bank, table, tag, cond, newText); });
     node->setText(0, renamed ? newText : oldText);
-    if (renamed)
-        node->setData(0, TreeValueRole, newText);
+    if (!renamed)
+        return;
+    node->setData(0, TreeValueRole, newText);
+    FollowGridAfterRename(oldQueries, treeNo);
+}
+
+void Formmain::FollowGridAfterRename(const QList<QPair<QTreeWidgetItem*, db::Query>>& oldQueries, int tree)
+{
+    for (const auto& [item, query] : oldQueries) {
+        if (query != CurSQL)
+            continue;
+        // The list was the node's: it becomes the renamed node's, with the same type filter and order.
+        db::Query where;
+        const db::Query renamed = TreeNodeQuery(m_bank, tree, item, &where);
+        const QString type = Combo1->currentText();
+        if (ListSQL == FilteredQuery(CurSQL, type, m_bank.OrderBySQL))
+            ListSQL = FilteredQuery(renamed, type, m_bank.OrderBySQL);
+        CurSQL = renamed;
+        TreeWhere = where;
+        break;
+    }
+    ErrorScope::run(QStringLiteral("Public Sub FollowGridAfterRename()") + kUnit, [&] {
+        const QHash<qint64, QVariantList> stored = GridRowsInBank();
+        const int columns = std::min(MSFlexGrid1->cols(), int(colCustom4));
+        for (int r = 1; r < MSFlexGrid1->rows(); ++r) {
+            const auto it = stored.constFind(GridQuestionId(r));
+            if (it == stored.constEnd())
+                continue;
+            for (int c = 0; c < columns && c < it->size(); ++c)
+                MSFlexGrid1->setTextMatrix(r, c, CellText(it->at(c)));
+        }
+    });
 }
 
 void Formmain::MTreeDelItem_Click()
@@ -209,9 +253,11 @@ void Formmain::DbDelJie()
     db::Query questions;
     const bool withList = listedCondition(m_bank, 1, node, &questions);
     TreeWhere = withList ? questions : rows;
+    const int listed = ListedBeforeDelete();
     if (deleteCategory(m_bank, QStringLiteral("Private Sub DbDelJie()"), QStringLiteral("章节"), nodePath(node), rows,
                        withList ? std::optional(questions) : std::nullopt)) {
         dropNode(CurTreeNode, node);
+        FollowGridAfterCategoryDelete(listed);
         ForgetDeletedPreview();
     }
 }
@@ -230,8 +276,10 @@ void Formmain::DelZSD()
     qint64 count = 0;
     if (!ErrorScope::runThrough(procedure + kUnit, [&] { count = CountQuestions(m_bank, questions); }))
         return;
+    const int listed = ListedBeforeDelete();
     if (deleteCategory(m_bank, procedure, QStringLiteral("知识点"), node->text(0), rows, questions, count)) {
         dropNode(CurTreeNode, node);
+        FollowGridAfterCategoryDelete(listed);
         ForgetDeletedPreview();
     }
 }
@@ -248,11 +296,13 @@ void Formmain::DbDelShiJuan(const QString& name)
                             Buttons::OkCancel, ui::Icon::None, QStringLiteral("删除试卷"));
     if (a != Answer::Ok)
         return;
+    const int listed = ListedBeforeDelete();
     if (ErrorScope::runThrough(QStringLiteral("Private Sub DbDelShiJuan(sjm)") + kUnit, [&] {
             if (withList)
                 DeletePaperSource(m_bank, cond);
         })) {
         dropNode(CurTreeNode, node);
+        FollowGridAfterCategoryDelete(listed);
         ForgetDeletedPreview();
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -119,20 +120,30 @@ FormDaoChu& FormDaoChu::instance(OpenBank& bank)
 
 void FormDaoChu::showEvent(QShowEvent* e)
 {
+    if (!m_bankFollow.active())
+        m_bankFollow.follow(m_bank, [this] { close(); });
     // The bank and its lists may have changed since the window was last shown.
     TextKM->setText(subjectTextsOf(m_bank.DatCdxHead.subjectId).name);
     Command3_Click();
     QWidget::showEvent(e);
 }
 
+void FormDaoChu::closeEvent(QCloseEvent* e)
+{
+    m_bankFollow.end();
+    QWidget::closeEvent(e);
+}
+
 void FormDaoChu::Command3_Click()
 {
-    TextTMS->setText(QStringLiteral("0"));
-    TextSJS->setText(QStringLiteral("0"));
-    if (m_bank.rsList.isOpen())
-        TextTMS->setText(QString::number(m_bank.rsList.recordCount()));
-    if (m_bank.rsSjk.isOpen())
-        TextSJS->setText(QString::number(m_bank.rsSjk.recordCount()));
+    // What the package would hold: rows deleted since a list was read are not exported.
+    int questions = 0, papers = 0;
+    ui::ErrorScope::run(QStringLiteral("Private Sub Command3_Click()") + kUnit, [&] {
+        questions = LiveRows(&m_bank.rsList);
+        papers = LiveRows(&m_bank.rsSjk);
+    });
+    TextTMS->setText(QString::number(questions));
+    TextSJS->setText(QString::number(papers));
 }
 
 void FormDaoChu::Command2_Click()
@@ -200,6 +211,8 @@ bool FormDaoChu::Command1_Click()
     });
     if (!written)
         return false;
+    m_info.TMS = result.questions;
+    m_info.SJS = result.papers;
     QString text = kExportDone + QStringLiteral("\n\n") + target;
     auto listIds = [](const QList<qint64>& ids) {
         QStringList parts;

@@ -47,10 +47,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     OpenBank& m_bank;
     UDBinfo m_info;
+    // Its counts are of the bank's lists: while shown, the window closes when the bank changes or closes.
+    BankSubscription m_bankFollow;
 };
 
 // Shows the export window (exchangeLinks().ShowDaoChu).

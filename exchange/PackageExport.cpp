@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -82,6 +83,27 @@ QString insertSql(const QString& table, const QStringList& columns)
         .arg(db::Database::quoteIdentifier(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
+// Calls visit on each row of list not deleted since it was read, from the first to the last; leaves
+// list at the position it had.
+void forEachLiveRow(db::Recordset& list, const std::function<void()>& visit)
+{
+    const int saved = list.absolutePosition();
+    const int count = list.recordCount();
+    try {
+        for (int pos = 1; pos <= count; ++pos) {
+            list.setAbsolutePosition(pos);
+            if ((pos - 1) % kReadAhead == 0)
+                list.readAhead(kReadAhead);
+            if (!list.isDeleted())
+                visit();
+        }
+    } catch (...) {
+        list.setAbsolutePosition(saved);
+        throw;
+    }
+    list.setAbsolutePosition(saved);
+}
+
 // Copies every row of list into the package table with its blocks; returns the rows written.
 int exportRows(OpenBank& bank, db::Database& pkg, const QString& table, StoreKind kind, db::Recordset* list,
                QList<qint64>& leftOut)
@@ -95,42 +117,37 @@ int exportRows(OpenBank& bank, db::Database& pkg, const QString& table, StoreKin
         throw Error(QStringLiteral("资源包模板的表 %1 不完整").arg(table));
     const QString sql = insertSql(table, columns);
     Containers bins(bank, kind);
-    const int saved = list->absolutePosition();
-    const int count = list->recordCount();
     int written = 0;
-    try {
-        for (int pos = 1; pos <= count; ++pos) {
-            list->setAbsolutePosition(pos);
-            if ((pos - 1) % kReadAhead == 0)
-                list->readAhead(kReadAhead);
-            if (list->isDeleted())
-                continue;
-            const qint64 id = list->value(colId).toLongLong();
-            const DocIndexRecord rec = ReadIdxRec(bank, kind, id);
-            QByteArray t2, t3;
-            if (!bins.read(rec.binNo, rec.tiPos, rec.tiLen, t2) || !bins.read(rec.binNo, rec.daPos, rec.daLen, t3)) {
-                leftOut << id;
-                continue;
-            }
-            QVariantList values;
-            values.reserve(colPackageNo + 5);
-            for (int c = 1; c <= colPackageNo; ++c)
-                values << list->value(c);
-            values << int(rec.seed) << rec.tiLen << rec.daLen;
-            values << (rec.tiLen > 0 ? QVariant(t2) : QVariant());
-            values << (rec.daLen > 0 ? QVariant(t3) : QVariant());
-            pkg.execute(sql, values);
-            ++written;
+    forEachLiveRow(*list, [&] {
+        const qint64 id = list->value(colId).toLongLong();
+        const DocIndexRecord rec = ReadIdxRec(bank, kind, id);
+        QByteArray t2, t3;
+        if (!bins.read(rec.binNo, rec.tiPos, rec.tiLen, t2) || !bins.read(rec.binNo, rec.daPos, rec.daLen, t3)) {
+            leftOut << id;
+            return;
         }
-    } catch (...) {
-        list->setAbsolutePosition(saved);
-        throw;
-    }
-    list->setAbsolutePosition(saved);
+        QVariantList values;
+        values.reserve(colPackageNo + 5);
+        for (int c = 1; c <= colPackageNo; ++c)
+            values << list->value(c);
+        values << int(rec.seed) << rec.tiLen << rec.daLen;
+        values << (rec.tiLen > 0 ? QVariant(t2) : QVariant());
+        values << (rec.daLen > 0 ? QVariant(t3) : QVariant());
+        pkg.execute(sql, values);
+        ++written;
+    });
     return written;
 }
 
 } // namespace
+
+int LiveRows(db::Recordset* list)
+{
+    int live = 0;
+    if (list && list->isOpen())
+        forEachLiveRow(*list, [&] { ++live; });
+    return live;
+}
 
 PackageExportResult ExportPackage(OpenBank& bank, const QString& target, const QString& templatePath,
                                   const UDBinfo& info, const QString& subjectName, db::Recordset* questions,
@@ -151,11 +168,16 @@ PackageExportResult ExportPackage(OpenBank& bank, const QString& target, const Q
                 if (!pkg.hasTable(QLatin1String(table)))
                     throw Error(QStringLiteral("资源包模板没有表 %1：%2").arg(QLatin1String(table), templatePath));
             db::Transaction t(pkg);
-            pkg.execute(QStringLiteral("DELETE FROM sjbbz"));
-            pkg.execute(QStringLiteral("INSERT INTO sjbbz (info, 科目) VALUES (?, ?)"), {info.toBytes(), subjectName});
             result.questions =
                 exportRows(bank, pkg, QStringLiteral("timu"), StoreKind::Dat, questions, result.leftOutQuestions);
             result.papers = exportRows(bank, pkg, QStringLiteral("sjk"), StoreKind::Sjk, papers, result.leftOutPapers);
+            // The header counts what the package holds.
+            UDBinfo header = info;
+            header.TMS = result.questions;
+            header.SJS = result.papers;
+            pkg.execute(QStringLiteral("DELETE FROM sjbbz"));
+            pkg.execute(QStringLiteral("INSERT INTO sjbbz (info, 科目) VALUES (?, ?)"),
+                        {header.toBytes(), subjectName});
             t.commit();
             pkg.close();
         }

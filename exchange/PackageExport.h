@@ -24,12 +24,17 @@ struct PackageExportResult {
     QList<qint64> leftOutPapers;
 };
 
+// The rows of list (null or closed: none) that an export writes: those not deleted since the list was
+// read. Leaves list at the position it had.
+int LiveRows(db::Recordset* list);
+
 // Writes the package at target all or nothing: templatePath copied to a temporary file beside
 // target, header and rows in one transaction, closed, synced and renamed over target. Any failure
 // throws quor::Error, removes the temporary file and leaves an existing target as it was.
 // questions / papers (either may be null or closed) are read from their first row to their last
 // and left at the position they had. Rows deleted meanwhile are skipped; an item whose index record
 // or blocks cannot be read whole from the containers is left out and listed in the result.
+// The header is info with its counts (TMS, SJS) set to the rows written.
 // Needs the open bank's store state (DBDir, the headers TestTk loaded).
 PackageExportResult ExportPackage(OpenBank& bank, const QString& target, const QString& templatePath,
                                   const UDBinfo& info, const QString& subjectName, db::Recordset* questions,

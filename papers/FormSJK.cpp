@@ -257,11 +257,17 @@ void FormSJK::ShowGrid()
 
 void FormSJK::TiShiXX(int k)
 {
-    if (k > 0)
-        Label1->setText(QStringLiteral("第 ") + QString::number(k) + QStringLiteral(" 份，") + QStringLiteral(" 共  ")
-                        + QString::number(PaperCount) + QStringLiteral(" 份试卷， "));
-    else
+    if (k <= 0) {
         Label1->clear();
+        return;
+    }
+    // The hidden rows of deleted papers are not counted: the number is the paper's place among those shown.
+    int place = 0;
+    for (int r = 1; r <= k && r < MSFlexGrid1->rows(); ++r)
+        if (RowVisible(r))
+            ++place;
+    Label1->setText(QStringLiteral("第 ") + QString::number(place) + QStringLiteral(" 份，") + QStringLiteral(" 共  ")
+                    + QString::number(PaperCount) + QStringLiteral(" 份试卷， "));
 }
 
 void FormSJK::HideTS()

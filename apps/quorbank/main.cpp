@@ -68,7 +68,6 @@ int main(int argc, char** argv)
         links.SelDaTi = [&bank, &paper] { return quor::StructureSelDaTi(bank, paper); };
         links.ShowSJXX = [&bank, &paper] { quor::StructureShowSJXX(bank, paper); };
         links.ShowStructureWindow = [&bank, &paper] { quor::ShowStructureWindow(bank, paper); };
-        links.CloseStructureWindow = [] { quor::CloseStructureWindow(); };
         links.ShowOpenWPT = [&bank, &paper] { quor::exchange::FormOpenWPT::showModal(bank, paper); };
     }
     quor::exchangeLinks().ShowWPT = [&bank, &paper] { quor::exchange::FormWPT::showWindow(bank, paper); };

@@ -23,17 +23,7 @@ OpenPaper::~OpenPaper()
 
 void ClearOpenPaper(OpenPaper& paper)
 {
-    paper.SDZJPaper.clear();
-    paper.ZDZJPaper.clear();
-    paper.SJZXPaper.clear();
-    paper.ZJZJPaper.clear();
-    paper.ZJMode.clear();
-    paper.BigQuestions.clear();
-    paper.BigQuestionCount.clear();
-    paper.CurBigQuestion.clear();
-    paper.CurSJName.clear();
-    paper.CurWPTName.clear();
-    paper.ReplaceRow = 0;
+    static_cast<PaperWork&>(paper) = PaperWork();
 }
 
 namespace {

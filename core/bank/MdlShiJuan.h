@@ -47,15 +47,9 @@ struct BigQuestion {
 
 using Paper = std::vector<PaperItem>;
 
-// The paper under assembly and the slide set being filled: what the assembly, paper-centre and
-// slide-set windows work on. Owned beside the open bank and handed to those windows; it empties when
-// the bank opens another bank, whose papers these names do not belong to.
-struct OpenPaper {
-    explicit OpenPaper(OpenBank& bank);
-    ~OpenPaper();
-    OpenPaper(const OpenPaper&) = delete;
-    OpenPaper& operator=(const OpenPaper&) = delete;
-
+// The paper under assembly and the slide set being filled, as a value: a new one is no paper and no
+// slide set.
+struct PaperWork {
     // The papers of the windows, each indexed from 0 (the header).
     Paper SDZJPaper; // manual assembly (read by DuQuShiJuan)
     Paper ZDZJPaper; // automatic assembly, one element per slot
@@ -74,13 +68,23 @@ struct OpenPaper {
     QString CurWPTName;
     // Row of the paper centre's grid picked for replacement; 0 when none.
     int ReplaceRow = 0;
+};
+
+// What the assembly, paper-centre and slide-set windows work on. Owned beside the open bank and
+// handed to those windows; it empties (ClearOpenPaper) when the bank changes or closes, whose papers
+// these names belong to.
+struct OpenPaper : PaperWork {
+    explicit OpenPaper(OpenBank& bank);
+    ~OpenPaper();
+    OpenPaper(const OpenPaper&) = delete;
+    OpenPaper& operator=(const OpenPaper&) = delete;
 
 private:
     OpenBank& m_bank;
     int m_bankCallback = 0;
 };
 
-// Sets every member back to its value in a new OpenPaper: no paper, no slide set.
+// Sets the paper back to a new PaperWork: no paper, no slide set.
 void ClearOpenPaper(OpenPaper& paper);
 
 // Reads the paper into paper's BigQuestions, BigQuestionCount, CurBigQuestion and SDZJPaper. A name without

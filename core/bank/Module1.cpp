@@ -388,23 +388,9 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
         bank.lock = std::move(lock.taken.bank); // the previous bank's lock goes back here
         bank.lockPath = lockPath;
         // A new lock means another bank than before (the same bank keeps its lock).
-        const auto callbacks = bank.bankChanged; // a callback may remove itself
-        for (const auto& [handle, callback] : callbacks)
-            callback();
+        BankChanged(bank);
     }
     return {true, QString(), {}};
-}
-
-int AddBankChangedCallback(OpenBank& bank, std::function<void()> callback)
-{
-    static int next = 0;
-    bank.bankChanged.emplace_back(++next, std::move(callback));
-    return next;
-}
-
-void RemoveBankChangedCallback(OpenBank& bank, int handle)
-{
-    std::erase_if(bank.bankChanged, [handle](const auto& c) { return c.first == handle; });
 }
 
 BankLocks::BankLocks() = default;
@@ -445,13 +431,16 @@ void TakeOverLocks(const QList<ForeignLock>& locks)
 
 void CloseDB(OpenBank& bank, bool keepLock)
 {
-    CloseSearchIndex(bank.DBCn);
+    const bool wasOpen = bank.DBCn.isOpen() || bank.lock;
+    CloseSearchIndex(bank.DBCn); // closes the connection
     if (keepLock)
         return;
     bank.lock.reset();
     bank.lockPath.clear();
     bank.storeLock.reset();
     bank.storeLockPath.clear();
+    if (wasOpen)
+        BankChanged(bank);
 }
 
 void CloseRS(db::Recordset& rs)

@@ -70,15 +70,10 @@ inline const QString kBankInUse = QStringLiteral("题库正在被其它程序使
 inline const QString kNoBank = QStringLiteral("题库文件不匹配！");
 inline const QString kBadBinNo = QStringLiteral("题库的数据文件编号无效（应为1到32767），无法打开题库！");
 
-// Closes DBCn and gives the bank's lock back; with keepLock the lock stays held (the bank's files are
-// being replaced, and the next OpenDB of the same bank carries it over).
+// Closes DBCn and gives the bank's lock back, then tells the bank's followers (BankChanged); with
+// keepLock the lock stays held and no one is told (the bank's files are being replaced, and the next
+// OpenDB of the same bank carries the lock over).
 void CloseDB(OpenBank& bank, bool keepLock = false);
-
-// Callbacks run after OpenDB has opened another bank than the one open before (not when the same
-// bank is opened again): windows that keep rows or documents of the old bank forget them, so nothing
-// of one bank is written into the other. Returns a handle for RemoveBankChangedCallback.
-int AddBankChangedCallback(OpenBank& bank, std::function<void()> callback);
-void RemoveBankChangedCallback(OpenBank& bank, int handle);
 
 // The lock file beside a bank; one program at a time holds it while the bank is open (OpenDB, and
 // whoever else rewrites a bank's files).

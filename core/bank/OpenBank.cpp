@@ -4,6 +4,8 @@
 
 #include <QLockFile>
 
+#include <algorithm>
+
 namespace quor {
 
 OpenBank::OpenBank() = default;
@@ -47,6 +49,46 @@ void ClearOpenBank(OpenBank& bank)
     bank.storeLock.reset();
     bank.storeLockPath.clear();
     bank.storeBatch = StoreBatchState();
+}
+
+int AddBankChangedCallback(OpenBank& bank, std::function<void()> callback)
+{
+    static int next = 0;
+    bank.bankChanged.emplace_back(++next, std::move(callback));
+    return next;
+}
+
+void RemoveBankChangedCallback(OpenBank& bank, int handle)
+{
+    std::erase_if(bank.bankChanged, [handle](const auto& c) { return c.first == handle; });
+}
+
+void BankChanged(OpenBank& bank)
+{
+    // A callback may close windows whose subscriptions then end: each runs only while it is still
+    // subscribed.
+    const auto callbacks = bank.bankChanged;
+    for (const auto& [handle, callback] : callbacks) {
+        const bool subscribed = std::any_of(bank.bankChanged.begin(), bank.bankChanged.end(),
+                                            [h = handle](const auto& c) { return c.first == h; });
+        if (subscribed)
+            callback();
+    }
+}
+
+void BankSubscription::follow(OpenBank& bank, std::function<void()> callback)
+{
+    end();
+    m_handle = AddBankChangedCallback(bank, std::move(callback));
+    m_bank = &bank;
+}
+
+void BankSubscription::end()
+{
+    if (m_bank)
+        RemoveBankChangedCallback(*m_bank, m_handle);
+    m_bank = nullptr;
+    m_handle = 0;
 }
 
 } // namespace quor

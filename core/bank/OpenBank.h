@@ -77,7 +77,7 @@ struct OpenBank {
     std::unique_ptr<QLockFile> storeLock;
     QString storeLockPath;
 
-    // Run when OpenDB opens another bank on this one (AddBankChangedCallback), by handle.
+    // "The bank changed or closed" (AddBankChangedCallback), by handle.
     std::vector<std::pair<int, std::function<void()>>> bankChanged;
 
     // The content store's pending StoreBatch.
@@ -88,5 +88,38 @@ struct OpenBank {
 // is still open), so the next bank starts from nothing; a batch left open by a failed store goes
 // too. The bank-changed callbacks stay: they belong to windows that outlive the bank.
 void ClearOpenBank(OpenBank& bank);
+
+// The sentence of a command that needs a bank when none is open.
+inline const QString kNoOpenBank = QStringLiteral("请先打开题库！");
+
+// "The bank changed or closed": the callbacks run after OpenDB has opened another bank than the one
+// open before (not when the same bank is opened again) and after CloseDB has given a bank up. Every
+// window that keeps rows, papers or documents of a bank follows it (closes, or forgets them and reads
+// the new bank), so nothing of one bank is shown over another or written into it. A callback may end
+// its own subscription or another's; one ended meanwhile is not run. Returns a handle for
+// RemoveBankChangedCallback.
+int AddBankChangedCallback(OpenBank& bank, std::function<void()> callback);
+void RemoveBankChangedCallback(OpenBank& bank, int handle);
+// Runs the callbacks (OpenDB and CloseDB do).
+void BankChanged(OpenBank& bank);
+
+// A window's subscription to the bank's changes, held while the window is open: follow() when it
+// opens, end() when it closes; it ends by itself when destroyed.
+class BankSubscription {
+public:
+    BankSubscription() = default;
+    ~BankSubscription() { end(); }
+    BankSubscription(const BankSubscription&) = delete;
+    BankSubscription& operator=(const BankSubscription&) = delete;
+
+    // Subscribes callback, ending a subscription held before.
+    void follow(OpenBank& bank, std::function<void()> callback);
+    void end();
+    bool active() const { return m_bank != nullptr; }
+
+private:
+    OpenBank* m_bank = nullptr;
+    int m_handle = 0;
+};
 
 } // namespace quor

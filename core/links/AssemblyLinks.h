@@ -20,8 +20,6 @@ struct AssemblyLinks {
     std::function<void()> ShowAutoAssembly;
     // Shows the paper-structure window, modeless.
     std::function<void()> ShowStructureWindow;
-    // Closes the paper-structure window when it is there: its paper has ended.
-    std::function<void()> CloseStructureWindow;
     // The slide-set dialog, shown modal; returns when it closes (a current slide set or not).
     std::function<void()> ShowOpenWPT;
 };

@@ -70,7 +70,6 @@ protected:
         links.SelDaTi = [] { return StructureSelDaTi(ProgramBank(), ProgramPaper()); };
         links.ShowSJXX = [] { StructureShowSJXX(ProgramBank(), ProgramPaper()); };
         links.ShowStructureWindow = [] { ShowStructureWindow(ProgramBank(), ProgramPaper()); };
-        links.CloseStructureWindow = [] { CloseStructureWindow(); };
     }
     // The dialog as the menu command leaves it.
     FormOpenShiJuan& open(const char* mode)
@@ -783,10 +782,36 @@ TEST_F(PaperAndBank, OpeningAnotherBankEndsThePaperAndItsStructureWindow)
     EXPECT_FALSE(FormSJXX::exists());
 }
 
+// The set-up dialog lists the bank's papers and counts its questions: it closes with the bank, so
+// nothing of the old bank is written into the new one.
+TEST_F(PaperAndBank, TheSetUpDialogClosesWhenAnotherBankOpens)
+{
+    for (QAction* command : {w->mzShouDongZhuJuan, w->mzZiDongZhuJuan}) {
+        SCOPED_TRACE(command->text().toStdString());
+        ASSERT_TRUE(w->OpenBank(demo->path(), false));
+        command->trigger();
+        const QPointer<FormOpenShiJuan> dialog = FormOpenShiJuan::current();
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(dialog->isVisible());
+        test::FixtureStoreBank other;
+        ASSERT_TRUE(w->OpenBank(other.path(), false));
+        EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(dialog.isNull());
+        EXPECT_EQ(FormOpenShiJuan::current(), nullptr);
+    }
+}
+
 TEST_F(PaperAndBank, ANewBankOverTheShownOneEndsThePaper)
 {
+    exec(QStringLiteral("insert into timu (库编号, 题型) values (1, '选择题'), (2, '选择题')"));
+    w->RefreshList();
+    ASSERT_EQ(w->Text2->text(), QStringLiteral("2 题"));
     const QPointer<FormSJXX> structure = startHand4();
     ASSERT_TRUE(structure);
+    w->mzZiDongZhuJuan->trigger();
+    const QPointer<FormOpenShiJuan> setup = FormOpenShiJuan::current();
+    ASSERT_TRUE(setup);
     const QString appDir = AppDir;
     AppDir = QFileInfo(test::FixtureBank::templatePath()).absolutePath() + u'/';
     {
@@ -799,6 +824,24 @@ TEST_F(PaperAndBank, ANewBankOverTheShownOneEndsThePaper)
     EXPECT_FALSE(ProgramBank().DBCn.isOpen());
     EXPECT_TRUE(structure.isNull());
     expectNoPaper();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(setup.isNull());
+    // The main window shows no bank: no counts over its empty grid.
+    EXPECT_EQ(w->MSFlexGrid1->rows(), 1);
+    EXPECT_EQ(w->Text2->text(), QString());
+    EXPECT_EQ(w->Label1->text(), QString());
+    EXPECT_EQ(w->Combo2->count(), 0);
+
+    // Commands on the bank say that there is none, and open nothing.
+    for (QAction* command : {w->mzJiaRuShiJuan, w->mzShouDongZhuJuan, w->mzZiDongZhuJuan, w->mzXSSJXX}) {
+        SCOPED_TRACE(command->text().toStdString());
+        const int before = int(boxes.shown().size());
+        boxes.answer(Answer::Ok);
+        command->trigger();
+        ASSERT_EQ(boxes.shown().size(), before + 1);
+        EXPECT_EQ(boxes.shown().last().text, QStringLiteral("请先打开题库！"));
+        EXPECT_EQ(FormOpenShiJuan::current(), nullptr);
+    }
 }
 
 // The automatic assembly window shows slots of the old bank's paper: it goes with them.

@@ -2,24 +2,26 @@
 // category trees, driven through the window's own mouse, key and menu events on a small bank.
 #include "browse/Formmain.h"
 
-#include "core/bank/OpenBank.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/bank/SettingsStore.h"
+#include "core/bank/TimuColumns.h"
 #include "platform/db/Database.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
-#include "support/TreeNodes.h"
 #include "support/PrintQt.h"
 #include "support/ProgramBank.h"
+#include "support/TreeNodes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -557,6 +559,26 @@ protected:
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    // Left-clicks the node: its questions become the list.
+    void list(int tab, const QStringList& path)
+    {
+        QTreeWidgetItem* n = node(tab, path);
+        ASSERT_NE(n, nullptr);
+        tree(tab)->setCurrentItem(n);
+        const std::function<void(Formmain&)> up[] = {[](Formmain& f) { f.TreeView1_MouseUp(1, 0, 0, 0); },
+                                                     [](Formmain& f) { f.TreeView2_MouseUp(1, 0, 0, 0); },
+                                                     [](Formmain& f) { f.TreeView3_MouseUp(1, 0, 0, 0); },
+                                                     [](Formmain& f) { f.TreeView4_MouseUp(1, 0, 0, 0); }};
+        up[tab](*w);
+    }
+    // The questions of the grid's rows, by 库编号.
+    QStringList gridIds() const
+    {
+        QStringList ids;
+        for (int r = 1; r < w->MSFlexGrid1->rows(); ++r)
+            ids << w->MSFlexGrid1->textMatrix(r, 0);
+        return ids;
+    }
     void remove(int tab, const QStringList& path)
     {
         QTreeWidgetItem* n = node(tab, path);
@@ -780,6 +802,89 @@ TEST_F(TreeEdit, DeletingAPaperRemovesItWithItsQuestions)
         EXPECT_EQ(node(c.tab == 2 ? 3 : 2, c.tab == 2 ? QStringList{"考试时间", "P1"} : QStringList{"期中考试", "O'Neil卷"})
                       != nullptr,
                   c.answer == Answer::Cancel);
+    }
+}
+
+// A category delete is followed as a question delete is: the rows of the questions that went leave
+// the grid, the counts, the current row and the preview follow.
+TEST_F(TreeEdit, TheGridFollowsACategoryDelete)
+{
+    struct Case {
+        const char* what;
+        int listTab; // -1: the whole bank, as the window opens it
+        QStringList listPath;
+        int tab;
+        QStringList path;
+        Answer answer;
+        QStringList rows;
+        int selected; // the current row after the delete, by its 库编号
+    } cases[] = {
+        {"the listed chapter", 0, {"人教版", "第一章"}, 0, {"人教版", "第一章"}, Answer::Yes, {}, 0},
+        {"a chapter of the bank's list", -1, {}, 0, {"人教版", "第一章"}, Answer::Yes, {"3", "4", "5", "6"}, 3},
+        {"the chapter kept, its questions too",
+         -1,
+         {},
+         0,
+         {"人教版", "第一章"},
+         Answer::No,
+         {"1", "2", "3", "4", "5", "6"},
+         1},
+        {"a knowledge point", -1, {}, 1, {"知识点", "函数"}, Answer::Yes, {"2", "3", "4", "5", "6"}, 2},
+        {"a source paper", -1, {}, 2, {"期中考试", "P1"}, Answer::Ok, {"2", "4", "5", "6"}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        load();
+        if (c.listTab >= 0)
+            list(c.listTab, c.listPath);
+        // The preview shows the current row's question (no office here: its fetch stands for it).
+        w->PreviewFetch.id = w->GridQuestionId(w->SelGridRow);
+        w->PreviewLoad = w->BankLoads;
+        w->PreviewBank = ProgramBank().DBCn.path();
+        ScriptedMessageBoxes scripted{c.answer};
+        remove(c.tab, c.path);
+        EXPECT_EQ(scripted.pending(), 0);
+        EXPECT_EQ(gridIds(), c.rows);
+        const QString count = QString::number(c.rows.size());
+        EXPECT_EQ(w->Text2->text(), count + " 题");
+        EXPECT_TRUE(w->Label1->text().endsWith("页，" + count + " 题")) << w->Label1->text().toStdString();
+        EXPECT_EQ(w->GridQuestionId(w->SelGridRow), c.selected);
+        if (c.selected == 0) {
+            EXPECT_EQ(w->PreviewFetch.id, 0);
+        }
+    }
+}
+
+// A renamed node keeps its list: the grid shows the new name and the list read again still finds
+// the node's questions.
+TEST_F(TreeEdit, TheListFollowsARenamedNode)
+{
+    struct Case {
+        int tab;
+        QStringList listPath, renamePath;
+        QString newText;
+        int column;
+        QStringList rows;
+    } cases[] = {
+        {0, {"人教版", "第一章", "1.2"}, {"人教版", "第一章", "1.2"}, "1.2 RENAMED", colSection, {"2"}},
+        // The chapter above the listed section.
+        {0, {"人教版", "第一章", "1.2"}, {"人教版", "第一章"}, "第1章", colChapter, {"2"}},
+        {1, {"知识点", "函数性质"}, {"知识点", "函数性质"}, "性质", colPoints, {"2"}},
+        {2, {"期中考试", "P1"}, {"期中考试", "P1"}, "P1卷", colSource, {"1", "3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.newText.toStdString());
+        load();
+        list(c.tab, c.listPath);
+        ASSERT_EQ(gridIds(), c.rows);
+        ScriptedMessageBoxes scripted{Answer::Ok};
+        rename(c.tab, c.renamePath, c.newText);
+        ASSERT_EQ(scripted.shown().size(), 1);
+        for (int r = 1; r < w->MSFlexGrid1->rows(); ++r)
+            EXPECT_EQ(w->MSFlexGrid1->textMatrix(r, c.column), c.newText);
+        w->RefreshList();
+        EXPECT_EQ(gridIds(), c.rows);
+        EXPECT_EQ(w->Text2->text(), QString::number(c.rows.size()) + " 题");
     }
 }
 

@@ -2,6 +2,7 @@
 #include "browse/Formmain.h"
 #include "core/links/EntryLinks.h"
 
+#include "support/FreshBank.h"
 #include "support/FreshProgram.h"
 #include "support/ProgramBank.h"
 
@@ -17,7 +18,8 @@ namespace {
 TEST(FormmainEntryWindows, TheWindowTheyMinimisedComesBackAsItWas)
 {
     test::resetProgramFolder();
-    test::closeBank();
+    test::FreshBank bank; // the entry commands work on an open bank
+    ASSERT_TRUE(bank.openDB());
     QStringList shown;
     entryLinks().ShowFormDRSJ = [&] { shown << QStringLiteral("import"); };
     entryLinks().ShowFormLRTK = [&] { shown << QStringLiteral("entry"); };

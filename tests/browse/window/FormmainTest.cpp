@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
 #include "support/FixtureStore.h"
+#include "support/FreshBank.h"
 #include "support/FreshProgram.h"
 #include "support/GridColumn.h"
 #include "support/ProgramBank.h"
@@ -691,6 +692,8 @@ TEST_F(FormmainTest, OriginalPaperLibraryItemFollowsItsHook)
     paperLibraryLinks().show = nullptr;
     EXPECT_FALSE(newWindow().mzSJK->isEnabled());
     window.reset();
+    test::FreshBank bank; // the library shows a bank's papers
+    ASSERT_TRUE(bank.openDB());
     int shown = 0;
     paperLibraryLinks().show = [&] { ++shown; };
     Formmain& w = newWindow();
@@ -714,6 +717,8 @@ TEST_F(FormmainTest, SlideSetAndPackageItemsFollowTheirHooks)
             EXPECT_FALSE(a->isEnabled()) << qPrintable(a->text());
     }
     window.reset();
+    test::FreshBank bank; // the slide sets and packages are a bank's
+    ASSERT_TRUE(bank.openDB());
     QStringList shown;
     assemblyLinks().ShowOpenWPT = [&] { shown << QStringLiteral("dialog"); };
     exchangeLinks().ShowWPT = [&] { shown << QStringLiteral("centre"); };

@@ -184,7 +184,7 @@ protected:
     const QString two = QStringLiteral("'选择题'填空题") + QChar(3) + QStringLiteral("'每题3分'每题4分");
 };
 
-TEST_F(PaperRecords, ThePaperUnderAssemblyEndsWhenTheBankOpensAnotherBank)
+TEST_F(PaperRecords, ThePaperUnderAssemblyEndsWhenTheBankChangesOrCloses)
 {
     addHeader(QStringLiteral("期末"), 2, two);
     OpenPaper& paper = ProgramPaper();
@@ -213,6 +213,13 @@ TEST_F(PaperRecords, ThePaperUnderAssemblyEndsWhenTheBankOpensAnotherBank)
     EXPECT_TRUE(paper.BigQuestionCount.isNull());
     EXPECT_TRUE(paper.CurBigQuestion.isNull());
     EXPECT_EQ(paper.ReplaceRow, 0);
+
+    // A bank that closes (a new bank made over it) ends the paper too.
+    paper.CurSJName = QStringLiteral("期末");
+    paper.SDZJPaper.resize(2);
+    CloseDB(other.bank);
+    EXPECT_TRUE(paper.CurSJName.isEmpty());
+    EXPECT_TRUE(paper.SDZJPaper.empty());
 }
 
 TEST_F(PaperRecords, DuQuShiJuanReadsHeaderRowsAndQuestions)

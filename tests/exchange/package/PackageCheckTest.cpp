@@ -31,6 +31,8 @@ protected:
         ProgramBank().rsSjk.open(ProgramBank().DBCn, QStringLiteral("select * from sjk"));
         info.KMID = 24;
         info.TMXX = QStringLiteral("说明");
+        info.TMS = 2; // the header counts what the package holds
+        info.SJS = 1;
         info.WeiYiBZ = newWeiYiBZ("CZWL");
         setPassword(info, QStringLiteral("pw"));
         good = out.filePath(QStringLiteral("good.udb"));

@@ -63,7 +63,9 @@ TEST_F(PackageExport, RowsAndBlocksAreTheBanksOwn)
     pkg.openReadOnly(target());
     const QList<QVariantList> head = pkg.rows(QStringLiteral("SELECT info, 科目 FROM sjbbz"));
     ASSERT_EQ(head.size(), 1);
-    EXPECT_EQ(head[0][0].toByteArray(), info.toBytes());
+    UDBinfo held = info; // the counts of what the package holds
+    held.SJS = 1;
+    EXPECT_EQ(head[0][0].toByteArray(), held.toBytes());
     EXPECT_EQ(head[0][1].toString(), QStringLiteral("初中物理"));
 
     const struct {
@@ -141,6 +143,8 @@ TEST_F(PackageExport, ItemWithoutItsWholeBlocksIsLeftOutAndListed)
     pkg.openReadOnly(target());
     EXPECT_EQ(pkg.column(QStringLiteral("SELECT m1 FROM timu ORDER BY 库编号")), (QVariantList{800.0, 0.0}));
     EXPECT_EQ(pkg.scalar(QStringLiteral("SELECT 题号 FROM timu ORDER BY 库编号")).toLongLong(), whole * 10);
+    // The header counts the questions the package holds, not those of the list.
+    EXPECT_EQ(UDBinfo::fromBytes(pkg.scalar(QStringLiteral("SELECT info FROM sjbbz")).toByteArray()).TMS, 2);
 }
 
 TEST_F(PackageExport, FailureLeavesNoFileAndTheOldTargetIntact)

@@ -81,13 +81,16 @@ protected:
                && boxes.shown()[0].text == kExportDone + QStringLiteral("\n\n") + target;
     }
 
-    // A package with the given header and no rows, written without the window.
+    // A package with no rows whose header is info as given (its counts too), written without the window.
     QString package(const QString& name, const UDBinfo& info)
     {
         const QString p = path(name);
         ExportPackage(ProgramBank(), p,
                       QFileInfo(FixtureBank::templatePath()).absolutePath() + QStringLiteral("/MYUDB.dll"), info,
                       QString(), nullptr, nullptr);
+        db::Database db;
+        db.open(p);
+        db.execute(QStringLiteral("UPDATE sjbbz SET info=?"), {info.toBytes()});
         return p;
     }
     static UDBinfo header(int kmid, const QString& password)
@@ -221,7 +224,7 @@ TEST_F(PackageWindows, ExportStoresWhatTheBoxesShow)
     FormDaoChu form(ProgramBank());
     form.show();
     form.TextTMXX->setText(QStringLiteral("力学"));
-    form.TextTMS->setText(QStringLiteral("77"));
+    form.TextTMS->setText(QStringLiteral("77")); // a count typed over: the header counts what it holds
     form.TextZZR->setText(QStringLiteral("王"));
     const QString longest = QStringLiteral("p").repeated(128);
     ASSERT_TRUE(exportWith(form, longest, path(QStringLiteral("a.udb"))));
@@ -230,7 +233,7 @@ TEST_F(PackageWindows, ExportStoresWhatTheBoxesShow)
     const UDBinfo& h = pkg.header();
     EXPECT_EQ(h.KMID, 24);
     EXPECT_EQ(h.TMXX, QStringLiteral("力学"));
-    EXPECT_EQ(h.TMS, 77);
+    EXPECT_EQ(h.TMS, 2);
     EXPECT_EQ(h.SJS, 0);
     EXPECT_EQ(h.ZZR, QStringLiteral("王"));
     EXPECT_EQ(h.FBTime, form.TextTime->text());
@@ -239,6 +242,43 @@ TEST_F(PackageWindows, ExportStoresWhatTheBoxesShow)
     EXPECT_TRUE(checkPassword(h, longest));
     EXPECT_FALSE(checkPassword(h, longest.left(127)));
     EXPECT_EQ(pkg.db().scalar(QStringLiteral("SELECT count(*) FROM timu")).toInt(), 2);
+}
+
+// Rows deleted since the lists were read are neither offered nor counted in the header.
+TEST_F(PackageWindows, ExportOffersAndCountsWhatThePackageHolds)
+{
+    QList<qint64> papers;
+    for (int i = 1; i <= 3; ++i) {
+        papers << bank.addRow(QStringLiteral("sjk"));
+        StoreItemDocs(ProgramBank(), StoreKind::Sjk, papers.last(), docBytes(300 + i, char(i)), docBytes(30, char(i)),
+                      0);
+    }
+    ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu where 库编号=1"));
+    ProgramBank().rsSjk.open(ProgramBank().DBCn, QStringLiteral("select * from sjk"));
+    ProgramBank().DBCn.execute(QStringLiteral("delete from timu where 库编号=1"));
+    ProgramBank().DBCn.execute(QStringLiteral("delete from sjk where 库编号=?"), {papers[1]});
+
+    FormDaoChu form(ProgramBank());
+    form.show();
+    EXPECT_EQ(form.TextTMS->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.TextSJS->text(), QStringLiteral("2"));
+    ASSERT_TRUE(exportWith(form, QString(), path(QStringLiteral("b.udb"))));
+    Package pkg;
+    pkg.open(path(QStringLiteral("b.udb")));
+    EXPECT_EQ(pkg.db().scalar(QStringLiteral("SELECT count(*) FROM timu")).toInt(), 0);
+    EXPECT_EQ(pkg.db().scalar(QStringLiteral("SELECT count(*) FROM sjk")).toInt(), 2);
+    EXPECT_EQ(pkg.header().TMS, 0);
+    EXPECT_EQ(pkg.header().SJS, 2);
+    EXPECT_EQ(form.header().TMS, 0);
+    EXPECT_EQ(form.header().SJS, 2);
+
+    // The bank closing closes the window; shown over another bank, it counts that bank's lists (none).
+    FreshBank other;
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_TRUE(other.open());
+    form.show();
+    EXPECT_EQ(form.TextTMS->text(), QStringLiteral("0"));
+    EXPECT_EQ(form.TextSJS->text(), QStringLiteral("0"));
 }
 
 TEST_F(PackageWindows, ImportButtonFollowsTheHeaderRead)

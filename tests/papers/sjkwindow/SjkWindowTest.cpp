@@ -401,10 +401,15 @@ TEST_F(SjkWindow, DeletesHideRowsAndCountWhatWent)
         EXPECT_EQ(boxes.shown()[1].text, QStringLiteral("成功删除 库编号为 1 的试卷"));
     }
     EXPECT_EQ(g.rowHeight(1), 0);
-    // The label, the row and the view go to the paper that took the deleted one's place.
-    EXPECT_EQ(w.Label1->text(), QStringLiteral("第 2 份， 共  4 份试卷， "));
+    // The label, the row and the view go to the paper that took the deleted one's place: the first
+    // of the four shown.
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("第 1 份， 共  4 份试卷， "));
     EXPECT_EQ(w.ClickRow, 2);
     EXPECT_EQ(w.SjkDocFetch.id, ids[1]);
+    // The last row is the last of the papers shown.
+    g.setRow(5);
+    EXPECT_EQ(w.ClickRow, 5);
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("第 4 份， 共  4 份试卷， "));
     {
         ui::ScriptedMessageBoxes none{};
         w.ClickRow = 1; // a second delete of the same paper finds nothing

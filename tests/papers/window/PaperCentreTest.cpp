@@ -6,18 +6,19 @@
 #include "papers/ElectronicPaper.h"
 #include "papers/PaperLoad.h"
 
-#include "core/bank/OpenBank.h"
+#include "assembly/FormSJGS.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/FileChooser.h"
+#include "papers/SJZXFixture.h"
 #include "platform/db/Database.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
+#include "support/FreshBank.h"
 #include "support/FreshProgram.h"
-#include "papers/SJZXFixture.h"
-#include "assembly/FormSJGS.h"
 #include "support/ProgramBank.h"
 
 #include <QAction>
@@ -614,6 +615,8 @@ namespace {
 TEST(PaperMenuItems, AreLiveOnlyWithTheirHooks)
 {
     test::resetProgramFolder();
+    test::FreshBank bank; // the paper commands work on an open bank
+    ASSERT_TRUE(bank.openDB());
     int centre = 0, exported = 0;
     paperLinks() = {};
     paperLinks().ShowPaperCentre = [&] { ++centre; };
