@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QtEndian>
 #include <limits>
@@ -421,11 +420,13 @@ void removeStamp(const QString& bankPath)
     QFile::remove(stampPath(bankPath));
 }
 
-// Records state as the bank's stamp; without it the next opening proves the index.
+// Records state as the bank's stamp; without it the next opening proves the index. Written in
+// place, never under a temporary name a kill could leave behind: a stamp cut short matches no state.
 void writeStamp(const QString& bankPath, const QByteArray& state)
 {
-    QSaveFile file(stampPath(bankPath));
-    if (state.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(state) != state.size() || !file.commit())
+    QFile file(stampPath(bankPath));
+    if (state.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(state) != state.size()
+        || !file.flush())
         removeStamp(bankPath);
 }
 
