@@ -19,6 +19,15 @@
 
 namespace quor::test {
 
+// Opens bank as the program does, without its boxes and progress window: a forked child must not
+// paint (the painting threads of its parent are not in it).
+inline bool openInChild(FixtureStoreBank& bank)
+{
+    ProgramBank().DBPath = bank.path();
+    ProgramBank().BankOpen = true;
+    return TestTk(ProgramBank()).opened;
+}
+
 // Label k's document bytes, the label itself, and the label fetched bytes belong to.
 inline QByteArray labelled(int k)
 {
@@ -125,7 +134,7 @@ protected:
         CloseDB(ProgramBank());
         const pid_t child = test::ForkCommand(
             [&] {
-                if (!fresh.open())
+                if (!openInChild(fresh))
                     return false;
                 FileFault = [step](FileOp, const QString&) {
                     step();

@@ -10,6 +10,7 @@
 #include "PackageFixture.h"
 #include "support/FreshProgram.h"
 #include "support/KilledChild.h"
+#include "support/KilledSave.h"
 #include "support/ProgramBank.h"
 
 #include "platform/db/Jet.h"
@@ -638,7 +639,7 @@ protected:
         };
         const pid_t child = test::ForkCommand(
             [&] {
-                if (!bank.open())
+                if (!test::openInChild(bank))
                     return false;
                 ProgramBank().BinRollOverAt = rollOverAt;
                 FileFault = [event](FileOp, const QString&) {
