@@ -24,10 +24,9 @@ using css::uno::Reference;
 namespace {
 
 constexpr int kCallStallMs = 20000;
-// An office that keeps working while one action of ours waits on it for this long, using at least a quarter of
-// one processor over it, is spinning or working for another client: no action of ours waits that long on the
-// office's work, a dialog on screen leaves the office idle, and a loaded computer gives a spinning office less
-// than a whole processor.
+// An office that keeps working through one call of ours for this long, using at least a quarter of one
+// processor over it, is spinning: a call of ours does no work that takes it that long, a dialog on screen
+// leaves the office idle, and a loaded computer gives a spinning office less than a whole processor.
 constexpr int kCallBusyMs = 120000;
 constexpr int kSpinShare = 4; // the quarter
 // How long the office may leave the watch's own call unanswered, while neither it nor the display
@@ -250,13 +249,11 @@ void CallWatch::run()
             continue;
         if (!waits) {
             m_window = {};
-            // One look may fall between two calls of an action that waits.
-            if (!m_busy.blocked || ++m_busy.missed > 1)
-                m_busy = {};
+            m_busy = {};
             continue;
         }
         if (spins(now)) {
-            end(group, QStringLiteral("kept working through one action's calls for %1 s").arg(m_busyMs / 1000.0));
+            end(group, QStringLiteral("kept working through one call for %1 s").arg(m_busyMs / 1000.0));
             continue;
         }
         if (!m_window.open || now.mainSwitches != m_window.mainSwitches || now.ownTicks != m_window.ownTicks
@@ -284,18 +281,13 @@ void CallWatch::run()
     }
 }
 
-// m_mutex held: true once the main thread's waits of one action have lasted the busy limit and the office's
-// group used that share of one processor over the last busy limit of them. The share counts, not each look: a
-// spinning office may get no processor for a second on a loaded computer or behind a busy display server; and
-// our other threads' work tells nothing about the office's.
+// m_mutex held: true once the main thread's wait has lasted the busy limit and the office's group used that
+// share of one processor over the last busy limit of it. The share counts, not each look: a spinning office
+// may get no processor for a second on a loaded computer or behind a busy display server; and our other
+// threads' work tells nothing about the office's.
 bool CallWatch::spins(const Window& now)
 {
-    m_busy.missed = 0;
-    if (m_busy.open && now.mainSwitches == m_busy.mainSwitches) {
-        m_busy.blocked = true;
-    } else if (m_busy.open && m_busy.blocked) {
-        m_busy.mainSwitches = now.mainSwitches; // a further call of an action that already waited
-    } else {
+    if (!m_busy.open || now.mainSwitches != m_busy.mainSwitches) {
         m_busy = {};
         m_busy.open = true;
         m_busy.mainSwitches = now.mainSwitches;

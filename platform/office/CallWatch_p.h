@@ -7,12 +7,10 @@
 // modal dialog's event loop lets go of while the teacher reads it), its group is killed: the bridge fails the
 // waiting call, and the next use starts a new office. That call is waited for as long as the office or the
 // display server works: an office opening a window holds its lock while it waits for the display server's
-// drawing, seconds on a slow display. An office that keeps working while one action of ours waits on it for
-// the busy limit is ended too, however our other threads work: it spins (the office's own loop running inside
-// ours) or works for another client, and its answers to the watch's call say nothing then. The limit counts
-// from the first call of the action that waited a whole look, on through its further calls, so that an
-// office that lets each call through after a while still holds the teacher for one limit, not for the sum.
-// No stored question depends on the office: only what a pane showed unsaved is lost, as in a crash.
+// drawing, seconds on a slow display. An office that keeps working through one call for the busy limit is
+// ended too, however our other threads work: it spins (the office's own loop running inside ours), and its
+// answers to the watch's call say nothing then. No stored question depends on the office: only what a pane
+// showed unsaved is lost, as in a crash.
 #include "platform/office/UnoBridge_p.h"
 
 #include <QByteArray>
@@ -90,15 +88,11 @@ private:
         quint64 officeTicks = 0;
     };
 
-    // The main thread's waits of one action and the processor time the office's group has used in them: at
-    // each look, the milliseconds into the first wait and the ticks used so far, back to the last look at
-    // least the busy limit old. Calls answered between two looks start it anew (an action that keeps the
-    // office working for itself); once one wait lasted from one look to the next, the action's further
-    // waits count on until two looks in a row find the main thread no longer waiting.
+    // One wait of the main thread (its context switches unchanged) and the processor time the office's
+    // group has used in it: at each look, the milliseconds into the wait and the ticks used so far, back
+    // to the last look at least the busy limit old.
     struct BusyWait {
         bool open = false;
-        bool blocked = false; // a wait of it lasted a whole look
-        int missed = 0;       // looks in a row that found the main thread not waiting
         quint64 mainSwitches = 0;
         quint64 lastTicks = 0;
         quint64 used = 0;

@@ -66,10 +66,9 @@ public:
     // waiting call fails as one to an office that no longer answers, and the next use starts a new office.
     // 0: the usual 20 s (tests shorten it).
     void setCallStallMs(int ms);
-    // The deadline against an office that spins or works for another client: once the main thread has waited
-    // for this long in the calls of one action (from its first call that waited a whole look of the watch) and
-    // the office's group used at least a quarter of one processor over the last this long of it, however the
-    // program's other threads work, the group is killed as above. 0: the usual 120 s (tests shorten it).
+    // The deadline against an office that spins: once the main thread has waited in one call for this long
+    // and the office's group used at least a quarter of one processor over the last this long of it, however
+    // the program's other threads work, the group is killed as above. 0: the usual 120 s (tests shorten it).
     void setCallBusyMs(int ms);
     // How many offices that second line has ended so far (stopped or spinning).
     int stalledOfficesEnded() const;

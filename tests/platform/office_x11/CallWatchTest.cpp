@@ -210,28 +210,6 @@ protected:
         return asked;
     }
 
-    // Keeps the office working for ms inside a call of ours: empty once it answered, else the error the call
-    // failed with.
-    QString spinFor(int ms)
-    {
-        const Reference<css::script::provider::XScript> spin =
-            scripts->getScript("vnd.sun.star.script:QuorWatchTest.Spins.Spin?language=Basic&location=application");
-        try {
-            Sequence<sal_Int16> outIndex;
-            Sequence<Any> outArgs;
-            const Any args[] = {Any(sal_Int32(ms))};
-            spin->invoke(Sequence<Any>(args, 1), outIndex, outArgs);
-            return {};
-        } catch (...) {
-            try {
-                uno::rethrowAsError(QStringLiteral("运行"));
-            } catch (const Error& e) {
-                return e.text();
-            }
-        }
-        return {};
-    }
-
     Reference<css::script::provider::XScriptProvider> scripts;
     Reference<css::script::provider::XScript> ask;
 };
@@ -280,41 +258,23 @@ TEST_F(CallWatchTest, AnOfficeWorkingThroughACallIsEnded)
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
     app.setCallBusyMs(3000);
+    const Reference<css::script::provider::XScript> spin =
+        scripts->getScript("vnd.sun.star.script:QuorWatchTest.Spins.Spin?language=Basic&location=application");
     QString failure;
-    {
+    try {
         const Load load;
-        failure = spinFor(30000); // far beyond the limit: the call must not wait for it
+        Sequence<sal_Int16> outIndex;
+        Sequence<Any> outArgs;
+        const Any args[] = {Any(sal_Int32(30000))}; // far beyond the limit: the call must not wait for it
+        spin->invoke(Sequence<Any>(args, 1), outIndex, outArgs);
+    } catch (...) {
+        try {
+            uno::rethrowAsError(QStringLiteral("运行"));
+        } catch (const Error& e) {
+            failure = e.text();
+        }
     }
     EXPECT_TRUE(failure.contains(QStringLiteral("办公软件已不再响应"))) << failure.toStdString();
-    EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
-    app.setCallBusyMs(0);
-    app.ensureRunning();
-    EXPECT_TRUE(app.answers());
-    EXPECT_GT(app.generation(), gen);
-}
-
-// An office kept busy (here by our own calls, as by another client's long work) lets each call of one action
-// through after a while, each within the busy limit: the limit counts from the action's first call that
-// waited on, through the next ones, so the teacher waits one limit in all, not one per call.
-TEST_F(CallWatchTest, AnActionWaitingOnABusyOfficeCallAfterCallWaitsOneLimit)
-{
-    OfficeApp& app = OfficeApp::instance();
-    const quint64 gen = app.generation();
-    const int ended = app.stalledOfficesEnded();
-    constexpr int kBusyMs = 4000;
-    app.setCallBusyMs(kBusyMs);
-    QString failure;
-    int answered = 0;
-    QElapsedTimer t;
-    t.start();
-    // Six calls of 2.5 s each: 15 s of waiting if every call gets its own limit.
-    while (answered < 6 && (failure = spinFor(2500)).isEmpty())
-        ++answered;
-    const qint64 waited = t.elapsed();
-    EXPECT_TRUE(failure.contains(QStringLiteral("办公软件已不再响应"))) << answered << " calls answered";
-    EXPECT_GE(answered, 1);
-    // The limit and two looks of the watch, with room for a loaded computer.
-    EXPECT_LT(waited, 2 * kBusyMs) << answered << " calls answered";
     EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
     app.setCallBusyMs(0);
     app.ensureRunning();
