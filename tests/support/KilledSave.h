@@ -15,6 +15,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace quor::test {
@@ -152,6 +153,28 @@ protected:
         EXPECT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
             << "step " << n << ": status " << status;
         return WIFSIGNALED(status);
+    }
+
+    // Runs save from the bank's files in folder saved, killed at each step in turn until it finishes; after
+    // each run the bank is opened as the program opens it, every row must fetch its own documents, and
+    // check(finished) looks at the rest.
+    void killAtEveryStep(const QString& saved, const std::function<void()>& save,
+                         const std::function<void(bool finished)>& check)
+    {
+        bool finished = false;
+        int kills = 0;
+        for (int n = 0; n < 200 && !finished; ++n) {
+            SCOPED_TRACE(n);
+            copyFolder(saved, fresh.dir());
+            finished = !savedKilledAt(n, save);
+            kills += !finished;
+            ASSERT_TRUE(fresh.open());
+            expectRowsMatchTheirDocuments(StoreKind::Dat);
+            expectRowsMatchTheirDocuments(StoreKind::Sjk);
+            check(finished);
+        }
+        EXPECT_TRUE(finished);
+        EXPECT_GT(kills, 4);
     }
 
     test::FreshBank fresh;

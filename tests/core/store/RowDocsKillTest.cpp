@@ -53,32 +53,22 @@ TEST_F(RowDocsKill, ASaveKilledAtAnyStepKeepsEachRowWithItsOwnDocuments)
         SCOPED_TRACE(p.name);
         const qint64 id = p.kind == StoreKind::Sjk ? paper : edited;
         const int k = ++label_;
-        bool finished = false;
-        int kills = 0;
-        for (int n = 0; n < 200 && !finished; ++n) {
-            SCOPED_TRACE(n);
-            test::copyFolder(saved.path(), fresh.dir());
-            finished = !savedKilledAt(n, [&] {
-                StoreDocWithRow(ProgramBank(), p.kind, id, QLatin1String(p.docKind), labelled(k), label(k), true);
+        killAtEveryStep(
+            saved.path(),
+            [&] { StoreDocWithRow(ProgramBank(), p.kind, id, QLatin1String(p.docKind), labelled(k), label(k), true); },
+            [&](bool finished) {
+                const QString field = QLatin1String(p.docKind) == QLatin1String("da") ? QStringLiteral("答案文本")
+                                                                                      : QStringLiteral("题目文本");
+                const QString now =
+                    ProgramBank()
+                        .DBCn
+                        .scalar(QStringLiteral("select %1 from %2 where 库编号=?")
+                                    .arg(field, p.kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("timu")),
+                                {id})
+                        .toString();
+                EXPECT_TRUE(!finished || now == label(k)) << now.toStdString();
+                expectForeignRowsFetchNothing(p.kind, {id + 1, id + 7});
             });
-            kills += !finished;
-            ASSERT_TRUE(fresh.open());
-            expectRowsMatchTheirDocuments(StoreKind::Dat);
-            expectRowsMatchTheirDocuments(StoreKind::Sjk);
-            const QString field = QLatin1String(p.docKind) == QLatin1String("da") ? QStringLiteral("答案文本")
-                                                                                  : QStringLiteral("题目文本");
-            const QString now =
-                ProgramBank()
-                    .DBCn
-                    .scalar(QStringLiteral("select %1 from %2 where 库编号=?")
-                                .arg(field, p.kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("timu")),
-                            {id})
-                    .toString();
-            EXPECT_TRUE(!finished || now == label(k)) << now.toStdString();
-            expectForeignRowsFetchNothing(p.kind, {id + 1, id + 7});
-        }
-        EXPECT_TRUE(finished);
-        EXPECT_GT(kills, 4);
     }
 }
 

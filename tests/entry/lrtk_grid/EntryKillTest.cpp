@@ -51,12 +51,9 @@ TEST_F(EntryKill, AStoreKilledAtAnyStepKeepsEachRowWithItsOwnDocuments)
         k += 2;
         const StoreKind kind = p.paper ? StoreKind::Sjk : StoreKind::Dat;
         const QString table = p.paper ? QStringLiteral("sjk") : QStringLiteral("timu");
-        bool finished = false;
-        int kills = 0;
-        for (int n = 0; n < 200 && !finished; ++n) {
-            SCOPED_TRACE(n);
-            test::copyFolder(saved.path(), fresh.dir());
-            finished = !savedKilledAt(n, [&] {
+        killAtEveryStep(
+            saved.path(),
+            [&] {
                 ui::FlexGrid g;
                 entryRow(g, p.id);
                 if (p.paper) {
@@ -68,23 +65,18 @@ TEST_F(EntryKill, AStoreKilledAtAnyStepKeepsEachRowWithItsOwnDocuments)
                 } else {
                     storeRowDocs(ProgramBank(), g, 1, {label(k), label(k + 1)}, labelled(k), labelled(k + 1));
                 }
+            },
+            [&](bool finished) {
+                const int storedNow =
+                    ProgramBank()
+                        .DBCn.scalar(QStringLiteral("select count(*) from %1 where 题目文本=?").arg(table), {label(k)})
+                        .toInt();
+                EXPECT_LE(storedNow, 1);
+                EXPECT_TRUE(!finished || storedNow == 1);
+                const qint64 top =
+                    ProgramBank().DBCn.scalar(QStringLiteral("select max(库编号) from %1").arg(table)).toLongLong();
+                expectForeignRowsFetchNothing(kind, {top + 2, top + 5});
             });
-            kills += !finished;
-            ASSERT_TRUE(fresh.open());
-            expectRowsMatchTheirDocuments(StoreKind::Dat);
-            expectRowsMatchTheirDocuments(StoreKind::Sjk);
-            const int storedNow =
-                ProgramBank()
-                    .DBCn.scalar(QStringLiteral("select count(*) from %1 where 题目文本=?").arg(table), {label(k)})
-                    .toInt();
-            EXPECT_LE(storedNow, 1);
-            EXPECT_TRUE(!finished || storedNow == 1);
-            const qint64 top =
-                ProgramBank().DBCn.scalar(QStringLiteral("select max(库编号) from %1").arg(table)).toLongLong();
-            expectForeignRowsFetchNothing(kind, {top + 2, top + 5});
-        }
-        EXPECT_TRUE(finished);
-        EXPECT_GT(kills, 4);
     }
 }
 
