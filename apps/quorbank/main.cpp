@@ -54,6 +54,8 @@ int main(int argc, char** argv)
     quor::os::quitOnSignals();
     // Windows sized for larger screens stay inside this one.
     quor::keepWindowsOnScreen();
+    // A busy office holds one click of the teacher's for the busy limit at most, however many calls it makes.
+    quor::office::OfficeApp::instance().limitEachAction();
 
     quor::ShowMainWindow = [&bank, &paper] { return showMainWindow(bank, paper); };
     quor::entryLinks().ShowFormDRSJ = [&bank] { quor::entry::FormDRSJ::showNew(bank); };

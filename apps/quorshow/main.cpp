@@ -28,6 +28,8 @@ int main(int argc, char** argv)
     quor::os::quitOnSignals();
     // Windows sized for larger screens stay inside this one.
     quor::keepWindowsOnScreen();
+    // A busy office holds one click of the teacher's for the busy limit at most, however many calls it makes.
+    quor::office::OfficeApp::instance().limitEachAction();
     // The drawing tools' palette, made at their first opening.
     quor::show::drawingHooks().DrawingPalette = [] { return quor::show::FrmHT_Tool::Default(); };
     // The player: its bar window is made once and opens the document again at each later play.

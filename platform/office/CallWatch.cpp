@@ -29,6 +29,9 @@ constexpr int kCallStallMs = 20000;
 // leaves the office idle, and a loaded computer gives a spinning office less than a whole processor.
 constexpr int kCallBusyMs = 120000;
 constexpr int kSpinShare = 4; // the quarter
+// A call held this part of the busy limit (10 s) while the office works makes the limit span its action:
+// none of our calls takes the office that long, and the quick calls of a long export never span.
+constexpr int kHeldPart = 12;
 // How long the office may leave the watch's own call unanswered, while neither it nor the display
 // server uses processor time, before it counts as stopped.
 constexpr int kProbeWaitMs = 3000;
@@ -134,6 +137,7 @@ void CallWatch::arm(pid_t group, const Reference<css::frame::XDesktop2>& desktop
         m_killed = 0;
         m_window = {};
         m_busy = {};
+        m_action = {};
         if (!m_thread.joinable())
             m_thread = std::thread([this] { run(); });
     }
@@ -229,10 +233,15 @@ void CallWatch::run()
         m_wake.wait_for(l, std::chrono::milliseconds(qBound(50, stall / 4, 1000)));
         if (m_stopping)
             break;
+        if (const quint64 actions = m_actions; actions != m_actionSeen || !m_spanActions) {
+            m_action = {};
+            m_actionSeen = actions;
+        }
         const pid_t group = m_group;
         if (group <= 0 || m_killed == group) {
             m_window = {};
             m_busy = {};
+            m_action = {};
             continue;
         }
         l.unlock();
@@ -253,7 +262,9 @@ void CallWatch::run()
             continue;
         }
         if (spins(now)) {
-            end(group, QStringLiteral("kept working through one call for %1 s").arg(m_busyMs / 1000.0));
+            end(group, QStringLiteral("kept working through one %1 for %2 s")
+                           .arg(m_action.open ? QStringLiteral("action") : QStringLiteral("call"))
+                           .arg(m_busyMs / 1000.0));
             continue;
         }
         if (!m_window.open || now.mainSwitches != m_window.mainSwitches || now.ownTicks != m_window.ownTicks
@@ -281,33 +292,48 @@ void CallWatch::run()
     }
 }
 
-// m_mutex held: true once the main thread's wait has lasted the busy limit and the office's group used that
-// share of one processor over the last busy limit of it. The share counts, not each look: a spinning office
-// may get no processor for a second on a loaded computer or behind a busy display server; and our other
-// threads' work tells nothing about the office's.
-bool CallWatch::spins(const Window& now)
+void CallWatch::BusyClock::start(quint64 ticks)
 {
-    if (!m_busy.open || now.mainSwitches != m_busy.mainSwitches) {
-        m_busy = {};
-        m_busy.open = true;
-        m_busy.mainSwitches = now.mainSwitches;
-        m_busy.lastTicks = now.officeTicks;
-        m_busy.since.start();
-    }
+    *this = {};
+    open = true;
+    lastTicks = ticks;
+    since.start();
+}
+
+// The share counts, not each look: a spinning office may get no processor for a second on a loaded computer
+// or behind a busy display server.
+bool CallWatch::BusyClock::spent(quint64 ticks, qint64 limit)
+{
     // A process of the group that ended takes its ticks out of the sum: only growth counts.
-    if (now.officeTicks > m_busy.lastTicks)
-        m_busy.used += now.officeTicks - m_busy.lastTicks;
-    m_busy.lastTicks = now.officeTicks;
-    const qint64 at = m_busy.since.elapsed();
-    m_busy.looks.emplace_back(at, m_busy.used);
-    const qint64 limit = m_busyMs;
-    while (m_busy.looks.size() > 1 && at - m_busy.looks[1].first >= limit)
-        m_busy.looks.pop_front();
-    const auto [from, usedBefore] = m_busy.looks.front();
+    if (ticks > lastTicks)
+        used += ticks - lastTicks;
+    lastTicks = ticks;
+    const qint64 at = since.elapsed();
+    looks.emplace_back(at, used);
+    while (looks.size() > 1 && at - looks[1].first >= limit)
+        looks.pop_front();
+    const auto [from, usedBefore] = looks.front();
     if (at - from < limit)
         return false;
     static const qint64 ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    return qint64(m_busy.used - usedBefore) * 1000 / ticksPerSecond * kSpinShare >= at - from;
+    return qint64(used - usedBefore) * 1000 / ticksPerSecond * kSpinShare >= at - from;
+}
+
+// m_mutex held: true once the main thread's wait, or the action it belongs to, has spent the busy limit on an
+// office that works. Our other threads' work tells nothing about the office's.
+bool CallWatch::spins(const Window& now)
+{
+    if (!m_busy.open || now.mainSwitches != m_busySwitches) {
+        m_busy.start(now.officeTicks);
+        m_busySwitches = now.mainSwitches;
+    }
+    const qint64 limit = m_busyMs;
+    bool spent = m_busy.spent(now.officeTicks, limit);
+    if (m_action.open)
+        spent = m_action.spent(now.officeTicks, limit) || spent;
+    else if (m_spanActions && m_busy.since.elapsed() >= limit / kHeldPart)
+        m_action = m_busy; // from this call's start
+    return spent;
 }
 
 // Kills the office's group, m_mutex held: the waiting call fails, the next use starts a new office.
@@ -318,6 +344,7 @@ void CallWatch::end(pid_t group, const QString& why)
     m_killed = group;
     m_window = {};
     m_busy = {};
+    m_action = {};
     ++m_ended;
     m_untold = true;
 }

@@ -9,8 +9,10 @@
 // display server works: an office opening a window holds its lock while it waits for the display server's
 // drawing, seconds on a slow display. An office that keeps working through one call for the busy limit is
 // ended too, however our other threads work: it spins (the office's own loop running inside ours), and its
-// answers to the watch's call say nothing then. No stored question depends on the office: only what a pane
-// showed unsaved is lost, as in a crash.
+// answers to the watch's call say nothing then. Where the program says its event loop ends the teacher's
+// actions, that limit counts for one action once a call of it has been held: an office working for another
+// client lets one call through and holds the next, and the teacher waits for the sum. No stored question
+// depends on the office: only what a pane showed unsaved is lost, as in a crash.
 #include "platform/office/UnoBridge_p.h"
 
 #include <QByteArray>
@@ -54,6 +56,11 @@ public:
 
     void setStallMs(int ms);
     void setBusyMs(int ms);
+    // From now on (or no longer) the busy limit spans the calls of one action, which ends at each turn
+    // of the main thread's event loop (actionEnded).
+    void spanActions(bool on) { m_spanActions = on; }
+    // Called on the main thread as its event loop turns: the action so far is over.
+    void actionEnded() { ++m_actions; }
     int ended() const { return m_ended; }
     int spared() const { return m_spared; }
 
@@ -88,16 +95,19 @@ private:
         quint64 officeTicks = 0;
     };
 
-    // One wait of the main thread (its context switches unchanged) and the processor time the office's
-    // group has used in it: at each look, the milliseconds into the wait and the ticks used so far, back
-    // to the last look at least the busy limit old.
-    struct BusyWait {
+    // The processor time the office's group used over a stretch of time: at each look, the milliseconds
+    // into the stretch and the ticks used so far, back to the last look at least the busy limit old.
+    struct BusyClock {
         bool open = false;
-        quint64 mainSwitches = 0;
         quint64 lastTicks = 0;
         quint64 used = 0;
         QElapsedTimer since;
         std::deque<std::pair<qint64, quint64>> looks;
+
+        void start(quint64 ticks);
+        // Adds a look; true once the stretch has lasted limit and the group used its share of one
+        // processor over the last limit of it.
+        bool spent(quint64 ticks, qint64 limit);
     };
 
     static bool mainWaits(quint64& switches);
@@ -117,7 +127,14 @@ private:
     pid_t m_killed = 0;
     css::uno::Reference<css::frame::XDesktop2> m_desktop;
     Window m_window;
-    BusyWait m_busy;
+    // One wait of the main thread (its context switches unchanged), and the action it belongs to from
+    // the first call of it that was held a while.
+    BusyClock m_busy;
+    quint64 m_busySwitches = 0;
+    BusyClock m_action;
+    quint64 m_actionSeen = 0;
+    std::atomic<bool> m_spanActions{false};
+    std::atomic<quint64> m_actions{0};
     std::atomic<int> m_stallMs;
     std::atomic<int> m_busyMs;
     std::atomic<int> m_ended{0};

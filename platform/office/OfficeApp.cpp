@@ -4,6 +4,7 @@
 #include "platform/office/OfficeScript_p.h"
 #include "platform/office/UnoBridge_p.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -248,6 +249,7 @@ struct OfficeApp::Impl {
     QString program; // run in place of the office's own (tests)
     int stallMs = kConnectStallMs;
 
+    bool turnsWatched = false; // the main event loop's turns end actions for the watch
     CallWatch watch;
     EndWatch ends;
     // A start in the background: the thread, whether it still runs, what it threw.
@@ -737,6 +739,20 @@ void OfficeApp::setCallStallMs(int ms)
 void OfficeApp::setCallBusyMs(int ms)
 {
     d->watch.setBusyMs(ms);
+}
+
+void OfficeApp::limitEachAction(bool on)
+{
+    if (on && !d->turnsWatched) {
+        QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance();
+        if (!loop)
+            return;
+        d->turnsWatched = true;
+        CallWatch* watch = &d->watch;
+        QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [watch] { watch->actionEnded(); });
+        QObject::connect(loop, &QAbstractEventDispatcher::awake, [watch] { watch->actionEnded(); });
+    }
+    d->watch.spanActions(on);
 }
 
 int OfficeApp::stalledOfficesEnded() const

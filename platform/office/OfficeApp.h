@@ -70,6 +70,11 @@ public:
     // and the office's group used at least a quarter of one processor over the last this long of it, however
     // the program's other threads work, the group is killed as above. 0: the usual 120 s (tests shorten it).
     void setCallBusyMs(int ms);
+    // From now on (or no longer) that deadline counts for one action of the teacher, all its calls together,
+    // once one of them was held a twelfth of it: an action is what the main thread does between two turns
+    // of its event loop. For the programs the teacher works in; a batch that never turns its loop keeps the
+    // deadline per call. Call on the main thread.
+    void limitEachAction(bool on = true);
     // How many offices that second line has ended so far (stopped or spinning).
     int stalledOfficesEnded() const;
     // How often it found such a wait but the office answered its call (a dialog on screen), and let it be.

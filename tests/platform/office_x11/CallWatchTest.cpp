@@ -6,6 +6,7 @@
 #include "platform/office/UnoBridge_p.h"
 #include "support/X11Windows.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QThread>
@@ -164,6 +165,7 @@ protected:
     {
         OfficeApp::instance().setCallStallMs(0);
         OfficeApp::instance().setCallBusyMs(0);
+        OfficeApp::instance().limitEachAction(false);
     }
 
     struct Asked {
@@ -208,6 +210,28 @@ protected:
         returned = true;
         alongside.join();
         return asked;
+    }
+
+    // Keeps the office working inside a call of ours for ms milliseconds; empty, or the error it failed with.
+    QString spin(int ms)
+    {
+        const Reference<css::script::provider::XScript> script =
+            scripts->getScript("vnd.sun.star.script:QuorWatchTest.Spins.Spin?language=Basic&location=application");
+        try {
+            Sequence<sal_Int16> outIndex;
+            Sequence<Any> outArgs;
+            const Any args[] = {Any(sal_Int32(ms))};
+            sal_Int32 done = 0;
+            script->invoke(Sequence<Any>(args, 1), outIndex, outArgs) >>= done;
+            return done == 1 ? QString() : QStringLiteral("Spin answered %1").arg(done);
+        } catch (...) {
+            try {
+                uno::rethrowAsError(QStringLiteral("运行"));
+            } catch (const Error& e) {
+                return e.text();
+            }
+        }
+        return {};
     }
 
     Reference<css::script::provider::XScriptProvider> scripts;
@@ -258,21 +282,10 @@ TEST_F(CallWatchTest, AnOfficeWorkingThroughACallIsEnded)
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
     app.setCallBusyMs(3000);
-    const Reference<css::script::provider::XScript> spin =
-        scripts->getScript("vnd.sun.star.script:QuorWatchTest.Spins.Spin?language=Basic&location=application");
     QString failure;
-    try {
+    {
         const Load load;
-        Sequence<sal_Int16> outIndex;
-        Sequence<Any> outArgs;
-        const Any args[] = {Any(sal_Int32(30000))}; // far beyond the limit: the call must not wait for it
-        spin->invoke(Sequence<Any>(args, 1), outIndex, outArgs);
-    } catch (...) {
-        try {
-            uno::rethrowAsError(QStringLiteral("运行"));
-        } catch (const Error& e) {
-            failure = e.text();
-        }
+        failure = spin(30000); // far beyond the limit: the call must not wait for it
     }
     EXPECT_TRUE(failure.contains(QStringLiteral("办公软件已不再响应"))) << failure.toStdString();
     EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
@@ -281,6 +294,49 @@ TEST_F(CallWatchTest, AnOfficeWorkingThroughACallIsEnded)
     EXPECT_TRUE(app.answers());
     EXPECT_GT(app.generation(), gen);
 }
+
+// An office kept working for another client lets one call of ours through and holds the next: the teacher's
+// action must wait for the busy limit once, not once for each call. Two calls of one action, each held short
+// of the limit, end the office at the second; the same two in two actions (the event loop turned between)
+// are each given the limit and return.
+class BusyActionTest : public CallWatchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(BusyActionTest, TheLimitSpansTheCallsOfOneAction)
+{
+    const bool loopTurns = GetParam();
+    OfficeApp& app = OfficeApp::instance();
+    const quint64 gen = app.generation();
+    const int ended = app.stalledOfficesEnded();
+    // Each call holds two thirds of the limit: the per-call limit never ends one, the sum of two does.
+    app.setCallBusyMs(6000);
+    app.limitEachAction();
+    QStringList failures;
+    for (int call = 0; call < 2 && failures.isEmpty(); ++call) {
+        if (call == 1 && loopTurns)
+            QCoreApplication::processEvents();
+        if (const QString failure = spin(4000); !failure.isEmpty())
+            failures << QStringLiteral("call %1: %2").arg(call + 1).arg(failure);
+    }
+    app.limitEachAction(false);
+    app.setCallBusyMs(0);
+    if (loopTurns) {
+        EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+        EXPECT_EQ(app.stalledOfficesEnded(), ended);
+        EXPECT_EQ(app.generation(), gen);
+    } else {
+        ASSERT_EQ(failures.size(), 1) << "the office worked through both calls";
+        EXPECT_TRUE(failures[0].startsWith(QStringLiteral("call 2: "))) << failures[0].toStdString();
+        EXPECT_TRUE(failures[0].contains(QStringLiteral("办公软件已不再响应"))) << failures[0].toStdString();
+        EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
+    }
+    app.ensureRunning();
+    EXPECT_TRUE(app.answers());
+}
+
+INSTANTIATE_TEST_SUITE_P(Loop, BusyActionTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "TurnsBetween" : "DoesNotTurn";
+                         });
 
 // The same box on screen, but the office stops (as a deadlock inside it would): it no longer answers the
 // watch either, so it is ended, the call fails saying so, and the next use starts a new office. The
