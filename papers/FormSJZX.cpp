@@ -28,7 +28,9 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -248,7 +250,18 @@ void FormSJZX::makePanes()
 
 void FormSJZX::officeEnded()
 {
-    ui::MsgBox(kPanesOfficeGone);
+    if (!isVisible()) {
+        m_panesLost = true;
+        return;
+    }
+    showPanesAgain(true);
+}
+
+void FormSJZX::showPanesAgain(bool tell)
+{
+    m_panesLost = false;
+    if (tell)
+        ui::MsgBox(kPanesOfficeGone);
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load()") + kForm, [&](ui::ErrorScope& s) {
         s.step([&] { makePanes(); });
         if (Command7->text() == kShowBars) {
@@ -258,6 +271,19 @@ void FormSJZX::officeEnded()
     });
     SJZXDocFetch.id = 0;
     XianShiTiSJ();
+}
+
+void FormSJZX::markPanes(bool ti, bool da)
+{
+    if (ti)
+        m_tiMark = DocSJZXTi.editCount();
+    if (da)
+        m_daMark = DocSJZXDa.editCount();
+}
+
+bool FormSJZX::panesEdited() const
+{
+    return SJZXDocFetch.id > 0 && (DocSJZXTi.editCount() != m_tiMark || DocSJZXDa.editCount() != m_daMark);
 }
 
 void FormSJZX::placePanes()
@@ -296,6 +322,7 @@ void FormSJZX::XianShiTiSJ()
     const qint64 id = qint64(db::val(cell));
     if (id > 0 && id == SJZXDocFetch.id)
         return;
+    const auto filled = qScopeGuard([this] { markPanes(true, true); });
     // Every step on its own: a failure is passed over and the next step runs.
     const auto quietly = [](const std::function<void()>& f) {
         try {
@@ -515,12 +542,20 @@ void FormSJZX::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     refillTrees();
+    // Panes lost while the window was closed come back once it is on screen.
+    if (m_panesLost)
+        QTimer::singleShot(0, this, [this] {
+            if (m_panesLost && isVisible())
+                showPanesAgain(m_closedWithEdits);
+        });
 }
 
 void FormSJZX::closeEvent(QCloseEvent* e)
 {
     // Closing only hides: the paper, its rows and the panes are there at the next show.
     e->ignore();
+    // A closed window takes no typing: what its panes hold now is what an office end would lose.
+    m_closedWithEdits = panesEdited();
     parkTextEdit();
     SJZXSaveSet();
     hide();

@@ -211,8 +211,13 @@ private:
     void Form_Load();
     void makePanes();
     // The office went away: one sentence says what the panes lost, and they show the current question
-    // again from the bank, in documents of a new office.
+    // again from the bank, in documents of a new office. A closed window waits until it is shown again,
+    // and speaks then only when its panes held an edit.
     void officeEnded();
+    void showPanesAgain(bool tell);
+    // The panes' edit counts as last filled or saved, and whether either pane was edited since.
+    void markPanes(bool ti, bool da);
+    bool panesEdited() const;
     void placePanes();
     void writeHeadings();
     void clearPanes();
@@ -242,6 +247,9 @@ private:
     QTreeWidgetItem* m_menuNode = nullptr;
     QTreeWidget* m_menuTree = nullptr;
     int m_bankCallback = 0;
+    quint64 m_tiMark = 0, m_daMark = 0;
+    bool m_panesLost = false;       // the office ended while the window was closed
+    bool m_closedWithEdits = false; // the panes held an edit when the window was closed
 };
 
 } // namespace quor::papers

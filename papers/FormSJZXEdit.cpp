@@ -73,6 +73,7 @@ void FormSJZX::saveDoc(bool answer)
         });
         if (!saved || officeGone)
             return;
+        markPanes(!answer, answer);
         ui::MsgBox(SavedDocMessage(id, kind));
         const int col = kFirstTimuCol + (answer ? int(colAnswerText) : int(colQuestionText));
         for (int r = 1; r < MSFlexGrid1->rows(); ++r) {

@@ -172,6 +172,43 @@ TEST_F(PaperCentrePanes, AnOfficeKilledDuringAnEditIsToldAndThePanesShowTheQuest
     EXPECT_EQ(storedText(b.q[0], QStringLiteral("ti")), QStringLiteral("重新改过的题干"));
 }
 
+// The office killed while the window is closed: the closed window neither speaks nor starts an office then.
+// Shown again, its panes show the question from the bank, and it says what was lost only when its panes
+// held an edit.
+TEST_F(PaperCentrePanes, AnOfficeKilledWhileTheWindowIsClosedIsToldAtTheNextShowIfEdited)
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "not edited");
+        app.ensureRunning();
+        if (edited)
+            w->DocSJZXTi.setText(QStringLiteral("改了一半的题干"));
+        w->close();
+        ASSERT_FALSE(w->isVisible());
+        const quint64 generation = app.generation();
+        bool seen = false; // runs after the window's own listener, which came first
+        QObject listener;
+        app.onEnded(&listener, [&] { seen = true; });
+        ScriptedMessageBoxes boxes;
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        ASSERT_TRUE(test::waitFor([&] { return seen; }, 120'000));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(boxes.shown().isEmpty());
+        EXPECT_EQ(app.generation(), generation) << "a closed window started an office";
+
+        if (edited)
+            boxes.answer(Answer::Ok);
+        w->show();
+        ASSERT_TRUE(
+            test::waitFor([&] { return app.generation() > generation && w->SJZXDocFetch.id == b.q[0]; }, 120'000));
+        ASSERT_EQ(boxes.shown().size(), edited ? 1 : 0);
+        if (edited)
+            EXPECT_EQ(boxes.shown()[0].text, papers::kPanesOfficeGone);
+        EXPECT_EQ(text(w->DocSJZXTi), QStringLiteral("集合题干"));
+        EXPECT_EQ(text(w->DocSJZXDa), QStringLiteral("集合解答"));
+    }
+}
+
 TEST_F(PaperCentrePanes, SavesAreRefusedWhileThePanesShowNoQuestion)
 {
     // A question without a stored document.
