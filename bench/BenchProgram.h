@@ -42,6 +42,8 @@ public:
         if (needs.office == Office::Yes || (needs.office == Office::WithDisplay && m_display)) {
             try {
                 office::OfficeApp::instance().ensureRunning();
+                // Timed as the programs the teacher works in run.
+                office::OfficeApp::instance().limitEachAction();
                 m_office = true;
             } catch (const std::exception& e) {
                 std::printf("office not available (%s): the office figures are skipped\n", e.what());

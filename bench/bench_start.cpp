@@ -64,6 +64,7 @@ int windowChild(int argc, char** argv, Office office)
     OpenBank bank;
     OpenPaper paper(bank);
     QApplication app(argc, argv);
+    office::OfficeApp::instance().limitEachAction(); // as the program does
     InitProgramPaths();
     QDir().mkpath(SysDir);
     bench::PrintedBoxes boxes;
