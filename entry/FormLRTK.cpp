@@ -282,8 +282,29 @@ bool FormLRTK::Form_QueryUnload()
         && ui::MsgBox(kNotStoredQuestion, ui::Buttons::OkCancel, ui::Icon::None, kNotStoredTitle) != ui::Answer::Ok)
         return false;
     hide();
+    m_bankFollow.end();
     resetRows();
     return true;
+}
+
+void FormLRTK::bankChanged()
+{
+    close();
+    park(List1); // a pick list of the old bank's values
+    park(Text1);
+    m_st.earlier.clear();
+    for (int r = 1; r < MSFlexGrid1->rows(); ++r) {
+        const QString cell = MSFlexGrid1->textMatrix(r, 0);
+        if (GetMFGTiHao(*MSFlexGrid1, r) != 0)
+            MSFlexGrid1->setTextMatrix(r, 0, cell.startsWith(kMarker) ? kMarker : QString());
+    }
+}
+
+void FormLRTK::showEvent(QShowEvent* e)
+{
+    if (!m_bankFollow.active())
+        m_bankFollow.follow(m_bank, [this] { bankChanged(); });
+    QWidget::showEvent(e);
 }
 
 void FormLRTK::closeEvent(QCloseEvent* e)
@@ -342,6 +363,10 @@ void FormLRTK::Command2_Click()
 
 void FormLRTK::Command1_Click()
 {
+    if (!m_bank.DBCn.isOpen()) {
+        ui::MsgBox(kNoOpenBank);
+        return;
+    }
     SingleEntry = 1;
     if (LuRuTiMu(m_bank, m_st, CurTiMuRow, true)) {
         m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
@@ -352,6 +377,10 @@ void FormLRTK::Command1_Click()
 
 void FormLRTK::Command4_Click()
 {
+    if (!m_bank.DBCn.isOpen()) {
+        ui::MsgBox(kNoOpenBank);
+        return;
+    }
     ensurePanes();
     // Rows of an earlier analysis are refused; the later one may replace them.
     if (laterAnalysisOf(m_st, TiMuFX())

@@ -89,6 +89,7 @@ public:
     void SetMFGPic(int row);
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -105,10 +106,14 @@ private:
     void park(QWidget* w);
     // Back to one empty row with empty panes.
     void resetRows();
+    // The bank changed or closed: the window closes as at its close button; the questions stored
+    // before and the 库编号 of rows kept are the old bank's and are forgotten.
+    void bankChanged();
     QString cfgPath() const;
 
     OpenBank& m_bank;
     EntryStore m_st;
+    BankSubscription m_bankFollow;
 };
 
 // The close question, also asked by the paper import window before a new hand-over.

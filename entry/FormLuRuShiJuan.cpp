@@ -149,8 +149,22 @@ void FormLuRuShiJuan::resizeEvent(QResizeEvent* e)
         ShowTextInMFG(TextEdit, *MSFlexGrid1, EditRow, EditCol);
 }
 
+void FormLuRuShiJuan::showEvent(QShowEvent* e)
+{
+    if (!m_bankFollow.active()) {
+        m_bankFollow.follow(m_bank, [this] {
+            // A pick list holds the old bank's values, column 0 the numbers of the papers stored there.
+            parkEditors();
+            for (int r = 1; r < MSFlexGrid1->rows(); ++r)
+                MSFlexGrid1->setTextMatrix(r, 0, QString());
+        });
+    }
+    QWidget::showEvent(e);
+}
+
 void FormLuRuShiJuan::closeEvent(QCloseEvent* e)
 {
+    m_bankFollow.end();
     ui::ErrorScope::run(proc("Form_Unload"), [&] { MFGSaveSet(widthFile(), *MSFlexGrid1); });
     parkEditors();
     QWidget::closeEvent(e);
@@ -189,6 +203,10 @@ void FormLuRuShiJuan::Command4_Click() { importRows(false, proc("Command4_Click"
 void FormLuRuShiJuan::importRows(bool tickedOnly, const QString& procName)
 {
     parkEditors();
+    if (!m_bank.DBCn.isOpen()) {
+        ui::MsgBox(kNoOpenBank);
+        return;
+    }
     const bool ready = ui::ErrorScope::run(procName, [&] {
         if (IsWordClosed(DocLRSJ)) {
             StartWord();

@@ -2,7 +2,8 @@
 // "导入试卷" of the main window's "★录入原始试卷★": lists the Word papers of a folder with what their
 // file names say (year, region, exam kind, grade and term), lets the user correct and tick them, and
 // stores the ticked or all listed papers into the original-paper library. One window for the
-// program's run: closing hides it and keeps its list.
+// program's run: closing hides it and keeps its list. The list is the folder's: while shown, the
+// window keeps it across a change of bank, forgetting the numbers its papers took in the old one.
 #include "core/bank/OpenBank.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
@@ -67,6 +68,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -76,6 +78,7 @@ private:
     void layoutControls();
 
     OpenBank& m_bank;
+    BankSubscription m_bankFollow;
 };
 
 } // namespace quor::entry

@@ -259,9 +259,17 @@ void FormWPT::Form_Resize()
     placePanes();
 }
 
+void FormWPT::showEvent(QShowEvent* e)
+{
+    if (!m_bankFollow.active())
+        m_bankFollow.follow(m_bank, [this] { bankChanged(); });
+    QWidget::showEvent(e);
+}
+
 void FormWPT::closeEvent(QCloseEvent* e)
 {
     // Closing only hides: set, selection and panes are there at the next showing.
+    m_bankFollow.end();
     e->ignore();
     hide();
 }
@@ -292,6 +300,16 @@ bool FormWPT::sameBank()
     GridBank = m_bank.DBPath;
     ShowTreeWPT();
     return false;
+}
+
+void FormWPT::bankChanged()
+{
+    clearGrid();
+    clearPanes();
+    TreeView1->clear();
+    GridBank = m_bank.DBPath;
+    if (m_bank.DBCn.isOpen())
+        ui::ErrorScope::run(proc("ShowTreeWPT"), [&] { ShowTreeWPT(); });
 }
 
 void FormWPT::ShowTreeWPT()
@@ -484,6 +502,10 @@ void FormWPT::Command1_Click() { saveDoc(true); }
 
 void FormWPT::Command3_Click()
 {
+    if (!m_bank.DBCn.isOpen()) {
+        ui::MsgBox(kNoOpenBank);
+        return;
+    }
     bool same = false;
     ui::ErrorScope::run(kSetExportProc, [&] { same = sameBank(); });
     if (same)

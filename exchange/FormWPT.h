@@ -5,7 +5,8 @@
 // exported as a projection document ("生成投影").
 //
 // Modeless, made on first use; closing hides it. The window remembers the bank its contents belong
-// to: each showing rebuilds the tree, and another bank empties grid and panes. A save writes the
+// to: each showing rebuilds the tree, and another bank empties grid and panes; while shown it follows
+// the bank's changes at once. A save writes the
 // question the panes show, into the bank it was fetched from, and never by the grid's current row.
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlShiJuan.h"
@@ -110,6 +111,7 @@ public:
     bool Loaded = false;
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -123,12 +125,15 @@ private:
     // Rebuilds the window for the bank open now when its contents belong to another; true when they
     // already belonged to it.
     bool sameBank();
+    // The bank changed or closed: grid and panes forgotten, the tree read from the bank open now.
+    void bankChanged();
     void saveDoc(bool answer);
     void moveRows(int offset);
 
     OpenBank& m_bank;
     OpenPaper& m_paper;
     Panes m_panes;
+    BankSubscription m_bankFollow;
 };
 
 } // namespace quor::exchange

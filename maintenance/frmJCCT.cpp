@@ -74,6 +74,7 @@ frmJCCT::frmJCCT(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window),
     PageFirst = 1;
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    m_bankFollow.follow(bank, [this] { close(); });
 }
 
 ui::FlexGrid* frmJCCT::grid() const
@@ -253,6 +254,7 @@ void frmJCCT::MainGridClick()
 
 void frmJCCT::closeEvent(QCloseEvent* e)
 {
+    m_bankFollow.end();
     if (ui::FlexGrid* g = grid()) {
         setBusy(true);
         const int r0 = g->row(), c0 = g->col();

@@ -3,7 +3,8 @@
 // once after one question, or page by page from the main window's grid, where the marked rows
 // carry the mark picture in their first cell; a click on a marked row's first cell takes the mark
 // off or puts it back, so that the row is spared. Modeless; the main grid is reached through
-// maintenanceLinks(). Closing removes the marks and leaves the grid's text.
+// maintenanceLinks(). Closing removes the marks and leaves the grid's text; the window closes with
+// the bank it scanned.
 #include "core/bank/OpenBank.h"
 #include "maintenance/DupScan.h"
 
@@ -71,6 +72,8 @@ private:
     std::vector<qint64> m_shownIds;
     QPointer<ui::FlexGrid> m_clickGrid; // the grid whose clicks reach MainGridClick
     OpenBank& m_bank;
+    // The scan holds the bank's question numbers: the window closes when the bank changes or closes.
+    BankSubscription m_bankFollow;
 };
 
 } // namespace quor

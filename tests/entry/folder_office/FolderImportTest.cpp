@@ -440,3 +440,33 @@ TEST_F(FolderImport, ProgressShowsEachPaperBeforeItIsStored)
     EXPECT_EQ(boxes.shown().at(0).text, QStringLiteral("完成录入试卷！ 共录入试卷  0  份。"));
     EXPECT_FALSE(IsWordClosed(window->DocLRSJ));
 }
+
+// Shown across 打开题库, the list stays for the bank open now without the numbers its papers took in the
+// old one; over no bank a store says so and stores nothing.
+TEST_F(FolderImport, TheListFollowsTheBank)
+{
+    makeFolder();
+    window->show();
+    window->listF(folder.path());
+    SetMFGPic(grid(), 1, window->Picture1);
+    {
+        ScriptedMessageBoxes boxes{Answer::Ok};
+        window->Command3_Click();
+    }
+    ASSERT_GT(cell(1, 0).toLongLong(), 0);
+    clickCell(1, 6); // a pick list of the bank's 题型
+    ASSERT_TRUE(window->editorShown());
+    test::FixtureStoreBank other;
+    ASSERT_TRUE(other.open());
+    EXPECT_TRUE(cell(1, 0).isEmpty());
+    EXPECT_FALSE(window->editorShown());
+    EXPECT_FALSE(window->ListReady);
+    EXPECT_EQ(cell(1, colPaperFile), folder.filePath(kPaperA + ".doc"));
+
+    CloseDB(ProgramBank());
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    window->Command4_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kNoOpenBank);
+    EXPECT_TRUE(cell(2, 0).isEmpty());
+}

@@ -637,3 +637,95 @@ TEST_P(StoredRowAfterOfficeEnd, IsNotStoredAgain)
 INSTANTIATE_TEST_SUITE_P(EntryClosedOrNot, StoredRowAfterOfficeEnd, ::testing::Bool());
 
 } // namespace
+
+namespace {
+
+// 录入题目 with row 1 stored and four rows not, when another bank opens or the bank closes.
+struct BankChange {
+    const char* name;
+    bool another; // another bank opens; else the bank closes
+    Answer kept;  // the answer to the close question: Ok lets the rows go, Cancel keeps them
+};
+
+class EntryWhenTheBankChanges : public EntryWindowTest, public ::testing::WithParamInterface<BankChange> {};
+
+// The window closes as at its close button, asking about the rows not stored. Rows kept are new
+// questions to the bank open now: no store reaches a question of the new bank by the 库编号 a row had in
+// the old one, and over no bank a store says so.
+TEST_P(EntryWhenTheBankChanges, ClosesOrKeepsItsRowsAsNewOnes)
+{
+    const BankChange c = GetParam();
+    FormLRTK& w = handOver(kFive);
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        w.Command1_Click();
+    }
+    const qint64 stored = GetMFGTiHao(*w.MSFlexGrid1, 1);
+    ASSERT_GT(stored, 0);
+    const QStringList fieldNames = ProgramBank().FieldNames;
+    auto other = std::make_unique<test::FixtureStoreBank>();
+    {
+        ui::ScriptedMessageBoxes boxes{c.kept};
+        if (c.another) {
+            ASSERT_TRUE(other->open());
+        } else {
+            CloseDB(ProgramBank());
+        }
+        EXPECT_EQ(boxes.pending(), 0);
+        if (!boxes.shown().isEmpty()) {
+            EXPECT_EQ(boxes.shown()[0].text, kNotStoredQuestion);
+        }
+    }
+    const bool keep = c.kept == Answer::Cancel;
+    EXPECT_EQ(w.isVisible(), keep);
+    const auto otherText = [&] {
+        return ProgramBank().DBCn.scalar("select 题目文本 from timu where 库编号=?", {stored}).toString();
+    };
+    // The new bank holds a question of its own under the number row 1 had in the old one.
+    if (c.another)
+        ProgramBank().DBCn.execute("insert into timu (库编号, 题目文本) values (?, '乙库的题')", {stored});
+    if (keep) {
+        EXPECT_EQ(w.MSFlexGrid1->rows(), 6);
+        EXPECT_EQ(w.MSFlexGrid1->textMatrix(1, 0), kStar);
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        w.Command1_Click();
+        if (c.another) {
+            EXPECT_EQ(otherText(), QStringLiteral("乙库的题"));
+            EXPECT_EQ(questionCount(), 2);
+            EXPECT_NE(GetMFGTiHao(*w.MSFlexGrid1, 1), stored);
+        } else {
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text, kNoOpenBank);
+        }
+    } else {
+        EXPECT_EQ(w.MSFlexGrid1->rows(), 2);
+        if (c.another) {
+            // 录入题目 again from the same analysis: five questions new to this bank.
+            importWindow->mKsLr_Click();
+            ASSERT_TRUE(waitFor([&] { return w.isVisible(); }));
+            ui::ScriptedMessageBoxes boxes{Answer::Ok};
+            w.Command4_Click();
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text, kAllStoredText + QStringLiteral("\n新录入 5 题。"));
+            EXPECT_EQ(otherText(), QStringLiteral("乙库的题"));
+            EXPECT_EQ(questionCount(), 6);
+        }
+    }
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        w.close();
+    }
+    // The suite's bank again for the next test.
+    other.reset();
+    ASSERT_TRUE(bank->open());
+    ProgramBank().FieldNames = fieldNames;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EntryWhenTheBankChanges,
+                         ::testing::Values(BankChange{"AnotherBankRowsLetGo", true, Answer::Ok},
+                                           BankChange{"AnotherBankRowsKept", true, Answer::Cancel},
+                                           BankChange{"BankClosedRowsKept", false, Answer::Cancel},
+                                           BankChange{"BankClosedRowsLetGo", false, Answer::Ok}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+} // namespace

@@ -6,6 +6,7 @@
 
 #include "centre/CentreFixture.h"
 #include "core/bank/MdlShiJuan.h"
+#include "core/bank/Module1.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/FileChooser.h"
 #include "platform/ui/FlexGrid.h"
@@ -248,6 +249,8 @@ TEST_F(Centre, ExportWritesTheGridAsItStandsWithoutTheGoneQuestion)
 TEST_F(Centre, AfterTheBankChangedTheGridIsNotExportedFromTheNewBank)
 {
     clickSet(kSetOne);
+    // Closed meanwhile: the window learns of the change only at its next command.
+    w.close();
     test::closeBank();
     test::FixtureStoreBank other;
     ASSERT_TRUE(other.open());
@@ -256,6 +259,38 @@ TEST_F(Centre, AfterTheBankChangedTheGridIsNotExportedFromTheNewBank)
     w.Command3_Click();
     EXPECT_TRUE(files.requests().isEmpty());
     EXPECT_EQ(w.MSFlexGrid1->rows(), 1);
+}
+
+// Shown across 打开题库 or the bank's close, the centre shows nothing of the old bank: the new
+// bank's sets, or none, and no set to export.
+TEST_F(Centre, WhileShownItFollowsTheBank)
+{
+    for (const bool another : {true, false}) {
+        SCOPED_TRACE(another ? "another bank" : "the bank closed");
+        ASSERT_TRUE(b.bank.open());
+        w.showCentre();
+        clickSet(kSetOne);
+        select(2, 2);
+        ASSERT_EQ(w.MSFlexGrid1->rows(), 6);
+        test::FixtureStoreBank other;
+        if (another)
+            ASSERT_TRUE(other.open());
+        else
+            CloseDB(ProgramBank());
+        EXPECT_TRUE(treeNames().isEmpty());
+        EXPECT_EQ(w.TreeView1->topLevelItemCount(), another ? 1 : 0);
+        EXPECT_EQ(w.MSFlexGrid1->rows(), 1);
+        EXPECT_EQ(w.ShownSet, QString());
+        EXPECT_EQ(w.ShownId, 0);
+        if (!another) {
+            ui::ScriptedMessageBoxes boxes{Answer::Ok};
+            ScriptedFileChooser files; // no dialog may open
+            w.Command3_Click();
+            EXPECT_TRUE(files.requests().isEmpty());
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text, kNoOpenBank);
+        }
+    }
 }
 
 } // namespace

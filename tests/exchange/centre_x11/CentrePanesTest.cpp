@@ -161,11 +161,13 @@ TEST_F(CentrePanes, NoSaveGoesIntoAnotherBank)
     test::FixtureStoreBank other;
     ASSERT_TRUE(other.open());
     other.addRow(QStringLiteral("timu"));
+    // The shown window forgot the old bank's question at once: there is none to save.
+    EXPECT_TRUE(w->DocWPTTi.text().trimmed().isEmpty());
     w->DocWPTTi.setText(QStringLiteral("不该存的"));
     ui::ScriptedMessageBoxes boxes({Answer::Ok});
     w->Command4_Click();
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, kOtherBank);
+    EXPECT_EQ(boxes.shown()[0].text, kNoQuestionToSave);
     EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu")).toString(), QString());
     ASSERT_NE(ProgramBank().DBPath, firstBank);
 }

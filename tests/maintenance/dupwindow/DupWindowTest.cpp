@@ -13,6 +13,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -225,4 +226,44 @@ TEST_F(DupWindow, BadThresholdIsRefused)
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("请设置正确的相似度值！"));
     EXPECT_EQ(grid.rows(), 1);
     w->close();
+}
+
+// The scan's rows are the bank's: the window closes with the bank it scanned, so no question of the
+// bank opened next is shown or deleted under the old bank's numbers, and nothing runs on a closed one.
+TEST_F(DupWindow, ClosesWhenAnotherBankOpensOrTheBankCloses)
+{
+    addQuestions(1, QStringLiteral("别的题目"));
+    addQuestions(3); // 2, 3 and 4: 3 and 4 marked
+    for (const bool another : {true, false}) {
+        SCOPED_TRACE(another ? "another bank" : "the bank closed");
+        ASSERT_TRUE(bank.openDB());
+        ui::ScriptedMessageBoxes boxes;
+        const QPointer<frmJCCT> w = new frmJCCT(ProgramBank());
+        w->show();
+        w->Command1_Click();
+        ASSERT_EQ(grid.textMatrix(2, 0), QStringLiteral("3"));
+        ASSERT_TRUE(marked(2));
+        test::FixtureStoreBank other{test::DatabaseOnly()};
+        if (another) {
+            ProgramBank().DBPath = other.path();
+            ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+            for (const char* text : {"甲题", "乙题", "丙题", "丁题"})
+                addQuestions(1, QString::fromUtf8(text));
+        } else {
+            CloseDB(ProgramBank());
+        }
+        EXPECT_TRUE(w.isNull() || !w->isVisible());
+        EXPECT_FALSE(marked(2)) << "the marks go with the window";
+        // What a window left open would delete: the new bank's questions 3 and 4.
+        if (another) {
+            if (w && w->isVisible()) {
+                boxes.answer(Answer::Ok).answer(Answer::Ok);
+                w->Command2_Click();
+                w->Command2_Click();
+            }
+            EXPECT_EQ(questions(), 4);
+        }
+        if (w)
+            w->close();
+    }
 }
