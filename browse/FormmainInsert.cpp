@@ -186,16 +186,17 @@ void Formmain::mtChaRuWord_Click()
         });
         s.step([&] { ErrorScope::run(kUseRecProc, [&] { UseRec(m_bank, id); }); });
     });
-    // A new document opened behind the main window, which the preview brought to the front again: it comes
-    // above it, once; later insertions leave the teacher in the main window.
+    // Confirmed only once the question stands in the document.
+    if (inserted) {
+        FormTiShi::instance().fit(QStringLiteral("题目   ") + QString::number(id) + QStringLiteral("    已插入到Word"),
+                                  this);
+        if (!answerFault.isEmpty())
+            MsgBox(kNotInserted + QStringLiteral("\n\n库编号为：%1 的试题的答案：%2").arg(id).arg(answerFault));
+    }
+    // A new document opened behind the main window, which the preview, the notice and a box bring to the
+    // front again: it comes above it last, once; later insertions leave the teacher in the main window.
     if (made)
         ErrorScope::run(QStringLiteral("Private Sub mtChaRuWord_Click()") + kUnit, [&] { DocInsert.toFront(); });
-    // Confirmed only once the question stands in the document.
-    if (!inserted)
-        return;
-    FormTiShi::instance().fit(QStringLiteral("题目   ") + QString::number(id) + QStringLiteral("    已插入到Word"), this);
-    if (!answerFault.isEmpty())
-        MsgBox(kNotInserted + QStringLiteral("\n\n库编号为：%1 的试题的答案：%2").arg(id).arg(answerFault));
 }
 
 void Formmain::MT_THTM_Click()

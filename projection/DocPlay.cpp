@@ -1,6 +1,7 @@
 #include "projection/DocPlay.h"
 
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/DocumentBytes.h"
 #include "platform/os/Error.h"
@@ -82,6 +83,15 @@ public:
             doc.setText(kDamagedQuestion);
         else
             doc.insertFile(file);
+        // A zoom keeps the cursor in view, and the insertion leaves it in the question's first line, at its
+        // end: zoomed in, only the right part of the page would show. From the start, the lines' start shows.
+        try {
+            pane().showStart();
+        } catch (const office::OfficeGone&) {
+            throw;
+        } catch (const Error&) {
+            // Where the view stands is no reason to fail showing the question.
+        }
     }
 
     void appendAnswer(const QString& file, const QString& text) override

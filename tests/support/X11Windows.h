@@ -132,6 +132,28 @@ inline QList<QRect> xDescendants(WId window)
     return out;
 }
 
+// The client windows on the screen, bottom first, as the window manager stacks them (empty without one).
+inline QList<WId> clientStack()
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST_STACKING"});
+    p.waitForFinished(10000);
+    QList<WId> stack;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (const QRegularExpressionMatch& m : id.globalMatch(QString::fromLatin1(p.readAllStandardOutput())))
+        stack << m.captured().toULongLong(nullptr, 16);
+    return stack;
+}
+
+// The visible window whose title contains name (the office's window of a document, say); 0 while there is none.
+inline WId officeWindow(const QString& name)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", name});
+    p.waitForFinished(10000);
+    return QString::fromLatin1(p.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed().toULongLong();
+}
+
 // "WxH+X+Y" of each rectangle, for failure messages.
 inline std::string describe(const QList<QRect>& rects)
 {

@@ -4,8 +4,6 @@
 #include "platform/office/WordDoc.h"
 #include "support/X11Windows.h"
 
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <QWindow>
@@ -13,31 +11,11 @@
 
 using namespace quor;
 using namespace quor::office;
+using test::clientStack;
+using test::officeWindow;
 using test::waitFor;
 
 namespace {
-
-// The client windows on the screen, bottom first, as the window manager stacks them.
-QList<WId> clientStack()
-{
-    QProcess p;
-    p.start(QStringLiteral("xprop"), {"-root", "_NET_CLIENT_LIST_STACKING"});
-    p.waitForFinished(10000);
-    QList<WId> stack;
-    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (const QRegularExpressionMatch& m : id.globalMatch(QString::fromLatin1(p.readAllStandardOutput())))
-        stack << m.captured().toULongLong(nullptr, 16);
-    return stack;
-}
-
-// The office's window whose title names the file; 0 while there is none on screen.
-WId officeWindow(const QString& name)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", name});
-    p.waitForFinished(10000);
-    return QString::fromLatin1(p.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed().toULongLong();
-}
 
 class DocumentFront : public test::UnderWindowManager<::testing::Test> {};
 

@@ -318,6 +318,42 @@ TEST_F(PlayerOffice, AnOfficeKilledDuringThePlayComesBackWhereItWas)
     officeKilledDuringThePlay();
 }
 
+// Zoomed in past the screen's width, the page shows the start of its lines, for the question on show and the
+// next: the office's view kept its cursor, which the question's insertion left at the end of its long first
+// line, in sight: at the right of the page.
+TEST_F(PlayerOffice, AZoomedInPageShowsTheStartOfItsLines)
+{
+    QString line;
+    for (int i = 0; i < 40; ++i)
+        line += QStringLiteral("宽");
+    qvty::QuestionFields wide;
+    wide.tmbin = wordBytes(line + QStringLiteral("\r短"));
+    DocCn->appendQuestion(wide);
+    DocCn->appendQuestion(wide);
+    qvty::SettingsRecord r = DocCn->readSettings();
+    r.zoom = 100;
+    DocCn->writeSettings(r, kTemplateRtf);
+
+    ui::ScriptedMessageBoxes boxes;
+    DocPlay* window = startPlay();
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 3; ++i)
+        command("next");
+    // The office's border left of the page, then the page's left margin.
+    const int textLeft = 284 + 1800;
+    for (const char* step : {"zoom", "next"}) {
+        if (QLatin1String(step) == QLatin1String("zoom"))
+            bar->viewLinks().setZoom(250);
+        else
+            command("next");
+        ASSERT_EQ(playDoc().text(), line + QStringLiteral("\r短\r"));
+        int left = 0;
+        EXPECT_TRUE(waitFor([&] { return (left = window->pane().visibleArea().left()) < textLeft; }, 3000))
+            << step << ": view from " << left << " twips, the text from " << textLeft;
+    }
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
 TEST_F(PlayerOffice, DamagedWordBytesNeverReachTheOfficeAndTheBarStays)
 {
     // A template cut short (its header names sectors beyond its bytes) and a question and answer of
