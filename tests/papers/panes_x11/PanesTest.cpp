@@ -202,8 +202,9 @@ TEST_F(PaperCentrePanes, AnOfficeKilledWhileTheWindowIsClosedIsToldAtTheNextShow
         ASSERT_TRUE(
             test::waitFor([&] { return app.generation() > generation && w->SJZXDocFetch.id == b.q[0]; }, 120'000));
         ASSERT_EQ(boxes.shown().size(), edited ? 1 : 0);
-        if (edited)
+        if (edited) {
             EXPECT_EQ(boxes.shown()[0].text, papers::kPanesOfficeGone);
+        }
         EXPECT_EQ(text(w->DocSJZXTi), QStringLiteral("集合题干"));
         EXPECT_EQ(text(w->DocSJZXDa), QStringLiteral("集合解答"));
     }
