@@ -145,11 +145,18 @@ inline QList<WId> clientStack()
     return stack;
 }
 
-// The visible window whose title contains name (the office's window of a document, say); 0 while there is none.
-inline WId officeWindow(const QString& name)
+// The visible window whose title contains name (the office's window of a document, say), or with exact set is
+// name; 0 while there is none. An office numbers its new documents on: "未命名 1" is part of "未命名 12".
+inline WId officeWindow(const QString& name, bool exact = false)
 {
+    QString pattern = name;
+    if (exact) {
+        static const QRegularExpression special(QStringLiteral(R"([][\\.^$*+?(){}|])"));
+        pattern.replace(special, QStringLiteral("\\\\0"));
+        pattern = QLatin1Char('^') + pattern + QLatin1Char('$');
+    }
     QProcess p;
-    p.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", name});
+    p.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", pattern});
     p.waitForFinished(10000);
     return QString::fromLatin1(p.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0).trimmed().toULongLong();
 }

@@ -64,7 +64,7 @@ TEST_F(InsertFront, TheNewDocumentStaysAboveTheMainWindow)
     ASSERT_FALSE(FormTiShi::current() == nullptr) << "no notice";
     const QString title = w.DocInsert.windowTitle();
     WId office = 0;
-    ASSERT_TRUE(test::waitFor([&] { return (office = test::officeWindow(title)) != 0; })) << title.toStdString();
+    ASSERT_TRUE(test::waitFor([&] { return (office = test::officeWindow(title, true)) != 0; })) << title.toStdString();
     const auto above = [&] {
         const QList<WId> stack = test::clientStack();
         const qsizetype own = stack.indexOf(w.winId());
