@@ -235,25 +235,6 @@ void DocPane::Impl::syncWithServer()
         free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
 }
 
-void DocPane::Impl::waitUntilViewable(quint32 window)
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
-    if (!c || window == 0)
-        return;
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < kOnScreenWaitMs) {
-        xcb_get_window_attributes_reply_t* a =
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr);
-        const bool viewable = !a || a->map_state == XCB_MAP_STATE_VIEWABLE; // gone: nothing to wait for
-        free(a);
-        if (viewable)
-            return;
-        QThread::msleep(10);
-    }
-}
-
 void DocPane::Impl::closeFrame()
 {
     if (frameAlive() && OfficeApp::instance().answers()) {

@@ -61,10 +61,6 @@ struct DocPane::Impl {
     // Our requests reach the X server before the office is told about our windows. No event is handled
     // meanwhile: a command of the user would run in the middle of the window's making of its panes.
     static void syncWithServer();
-    // Waits (at most kOnScreenWaitMs, handling no event) until the X window is viewable: a window manager
-    // has then taken the window the office asked to map. One it takes later goes below the active window,
-    // whatever raise came before. Nothing without an X connection.
-    static void waitUntilViewable(quint32 window);
     void ensureFrame();
     void closeFrame();
     void forget();

@@ -10,8 +10,6 @@
 #include "platform/os/FileBytes.h"
 
 #include <com/sun/star/awt/FontWeight.hpp>
-#include <com/sun/star/awt/SystemDependentXWindow.hpp>
-#include <com/sun/star/awt/XSystemDependentWindowPeer.hpp>
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XTopWindow2.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
@@ -24,16 +22,15 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
-#include <com/sun/star/document/XDocumentProperties.hpp>
-#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
-#include <com/sun/star/document/XUndoManager.hpp>
-#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
-#include <com/sun/star/lang/SystemDependent.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
@@ -341,13 +338,6 @@ void WordDoc::toFront()
         Reference<css::awt::XWindow2> w(frame->getContainerWindow(), UNO_QUERY_THROW);
         if (!w->isVisible())
             return;
-        // A document just made may not be on screen yet: a window manager would put it below the active
-        // window after this raise.
-        if (Reference<css::awt::XSystemDependentWindowPeer> peer(w, UNO_QUERY); peer.is()) {
-            css::awt::SystemDependentXWindow handle;
-            if (peer->getWindowHandle(Sequence<sal_Int8>(16), css::lang::SystemDependent::SYSTEM_XWINDOW) >>= handle)
-                DocPane::Impl::waitUntilViewable(quint32(handle.WindowHandle));
-        }
         Reference<css::awt::XTopWindow> top(w, UNO_QUERY);
         if (top.is())
             top->toFront();
