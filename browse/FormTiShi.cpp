@@ -49,7 +49,7 @@ FormTiShi& FormTiShi::instance()
 
 FormTiShi* FormTiShi::current() { return s_notice.data(); }
 
-void FormTiShi::fit(const QString& text, QWidget* owner)
+void FormTiShi::fit(const QString& text, QWidget* owner, bool ownerActive)
 {
     Shape1->move(0, 0);
     Label1->setText(text);
@@ -76,7 +76,7 @@ void FormTiShi::fit(const QString& text, QWidget* owner)
 
     NoticeTicks = 0;
     Timer1->start();
-    if (owner)
+    if (owner && ownerActive)
         owner->window()->activateWindow();
 }
 

@@ -20,8 +20,9 @@ public:
     static FormTiShi* current();
 
     // Shows text in the notice at the mouse pointer, inside owner, and starts the two seconds
-    // again; the owner keeps the keyboard focus. A null owner shows it as a window of its own.
-    void fit(const QString& text, QWidget* owner);
+    // again; the owner keeps the keyboard focus unless ownerActive is false (a window brought to the front
+    // next must not have the owner's activation come after it). A null owner shows it as a window of its own.
+    void fit(const QString& text, QWidget* owner, bool ownerActive = true);
 
     // A tick of Timer1 (every 100 ms while shown): the 20th unloads the notice.
     void Timer1_Timer();

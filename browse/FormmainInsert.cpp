@@ -188,8 +188,10 @@ void Formmain::mtChaRuWord_Click()
     });
     // Confirmed only once the question stands in the document.
     if (inserted) {
+        // The activation reaches the window manager at its own pace, now and then after the new document's
+        // raise: a new document keeps the front.
         FormTiShi::instance().fit(QStringLiteral("题目   ") + QString::number(id) + QStringLiteral("    已插入到Word"),
-                                  this);
+                                  this, !made);
         if (!answerFault.isEmpty())
             MsgBox(kNotInserted + QStringLiteral("\n\n库编号为：%1 的试题的答案：%2").arg(id).arg(answerFault));
     }
