@@ -143,10 +143,7 @@ int exportRows(OpenBank& bank, db::Database& pkg, const QString& table, StoreKin
 
 int LiveRows(db::Recordset* list)
 {
-    int live = 0;
-    if (list && list->isOpen())
-        forEachLiveRow(*list, [&] { ++live; });
-    return live;
+    return list && list->isOpen() ? list->liveRowCount() : 0;
 }
 
 PackageExportResult ExportPackage(OpenBank& bank, const QString& target, const QString& templatePath,

@@ -163,6 +163,20 @@ struct Recordset::Impl {
             added.erase(added.begin() + qsizetype(i - keys.size() - size_t(unread)));
     }
     void readKeys(size_t want) const;
+    // The keys of rows from..last that are still known, as a JSON array for json_each.
+    QByteArray keyList(int from, int last) const
+    {
+        QByteArray list("[");
+        for (int p = from; p <= last; ++p) {
+            const qint64 key = keyAt(p);
+            if (key == kGone)
+                continue;
+            if (list.size() > 1)
+                list += ',';
+            list += QByteArray::number(key);
+        }
+        return list + ']';
+    }
     qint64 readChunk(qint64 limit) const;
     bool onRow() const { return !deletedHere && pos >= 1 && pos <= count(); }
     void requireOpen() const
@@ -860,17 +874,7 @@ void Recordset::readAhead(int rows)
     d->ahead.clear();
     if (!d->keyset || !d->onRow() || rows < 1)
         return;
-    const int last = std::min(d->count(), d->pos + rows - 1);
-    QByteArray list("[");
-    for (int p = d->pos; p <= last; ++p) {
-        const qint64 key = d->keyAt(p);
-        if (key == kGone)
-            continue;
-        if (list.size() > 1)
-            list += ',';
-        list += QByteArray::number(key);
-    }
-    list += ']';
+    const QByteArray list = d->keyList(d->pos, std::min(d->count(), d->pos + rows - 1));
     sqlite3* h = d->db->impl()->db;
     if (!d->pageFetch)
         d->pageFetch = std::make_unique<Statement>(
@@ -890,6 +894,18 @@ void Recordset::readAhead(int rows)
     st.reset();
     d->aheadStamp = sqlite3_total_changes64(h);
     d->loaded = false;
+}
+
+int Recordset::liveRowCount() const
+{
+    d->requireOpen();
+    if (!d->keyset || d->count() == 0)
+        return d->count();
+    return d->db
+        ->scalar(QStringLiteral("SELECT count(*) FROM %1 WHERE rowid IN (SELECT value FROM json_each(?))")
+                     .arg(Database::quoteIdentifier(d->table)),
+                 {QString::fromLatin1(d->keyList(1, d->count()))})
+        .toInt();
 }
 
 QString Recordset::table() const

@@ -67,6 +67,9 @@ public:
     bool isNull(const QString& name) const { return value(name).isNull(); }
     // The current row was deleted (by deleteCurrent() or by another statement since the set opened).
     bool isDeleted() const;
+    // The rows of the set still in the table, counted in one statement: recordCount() less the rows deleted
+    // since the set opened.
+    int liveRowCount() const;
 
     void setValue(int index, const QVariant& value);
     void setValue(const QString& name, const QVariant& value);

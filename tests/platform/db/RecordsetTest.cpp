@@ -35,6 +35,7 @@ TEST_F(RecordsetTest, RowSetIsFixedAtOpenAndValuesReadOnVisit)
     db.execute(QStringLiteral("DELETE FROM timu WHERE 库编号=2"));
 
     EXPECT_EQ(rs.recordCount(), 5); // the set stays as it opened
+    EXPECT_EQ(rs.liveRowCount(), 4); // the row moved out of the condition is still in the table
     rs.moveNext();
     EXPECT_EQ(rs.value(QStringLiteral("题目文本")).toString(), QStringLiteral("改过"));
     rs.moveNext();
@@ -190,6 +191,7 @@ TEST_F(RecordsetTest, EditsAndDeletes)
     EXPECT_TRUE(rs.isDeleted());
     EXPECT_FALSE(rs.eof());
     EXPECT_EQ(rs.recordCount(), 3);
+    EXPECT_EQ(rs.liveRowCount(), 3);
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM timu WHERE 库编号=2")).toInt(), 0);
     rs.moveNext();
     EXPECT_EQ(rs.value(0).toInt(), 3);
