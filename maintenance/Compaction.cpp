@@ -3,6 +3,7 @@
 #include "core/bank/BankReplace.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
+#include "core/bank/StoreJournal.h"
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
@@ -273,10 +274,13 @@ void vacuumInto(OpenBank& bank, const QString& target, const QMap<QString, qint6
         }
         hook(QStringLiteral("vacuumed"));
         checkDatabase(target, counts);
-        // The search index is made anew from the copy's rows: damage no read reports (a leaf
-        // overwritten, a short page map) does not survive the teacher's repair.
         db::Database copy;
         copy.open(target);
+        // The copy's index files hold every record the rows own: a note of the last write, made
+        // against the old places, must never be replayed over them.
+        DropStoreJournal(copy);
+        // The search index is made anew from the copy's rows: damage no read reports (a leaf
+        // overwritten, a short page map) does not survive the teacher's repair.
         BuildSearchIndex(copy);
     } catch (...) {
         error = std::current_exception();
@@ -313,6 +317,15 @@ CompactionCheck CheckCompaction(OpenBank& bank)
         s.binCount = CurBinNo(bank, kind);
         if (s.cdx.size() < s.headLen)
             throw Error(QStringLiteral("题库文件已损坏：") + bank.DBDir + u'/' + cdxName(k));
+        // Records of committed rows that the index file has not taken yet are the ones the rows own.
+        for (auto it = bank.storeBatch.settling.cbegin(); it != bank.storeBatch.settling.cend(); ++it) {
+            if (it.key().first != int(kind))
+                continue;
+            const qint64 at = s.headLen + (it.key().second - 1) * DocIndexRecord::Size;
+            if (s.cdx.size() < at + DocIndexRecord::Size)
+                s.cdx.append(QByteArray(at + DocIndexRecord::Size - s.cdx.size(), '\0'));
+            s.cdx.replace(at, DocIndexRecord::Size, it.value().toBytes());
+        }
         QList<qint64> sizes(s.binCount + 1, -1);
         for (int b = 1; b <= s.binCount; ++b) {
             const QFileInfo bin(bank.DBDir + u'/' + binName(k, b));

@@ -1,5 +1,5 @@
 #include "core/bank/ContentStore.h"
-#include "core/bank/RowDocs.h"
+#include "core/bank/StoreJournal.h"
 
 #include "core/bank/BankReplace.h"
 #include "core/bank/OpenBank.h"
@@ -268,29 +268,38 @@ QByteArray DocIndexRecord::toBytes() const
 
 // ---------------------------------------------------------------- opening a bank
 
-QString LoadStoreHeads(OpenBank& bank)
+QString ReadStoreHeads(const QString& dir, StoreHeads& heads)
 {
     const QString names[] = {QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
                              QStringLiteral("sjk1.bin")};
     for (const QString& name : names) {
-        if (!QFileInfo(storeFile(bank, name)).isFile())
+        if (!QFileInfo(dir + QLatin1Char('/') + name).isFile())
             return kStoreMissing;
     }
     Loaded files[4];
     for (int i = 0; i < 4; ++i)
-        files[i] = loadHeader(storeFile(bank, names[i]));
+        files[i] = loadHeader(dir + QLatin1Char('/') + names[i]);
     for (const Loaded& f : files) {
         if (!f.sound)
             return kStoreDamaged;
     }
-    bank.DatCdxHead = files[0].head;
-    bank.DatBinHead = files[1].head;
-    bank.SjkCdxHead = files[2].head;
-    bank.SjkBinHead = files[3].head;
-    bank.DatCdxHeadRnd = files[0].key;
-    bank.DatBinHeadRnd = files[1].key;
-    bank.SjkCdxHeadRnd = files[2].key;
-    bank.SjkBinHeadRnd = files[3].key;
+    for (int i = 0; i < 4; ++i) {
+        heads.head[i] = files[i].head;
+        heads.key[i] = files[i].key;
+    }
+    return QString();
+}
+
+void UseStoreHeads(OpenBank& bank, const StoreHeads& heads)
+{
+    bank.DatCdxHead = heads.head[0];
+    bank.DatBinHead = heads.head[1];
+    bank.SjkCdxHead = heads.head[2];
+    bank.SjkBinHead = heads.head[3];
+    bank.DatCdxHeadRnd = heads.key[0];
+    bank.DatBinHeadRnd = heads.key[1];
+    bank.SjkCdxHeadRnd = heads.key[2];
+    bank.SjkBinHeadRnd = heads.key[3];
     bank.DatCdxHeadLen = bank.DatCdxHead.keyLen + 34;
     bank.DatBinHeadLen = bank.DatBinHead.keyLen + 34;
     bank.SjkCdxHeadLen = bank.SjkCdxHead.keyLen + 34;
@@ -299,12 +308,25 @@ QString LoadStoreHeads(OpenBank& bank)
     bank.SjkPosShift = bank.SjkCdxHead.shift;
     // A write that died between its rows' commit and its index records is finished first.
     try {
-        SettleRecordNotes(bank);
+        ReplayStoreJournal(bank);
     } catch (const std::exception& e) {
         // Read from memory until a write or the next opening gets them into the index file.
         qWarning("index records of the last write not written: %s", e.what());
     }
-    return QString();
+}
+
+QString LoadStoreHeads(OpenBank& bank)
+{
+    StoreHeads heads;
+    const QString refusal = ReadStoreHeads(bank.DBDir, heads);
+    if (refusal.isEmpty())
+        UseStoreHeads(bank, heads);
+    return refusal;
+}
+
+std::function<QString()> StoreHeadsCheck(OpenBank& bank, StoreHeads& heads)
+{
+    return [&bank, &heads] { return ReadStoreHeads(QFileInfo(bank.DBPath).absolutePath(), heads); };
 }
 
 BankOpenResult TestTk(OpenBank& bank)
@@ -315,12 +337,12 @@ BankOpenResult TestTk(OpenBank& bank)
     if (!bank.DBPath.isEmpty() && QFileInfo(bank.DBPath).absoluteDir().exists())
         RecoverBankFolder(bank, QFileInfo(bank.DBPath).absolutePath());
     // OpenDB refuses, each with its own message, a missing file, a bank in use, a file that is no
-    // bank and bad data-file numbers; the bank open before stays as it was.
-    BankOpenResult r = OpenDB(bank);
-    if (!r.opened)
-        return r;
-    r.message = LoadStoreHeads(bank);
-    r.opened = r.message.isEmpty();
+    // bank, bad data-file numbers and a content store that cannot be used, before it writes anything;
+    // the bank open before stays as it was.
+    StoreHeads heads;
+    BankOpenResult r = OpenDB(bank, RunStep, {}, StoreHeadsCheck(bank, heads));
+    if (r.opened)
+        UseStoreHeads(bank, heads);
     return r;
 }
 

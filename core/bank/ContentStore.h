@@ -18,17 +18,30 @@ class QFile;
 
 namespace quor {
 
-// Checks the open bank's four first store files and loads the headers, key blocks, header lengths
-// and position shifts; then writes the index records of a write that died after its rows' commit
-// (SettleRecordNotes). Empty when loaded; kStoreMissing or kStoreDamaged (nothing loaded) for the
-// caller to show. A file that cannot be read throws; the window's error box names kTestTkProc.
+// The four first store files of a bank's folder (dat.cdx, dat1.bin, sjk.cdx, sjk1.bin): their headers,
+// the position shifts combined, and their key blocks.
+struct StoreHeads {
+    ContainerHeader head[4];
+    QByteArray key[4];
+};
+// Reads the heads of the store in dir, and nothing else; kStoreMissing or kStoreDamaged (heads
+// untouched) when the store cannot be used. A file that cannot be read throws.
+QString ReadStoreHeads(const QString& dir, StoreHeads& heads);
+// Loads heads into the open bank's members, then replays the note of a write that died between its
+// rows' commit and its index records (ReplayStoreJournal).
+void UseStoreHeads(OpenBank& bank, const StoreHeads& heads);
+// ReadStoreHeads of the open bank's folder (DBDir) and UseStoreHeads; the refusal, or empty.
 QString LoadStoreHeads(OpenBank& bank);
+// The check OpenDB runs before it writes anything (its checkStore): the heads of the store beside
+// bank.DBPath read into heads, which must outlive the opening.
+std::function<QString()> StoreHeadsCheck(OpenBank& bank, StoreHeads& heads);
 inline const QString kStoreMissing = QStringLiteral("题库文件丢失，无法打开题库！");
 inline const QString kStoreDamaged = QStringLiteral("题库文件已损坏，无法打开题库！");
 inline const QString kTestTkProc = QStringLiteral("Public Function TestTk() As Boolean/MdlTK");
 
-// Opens the bank named by DBPath (BankOpen must be set): OpenDB, then LoadStoreHeads. Not opened,
-// with the message of OpenDB or LoadStoreHeads for the caller to show, when the bank cannot be used;
+// Opens the bank named by DBPath (BankOpen must be set): OpenDB with its store checked before any
+// write, then UseStoreHeads. Not opened, with the message for the caller to show, when the bank or its
+// content store cannot be used;
 // not opened and no message while BankOpen is false. Failures throw: a window opens a bank through
 // OpenBankInBoxes (BankBoxes.h), which runs the two parts in their error boxes.
 BankOpenResult TestTk(OpenBank& bank);

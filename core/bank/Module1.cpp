@@ -326,7 +326,8 @@ bool HoldsBankLock(OpenBank& bank, const QString& bankPath)
     return bank.lock && bank.lockPath == BankLockPath(bankPath);
 }
 
-BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::function<void(int percent)>& indexProgress)
+BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::function<void(int percent)>& indexProgress,
+                      const std::function<QString()>& checkStore)
 {
     if (bank.DBPath.isEmpty() || !QFileInfo(bank.DBPath).isFile())
         return {false, bank.DBPath + QStringLiteral("\n题库文件不存在！"), {}};
@@ -367,6 +368,16 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
     step([&] { bad |= (sjk = containerNumber(probe, 4)) == 0; });
     if (bad)
         return refuse(kBadBinNo);
+    // A bank refused from here on would have had its index rebuilt and stamped: nothing is written
+    // before the last check.
+    if (checkStore) {
+        QString refusal;
+        if (!step([&] { refusal = checkStore(); }))
+            return {};
+        // Not one of OpenDB's own refusals: the window adds its sentence after the store's.
+        if (!refusal.isEmpty())
+            return {false, refusal, {}};
+    }
     probe.close();
     CloseSearchIndex(bank.DBCn);
     if (!step([&] { bank.DBCn.open(path); }))

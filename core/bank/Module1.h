@@ -62,9 +62,11 @@ struct BankOpenResult {
 // step; a file the database engine cannot read fails its step. The window runs OpenDB in the common
 // error box under kOpenDBProc and passes that box's step.
 // The bank's search index is built on a first opening (SearchIndex.h); indexProgress, when given,
-// gets 0 to 100 while it is built.
+// gets 0 to 100 while it is built. checkStore, when given, runs once the file has passed as a bank and
+// before anything is written: a message from it refuses the bank as the checks above do.
 BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step = RunStep,
-                      const std::function<void(int percent)>& indexProgress = {});
+                      const std::function<void(int percent)>& indexProgress = {},
+                      const std::function<QString()>& checkStore = {});
 inline const QString kOpenDBProc = QStringLiteral("Public Sub OpenDB/Module1");
 inline const QString kBankInUse = QStringLiteral("题库正在被其它程序使用，请关闭后再试！");
 inline const QString kNoBank = QStringLiteral("题库文件不匹配！");

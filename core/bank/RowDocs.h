@@ -7,8 +7,8 @@
 //   2. the row's change and a note of the new index records commit in one transaction;
 //   3. the records are written into the index files and synced.
 // A process that dies before 2 leaves the old row with its old records; one that dies after it
-// leaves a note, which the next opening writes again (SettleRecordNotes). The note of the last
-// write stays until the next write replaces it: writing a record a second time changes nothing.
+// leaves a note (StoreJournal.h), which the next opening replays where the store still holds what it
+// held before the write.
 #include "core/bank/ContentStore.h"
 #include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"
@@ -16,10 +16,6 @@
 #include <QString>
 
 namespace quor {
-
-// The bank's table of notes: the records of the last write, one row per store kind holding each
-// item's number (8 bytes, little-endian) and its record.
-inline const QString kRecordNotesTable = QStringLiteral("store_notes");
 
 class RowDocsWrite {
 public:
@@ -41,11 +37,5 @@ private:
     StoreBatch m_batch;
     bool m_done = false;
 };
-
-// Makes the note table when the bank has none (a bank of an older build, one made by another tool).
-void EnsureRecordNotes(db::Database& db);
-// Writes the records of the notes left in the open bank (its store heads loaded) into the index
-// files. A failure leaves them to be read from memory and throws.
-void SettleRecordNotes(OpenBank& bank);
 
 } // namespace quor

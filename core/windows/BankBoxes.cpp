@@ -47,7 +47,9 @@ QString takeOverQuestion(OpenBank& bank, const QList<ForeignLock>& locks)
 // OpenDB under its error box. Locks of another computer or unreadable ones are shown and, after
 // 是, taken over and the opening tried again from the start (before runs first each time; false
 // from it ends the opening).
-BankOpenResult openDB(OpenBank& bank, const std::function<bool()>& before = [] { return true; })
+BankOpenResult openDB(
+    OpenBank& bank, const std::function<bool()>& before = [] { return true; },
+    const std::function<QString()>& checkStore = {})
 {
     for (;;) {
         if (!before())
@@ -62,7 +64,7 @@ BankOpenResult openDB(OpenBank& bank, const std::function<bool()>& before = [] {
             }
             jdt->setProgress(percent, QString::number(percent) + QLatin1Char('%'));
         };
-        ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(bank, stepsOf(s), indexProgress); });
+        ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(bank, stepsOf(s), indexProgress, checkStore); });
         jdt.reset();
         if (r.foreignLocks.isEmpty())
             return r;
@@ -94,22 +96,23 @@ bool OpenBankInBoxes(OpenBank& bank)
     // A replacement of the bank's files that was cut off is finished or undone first (again after a
     // lock was taken over: it waits for the bank's lock); a bank it could not bring to one whole state
     // is not opened.
-    BankOpenResult r = openDB(bank, [&bank] {
-        bool recovered = false;
-        ErrorScope::run(kTestTkProc, [&] {
-            if (!bank.DBPath.isEmpty() && QFileInfo(bank.DBPath).absoluteDir().exists())
-                RecoverBankFolder(bank, QFileInfo(bank.DBPath).absolutePath());
-            recovered = true;
-        });
-        return recovered;
-    });
-    if (r.opened) {
-        r.opened = false;
-        ErrorScope::run(kTestTkProc, [&] {
-            r.message = LoadStoreHeads(bank);
-            r.opened = r.message.isEmpty();
-        });
-    }
+    // The content store is checked before the opening writes anything: a bank refused for its store
+    // is left as it was.
+    StoreHeads heads;
+    BankOpenResult r = openDB(
+        bank,
+        [&bank] {
+            bool recovered = false;
+            ErrorScope::run(kTestTkProc, [&] {
+                if (!bank.DBPath.isEmpty() && QFileInfo(bank.DBPath).absoluteDir().exists())
+                    RecoverBankFolder(bank, QFileInfo(bank.DBPath).absolutePath());
+                recovered = true;
+            });
+            return recovered;
+        },
+        StoreHeadsCheck(bank, heads));
+    if (r.opened)
+        r.opened = ErrorScope::run(kTestTkProc, [&] { UseStoreHeads(bank, heads); });
     return shown(r);
 }
 

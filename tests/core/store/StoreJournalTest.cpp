@@ -1,0 +1,134 @@
+// The note of a write's index records is bound to the store it was made against and to what that
+// store held before the write: another bank of the folder, or a copy of the bank in another bank's
+// folder, is never written from it; and an opening refused for its store writes nothing at all.
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ContentStore.h"
+#include "core/bank/OpenBank.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/KilledSave.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quor;
+using test::label;
+using test::labelled;
+using test::ProgramBank;
+
+namespace {
+
+using StoreJournal = test::KilledSaveTest;
+
+QByteArray fetchedTi(qint64 id)
+{
+    DocFetch f;
+    return GetDocBytes(ProgramBank(), f, id) ? f.tiBytes : QByteArray("none");
+}
+
+// A new question with label k's documents; its number.
+qint64 storeNew(test::FixtureStoreBank& bank, int k)
+{
+    const qint64 id = bank.addRow(QStringLiteral("timu"));
+    StoreDocWithRow(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), labelled(k), label(k), true);
+    return id;
+}
+
+bool openAt(const QString& path)
+{
+    CloseDB(ProgramBank());
+    ProgramBank().DBPath = path;
+    ProgramBank().BankOpen = true;
+    return OpenBankInBoxes(ProgramBank());
+}
+
+TEST_F(StoreJournal, TwoBanksOfOneFolderOpenedInTurnKeepEachOthersStores)
+{
+    const qint64 first = storeNew(fresh, 1);
+    CloseDB(ProgramBank());
+    // B: a copy of A in A's folder, sharing its content store.
+    const QString a = fresh.path();
+    const QString b = fresh.dir() + QStringLiteral("/副本.TDB");
+    ASSERT_TRUE(QFile::copy(a, b));
+
+    ASSERT_TRUE(openAt(a));
+    const qint64 next = storeNew(fresh, 2); // A's last store
+    ASSERT_TRUE(openAt(b));
+    EXPECT_EQ(storeNew(fresh, 3), next); // B's own question of that number
+    const qint64 last = storeNew(fresh, 4);
+
+    // Opening A writes nothing of its last store over B's.
+    ASSERT_TRUE(openAt(a));
+    EXPECT_EQ(fetchedTi(first), labelled(1) + '\0');
+    ASSERT_TRUE(openAt(b));
+    EXPECT_EQ(fetchedTi(next), labelled(3) + '\0');
+    EXPECT_EQ(fetchedTi(last), labelled(4) + '\0');
+    expectRowsMatchTheirDocuments(StoreKind::Dat);
+}
+
+TEST_F(StoreJournal, ABankCopiedIntoAnotherBanksFolderLeavesThatStoreAlone)
+{
+    // Another bank with a store of the same identity (the fixture's), whose question 1 and 2 have
+    // their own documents.
+    test::FixtureStoreBank other;
+    ASSERT_TRUE(other.open());
+    const qint64 a = storeNew(other, 21);
+    const qint64 b = storeNew(other, 22);
+    CloseDB(ProgramBank());
+    const QString otherCdx = other.dir() + QStringLiteral("/dat.cdx");
+    const QByteArray cdxBefore = test::fileBytes(otherCdx);
+
+    // This bank's last write noted records of the same numbers.
+    ASSERT_TRUE(openAt(fresh.path()));
+    storeNew(fresh, 1);
+    const qint64 noted = storeNew(fresh, 2);
+    ASSERT_EQ(noted, b);
+    CloseDB(ProgramBank());
+    const QString copy = other.dir() + QStringLiteral("/复制来的.TDB");
+    ASSERT_TRUE(QFile::copy(fresh.path(), copy));
+
+    openAt(copy);
+    EXPECT_EQ(test::fileBytes(otherCdx), cdxBefore);
+    ASSERT_TRUE(openAt(other.path()));
+    EXPECT_EQ(fetchedTi(a), labelled(21) + '\0');
+    EXPECT_EQ(fetchedTi(b), labelled(22) + '\0');
+}
+
+TEST_F(StoreJournal, AnOpeningRefusedForItsStoreWritesNothing)
+{
+    storeNew(fresh, 1);
+    CloseDB(ProgramBank());
+    // A copy: its search index is proven at its first opening, which would write the bank.
+    QTemporaryDir other;
+    test::copyFolder(fresh.dir(), other.path());
+    const QString bank = other.path() + u'/' + QFileInfo(fresh.path()).fileName();
+    const struct {
+        const char* name;
+        std::function<void()> damage;
+        QString refusal;
+    } damages[] = {
+        {"index file cut short", [&] { QFile(other.path() + QStringLiteral("/dat.cdx")).resize(20); }, kStoreDamaged},
+        {"paper data file missing", [&] { QFile::remove(other.path() + QStringLiteral("/sjk1.bin")); }, kStoreMissing},
+    };
+    for (const auto& d : damages) {
+        SCOPED_TRACE(d.name);
+        test::copyFolder(fresh.dir(), other.path());
+        d.damage();
+        QStringList names = QDir(other.path()).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray bytes = test::fileBytes(bank);
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+        EXPECT_FALSE(openAt(bank));
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown().first().text, d.refusal);
+        EXPECT_EQ(test::fileBytes(bank), bytes);
+        // No stamp, journal or other file left beside it but the locks the opening took and gave back.
+        QStringList after = QDir(other.path()).entryList(QDir::Files | QDir::Hidden);
+        after.removeIf([](const QString& n) { return n.endsWith(QLatin1String(".lock")); });
+        EXPECT_EQ(after, names);
+    }
+}
+
+} // namespace
