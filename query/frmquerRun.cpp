@@ -1,8 +1,8 @@
 // The query windows' statement: rebuilt from the rows, and run into the window's result list.
 #include "query/frmquer.h"
 
-#include "core/bank/OpenBank.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/links/QueryLinks.h"
 #include "platform/db/Recordset.h"
@@ -10,6 +10,7 @@
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
+#include "query/OwnSchema.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -101,9 +102,9 @@ void frmquer::Command1_Click()
                 throw Error(m_built.error);
             statement = m_built.query;
         } else {
-            // What would leave a bank the program refuses to open, or break the open one, is refused
-            // before it runs.
-            refused = !db::typedStatementAllowed(m_bank.DBCn, boxText);
+            // What would leave a bank the program refuses to open, or break the open one or what
+            // the program keeps in it, is refused before it runs.
+            refused = !db::typedStatementAllowed(m_bank.DBCn, boxText, BankOwnSchema());
             if (refused)
                 return;
             changesData = !m_bank.DBCn.isQuery(boxText); // prepared only; more than one statement is refused
@@ -112,8 +113,7 @@ void frmquer::Command1_Click()
         ready = true;
     });
     if (refused)
-        ui::MsgBox(QStringLiteral(
-            "查询窗口不能建立视图、触发器、虚拟表或临时表，也不能执行PRAGMA、ATTACH、DETACH和事务语句。"));
+        ui::MsgBox(kTypedRefused);
     if (!ready)
         return;
     if (changesData

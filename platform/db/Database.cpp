@@ -2,13 +2,11 @@
 #include "platform/db/EachRow.h"
 #include "platform/db/FileLayer.h"
 #include "platform/db/Internal.h"
-#include "platform/db/Typed.h"
 
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
-#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -148,43 +146,6 @@ unsigned dataVersion(sqlite3* db)
     return v;
 }
 
-// What a statement the user typed may not do: what makes a file the program refuses to open (a
-// view, a trigger, a virtual table), or changes the open connection under the program (its
-// settings, other files, temporary objects that hide the bank's tables, a transaction left open).
-bool refusedWhenTyped(int action, const char* database)
-{
-    // "CREATE TABLE temp.x" is a plain CREATE TABLE, in the temporary schema (which holds one
-    // table of the program's).
-    const bool temporary = database && std::strcmp(database, "temp") == 0;
-    switch (action) {
-    case SQLITE_CREATE_TABLE:
-    case SQLITE_CREATE_INDEX:
-    case SQLITE_DROP_TABLE:
-    case SQLITE_DROP_INDEX:
-    case SQLITE_DROP_VTABLE:
-        return temporary;
-    case SQLITE_DROP_TEMP_TABLE:
-    case SQLITE_DROP_TEMP_INDEX:
-    case SQLITE_DROP_TEMP_TRIGGER:
-    case SQLITE_DROP_TEMP_VIEW:
-    case SQLITE_CREATE_TRIGGER:
-    case SQLITE_CREATE_VIEW:
-    case SQLITE_CREATE_VTABLE:
-    case SQLITE_CREATE_TEMP_TABLE:
-    case SQLITE_CREATE_TEMP_INDEX:
-    case SQLITE_CREATE_TEMP_TRIGGER:
-    case SQLITE_CREATE_TEMP_VIEW:
-    case SQLITE_PRAGMA:
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-    case SQLITE_TRANSACTION:
-    case SQLITE_SAVEPOINT:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Called as each statement is prepared (again too, after a change of the schema): code of the
 // statement itself may do anything (its common table expressions too, which the engine names as
 // it names views); code inside a trigger or view only what it did when trusted, and only while
@@ -193,10 +154,8 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
 {
     auto* d = static_cast<Database::Impl*>(context);
     if (!inside) {
-        if (d->checkingTyped && refusedWhenTyped(action, database)) {
-            d->typedRefused = true;
+        if (d->typedCheck && refusesTyped(*d->typedCheck, action, a1, a2, database))
             return SQLITE_DENY;
-        }
         switch (action) {
         case SQLITE_CREATE_TRIGGER:
         case SQLITE_CREATE_TEMP_TRIGGER:
@@ -732,24 +691,6 @@ void eachRow(Database& db, const QString& sql, const QVariantList& params,
             row.append(st->value(i));
         visit(row);
     }
-}
-
-bool typedStatementAllowed(Database& db, const QString& sql)
-{
-    Database::Impl* d = db.impl();
-    d->requireOpen();
-    d->checkingTyped = true;
-    d->typedRefused = false;
-    try {
-        const Statement st(d->db, sql);
-    } catch (const DbError&) {
-        d->checkingTyped = false;
-        if (d->typedRefused)
-            return false;
-        throw;
-    }
-    d->checkingTyped = false;
-    return true;
 }
 
 bool Database::isQuery(const QString& sql) const

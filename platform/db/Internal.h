@@ -83,6 +83,12 @@ private:
     QStringList m_ctes;
 };
 
+// What the authorizer has seen of a typed statement while it is prepared (Typed.cpp).
+struct TypedCheck;
+// Whether the typed statement may not do action, an action of its own code (no trigger's or
+// view's); a refusal is kept in check.
+bool refusesTyped(TypedCheck& check, int action, const char* a1, const char* a2, const char* database);
+
 // True when name is a common table expression of the statement being prepared or stepped on this
 // thread: the engine names it as it names a view or trigger the actions are inside.
 bool isStatementCte(const char* name);
@@ -160,10 +166,8 @@ struct Database::Impl {
     unsigned textsSeenAt = 0;
     bool textsSeen = false;
     void lookAtTrustedTexts();
-    // While a typed statement is checked (typedStatementAllowed): whether the authorizer
-    // refused it.
-    bool checkingTyped = false;
-    bool typedRefused = false;
+    // While a typed statement is checked (typedStatementAllowed): what the authorizer saw of it.
+    TypedCheck* typedCheck = nullptr;
     // Database::foreignWrites's count, the data version it was last brought up to, the marks of
     // the checks made since the connection opened.
     qint64 foreignWrites = 0;

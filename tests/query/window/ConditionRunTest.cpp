@@ -2,13 +2,16 @@
 // values that could break a pasted statement; statements typed by hand.
 #include "QueryFixture.h"
 
+#include "core/bank/ContentDocs.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
 #include "platform/db/Like.h"
 #include "platform/ui/MessageBoxes.h"
+#include "query/OwnSchema.h"
 #include "support/CaseSpellings.h"
+#include "support/FixtureStore.h"
 #include "support/ProgramBank.h"
 
 #include <QPushButton>
@@ -21,6 +24,12 @@ using namespace quor::test;
 namespace {
 
 using ui::Answer;
+
+// What the window says when it refuses a typed statement.
+const QString kRefused = QStringLiteral(
+    "查询窗口不能建立视图、触发器、虚拟表或临时表，也不能执行PRAGMA、ATTACH、DETACH和事务语句。"
+    "本程序自己的表、列、索引和触发器不能删除或改名，本程序自己保存的表（搜索索引、存储记录、题库标记）不能写入，"
+    "索引中也不能使用本程序的函数。");
 
 struct Case {
     const char* name;
@@ -411,13 +420,13 @@ TEST_F(HandTyped, ChangingStatementsKeepTheTypeOrderKey)
     }
 }
 
-// Typed statements may leave the search index behind (its trigger dropped, then a write), as another
-// program may: the next search checks the index first, and finds the row by its new text.
+// A typed write may find the search index left behind (its trigger dropped by another program): the
+// next search checks the index first, and finds the row by its new text.
 TEST_F(HandTyped, SearchesAfterATypedWriteFindWhatItWrote)
 {
     ASSERT_TRUE(SearchIndexInUse(ProgramBank().DBCn));
     ui::ScriptedMessageBoxes* b = nullptr;
-    run("drop trigger timu_search_update", {Answer::Yes, Answer::Ok}, b);
+    exec("drop trigger timu_search_update");
     run("update timu set 题目文本='移号点Qz' where 库编号=6", {Answer::Yes, Answer::Ok}, b);
     const ConditionTable t = CheckedConditionTable(ProgramBank().DBCn, QStringLiteral("timu"),
                                                    ProgramBank().DBCn.columns(QStringLiteral("timu")));
@@ -446,9 +455,7 @@ TEST_F(HandTyped, StatementsThatWouldBreakTheBankAreRefused)
         SCOPED_TRACE(sql);
         run(sql, {Answer::Ok}, b);
         ASSERT_EQ(b->shown().size(), 1);
-        EXPECT_EQ(b->shown()[0].text,
-                  QStringLiteral("查询窗口不能建立视图、触发器、虚拟表或临时表，也不能执行PRAGMA、"
-                                 "ATTACH、DETACH和事务语句。"));
+        EXPECT_EQ(b->shown()[0].text, kRefused);
     }
     EXPECT_EQ(timuDump(), before);
     EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select group_concat(name) from sqlite_temp_master")).toString(),
@@ -461,6 +468,245 @@ TEST_F(HandTyped, StatementsThatWouldBreakTheBankAreRefused)
     closeBank(ProgramBank());
     ASSERT_TRUE(bank.open());
     EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from typed_log")).toInt(), 0);
+}
+
+// Answers the boxes as a teacher who runs whatever the window asks about: Yes to its question
+// before a changing statement, OK (or no) to anything else.
+class GoingOn : public ui::MessageBoxes {
+public:
+    GoingOn() : m_previous(install(this)) {}
+    ~GoingOn() override { install(m_previous); }
+    GoingOn(const GoingOn&) = delete;
+    GoingOn& operator=(const GoingOn&) = delete;
+    Answer show(const ui::MessageBox& box) override
+    {
+        shown << box.text;
+        if (box.text == QStringLiteral("当前执行的SQL语句可能会破坏数据库，是否执行？"))
+            return Answer::Yes;
+        return ui::offers(box.buttons, Answer::Ok) ? Answer::Ok : Answer::No;
+    }
+    QStringList shown;
+
+private:
+    ui::MessageBoxes* m_previous;
+};
+
+// After a typed statement the program's own work goes on: a question stored with its row, lists of
+// the rows a word is in (through the search index) against the rows themselves, the bank opened
+// again.
+class TypedThenProgram : public HandTyped {
+protected:
+    // The boxes shown while the statement runs.
+    QStringList type(const QString& sql)
+    {
+        GoingOn going;
+        questionWindow().Text1->setPlainText(sql);
+        questionWindow().Command1_Click();
+        return going.shown;
+    }
+
+    void storeQuestion()
+    {
+        const QString text = QStringLiteral("存入的函数题%1").arg(++stored);
+        try {
+            const qint64 id = bank.addRow(QStringLiteral("timu"));
+            StoreDocWithRow(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(300, char(stored)), text,
+                            true);
+            EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号=?"), {id}),
+                      text);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "store: " << e.what();
+        }
+    }
+
+    void expectListsAsRows()
+    {
+        for (const char* word : {"函数", "与c", "存入", "性质"}) {
+            SCOPED_TRACE(word);
+            try {
+                Ids oracle;
+                for (const QVariant& id :
+                     ProgramBank().DBCn.column(QStringLiteral("select 库编号 from timu where instr(题目文本, ?) > 0"),
+                                               {QString::fromUtf8(word)}))
+                    oracle.insert(id.toLongLong());
+                frmquer& w = questionWindow();
+                w.Text1->clear();
+                for (QLineEdit* t : w.TextCX)
+                    t->clear();
+                w.TextCX[colQuestionText]->setText(QString::fromUtf8(word));
+                w.sqlCMD();
+                GoingOn going;
+                w.Command1_Click();
+                EXPECT_EQ(ids(ProgramBank().rsList), oracle) << going.shown.join(QLatin1Char('\n')).toStdString();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << "list: " << e.what();
+            }
+        }
+    }
+
+    void expectBankWhole()
+    {
+        storeQuestion();
+        expectListsAsRows();
+        CloseRS(ProgramBank().rsList);
+        closeBank(ProgramBank());
+        GoingOn going;
+        ASSERT_TRUE(bank.open()) << "the bank does not open again";
+        expectListsAsRows();
+        storeQuestion();
+        expectListsAsRows();
+    }
+
+    std::string schema()
+    {
+        return ProgramBank()
+            .DBCn
+            .scalar(QStringLiteral("select group_concat(type || name || ifnull(sql, ''), '|') "
+                                   "from (select * from sqlite_master order by name)"))
+            .toString()
+            .toStdString();
+    }
+
+    int stored = 0;
+};
+
+struct RefusedCase {
+    const char* before; // typed first, and runs
+    const char* sql;
+    bool afterAStore = false; // the program stores a question first (its notes table is made then)
+};
+
+void PrintTo(const RefusedCase& c, std::ostream* os)
+{
+    *os << c.sql;
+}
+
+class OwnSchemaTyped : public TypedThenProgram, public ::testing::WithParamInterface<RefusedCase> {};
+
+// What would drop, rename or make anew what the program's schema holds, or write what the program keeps
+// for itself, is refused before it runs, as the engine's refusals are: the program works on.
+TEST_P(OwnSchemaTyped, IsRefusedAndTheProgramWorksOn)
+{
+    ASSERT_TRUE(SearchIndexInUse(ProgramBank().DBCn));
+    if (GetParam().afterAStore)
+        storeQuestion();
+    if (GetParam().before) {
+        EXPECT_EQ(type(QString::fromUtf8(GetParam().before)).size(), 2);
+    }
+    const std::string before = schema();
+    const QString rows = timuDump();
+    EXPECT_EQ(type(QString::fromUtf8(GetParam().sql)).join(QLatin1Char('\n')).toStdString(), kRefused.toStdString());
+    try {
+        EXPECT_EQ(schema(), before);
+        EXPECT_EQ(timuDump(), rows);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    expectBankWhole();
+}
+
+const RefusedCase kRefusedCases[] = {
+    {nullptr, "alter table timu rename to timu_x"},
+    {nullptr, "ALTER TABLE \"TIMU\" RENAME COLUMN 自定义1 TO 自定义1x"},
+    {nullptr, "alter table timu drop column 自定义1"},
+    {nullptr, "alter table sjk rename to 试卷"},
+    {nullptr, "drop table timu_search"},
+    {nullptr, "drop table timu_search_replaced"},
+    {nullptr, "drop table if exists timu_search_state"},
+    {nullptr, "drop table 升级"},
+    {nullptr, "drop index timu_章节"},
+    {nullptr, "drop trigger timu_search_insert"},
+    {nullptr, "insert into timu_search(rowid, c7) values (99, '性质')"},
+    {nullptr, "insert into timu_search_data values (99, x'00')"},
+    {nullptr, "update timu_search_state set format = 1"},
+    {nullptr, "/* 清空 */ delete from store_notes", true},
+    {nullptr, "delete from tkbz where 编号=3"},
+    {nullptr, "create table \"STORE_NOTES\" (x)"},
+    {"create table typed_log (x)", "alter table typed_log rename to store_notes"},
+    {nullptr, "create index typed_k on timu (zh_key(题型))"},
+    {nullptr, "create index typed_k on timu (题型) where zh_key(题型) > ''"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Statements, OwnSchemaTyped, ::testing::ValuesIn(kRefusedCases));
+
+// The index's rows forgotten and made up through its own table, so its count stays the table's.
+TEST_F(TypedThenProgram, WritesIntoTheSearchIndexAreRefused)
+{
+    ASSERT_TRUE(SearchIndexInUse(ProgramBank().DBCn));
+    const QStringList names = ProgramBank().DBCn.columns(QStringLiteral("timu"));
+    QStringList columns;
+    QStringList values;
+    for (const int c : SearchIndexedColumns()) {
+        columns << QStringLiteral("c%1").arg(c);
+        values << db::Database::quoteIdentifier(names.value(c)) + QStringLiteral(" || char(1, 1)");
+    }
+    const QString forget = QStringLiteral("insert into timu_search(timu_search, rowid, %1) select 'delete', rowid, %2 "
+                                          "from timu where 库编号=2")
+                               .arg(columns.join(QLatin1Char(',')), values.join(QLatin1Char(',')));
+    EXPECT_EQ(type(forget).join(QLatin1Char('\n')).toStdString(), kRefused.toStdString());
+    EXPECT_EQ(type(QStringLiteral("insert into timu_search(rowid, c7) values (99, 'zz')"))
+                  .join(QLatin1Char('\n'))
+                  .toStdString(),
+              kRefused.toStdString());
+    expectBankWhole();
+}
+
+// Whatever a bank holds when the program has made it, stored into it and indexed it is the program's
+// own: none of it can be dropped or renamed from the window.
+TEST_F(TypedThenProgram, EveryObjectOfAUsedBankIsTheProgramsOwn)
+{
+    ASSERT_TRUE(SearchIndexInUse(ProgramBank().DBCn));
+    storeQuestion();
+    QStringList own;
+    for (const QString& name : BankOwnSchema().objects)
+        own << name.toCaseFolded();
+    const QVariantList names =
+        ProgramBank().DBCn.column(QStringLiteral("select name from sqlite_master where name not like 'sqlite%'"));
+    ASSERT_GT(names.size(), 40);
+    for (const QVariant& name : names)
+        EXPECT_TRUE(own.contains(name.toString().toCaseFolded())) << name.toString().toStdString();
+    for (const QString& table : BankOwnSchema().keptTables)
+        EXPECT_TRUE(own.contains(table.toCaseFolded())) << table.toStdString();
+}
+
+// What a teacher does with the rows and with tables and indexes of the teacher's own still runs.
+TEST_F(TypedThenProgram, TheTeachersStatementsStillRun)
+{
+    ASSERT_TRUE(SearchIndexInUse(ProgramBank().DBCn));
+    EXPECT_TRUE(
+        type(QStringLiteral("with t /* 全部 */ as (select * from timu -- 行\n) select * from t where 题型='选择题' "
+                            "/* 完 */"))
+            .isEmpty());
+    EXPECT_EQ(ids(ProgramBank().rsList), (Ids{1, 3, 4}));
+    expectBankWhole();
+    const struct {
+        const char* sql;
+        const char* check; // 1 once the statement ran
+    } steps[] = {
+        {"update timu set 难度='难' where 库编号=1", "select 难度='难' from timu where 库编号=1"},
+        {"delete from timu where 库编号=6", "select count(*) = 0 from timu where 库编号=6"},
+        {"insert into timu (题型, 题目文本) values ('选择题', '新加的函数题')",
+         "select count(*) = 1 from timu where 题目文本='新加的函数题'"},
+        {"create table typed_log (x)", "select count(*) from sqlite_master where name='typed_log'"},
+        {"insert into typed_log select 库编号 from timu", "select count(*) > 0 from typed_log"},
+        {"create index typed_i on timu (难度, lower(题型))", "select count(*) from sqlite_master where name='typed_i'"},
+        {"create index typed_j on typed_log (x)", "select count(*) from sqlite_master where name='typed_j'"},
+        {"alter table timu add column 备注 text", "select count(*) from pragma_table_info('timu') where name='备注'"},
+        {"alter table typed_log rename to typed_log2", "select count(*) from sqlite_master where name='typed_log2'"},
+        {"alter table typed_log2 rename column x to y",
+         "select count(*) from pragma_table_info('typed_log2') where name='y'"},
+        {"drop index typed_i", "select count(*) = 0 from sqlite_master where name='typed_i'"},
+        {"drop table typed_log2", "select count(*) = 0 from sqlite_master where name like 'typed%'"},
+        {"vacuum", "select count(*) > 0 from timu"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.sql);
+        const QStringList shown = type(QString::fromUtf8(step.sql));
+        EXPECT_FALSE(shown.contains(kRefused));
+        EXPECT_TRUE(shown.filter(QStringLiteral("出错")).isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(ProgramBank().DBCn.scalar(QString::fromUtf8(step.check)).toInt(), 1);
+        expectBankWhole();
+    }
 }
 
 TEST_F(HandTyped, TwoStatementsAreRefused)
