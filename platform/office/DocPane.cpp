@@ -297,6 +297,9 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
             throw Error(QStringLiteral("不是文字文档"));
         }
         document = doc;
+        // A document the program filled before it came here (setDocument) has undo steps that are no
+        // edits of the user's.
+        uno::clearUndo(document);
         applyView();
     });
 }
@@ -397,7 +400,7 @@ WordDoc DocPane::document() const
 {
     if (!d->document.is() || !d->frameAlive())
         return WordDoc();
-    return WordDocAccess::wrap(Reference<css::text::XTextDocument>(d->document, UNO_QUERY), d->generation);
+    return WordDocAccess::wrap(Reference<css::text::XTextDocument>(d->document, UNO_QUERY), d->generation, true);
 }
 
 bool DocPane::hasDocument() const

@@ -37,7 +37,10 @@ public:
     // When the pane is doc's only window, the pane's next load or close closes doc as well.
     void setDocument(const WordDoc& doc);
     // The shown document as a WordDoc (all WordDoc operations work on what the pane shows); a null
-    // document when the pane shows none.
+    // document when the pane shows none. The program changes a pane's document through it only to show
+    // something (a question, its answer, an empty page): that is no edit of the user's, and the pane's
+    // undo history starts after each such change, as after each load, so Ctrl+Z in the pane reaches
+    // only what the user did (the selection edits below included).
     WordDoc document() const;
     // True while the pane shows a document and its office still answers.
     bool hasDocument() const;

@@ -1,9 +1,11 @@
 #include "platform/office/OfficeDocs_p.h"
 #include "platform/office/FrameBars_p.h"
 
+#include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
 #include <com/sun/star/document/UpdateDocMode.hpp>
-#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XModel2.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
@@ -40,6 +42,17 @@ void discardChanges(const Reference<css::lang::XComponent>& document)
         Reference<css::util::XModifiable> m(document, UNO_QUERY);
         if (m.is())
             m->setModified(false);
+    } catch (...) {
+    }
+}
+
+void clearUndo(const Reference<XInterface>& document)
+{
+    if (!document.is())
+        return;
+    try {
+        if (Reference<css::document::XUndoManagerSupplier> s(document, UNO_QUERY); s.is())
+            s->getUndoManager()->clear();
     } catch (...) {
     }
 }

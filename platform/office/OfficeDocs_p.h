@@ -21,6 +21,10 @@ void storeTo(const Reference<css::lang::XComponent>& document, const QString& pa
 void discardChanges(const Reference<css::lang::XComponent>& document);
 void closeDiscarding(const Reference<css::lang::XComponent>& document);
 
+// Drops the document's undo and redo steps: Ctrl+Z stops at what it holds now. Errors are ignored (the
+// document or its office may already be gone).
+void clearUndo(const Reference<css::uno::XInterface>& document);
+
 // Loads url in a window of its own. A document of another kind than I (a workbook where a text was wanted)
 // is closed again and refused with the message notThat.
 template <class I>

@@ -172,9 +172,26 @@ struct WordDoc::Impl {
         return *cached;
     }
 
+    // A handle on a document a pane shows (the pane's own, or one handed to DocPane::setDocument): the
+    // program changes it only to show something (a question, an empty page), which is no edit of the
+    // user's. Ctrl+Z in the pane stops at what the program showed.
+    bool inPane = false;
+
+    // Declared before the first step of a change of the program's: whatever happens, the pane's undo
+    // history starts after it.
+    struct Shown {
+        const Impl& d;
+        ~Shown()
+        {
+            if (d.inPane)
+                uno::clearUndo(d.model);
+        }
+    };
+
     // Declared before the first step of a change: whatever happens, the kept paragraphs are dropped.
     struct Change {
         Impl& d;
+        Shown shown{d};
         ~Change()
         {
             d.cached.reset();
@@ -187,11 +204,12 @@ WordDoc::WordDoc() : d(std::make_shared<Impl>()) {}
 
 WordDoc::WordDoc(std::shared_ptr<Impl> impl) : d(std::move(impl)) {}
 
-WordDoc WordDocAccess::wrap(const Reference<css::text::XTextDocument>& model, quint64 generation)
+WordDoc WordDocAccess::wrap(const Reference<css::text::XTextDocument>& model, quint64 generation, bool inPane)
 {
     auto d = std::make_shared<WordDoc::Impl>();
     d->model = model;
     d->generation = generation;
+    d->inPane = inPane;
     return WordDoc(std::move(d));
 }
 
@@ -202,6 +220,7 @@ Reference<css::text::XTextDocument> WordDocAccess::showModel(const WordDoc& doc)
     Reference<css::text::XTextDocument> m = doc.d->doc();
     doc.d->cacheable = false;
     doc.d->cached.reset();
+    doc.d->inPane = true;
     return m;
 }
 
@@ -820,6 +839,7 @@ template <class F>
 void formatRuns(WordDoc::Impl& d, const QString& what, const Target& t, F&& f)
 {
     uno::guarded(what, [&] {
+        const WordDoc::Impl::Shown shown{d};
         WordLayout& layout = d.layout(); // formatting leaves text and paragraphs as they are
         DocRange r;
         if (t.range) {
@@ -1141,7 +1161,7 @@ QList<WordDoc> WordDoc::unsavedOnScreen()
             // A pane's document is its window's to ask about.
             if (!m.is() || DocPane::Impl::showing(m))
                 continue;
-            WordDoc doc = WordDocAccess::wrap(m, generation);
+            WordDoc doc = WordDocAccess::wrap(m, generation, false);
             if (doc.isVisible() && doc.isModified())
                 out << doc;
         }

@@ -111,6 +111,40 @@ inline bool xFocusWithin(WId window)
     return false;
 }
 
+// A click into the middle of w, in its active window, through the X server, as a teacher's; returns once
+// the X keyboard focus is within w (keys sent before the office has taken it from the click would go
+// elsewhere). The window is made active first: an activation of ours still to come would take the focus
+// from the office window after the click.
+inline ::testing::AssertionResult clickInto(QWidget& w)
+{
+    w.window()->activateWindow();
+    if (!waitFor([&] { return w.window()->isActiveWindow(); }))
+        return ::testing::AssertionFailure() << "the window did not become active";
+    const QPoint c = w.mapToGlobal(QPoint(w.width() / 2, w.height() / 2));
+    xdotool({"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
+    if (!waitFor([&] { return xFocusWithin(w.winId()); }))
+        return ::testing::AssertionFailure() << "the click gave the focus elsewhere";
+    return ::testing::AssertionSuccess();
+}
+
+// Keys as a teacher with the cursor in a pane presses them: Ctrl+Z `times` times, then a typed "Q" taken
+// back by one more Ctrl+Z. Returns once the document (read by text) held the "Q" and lost it again, so every
+// key has reached it; a failure when it never did. The document must hold no "Q" of its own.
+inline ::testing::AssertionResult undoThenTypeAndUndo(const std::function<QString()>& text, int times)
+{
+    QStringList undos{"key", "--delay", "50"};
+    for (int i = 0; i < times; ++i)
+        undos << QStringLiteral("ctrl+z");
+    xdotool(undos);
+    xdotool({"type", "--delay", "30", "Q"});
+    if (!waitFor([&] { return text().contains(QLatin1Char('Q')); }))
+        return ::testing::AssertionFailure() << "the typed key never came: " << text().toStdString();
+    xdotool({"key", "ctrl+z"});
+    if (!waitFor([&] { return !text().contains(QLatin1Char('Q')); }))
+        return ::testing::AssertionFailure() << "Ctrl+Z kept the typed key: " << text().toStdString();
+    return ::testing::AssertionSuccess();
+}
+
 // Geometry of the X windows below a window (each relative to its own parent), as the X server has them.
 inline QList<QRect> xDescendants(WId window)
 {

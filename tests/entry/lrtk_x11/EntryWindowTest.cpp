@@ -506,6 +506,30 @@ TEST_F(EntryWindowTest, AnEmptyAnalysisHandsNothingOver)
     EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("甲题正文"));
 }
 
+// Ctrl+Z in the question pane of a row cut from the paper reaches only the teacher's own keys: 录入题库
+// stores the question shown, and the next row shown stays what it is.
+TEST_F(EntryWindowTest, UndoInThePanesStopsAtTheRowShown)
+{
+    FormLRTK& w = handOver(kFive);
+    const auto undoIn = [&](office::DocPane* pane, const QString& shown) {
+        ASSERT_EQ(paneText(pane), shown);
+        ASSERT_TRUE(test::clickInto(*pane));
+        EXPECT_TRUE(test::undoThenTypeAndUndo([&] { return paneText(pane); }, 3));
+        EXPECT_EQ(paneText(pane), shown);
+    };
+    undoIn(w.hwndLRTi, QStringLiteral("甲题正文"));
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
+        w.Command1_Click();
+    }
+    const qint64 stored = GetMFGTiHao(*w.MSFlexGrid1, 1);
+    ASSERT_GT(stored, 0);
+    EXPECT_EQ(test::storedText(stored, QStringLiteral("ti")), QStringLiteral("甲题正文"));
+
+    w.Command2_Click();
+    undoIn(w.hwndLRTi, QStringLiteral("乙题正文"));
+}
+
 // The main window reads its list again after each store.
 TEST_F(EntryWindowTest, StoresTellTheMainWindow)
 {

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace quor;
 using namespace quor::office;
 using quor::test::waitFor;
@@ -403,6 +405,64 @@ TEST_F(DocPaneTest, ThePanesDocumentIsAWordDoc)
     doc.close();
     EXPECT_FALSE(pane.hasDocument());
     EXPECT_TRUE(pane.document().isNull() || !pane.document().answers());
+}
+
+// What the program shows in a pane is no edit of the user's, however it came there: Ctrl+Z pressed in the
+// pane, however often, stops at it, and one typed key is taken back by one Ctrl+Z. Each showing follows
+// the one before in the same pane, whose keys went into its undo history.
+TEST_F(DocPaneTest, UndoInAPaneStopsAtWhatTheProgramShowed)
+{
+    ASSERT_TRUE(test::programInstalled("xdotool"));
+    DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
+    const QString file = makeDoc("question.rtf", "第1题 计算\r一加一");
+    WordDoc source = WordDoc::createHidden();
+    source.setText("甲\r1．乙题\r丙");
+    struct Showing {
+        const char* how;
+        std::function<void()> show;
+        QString shown;
+    };
+    const QList<Showing> showings = {
+        {"a file loaded", [&] { pane.load(makeDoc("loaded.rtf", "载入的文件")); }, "载入的文件"},
+        // The editor, the preview, 试卷中心 and 投影中心: the pane's page emptied, then a file put in.
+        {"a file put into the pane's document",
+         [&] {
+             pane.document().setText("");
+             pane.document().insertFile(file);
+         },
+         "第1题 计算\n一加一"},
+        // The entry window: paragraphs copied in, their number cut off.
+        {"paragraphs copied in and cut",
+         [&] {
+             WordDoc shown = pane.document();
+             shown.setText("");
+             source.copyParagraphs(2, 2, shown, 1);
+             shown.remove(DocRange{0, 2});
+             shown.remove(DocRange{2, 3}); // the empty paragraph behind
+         },
+         "乙题"},
+        {"a text", [&] { pane.document().setText("答案：\rB"); }, "答案：\nB"},
+        {"an empty page", [&] { pane.document().setText(""); }, ""},
+        // The import document: filled while hidden, then handed to the pane.
+        {"a document filled elsewhere",
+         [&] {
+             WordDoc filled = WordDoc::createHidden();
+             filled.setText("");
+             filled.insertFile(file);
+             filled.setText("导入的试卷");
+             pane.setDocument(filled);
+         },
+         "导入的试卷"},
+    };
+    for (const Showing& s : showings) {
+        SCOPED_TRACE(s.how);
+        s.show();
+        ASSERT_EQ(pane.documentText(), s.shown);
+        clickInto(pane);
+        EXPECT_TRUE(test::undoThenTypeAndUndo([&] { return pane.documentText(); }, 4));
+        EXPECT_EQ(pane.documentText(), s.shown);
+    }
+    source.close();
 }
 
 TEST_F(DocPaneTest, APaneShowsADocumentMadeElsewhere)

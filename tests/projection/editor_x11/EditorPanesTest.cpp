@@ -298,6 +298,41 @@ TEST_F(EditorPanes, AnOfficeKilledDuringItsPlayIsToldOnceAndTheEditorComesBack)
     EXPECT_EQ(boxes.shown().size(), 1);
 }
 
+// Ctrl+Z in the question pane reaches only the teacher's own keys: after the question opened with the
+// document, a row clicked and a new question, the pane keeps what the program showed, and 保存题目 stores it.
+TEST_F(EditorPanes, UndoInTheQuestionPaneStopsAtTheShownQuestion)
+{
+    const QString one = QStringLiteral("第1题 计算：1+1=?"), two = QStringLiteral("第2题 计算：2+2=?");
+    const QString path = makeDocument(file(QStringLiteral("doc.QVTY")), {one, two});
+    ASSERT_TRUE(w->OpenFile(path));
+    const auto undoInTheQuestion = [&](const QString& shown) {
+        ASSERT_EQ(shownQuestion(), shown);
+        ASSERT_TRUE(test::clickInto(*w->DocTi));
+        // Once, and then as often as the program's steps of a showing would take back.
+        for (const int times : {1, 3}) {
+            EXPECT_TRUE(test::undoThenTypeAndUndo([&] { return shownQuestion(); }, times));
+            EXPECT_EQ(shownQuestion(), shown) << times;
+        }
+    };
+    // A new question's empty page, shown over the first question.
+    w->Command5_Click();
+    undoInTheQuestion(QString());
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::No}; // the typed key counts as a change
+        w->SelectRow(1);
+    }
+    undoInTheQuestion(one);
+    ASSERT_TRUE(w->Command15_Click());
+    EXPECT_EQ(stored(path), QStringList({one, two}));
+    EXPECT_EQ(plain(w->MSFlexGrid1->textMatrix(1, 4)), one);
+
+    w->SelectRow(2);
+    undoInTheQuestion(two);
+    ASSERT_TRUE(w->Command15_Click());
+    EXPECT_EQ(stored(path), QStringList({one, two}));
+    EXPECT_EQ(plain(w->MSFlexGrid1->textMatrix(2, 4)), two);
+}
+
 TEST_F(EditorPanes, StoringOnTheWayKeepsTheChosenRow)
 {
     const QString path = file(QStringLiteral("新.QVTY"));
