@@ -1,6 +1,6 @@
 #include "query/OwnSchema.h"
 
-#include "core/bank/RowDocs.h"
+#include "core/bank/StoreJournal.h"
 #include "core/bank/SearchIndex.h"
 
 namespace quor {
