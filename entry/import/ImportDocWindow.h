@@ -49,6 +49,9 @@ public:
     void setCloseCheck(std::function<bool()> closeCheck) { m_closeCheck = std::move(closeCheck); }
     // True when the window opened its paper from a file, which the office's end opens again.
     bool hasFile() const { return !m_file.isEmpty(); }
+    // True when the office's end opens its paper again from its file: the window is open (shown or
+    // minimised) and its paper came from a file.
+    bool reopensAtEnd() const { return isVisible() && hasFile(); }
     // At the office's end a shown window opens its paper again; it says so unless toldElsewhere is true
     // (a window working on the paper says it in its own sentence). A hidden window does neither.
     void setToldElsewhere(std::function<bool()> toldElsewhere) { m_toldElsewhere = std::move(toldElsewhere); }
