@@ -332,10 +332,11 @@ public:
     void MakePreviewPane();
     // The office went away (OfficeApp::onEnded): the question comes again from the bank into a pane of
     // a new office. One sentence says so when the preview may have lost an edit (it showed a question
-    // while the window was in reach, or held an edit when the window was minimised), or when the end cut
-    // a preview command short; else nothing was lost and nothing is said.
+    // while the window was in reach, or held an edit when the window left the teacher), or when the end
+    // cut a preview command short; else nothing was lost and nothing is said.
     void PreviewOfficeEnded();
-    // Notes whether the preview holds an edit as the window is minimised: nothing is typed into it then.
+    // Notes whether the preview holds an edit as the window goes out of reach (another window active, or
+    // minimised): nothing is typed into it then, and at the office's end it can no longer be asked.
     void NotePreviewEdits();
     bool PreviewHeldEdits = false;
     bool PreviewCutByEnd = false;

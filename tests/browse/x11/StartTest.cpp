@@ -66,13 +66,20 @@ protected:
 
     QString preview() const { return w.DocPreview->documentText().trimmed(); }
 
-    // The window loaded, its preview showing the first question.
+    // The window loaded, its preview showing the first question, the teacher working in it.
     void showFirst()
     {
         w.Form_Load(bank.path());
         test::waitForPreviewPane(w);
         ASSERT_NE(w.DocPreview, nullptr);
         ASSERT_EQ(preview(), QStringLiteral("甲题的题干"));
+        ASSERT_NO_FATAL_FAILURE(activate(w));
+    }
+
+    static void activate(QWidget& window)
+    {
+        window.activateWindow();
+        ASSERT_TRUE(test::waitFor([&] { return window.isActiveWindow(); }));
     }
 
     // The first question back in the preview, in an office that answers.
@@ -197,18 +204,44 @@ TEST_F(BrowseStart, AnOfficeKilledDuringAPreviewEditIsToldAndThePreviewComesBack
     EXPECT_EQ(boxes.shown().size(), 1);
 }
 
-// The main window minimised, as it is for the entry windows: at the office's end it says nothing when its
-// preview held no edit, and what was lost when it held one; either way the question comes back.
-TEST_F(BrowseStart, AMinimisedMainWindowSpeaksOfTheOfficeEndOnlyWhenItsPreviewHeldAnEdit)
+// The main window out of the teacher's reach (minimised, as it is for the entry windows, or behind the
+// window the teacher works in): at the office's end it says nothing when its preview held no edit (what the
+// program showed is none), and what was lost when it held one; either way the question comes back.
+TEST_F(BrowseStart, AMainWindowOutOfReachSpeaksOfTheOfficeEndOnlyWhenItsPreviewHeldAnEdit)
 {
+    const struct {
+        const char* name;
+        bool minimised; // else another window is active
+        bool answer;    // 答案 showed the answer first
+        bool edited;
+    } cases[] = {
+        {"minimised", true, false, false},
+        {"minimised, edited", true, false, true},
+        {"behind another window", false, false, false},
+        {"behind another window, the answer shown", false, true, false},
+        {"behind another window, edited", false, false, true},
+    };
     office::OfficeApp& app = office::OfficeApp::instance();
     ASSERT_NO_FATAL_FAILURE(showFirst());
-    for (bool edited : {false, true}) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         w.showNormal();
-        if (edited)
+        ASSERT_NO_FATAL_FAILURE(activate(w));
+        if (c.answer)
+            w.Command5_Click();
+        if (c.edited)
             w.DocPreview->document().setText(QStringLiteral("改了一半的题干"));
-        w.showMinimized();
-        ASSERT_TRUE(w.isMinimized());
+        QWidget other;
+        if (c.minimised) {
+            w.showMinimized();
+            ASSERT_TRUE(w.isMinimized());
+        } else {
+            other.setWindowTitle(QStringLiteral("录入题目"));
+            other.resize(300, 200);
+            other.show();
+            ASSERT_NO_FATAL_FAILURE(activate(other));
+            ASSERT_FALSE(w.isActiveWindow());
+        }
         QObject probe;
         int ends = 0;
         app.onEnded(&probe, [&] { ++ends; });
@@ -216,7 +249,7 @@ TEST_F(BrowseStart, AMinimisedMainWindowSpeaksOfTheOfficeEndOnlyWhenItsPreviewHe
         ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
         ASSERT_TRUE(test::waitFor([&] { return ends == 1; }, kOfficeStartMs));
         EXPECT_TRUE(firstShownAgain());
-        if (edited) {
+        if (c.edited) {
             EXPECT_TRUE(toldOfficeGone(told));
         } else {
             EXPECT_TRUE(told.shown().isEmpty()) << told.shown().first().text.toStdString();
