@@ -139,6 +139,12 @@ void Formmain::Command5_Click()
 
 void Formmain::Command15_Click()
 {
+    StorePreview();
+}
+
+bool Formmain::StorePreview()
+{
+    bool stored = false;
     ErrorScope::run(QStringLiteral("Private Sub Command15_Click()") + kUnit, [&](ErrorScope& s) {
         if (CurRow == MSFlexGrid1->rows())
             CurRow = 0;
@@ -203,9 +209,11 @@ void Formmain::Command15_Click()
             } catch (const std::exception&) {
             }
         }
+        stored = true;
         if (updateRow)
             s.step([&] { MSFlexGrid1->setTextMatrix(CurRow, col, text); });
     });
+    return stored;
 }
 
 void Formmain::mtChaKanDaAn_Click()

@@ -190,6 +190,18 @@ void Formmain::NotePreviewEdits()
     }
 }
 
+bool Formmain::PreviewHoldsEdit() const
+{
+    if (!DocPreview || !PreviewFromOpenBank() || PreviewShows == PreviewContent::Nothing
+        || PreviewShows == PreviewContent::Failure)
+        return false;
+    try {
+        return DocPreview->hasDocument() && DocPreview->isModified();
+    } catch (const std::exception&) {
+        return false; // an office that no longer answers holds nothing to keep
+    }
+}
+
 void Formmain::ForgetDeletedPreview()
 {
     if (!PreviewFromOpenBank())

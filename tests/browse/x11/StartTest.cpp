@@ -276,4 +276,58 @@ TEST_F(BrowseStart, ASaveTheOfficeStopsInSaysOnlyThatTheOfficeWentAway)
     EXPECT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
 }
 
+// 退出 (or the window's ✕) with an edit in the preview: one question names it with the unsaved documents;
+// 保存 stores it into the bank as 保存题目 does, 不保存 lets it go, 取消 keeps the program and the edit.
+class PreviewAtQuit : public BrowseStart, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(PreviewAtQuit, AnEditIsAskedAbout)
+{
+    const Answer answer = GetParam();
+    ASSERT_NO_FATAL_FAILURE(showFirst());
+    w.DocPreview->document().setText(QStringLiteral("改过的甲题"));
+
+    boxes.answer(answer);
+    if (answer == Answer::Yes)
+        boxes.answer(Answer::Ok); // the store's own confirmation
+    const bool ended = answer == Answer::Cancel ? (w.close(), !w.isVisible()) : w.ExitWord();
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    const ui::MessageBox& asked = boxes.shown().first();
+    EXPECT_EQ(asked.text,
+              Formmain::kUnsavedDocuments + QStringLiteral("\n\n预览中的题目（库编号 ") + QString::number(first)
+                  + QStringLiteral("）"));
+    EXPECT_EQ(asked.buttons, ui::Buttons::SaveDiscardCancel);
+    EXPECT_EQ(ended, answer != Answer::Cancel);
+    EXPECT_EQ(boxes.pending(), 0);
+    EXPECT_EQ(storedText(first, QStringLiteral("ti")),
+              answer == Answer::Yes ? QStringLiteral("改过的甲题") : QStringLiteral("甲题的题干"));
+    if (answer == Answer::Cancel)
+        EXPECT_EQ(preview(), QStringLiteral("改过的甲题"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PreviewAtQuit, ::testing::Values(Answer::Yes, Answer::No, Answer::Cancel),
+                         [](const ::testing::TestParamInfo<Answer>& i) {
+                             return i.param == Answer::Yes ? "Save" : i.param == Answer::No ? "Discard" : "Cancel";
+                         });
+
+// What the program shows in the preview is no edit (答案, 题目, 查看答案), and a store leaves none: a quit then
+// asks nothing.
+TEST_F(BrowseStart, AQuitAsksNothingWhenThePreviewHoldsNoEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(showFirst());
+    w.Command5_Click();
+    EXPECT_FALSE(w.PreviewHoldsEdit()) << "答案";
+    w.Command1_Click();
+    EXPECT_FALSE(w.PreviewHoldsEdit()) << "题目";
+    w.mtChaKanDaAn_Click();
+    EXPECT_FALSE(w.PreviewHoldsEdit()) << "查看答案";
+    w.Command1_Click();
+    w.DocPreview->document().setText(QStringLiteral("改过的甲题"));
+    EXPECT_TRUE(w.PreviewHoldsEdit());
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    ASSERT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("改过的甲题"));
+    EXPECT_TRUE(w.ExitWord());
+    EXPECT_EQ(boxes.shown().size(), 1); // the store's confirmation
+}
+
 } // namespace
