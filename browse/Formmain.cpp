@@ -788,12 +788,22 @@ bool Formmain::ExitWord()
                 unsaved = docs;
                 names = titles;
             });
-            if (unsaved.isEmpty())
+            // The preview's edit goes back into the bank, named first.
+            const bool previewEdited = PreviewHoldsEdit();
+            QStringList listed = names;
+            if (previewEdited)
+                listed.prepend((PreviewShows == PreviewContent::Answer ? QStringLiteral("预览中的答案（库编号 ")
+                                                                       : QStringLiteral("预览中的题目（库编号 "))
+                               + QString::number(PreviewFetch.id) + QStringLiteral("）"));
+            if (listed.isEmpty())
                 return true;
-            const ui::Answer a = MsgBox(kUnsavedDocuments + QStringLiteral("\n\n") + names.join(QLatin1Char('\n')),
-                                        ui::Buttons::SaveDiscardCancel, ui::Icon::Question, QStringLiteral("文件未保存"));
+            const ui::Answer a =
+                MsgBox(kUnsavedDocuments + QStringLiteral("\n\n") + listed.join(QLatin1Char('\n')),
+                       ui::Buttons::SaveDiscardCancel, ui::Icon::Question, QStringLiteral("文件未保存"));
             if (a != ui::Answer::Yes)
                 return a == ui::Answer::No;
+            if (previewEdited && !StorePreview())
+                return false;
             for (qsizetype i = 0; i < unsaved.size(); ++i) {
                 office::WordDoc& doc = unsaved[i];
                 QString path;

@@ -128,12 +128,15 @@ public:
     void Command1_Click();     // 题目
     void Command5_Click();     // 答案
     void Command15_Click();    // 保存答案 / 保存题目 / 保存修改
+    // Command15's store; true when the preview's question or answer was stored.
+    bool StorePreview();
     void mtChaKanDaAn_Click(); // popup > 查看答案, and its twin 试题 > 查看答案
 
     // --- Closing ---
-    // Keeps the shown columns' widths, names every document on screen with unsaved changes in one
-    // question (保存 keeps each: in its own file, else as Word 97 where the teacher says; 不保存 lets
-    // them go with the office), closes the window's office documents and ends the program. False when
+    // Keeps the shown columns' widths, names every document on screen with unsaved changes, and the
+    // preview holding an edit, in one question (保存 stores the preview as Command15 does and keeps each
+    // document: in its own file, else as Word 97 where the teacher says; 不保存 lets them go with the
+    // office), closes the window's office documents and ends the program. False when
     // the user answered 取消, cancelled a save dialog or a save failed: the window stays open and
     // nothing was closed.
     bool ExitWord();
@@ -332,11 +335,15 @@ public:
     void MakePreviewPane();
     // The office went away (OfficeApp::onEnded): the question comes again from the bank into a pane of
     // a new office. One sentence says so when the preview may have lost an edit (it showed a question
-    // while the window was in reach, or held an edit when the window was minimised), or when the end cut
-    // a preview command short; else nothing was lost and nothing is said.
+    // while the window was in reach, or held an edit when the window left the teacher), or when the end
+    // cut a preview command short; else nothing was lost and nothing is said.
     void PreviewOfficeEnded();
-    // Notes whether the preview holds an edit as the window is minimised: nothing is typed into it then.
+    // Notes whether the preview holds an edit as the window goes out of reach (another window active, or
+    // minimised): nothing is typed into it then, and at the office's end it can no longer be asked.
     void NotePreviewEdits();
+    // True while the preview holds an edit of the teacher's (modified since the program showed or stored
+    // what it shows) of a question of the open bank; false when its office no longer answers.
+    bool PreviewHoldsEdit() const;
     bool PreviewHeldEdits = false;
     bool PreviewCutByEnd = false;
     QObject* PreviewLeaveWatch = nullptr;

@@ -42,6 +42,35 @@ bool previewAlive(office::DocPane* pane)
     return !pane || pane->hasDocument() || office::OfficeApp::instance().answers();
 }
 
+// While one lives, what the program adds to the preview is no edit of the teacher's: the preview is as
+// modified at its end as it was at its start.
+class KeptEdits {
+public:
+    explicit KeptEdits(office::DocPane* pane) : m_pane(pane)
+    {
+        try {
+            m_modified = pane->isModified();
+            m_read = true;
+        } catch (const std::exception&) {
+        }
+    }
+    ~KeptEdits()
+    {
+        try {
+            if (m_read)
+                m_pane->setModified(m_modified);
+        } catch (const std::exception&) {
+        }
+    }
+    KeptEdits(const KeptEdits&) = delete;
+    KeptEdits& operator=(const KeptEdits&) = delete;
+
+private:
+    office::DocPane* m_pane;
+    bool m_modified = true;
+    bool m_read = false;
+};
+
 // Every fetch of a question into files empties the shared temporary folder, so another window's
 // fetch takes the preview's files away: the previewed question is then fetched again.
 void refetchWhenGone(OpenBank& bank, DocFetch& rec, const QString DocFetch::*file)
@@ -68,6 +97,7 @@ void Formmain::Command1_Click()
                 return;
             previewDocument(DocPreview).insertFile(PreviewFetch.tiFile);
             PreviewShows = PreviewContent::Question;
+            DocPreview->setModified(false); // what the bank holds
         });
     });
 }
@@ -83,17 +113,22 @@ void Formmain::Command5_Click()
         refetchWhenGone(m_bank, PreviewFetch, &DocFetch::daFile);
         if (!PreviewFromOpenBank())
             return;
+        // What the bank holds: no edit of the teacher's yet.
+        const auto answerShown = [&] {
+            PreviewShows = PreviewContent::Answer;
+            DocPreview->setModified(false);
+        };
         if (!PreviewFetch.daText.isEmpty()) {
             previewDocument(DocPreview).setText(PreviewFetch.daText);
-            PreviewShows = PreviewContent::Answer;
+            answerShown();
         } else if (QFileInfo(PreviewFetch.daFile).isFile()) {
             previewDocument(DocPreview).insertFile(PreviewFetch.daFile);
-            PreviewShows = PreviewContent::Answer;
+            answerShown();
         } else if (PreviewFetch.daFile.isEmpty()) {
             // No answer came with the question (none stored, or one that cannot be read): an empty
             // answer document to type into, which saving stores as the question's answer.
             previewDocument(DocPreview).setText(QString());
-            PreviewShows = PreviewContent::Answer;
+            answerShown();
             TellAnswerFault();
         }
     } catch (const ui::UnexpectedMessageBox&) {
@@ -104,6 +139,12 @@ void Formmain::Command5_Click()
 
 void Formmain::Command15_Click()
 {
+    StorePreview();
+}
+
+bool Formmain::StorePreview()
+{
+    bool stored = false;
     ErrorScope::run(QStringLiteral("Private Sub Command15_Click()") + kUnit, [&](ErrorScope& s) {
         if (CurRow == MSFlexGrid1->rows())
             CurRow = 0;
@@ -162,10 +203,17 @@ void Formmain::Command15_Click()
             // A failed store ends the command: the grid keeps what the bank holds.
             if (!StorePreviewDoc(doc, kind, text))
                 return;
+            // The bank holds what the preview shows. (A part stored leaves the rest as edited as it was.)
+            try {
+                DocPreview->setModified(false);
+            } catch (const std::exception&) {
+            }
         }
+        stored = true;
         if (updateRow)
             s.step([&] { MSFlexGrid1->setTextMatrix(CurRow, col, text); });
     });
+    return stored;
 }
 
 void Formmain::mtChaKanDaAn_Click()
@@ -182,6 +230,7 @@ void Formmain::mtChaKanDaAn_Click()
         office::WordDoc doc;
         if (!s.step([&] { doc = previewDocument(DocPreview); }))
             return;
+        const KeptEdits kept(DocPreview);
         if (PreviewShows == PreviewContent::Question)
             PreviewShows = PreviewContent::QuestionAndAnswer;
         if (!PreviewFetch.daText.isEmpty()) {

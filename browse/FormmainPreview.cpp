@@ -75,21 +75,29 @@ private:
     bool* m_cutByEnd = nullptr;
 };
 
-// Tells the main window when it goes out of the teacher's reach: minimised, as it is for the entry
-// windows. (It is hidden only as the program ends.)
+// Tells the main window when it goes out of the teacher's reach: another window active (an entry window,
+// 试卷中心, a terminal), or the window minimised. Typing reaches the preview only while the window is
+// active, the office's window in the pane included.
 class LeaveWatch : public QObject {
 public:
-    explicit LeaveWatch(Formmain* w) : QObject(w), m_w(w) { w->installEventFilter(this); }
+    explicit LeaveWatch(Formmain* w) : QObject(w), m_w(w), m_out(!inReach()) { w->installEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
-        if (watched == m_w && e->type() == QEvent::WindowStateChange && m_w->isMinimized())
-            m_w->NotePreviewEdits();
+        if (watched == m_w && (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowStateChange)) {
+            const bool out = !inReach();
+            if (out && !m_out)
+                m_w->NotePreviewEdits();
+            m_out = out;
+        }
         return false;
     }
 
 private:
+    bool inReach() const { return m_w->isActiveWindow() && !m_w->isMinimized(); }
+
     Formmain* m_w;
+    bool m_out;
 };
 
 // Adds the answer after the question in doc: its plain text, else its document, headed "答案：". One
@@ -151,11 +159,12 @@ void Formmain::PreviewOfficeEnded()
 {
     if (!DocPreview)
         return;
-    const bool question = PreviewFetch.id != 0
-        && (PreviewShows == PreviewContent::Question || PreviewShows == PreviewContent::QuestionAndAnswer);
-    // Nothing tells from here what was typed into a preview in reach before its office went.
-    const bool inReach = isVisible() && !isMinimized();
-    if (question && (inReach || PreviewHeldEdits))
+    const bool shown =
+        PreviewFetch.id != 0 && PreviewShows != PreviewContent::Nothing && PreviewShows != PreviewContent::Failure;
+    // Nothing tells from here what was typed into a preview in reach until its office went; out of reach
+    // it held what it held as the window left the teacher.
+    const bool inReach = isActiveWindow() && !isMinimized();
+    if (shown && (inReach || PreviewHeldEdits))
         ui::MsgBox(kPreviewOfficeGone);
     else if (PreviewCutByEnd)
         ui::MsgBox(kPreviewShownAgain);
@@ -174,10 +183,22 @@ void Formmain::NotePreviewEdits()
     if (!DocPreview || PreviewFetch.id == 0 || app.starting())
         return;
     try {
-        PreviewHeldEdits = DocPreview->hasDocument() && DocPreview->isModified();
+        // Gone already (its end not yet told): what it held until now cannot be told.
+        PreviewHeldEdits = !app.answers() || (DocPreview->hasDocument() && DocPreview->isModified());
     } catch (const std::exception&) {
-        // Gone already: what it held cannot be told.
         PreviewHeldEdits = true;
+    }
+}
+
+bool Formmain::PreviewHoldsEdit() const
+{
+    if (!DocPreview || !PreviewFromOpenBank() || PreviewShows == PreviewContent::Nothing
+        || PreviewShows == PreviewContent::Failure)
+        return false;
+    try {
+        return DocPreview->hasDocument() && DocPreview->isModified();
+    } catch (const std::exception&) {
+        return false; // an office that no longer answers holds nothing to keep
     }
 }
 
@@ -281,6 +302,7 @@ void Formmain::XianShiTi()
         // What the bank holds: only the teacher's edits count as modified from here.
         if (shown)
             step([&] { DocPreview->setModified(false); });
+        PreviewHeldEdits = false;
     }
     Command15->setText(QStringLiteral("保存题目"));
     PreviewShows = PreviewContent::Question;

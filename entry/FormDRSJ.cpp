@@ -160,7 +160,7 @@ void FormDRSJ::mKsLr_Click()
         showMinimized();
         // Shown first, so that its panes are made on screen.
         FormLRTK::showWindow(m_bank);
-        FormLRTK::instance(m_bank).ShowTMXX(pane().document(), m_docWindow->paper());
+        FormLRTK::instance(m_bank).ShowTMXX(*m_docWindow);
     });
 }
 

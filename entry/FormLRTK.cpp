@@ -8,7 +8,6 @@
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/windows/WindowPlacement.h"
-#include "entry/FormDRSJ.h"
 #include "entry/FormLRTKGrid.h"
 #include "entry/FormLRTKLayout.h"
 #include "entry/import/ImportAnalysis.h"
@@ -186,9 +185,7 @@ void FormLRTK::officeEnded()
     // One sentence for the import document too when its window opens the paper again.
     QString told = kEntryOfficeGone;
     if (!m_st.source.doc.isNull()) {
-        const FormDRSJ* import = FormDRSJ::current();
-        const bool reopened = import && import->docWindow().isVisible() && import->docWindow().hasFile()
-            && showsPaper(import->docWindow().paper());
+        const bool reopened = m_importWindow && m_importWindow->reopensAtEnd() && showsPaper(m_importWindow->paper());
         told = reopened ? kEntryImportReopened : kEntryImportOfficeGone;
     }
     ui::MsgBox(told);
@@ -254,6 +251,12 @@ void FormLRTK::ShowTMXX(const office::WordDoc& importDoc, quint64 paper)
         m_st.shown = PaneMark{};
         meShowDoc(CurTiMuRow);
     });
+}
+
+void FormLRTK::ShowTMXX(ImportDocWindow& from)
+{
+    m_importWindow = &from;
+    ShowTMXX(from.pane().document(), from.paper());
 }
 
 void FormLRTK::resetRows()

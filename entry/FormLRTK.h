@@ -4,6 +4,7 @@
 // paper import window (ShowTMXX) or are typed by hand ("录入新题"); "录入题库" and "全部入库" store them.
 // The window exists once; closing hides it and resets it to one empty row.
 #include "entry/LRTKStore.h"
+#include "entry/import/ImportDocWindow.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/ui/FlexGrid.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 
@@ -31,6 +33,9 @@ public:
     // first row; importDoc is the document the list was analysed from, paper the paper it shows
     // (ImportDocWindow::paper; 0: importDoc itself).
     void ShowTMXX(const office::WordDoc& importDoc, quint64 paper = 0);
+    // The same for the rows the import document's window hands over: its document and paper. The window
+    // tells at the office's end whether it opens the paper again.
+    void ShowTMXX(ImportDocWindow& from);
     // True while a row is not stored: no 库编号 and something in it, or the shown row with its panes
     // edited since they were filled.
     bool NotLROK() const;
@@ -113,6 +118,7 @@ private:
 
     OpenBank& m_bank;
     EntryStore m_st;
+    QPointer<ImportDocWindow> m_importWindow; // the window that handed the rows over last
     BankSubscription m_bankFollow;
 };
 

@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
 #include "platform/ui/ErrorScope.h"
@@ -329,6 +330,12 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
     auto fail = [&](int row, const QString& why) { result.failed.append(BatchFailure{row, why}); };
     // An imported row: the analysis found where its question starts.
     auto imported = [&](int row) { return db::val(grid.textMatrix(row, split::TiMuDuanQi)) >= 1; };
+    // Each row is an action of its own: a call the office held in one row counts against no later row.
+    auto beginRow = [&](int row) {
+        office::OfficeApp::instance().beginAction();
+        if (st.progress)
+            st.progress(row, n);
+    };
 
     // The shown row first, from its panes, while they still hold what the user made of it.
     const int shown = st.shown.row;
@@ -336,8 +343,7 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
     if (shown >= 1 && shown <= n) {
         const bool hasContent = !st.panes.ti.text().trimmed().isEmpty() || !st.panes.da.text().trimmed().isEmpty();
         if (st.shown.edited(st.panes) || (!rowHasSource(grid, shown) && GetMFGTiHao(grid, shown) == 0 && hasContent)) {
-            if (st.progress)
-                st.progress(shown, n);
+            beginRow(shown);
             if (st.markRow)
                 st.markRow(shown);
             const bool isNew = GetMFGTiHao(grid, shown) == 0;
@@ -360,8 +366,7 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
     for (int i = 1; i <= n; ++i) {
         if (i == shown && shownDone)
             continue;
-        if (st.progress)
-            st.progress(i, n);
+        beginRow(i);
         QString why;
         if (GetMFGTiHao(grid, i) != 0) {
             // Stored before: its documents stay as they were stored, with any pane edits.

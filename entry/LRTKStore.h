@@ -107,7 +107,8 @@ void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuF
 // range is cut and stored; an imported row without a question range fails with kNoContentText; a
 // row with none of these is skipped. A row without 库编号 whose cut (for the shown row: the cut it
 // was shown with) is an earlier question's takes that 库编号 and is stored as a row that had it: a
-// question is never stored twice from the same document. Each row runs as LuRuTiMu does; a failed row does not stop the
+// question is never stored twice from the same document. Each row runs as LuRuTiMu does, as an action of its
+// own to the office's call watch (OfficeApp::beginAction), progress told at its start; a failed row does not stop the
 // batch, a cut refused because the import document changed since the rows' analysis does: that row
 // and every later one to store are listed, with the refusal as stop, and no box is shown. list
 // (TiMuFX) is rebuilt from the grid with the rows' stamp, unless it holds another analysis than the

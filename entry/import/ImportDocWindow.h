@@ -49,8 +49,13 @@ public:
     void setCloseCheck(std::function<bool()> closeCheck) { m_closeCheck = std::move(closeCheck); }
     // True when the window opened its paper from a file, which the office's end opens again.
     bool hasFile() const { return !m_file.isEmpty(); }
-    // At the office's end a shown window opens its paper again; it says so unless toldElsewhere is true
-    // (a window working on the paper says it in its own sentence). A hidden window does neither.
+    // True when the office's end opens its paper again from its file: the window is open (shown or
+    // minimised) and its paper came from a file.
+    bool reopensAtEnd() const { return isVisible() && hasFile(); }
+    // At the office's end an open window opens its paper again; it says so unless toldElsewhere is true
+    // (a window working on the paper says it in its own sentence), and while out of the teacher's reach
+    // (it or the import window above it minimised) only when the document held unsaved edits as it went
+    // out of reach. A hidden window does neither.
     void setToldElsewhere(std::function<bool()> toldElsewhere) { m_toldElsewhere = std::move(toldElsewhere); }
 
     void setVisible(bool visible) override;
@@ -58,6 +63,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // False when the close is to stop: 取消, or a save that was cancelled or failed.
@@ -68,6 +74,11 @@ private:
     // The office went away with the document: one sentence says so, and the paper is opened again from
     // its file (or an empty document comes, to open one into).
     void officeEnded();
+    // Shown, and the import window above it too: the teacher works in them.
+    bool inReach() const;
+    // Keeps whether the document holds unsaved edits, as the window goes out of reach: nothing is typed
+    // into it then, and at the office's end it can no longer be asked.
+    void noteEdits();
 
     office::DocPane* m_pane = nullptr;
     QPointer<QWidget> m_above;
@@ -79,6 +90,7 @@ private:
     quint64 m_fileOffice = 0; // the office generation the last file was opened in
     quint64 m_paper = 0;      // paper()
     bool m_loading = false;
+    bool m_heldEdits = false; // noteEdits()
 };
 
 } // namespace quor::entry

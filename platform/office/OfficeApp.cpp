@@ -755,6 +755,11 @@ void OfficeApp::limitEachAction(bool on)
     d->watch.spanActions(on);
 }
 
+void OfficeApp::beginAction()
+{
+    d->watch.actionEnded();
+}
+
 int OfficeApp::stalledOfficesEnded() const
 {
     return d->watch.ended();

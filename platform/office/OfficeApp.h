@@ -72,9 +72,12 @@ public:
     void setCallBusyMs(int ms);
     // From now on (or no longer) that deadline counts for one action of the teacher, all its calls together,
     // once one of them was held a twelfth of it: an action is what the main thread does between two turns
-    // of its event loop. For the programs the teacher works in; a batch that never turns its loop keeps the
-    // deadline per call. Call on the main thread.
+    // of its event loop (or beginAction). For the programs the teacher works in. Call on the main thread.
     void limitEachAction(bool on = true);
+    // A new action begins here, though the event loop has not turned: a batch that never turns it (a row
+    // stored after row) makes each item an action, so that a call held in one counts against no other.
+    // Call on the main thread.
+    void beginAction();
     // How many offices that second line has ended so far (stopped or spinning).
     int stalledOfficesEnded() const;
     // How often it found such a wait but the office answered its call (a dialog on screen), and let it be.

@@ -66,13 +66,20 @@ protected:
 
     QString preview() const { return w.DocPreview->documentText().trimmed(); }
 
-    // The window loaded, its preview showing the first question.
+    // The window loaded, its preview showing the first question, the teacher working in it.
     void showFirst()
     {
         w.Form_Load(bank.path());
         test::waitForPreviewPane(w);
         ASSERT_NE(w.DocPreview, nullptr);
         ASSERT_EQ(preview(), QStringLiteral("甲题的题干"));
+        ASSERT_NO_FATAL_FAILURE(activate(w));
+    }
+
+    static void activate(QWidget& window)
+    {
+        window.activateWindow();
+        ASSERT_TRUE(test::waitFor([&] { return window.isActiveWindow(); }));
     }
 
     // The first question back in the preview, in an office that answers.
@@ -197,18 +204,44 @@ TEST_F(BrowseStart, AnOfficeKilledDuringAPreviewEditIsToldAndThePreviewComesBack
     EXPECT_EQ(boxes.shown().size(), 1);
 }
 
-// The main window minimised, as it is for the entry windows: at the office's end it says nothing when its
-// preview held no edit, and what was lost when it held one; either way the question comes back.
-TEST_F(BrowseStart, AMinimisedMainWindowSpeaksOfTheOfficeEndOnlyWhenItsPreviewHeldAnEdit)
+// The main window out of the teacher's reach (minimised, as it is for the entry windows, or behind the
+// window the teacher works in): at the office's end it says nothing when its preview held no edit (what the
+// program showed is none), and what was lost when it held one; either way the question comes back.
+TEST_F(BrowseStart, AMainWindowOutOfReachSpeaksOfTheOfficeEndOnlyWhenItsPreviewHeldAnEdit)
 {
+    const struct {
+        const char* name;
+        bool minimised; // else another window is active
+        bool answer;    // 答案 showed the answer first
+        bool edited;
+    } cases[] = {
+        {"minimised", true, false, false},
+        {"minimised, edited", true, false, true},
+        {"behind another window", false, false, false},
+        {"behind another window, the answer shown", false, true, false},
+        {"behind another window, edited", false, false, true},
+    };
     office::OfficeApp& app = office::OfficeApp::instance();
     ASSERT_NO_FATAL_FAILURE(showFirst());
-    for (bool edited : {false, true}) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         w.showNormal();
-        if (edited)
+        ASSERT_NO_FATAL_FAILURE(activate(w));
+        if (c.answer)
+            w.Command5_Click();
+        if (c.edited)
             w.DocPreview->document().setText(QStringLiteral("改了一半的题干"));
-        w.showMinimized();
-        ASSERT_TRUE(w.isMinimized());
+        QWidget other;
+        if (c.minimised) {
+            w.showMinimized();
+            ASSERT_TRUE(w.isMinimized());
+        } else {
+            other.setWindowTitle(QStringLiteral("录入题目"));
+            other.resize(300, 200);
+            other.show();
+            ASSERT_NO_FATAL_FAILURE(activate(other));
+            ASSERT_FALSE(w.isActiveWindow());
+        }
         QObject probe;
         int ends = 0;
         app.onEnded(&probe, [&] { ++ends; });
@@ -216,7 +249,7 @@ TEST_F(BrowseStart, AMinimisedMainWindowSpeaksOfTheOfficeEndOnlyWhenItsPreviewHe
         ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
         ASSERT_TRUE(test::waitFor([&] { return ends == 1; }, kOfficeStartMs));
         EXPECT_TRUE(firstShownAgain());
-        if (edited) {
+        if (c.edited) {
             EXPECT_TRUE(toldOfficeGone(told));
         } else {
             EXPECT_TRUE(told.shown().isEmpty()) << told.shown().first().text.toStdString();
@@ -241,6 +274,60 @@ TEST_F(BrowseStart, ASaveTheOfficeStopsInSaysOnlyThatTheOfficeWentAway)
     ASSERT_FALSE(boxes.shown().isEmpty());
     EXPECT_TRUE(toldOfficeGone(boxes)) << boxes.shown().first().text.toStdString();
     EXPECT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
+}
+
+// 退出 (or the window's ✕) with an edit in the preview: one question names it with the unsaved documents;
+// 保存 stores it into the bank as 保存题目 does, 不保存 lets it go, 取消 keeps the program and the edit.
+class PreviewAtQuit : public BrowseStart, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(PreviewAtQuit, AnEditIsAskedAbout)
+{
+    const Answer answer = GetParam();
+    ASSERT_NO_FATAL_FAILURE(showFirst());
+    w.DocPreview->document().setText(QStringLiteral("改过的甲题"));
+
+    boxes.answer(answer);
+    if (answer == Answer::Yes)
+        boxes.answer(Answer::Ok); // the store's own confirmation
+    const bool ended = answer == Answer::Cancel ? (w.close(), !w.isVisible()) : w.ExitWord();
+    ASSERT_FALSE(boxes.shown().isEmpty());
+    const ui::MessageBox& asked = boxes.shown().first();
+    EXPECT_EQ(asked.text,
+              Formmain::kUnsavedDocuments + QStringLiteral("\n\n预览中的题目（库编号 ") + QString::number(first)
+                  + QStringLiteral("）"));
+    EXPECT_EQ(asked.buttons, ui::Buttons::SaveDiscardCancel);
+    EXPECT_EQ(ended, answer != Answer::Cancel);
+    EXPECT_EQ(boxes.pending(), 0);
+    EXPECT_EQ(storedText(first, QStringLiteral("ti")),
+              answer == Answer::Yes ? QStringLiteral("改过的甲题") : QStringLiteral("甲题的题干"));
+    if (answer == Answer::Cancel)
+        EXPECT_EQ(preview(), QStringLiteral("改过的甲题"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PreviewAtQuit, ::testing::Values(Answer::Yes, Answer::No, Answer::Cancel),
+                         [](const ::testing::TestParamInfo<Answer>& i) {
+                             return i.param == Answer::Yes ? "Save" : i.param == Answer::No ? "Discard" : "Cancel";
+                         });
+
+// What the program shows in the preview is no edit (答案, 题目, 查看答案), and a store leaves none: a quit then
+// asks nothing.
+TEST_F(BrowseStart, AQuitAsksNothingWhenThePreviewHoldsNoEdit)
+{
+    ASSERT_NO_FATAL_FAILURE(showFirst());
+    w.Command5_Click();
+    EXPECT_FALSE(w.PreviewHoldsEdit()) << "答案";
+    w.Command1_Click();
+    EXPECT_FALSE(w.PreviewHoldsEdit()) << "题目";
+    w.mtChaKanDaAn_Click();
+    EXPECT_FALSE(w.PreviewHoldsEdit()) << "查看答案";
+    w.Command1_Click();
+    w.DocPreview->document().setText(QStringLiteral("改过的甲题"));
+    EXPECT_TRUE(w.PreviewHoldsEdit());
+    boxes.answer(Answer::Ok);
+    w.Command15_Click();
+    ASSERT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("改过的甲题"));
+    EXPECT_TRUE(w.ExitWord());
+    EXPECT_EQ(boxes.shown().size(), 1); // the store's confirmation
 }
 
 } // namespace

@@ -444,6 +444,56 @@ TEST_F(EntryWindowUnderWindowManager, PanesFillTheirPlacesWhenTheWindowFirstShow
     expectPanesFillWhenFirstShown(handOver(kFive));
 }
 
+// The import window the program minimised for 录入题目 stays so after 录入题目 closes: at the office's end it
+// opens its paper again without a word, unless its document held an unsaved edit as it went out of reach.
+static void expectAMinimisedImportSpeaksOnlyOfALostEdit(FormLRTK& w, FormDRSJ& import)
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    for (bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "not edited");
+        if (edited) {
+            // Back to the paper: a heading typed, the paper analysed again and handed over again.
+            import.showNormal();
+            import.pane().document().insertBefore(office::DocRange{0, 0}, QStringLiteral("一、选择题\r"));
+            ui::ScriptedMessageBoxes none;
+            ASSERT_TRUE(import.mFX_Click());
+            import.mKsLr_Click();
+            ASSERT_TRUE(waitFor([&] { return w.isVisible(); }));
+        }
+        {
+            ui::ScriptedMessageBoxes boxes{Answer::Ok};
+            w.close(); // its rows let go
+        }
+        ASSERT_FALSE(w.isVisible());
+        ASSERT_TRUE(import.isMinimized());
+        QObject probe;
+        int ends = 0;
+        app.onEnded(&probe, [&] { ++ends; });
+        ui::ScriptedMessageBoxes told{Answer::Ok};
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        // The probe hears of the end after the windows that listened before it.
+        ASSERT_TRUE(waitFor([&] { return ends == 1; }, 120'000));
+        ASSERT_TRUE(waitFor([&] { return import.pane().hasDocument(); }, 120'000));
+        EXPECT_TRUE(import.pane().documentText().contains(QStringLiteral("戊题正文")));
+        if (edited) {
+            ASSERT_EQ(told.shown().size(), 1);
+            EXPECT_EQ(told.shown()[0].text, kImportReopened);
+        } else {
+            EXPECT_TRUE(told.shown().isEmpty()) << told.shown().first().text.toStdString();
+        }
+    }
+}
+
+TEST_F(EntryWindowTest, AMinimisedImportSpeaksOfTheOfficeEndOnlyWhenItLostAnEdit)
+{
+    expectAMinimisedImportSpeaksOnlyOfALostEdit(handOver(kFive), *importWindow);
+}
+
+TEST_F(EntryWindowUnderWindowManager, AMinimisedImportSpeaksOfTheOfficeEndOnlyWhenItLostAnEdit)
+{
+    expectAMinimisedImportSpeaksOnlyOfALostEdit(handOver(kFive), *importWindow);
+}
+
 // 全部入库, the window closed, 录入题目 again from the same analysis and 全部入库 again: the questions
 // are in the bank once, their rows take their 库编号 again.
 TEST_F(EntryWindowTest, RowsTakenAgainAfterTheWindowWasClosedAreNotStoredTwice)

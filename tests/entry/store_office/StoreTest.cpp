@@ -7,9 +7,12 @@
 #include "core/bank/WorkFolders.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/os/FileBytes.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/OfficeSpin.h"
+#include "support/PrintQt.h"
 #include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 
@@ -17,6 +20,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <memory>
 
 using namespace quor;
 using test::ProgramBank;
@@ -398,4 +402,35 @@ TEST_F(Store, RowZeroStoresNothing)
     EXPECT_EQ(boxes.shown()[0].text, entry::kPickRowFirstText);
     EXPECT_EQ(why, entry::kPickRowFirstText);
     EXPECT_EQ(questionCount(), rows);
+}
+
+// An office busy for another client holds a call in each row of a long batch: each row is an action of its
+// own, so the busy limit counts for the row, and a call held in one row counts against no later row. Each
+// row here holds one call half the limit long or more, leaving the rest of its row ample room (a loaded
+// computer stores a row slowly): alone within the limit, two together beyond it.
+TEST_F(Store, ACallHeldInOneRowCountsAgainstNoLaterRow)
+{
+    analyse(QStringLiteral("1．一\r答案：A\r2．二\r答案：B"));
+    office::OfficeApp& app = office::OfficeApp::instance();
+    const quint64 generation = app.generation();
+    const int ended = app.stalledOfficesEnded();
+    app.setCallBusyMs(12000);
+    app.limitEachAction();
+    const std::shared_ptr<void> restore(nullptr, [&](void*) {
+        app.limitEachAction(false);
+        app.setCallBusyMs(0);
+    });
+    QStringList held;
+    st.progress = [&](int row, int) {
+        if (const QString failure = test::spinOffice(row == 1 ? 7000 : 6000); !failure.isEmpty())
+            held << QStringLiteral("row %1: %2").arg(row).arg(failure);
+    };
+
+    ScriptedMessageBoxes boxes{Answer::No, Answer::No};
+    const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
+    EXPECT_TRUE(held.isEmpty()) << held.join(u'\n').toStdString();
+    EXPECT_EQ(app.stalledOfficesEnded(), ended);
+    EXPECT_EQ(app.generation(), generation);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+    EXPECT_EQ(entry::batchEndText(result), entry::kAllStoredText + QStringLiteral("\n新录入 2 题。"));
 }

@@ -4,6 +4,7 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/office/OfficeScript_p.h"
 #include "platform/office/UnoBridge_p.h"
+#include "support/OfficeSpin.h"
 #include "support/X11Windows.h"
 
 #include <QCoreApplication>
@@ -34,23 +35,13 @@ namespace {
 
 const char* const kTitle = "QuorWatchAsk";
 
-// Basic functions in the office: Ask shows a message box with OK and Cancel and answers the button; Spin
-// keeps the office working for nMs milliseconds (its loop lets the office's events in, as all Basic does)
-// and answers 1.
+// A Basic function in the office: Ask shows a message box with OK and Cancel and answers the button.
 Reference<css::script::provider::XScriptProvider> watchScripts()
 {
     const QString asks = QStringLiteral("Function Ask() As Integer\n"
                                         "    Ask = MsgBox(\"?\", 1, \"QuorWatchAsk\")\n"
                                         "End Function\n");
-    const QString spins = QStringLiteral("Function Spin(nMs As Long) As Long\n"
-                                         "    Dim nStart As Long\n"
-                                         "    nStart = GetSystemTicks()\n"
-                                         "    Do While GetSystemTicks() - nStart < nMs\n"
-                                         "    Loop\n"
-                                         "    Spin = 1\n"
-                                         "End Function\n");
-    return uno::installBasic(QStringLiteral("QuorWatchTest"),
-                             {{QStringLiteral("Asks"), asks}, {QStringLiteral("Spins"), spins}});
+    return uno::installBasic(QStringLiteral("QuorWatchTest"), {{QStringLiteral("Asks"), asks}});
 }
 
 // Runs an outside program, ending it after ten seconds.
@@ -213,26 +204,7 @@ protected:
     }
 
     // Keeps the office working inside a call of ours for ms milliseconds; empty, or the error it failed with.
-    QString spin(int ms)
-    {
-        const Reference<css::script::provider::XScript> script =
-            scripts->getScript("vnd.sun.star.script:QuorWatchTest.Spins.Spin?language=Basic&location=application");
-        try {
-            Sequence<sal_Int16> outIndex;
-            Sequence<Any> outArgs;
-            const Any args[] = {Any(sal_Int32(ms))};
-            sal_Int32 done = 0;
-            script->invoke(Sequence<Any>(args, 1), outIndex, outArgs) >>= done;
-            return done == 1 ? QString() : QStringLiteral("Spin answered %1").arg(done);
-        } catch (...) {
-            try {
-                uno::rethrowAsError(QStringLiteral("运行"));
-            } catch (const Error& e) {
-                return e.text();
-            }
-        }
-        return {};
-    }
+    static QString spin(int ms) { return test::spinOffice(ms); }
 
     Reference<css::script::provider::XScriptProvider> scripts;
     Reference<css::script::provider::XScript> ask;
