@@ -20,8 +20,10 @@
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <unistd.h>
+#include <vector>
 
 using namespace quor;
 using bench::ProgramBank;
@@ -192,38 +194,52 @@ BENCHMARK(BM_StoreDoc50KB)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // A saved edit as the windows store it: the row's text and the 50 KB document committed as one
 // (StoreDocWithRow: data synced, row and note committed, record written), beside the same row update
-// and document without the note, records written before the commit; "note_us" is what the row's
-// note costs per save.
+// and document without the note (the record written before the commit), in turns; "note_us" is what
+// the note adds to a save, from the medians. Arg 1: each save changes the text. Arg 0: the text stays
+// (a change of the layout only): the row's update then writes no page, and the save without the
+// note commits nothing to the bank.
 void BM_SaveDocWithRow50KB(benchmark::State& state)
 {
     bigBank();
     const qint64 id = kQuestions / 5;
     const QByteArray doc = test::docBytes(kDocBytes, 6);
-    const QString text = QStringLiteral("已修改的题目");
-    constexpr int rounds = 100;
-    QElapsedTimer timer;
-    timer.start();
-    for (int i = 0; i < rounds; ++i) {
-        // The row written as the save writes it, through a keyset recordset.
-        db::Transaction t(ProgramBank().DBCn);
-        db::Recordset rs;
-        rs.open(ProgramBank().DBCn, QStringLiteral("select * from timu where 库编号=?"), {id});
-        rs.setValue(7, text);
-        rs.update();
-        rs.close();
-        StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), doc);
-        t.commit();
+    const bool textChanges = state.range(0) != 0;
+    int round = 0;
+    const auto text = [&] {
+        return textChanges ? QStringLiteral("已修改的题目%1").arg(++round) : QStringLiteral("已修改的题目");
+    };
+    std::vector<double> withNote, withoutNote;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        {
+            // The row written as the save writes it, through a keyset recordset.
+            db::Transaction t(ProgramBank().DBCn);
+            db::Recordset rs;
+            rs.open(ProgramBank().DBCn, QStringLiteral("select * from timu where 库编号=?"), {id});
+            rs.setValue(7, text());
+            rs.update();
+            rs.close();
+            StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), doc);
+            t.commit();
+        }
+        withoutNote.push_back(double(timer.nsecsElapsed()) / 1000.0);
+        timer.restart();
+        StoreDocWithRow(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), doc, text(), true);
+        withNote.push_back(double(timer.nsecsElapsed()) / 1000.0);
+        state.SetIterationTime(withNote.back() / 1e6);
     }
-    const double withoutNoteUs = timer.nsecsElapsed() / 1000.0 / rounds;
-    timer.restart();
-    for (auto _ : state)
-        StoreDocWithRow(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), doc, text, true);
-    const double us = double(timer.nsecsElapsed()) / 1000.0 / double(state.iterations());
-    state.counters["without_note_us"] = withoutNoteUs;
-    state.counters["note_us"] = us - withoutNoteUs;
-    state.counters["ratio"] = us / withoutNoteUs;
+    const auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    const double with = median(withNote), without = median(withoutNote);
+    state.counters["median_us"] = with;
+    state.counters["without_note_us"] = without;
+    state.counters["note_us"] = with - without;
+    state.counters["ratio"] = with / without;
 }
-BENCHMARK(BM_SaveDocWithRow50KB)->Unit(benchmark::kMicrosecond)->Iterations(100);
+BENCHMARK(BM_SaveDocWithRow50KB)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(100);
 
 // An import's stores: 100 questions per batch, one sync per file for the batch; the time is per store.
 void BM_StoreDoc50KBInBatchOf100(benchmark::State& state)

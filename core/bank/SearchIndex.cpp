@@ -24,6 +24,11 @@ namespace {
 constexpr int kFormat = 7;
 // Rows per statement while building, so the progress window moves.
 constexpr int kBuildChunk = 20000;
+// FTS5's merge settings: its defaults, and the level-0 segment count at which a build merges
+// anyway (below FTS5's limit of 2000 segments).
+constexpr int kAutomerge = 4;
+constexpr int kCrisismerge = 16;
+constexpr int kBuildCrisismerge = 1000;
 
 const QString kTerms = QStringLiteral("temp.timu_search_terms");
 // The indexed texts of a row an insert may replace, kept from before the insert until after it.
@@ -437,6 +442,15 @@ qint64 dataVersion(db::Database& db)
     return db.scalar(QStringLiteral("PRAGMA data_version")).toLongLong();
 }
 
+// FTS5's merges of the index's segments as its writes go on.
+void setMerges(db::Database& db, int automerge, int crisismerge)
+{
+    const QString set = QStringLiteral("INSERT INTO ") + kSearchIndex + QLatin1Char('(') + kSearchIndex
+        + QStringLiteral(", rank) VALUES (?, ?)");
+    db.execute(set, {QStringLiteral("automerge"), automerge});
+    db.execute(set, {QStringLiteral("crisismerge"), crisismerge});
+}
+
 } // namespace
 
 QString SearchIndexSchema()
@@ -497,6 +511,9 @@ void BuildSearchIndex(db::Database& db, const std::function<void(int percent)>& 
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kSearchIndexState);
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kReplaced);
     db.execute(SearchIndexSchema());
+    // No merges while the rows go in: the optimize below merges every segment once, where the
+    // merges as the index grows would rewrite most terms several times first.
+    setMerges(db, 0, kBuildCrisismerge);
     db.execute(QStringLiteral("CREATE TABLE ") + kSearchIndexState + QStringLiteral(" (format INTEGER)"));
     db.execute(QStringLiteral("CREATE TABLE ") + kReplaced + QStringLiteral(" (id INTEGER PRIMARY KEY, ")
                + indexColumns() + QLatin1Char(')'));
@@ -520,6 +537,7 @@ void BuildSearchIndex(db::Database& db, const std::function<void(int percent)>& 
     // One segment per term: a query then reads each term's rows in one run and can skip ahead.
     db.execute(QStringLiteral("INSERT INTO ") + kSearchIndex + QLatin1Char('(') + kSearchIndex + QStringLiteral(") VALUES (?)"),
                {QStringLiteral("optimize")});
+    setMerges(db, kAutomerge, kCrisismerge);
     db.execute(QStringLiteral("INSERT INTO ") + kSearchIndexState + QStringLiteral(" VALUES (?)"), {kFormat});
     for (const QString& trigger : triggerStatements(db))
         db.execute(trigger);

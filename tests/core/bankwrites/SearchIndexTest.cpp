@@ -332,6 +332,27 @@ TEST_F(SearchIndex, ADamagedIndexIsNeverBelievedAndIsRebuilt)
     }
 }
 
+// A build merges its segments only at its end: the index it leaves merges again as writes add to
+// it (FTS5's own settings), and holds what it would hold made anew, also after later writes.
+TEST_F(SearchIndex, ABuildLeavesTheIndexMergingAsWritesGoOn)
+{
+    fill(bank);
+    BuildSearchIndex(bank.DBCn);
+    const struct {
+        const char* key;
+        int value; // FTS5's default
+    } settings[] = {{"automerge", 4}, {"crisismerge", 16}};
+    for (const auto& s : settings) {
+        const QVariant v = bank.DBCn.scalar(QStringLiteral("select v from timu_search_config where k=?"),
+                                            {QString::fromLatin1(s.key)});
+        EXPECT_TRUE(v.isNull() || v.toInt() == s.value) << s.key << " = " << v.toString().toStdString();
+    }
+    for (int i = 0; i < 20; ++i)
+        bank.DBCn.execute(QStringLiteral("insert into timu (题型, 知识点) values ('选择题', ?)"),
+                          {QStringLiteral("后加%1").arg(i)});
+    expectIndexAgrees(bank.DBCn);
+}
+
 // An opening of a bank nobody changed since it was closed leaves its index alone, whatever its last
 // row holds, also when no row holds any text: no build, no progress window.
 TEST_F(SearchIndex, AnUnchangedBankIsNeverIndexedAgain)
