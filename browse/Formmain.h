@@ -470,6 +470,14 @@ private:
     void DbDelJie();
     void DelZSD();
     void DbDelShiJuan(const QString& name);
+    // The node of tree (TreeView<treeNo>) whose list the grid shows, or null (a search's list, the list of
+    // another tree's node).
+    QTreeWidgetItem* ListedNode(QTreeWidget* tree, int treeNo);
+    // After the bank rows of node went: the node leaves its tree, the grid follows the delete (its list held
+    // listedBefore questions), and the tree and the grid agree again: the node whose list is shown is the
+    // highlighted one, or, when that list was the node's own or one below it, the grid shows the list of the
+    // node the tree highlights now.
+    void DropDeletedNode(QTreeWidgetItem* node, int listedBefore);
     // Edit-info mode on or off: both ticks, GridMode and the grid's selection kind.
     void SetEditMode(bool on);
     // Opens the editor of the cell (SelGridRow, GridCol) on a left release in edit-info mode.

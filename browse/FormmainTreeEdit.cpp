@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <functional>
@@ -113,12 +114,6 @@ bool deleteCategory(OpenBank& bank, const QString& procedure, const QString& kin
     return ErrorScope::runThrough(procedure + Formmain::kUnit, [&] {
         DeleteCategory(bank, kind, rows, a == Answer::Yes ? questions : std::nullopt);
     });
-}
-
-void dropNode(QTreeWidgetItem*& current, QTreeWidgetItem* node)
-{
-    current = nullptr;
-    delete node;
 }
 
 } // namespace
@@ -256,9 +251,7 @@ void Formmain::DbDelJie()
     const int listed = ListedBeforeDelete();
     if (deleteCategory(m_bank, QStringLiteral("Private Sub DbDelJie()"), QStringLiteral("章节"), nodePath(node), rows,
                        withList ? std::optional(questions) : std::nullopt)) {
-        dropNode(CurTreeNode, node);
-        FollowGridAfterCategoryDelete(listed);
-        ForgetDeletedPreview();
+        DropDeletedNode(node, listed);
     }
 }
 
@@ -278,9 +271,41 @@ void Formmain::DelZSD()
         return;
     const int listed = ListedBeforeDelete();
     if (deleteCategory(m_bank, procedure, QStringLiteral("知识点"), node->text(0), rows, questions, count)) {
-        dropNode(CurTreeNode, node);
-        FollowGridAfterCategoryDelete(listed);
-        ForgetDeletedPreview();
+        DropDeletedNode(node, listed);
+    }
+}
+
+QTreeWidgetItem* Formmain::ListedNode(QTreeWidget* tree, int treeNo)
+{
+    if (CurSQL.isEmpty() || ListSQL != FilteredQuery(CurSQL, Combo1->currentText(), m_bank.OrderBySQL))
+        return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        if (TreeNodeQuery(m_bank, treeNo, *it) == CurSQL)
+            return *it;
+    }
+    return nullptr;
+}
+
+void Formmain::DropDeletedNode(QTreeWidgetItem* node, int listedBefore)
+{
+    QTreeWidget* tree = node->treeWidget();
+    const int treeNo = tree == TreeView1 ? 1 : tree == TreeView2 ? 2 : tree == TreeView3 ? 3 : 4;
+    QTreeWidgetItem* listed = ListedNode(tree, treeNo);
+    bool listGoes = false;
+    for (const QTreeWidgetItem* n = listed; n && !listGoes; n = n->parent())
+        listGoes = n == node;
+    CurTreeNode = nullptr;
+    // The view highlights a neighbour of the node in its place.
+    delete node;
+    FollowGridAfterCategoryDelete(listedBefore);
+    ForgetDeletedPreview();
+    if (listGoes) {
+        TreeMouseUp(treeNo, 1);
+    } else if (listed) {
+        tree->setCurrentItem(listed);
+    } else {
+        tree->setCurrentItem(nullptr);
+        tree->clearSelection();
     }
 }
 
@@ -301,9 +326,7 @@ void Formmain::DbDelShiJuan(const QString& name)
             if (withList)
                 DeletePaperSource(m_bank, cond);
         })) {
-        dropNode(CurTreeNode, node);
-        FollowGridAfterCategoryDelete(listed);
-        ForgetDeletedPreview();
+        DropDeletedNode(node, listed);
     }
 }
 

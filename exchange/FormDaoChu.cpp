@@ -103,8 +103,6 @@ FormDaoChu::FormDaoChu(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Wi
 
     QString picture;
     LoadBjPic(picture, this);
-    const QDateTime now = QDateTime::currentDateTime();
-    TextTime->setText(now.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + now.toString(QStringLiteral("HH:mm:ss")));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
@@ -122,6 +120,13 @@ void FormDaoChu::showEvent(QShowEvent* e)
 {
     if (!m_bankFollow.active())
         m_bankFollow.follow(m_bank, [this] { close(); });
+    // Each opening is a new export: no password of an earlier one (perhaps of another bank) stays, and the
+    // time is now. A window brought back from the taskbar keeps what the teacher typed.
+    if (!e->spontaneous()) {
+        TextPWD1->clear();
+        TextPWD2->clear();
+        TextTime->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    }
     // The bank and its lists may have changed since the window was last shown.
     TextKM->setText(subjectTextsOf(m_bank.DatCdxHead.subjectId).name);
     Command3_Click();

@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -94,8 +95,17 @@ void frmXinJianTiKu::Command5_Click()
 void frmXinJianTiKu::Command4_Click()
 {
     const QString sample = AppDir + QStringLiteral("示例信息文件.xls");
-    if (!QFileInfo::exists(sample) || !os::openDocument(sample))
+    if (!QFileInfo::exists(sample)) {
         ui::MsgBox(QStringLiteral("打开示例文件出错！"));
+        return;
+    }
+    // Nothing on this computer opens the file: the teacher can still find it and open it another way.
+    if (!os::openDocument(sample)) {
+        const QFileInfo file(sample);
+        ui::MsgBox(QStringLiteral("打开示例文件出错！没有可以打开该文件的程序。\n\n文件：%1\n所在文件夹：%2\n\n"
+                                  "请在文件管理器中找到它，用表格软件打开。")
+                       .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())));
+    }
 }
 
 bool frmXinJianTiKu::Command1_Click()

@@ -185,6 +185,8 @@ void FormQVTY::officeEnded()
     // A play that ended has nothing on show: the bar neither speaks nor plays again.
     if (!m_docPlay || !isVisible())
         return;
+    // The drawing over the page is part of what the box says was lost: it does not come back with the page.
+    ClearDrawing();
     ui::MsgBox(kPlayOfficeGone);
     if (!m_docPlay)
         return;

@@ -277,6 +277,9 @@ struct OfficeApp::Impl {
         if (gone) {
             readExitStatus();
             ends.ended(generation);
+            // A reaped process id, and so the group id it led, is free for any new process: a later kill of
+            // the group (the next start, our quit) would reach a stranger's, another program's office say.
+            pid = 0;
         }
         return !gone;
     }

@@ -806,9 +806,13 @@ TEST_F(TreeEdit, DeletingAPaperRemovesItWithItsQuestions)
 }
 
 // A category delete is followed as a question delete is: the rows of the questions that went leave
-// the grid, the counts, the current row and the preview follow.
-TEST_F(TreeEdit, TheGridFollowsACategoryDelete)
+// the grid, the counts, the current row and the preview follow. The tree highlights the node whose list
+// the grid shows: the listed node when it stayed (a parent of the deleted one), none when the list is no
+// node's (the bank's list as the window opens), and when the listed node went, the node the tree
+// highlights in its place, its list now shown.
+TEST_F(TreeEdit, TheGridAndTheTreeFollowACategoryDelete)
 {
+    const QStringList none;
     struct Case {
         const char* what;
         int listTab; // -1: the whole bank, as the window opens it
@@ -817,10 +821,38 @@ TEST_F(TreeEdit, TheGridFollowsACategoryDelete)
         QStringList path;
         Answer answer;
         QStringList rows;
-        int selected; // the current row after the delete, by its 库编号
+        int selected;            // the current row after the delete, by its 库编号
+        QStringList highlighted; // the tree's current node after the delete
     } cases[] = {
-        {"the listed chapter", 0, {"人教版", "第一章"}, 0, {"人教版", "第一章"}, Answer::Yes, {}, 0},
-        {"a chapter of the bank's list", -1, {}, 0, {"人教版", "第一章"}, Answer::Yes, {"3", "4", "5", "6"}, 3},
+        {"the listed chapter", 0, {"人教版", "第一章"}, 0, {"人教版", "第一章"}, Answer::Yes, {}, 0, {"人教版"}},
+        {"the listed section",
+         0,
+         {"人教版", "第一章", "1.1"},
+         0,
+         {"人教版", "第一章", "1.1"},
+         Answer::Yes,
+         {"2"},
+         2,
+         {"人教版", "第一章", "1.2"}},
+        {"the listed section kept, its questions too",
+         0,
+         {"人教版", "第一章", "1.1"},
+         0,
+         {"人教版", "第一章", "1.1"},
+         Answer::No,
+         {"2"},
+         2,
+         {"人教版", "第一章", "1.2"}},
+        {"a section of the listed chapter",
+         0,
+         {"人教版", "第一章"},
+         0,
+         {"人教版", "第一章", "1.2"},
+         Answer::Yes,
+         {"1"},
+         1,
+         {"人教版", "第一章"}},
+        {"a chapter of the bank's list", -1, {}, 0, {"人教版", "第一章"}, Answer::Yes, {"3", "4", "5", "6"}, 3, none},
         {"the chapter kept, its questions too",
          -1,
          {},
@@ -828,9 +860,19 @@ TEST_F(TreeEdit, TheGridFollowsACategoryDelete)
          {"人教版", "第一章"},
          Answer::No,
          {"1", "2", "3", "4", "5", "6"},
-         1},
-        {"a knowledge point", -1, {}, 1, {"知识点", "函数"}, Answer::Yes, {"2", "3", "4", "5", "6"}, 2},
-        {"a source paper", -1, {}, 2, {"期中考试", "P1"}, Answer::Ok, {"2", "4", "5", "6"}, 2},
+         1,
+         none},
+        {"a knowledge point", -1, {}, 1, {"知识点", "函数"}, Answer::Yes, {"2", "3", "4", "5", "6"}, 2, none},
+        {"a source paper", -1, {}, 2, {"期中考试", "P1"}, Answer::Ok, {"2", "4", "5", "6"}, 2, none},
+        {"the listed source paper",
+         2,
+         {"期中考试", "P1"},
+         2,
+         {"期中考试", "P1"},
+         Answer::Ok,
+         {"4"},
+         4,
+         {"期中考试", "O'Neil卷"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -852,6 +894,10 @@ TEST_F(TreeEdit, TheGridFollowsACategoryDelete)
         if (c.selected == 0) {
             EXPECT_EQ(w->PreviewFetch.id, 0);
         }
+        const QTreeWidgetItem* current = tree(c.tab)->currentItem();
+        QTreeWidgetItem* expected = c.highlighted.isEmpty() ? nullptr : test::findNode(tree(c.tab), c.highlighted);
+        EXPECT_EQ(current, expected) << (current ? current->text(0).toStdString() : "none");
+        EXPECT_EQ(tree(c.tab)->selectedItems(), expected ? QList{expected} : QList<QTreeWidgetItem*>());
     }
 }
 

@@ -21,6 +21,7 @@
 #include "support/ProgramBank.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -279,6 +280,38 @@ TEST_F(PackageWindows, ExportOffersAndCountsWhatThePackageHolds)
     form.show();
     EXPECT_EQ(form.TextTMS->text(), QStringLiteral("0"));
     EXPECT_EQ(form.TextSJS->text(), QStringLiteral("0"));
+}
+
+// Each opening is a new export: the passwords of the last one are gone and 发布时间 is the time of this
+// opening, also after the bank changed under the window; what goes into the header is what the window shows.
+TEST_F(PackageWindows, AnotherOpeningStartsWithoutPasswordsAndAtItsOwnTime)
+{
+    FormDaoChu form(ProgramBank());
+    form.show();
+    ASSERT_TRUE(exportWith(form, QStringLiteral("secret"), path(QStringLiteral("first.udb"))));
+    // As if the window had been opened long ago.
+    form.TextTime->setText(QStringLiteral("2001-02-03 04:05:06"));
+    FreshBank other;
+    EXPECT_FALSE(form.isVisible());
+    ASSERT_TRUE(other.open());
+    const qint64 id = other.addRow(QStringLiteral("timu"));
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(600, 'q'), docBytes(60, 'a'), 0);
+    ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    form.show();
+    const QDateTime shown = QDateTime::fromString(form.TextTime->text(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    EXPECT_TRUE(shown.isValid() && shown >= before && shown <= QDateTime::currentDateTime())
+        << form.TextTime->text().toStdString();
+    EXPECT_TRUE(form.TextPWD1->text().isEmpty());
+    EXPECT_TRUE(form.TextPWD2->text().isEmpty());
+
+    ScriptedFileChooser chooser{path(QStringLiteral("second.udb"))};
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    ASSERT_TRUE(form.Command1_Click());
+    Package pkg;
+    pkg.open(path(QStringLiteral("second.udb")));
+    EXPECT_EQ(pkg.header().FBTime, form.TextTime->text());
+    EXPECT_FALSE(hasPassword(pkg.header()));
 }
 
 TEST_F(PackageWindows, ImportButtonFollowsTheHeaderRead)

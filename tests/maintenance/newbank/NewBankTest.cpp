@@ -3,17 +3,19 @@
 #include "maintenance/NewBank.h"
 
 #include "core/bank/BankReplace.h"
-#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "maintenance/frmXinJianTiKu.h"
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/EnvGuard.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/KilledChild.h"
+#include "support/PrintQt.h"
 #include "support/ProgramBank.h"
 
 #include <QDir>
@@ -270,6 +272,33 @@ TEST(NewBank, ATypedPathBecomesABankFileOrIsRefusedBeforeAnythingIsWritten)
                   QStringList{QStringLiteral("b.TDB")});
         EXPECT_TRUE(QDir(other.filePath(QStringLiteral("b.TDB"))).isEmpty());
     }
+}
+
+// 示例文件: a sample that is missing, and one that no program on the computer opens (no desktop opener on
+// the path), named with its folder so that the teacher can open it another way.
+TEST(NewBank, TheSampleFileNothingOpensIsNamedWithItsFolder)
+{
+    QTemporaryDir dir, noPrograms;
+    const test::EnvGuard path("PATH", noPrograms.path());
+    const QString saved = AppDir;
+    AppDir = dir.path() + u'/';
+    frmXinJianTiKu w(ProgramBank());
+    const QString missing = QStringLiteral("打开示例文件出错！");
+    const QString unopened = QStringLiteral("打开示例文件出错！没有可以打开该文件的程序。\n\n文件：示例信息文件.xls\n"
+                                            "所在文件夹：%1\n\n请在文件管理器中找到它，用表格软件打开。")
+                                 .arg(QDir::toNativeSeparators(dir.path()));
+    for (const bool present : {false, true}) {
+        SCOPED_TRACE(present ? "present" : "missing");
+        if (present) {
+            QFile sample(dir.filePath(QStringLiteral("示例信息文件.xls")));
+            ASSERT_TRUE(sample.open(QIODevice::WriteOnly));
+        }
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+        w.Command4_Click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, present ? unopened : missing);
+    }
+    AppDir = saved;
 }
 
 TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)

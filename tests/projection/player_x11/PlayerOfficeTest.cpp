@@ -10,6 +10,7 @@
 #include "projection/DocPlay.h"
 #include "projection/Drawing.h"
 #include "projection/FormQVTY.h"
+#include "projection/FrmHT_HuaBu.h"
 #include "projection/FrmHT_Tool.h"
 #include "projection/FrmSWF.h"
 #include "projection/MediaPlay.h"
@@ -134,6 +135,9 @@ protected:
     }
     void TearDown() override
     {
+        // A palette of the test is gone by now.
+        drawingHooks().DrawingPalette = nullptr;
+        CloseDrawingTools();
         delete bar;
         DocCn.reset();
         QuitPlayer = nullptr;
@@ -195,13 +199,25 @@ protected:
 
     // The office killed in the middle of a play: one sentence, then the same page in a new office, in the same
     // window: the question on show with its answer, its clock running on, the view as it was; the play goes
-    // on. A play that ended hears no later end.
+    // on. The drawing over the page was lost with it: the pen chosen again draws on an empty overlay. A play
+    // that ended hears no later end.
     void officeKilledDuringThePlay()
     {
+        QWidget palette;
+        drawingHooks().DrawingPalette = [&] { return &palette; };
         DocPlay* window = startPlay();
         ASSERT_NE(window, nullptr);
         command("next");
         command("key");
+        command("tool");
+        ASSERT_NE(DrawingCanvas(), nullptr);
+        HTMode = HTCurve;
+        ApplyDrawingMode();
+        HTBoard& board = DrawingCanvas()->board();
+        board.HuiTuKS(QPoint(40, 40));
+        board.HUiTu(QPoint(80, 60));
+        board.HuiTuJS(QPoint(120, 90));
+        ASSERT_EQ(board.HTCount(), 1);
         const QString page = QStringLiteral("二、填空\r\r【答案】只有文字的答案\r");
         ASSERT_EQ(playDoc().text(), page);
         for (int i = 0; i < 3; ++i)
@@ -230,6 +246,12 @@ protected:
         // bar back at the foot of a play page by itself, at the first opening as after this one.
         EXPECT_TRUE(waitFor([&] { return window->pane().visibleArea().width() == view.width(); }, 3000))
             << view.width() << " twips wide before, " << window->pane().visibleArea().width() << " after";
+
+        HTMode = HTLine; // the pen chosen again
+        ApplyDrawingMode();
+        ASSERT_NE(DrawingCanvas(), nullptr);
+        EXPECT_EQ(DrawingCanvas()->board().HTCount(), 0);
+        EXPECT_EQ(DrawingCanvas()->board().ink().pixelColor(80, 60).alpha(), 0) << "the lost stroke shows";
 
         command("pre");
         EXPECT_EQ(playDoc().text(), QStringLiteral("一、计算 1+1\r（A）1  （B）2\r最后一段\r"));
