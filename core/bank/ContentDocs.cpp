@@ -299,8 +299,14 @@ QString StoreDocWithRow(OpenBank& bank, StoreKind kind, qint64 id, const QString
         rs.open(bank.DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});
         if (rs.recordCount() == 0)
             throw ItemGone(kind == StoreKind::Sjk ? kPaperGone : kQuestionGone);
-        rs.setValue(docKind == QLatin1String("da") ? 8 : 7, text);
-        rs.update();
+        // A text the row holds already is not written again: a save that changes no row needs no
+        // note of its records (RowDocsWrite).
+        const int column = docKind == QLatin1String("da") ? 8 : 7;
+        const QVariant held = rs.value(column);
+        if (held.isNull() || held.userType() != QMetaType::QString || held.toString() != text) {
+            rs.setValue(column, text);
+            rs.update();
+        }
         rs.close();
     }
     const QString otherFault = StoreDocBytes(bank, kind, id, docKind, file, other);

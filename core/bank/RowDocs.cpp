@@ -6,7 +6,10 @@
 
 namespace quor {
 
-RowDocsWrite::RowDocsWrite(OpenBank& bank) : m_bank(bank), m_tx(bank.DBCn), m_batch(bank) {}
+RowDocsWrite::RowDocsWrite(OpenBank& bank)
+    : m_bank(bank), m_tx(bank.DBCn), m_batch(bank), m_changesAtStart(bank.DBCn.totalChanges())
+{
+}
 
 RowDocsWrite::~RowDocsWrite() = default;
 
@@ -19,6 +22,15 @@ void RowDocsWrite::commit()
     const auto settling = m_bank.storeBatch.settling;
     try {
         WriteSettlingRecords(m_bank);
+        // No row changed (the same text saved again, a document without its row): the old and the
+        // new records each answer whole for the rows, so they follow the synced data without a note.
+        // A note left by an earlier write no longer matches them and is dropped at the next opening.
+        if (m_bank.DBCn.totalChanges() == m_changesAtStart) {
+            m_tx.commit();
+            m_done = true;
+            m_batch.commit();
+            return;
+        }
         m_batch.commitData();
         WriteStoreJournal(m_bank);
         m_tx.commit();

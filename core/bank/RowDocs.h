@@ -6,6 +6,7 @@
 //   1. the documents' bytes are appended and synced (nothing points at them yet);
 //   2. the row's change and a note of the new index records commit in one transaction;
 //   3. the records are written into the index files and synced.
+// A write that changes no row writes no note: its records follow the synced data at once.
 // A process that dies before 2 leaves the old row with its old records; one that dies after it
 // leaves a note (StoreJournal.h), which the next opening replays where the store still holds what it
 // held before the write.
@@ -35,6 +36,7 @@ private:
     OpenBank& m_bank;
     db::Transaction m_tx;
     StoreBatch m_batch;
+    qint64 m_changesAtStart;
     bool m_done = false;
 };
 

@@ -778,6 +778,11 @@ bool Database::inTransaction() const
     return d->db && !sqlite3_get_autocommit(d->db);
 }
 
+qint64 Database::totalChanges() const
+{
+    return d->db ? qint64(sqlite3_total_changes64(d->db)) : 0;
+}
+
 QStringList Database::tables() const
 {
     Statement st(d->db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='table' "

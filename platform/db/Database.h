@@ -114,6 +114,9 @@ public:
     void commit();
     void rollback();
     bool inTransaction() const;
+    // Rows inserted, updated or deleted on this connection since it opened, by its triggers too: a
+    // transaction that leaves it where it was changed no row.
+    qint64 totalChanges() const;
 
     // Schema. Names compare case-insensitively, as in the old engine.
     QStringList tables() const;                      // user tables, in creation order

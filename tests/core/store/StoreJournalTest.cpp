@@ -97,6 +97,20 @@ TEST_F(StoreJournal, ABankCopiedIntoAnotherBanksFolderLeavesThatStoreAlone)
     EXPECT_EQ(fetchedTi(b), labelled(22) + '\0');
 }
 
+// A document saved again with its row's text unchanged (a change of layout) commits nothing to the
+// bank; the note of the save before it no longer matches the index file and takes nothing back.
+TEST_F(StoreJournal, ASaveThatChangesNoRowWritesNoNoteAndKeepsItsDocument)
+{
+    const qint64 id = storeNew(fresh, 1);
+    const QByteArray bankBytes = test::fileBytes(fresh.path());
+    const QByteArray relaid = test::docBytes(900, 77);
+    StoreDocWithRow(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), relaid, label(1), true);
+    EXPECT_EQ(test::fileBytes(fresh.path()), bankBytes);
+    EXPECT_EQ(fetchedTi(id), relaid + '\0');
+    ASSERT_TRUE(reopen());
+    EXPECT_EQ(fetchedTi(id), relaid + '\0');
+}
+
 TEST_F(StoreJournal, AnOpeningRefusedForItsStoreWritesNothing)
 {
     storeNew(fresh, 1);
