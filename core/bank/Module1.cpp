@@ -349,10 +349,6 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
         r.foreignLocks = lock.foreign;
         return r;
     }
-    // Whether this program left the file as it is, asked before anything of ours writes it (the
-    // same bank still open here is known as far as its connection saw every write).
-    const bool known =
-        bank.DBCn.isOpen() && bank.DBCn.path() == path ? SearchIndexInUse(bank.DBCn) : SearchIndexKnown(path);
     // Everything is checked on a connection of its own; the open bank is left alone until the
     // new one has passed.
     db::Database probe;
@@ -371,6 +367,10 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
     CloseSearchIndex(bank.DBCn);
     if (!step([&] { bank.DBCn.open(path); }))
         return {};
+    // Whether this program left the file as it is, asked before anything of ours writes it through
+    // the new connection, which counts every other program's commit from here on (the same bank
+    // open before was stamped by its close).
+    const bool known = SearchIndexKnown(bank.DBCn);
     TrustSearchIndex(bank.DBCn);
     EnsureStockIndexOrder(bank.DBCn);
     EnsurePlainTypeOrder(bank.DBCn);
