@@ -370,7 +370,8 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
     // Whether this program left the file as it is, asked before anything of ours writes it through
     // the new connection, which counts every other program's commit from here on (the same bank
     // open before was stamped by its close).
-    const bool known = SearchIndexKnown(bank.DBCn);
+    QString stampNotice;
+    const bool known = SearchIndexKnown(bank.DBCn, &stampNotice);
     TrustSearchIndex(bank.DBCn);
     EnsureStockIndexOrder(bank.DBCn);
     EnsurePlainTypeOrder(bank.DBCn);
@@ -390,7 +391,7 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
         // A new lock means another bank than before (the same bank keeps its lock).
         BankChanged(bank);
     }
-    return {true, QString(), {}};
+    return {true, QString(), {}, stampNotice};
 }
 
 BankLocks::BankLocks() = default;

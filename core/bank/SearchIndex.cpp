@@ -485,6 +485,15 @@ void writeStamp(const QString& bankPath, const QByteArray& state)
         removeStamp(bankPath);
 }
 
+// What the user is told when a stale stamp can be neither written nor removed: every opening then
+// makes the index anew.
+QString stuckStampNotice(const QString& bankPath)
+{
+    return QStringLiteral("题库旁的标记文件“%1”既不能改写也不能删除，每次打开题库都要重新建立搜索索引，"
+                          "请将它删除后再打开题库。")
+        .arg(QDir::toNativeSeparators(stampPath(bankPath)));
+}
+
 // The name under which a connection marks the foreign writes it had seen when the stamp matched.
 const QString kStampCheck = QStringLiteral("search index stamp");
 
@@ -674,7 +683,7 @@ bool SearchIndexKnown(const QString& bankPath)
     return !state.isEmpty() && readStamp(bankPath, state.size() + 1) == state;
 }
 
-bool SearchIndexKnown(db::Database& db)
+bool SearchIndexKnown(db::Database& db, QString* stuck)
 {
     const QString path = db.path();
     // The file is looked at between two counts of the other connections' commits: a commit that
@@ -687,7 +696,16 @@ bool SearchIndexKnown(db::Database& db)
         db.markChecked(kStampCheck, after);
         return true;
     }
-    removeStamp(path); // stale
+    // A stale stamp goes now; one that can be neither removed nor written makes every opening a
+    // build, which the user is told.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(stampPath(path)).constData(), &st) == 0 && !removeStamp(path)) {
+        const int fd = openStamp(path, O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+        else if (stuck)
+            *stuck = stuckStampNotice(path);
+    }
     return false;
 }
 

@@ -62,8 +62,9 @@ bool TrustSearchIndex(db::Database& db);
 bool SearchIndexKnown(const QString& bankPath);
 // The same for the bank db was just opened on, asked before the opening writes anything: db keeps
 // the count of other programs' commits it was known at, so that OpenSearchIndex sees any commit
-// since. A stale stamp is removed.
-bool SearchIndexKnown(db::Database& db);
+// since. A stale stamp is removed; when it can be neither removed nor written (every opening then
+// builds the index), stuck gets a sentence for the user that says so.
+bool SearchIndexKnown(db::Database& db, QString* stuck = nullptr);
 
 // After a bank was opened on db: lets the index's triggers run on db and builds the index anew
 // unless the bank is known (SearchIndexKnown of db) and its index looks whole, with no commit of

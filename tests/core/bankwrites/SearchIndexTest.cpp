@@ -7,8 +7,10 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/TimuColumns.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/db/Like.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/MessageBoxes.h"
 #include "support/CaseSpellings.h"
 #include "support/ProgramBank.h"
 
@@ -741,6 +743,40 @@ TEST_F(SearchIndex, ALinkInTheStampsPlaceIsNeitherFollowedNorBelieved)
         calls = 0;
         ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
         EXPECT_EQ(calls, 0);
+    }
+}
+
+// A stale stamp that can be neither written nor removed (a folder in its place here; another user's
+// file in a shared folder) makes every opening a build: each opening says so once, naming it.
+TEST_F(SearchIndex, AStampThatCannotBeReplacedIsNamedAtEachOpening)
+{
+    fill(bank);
+    const QString stamp = stampOf(fresh.path());
+    CloseDB(ProgramBank());
+    ASSERT_TRUE(QFile::remove(stamp));
+    ASSERT_TRUE(QDir().mkpath(stamp + QStringLiteral("/held")));
+    const QString sentence =
+        QStringLiteral("题库旁的标记文件“%1”既不能改写也不能删除，每次打开题库都要重新建立搜索索引，"
+                       "请将它删除后再打开题库。")
+            .arg(QDir::toNativeSeparators(stamp));
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+        ASSERT_TRUE(OpenDBInBoxes(ProgramBank()));
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, sentence);
+        EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+        CloseDB(ProgramBank());
+    }
+    // Gone: the next close stamps the bank, and nothing is said.
+    ASSERT_TRUE(QDir(stamp).removeRecursively());
+    for (int opening = 0; opening < 2; ++opening) {
+        int calls = 0;
+        const BankOpenResult r = OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; });
+        ASSERT_TRUE(r.opened);
+        EXPECT_EQ(calls > 0, opening == 0);
+        EXPECT_TRUE(r.notice.isEmpty());
+        CloseDB(ProgramBank());
     }
 }
 
