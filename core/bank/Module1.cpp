@@ -350,10 +350,6 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
         r.foreignLocks = lock.foreign;
         return r;
     }
-    // Whether this program left the file as it is, asked before anything of ours writes it (the
-    // same bank still open here is known as far as its connection saw every write).
-    const bool known =
-        bank.DBCn.isOpen() && bank.DBCn.path() == path ? SearchIndexInUse(bank.DBCn) : SearchIndexKnown(path);
     // Everything is checked on a connection of its own; the open bank is left alone until the
     // new one has passed.
     db::Database probe;
@@ -382,6 +378,11 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
     CloseSearchIndex(bank.DBCn);
     if (!step([&] { bank.DBCn.open(path); }))
         return {};
+    // Whether this program left the file as it is, asked before anything of ours writes it through
+    // the new connection, which counts every other program's commit from here on (the same bank
+    // open before was stamped by its close).
+    QString stampNotice;
+    const bool known = SearchIndexKnown(bank.DBCn, &stampNotice);
     TrustSearchIndex(bank.DBCn);
     EnsureStockIndexOrder(bank.DBCn);
     EnsurePlainTypeOrder(bank.DBCn);
@@ -401,7 +402,7 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
         // A new lock means another bank than before (the same bank keeps its lock).
         BankChanged(bank);
     }
-    return {true, QString(), {}};
+    return {true, QString(), {}, stampNotice};
 }
 
 BankLocks::BankLocks() = default;

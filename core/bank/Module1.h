@@ -42,6 +42,9 @@ struct BankOpenResult {
     // The locks that refused the bank (message kBankInUse) when no live program on this computer
     // holds them: the caller may ask the user, TakeOverLocks and open again.
     QList<ForeignLock> foreignLocks;
+    // A sentence for the user about a bank that opened (once per opening): what keeps its opening
+    // slow and how to mend it.
+    QString notice = QString();
 };
 
 // Opens the bank named by DBPath: takes the bank's lock and its folder's content store lock, checks that the file is a

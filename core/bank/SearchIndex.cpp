@@ -4,6 +4,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -11,7 +12,10 @@
 #include <limits>
 #include <mutex>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace quor {
 
@@ -383,8 +387,9 @@ QString stampPath(const QString& bankPath)
 }
 
 // The engine's header fields that every commit in the bank's journal mode changes (the file change
-// counter, offset 24; the page count; the schema cookie), with the file's size, time and identity:
-// any write by another program since gives another text. Empty when the file cannot be read, or
+// counter, offset 24; the page count; the schema cookie), with the file's size, times and identity:
+// any write by another program since gives another text. The inode's change time is there because
+// no program can set it back, as a hand edit can set back the modification time. Empty when the file cannot be read, or
 // when a write-ahead log beside it holds writes the file does not show yet.
 QByteArray fileState(const QString& bankPath, qint64* counter = nullptr)
 {
@@ -402,10 +407,12 @@ QByteArray fileState(const QString& bankPath, qint64* counter = nullptr)
         return {};
     if (counter)
         *counter = qint64(qFromBigEndian<quint32>(header.constData() + 24));
-    return QByteArrayLiteral("1 ") + header.mid(24, 8).toHex() + ' ' + header.mid(40, 4).toHex() + ' '
-        + QByteArray::number(qint64(st.st_size)) + ' ' + QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.'
-        + QByteArray::number(qint64(st.st_mtim.tv_nsec)) + ' ' + QByteArray::number(quint64(st.st_dev)) + ' '
-        + QByteArray::number(quint64(st.st_ino));
+    const auto time = [](const struct timespec& t) {
+        return QByteArray::number(qint64(t.tv_sec)) + '.' + QByteArray::number(qint64(t.tv_nsec));
+    };
+    return QByteArrayLiteral("2 ") + header.mid(24, 8).toHex() + ' ' + header.mid(40, 4).toHex() + ' '
+        + QByteArray::number(qint64(st.st_size)) + ' ' + time(st.st_mtim) + ' ' + time(st.st_ctim) + ' '
+        + QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino));
 }
 
 // The file's change counter (header offset 24); -1 when it cannot be read.
@@ -420,20 +427,80 @@ qint64 changeCounter(const QString& bankPath)
     return qint64(qFromBigEndian<quint32>(header.constData() + 24));
 }
 
-void removeStamp(const QString& bankPath)
+// Removes the entry in the stamp's place (a link itself, never its target); true when none is left.
+bool removeStamp(const QString& bankPath)
 {
-    QFile::remove(stampPath(bankPath));
+    return ::unlink(QFile::encodeName(stampPath(bankPath)).constData()) == 0 || errno == ENOENT;
+}
+
+// Opens the stamp as a plain file, never through a link (nor a pipe or a device in its place): -1
+// otherwise. flags add to O_NOFOLLOW.
+int openStamp(const QString& bankPath, int flags)
+{
+    const int fd =
+        ::open(QFile::encodeName(stampPath(bankPath)).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// The stamp's first bytes (up to limit); nothing when its place holds no plain file.
+QByteArray readStamp(const QString& bankPath, qint64 limit)
+{
+    const int fd = openStamp(bankPath, O_RDONLY);
+    if (fd < 0)
+        return {};
+    QByteArray bytes(limit, '\0');
+    qint64 got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, bytes.data() + got, size_t(limit - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    return bytes;
 }
 
 // Records state as the bank's stamp; without it the next opening proves the index. Written in
 // place, never under a temporary name a kill could leave behind: a stamp cut short matches no state.
+// A link in its place (a shared folder) is removed, never written through.
 void writeStamp(const QString& bankPath, const QByteArray& state)
 {
-    QFile file(stampPath(bankPath));
-    if (state.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(state) != state.size()
-        || !file.flush())
+    int fd = state.isEmpty() ? -1 : openStamp(bankPath, O_WRONLY | O_CREAT);
+    if (fd < 0 && !state.isEmpty() && errno == ELOOP && removeStamp(bankPath))
+        fd = openStamp(bankPath, O_WRONLY | O_CREAT | O_EXCL);
+    bool written = fd >= 0 && ::ftruncate(fd, 0) == 0;
+    for (qint64 done = 0; written && done < state.size();) {
+        const ssize_t n = ::write(fd, state.constData() + done, size_t(state.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += qMax<ssize_t>(n, 0);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (!written)
         removeStamp(bankPath);
 }
+
+// What the user is told when a stale stamp can be neither written nor removed: every opening then
+// makes the index anew.
+QString stuckStampNotice(const QString& bankPath)
+{
+    return QStringLiteral("题库旁的标记文件“%1”既不能改写也不能删除，每次打开题库都要重新建立搜索索引，"
+                          "请将它删除后再打开题库。")
+        .arg(QDir::toNativeSeparators(stampPath(bankPath)));
+}
+
+// The name under which a connection marks the foreign writes it had seen when the stamp matched.
+const QString kStampCheck = QStringLiteral("search index stamp");
 
 // The commits of other connections as db counts them (PRAGMA data_version: this connection's
 // own commits leave it alone).
@@ -449,6 +516,81 @@ void setMerges(db::Database& db, int automerge, int crisismerge)
         + QStringLiteral(", rank) VALUES (?, ?)");
     db.execute(set, {QStringLiteral("automerge"), automerge});
     db.execute(set, {QStringLiteral("crisismerge"), crisismerge});
+}
+
+// Takes the file's shared lock for the transaction db is in (a read of the file): no commit of
+// another program lands until the transaction ends, and the count of them is as of now.
+void holdSharedLock(db::Database& db)
+{
+    db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+}
+
+// Makes the index anew from timu, in one transaction; progress (optional) gets 0 to 100. Returns
+// the other connections' commits (Database::foreignWrites) as the build saw them.
+qint64 buildIndex(db::Database& db, const std::function<void(int percent)>& progress)
+{
+    db::Transaction t(db);
+    for (const QString& trigger : kTriggers)
+        db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
+    // Also the tables of an index that is gone, or of a damaged one that FTS5 cannot open any more.
+    QStringList own;
+    for (const char* suffix : {"_data", "_idx", "_content", "_docsize", "_config"})
+        own << kSearchIndex + QLatin1String(suffix);
+    db.dropVirtualTable(kSearchIndex, own);
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kSearchIndexState);
+    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kReplaced);
+    db.execute(SearchIndexSchema());
+    // No merges while the rows go in: the optimize below merges every segment once, where the
+    // merges as the index grows would rewrite most terms several times first.
+    setMerges(db, 0, kBuildCrisismerge);
+    db.execute(QStringLiteral("CREATE TABLE ") + kSearchIndexState + QStringLiteral(" (format INTEGER)"));
+    db.execute(QStringLiteral("CREATE TABLE ") + kReplaced + QStringLiteral(" (id INTEGER PRIMARY KEY, ")
+               + indexColumns() + QLatin1Char(')'));
+    const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM timu")).toLongLong();
+    const QString insert = QStringLiteral("INSERT INTO ") + kSearchIndex + QStringLiteral("(rowid, ") + indexColumns()
+        + QStringLiteral(") SELECT rowid, ") + indexedValues(timuColumns(db, QString()))
+        + QStringLiteral(" FROM timu WHERE rowid > ? AND rowid <= ?");
+    qint64 done = 0;
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (;;) {
+        if (progress)
+            progress(total > 0 ? int(done * 100 / total) : 0);
+        const QVariant end =
+            db.scalar(QStringLiteral(
+                          "SELECT max(rowid) FROM (SELECT rowid FROM timu WHERE rowid > ? ORDER BY rowid LIMIT ?)"),
+                      {last, kBuildChunk});
+        if (end.isNull())
+            break;
+        done += db.execute(insert, {last, end});
+        last = end.toLongLong();
+    }
+    // One segment per term: a query then reads each term's rows in one run and can skip ahead.
+    db.execute(QStringLiteral("INSERT INTO ") + kSearchIndex + QLatin1Char('(') + kSearchIndex
+                   + QStringLiteral(") VALUES (?)"),
+               {QStringLiteral("optimize")});
+    setMerges(db, kAutomerge, kCrisismerge);
+    db.execute(QStringLiteral("INSERT INTO ") + kSearchIndexState + QStringLiteral(" VALUES (?)"), {kFormat});
+    for (const QString& trigger : triggerStatements(db))
+        db.execute(trigger);
+    // The other connections' commits as the build saw them: none can land until it commits.
+    const qint64 builtAt = db.foreignWrites();
+    t.commit();
+    // The connection that made the triggers runs them (a schema with anything else does not).
+    db.trustPlainSchema(SearchIndexStatements(db));
+    if (progress)
+        progress(100);
+    return builtAt;
+}
+
+// Believes db's index from now on: after another program's commit it is not believed again while
+// the bank stays open (the next opening proves it); a statement typed in the query window ran the
+// index's own triggers on this connection, so the quick check suffices for it. Called where the
+// index was just proven or built, under the same shared lock.
+void keepIndex(db::Database& db)
+{
+    const qint64 provenAt = dataVersion(db);
+    db.keepDerived(withoutIndex, forgetSearchIndex,
+                   [provenAt](db::Database& d) { return dataVersion(d) == provenAt && SearchIndexFresh(d); });
 }
 
 } // namespace
@@ -500,52 +642,7 @@ bool SearchIndexFresh(db::Database& db)
 
 void BuildSearchIndex(db::Database& db, const std::function<void(int percent)>& progress)
 {
-    db::Transaction t(db);
-    for (const QString& trigger : kTriggers)
-        db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
-    // Also the tables of an index that is gone, or of a damaged one that FTS5 cannot open any more.
-    QStringList own;
-    for (const char* suffix : {"_data", "_idx", "_content", "_docsize", "_config"})
-        own << kSearchIndex + QLatin1String(suffix);
-    db.dropVirtualTable(kSearchIndex, own);
-    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kSearchIndexState);
-    db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kReplaced);
-    db.execute(SearchIndexSchema());
-    // No merges while the rows go in: the optimize below merges every segment once, where the
-    // merges as the index grows would rewrite most terms several times first.
-    setMerges(db, 0, kBuildCrisismerge);
-    db.execute(QStringLiteral("CREATE TABLE ") + kSearchIndexState + QStringLiteral(" (format INTEGER)"));
-    db.execute(QStringLiteral("CREATE TABLE ") + kReplaced + QStringLiteral(" (id INTEGER PRIMARY KEY, ")
-               + indexColumns() + QLatin1Char(')'));
-    const qint64 total = db.scalar(QStringLiteral("SELECT count(*) FROM timu")).toLongLong();
-    const QString insert = QStringLiteral("INSERT INTO ") + kSearchIndex + QStringLiteral("(rowid, ") + indexColumns()
-        + QStringLiteral(") SELECT rowid, ") + indexedValues(timuColumns(db, QString()))
-        + QStringLiteral(" FROM timu WHERE rowid > ? AND rowid <= ?");
-    qint64 done = 0;
-    qint64 last = std::numeric_limits<qint64>::min();
-    for (;;) {
-        if (progress)
-            progress(total > 0 ? int(done * 100 / total) : 0);
-        const QVariant end = db.scalar(
-            QStringLiteral("SELECT max(rowid) FROM (SELECT rowid FROM timu WHERE rowid > ? ORDER BY rowid LIMIT ?)"),
-            {last, kBuildChunk});
-        if (end.isNull())
-            break;
-        done += db.execute(insert, {last, end});
-        last = end.toLongLong();
-    }
-    // One segment per term: a query then reads each term's rows in one run and can skip ahead.
-    db.execute(QStringLiteral("INSERT INTO ") + kSearchIndex + QLatin1Char('(') + kSearchIndex + QStringLiteral(") VALUES (?)"),
-               {QStringLiteral("optimize")});
-    setMerges(db, kAutomerge, kCrisismerge);
-    db.execute(QStringLiteral("INSERT INTO ") + kSearchIndexState + QStringLiteral(" VALUES (?)"), {kFormat});
-    for (const QString& trigger : triggerStatements(db))
-        db.execute(trigger);
-    t.commit();
-    // The connection that made the triggers runs them (a schema with anything else does not).
-    db.trustPlainSchema(SearchIndexStatements(db));
-    if (progress)
-        progress(100);
+    buildIndex(db, progress);
 }
 
 bool TrustSearchIndex(db::Database& db)
@@ -554,39 +651,80 @@ bool TrustSearchIndex(db::Database& db)
     return db.trustPlainSchema(SearchIndexStatements(db));
 }
 
+std::function<void()> SearchIndexProofHook;
+
 bool OpenSearchIndex(db::Database& db, bool known, const std::function<void(int percent)>& progress)
 {
+    if (SearchIndexProofHook)
+        SearchIndexProofHook();
     db.dropDerived();
     if (!TrustSearchIndex(db) || db.isReadOnly())
         return false;
+    bool believed = false;
     try {
         // An index this program did not leave as the bank is now may be wrong in ways no read
         // reports (a leaf overwritten, half its page map gone, texts indexed while a trigger was
-        // away): it is made anew from the rows before it is believed.
-        if (!known || !SearchIndexFresh(db))
-            BuildSearchIndex(db, progress);
+        // away): it is made anew from the rows before it is believed. The proof and the count it
+        // is believed from are read under one shared lock, which no commit passes: a commit of
+        // another program since the stamp was compared is seen there.
+        if (known) {
+            db::Transaction reading(db);
+            holdSharedLock(db);
+            believed = !db.writtenSince(kStampCheck) && SearchIndexFresh(db);
+            if (believed)
+                keepIndex(db);
+            reading.commit();
+        }
+        if (!believed) {
+            const qint64 builtAt = buildIndex(db, progress);
+            // A commit of another program after the build's is not believed until the next opening.
+            db::Transaction reading(db);
+            holdSharedLock(db);
+            believed = db.foreignWrites() == builtAt;
+            if (believed)
+                keepIndex(db);
+            reading.commit();
+        }
         db.execute(QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS ") + kTerms + QStringLiteral(" USING fts5vocab(main, ")
                    + kSearchIndex + QStringLiteral(", 'col')"));
     } catch (const db::DbError&) {
+        db.dropDerived();
         forgetSearchIndex(db); // writes go on without it
         return false;          // searched as before, by reading every row
     }
-    // After another program's commit the index is not believed again while the bank stays open
-    // (the next opening proves it); a statement typed in the query window ran the index's own
-    // triggers on this connection, so the quick check suffices for it.
-    const qint64 provenAt = dataVersion(db);
-    db.keepDerived(withoutIndex, forgetSearchIndex,
-                   [provenAt](db::Database& d) { return dataVersion(d) == provenAt && SearchIndexFresh(d); });
-    return true;
+    return believed;
 }
 
 bool SearchIndexKnown(const QString& bankPath)
 {
     const QByteArray state = fileState(bankPath);
-    if (state.isEmpty())
-        return false;
-    QFile stamp(stampPath(bankPath));
-    return stamp.open(QIODevice::ReadOnly) && stamp.read(state.size() + 1) == state;
+    return !state.isEmpty() && readStamp(bankPath, state.size() + 1) == state;
+}
+
+bool SearchIndexKnown(db::Database& db, QString* stuck)
+{
+    const QString path = db.path();
+    // The file is looked at between two counts of the other connections' commits: a commit that
+    // lands meanwhile is not taken for the stamped state, and one after the second count is seen
+    // by the proof (OpenSearchIndex).
+    const qint64 before = db.foreignWrites();
+    const bool matches = SearchIndexKnown(path);
+    const qint64 after = db.foreignWrites();
+    if (matches && before == after) {
+        db.markChecked(kStampCheck, after);
+        return true;
+    }
+    // A stale stamp goes now; one that can be neither removed nor written makes every opening a
+    // build, which the user is told.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(stampPath(path)).constData(), &st) == 0 && !removeStamp(path)) {
+        const int fd = openStamp(path, O_WRONLY);
+        if (fd >= 0)
+            ::close(fd);
+        else if (stuck)
+            *stuck = stuckStampNotice(path);
+    }
+    return false;
 }
 
 void CloseSearchIndex(db::Database& db)
@@ -603,7 +741,7 @@ void CloseSearchIndex(db::Database& db)
             // Read under the file's shared lock, which no commit passes: the index believed up
             // to now, and the counter of the file as it is with it.
             db::Transaction reading(db);
-            db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+            holdSharedLock(db);
             if (SearchIndexInUse(db))
                 counter = changeCounter(path);
             reading.commit();

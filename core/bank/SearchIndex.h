@@ -58,16 +58,24 @@ bool TrustSearchIndex(db::Database& db);
 
 // True when the bank file at bankPath is as this program left it at its last close, its index
 // believed to the end (the stamp CloseSearchIndex leaves beside it): no other program wrote it
-// since. Reads the file's header and the stamp, nothing else; to be asked before the opening
-// writes anything.
+// since. Reads the file's header and the stamp (never through a link), nothing else.
 bool SearchIndexKnown(const QString& bankPath);
+// The same for the bank db was just opened on, asked before the opening writes anything: db keeps
+// the count of other programs' commits it was known at, so that OpenSearchIndex sees any commit
+// since. A stale stamp is removed; when it can be neither removed nor written (every opening then
+// builds the index), stuck gets a sentence for the user that says so.
+bool SearchIndexKnown(db::Database& db, QString* stuck = nullptr);
 
 // After a bank was opened on db: lets the index's triggers run on db and builds the index anew
-// unless the bank is known (SearchIndexKnown) and its index looks whole. A bank that cannot be
-// written (or whose index could not be built) is searched without the index. Returns whether
-// searches of db use it. After another program's commit, searches of db read the rows until the
-// next opening.
+// unless the bank is known (SearchIndexKnown of db) and its index looks whole, with no commit of
+// another program since it was known. A bank that cannot be written (or whose index could not be
+// built) is searched without the index. Returns whether searches of db use it. After another
+// program's commit, searches of db read the rows until the next opening.
 bool OpenSearchIndex(db::Database& db, bool known, const std::function<void(int percent)>& progress = {});
+
+// For tests: runs as OpenSearchIndex begins, after the opening compared the stamp and before the
+// index is proven, where another program's write may land.
+extern std::function<void()> SearchIndexProofHook;
 
 // Closes db (a bank's connection): when its index was believed to the end and nothing but db wrote
 // the file since its opening, the file's state is stamped beside it, so that the next opening

@@ -75,10 +75,13 @@ BankOpenResult openDB(
     }
 }
 
+// The refusal of r, or what the user should know about a bank that opened.
 bool shown(const BankOpenResult& r)
 {
     if (!r.message.isEmpty())
         ui::MsgBox(r.message);
+    else if (r.opened && !r.notice.isEmpty())
+        ui::warning(r.notice);
     return r.opened;
 }
 

@@ -57,6 +57,48 @@ void pwriteAll(QFile& file, qint64 offset, const QByteArray& bytes)
     }
 }
 
+// Why a write failed, in words for the user: the common causes in Chinese.
+QString failureReason(int err)
+{
+    switch (err) {
+    case EIO:
+        return QStringLiteral("磁盘读写出错");
+    case EROFS:
+        return QStringLiteral("磁盘是只读的");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("没有写入的权限");
+    case EFBIG:
+        return QStringLiteral("文件超出了允许的大小");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("文件夹不存在");
+    case EISDIR:
+        return QStringLiteral("同名的是一个文件夹");
+    case ELOOP:
+        return QStringLiteral("文件是一个符号链接");
+    case EXDEV:
+        return QStringLiteral("不能移到另一个磁盘");
+    case EBUSY:
+    case ETXTBSY:
+        return QStringLiteral("文件正被占用");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("打开的文件过多");
+    case ENOMEM:
+        return QStringLiteral("内存不足");
+    case ENAMETOOLONG:
+        return QStringLiteral("文件名过长");
+    case ESTALE:
+    case ENOTCONN:
+        return QStringLiteral("网络文件夹已断开");
+    case ETIMEDOUT:
+        return QStringLiteral("网络连接超时");
+    default:
+        // Rare enough that the system's own text says it best.
+        return QString::fromLocal8Bit(std::strerror(err));
+    }
+}
 
 } // namespace
 
@@ -187,8 +229,7 @@ QString WriteFailureText(int err, const QString& path)
 {
     if (err == ENOSPC || err == EDQUOT)
         return kDiskFull + QStringLiteral("\n") + path;
-    return QStringLiteral("文件写入失败：") + path + QStringLiteral("（") + QString::fromLocal8Bit(std::strerror(err)) +
-           QStringLiteral("）");
+    return QStringLiteral("文件写入失败：") + path + QStringLiteral("（") + failureReason(err) + QStringLiteral("）");
 }
 
 void WriteWholeFile(const QString& path, const QByteArray& bytes)

@@ -48,7 +48,8 @@ bool NoRoomIn(const QString& dir, qint64 probeBytes);
 // injected write failure of dir (ENOSPC or EDQUOT) counts as none free.
 qint64 FreeBytes(const QString& dir);
 
-// The text of a write that failed with errno err; a full disk (or quota) starts with kDiskFull.
+// The text of a write that failed with errno err, its cause in Chinese words (the system's own text
+// only for rare ones); a full disk (or quota) starts with kDiskFull.
 QString WriteFailureText(int err, const QString& path);
 inline const QString kDiskFull = QStringLiteral("磁盘空间已满，文件写入失败！");
 

@@ -7,8 +7,10 @@
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/TimuColumns.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/db/Like.h"
 #include "platform/db/Recordset.h"
+#include "platform/ui/MessageBoxes.h"
 #include "support/CaseSpellings.h"
 #include "support/ProgramBank.h"
 
@@ -17,8 +19,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <utility>
 
 namespace quor::test {
 namespace {
@@ -521,18 +527,55 @@ QString changedLeaf(OpenBank& bank, const std::function<void(QByteArray&)>& chan
         .arg(id);
 }
 
+// Enough rows for an index of many leaves.
+void manyRows(OpenBank& bank)
+{
+    bank.DBCn.execute(QStringLiteral("delete from timu"));
+    bank.DBCn.execute(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
+                                     "insert into timu (库编号, 题目文本, 知识点) select i, '第' || i || '题函数图像', "
+                                     "'点' || (i % 97) || '函数' from n"));
+}
+
+// The lists of knowledge-point clicks and text searches for words of manyRows (and of rows changed
+// behind the index) are those of the rows.
+void expectListsRight(OpenBank& bank)
+{
+    const QString words[] = {QStringLiteral("函数"),   QStringLiteral("点4"),  QStringLiteral("点61函"),
+                             QStringLiteral("题函数"), QStringLiteral("第15"), QStringLiteral("改点"),
+                             QStringLiteral("改第"),   QStringLiteral("图像")};
+    for (const QString& w : words) {
+        const QStringList points = ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {w}));
+        EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), w)), points) << w.toStdString();
+        if (const std::optional<db::Query> found = SearchCandidates(colQuestionText, w);
+            found && SearchIndexInUse(bank.DBCn)) {
+            const db::Query contains = db::textContains(QStringLiteral("题目文本"), w);
+            EXPECT_EQ(ids(bank,
+                          db::Query(found->sql + QStringLiteral(" and ") + contains.sql,
+                                    found->values + contains.values)),
+                      ids(bank, contains))
+                << w.toStdString();
+        }
+    }
+}
+
+// A change of the texts that prefixes them: knowledge points 改点…, question texts 改第….
+const QString kPrefixedTexts = QStringLiteral("知识点='改' || 知识点, 题目文本='改' || 题目文本");
+
+// The stock shell's statements that change every seventh row (by change) while the index's update
+// trigger is away: an index of other texts, whole to every look.
+QString rowsChangedBehindTheIndex(OpenBank& bank, const QString& change = kPrefixedTexts)
+{
+    const QString trigger =
+        bank.DBCn.scalar(QStringLiteral("select sql from sqlite_master where name='timu_search_update'")).toString();
+    return QStringLiteral("drop trigger timu_search_update; update timu set ") + change
+        + QStringLiteral(" where 库编号 % 7 = 0; ") + trigger;
+}
+
 // Damage the engine does not report (a search just lists short): made by another program while the
 // bank is open in the program or closed for it, the lists stay right while it is open and at the
 // next opening, which makes the index anew.
 TEST_F(SearchIndex, DamageNoReadReportsIsNeverBelieved)
 {
-    // Enough rows for an index of many leaves.
-    const auto rows = [&] {
-        exec(QStringLiteral("delete from timu"));
-        exec(QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 3000) "
-                            "insert into timu (库编号, 题目文本, 知识点) select i, '第' || i || '题函数图像', "
-                            "'点' || (i % 97) || '函数' from n"));
-    };
     const std::function<QString(OpenBank&)> cases[] = {
         // a leaf zeroed
         [](OpenBank& b) {
@@ -557,33 +600,10 @@ TEST_F(SearchIndex, DamageNoReadReportsIsNeverBelieved)
                                   "timu_search_idx))");
         },
         // an index of other texts: rows changed while the update trigger was away, the trigger made again
-        [](OpenBank& b) {
-            const QString trigger =
-                b.DBCn.scalar(QStringLiteral("select sql from sqlite_master where name='timu_search_update'"))
-                    .toString();
-            return QStringLiteral("drop trigger timu_search_update; update timu set 知识点='改' || 知识点, 题目文本="
-                                  "'改' || 题目文本 where 库编号 % 7 = 0; ")
-                + trigger;
-        },
+        [](OpenBank& b) { return rowsChangedBehindTheIndex(b); },
     };
-    const QString words[] = {QStringLiteral("函数"),   QStringLiteral("点4"),  QStringLiteral("点61函"),
-                             QStringLiteral("题函数"), QStringLiteral("第15"), QStringLiteral("改点"),
-                             QStringLiteral("改第")};
-    const auto expectRight = [&] {
-        for (const QString& w : words) {
-            const QStringList points = ids(bank, db::Query(QStringLiteral("contains_text(知识点, ?)"), {w}));
-            EXPECT_EQ(ids(bank, KnowledgePointListed(ProgramBank(), w)), points) << w.toStdString();
-            if (const std::optional<db::Query> found = SearchCandidates(colQuestionText, w);
-                found && SearchIndexInUse(bank.DBCn)) {
-                const db::Query contains = db::textContains(QStringLiteral("题目文本"), w);
-                EXPECT_EQ(ids(bank,
-                              db::Query(found->sql + QStringLiteral(" and ") + contains.sql,
-                                        found->values + contains.values)),
-                          ids(bank, contains))
-                    << w.toStdString();
-            }
-        }
-    };
+    const auto rows = [] { manyRows(ProgramBank()); };
+    const auto expectRight = [&] { expectListsRight(bank); };
     for (const bool open : {true, false}) {
         for (size_t k = 0; k < std::size(cases); ++k) {
             SCOPED_TRACE(QStringLiteral("case %1, bank %2").arg(k).arg(open ? "open" : "closed").toStdString());
@@ -605,6 +625,179 @@ TEST_F(SearchIndex, DamageNoReadReportsIsNeverBelieved)
             expectRight();
             expectIndexAgrees(bank.DBCn);
         }
+    }
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The stamp beside the bank at path.
+QString stampOf(const QString& path)
+{
+    const QFileInfo bank(path);
+    return bank.absolutePath() + QStringLiteral("/.") + bank.fileName() + QStringLiteral(".search");
+}
+
+// Another program's write that lands inside an opening (after the stamp was compared and before the
+// index is proven; after the index was built and before it is believed) is never believed: the lists
+// stay right in that session and after the next opening.
+TEST_F(SearchIndex, AWriteInsideTheOpeningIsNeverBelieved)
+{
+    const struct {
+        const char* what;
+        bool stamped; // the opening finds the bank as this program left it
+    } cases[] = {{"between the stamp's compare and the proof", true}, {"right after the build", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        manyRows(bank);
+        CloseDB(ProgramBank());
+        ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+        ASSERT_TRUE(SearchIndexInUse(bank.DBCn));
+        const QString write = rowsChangedBehindTheIndex(bank);
+        CloseDB(ProgramBank());
+        if (!c.stamped) {
+            ASSERT_TRUE(QFile::remove(stampOf(fresh.path())));
+        }
+        bool written = false;
+        const auto writeOnce = [&] {
+            if (!std::exchange(written, true))
+                shell(fresh.path(), write);
+        };
+        int last = -1;
+        if (c.stamped)
+            SearchIndexProofHook = writeOnce;
+        const bool opened = OpenDB(ProgramBank(), RunStep, [&](int percent) {
+                                last = percent;
+                                // The build's last report, after its commit.
+                                if (!c.stamped && percent == 100 && !bank.DBCn.inTransaction())
+                                    writeOnce();
+                            }).opened;
+        SearchIndexProofHook = nullptr;
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(written);
+        expectListsRight(bank);
+        CloseDB(ProgramBank());
+        ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+        EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+        expectListsRight(bank);
+        expectIndexAgrees(bank.DBCn);
+    }
+}
+
+// The stamp holds the file's change time, which no program can set back: a bank changed by hand
+// with its header and its modification time put back is not believed.
+TEST_F(SearchIndex, AHandEditWithItsTimePutBackIsNotBelieved)
+{
+    manyRows(bank);
+    CloseDB(ProgramBank());
+    ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+    // Texts of the same length: nothing moves in the file.
+    const QString write = rowsChangedBehindTheIndex(
+        bank, QStringLiteral("知识点=replace(知识点, '函数', '图像'), 题目文本=replace(题目文本, '函数', '图像')"));
+    CloseDB(ProgramBank());
+    const QByteArray path = QFile::encodeName(fresh.path());
+    struct stat before {};
+    ASSERT_EQ(::stat(path.constData(), &before), 0);
+    QFile file(fresh.path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(100);
+    file.close();
+    shell(fresh.path(), write);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_EQ(file.write(header), header.size());
+    file.close();
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, 0), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.constData(), &after), 0);
+    ASSERT_EQ(after.st_size, before.st_size); // the same file to every look but its change time
+
+    int last = -1;
+    ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int percent) { last = percent; }).opened);
+    EXPECT_EQ(last, 100);
+    expectListsRight(bank);
+}
+
+// A link in the stamp's place (a shared folder) is never written through and never believed: the
+// opening makes the index anew, the close leaves the link's target alone and a stamp of its own in
+// the link's place, which the next opening believes.
+TEST_F(SearchIndex, ALinkInTheStampsPlaceIsNeitherFollowedNorBelieved)
+{
+    fill(bank);
+    const QString stamp = stampOf(fresh.path());
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = elsewhere.filePath(QStringLiteral("target"));
+    const struct {
+        const char* what;
+        std::function<void()> place; // with the bank's own stamp beside it
+    } cases[] = {
+        {"to the bank's own stamp moved away", [&] { ASSERT_TRUE(QFile::rename(stamp, target)); }},
+        {"to a teacher's file",
+         [&] {
+             QFile teacher(target);
+             ASSERT_TRUE(teacher.open(QIODevice::WriteOnly));
+             teacher.write("老师的文件");
+         }},
+        {"to nowhere", [] {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseDB(ProgramBank());
+        QFile::remove(target);
+        c.place();
+        QFile::remove(stamp);
+        ASSERT_TRUE(QFile::link(target, stamp));
+        const QByteArray held = QFile::exists(target) ? readFile(target) : QByteArray();
+        int calls = 0;
+        ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
+        EXPECT_GT(calls, 0); // made anew
+        CloseDB(ProgramBank());
+        EXPECT_EQ(QFile::exists(target), !held.isNull());
+        if (!held.isNull()) {
+            EXPECT_EQ(readFile(target), held);
+        }
+        EXPECT_FALSE(QFileInfo(stamp).isSymLink());
+        calls = 0;
+        ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
+        EXPECT_EQ(calls, 0);
+    }
+}
+
+// A stale stamp that can be neither written nor removed (a folder in its place here; another user's
+// file in a shared folder) makes every opening a build: each opening says so once, naming it.
+TEST_F(SearchIndex, AStampThatCannotBeReplacedIsNamedAtEachOpening)
+{
+    fill(bank);
+    const QString stamp = stampOf(fresh.path());
+    CloseDB(ProgramBank());
+    ASSERT_TRUE(QFile::remove(stamp));
+    ASSERT_TRUE(QDir().mkpath(stamp + QStringLiteral("/held")));
+    const QString sentence =
+        QStringLiteral("题库旁的标记文件“%1”既不能改写也不能删除，每次打开题库都要重新建立搜索索引，"
+                       "请将它删除后再打开题库。")
+            .arg(QDir::toNativeSeparators(stamp));
+    for (int opening = 0; opening < 2; ++opening) {
+        SCOPED_TRACE(opening);
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+        ASSERT_TRUE(OpenDBInBoxes(ProgramBank()));
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, sentence);
+        EXPECT_TRUE(SearchIndexInUse(bank.DBCn));
+        CloseDB(ProgramBank());
+    }
+    // Gone: the next close stamps the bank, and nothing is said.
+    ASSERT_TRUE(QDir(stamp).removeRecursively());
+    for (int opening = 0; opening < 2; ++opening) {
+        int calls = 0;
+        const BankOpenResult r = OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; });
+        ASSERT_TRUE(r.opened);
+        EXPECT_EQ(calls > 0, opening == 0);
+        EXPECT_TRUE(r.notice.isEmpty());
+        CloseDB(ProgramBank());
     }
 }
 

@@ -191,7 +191,7 @@ TEST_F(ElectronicPaper, AFailureSaysWhatAndWhereWithTheEnginesText)
     QString text = failure({row(withAnswer, "甲")});
     FileFault = nullptr;
     expectPlain(text, QStringLiteral("保存文件"));
-    EXPECT_TRUE(text.contains(QString::fromLocal8Bit(std::strerror(EIO)))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("（磁盘读写出错）"))) << text.toStdString();
 
     // The disk takes no more when the rows are written out at the end.
     std::vector<EPaperRow> many(400, row(0, QString(2000, u'长')));

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <functional>
+#include <optional>
 
 namespace quor::db::test {
 
@@ -203,30 +204,46 @@ TEST_F(DatabaseTest, AFailedCommitLeavesTheConnectionWritable)
              db.execute(QStringLiteral("INSERT INTO child VALUES (99)"));
          }},
     };
+    // How the failing commit is held: alone; as the outer one of two; caught while its transaction
+    // is still in scope, the next write made before that transaction ends (a window that reports
+    // the failure and goes on).
+    enum class Held { Alone, Nested, CaughtInScope };
+    const char* const heldNames[] = {"alone", "nested", "caught in its scope"};
     int kept = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (bool nested : {false, true}) {
+        for (const Held held : {Held::Alone, Held::Nested, Held::CaughtInScope}) {
+            SCOPED_TRACE(heldNames[int(held)]);
+            std::optional<Transaction> outer;
+            std::optional<Transaction> failing;
             try {
-                std::optional<Transaction> outer;
-                if (nested)
+                if (held == Held::Nested)
                     outer.emplace(db); // the commit that fails is the outer one's
-                Transaction t(db);
+                failing.emplace(db);
                 c.write();
                 c.arm();
-                t.commit();
+                failing->commit();
                 if (outer)
                     outer->commit();
                 ADD_FAILURE() << "the commit did not fail";
             } catch (const DbError&) {
             }
             EngineFault = nullptr;
+            if (held != Held::CaughtInScope) {
+                failing.reset();
+                outer.reset();
+            }
             EXPECT_FALSE(db.inTransaction());
-            // The disk has room again: the next write reaches the file.
-            Transaction next(db);
-            db.execute(QStringLiteral("INSERT INTO timu (题目文本) VALUES ('留')"));
-            next.commit();
-            ++kept;
+            // The disk has room again: the next write reaches the file, and only it.
+            try {
+                Transaction next(db);
+                db.execute(QStringLiteral("INSERT INTO timu (题目文本) VALUES ('留')"));
+                next.commit();
+                ++kept;
+            } catch (const DbError& e) {
+                ADD_FAILURE() << "the next write failed: " << e.text().toStdString();
+            }
+            failing.reset();
             Database reader;
             reader.open(path);
             EXPECT_EQ(reader.scalar(QStringLiteral("SELECT count(*) FROM timu WHERE 题目文本='留'")).toInt(), kept);

@@ -5,6 +5,7 @@
 #include "platform/os/Launch.h"
 #include "platform/os/Media.h"
 #include "platform/os/TextFile.h"
+#include "support/PrintQt.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace quor;
@@ -159,4 +161,45 @@ TEST(NoRoomIn, OnlyAWriteRefusedForRoomCountsAndTheProbeGoes)
         FileFault = nullptr;
         EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     }
+}
+
+// A data file that cannot be made durable names its cause in Chinese: the system's English only for
+// a cause too rare to have words of its own, and a full disk as the common full-disk sentence.
+TEST(WriteFailure, ASyncFailureNamesItsCauseInChinese)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("dat1.bin"));
+    const auto failure = [&](int err) {
+        FileFault = [&](FileOp op, const QString& p) { return op == FileOp::Sync && p == path ? err : 0; };
+        QString text;
+        try {
+            WriteWholeFile(path, QByteArray("abc"));
+            ADD_FAILURE() << "written";
+        } catch (const Error& e) {
+            text = e.text();
+        }
+        FileFault = nullptr;
+        EXPECT_FALSE(QFileInfo::exists(path));
+        return text;
+    };
+    const struct {
+        int err;
+        const char* reason; // nullptr: the system's own text
+    } cases[] = {
+        {EIO, "磁盘读写出错"},
+        {EROFS, "磁盘是只读的"},
+        {EACCES, "没有写入的权限"},
+        {EPERM, "没有写入的权限"},
+        {EFBIG, "文件超出了允许的大小"},
+        {ESTALE, "网络文件夹已断开"},
+        {EPROTO, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        const QString reason = c.reason ? QString::fromUtf8(c.reason) : QString::fromLocal8Bit(std::strerror(c.err));
+        EXPECT_EQ(failure(c.err),
+                  QStringLiteral("文件写入失败：") + path + QStringLiteral("（") + reason + QStringLiteral("）"));
+    }
+    EXPECT_EQ(failure(EDQUOT), kDiskFull + QStringLiteral("\n") + path);
 }
