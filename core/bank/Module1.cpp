@@ -33,17 +33,9 @@ namespace quor {
 
 namespace {
 
-// Tables every bank has; a file without them is no bank.
-const char* const kBankTables[] = {"tkbz", "timu", "sjk", "组卷", "投影片", "组卷设置", "自动组卷设置", "章节",
-                                   "知识点", "整卷", "dtxx", "题型", "难度", "考试类型", "年级", "科类",
-                                   "试题属性", "升级"};
-
 bool isBank(const db::Database& db)
 {
-    QStringList tables;
-    for (const char* table : kBankTables)
-        tables << QString::fromUtf8(table);
-    if (!db.hasPlainSchema(tables, SearchIndexStatements(db)))
+    if (!db.hasPlainSchema(BankTables(), SearchIndexStatements(db)))
         return false;
     // Columns are addressed by position (TimuColumn).
     return db.columns(QStringLiteral("timu")).size() >= TimuColumnCount
@@ -288,6 +280,17 @@ void removeForeignLock(const ForeignLock& l)
 }
 
 } // namespace
+
+const QStringList& BankTables()
+{
+    static const QStringList tables{
+        QStringLiteral("tkbz"),     QStringLiteral("timu"),     QStringLiteral("sjk"),          QStringLiteral("组卷"),
+        QStringLiteral("投影片"),   QStringLiteral("组卷设置"), QStringLiteral("自动组卷设置"), QStringLiteral("章节"),
+        QStringLiteral("知识点"),   QStringLiteral("整卷"),     QStringLiteral("dtxx"),         QStringLiteral("题型"),
+        QStringLiteral("难度"),     QStringLiteral("考试类型"), QStringLiteral("年级"),         QStringLiteral("科类"),
+        QStringLiteral("试题属性"), QStringLiteral("升级")};
+    return tables;
+}
 
 QString BankLockPath(const QString& bankPath)
 {

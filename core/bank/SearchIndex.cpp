@@ -42,6 +42,15 @@ const QString kDeleteTrigger = QStringLiteral("timu_search_delete");
 const QString kUpdateTrigger = QStringLiteral("timu_search_update");
 const QString kReplaceTrigger = QStringLiteral("timu_search_replace");
 const QStringList kTriggers{kInsertTrigger, kDeleteTrigger, kUpdateTrigger, kReplaceTrigger};
+
+// The engine's tables of the index.
+QStringList shadowTables()
+{
+    QStringList out;
+    for (const char* suffix : {"_data", "_idx", "_content", "_docsize", "_config"})
+        out << kSearchIndex + QLatin1String(suffix);
+    return out;
+}
 // How SearchRows begins; what follows is the term and the closing parenthesis.
 const QString kRowsStart = QStringLiteral("rowid in (select rowid from timu_search where timu_search match ");
 
@@ -533,10 +542,7 @@ qint64 buildIndex(db::Database& db, const std::function<void(int percent)>& prog
     for (const QString& trigger : kTriggers)
         db.execute(QStringLiteral("DROP TRIGGER IF EXISTS ") + trigger);
     // Also the tables of an index that is gone, or of a damaged one that FTS5 cannot open any more.
-    QStringList own;
-    for (const char* suffix : {"_data", "_idx", "_content", "_docsize", "_config"})
-        own << kSearchIndex + QLatin1String(suffix);
-    db.dropVirtualTable(kSearchIndex, own);
+    db.dropVirtualTable(kSearchIndex, shadowTables());
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kSearchIndexState);
     db.execute(QStringLiteral("DROP TABLE IF EXISTS ") + kReplaced);
     db.execute(SearchIndexSchema());
@@ -638,6 +644,16 @@ bool SearchIndexFresh(db::Database& db)
     } catch (const db::DbError&) {
         return false; // a damaged index
     }
+}
+
+QStringList SearchIndexTables()
+{
+    return QStringList{kSearchIndex} + shadowTables() + QStringList{kSearchIndexState, kReplaced};
+}
+
+QStringList SearchIndexTriggers()
+{
+    return kTriggers;
 }
 
 void BuildSearchIndex(db::Database& db, const std::function<void(int percent)>& progress)

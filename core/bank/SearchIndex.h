@@ -39,6 +39,11 @@ class Database;
 inline const QString kSearchIndex = QStringLiteral("timu_search");
 inline const QString kSearchIndexState = QStringLiteral("timu_search_state");
 
+// The index's tables (the engine's shadow tables of it too) and the program's tables and triggers
+// that keep it: the program's own, never a teacher's.
+QStringList SearchIndexTables();
+QStringList SearchIndexTriggers();
+
 // The statement that makes the index table.
 QString SearchIndexSchema();
 // What a bank's schema may hold besides plain tables: the index (of this or an earlier format)
