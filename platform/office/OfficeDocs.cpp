@@ -48,12 +48,23 @@ void discardChanges(const Reference<css::lang::XComponent>& document)
 
 void clearUndo(const Reference<XInterface>& document)
 {
+    Reference<css::document::XUndoManager> manager;
+    clearUndo(document, manager);
+}
+
+void clearUndo(const Reference<XInterface>& document, Reference<css::document::XUndoManager>& manager)
+{
     if (!document.is())
         return;
     try {
-        if (Reference<css::document::XUndoManagerSupplier> s(document, UNO_QUERY); s.is())
-            s->getUndoManager()->clear();
+        if (!manager.is()) {
+            if (Reference<css::document::XUndoManagerSupplier> s(document, UNO_QUERY); s.is())
+                manager = s->getUndoManager();
+        }
+        if (manager.is())
+            manager->clear();
     } catch (...) {
+        manager.clear();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/office/UnoBridge_p.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/Sequence.hxx>
@@ -24,6 +25,9 @@ void closeDiscarding(const Reference<css::lang::XComponent>& document);
 // Drops the document's undo and redo steps: Ctrl+Z stops at what it holds now. Errors are ignored (the
 // document or its office may already be gone).
 void clearUndo(const Reference<css::uno::XInterface>& document);
+// As above, keeping the document's undo manager in manager for the next time: one call to the office
+// where a first one takes three.
+void clearUndo(const Reference<css::uno::XInterface>& document, Reference<css::document::XUndoManager>& manager);
 
 // Loads url in a window of its own. A document of another kind than I (a workbook where a text was wanted)
 // is closed again and refused with the message notThat.

@@ -176,6 +176,8 @@ struct WordDoc::Impl {
     // program changes it only to show something (a question, an empty page), which is no edit of the
     // user's. Ctrl+Z in the pane stops at what the program showed.
     bool inPane = false;
+    // Its undo manager, once asked for.
+    mutable Reference<css::document::XUndoManager> undoManager;
 
     // Declared before the first step of a change of the program's: whatever happens, the pane's undo
     // history starts after it.
@@ -184,7 +186,7 @@ struct WordDoc::Impl {
         ~Shown()
         {
             if (d.inPane)
-                uno::clearUndo(d.model);
+                uno::clearUndo(d.model, d.undoManager);
         }
     };
 
