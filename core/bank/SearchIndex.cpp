@@ -459,22 +459,11 @@ int openStamp(const QString& bankPath, int flags)
 // The stamp's first bytes (up to limit); nothing when its place holds no plain file.
 QByteArray readStamp(const QString& bankPath, qint64 limit)
 {
+    QFile file;
     const int fd = openStamp(bankPath, O_RDONLY);
-    if (fd < 0)
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
         return {};
-    QByteArray bytes(limit, '\0');
-    qint64 got = 0;
-    while (got < limit) {
-        const ssize_t n = ::read(fd, bytes.data() + got, size_t(limit - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    bytes.truncate(got);
-    return bytes;
+    return file.read(limit);
 }
 
 // Records state as the bank's stamp; without it the next opening proves the index. Written in
@@ -485,16 +474,13 @@ void writeStamp(const QString& bankPath, const QByteArray& state)
     int fd = state.isEmpty() ? -1 : openStamp(bankPath, O_WRONLY | O_CREAT);
     if (fd < 0 && !state.isEmpty() && errno == ELOOP && removeStamp(bankPath))
         fd = openStamp(bankPath, O_WRONLY | O_CREAT | O_EXCL);
-    bool written = fd >= 0 && ::ftruncate(fd, 0) == 0;
-    for (qint64 done = 0; written && done < state.size();) {
-        const ssize_t n = ::write(fd, state.constData() + done, size_t(state.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        done += qMax<ssize_t>(n, 0);
-    }
-    if (fd >= 0)
+    QFile file;
+    const bool written = fd >= 0 && ::ftruncate(fd, 0) == 0
+        && file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)
+        && file.write(state) == state.size();
+    if (fd >= 0 && !file.isOpen())
         ::close(fd);
+    file.close();
     if (!written)
         removeStamp(bankPath);
 }
