@@ -421,7 +421,7 @@ int CurBinNo(OpenBank& bank, StoreKind kind)
 qint64 IdxRecPos(OpenBank& bank, StoreKind kind, qint64 id)
 {
     // Item numbers start at 1: anything less would address the header.
-    if (id < 1)
+    if (id < 1 || id > MaxItemId)
         throw Error(QStringLiteral("无效的库编号：") + QString::number(id));
     return (id - 1) * DocIndexRecord::Size + side(bank, kind).headLenCdx;
 }

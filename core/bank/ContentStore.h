@@ -13,6 +13,7 @@
 #include <QtGlobal>
 #include <array>
 #include <functional>
+#include <limits>
 
 class QFile;
 
@@ -75,7 +76,9 @@ QString BinPath(OpenBank& bank, StoreKind kind, int no);
 quint8 PosShift(OpenBank& bank, StoreKind kind);
 int CurBinNo(OpenBank& bank, StoreKind kind);
 
-// 1-based position of the record of item id in the kind's index file.
+// The highest item number a record can have: its position must be a file offset.
+inline constexpr qint64 MaxItemId = (std::numeric_limits<qint64>::max() - (1 << 16)) / DocIndexRecord::Size;
+// 1-based position of the record of item id in the kind's index file; an id from 1 to MaxItemId.
 qint64 IdxRecPos(OpenBank& bank, StoreKind kind, qint64 id);
 // Reads the record of id into the kind's buffer (DatIdxRec / SjkIdxRec, position in DatCdxPos /
 // SjkCdxPos) and returns it. A record lying wholly or partly beyond the end reads as empty.
