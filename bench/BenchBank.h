@@ -4,10 +4,11 @@
 // folder the banks are kept in (default the temporary folder); a 1,000,000-question bank takes
 // about 18 GB.
 #include "bench/ProgramBank.h"
-#include "core/bank/OpenBank.h"
-#include "core/windows/BankBoxes.h"
+#include "core/bank/BankOpening.h"
 #include "core/bank/ContentStore.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QCoreApplication>

@@ -4,11 +4,12 @@
 // too (a new file written and fdatasync'ed: what `cp` and `sync` of the bytes cost), and a store
 // inside a batch of 100 beside it; a saved edit (row and document) beside the same without its note.
 #include "bench/ProgramBank.h"
+#include "core/bank/BankOpening.h"
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ContentStore.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/TypeKeys.h"
 #include "core/windows/BankBoxes.h"
-#include "core/bank/ContentDocs.h"
-#include "core/bank/ContentStore.h"
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxes.h"

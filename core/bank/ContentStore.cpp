@@ -1,7 +1,5 @@
 #include "core/bank/ContentStore.h"
-#include "core/bank/StoreJournal.h"
 
-#include "core/bank/BankReplace.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
@@ -306,44 +304,11 @@ void UseStoreHeads(OpenBank& bank, const StoreHeads& heads)
     bank.SjkBinHeadLen = bank.SjkBinHead.keyLen + 34;
     bank.DatPosShift = bank.DatCdxHead.shift;
     bank.SjkPosShift = bank.SjkCdxHead.shift;
-    // A write that died between its rows' commit and its index records is finished first.
-    try {
-        ReplayStoreJournal(bank);
-    } catch (const std::exception& e) {
-        // Read from memory until a write or the next opening gets them into the index file.
-        qWarning("index records of the last write not written: %s", e.what());
-    }
-}
-
-QString LoadStoreHeads(OpenBank& bank)
-{
-    StoreHeads heads;
-    const QString refusal = ReadStoreHeads(bank.DBDir, heads);
-    if (refusal.isEmpty())
-        UseStoreHeads(bank, heads);
-    return refusal;
 }
 
 std::function<QString()> StoreHeadsCheck(OpenBank& bank, StoreHeads& heads)
 {
     return [&bank, &heads] { return ReadStoreHeads(QFileInfo(bank.DBPath).absolutePath(), heads); };
-}
-
-BankOpenResult TestTk(OpenBank& bank)
-{
-    if (!bank.BankOpen)
-        return {};
-    // A replacement of the bank's files that was cut off is finished or undone first.
-    if (!bank.DBPath.isEmpty() && QFileInfo(bank.DBPath).absoluteDir().exists())
-        RecoverBankFolder(bank, QFileInfo(bank.DBPath).absolutePath());
-    // OpenDB refuses, each with its own message, a missing file, a bank in use, a file that is no
-    // bank, bad data-file numbers and a content store that cannot be used, before it writes anything;
-    // the bank open before stays as it was.
-    StoreHeads heads;
-    BankOpenResult r = OpenDB(bank, RunStep, {}, StoreHeadsCheck(bank, heads));
-    if (r.opened)
-        UseStoreHeads(bank, heads);
-    return r;
 }
 
 // ---------------------------------------------------------------- data files
@@ -421,7 +386,7 @@ int CurBinNo(OpenBank& bank, StoreKind kind)
 qint64 IdxRecPos(OpenBank& bank, StoreKind kind, qint64 id)
 {
     // Item numbers start at 1: anything less would address the header.
-    if (id < 1)
+    if (id < 1 || id > MaxItemId)
         throw Error(QStringLiteral("无效的库编号：") + QString::number(id));
     return (id - 1) * DocIndexRecord::Size + side(bank, kind).headLenCdx;
 }

@@ -13,6 +13,7 @@
 #include <QtGlobal>
 #include <array>
 #include <functional>
+#include <limits>
 
 class QFile;
 
@@ -27,24 +28,14 @@ struct StoreHeads {
 // Reads the heads of the store in dir, and nothing else; kStoreMissing or kStoreDamaged (heads
 // untouched) when the store cannot be used. A file that cannot be read throws.
 QString ReadStoreHeads(const QString& dir, StoreHeads& heads);
-// Loads heads into the open bank's members, then replays the note of a write that died between its
-// rows' commit and its index records (ReplayStoreJournal).
+// Loads heads into the open bank's members: the store in use. Nothing else (its journal is the
+// opening's next step, BankOpening.h).
 void UseStoreHeads(OpenBank& bank, const StoreHeads& heads);
-// ReadStoreHeads of the open bank's folder (DBDir) and UseStoreHeads; the refusal, or empty.
-QString LoadStoreHeads(OpenBank& bank);
 // The check OpenDB runs before it writes anything (its checkStore): the heads of the store beside
 // bank.DBPath read into heads, which must outlive the opening.
 std::function<QString()> StoreHeadsCheck(OpenBank& bank, StoreHeads& heads);
 inline const QString kStoreMissing = QStringLiteral("题库文件丢失，无法打开题库！");
 inline const QString kStoreDamaged = QStringLiteral("题库文件已损坏，无法打开题库！");
-inline const QString kTestTkProc = QStringLiteral("Public Function TestTk() As Boolean/MdlTK");
-
-// Opens the bank named by DBPath (BankOpen must be set): OpenDB with its store checked before any
-// write, then UseStoreHeads. Not opened, with the message for the caller to show, when the bank or its
-// content store cannot be used;
-// not opened and no message while BankOpen is false. Failures throw: a window opens a bank through
-// OpenBankInBoxes (BankBoxes.h), which runs the two parts in their error boxes.
-BankOpenResult TestTk(OpenBank& bank);
 
 // Called by an appender with the open current data file and pos = its length + 1. Above
 // BinRollOverAt it starts the next data file of the kind ("sjk", case-insensitive; anything else
@@ -75,7 +66,9 @@ QString BinPath(OpenBank& bank, StoreKind kind, int no);
 quint8 PosShift(OpenBank& bank, StoreKind kind);
 int CurBinNo(OpenBank& bank, StoreKind kind);
 
-// 1-based position of the record of item id in the kind's index file.
+// The highest item number a record can have: its position must be a file offset.
+inline constexpr qint64 MaxItemId = (std::numeric_limits<qint64>::max() - (1 << 16)) / DocIndexRecord::Size;
+// 1-based position of the record of item id in the kind's index file; an id from 1 to MaxItemId.
 qint64 IdxRecPos(OpenBank& bank, StoreKind kind, qint64 id);
 // Reads the record of id into the kind's buffer (DatIdxRec / SjkIdxRec, position in DatCdxPos /
 // SjkCdxPos) and returns it. A record lying wholly or partly beyond the end reads as empty.

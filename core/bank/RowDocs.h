@@ -8,8 +8,8 @@
 //   3. the records are written into the index files and synced.
 // A write that changes no row writes no note: its records follow the synced data at once.
 // A process that dies before 2 leaves the old row with its old records; one that dies after it
-// leaves a note (StoreJournal.h), which the next opening replays where the store still holds what it
-// held before the write.
+// leaves a note (StoreJournal.h), which the next opening replays where it proves the write
+// unfinished in this store: the records from before, and the write's bytes in the data files.
 #include "core/bank/ContentStore.h"
 #include "core/bank/OpenBank.h"
 #include "platform/db/Database.h"

@@ -61,7 +61,7 @@ struct StoreBatchState {
     // Index files made longer for the batch's records before its rows commit, with their length before.
     QHash<QString, qint64> grownCdx;
     // Records of rows committed with their note whose index file could not be written yet: read in
-    // their place until they are (RowDocsWrite, SettleRecordNotes). Outlives a batch.
+    // their place until they are (RowDocsWrite, ReplayStoreJournal). Outlives a batch.
     QHash<QPair<int, qint64>, DocIndexRecord> settling;
 
     void clear();

@@ -1,13 +1,12 @@
 #include "core/windows/BankBoxes.h"
 
-#include "core/bank/BankReplace.h"
+#include "core/bank/BankOpening.h"
 #include "core/bank/OpenBank.h"
 #include "core/windows/FormJDT.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStringList>
 #include <memory>
 
@@ -44,28 +43,29 @@ QString takeOverQuestion(OpenBank& bank, const QList<ForeignLock>& locks)
         + QStringLiteral("\n\n如果确认没有其它程序正在使用此题库，可以解除锁定并打开题库。是否解除锁定？");
 }
 
-// OpenDB under its error box. Locks of another computer or unreadable ones are shown and, after
-// 是, taken over and the opening tried again from the start (before runs first each time; false
-// from it ends the opening).
-BankOpenResult openDB(
-    OpenBank& bank, const std::function<bool()>& before = [] { return true; },
-    const std::function<QString()>& checkStore = {})
+// OpenDB under its error box, with the progress window while a bank's search index is built (its
+// first opening).
+BankOpenResult openDBInBox(OpenBank& bank, const std::function<QString()>& checkStore)
+{
+    BankOpenResult r;
+    std::unique_ptr<FormJDT> jdt;
+    const auto indexProgress = [&jdt](int percent) {
+        if (!jdt) {
+            jdt = std::make_unique<FormJDT>();
+            jdt->show();
+        }
+        jdt->setProgress(percent, QString::number(percent) + QLatin1Char('%'));
+    };
+    ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(bank, stepsOf(s), indexProgress, checkStore); });
+    return r;
+}
+
+// An opening whose locks of another computer or unreadable ones are shown and, after 是, taken over
+// and the opening tried again from the start.
+BankOpenResult withTakeOver(OpenBank& bank, const std::function<BankOpenResult()>& opening)
 {
     for (;;) {
-        if (!before())
-            return {};
-        BankOpenResult r;
-        // The progress window only when a bank's search index is built (its first opening).
-        std::unique_ptr<FormJDT> jdt;
-        const auto indexProgress = [&jdt](int percent) {
-            if (!jdt) {
-                jdt = std::make_unique<FormJDT>();
-                jdt->show();
-            }
-            jdt->setProgress(percent, QString::number(percent) + QLatin1Char('%'));
-        };
-        ErrorScope::run(kOpenDBProc, [&](ErrorScope& s) { r = OpenDB(bank, stepsOf(s), indexProgress, checkStore); });
-        jdt.reset();
+        const BankOpenResult r = opening();
         if (r.foreignLocks.isEmpty())
             return r;
         if (ui::question(takeOverQuestion(bank, r.foreignLocks)) != ui::Answer::Yes)
@@ -89,34 +89,18 @@ bool shown(const BankOpenResult& r)
 
 bool OpenDBInBoxes(OpenBank& bank)
 {
-    return shown(openDB(bank));
+    return shown(withTakeOver(bank, [&bank] { return openDBInBox(bank, {}); }));
 }
 
 bool OpenBankInBoxes(OpenBank& bank)
 {
-    if (!bank.BankOpen)
-        return false;
-    // A replacement of the bank's files that was cut off is finished or undone first (again after a
-    // lock was taken over: it waits for the bank's lock); a bank it could not bring to one whole state
-    // is not opened.
-    // The content store is checked before the opening writes anything: a bank refused for its store
-    // is left as it was.
-    StoreHeads heads;
-    BankOpenResult r = openDB(
-        bank,
-        [&bank] {
-            bool recovered = false;
-            ErrorScope::run(kTestTkProc, [&] {
-                if (!bank.DBPath.isEmpty() && QFileInfo(bank.DBPath).absoluteDir().exists())
-                    RecoverBankFolder(bank, QFileInfo(bank.DBPath).absolutePath());
-                recovered = true;
-            });
-            return recovered;
-        },
-        StoreHeadsCheck(bank, heads));
-    if (r.opened)
-        r.opened = ErrorScope::run(kTestTkProc, [&] { UseStoreHeads(bank, heads); });
-    return shown(r);
+    const BankOpening inBoxes{[](const std::function<void()>& step) {
+                                  return ErrorScope::runThrough(kTestTkProc, step);
+                              },
+                              [&bank](const std::function<QString()>& checkStore) {
+                                  return openDBInBox(bank, checkStore);
+                              }};
+    return shown(withTakeOver(bank, [&] { return OpenBankWithStore(bank, inBoxes); }));
 }
 
 bool GetDocInBox(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder)

@@ -1,6 +1,7 @@
 #pragma once
 // Bank operations as a window runs them: the data half's steps under the common error box (是 runs a
 // step again, 否 skips it, 取消 leaves), its messages shown.
+#include "core/bank/BankOpening.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/MDLWord.h"
@@ -13,11 +14,12 @@ namespace quor {
 struct OpenBank;
 struct OpenPaper;
 
-// TestTk with the user: OpenDB's steps under the error box kOpenDBProc (是 runs a step again, 否
-// skips it, 取消 leaves), the store files' loading under kTestTkProc, and a refusal's message
-// shown. A lock of another computer or an unreadable one is shown (who, since when) with the
-// question whether to take it over: 是 takes it over and opens, 否 leaves without another box. True
-// when the bank is open and loaded; false silently while BankOpen is false.
+// TestTk's opening (OpenBankWithStore) with the user: OpenDB's steps under the error box
+// kOpenDBProc (是 runs a step again, 否 skips it, 取消 leaves), the opening's own steps under
+// kTestTkProc, and a refusal's message shown. A lock of another computer or an unreadable one is
+// shown (who, since when) with the question whether to take it over: 是 takes it over and opens, 否
+// leaves without another box. True when the bank is open and loaded; false silently while BankOpen
+// is false.
 bool OpenBankInBoxes(OpenBank& bank);
 
 // OpenDB the same way: its steps under kOpenDBProc, the take-over question, its refusal shown.

@@ -2,6 +2,7 @@
 // Saves of a row with its documents killed at every step: documents labelled so that a row's texts
 // name the documents it must fetch, the kill, and the checks after it. Header-only: only test
 // programs that link the core include it.
+#include "core/bank/BankOpening.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"

@@ -1,8 +1,9 @@
 // Opening a bank's content store and starting the next data file.
-#include "core/bank/OpenBank.h"
-#include "core/windows/BankBoxes.h"
+#include "core/bank/BankOpening.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
+#include "core/windows/BankBoxes.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FreshBank.h"
 #include "support/ProgramBank.h"

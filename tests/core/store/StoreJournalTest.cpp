@@ -1,6 +1,7 @@
-// The note of a write's index records is bound to the store it was made against and to what that
-// store held before the write: another bank of the folder, or a copy of the bank in another bank's
-// folder, is never written from it; and an opening refused for its store writes nothing at all.
+// The note of a write's index records is bound to the store it was made against, to what that store
+// held before the write and to the bytes the write wrote: another bank of the folder, or a copy of
+// the bank in another bank's folder, is never written from it; whatever another tool leaves in the
+// note table stops neither an opening nor a store; an opening refused for its store writes nothing.
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
 #include "core/bank/OpenBank.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -29,11 +31,11 @@ QByteArray fetchedTi(qint64 id)
     return GetDocBytes(ProgramBank(), f, id) ? f.tiBytes : QByteArray("none");
 }
 
-// A new question with label k's documents; its number.
-qint64 storeNew(test::FixtureStoreBank& bank, int k)
+// A new question (or paper) with label k's documents; its number.
+qint64 storeNew(test::FixtureStoreBank& bank, int k, StoreKind kind = StoreKind::Dat)
 {
-    const qint64 id = bank.addRow(QStringLiteral("timu"));
-    StoreDocWithRow(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), labelled(k), label(k), true);
+    const qint64 id = bank.addRow(kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("timu"));
+    StoreDocWithRow(ProgramBank(), kind, id, QStringLiteral("ti"), labelled(k), label(k), true);
     return id;
 }
 
@@ -142,6 +144,92 @@ TEST_F(StoreJournal, AnOpeningRefusedForItsStoreWritesNothing)
         QStringList after = QDir(other.path()).entryList(QDir::Files | QDir::Hidden);
         after.removeIf([](const QString& n) { return n.endsWith(QLatin1String(".lock")); });
         EXPECT_EQ(after, names);
+    }
+}
+
+// What another tool may leave in the note table, written with the stock shell into a bank whose
+// last store left its note: every opening goes on, and a store afterwards keeps its documents.
+TEST_F(StoreJournal, NoNoteTableStopsAnOpeningOrALaterStore)
+{
+    const qint64 first = storeNew(fresh, 1);
+    CloseDB(ProgramBank());
+    QTemporaryDir other;
+    const QString bank = other.path() + u'/' + QFileInfo(fresh.path()).fileName();
+    const char* const shapes[] = {
+        "update store_notes set records = substr(records, 1, 20)",
+        "update store_notes set records = substr(records, 1, 100)",
+        // An earlier build's tag; an item number past any file offset.
+        "update store_notes set records = cast(X'534A4E31' || substr(records, 5) as blob)",
+        "update store_notes set records = cast(substr(records, 1, 20) || X'FFFFFFFFFFFFFF7F' || substr(records, 29) "
+        "as blob)",
+        "update store_notes set kind = 7",
+        "insert into store_notes values (9, X'00')",
+        "update store_notes set records = 'SJN2'",
+        "update store_notes set records = 42",
+        "drop table store_notes; create table store_notes (kind integer primary key, records blob); "
+        "insert into store_notes values (0, null)",
+        "drop table store_notes; create table store_notes (id integer, record blob)",
+        "drop table store_notes; create table store_notes (kind integer not null, id integer not null, "
+        "record blob not null, primary key (kind, id))",
+        // Refuses the program's note of questions (kind 0).
+        "delete from store_notes; create index notes_checked on store_notes (abs(kind - 9223372036854775807 - 1))",
+    };
+    int k = 10;
+    for (const char* shape : shapes) {
+        SCOPED_TRACE(shape);
+        test::copyFolder(fresh.dir(), other.path());
+        QProcess shell;
+        shell.start(QStringLiteral("sqlite3"), {bank, QString::fromUtf8(shape)});
+        ASSERT_TRUE(shell.waitForFinished(60000));
+        ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+
+        ASSERT_TRUE(openAt(bank));
+        EXPECT_EQ(fetchedTi(first), labelled(1) + '\0');
+        const int added = ++k;
+        const qint64 id = storeNew(fresh, added);
+        const int saved = ++k;
+        StoreDocWithRow(ProgramBank(), StoreKind::Dat, first, QStringLiteral("ti"), labelled(saved), label(saved),
+                        true);
+        EXPECT_EQ(fetchedTi(id), labelled(added) + '\0');
+        EXPECT_EQ(fetchedTi(first), labelled(saved) + '\0');
+        ASSERT_TRUE(openAt(bank));
+        expectRowsMatchTheirDocuments(StoreKind::Dat);
+        CloseDB(ProgramBank());
+    }
+}
+
+// A copy of a folder whose data files grew past the places of the original's last write: the
+// original's bank file opened in the copy's folder finds there other bytes than its write wrote,
+// and writes nothing.
+TEST_F(StoreJournal, AFinishedWritesNoteDoesNotReplayIntoACopyOfItsFolder)
+{
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        SCOPED_TRACE(kind == StoreKind::Sjk ? "paper" : "question");
+        ASSERT_TRUE(openAt(fresh.path()));
+        const qint64 saved = storeNew(fresh, 1, kind);
+        storeNew(fresh, 2, kind);
+        CloseDB(ProgramBank());
+        QTemporaryDir g;
+        test::copyFolder(fresh.dir(), g.path());
+        const QString gBank = g.path() + u'/' + QFileInfo(fresh.path()).fileName();
+
+        // The copy stores ten items of its own: its data file grows past the original's end.
+        ASSERT_TRUE(openAt(gBank));
+        for (int k = 11; k <= 20; ++k)
+            storeNew(fresh, k, kind);
+        // The original saves its item's document again; the finished save's note stays.
+        ASSERT_TRUE(openAt(fresh.path()));
+        StoreDocWithRow(ProgramBank(), kind, saved, QStringLiteral("ti"), labelled(30), label(30), true);
+        CloseDB(ProgramBank());
+
+        const QString fromF = g.path() + QStringLiteral("/fromF.TDB");
+        ASSERT_TRUE(QFile::copy(fresh.path(), fromF));
+        ASSERT_TRUE(openAt(fromF));
+        ASSERT_TRUE(openAt(gBank));
+        expectRowsMatchTheirDocuments(kind);
+        // The original still has its save.
+        ASSERT_TRUE(openAt(fresh.path()));
+        expectRowsMatchTheirDocuments(kind);
     }
 }
 

@@ -2,6 +2,7 @@
 // bank, and killed at every step of that), and the main connection left alone for another target.
 #include "maintenance/NewBank.h"
 
+#include "core/bank/BankOpening.h"
 #include "core/bank/BankReplace.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
