@@ -39,6 +39,7 @@ class FlexGrid;
 }
 namespace quor::office {
 class DocPane;
+class HeldEdits;
 }
 
 namespace quor {
@@ -334,19 +335,17 @@ public:
     office::DocPane* DocPreview = nullptr;
     void MakePreviewPane();
     // The office went away (OfficeApp::onEnded): the question comes again from the bank into a pane of
-    // a new office. One sentence says so when the preview may have lost an edit (it showed a question
-    // while the window was in reach, or held an edit when the window left the teacher), or when the end
-    // cut a preview command short; else nothing was lost and nothing is said.
+    // a new office. One sentence, over this window, says so when the preview may have lost an edit (it
+    // showed a question while the window was in reach, or held an edit when the window left the teacher),
+    // or when the end cut a preview command short; else nothing was lost and nothing is said.
     void PreviewOfficeEnded();
-    // Notes whether the preview holds an edit as the window goes out of reach (another window active, or
-    // minimised): nothing is typed into it then, and at the office's end it can no longer be asked.
-    void NotePreviewEdits();
+    // Whether the preview held an edit as its office ended, read as the window leaves the teacher.
+    office::HeldEdits& PreviewHeldEdits();
     // True while the preview holds an edit of the teacher's (modified since the program showed or stored
     // what it shows) of a question of the open bank; false when its office no longer answers.
     bool PreviewHoldsEdit() const;
-    bool PreviewHeldEdits = false;
     bool PreviewCutByEnd = false;
-    QObject* PreviewLeaveWatch = nullptr;
+    office::HeldEdits* PreviewHeld = nullptr;
     bool PreviewAwaitsOffice = false;
     QLabel* PreviewComing = nullptr;
     // The fetch record of the previewed question; its id is CurTKID.
