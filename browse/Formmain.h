@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QAction;
@@ -284,8 +285,12 @@ public:
     // paragraphs: one that starts with "答案：", the one standing where the shown counts put it
     // (counted from the end, else from the start), else the only one. 0 when none can be told.
     static int AnswerBoundary(const QStringList& paragraphs, int questionParagraphs, int answerParagraphs);
-    // The same for the document the preview shows now.
-    int PreviewAnswerBoundary() const;
+    // The same for the document the preview shows now; parts, when given, receives the texts of the
+    // question part and of the answer part (from its "答案：" paragraph on) when the boundary is found.
+    int PreviewAnswerBoundary(std::pair<QString, QString>* parts = nullptr) const;
+    // Those texts as the bank holds them: as the question with its answer was shown, then as each part's
+    // store left them. A part's store leaves the preview unmodified when the other part still reads so.
+    std::optional<std::pair<QString, QString>> PreviewPartsStored;
     // Stores the part of the question-with-answer preview before its answer (kind "ti") or from
     // its answer on, without the "答案：" label ("da"), as the question's document. False when the
     // boundary is gone (the box says so, nothing is stored) or the store failed; text receives

@@ -254,6 +254,7 @@ void Formmain::XianShiTi()
 
     const bool withAnswer = settingOn(cXianShiDaAn);
     PreviewQuestionParagraphs = PreviewAnswerParagraphs = 0;
+    PreviewPartsStored.reset();
     if (!doc.isNull()) {
         // The question's file takes the place of what the pane showed in one insertion; the answer
         // follows at the end. No paragraph is looked up by its number.
@@ -270,6 +271,9 @@ void Formmain::XianShiTi()
                 // Kept so that a save can tell the question from the answer again.
                 PreviewQuestionParagraphs = question;
                 PreviewAnswerParagraphs = doc.paragraphCount() - question;
+                std::pair<QString, QString> parts;
+                if (PreviewAnswerBoundary(&parts) > 0)
+                    PreviewPartsStored = parts;
             });
         }
         // What the bank holds: only the teacher's edits count as modified from here.
@@ -304,7 +308,7 @@ int Formmain::AnswerBoundary(const QStringList& paragraphs, int questionParagrap
     return labels.size() == 1 ? labels.first() : 0;
 }
 
-int Formmain::PreviewAnswerBoundary() const
+int Formmain::PreviewAnswerBoundary(std::pair<QString, QString>* parts) const
 {
     if (!DocPreview)
         return 0;
@@ -320,7 +324,10 @@ int Formmain::PreviewAnswerBoundary() const
         if (p.startsWith(u'\x07'))
             p.remove(0, 1);
     }
-    return AnswerBoundary(paragraphs, PreviewQuestionParagraphs, PreviewAnswerParagraphs);
+    const int k = AnswerBoundary(paragraphs, PreviewQuestionParagraphs, PreviewAnswerParagraphs);
+    if (parts && k > 0)
+        *parts = {paragraphs.mid(0, k - 1).join(u'\r'), paragraphs.mid(k - 1).join(u'\r')};
+    return k;
 }
 
 bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QString& text)
@@ -365,8 +372,9 @@ bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QStrin
 bool Formmain::SavePreviewPart(const QString& kind, QString& text)
 {
     int k = 0;
+    std::pair<QString, QString> parts;
     try {
-        k = PreviewAnswerBoundary();
+        k = PreviewAnswerBoundary(&parts);
     } catch (const ui::UnexpectedMessageBox&) {
         throw;
     } catch (const office::OfficeGone&) {
@@ -396,6 +404,16 @@ bool Formmain::SavePreviewPart(const QString& kind, QString& text)
             part.deleteRange({first.start, first.start + int(kAnswerLabel.size())});
         }
         ok = StorePreviewDoc(part, kind, text);
+        if (ok && PreviewPartsStored) {
+            // The bank holds the part stored; the preview holds no edit when the other part reads as stored.
+            std::pair<QString, QString>& stored = *PreviewPartsStored;
+            (question ? stored.first : stored.second) = question ? parts.first : parts.second;
+            try {
+                if (stored == parts)
+                    DocPreview->setModified(false);
+            } catch (const std::exception&) {
+            }
+        }
     } catch (const ui::UnexpectedMessageBox&) {
         part.close();
         throw;
