@@ -21,6 +21,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class QAction;
@@ -39,6 +40,7 @@ class FlexGrid;
 }
 namespace quor::office {
 class DocPane;
+class HeldEdits;
 }
 
 namespace quor {
@@ -283,8 +285,12 @@ public:
     // paragraphs: one that starts with "答案：", the one standing where the shown counts put it
     // (counted from the end, else from the start), else the only one. 0 when none can be told.
     static int AnswerBoundary(const QStringList& paragraphs, int questionParagraphs, int answerParagraphs);
-    // The same for the document the preview shows now.
-    int PreviewAnswerBoundary() const;
+    // The same for the document the preview shows now; parts, when given, receives the texts of the
+    // question part and of the answer part (from its "答案：" paragraph on) when the boundary is found.
+    int PreviewAnswerBoundary(std::pair<QString, QString>* parts = nullptr) const;
+    // Those texts as the bank holds them: as the question with its answer was shown, then as each part's
+    // store left them. A part's store leaves the preview unmodified when the other part still reads so.
+    std::optional<std::pair<QString, QString>> PreviewPartsStored;
     // Stores the part of the question-with-answer preview before its answer (kind "ti") or from
     // its answer on, without the "答案：" label ("da"), as the question's document. False when the
     // boundary is gone (the box says so, nothing is stored) or the store failed; text receives
@@ -334,19 +340,17 @@ public:
     office::DocPane* DocPreview = nullptr;
     void MakePreviewPane();
     // The office went away (OfficeApp::onEnded): the question comes again from the bank into a pane of
-    // a new office. One sentence says so when the preview may have lost an edit (it showed a question
-    // while the window was in reach, or held an edit when the window left the teacher), or when the end
-    // cut a preview command short; else nothing was lost and nothing is said.
+    // a new office. One sentence, over this window, says so when the preview may have lost an edit (it
+    // showed a question while the window was in reach, or held an edit when the window left the teacher),
+    // or when the end cut a preview command short; else nothing was lost and nothing is said.
     void PreviewOfficeEnded();
-    // Notes whether the preview holds an edit as the window goes out of reach (another window active, or
-    // minimised): nothing is typed into it then, and at the office's end it can no longer be asked.
-    void NotePreviewEdits();
+    // Whether the preview held an edit as its office ended, read as the window leaves the teacher.
+    office::HeldEdits& PreviewHeldEdits();
     // True while the preview holds an edit of the teacher's (modified since the program showed or stored
     // what it shows) of a question of the open bank; false when its office no longer answers.
     bool PreviewHoldsEdit() const;
-    bool PreviewHeldEdits = false;
     bool PreviewCutByEnd = false;
-    QObject* PreviewLeaveWatch = nullptr;
+    office::HeldEdits* PreviewHeld = nullptr;
     bool PreviewAwaitsOffice = false;
     QLabel* PreviewComing = nullptr;
     // The fetch record of the previewed question; its id is CurTKID.

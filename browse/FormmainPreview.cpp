@@ -7,13 +7,14 @@
 #include "core/bank/SettingsStore.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/HeldEdits.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
+#include "platform/ui/BoxesOver.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
-#include <QEvent>
 #include <QFile>
 #include <QPushButton>
 #include <QStringList>
@@ -73,31 +74,6 @@ public:
 private:
     bool m_reported = false;
     bool* m_cutByEnd = nullptr;
-};
-
-// Tells the main window when it goes out of the teacher's reach: another window active (an entry window,
-// 试卷中心, a terminal), or the window minimised. Typing reaches the preview only while the window is
-// active, the office's window in the pane included.
-class LeaveWatch : public QObject {
-public:
-    explicit LeaveWatch(Formmain* w) : QObject(w), m_w(w), m_out(!inReach()) { w->installEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* e) override
-    {
-        if (watched == m_w && (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowStateChange)) {
-            const bool out = !inReach();
-            if (out && !m_out)
-                m_w->NotePreviewEdits();
-            m_out = out;
-        }
-        return false;
-    }
-
-private:
-    bool inReach() const { return m_w->isActiveWindow() && !m_w->isMinimized(); }
-
-    Formmain* m_w;
-    bool m_out;
 };
 
 // Adds the answer after the question in doc: its plain text, else its document, headed "答案：". One
@@ -161,14 +137,12 @@ void Formmain::PreviewOfficeEnded()
         return;
     const bool shown =
         PreviewFetch.id != 0 && PreviewShows != PreviewContent::Nothing && PreviewShows != PreviewContent::Failure;
-    // Nothing tells from here what was typed into a preview in reach until its office went; out of reach
-    // it held what it held as the window left the teacher.
-    const bool inReach = isActiveWindow() && !isMinimized();
-    if (shown && (inReach || PreviewHeldEdits))
+    const bool lost = PreviewHeldEdits().lostAtEnd();
+    const ui::BoxesOver over(this);
+    if (shown && lost)
         ui::MsgBox(kPreviewOfficeGone);
     else if (PreviewCutByEnd)
         ui::MsgBox(kPreviewShownAgain);
-    PreviewHeldEdits = false;
     PreviewCutByEnd = false;
     PreviewFetch.id = 0;
     PreviewShows = PreviewContent::Nothing;
@@ -176,18 +150,18 @@ void Formmain::PreviewOfficeEnded()
         RequestPreview();
 }
 
-void Formmain::NotePreviewEdits()
+office::HeldEdits& Formmain::PreviewHeldEdits()
 {
-    PreviewHeldEdits = false;
-    const office::OfficeApp& app = office::OfficeApp::instance();
-    if (!DocPreview || PreviewFetch.id == 0 || app.starting())
-        return;
-    try {
-        // Gone already (its end not yet told): what it held until now cannot be told.
-        PreviewHeldEdits = !app.answers() || (DocPreview->hasDocument() && DocPreview->isModified());
-    } catch (const std::exception&) {
-        PreviewHeldEdits = true;
-    }
+    // Typing reaches the preview only while the main window is active, the office's window in the pane
+    // included: another window active (an entry window, 试卷中心, a terminal) or the window minimised
+    // takes it out of reach.
+    if (!PreviewHeld)
+        PreviewHeld = new office::HeldEdits(this, [this] {
+            if (!DocPreview || PreviewFetch.id == 0)
+                return false;
+            return !office::OfficeApp::instance().answers() || (DocPreview->hasDocument() && DocPreview->isModified());
+        });
+    return *PreviewHeld;
 }
 
 bool Formmain::PreviewHoldsEdit() const
@@ -256,8 +230,7 @@ void Formmain::XianShiTi()
     PreviewSteps step(&PreviewCutByEnd);
     office::WordDoc doc;
     if (DocPreview) {
-        if (!PreviewLeaveWatch)
-            PreviewLeaveWatch = new LeaveWatch(this);
+        PreviewHeldEdits();
         step([&] { doc = previewDocument(*DocPreview); });
     }
     // A failure text left from an earlier fetch must not stand for this one.
@@ -281,6 +254,7 @@ void Formmain::XianShiTi()
 
     const bool withAnswer = settingOn(cXianShiDaAn);
     PreviewQuestionParagraphs = PreviewAnswerParagraphs = 0;
+    PreviewPartsStored.reset();
     if (!doc.isNull()) {
         // The question's file takes the place of what the pane showed in one insertion; the answer
         // follows at the end. No paragraph is looked up by its number.
@@ -297,12 +271,15 @@ void Formmain::XianShiTi()
                 // Kept so that a save can tell the question from the answer again.
                 PreviewQuestionParagraphs = question;
                 PreviewAnswerParagraphs = doc.paragraphCount() - question;
+                std::pair<QString, QString> parts;
+                if (PreviewAnswerBoundary(&parts) > 0)
+                    PreviewPartsStored = parts;
             });
         }
         // What the bank holds: only the teacher's edits count as modified from here.
         if (shown)
             step([&] { DocPreview->setModified(false); });
-        PreviewHeldEdits = false;
+        PreviewHeldEdits().forget();
     }
     Command15->setText(QStringLiteral("保存题目"));
     PreviewShows = PreviewContent::Question;
@@ -331,7 +308,7 @@ int Formmain::AnswerBoundary(const QStringList& paragraphs, int questionParagrap
     return labels.size() == 1 ? labels.first() : 0;
 }
 
-int Formmain::PreviewAnswerBoundary() const
+int Formmain::PreviewAnswerBoundary(std::pair<QString, QString>* parts) const
 {
     if (!DocPreview)
         return 0;
@@ -347,7 +324,10 @@ int Formmain::PreviewAnswerBoundary() const
         if (p.startsWith(u'\x07'))
             p.remove(0, 1);
     }
-    return AnswerBoundary(paragraphs, PreviewQuestionParagraphs, PreviewAnswerParagraphs);
+    const int k = AnswerBoundary(paragraphs, PreviewQuestionParagraphs, PreviewAnswerParagraphs);
+    if (parts && k > 0)
+        *parts = {paragraphs.mid(0, k - 1).join(u'\r'), paragraphs.mid(k - 1).join(u'\r')};
+    return k;
 }
 
 bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QString& text)
@@ -392,8 +372,9 @@ bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QStrin
 bool Formmain::SavePreviewPart(const QString& kind, QString& text)
 {
     int k = 0;
+    std::pair<QString, QString> parts;
     try {
-        k = PreviewAnswerBoundary();
+        k = PreviewAnswerBoundary(&parts);
     } catch (const ui::UnexpectedMessageBox&) {
         throw;
     } catch (const office::OfficeGone&) {
@@ -423,6 +404,16 @@ bool Formmain::SavePreviewPart(const QString& kind, QString& text)
             part.deleteRange({first.start, first.start + int(kAnswerLabel.size())});
         }
         ok = StorePreviewDoc(part, kind, text);
+        if (ok && PreviewPartsStored) {
+            // The bank holds the part stored; the preview holds no edit when the other part reads as stored.
+            std::pair<QString, QString>& stored = *PreviewPartsStored;
+            (question ? stored.first : stored.second) = question ? parts.first : parts.second;
+            try {
+                if (stored == parts)
+                    DocPreview->setModified(false);
+            } catch (const std::exception&) {
+            }
+        }
     } catch (const ui::UnexpectedMessageBox&) {
         part.close();
         throw;

@@ -1,16 +1,18 @@
 #include "exchange/FormWPT.h"
 
-#include "core/bank/OpenBank.h"
-#include "core/bank/TypeKeys.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/MdlShiJuan.h"
+#include "core/bank/OpenBank.h"
+#include "core/bank/TypeKeys.h"
 #include "core/windows/BankBoxes.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "exchange/SetExport.h"
 #include "exchange/SlideSets.h"
 #include "platform/db/Database.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/HeldEdits.h"
+#include "platform/ui/BoxesOver.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -26,6 +28,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -117,6 +121,14 @@ FormWPT::FormWPT(OpenBank& bank, OpenPaper& paper, Panes panes, QWidget* parent)
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
     connect(mDelWpt, &QAction::triggered, this, [this] { mDelWpt_Click(); });
+    if (m_panes != Panes::None) {
+        office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
+        m_held = new office::HeldEdits(this, [this] {
+            if (ShownId <= 0 || ShownGone || PaneRec.id == 0)
+                return false;
+            return !office::OfficeApp::instance().answers() || panesEdited();
+        });
+    }
 }
 
 FormWPT::~FormWPT()
@@ -215,6 +227,56 @@ void FormWPT::makePanes()
     placePanes();
 }
 
+void FormWPT::officeEnded()
+{
+    // Only a question shown can have been edited.
+    m_lostEdits = (m_held->lostAtEnd() && ShownId > 0 && !ShownGone && PaneRec.id != 0) || m_lostEdits;
+    if (!Loaded)
+        return; // the load makes the panes
+    if (!isVisible()) {
+        m_panesLost = true;
+        return;
+    }
+    showPanesAgain();
+}
+
+void FormWPT::showPanesAgain()
+{
+    m_panesLost = false;
+    if (m_lostEdits) {
+        const ui::BoxesOver over(this);
+        ui::MsgBox(kCentreOfficeGone);
+    }
+    m_lostEdits = false;
+    ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load()/FormWPT"), [&](ui::ErrorScope& s) {
+        s.step([&] { makePanes(); });
+        if (Command7->text() == kShowBars) {
+            s.step([&] { SetWordBars(hWndTi, false); });
+            s.step([&] { SetWordBars(hWndDa, false); });
+        }
+    });
+    // The question shown before, whatever row is current now (a move may have put another there).
+    const qint64 id = ShownId;
+    const bool gone = ShownGone;
+    const bool sameBank = PaneBank == m_bank.DBPath;
+    clearPanes();
+    if (id > 0 && sameBank)
+        showQuestion(id, gone);
+}
+
+void FormWPT::markPanes(bool ti, bool da)
+{
+    if (ti)
+        m_tiMark = DocWPTTi.editCount();
+    if (da)
+        m_daMark = DocWPTDa.editCount();
+}
+
+bool FormWPT::panesEdited() const
+{
+    return DocWPTTi.editCount() != m_tiMark || DocWPTDa.editCount() != m_daMark;
+}
+
 void FormWPT::placePanes()
 {
     // Two pixels beyond every edge of the picture box: the office window's border stays out of sight.
@@ -264,6 +326,12 @@ void FormWPT::showEvent(QShowEvent* e)
     if (!m_bankFollow.active())
         m_bankFollow.follow(m_bank, [this] { bankChanged(); });
     QWidget::showEvent(e);
+    // Panes lost while the window was closed come back once it is on screen.
+    if (m_panesLost)
+        QTimer::singleShot(0, this, [this] {
+            if (m_panesLost && isVisible())
+                showPanesAgain();
+        });
 }
 
 void FormWPT::closeEvent(QCloseEvent* e)
@@ -427,7 +495,18 @@ void FormWPT::XianShiTi()
     if (PaneBank == m_bank.DBPath && id == ShownId && gone == ShownGone)
         return;
     clearPanes();
+    showQuestion(id, gone);
+}
+
+void FormWPT::showQuestion(qint64 id, bool gone)
+{
     PaneBank = m_bank.DBPath;
+    // What the panes show from here is no edit of the teacher's.
+    const auto filled = qScopeGuard([this] {
+        markPanes(true, true);
+        if (m_held)
+            m_held->forget();
+    });
     if (gone) {
         ShownId = id;
         ShownGone = true;
@@ -483,8 +562,18 @@ void FormWPT::saveDoc(bool answer)
             return;
         }
         QString text;
-        if (!s.step([&] { SaveDoc(m_bank, doc, id, kind, text, true, PaneRec); }))
+        bool officeGone = false;
+        const bool saved = s.step([&] {
+            try {
+                SaveDoc(m_bank, doc, id, kind, text, true, PaneRec);
+            } catch (const office::OfficeGone&) {
+                // Nothing to retry: officeEnded says what was lost.
+                officeGone = true;
+            }
+        });
+        if (!saved || officeGone)
             return;
+        markPanes(!answer, answer);
         ui::MsgBox(SavedDocMessage(id, kind));
         if (GridBank != m_bank.DBPath)
             return;

@@ -11,6 +11,7 @@
 #include "core/bank/ContentDocs.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/OpenBank.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 
 #include <QWidget>
@@ -24,6 +25,7 @@ class QTreeWidget;
 namespace quor {
 namespace office {
 class DocPane;
+class HeldEdits;
 }
 namespace ui {
 class FlexGrid;
@@ -42,6 +44,8 @@ inline const QString kDeleteSet = QStringLiteral("确实要删除幻灯片 %1 �
 inline const QString kDeleteAllSets = QStringLiteral("确实要删除所有幻灯片吗？");
 inline const QString kHideBars = QStringLiteral("隐藏菜单");
 inline const QString kShowBars = QStringLiteral("显示菜单");
+inline const QString kCentreOfficeGone =
+    office::kOfficeGoneText + QStringLiteral("，投影中心窗格中未保存的修改已丢失，题目将从题库重新显示。");
 
 class FormWPT : public QWidget {
     Q_OBJECT
@@ -119,6 +123,16 @@ protected:
 private:
     void makePanes();
     void placePanes();
+    // The office went away: the panes show the question they showed again from the bank, in documents of
+    // a new office, and one sentence over the window says so when they may have lost an edit (HeldEdits).
+    // A closed window waits until it is shown again.
+    void officeEnded();
+    void showPanesAgain();
+    // Shows question id in the panes (gone: the note that it left the bank).
+    void showQuestion(qint64 id, bool gone);
+    // The panes' edit counts as last filled or saved, and whether either pane was edited since.
+    void markPanes(bool ti, bool da);
+    bool panesEdited() const;
     void clearGrid();
     void clearPanes();
     void setPaneText(office::WordDoc& doc, const QString& text);
@@ -134,6 +148,10 @@ private:
     OpenPaper& m_paper;
     Panes m_panes;
     BankSubscription m_bankFollow;
+    office::HeldEdits* m_held = nullptr;
+    quint64 m_tiMark = 0, m_daMark = 0;
+    bool m_panesLost = false; // the office ended while the window was closed
+    bool m_lostEdits = false; // the panes may have lost an edit at the office's end
 };
 
 } // namespace quor::exchange

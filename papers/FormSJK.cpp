@@ -14,6 +14,7 @@
 #include "core/windows/WindowDecoration.h"
 #include "core/windows/WindowPlacement.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/HeldEdits.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Twips.h"
@@ -172,6 +173,11 @@ void FormSJK::Form_Load()
                 DocSJK->setPageBoundaries(false);
                 DocSJK->show();
                 office::OfficeApp::instance().onEnded(this, [this] { OfficeEnded(); });
+                m_held = new office::HeldEdits(this, [this] {
+                    if (SjkDocFetch.id == 0 || Holds == ViewHolds::Nothing)
+                        return false;
+                    return !office::OfficeApp::instance().answers() || DocSJK->isModified();
+                });
             });
         GUIinit();
         s.step([&] {

@@ -33,6 +33,7 @@ struct OpenBank;
 
 namespace office {
 class DocPane;
+class HeldEdits;
 }
 namespace ui {
 class FlexGrid;
@@ -184,9 +185,12 @@ private:
     void ClearView(ViewHolds holds);
     bool LoadView(const QString& path, ViewHolds holds);
     void SetViewText(const QString& text, ViewHolds holds);
-    // The office went away: one sentence says the view's unsaved edit is lost, and the paper of the
-    // current row comes again from the bank, so that no empty document stands for it.
+    // The office went away: the paper of the current row comes again from the bank, so that no empty
+    // document stands for it, and one sentence over the window says so when the view may have lost an
+    // edit (HeldEdits).
     void OfficeEnded();
+    // The view holds what the bank holds (shown, emptied or stored): only the teacher's edits count.
+    void ViewUnedited();
     int RowOfPaper(qint64 id) const;
     qint64 PaperOfRow(int row) const;
     bool RowVisible(int row) const;
@@ -212,6 +216,7 @@ private:
     OpenBank& m_bank;
     bool m_withView;
     bool m_loaded = false;
+    office::HeldEdits* m_held = nullptr;
     bool m_bankStale = false;
     bool m_inCode = false; // the grid's current cell is being moved by code
     int m_bankCallback = 0;

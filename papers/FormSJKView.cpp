@@ -5,7 +5,9 @@
 #include "core/bank/OpenBank.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/HeldEdits.h"
 #include "platform/os/Error.h"
+#include "platform/ui/BoxesOver.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -38,6 +40,18 @@ void FormSJK::ClearView(ViewHolds holds)
             DocSJK->newDocument();
         DocSJK->document().setText(QString());
     });
+    ViewUnedited();
+}
+
+void FormSJK::ViewUnedited()
+{
+    if (m_held)
+        m_held->forget();
+    try {
+        if (DocSJK && DocSJK->hasDocument())
+            DocSJK->setModified(false);
+    } catch (const std::exception&) {
+    }
 }
 
 bool FormSJK::LoadView(const QString& path, ViewHolds holds)
@@ -53,6 +67,7 @@ bool FormSJK::LoadView(const QString& path, ViewHolds holds)
     });
     if (ok && DocSJK->hasDocument()) {
         Holds = holds;
+        ViewUnedited();
         return true;
     }
     // The view must never keep another document under this mode.
@@ -72,13 +87,21 @@ void FormSJK::SetViewText(const QString& text, ViewHolds holds)
     });
     if (!ok)
         ClearView(ViewHolds::Nothing);
+    else
+        ViewUnedited();
 }
 
 void FormSJK::OfficeEnded()
 {
-    if (!DocSJK || !isVisible())
+    if (!DocSJK)
         return;
-    ui::MsgBox(kViewOfficeGone);
+    const bool lost = m_held->lostAtEnd() && SjkDocFetch.id != 0 && Holds != ViewHolds::Nothing;
+    if (!isVisible())
+        return;
+    if (lost) {
+        const ui::BoxesOver over(this);
+        ui::MsgBox(kViewOfficeGone);
+    }
     SjkDocFetch.id = 0;
     ClearView(ViewHolds::Nothing);
     XianShiTi();
@@ -171,6 +194,7 @@ void FormSJK::Command15_Click()
         return;
     if (!question)
         SjkDocFetch.daText.clear(); // the answer is a document now
+    ViewUnedited();
     ui::MsgBox(SavedPaperDocMessage(id, kind));
     const int row = RowOfPaper(id);
     if (row > 0)

@@ -2,10 +2,10 @@
 // in-cell box, the column-width file, closing and the bank change.
 #include "papers/FormSJZX.h"
 
-#include "core/bank/OpenBank.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "core/windows/BankBoxes.h"
 #include "core/windows/MDLMsFlexGrid.h"
@@ -13,6 +13,8 @@
 #include "papers/PaperTrees.h"
 #include "platform/db/Jet.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/HeldEdits.h"
+#include "platform/ui/BoxesOver.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -72,8 +74,14 @@ FormSJZX::FormSJZX(OpenBank& bank, OpenPaper& paper, Panes panes, QWidget* paren
 {
     buildControls();
     Form_Load();
-    if (m_panes != Panes::None)
+    if (m_panes != Panes::None) {
         office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
+        m_held = new office::HeldEdits(this, [this] {
+            if (SJZXDocFetch.id <= 0)
+                return false;
+            return !office::OfficeApp::instance().answers() || panesEdited();
+        });
+    }
     m_bankCallback = AddBankChangedCallback(bank, [this] { forgetPaper(); });
 }
 
@@ -250,18 +258,23 @@ void FormSJZX::makePanes()
 
 void FormSJZX::officeEnded()
 {
+    // Only a question shown can have been edited.
+    m_lostEdits = (m_held->lostAtEnd() && SJZXDocFetch.id > 0) || m_lostEdits;
     if (!isVisible()) {
         m_panesLost = true;
         return;
     }
-    showPanesAgain(true);
+    showPanesAgain();
 }
 
-void FormSJZX::showPanesAgain(bool tell)
+void FormSJZX::showPanesAgain()
 {
     m_panesLost = false;
-    if (tell)
+    if (m_lostEdits) {
+        const ui::BoxesOver over(this);
         ui::MsgBox(kPanesOfficeGone);
+    }
+    m_lostEdits = false;
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load()") + kForm, [&](ui::ErrorScope& s) {
         s.step([&] { makePanes(); });
         if (Command7->text() == kShowBars) {
@@ -546,7 +559,7 @@ void FormSJZX::showEvent(QShowEvent* e)
     if (m_panesLost)
         QTimer::singleShot(0, this, [this] {
             if (m_panesLost && isVisible())
-                showPanesAgain(m_closedWithEdits);
+                showPanesAgain();
         });
 }
 
@@ -554,8 +567,6 @@ void FormSJZX::closeEvent(QCloseEvent* e)
 {
     // Closing only hides: the paper, its rows and the panes are there at the next show.
     e->ignore();
-    // A closed window takes no typing: what its panes hold now is what an office end would lose.
-    m_closedWithEdits = panesEdited();
     parkTextEdit();
     SJZXSaveSet();
     hide();

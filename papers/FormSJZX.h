@@ -30,6 +30,7 @@ class QTreeWidgetItem;
 
 namespace quor::office {
 class DocPane;
+class HeldEdits;
 }
 namespace quor::ui {
 class FlexGrid;
@@ -210,11 +211,11 @@ private:
     void buildControls();
     void Form_Load();
     void makePanes();
-    // The office went away: one sentence says what the panes lost, and they show the current question
-    // again from the bank, in documents of a new office. A closed window waits until it is shown again,
-    // and speaks then only when its panes held an edit.
+    // The office went away: the panes show the current question again from the bank, in documents of a
+    // new office, and one sentence over the window says so when they may have lost an edit (HeldEdits).
+    // A closed window waits until it is shown again.
     void officeEnded();
-    void showPanesAgain(bool tell);
+    void showPanesAgain();
     // The panes' edit counts as last filled or saved, and whether either pane was edited since.
     void markPanes(bool ti, bool da);
     bool panesEdited() const;
@@ -249,7 +250,8 @@ private:
     int m_bankCallback = 0;
     quint64 m_tiMark = 0, m_daMark = 0;
     bool m_panesLost = false;       // the office ended while the window was closed
-    bool m_closedWithEdits = false; // the panes held an edit when the window was closed
+    bool m_lostEdits = false;       // the panes may have lost an edit at the office's end
+    office::HeldEdits* m_held = nullptr;
 };
 
 } // namespace quor::papers

@@ -1,23 +1,25 @@
 // The editor window: controls, menus, command states and the document lifecycle.
 #include "projection/Form1ZhiZuoShiJuan.h"
 
+#include "core/bank/MDLWord.h"
+#include "core/bank/RecentFile.h"
+#include "core/windows/FileChooser.h"
+#include "core/windows/MDLMsFlexGrid.h"
+#include "core/windows/WindowPlacement.h"
+#include "platform/office/DocPane.h"
+#include "platform/office/HeldEdits.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/os/Error.h"
+#include "platform/os/Launch.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/BoxesOver.h"
+#include "platform/ui/FlexGrid.h"
+#include "platform/ui/MessageBoxes.h"
 #include "projection/Form0Logo.h"
 #include "projection/FormQVSet.h"
 #include "projection/ShowHooks.h"
 #include "projection/ShowState.h"
 #include "projection/wptPKG.h"
-#include "core/bank/MDLWord.h"
-#include "core/bank/RecentFile.h"
-#include "core/windows/MDLMsFlexGrid.h"
-#include "core/windows/FileChooser.h"
-#include "core/windows/WindowPlacement.h"
-#include "platform/office/DocPane.h"
-#include "platform/office/OfficeApp.h"
-#include "platform/os/Error.h"
-#include "platform/os/Launch.h"
-#include "platform/os/Paths.h"
-#include "platform/ui/FlexGrid.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QAction>
 #include <QApplication>
@@ -189,8 +191,14 @@ void Form1ZhiZuoShiJuan::Form_Load()
     refreshRecent(none);
     // Last: the panes wait for the office, and the list is ready for whatever comes meanwhile.
     makePanes();
-    if (withOffice)
+    if (withOffice) {
         office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
+        m_held = new office::HeldEdits(this, [this] {
+            if (!documentOpen() || m_curRow < 1)
+                return false;
+            return !office::OfficeApp::instance().answers() || CurrentChanged();
+        });
+    }
     updateCommandStates();
 }
 
@@ -220,12 +228,15 @@ void Form1ZhiZuoShiJuan::officeEnded()
 {
     // A closed editor neither speaks nor reloads. While its play runs, the player tells of the end and the
     // return from the play makes the panes again.
+    const bool lost = m_held->lostAtEnd();
     if (!isVisible() || m_playing)
         return;
     // Nothing was on show without a document: the panes come back without a word.
     const bool shown = documentOpen() && m_curRow >= 1;
-    if (shown)
+    if (shown && lost) {
+        const ui::BoxesOver over(this);
         ui::MsgBox(kEditorOfficeGone.arg(CurXH));
+    }
     makePanes();
     if (!shown)
         return;

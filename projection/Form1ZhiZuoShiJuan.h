@@ -25,6 +25,7 @@ class QToolButton;
 
 namespace quor::office {
 class DocPane;
+class HeldEdits;
 }
 namespace quor::ui {
 class FlexGrid;
@@ -209,7 +210,8 @@ private:
     // Makes the panes that show no document (at the load, and again for a document shown after the office
     // could not be started); a failure is shown and leaves them out.
     void makePanes();
-    // The office went away (OfficeApp::onEnded): new panes show the current question again.
+    // The office went away (OfficeApp::onEnded): new panes show the current question again, and one
+    // sentence over the window says so when they may have lost an edit (HeldEdits).
     void officeEnded();
     void updateCommandStates();
     void refreshRecent(QString& path);
@@ -245,6 +247,7 @@ private:
     bool m_docOpen = false;
     // A play this window started runs: the player tells of an office's end, the return shows the question.
     bool m_playing = false;
+    office::HeldEdits* m_held = nullptr;
     int m_curRow = 0;
     qvty::MediaInfo m_media;
     EditorGeometry m_geom;

@@ -1,15 +1,16 @@
 // The editor's question list and preview: choosing, showing, moving and deleting questions.
 #include "projection/Form1ZhiZuoShiJuan.h"
 
-#include "projection/ShowState.h"
-#include "projection/wptPKG.h"
 #include "core/bank/MDLWord.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/HeldEdits.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+#include "projection/ShowState.h"
+#include "projection/wptPKG.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -87,6 +88,8 @@ void Form1ZhiZuoShiJuan::markShown(AnswerSource from, const QString& text)
     answerShownFrom = from;
     answerShownText = text;
     boxesShown = TickedLetters();
+    if (m_held)
+        m_held->forget();
     for (office::DocPane* pane : {DocTi, DocDa}) {
         if (!pane)
             continue;

@@ -1,10 +1,13 @@
 #include "platform/ui/MessageBoxes.h"
 
+#include "platform/ui/BoxesOver.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -52,7 +55,8 @@ class DialogBoxes : public MessageBoxes {
 public:
     Answer show(const MessageBox& box) override
     {
-        QWidget* parent = QApplication::activeWindow();
+        QWidget* over = BoxesOver::current();
+        QWidget* parent = over ? over->window() : QApplication::activeWindow();
         if (box.scrolling)
             return showScrolling(box, parent);
         QMessageBox dlg(parent);
@@ -114,6 +118,7 @@ DialogBoxes& dialogs()
 
 MessageBoxes* g_installed = nullptr;
 QString g_defaultTitle;
+QPointer<QWidget> g_over;
 
 Answer showBox(Icon icon, const QString& text, Buttons buttons, const QString& title, bool scrolling = false)
 {
@@ -133,6 +138,21 @@ bool offers(Buttons buttons, Answer answer)
     case Buttons::SaveDiscardCancel: return answer == Answer::Yes || answer == Answer::No || answer == Answer::Cancel;
     }
     return false;
+}
+
+BoxesOver::BoxesOver(QWidget* window) : m_previous(g_over)
+{
+    g_over = window;
+}
+
+BoxesOver::~BoxesOver()
+{
+    g_over = m_previous;
+}
+
+QWidget* BoxesOver::current()
+{
+    return g_over;
 }
 
 MessageBoxes& MessageBoxes::current() { return g_installed ? *g_installed : dialogs(); }

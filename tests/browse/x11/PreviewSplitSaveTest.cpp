@@ -121,6 +121,39 @@ TEST_F(PreviewSplitSave, TwoStoresTheAnswerWithoutItsLabel)
     EXPECT_EQ(storedText(id, QStringLiteral("da")), QStringLiteral("甲题新的解答"));
 }
 
+// 保存修改 stores the part chosen: the preview then holds an edit only when the other part holds one not yet
+// stored, and a quit after the stores asks nothing.
+TEST_F(PreviewSplitSave, AfterAPartIsStoredOnlyAnEditOfTheOtherPartCounts)
+{
+    const struct {
+        const char* name;
+        const char* from; // the teacher's edit before the store, if any
+        const char* to;
+        const char* choice;
+        bool held;
+    } steps[] = {
+        {"the question edited and stored", "甲题的题干", "甲题改过的题干", "1", false},
+        {"the answer edited and stored", "甲题的解答", "甲题新的解答", "2", false},
+        {"the answer edited, the question stored", "甲题新的解答", "甲题又改的解答", "1", true},
+        {"then the answer stored", nullptr, nullptr, "2", false},
+    };
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.name);
+        if (c.from)
+            edit(QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+        EXPECT_TRUE(w.PreviewHoldsEdit());
+        answerWith(QString::fromUtf8(c.choice));
+        boxes.answer(Answer::Ok); // the store's confirmation
+        w.Command15_Click();
+        ASSERT_EQ(boxes.pending(), 0);
+        EXPECT_EQ(w.PreviewHoldsEdit(), c.held);
+    }
+    EXPECT_EQ(storedText(id, QStringLiteral("ti")), QStringLiteral("甲题改过的题干"));
+    EXPECT_EQ(storedText(id, QStringLiteral("da")), QStringLiteral("甲题又改的解答"));
+    EXPECT_TRUE(w.ExitWord());
+    EXPECT_EQ(boxes.shown().size(), 4); // the stores' confirmations only
+}
+
 TEST_F(PreviewSplitSave, ASaveStoresExactlyWhatThePartHolds)
 {
     // Each save from the question shown anew: a save without an edit leaves the stored text as it was.

@@ -1,5 +1,6 @@
 // The projection centre's two embedded panes on a real X server: what a row shows, saves after a
-// move and after the bank changed, the bars, and an export after edits that were saved.
+// move and after the bank changed, the bars, an export after edits that were saved, and the panes
+// after an office's end.
 #include "core/bank/OpenBank.h"
 #include "exchange/FormWPT.h"
 
@@ -7,15 +8,18 @@
 #include "core/bank/ProgramState.h"
 #include "core/windows/FileChooser.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/store/Document.h"
+#include "support/BoxesOver.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
 #include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
+#include "support/X11Windows.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,6 +28,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 
 using namespace quor;
@@ -195,6 +200,86 @@ TEST_F(CentrePanes, ClosingHidesAndKeepsTheContents)
     EXPECT_EQ(w->MSFlexGrid1->rows(), 6);
     EXPECT_EQ(w->ShownId, b.q[0]);
     EXPECT_EQ(text(w->DocWPTTi), QStringLiteral("集合题干"));
+}
+
+// The office killed while the window is open (the teacher in it, or in another window) or closed: the panes
+// come back in a new office with the question they showed, as the bank holds it, and one sentence over the
+// window says so only when they may have lost an edit. A row shown, edited and stored then lands in the bank.
+TEST_F(CentrePanes, AfterAnOfficeEndThePanesComeBackAndSpeakOnlyOfAnEditTheyHeld)
+{
+    enum Window { InReach, Behind, Closed };
+    const struct {
+        const char* name;
+        Window window;
+        bool edited;
+        bool told;
+    } cases[] = {
+        {"the teacher in it", InReach, false, true}, // what was typed until the end cannot be told
+        {"behind another window", Behind, false, false},
+        {"behind another window, edited", Behind, true, true},
+        {"closed", Closed, false, false},
+        {"closed, edited", Closed, true, true},
+    };
+    office::OfficeApp& app = office::OfficeApp::instance();
+    click(2);
+    click(1); // q[0] in the panes
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.ensureRunning();
+        w->showCentre();
+        ASSERT_TRUE(test::waitFor([&] { return w->isActiveWindow(); }));
+        if (c.edited)
+            w->DocWPTDa.setText(QStringLiteral("改了一半的解答"));
+        QWidget other;
+        if (c.window == Behind) {
+            other.resize(300, 200);
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(test::waitFor([&] { return other.isActiveWindow(); }));
+        } else if (c.window == Closed) {
+            w->close();
+            ASSERT_FALSE(w->isVisible());
+        }
+        const quint64 generation = app.generation();
+        bool seen = false; // runs after the window's own listener, which came first
+        QObject listener;
+        app.onEnded(&listener, [&] { seen = true; });
+        test::ScriptedBoxesOver boxes;
+        if (c.told)
+            boxes.answer(Answer::Ok);
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        ASSERT_TRUE(test::waitFor([&] { return seen; }, 120'000));
+        if (c.window == Closed) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(boxes.shown().isEmpty());
+            EXPECT_EQ(app.generation(), generation) << "a closed window started an office";
+            w->showCentre();
+        }
+        ASSERT_TRUE(test::waitFor(
+            [&] {
+                return app.generation() > generation && w->hWndTi->hasDocument() && w->hWndDa->hasDocument()
+                    && text(w->DocWPTDa) == QStringLiteral("集合解答");
+            },
+            120'000));
+        EXPECT_EQ(text(w->DocWPTTi), QStringLiteral("集合题干"));
+        EXPECT_EQ(w->ShownId, b.q[0]);
+        ASSERT_EQ(boxes.shown().size(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_EQ(boxes.shown()[0].text, kCentreOfficeGone);
+            EXPECT_EQ(boxes.over[0], w.get());
+        }
+    }
+
+    click(3);
+    EXPECT_EQ(text(w->DocWPTTi), QStringLiteral("三角题干"));
+    w->DocWPTTi.setText(QStringLiteral("重新改过的三角题干"));
+    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    w->Command4_Click();
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, SavedDocMessage(b.q[2], QStringLiteral("ti")));
+    EXPECT_EQ(storedText(b.q[2], QStringLiteral("ti")), QStringLiteral("重新改过的三角题干"));
+    EXPECT_EQ(storedText(b.q[0], QStringLiteral("ti")), QStringLiteral("集合题干"));
+    EXPECT_EQ(storedText(b.q[0], QStringLiteral("da")), QStringLiteral("集合解答"));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/BoxesOver.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
@@ -69,6 +70,12 @@ protected:
     }
 
     static QString text(const office::WordDoc& d) { return d.text().trimmed(); }
+    // The teacher works in window.
+    static void activate(QWidget& window)
+    {
+        window.activateWindow();
+        ASSERT_TRUE(test::waitFor([&] { return window.isActiveWindow(); }));
+    }
     void click(int row)
     {
         w->MSFlexGrid1_MouseDown(row);
@@ -150,6 +157,7 @@ TEST_F(PaperCentrePanes, AnOfficeKilledDuringAnEditIsToldAndThePanesShowTheQuest
 {
     office::OfficeApp& app = office::OfficeApp::instance();
     ASSERT_EQ(w->SJZXDocFetch.id, b.q[0]);
+    ASSERT_NO_FATAL_FAILURE(activate(*w));
     w->DocSJZXTi.setText(QStringLiteral("改了一半的题干"));
     const quint64 generation = app.generation();
 
@@ -172,38 +180,60 @@ TEST_F(PaperCentrePanes, AnOfficeKilledDuringAnEditIsToldAndThePanesShowTheQuest
     EXPECT_EQ(storedText(b.q[0], QStringLiteral("ti")), QStringLiteral("重新改过的题干"));
 }
 
-// The office killed while the window is closed: the closed window neither speaks nor starts an office then.
-// Shown again, its panes show the question from the bank, and it says what was lost only when its panes
-// held an edit.
-TEST_F(PaperCentrePanes, AnOfficeKilledWhileTheWindowIsClosedIsToldAtTheNextShowIfEdited)
+// The office killed while the teacher works elsewhere: behind another window, or closed (which neither
+// speaks nor starts an office then, and shows its panes again at the next show). Its panes show the
+// question from the bank, and one sentence over the window says what was lost only when they held an edit.
+TEST_F(PaperCentrePanes, AnOfficeKilledWhileTheTeacherIsElsewhereIsToldOnlyOfAnEditThePanesHeld)
 {
+    const struct {
+        const char* name;
+        bool closed; // else behind another window
+        bool edited;
+    } cases[] = {
+        {"behind another window", false, false},
+        {"behind another window, edited", false, true},
+        {"closed", true, false},
+        {"closed, edited", true, true},
+    };
     office::OfficeApp& app = office::OfficeApp::instance();
-    for (const bool edited : {false, true}) {
-        SCOPED_TRACE(edited ? "edited" : "not edited");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         app.ensureRunning();
-        if (edited)
+        w->show();
+        ASSERT_NO_FATAL_FAILURE(activate(*w));
+        if (c.edited)
             w->DocSJZXTi.setText(QStringLiteral("改了一半的题干"));
-        w->close();
-        ASSERT_FALSE(w->isVisible());
+        QWidget other;
+        if (c.closed) {
+            w->close();
+            ASSERT_FALSE(w->isVisible());
+        } else {
+            other.resize(300, 200);
+            other.show();
+            ASSERT_NO_FATAL_FAILURE(activate(other));
+        }
         const quint64 generation = app.generation();
         bool seen = false; // runs after the window's own listener, which came first
         QObject listener;
         app.onEnded(&listener, [&] { seen = true; });
-        ScriptedMessageBoxes boxes;
+        test::ScriptedBoxesOver boxes;
+        if (c.edited)
+            boxes.answer(Answer::Ok);
         ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
         ASSERT_TRUE(test::waitFor([&] { return seen; }, 120'000));
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(boxes.shown().isEmpty());
-        EXPECT_EQ(app.generation(), generation) << "a closed window started an office";
-
-        if (edited)
-            boxes.answer(Answer::Ok);
-        w->show();
-        ASSERT_TRUE(
-            test::waitFor([&] { return app.generation() > generation && w->SJZXDocFetch.id == b.q[0]; }, 120'000));
-        ASSERT_EQ(boxes.shown().size(), edited ? 1 : 0);
-        if (edited) {
+        if (c.closed) {
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(boxes.shown().isEmpty());
+            EXPECT_EQ(app.generation(), generation) << "a closed window started an office";
+            w->show();
+        }
+        ASSERT_TRUE(test::waitFor(
+            [&] { return app.generation() > generation && w->SJZXDocFetch.id == b.q[0] && !boxes.pending(); },
+            120'000));
+        ASSERT_EQ(boxes.shown().size(), c.edited ? 1 : 0);
+        if (c.edited) {
             EXPECT_EQ(boxes.shown()[0].text, papers::kPanesOfficeGone);
+            EXPECT_EQ(boxes.over[0], w.get());
         }
         EXPECT_EQ(text(w->DocSJZXTi), QStringLiteral("集合题干"));
         EXPECT_EQ(text(w->DocSJZXDa), QStringLiteral("集合解答"));

@@ -9,6 +9,7 @@
 #include "platform/office/WordDoc.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/BoxesOver.h"
 #include "support/FreshBank.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
@@ -88,24 +89,55 @@ protected:
     qint64 a = 0, b = 0, c = 0, d = 0;
 };
 
-// The office killed under an edit of the view: one Chinese sentence says so, and the view shows the paper
-// again from the bank, so that 保存试卷 never stores an empty document in its place.
-TEST_F(SjkView, AnOfficeKilledDuringAnEditIsToldAndThePaperShowsAgain)
+// The office killed with the teacher in the window, or in another one: the view shows the paper again from
+// the bank, so that 保存试卷 never stores an empty document in its place, and one Chinese sentence over the
+// window says what was lost only when the view may have held an edit.
+TEST_F(SjkView, AnOfficeKilledIsToldOnlyOfAnEditTheViewHeldAndThePaperShowsAgain)
 {
-    ASSERT_EQ(w.SjkDocFetch.id, a);
-    w.DocSJK->document().setText(QStringLiteral("改了一半的试卷"));
+    const struct {
+        const char* name;
+        bool inReach; // else behind another window
+        bool edited;
+    } cases[] = {
+        {"the teacher in it, edited", true, true},
+        {"behind another window", false, false},
+        {"behind another window, edited", false, true},
+    };
     office::OfficeApp& app = office::OfficeApp::instance();
-    ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
-    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
-    ASSERT_TRUE(test::waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
-    EXPECT_EQ(boxes.shown()[0].text, kViewOfficeGone);
-    ASSERT_TRUE(test::waitFor([&] { return w.SjkDocFetch.id == a && w.DocSJK->hasDocument(); }, 120'000));
-    EXPECT_EQ(view(), QStringLiteral("甲卷题目"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(test::waitFor([&] { return w.SjkDocFetch.id == a && w.DocSJK->hasDocument(); }, 120'000));
+        w.activateWindow();
+        ASSERT_TRUE(test::waitFor([&] { return w.isActiveWindow(); }));
+        if (c.edited)
+            w.DocSJK->document().setText(QStringLiteral("改了一半的试卷"));
+        QWidget other;
+        if (!c.inReach) {
+            other.resize(300, 200);
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(test::waitFor([&] { return other.isActiveWindow(); }));
+        }
+        const quint64 generation = app.generation();
+        test::ScriptedBoxesOver boxes;
+        if (c.edited)
+            boxes.answer(ui::Answer::Ok);
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        ASSERT_TRUE(test::waitFor(
+            [&] { return app.generation() > generation && w.SjkDocFetch.id == a && w.DocSJK->hasDocument(); },
+            120'000));
+        EXPECT_EQ(view(), QStringLiteral("甲卷题目"));
+        ASSERT_EQ(boxes.shown().size(), c.edited ? 1 : 0);
+        if (c.edited) {
+            EXPECT_EQ(boxes.shown()[0].text, kViewOfficeGone);
+            EXPECT_EQ(boxes.over[0], &w);
+        }
+    }
 
-    boxes.answer(ui::Answer::Ok);
+    ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
     w.Command15_Click();
     EXPECT_EQ(storedPaperText(a, QStringLiteral("ti")), QStringLiteral("甲卷题目"));
-    EXPECT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown().size(), 1);
 }
 
 TEST_F(SjkView, QuestionAnswerAndEmptyViews)

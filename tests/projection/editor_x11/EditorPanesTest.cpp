@@ -1,13 +1,4 @@
 // The editor with its two office panes on a real X server, driven through its handlers and WordDoc calls.
-#include "projection/Form1ZhiZuoShiJuan.h"
-#include "projection/FormPWD.h"
-#include "projection/DocPlay.h"
-#include "projection/FormQVTY.h"
-#include "projection/TypeText.h"
-#include "projection/ShowHooks.h"
-#include "projection/ShowState.h"
-#include "projection/wptPKG.h"
-#include "projection/store/Document.h"
 #include "core/windows/FileChooser.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
@@ -16,6 +7,16 @@
 #include "platform/os/Paths.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+#include "projection/DocPlay.h"
+#include "projection/Form1ZhiZuoShiJuan.h"
+#include "projection/FormPWD.h"
+#include "projection/FormQVTY.h"
+#include "projection/ShowHooks.h"
+#include "projection/ShowState.h"
+#include "projection/TypeText.h"
+#include "projection/store/Document.h"
+#include "projection/wptPKG.h"
+#include "support/BoxesOver.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PaneView.h"
 #include "support/X11Windows.h"
@@ -212,15 +213,18 @@ TEST_F(EditorPanes, AnOfficeKilledDuringAnEditIsToldAndTheQuestionShownAgain)
     const QString path = makeDocument(file(QStringLiteral("a.QVTY")), {"题一", "题二", "题三"});
     ASSERT_TRUE(w->OpenFile(path));
     w->SelectRow(2);
+    w->activateWindow();
+    ASSERT_TRUE(test::waitFor([&] { return w->isActiveWindow(); }));
     w->DocTi->document().setText(QStringLiteral("改了一半的题二"));
     w->Check1[2]->setChecked(true);
     office::OfficeApp& app = office::OfficeApp::instance();
     const quint64 generation = app.generation();
 
-    ui::ScriptedMessageBoxes boxes{Answer::Ok};
+    test::ScriptedBoxesOver boxes{Answer::Ok};
     ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
     ASSERT_TRUE(test::waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("办公软件已不再响应，第 2 题未保存的修改已丢失，题目将重新显示。"));
+    EXPECT_EQ(boxes.over[0], w.get()) << "the box goes over the editor";
     ASSERT_TRUE(
         test::waitFor([&] { return w->DocTi->hasDocument() && shownQuestion() == QStringLiteral("题二"); }, 120'000))
         << shownQuestion().toStdString();
@@ -249,6 +253,47 @@ TEST_F(EditorPanes, AnOfficeKilledDuringAnEditIsToldAndTheQuestionShownAgain)
     QCoreApplication::processEvents();
     EXPECT_EQ(boxes.shown().size(), 1);
     EXPECT_FALSE(app.answers()) << "the closed editor started an office";
+}
+
+// The office killed while the teacher works in another window (a terminal): the editor's panes come back
+// with the current question, and it speaks over itself only when they held an edit.
+TEST_F(EditorPanes, AnOfficeKilledBehindAnotherWindowIsToldOnlyOfAnEditThePanesHeld)
+{
+    const QString path = makeDocument(file(QStringLiteral("a.QVTY")), {"题一", "题二"});
+    ASSERT_TRUE(w->OpenFile(path));
+    w->SelectRow(1);
+    office::OfficeApp& app = office::OfficeApp::instance();
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "not edited");
+        ASSERT_TRUE(test::waitFor([&] { return w->DocTi->hasDocument() && shownQuestion() == QStringLiteral("题一"); },
+                                  120'000));
+        w->activateWindow();
+        ASSERT_TRUE(test::waitFor([&] { return w->isActiveWindow(); }));
+        if (edited)
+            w->DocTi->document().setText(QStringLiteral("改了一半的题一"));
+        QWidget other;
+        other.resize(300, 200);
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(test::waitFor([&] { return other.isActiveWindow(); }));
+        const quint64 generation = app.generation();
+        test::ScriptedBoxesOver boxes;
+        if (edited)
+            boxes.answer(Answer::Ok);
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        ASSERT_TRUE(test::waitFor(
+            [&] {
+                return app.generation() > generation && w->DocTi->hasDocument()
+                    && shownQuestion() == QStringLiteral("题一");
+            },
+            120'000));
+        ASSERT_EQ(boxes.shown().size(), edited ? 1 : 0);
+        if (edited) {
+            EXPECT_EQ(boxes.shown()[0].text, kEditorOfficeGone.arg(1));
+            EXPECT_EQ(boxes.over[0], w.get());
+        }
+    }
+    EXPECT_EQ(stored(path), QStringList({"题一", "题二"}));
 }
 
 // The office killed while a play the editor started runs: the player alone says so and plays on; back
