@@ -17,6 +17,9 @@
 
 #include <QCloseEvent>
 #include <QPointer>
+#include <QScopeGuard>
+
+#include <utility>
 
 namespace quor::entry {
 
@@ -62,8 +65,9 @@ void FormLRTK::showWindow(OpenBank& bank)
     w.showNormal();
     w.raise();
     w.activateWindow();
-    // Made once the window is shown: the panes are made once it is on screen (DocPane).
-    if (w.hwndLRTi && w.hwndLRDa)
+    // Made once the window is shown: the panes are made once it is on screen (DocPane); made anew when
+    // their office went away while the window was closed.
+    if (w.hwndLRTi && w.hwndLRDa && w.hwndLRTi->hasDocument() && w.hwndLRDa->hasDocument())
         return;
     ui::ErrorScope::run(proc("Form_Load"), [&](ui::ErrorScope& s) { s.step([&] { w.ensurePanes(); }); });
     // The new empty panes show the row the grid marks.
@@ -179,16 +183,31 @@ void FormLRTK::ensurePanes()
 
 void FormLRTK::officeEnded()
 {
+    if (m_inBatch) {
+        m_endInBatch = true;
+        return;
+    }
+    // Told already by the batch it stopped, which made the panes anew.
+    if (std::exchange(m_endTold, false) && hwndLRTi && hwndLRTi->hasDocument() && hwndLRDa && hwndLRDa->hasDocument())
+        return;
     // A hidden window holds one empty row: nothing was lost.
     if (!isVisible())
         return;
+    ui::MsgBox(officeEndText());
+    showAfterOfficeEnd();
+}
+
+QString FormLRTK::officeEndText() const
+{
     // One sentence for the import document too when its window opens the paper again.
-    QString told = kEntryOfficeGone;
-    if (!m_st.source.doc.isNull()) {
-        const bool reopened = m_importWindow && m_importWindow->reopensAtEnd() && showsPaper(m_importWindow->paper());
-        told = reopened ? kEntryImportReopened : kEntryImportOfficeGone;
-    }
-    ui::MsgBox(told);
+    if (m_st.source.doc.isNull())
+        return kEntryOfficeGone;
+    const bool reopened = m_importWindow && m_importWindow->reopensAtEnd() && showsPaper(m_importWindow->paper());
+    return reopened ? kEntryImportReopened : kEntryImportOfficeGone;
+}
+
+void FormLRTK::showAfterOfficeEnd()
+{
     ui::ErrorScope::run(proc("Form_Load"), [&] { ensurePanes(); });
     // A row cut from the import document has nothing to show until it is analysed again.
     if (GetMFGTiHao(*MSFlexGrid1, CurTiMuRow) != 0 || !rowHasSource(*MSFlexGrid1, CurTiMuRow))
@@ -389,12 +408,33 @@ void FormLRTK::Command4_Click()
     if (laterAnalysisOf(m_st, TiMuFX())
         && ui::MsgBox(kRetakeQuestion, ui::Buttons::YesNo, ui::Icon::Question, kNotStoredTitle) == ui::Answer::Yes)
         ShowTMXX(m_st.source.doc, m_st.paper);
-    const BatchResult r = storeAllRows(m_bank, m_st, TiMuFX());
-    showPanesAtStart(); // the last row stored left them where its text ended
+    // The office's end is told once, by the batch's end message; an end heard meanwhile waits for it.
+    m_inBatch = true;
+    m_endInBatch = false;
+    auto inBatch = qScopeGuard([this] { m_inBatch = false; });
+    BatchResult r = storeAllRows(m_bank, m_st, TiMuFX());
     if (r.stored > 0)
         TellQuestionsChanged();
     setWindowTitle(kCaption);
-    ui::MsgBox(batchEndText(r));
+    if (!r.officeEnded && !m_endInBatch) {
+        m_inBatch = false;
+        showPanesAtStart(); // the last row stored left them where its text ended
+        ui::MsgBox(batchEndText(r));
+        return;
+    }
+    // One end, one sentence, above the rows not stored.
+    QString text;
+    if (r.officeEnded) {
+        r.stop = officeEndText();
+        text = batchEndText(r);
+    } else {
+        text = officeEndText() + QLatin1Char('\n') + batchEndText(r);
+    }
+    showAfterOfficeEnd();
+    m_inBatch = false;
+    // The end's own tale, when it comes, finds it told.
+    m_endTold = !m_endInBatch;
+    ui::MsgBox(text);
 }
 
 void FormLRTK::Command7_Click()

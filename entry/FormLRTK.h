@@ -107,7 +107,12 @@ private:
     void ensurePanes();
     // The office went away: one sentence says what the panes lost (and that rows cut from the import
     // document wait for a new analysis), and the current row is shown again: a stored one from the bank.
+    // During 全部入库 the batch's own end message says it.
     void officeEnded();
+    // That sentence.
+    QString officeEndText() const;
+    // New panes in the new office, showing the current row again.
+    void showAfterOfficeEnd();
     void park(QWidget* w);
     // Back to one empty row with empty panes.
     void resetRows();
@@ -119,6 +124,9 @@ private:
     OpenBank& m_bank;
     EntryStore m_st;
     QPointer<ImportDocWindow> m_importWindow; // the window that handed the rows over last
+    bool m_inBatch = false;                   // 全部入库 runs
+    bool m_endInBatch = false;                // and the office's end was heard meanwhile
+    bool m_endTold = false;                   // 全部入库 told of an end not heard yet
     BankSubscription m_bankFollow;
 };
 

@@ -5,6 +5,7 @@
 #include "entry/import/ImportAnalysis.h"
 #include "entry/split/FenXiDOC.h"
 #include "platform/db/Jet.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -79,7 +80,7 @@ void missingNumberBox(const ui::FlexGrid& grid, int row, const QString& what)
 
 PaneMark PaneMark::of(const EntryPanes& panes, int row)
 {
-    return PaneMark{row, changesOf(panes.ti), changesOf(panes.da)};
+    return PaneMark{row, changesOf(panes.ti), changesOf(panes.da), office::OfficeApp::instance().generation()};
 }
 
 bool PaneMark::edited(const EntryPanes& panes) const
@@ -161,12 +162,22 @@ CutOutcome cutRowFrom(EntryPanes& panes, const ui::FlexGrid& grid, int row, cons
 }
 
 bool meShowDoc(OpenBank& bank, EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSource& source,
-               DocFetch& fetch, bool* refused)
+               DocFetch& fetch, bool* refused, bool* gone)
 {
+    // An office that went away is no fault to retry: the caller stops where it asked to be told.
+    const auto unlessGone = [gone](auto&& f) {
+        try {
+            f();
+        } catch (const office::OfficeGone&) {
+            if (!gone)
+                throw;
+            *gone = true;
+        }
+    };
     const qint64 id = GetMFGTiHao(grid, row);
     if (id == 0) {
         std::optional<CutOutcome> outcome;
-        ErrorScope::run(kCutProc, [&] { outcome = cutRow(panes, grid, row, source); });
+        ErrorScope::run(kCutProc, [&] { unlessGone([&] { outcome = cutRow(panes, grid, row, source); }); });
         if (outcome != CutOutcome::Refused)
             return outcome.has_value();
         if (refused)
@@ -182,24 +193,31 @@ bool meShowDoc(OpenBank& bank, EntryPanes& panes, const ui::FlexGrid& grid, int 
             ui::MsgBox(fetch.msg);
         return false;
     }
-    return ErrorScope::run(kShowDocProc, [&](ErrorScope& s) {
+    const bool shown = ErrorScope::run(kShowDocProc, [&](ErrorScope& s) {
         s.step([&] {
-            if (!fetch.tiFile.isEmpty() && QFileInfo::exists(fetch.tiFile))
-                panes.ti.insertFile(fetch.tiFile);
-            else
-                panes.ti.setText(QString());
+            unlessGone([&] {
+                if (!fetch.tiFile.isEmpty() && QFileInfo::exists(fetch.tiFile))
+                    panes.ti.insertFile(fetch.tiFile);
+                else
+                    panes.ti.setText(QString());
+            });
         });
+        if (gone && *gone)
+            return;
         s.step([&] {
-            if (!fetch.daText.isEmpty()) {
-                QuanJiaoToBanJiao(fetch.daText);
-                panes.da.setText(fetch.daText);
-            } else if (!fetch.daFile.isEmpty() && QFileInfo::exists(fetch.daFile)) {
-                panes.da.insertFile(fetch.daFile);
-            } else {
-                panes.da.setText(QString());
-            }
+            unlessGone([&] {
+                if (!fetch.daText.isEmpty()) {
+                    QuanJiaoToBanJiao(fetch.daText);
+                    panes.da.setText(fetch.daText);
+                } else if (!fetch.daFile.isEmpty() && QFileInfo::exists(fetch.daFile)) {
+                    panes.da.insertFile(fetch.daFile);
+                } else {
+                    panes.da.setText(QString());
+                }
+            });
         });
     });
+    return shown && !(gone && *gone);
 }
 
 } // namespace quor::entry

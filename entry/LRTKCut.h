@@ -26,6 +26,7 @@ struct PaneMark {
     int row = 0; // 0: the panes show no row
     quint64 tiChanges = 0;
     quint64 daChanges = 0;
+    quint64 office = 0; // the office generation the panes were filled in
 
     // The mark of panes just filled for row.
     static PaneMark of(const EntryPanes& panes, int row);
@@ -78,9 +79,10 @@ CutOutcome cutRowFrom(EntryPanes& panes, const ui::FlexGrid& grid, int row, cons
 // (LRFetch), "Ｂ" in an answer text becoming "B"; any other row through cutRow. A stored row never
 // reads the import document. Returns false when the row could not be shown (a failed fetch has shown
 // its own message; the panes keep what they held). A refused cut shows split::SourceChangedText, or,
-// when refused is given, sets *refused and shows nothing. Runs its steps in the error box kShowDocProc.
+// when refused is given, sets *refused and shows nothing. Runs its steps in the error box kShowDocProc;
+// when gone is given, a document whose office went away (office::OfficeGone) sets *gone instead of a box.
 bool meShowDoc(OpenBank& bank, EntryPanes& panes, const ui::FlexGrid& grid, int row, const CutSource& source,
-               DocFetch& fetch, bool* refused = nullptr);
+               DocFetch& fetch, bool* refused = nullptr, bool* gone = nullptr);
 
 // Empties both pane documents.
 void clearPanes(EntryPanes& panes);

@@ -29,7 +29,15 @@ namespace quor::entry {
 using office::WordDoc;
 using ui::ErrorScope;
 
+std::function<void(int row, const QString& step)> EntryStoreStepHook;
+
 namespace {
+
+void stepReached(int row, const QString& step)
+{
+    if (EntryStoreStepHook)
+        EntryStoreStepHook(row, step);
+}
 
 // A folder with less room than this is full for a question's documents.
 constexpr qint64 kDocumentRoom = 1 << 20;
@@ -47,6 +55,8 @@ QByteArray paneBytes(WordDoc& pane)
     } remove{tmp};
     try {
         pane.saveAsWord97(tmp);
+    } catch (const office::OfficeGone&) {
+        throw;
     } catch (const Error&) {
         if (NoRoomIn(dir, kDocumentRoom))
             throw Error(WriteFailureText(ENOSPC, QDir::toNativeSeparators(QDir::tempPath())));
@@ -96,6 +106,8 @@ void explained(const QString& what, F&& step)
         step();
     } catch (const ui::UnexpectedMessageBox&) {
         throw;
+    } catch (const office::OfficeGone&) {
+        throw; // said by the window that lost its panes, never retried
     } catch (const E& e) {
         throw Error(what + QLatin1Char('\n') + ErrorScope::describe(e));
     }
@@ -133,15 +145,20 @@ bool rowHasContent(const ui::FlexGrid& grid, int row)
     return false;
 }
 
-StoredTexts storeRowFromPanes(OpenBank& bank, EntryPanes& panes, ui::FlexGrid& grid, int row)
+StoredTexts storeRowFromPanes(OpenBank& bank, EntryPanes& panes, ui::FlexGrid& grid, int row, bool questionShown)
 {
     checkRow(grid, row);
+    stepReached(row, QStringLiteral("read"));
     StoredTexts texts{panes.ti.text(), panes.da.text()};
+    if (questionShown && texts.ti.trimmed().isEmpty())
+        throw StoreRefused(kEmptyQuestionText);
     QByteArray ti, da;
     explained<std::exception>(kWordFileNotSaved, [&] {
         ti = paneBytes(panes.ti);
+        stepReached(row, QStringLiteral("between"));
         da = paneBytes(panes.da);
     });
+    stepReached(row, QStringLiteral("after"));
     storeRowDocs(bank, grid, row, texts, ti, da);
     return texts;
 }
@@ -200,8 +217,9 @@ void updateRowFields(OpenBank& bank, ui::FlexGrid& grid, int row)
 
 namespace {
 
-// One row's store in the error box; what failed last when it was left.
-bool runStore(const std::function<void()>& body, QString* failure)
+// One row's store in the error box; what failed last when it was left. An office gone and a refusal
+// leave at once, without the box: there is nothing to retry (a refusal tells itself when tell).
+bool runStore(const std::function<void()>& body, QString* failure, RowStop* stop = nullptr, bool tell = false)
 {
     QString last;
     bool done = false;
@@ -210,6 +228,16 @@ bool runStore(const std::function<void()>& body, QString* failure)
             try {
                 body();
                 done = true;
+            } catch (const ui::UnexpectedMessageBox&) {
+                throw;
+            } catch (const office::OfficeGone&) {
+                last = office::kOfficeGoneText;
+                if (stop)
+                    *stop = RowStop::OfficeGone;
+            } catch (const StoreRefused& e) {
+                last = e.text();
+                if (tell)
+                    ui::MsgBox(last);
             } catch (const std::exception& e) {
                 last = ErrorScope::describe(e);
                 throw;
@@ -219,6 +247,25 @@ bool runStore(const std::function<void()>& body, QString* failure)
     if (failure)
         *failure = done ? QString() : last;
     return done;
+}
+
+// True when the row showed a question: its cut gave one, or, stored, the bank holds one for it.
+bool showedQuestion(const EntryStore& st, int row)
+{
+    const QString shown =
+        GetMFGTiHao(*st.grid, row) != 0 ? st.grid->textMatrix(row, colQuestionText) : st.cuts.value(row).ti;
+    return !shown.trimmed().isEmpty();
+}
+
+// The row from the panes that show it, while they are of the office the command began in.
+void storeShownRow(OpenBank& bank, EntryStore& st, int row, quint64 office)
+{
+    const quint64 now = office::OfficeApp::instance().generation();
+    if (now != office || (st.shown.row == row && st.shown.office != 0 && st.shown.office != now))
+        throw office::OfficeGone(office::kOfficeGoneText);
+    // The documents as they are now: a new office's panes put in their place meanwhile are not read.
+    EntryPanes panes = st.panes;
+    storeRowFromPanes(bank, panes, *st.grid, row, showedQuestion(st, row));
 }
 
 } // namespace
@@ -286,7 +333,11 @@ void adoptEarlier(EntryStore& st, int row, int k)
 
 } // namespace
 
-bool LuRuTiMu(OpenBank& bank, EntryStore& st, int row, bool singleEntry, QString* failure, bool* refused)
+namespace {
+
+// LuRuTiMu in the office of generation office (the one its command began in).
+bool storeRow(OpenBank& bank, EntryStore& st, int row, bool singleEntry, QString* failure, RowStop* stop,
+              quint64 office)
 {
     ui::FlexGrid& grid = *st.grid;
     if (row < 1 || row >= grid.rows()) {
@@ -297,13 +348,14 @@ bool LuRuTiMu(OpenBank& bank, EntryStore& st, int row, bool singleEntry, QString
     }
     if (!singleEntry) {
         // The panes take the row's own content first: a cut, or its stored documents.
-        bool wasRefused = false;
-        if (!meShowDoc(bank, st.panes, grid, row, st.source, st.fetch, refused ? &wasRefused : nullptr)) {
+        stepReached(row, QStringLiteral("cut"));
+        bool wasRefused = false, gone = false;
+        if (!meShowDoc(bank, st.panes, grid, row, st.source, st.fetch, stop ? &wasRefused : nullptr, &gone)) {
             st.shown = PaneMark{};
-            if (refused)
-                *refused = wasRefused;
+            if (stop)
+                *stop = gone ? RowStop::OfficeGone : wasRefused ? RowStop::SourceChanged : RowStop::None;
             if (failure)
-                *failure = wasRefused ? split::SourceChangedText : kNoContentText;
+                *failure = gone ? office::kOfficeGoneText : wasRefused ? split::SourceChangedText : kNoContentText;
             return false;
         }
         st.shown = PaneMark::of(st.panes, row);
@@ -316,15 +368,25 @@ bool LuRuTiMu(OpenBank& bank, EntryStore& st, int row, bool singleEntry, QString
             }
         }
     }
-    const bool done = runStore([&] { storeRowFromPanes(bank, st.panes, grid, row); }, failure);
+    const bool done = runStore([&] { storeShownRow(bank, st, row, office); }, failure, stop, singleEntry);
     if (done)
         st.shown = PaneMark::of(st.panes, row);
     return done;
 }
 
+} // namespace
+
+bool LuRuTiMu(OpenBank& bank, EntryStore& st, int row, bool singleEntry, QString* failure, RowStop* stop)
+{
+    return storeRow(bank, st, row, singleEntry, failure, stop, office::OfficeApp::instance().generation());
+}
+
 BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
 {
     ui::FlexGrid& grid = *st.grid;
+    office::OfficeApp& app = office::OfficeApp::instance();
+    // Panes of any later office are not what the rows showed.
+    const quint64 office = app.generation();
     BatchResult result;
     const int n = grid.rows() - 1;
     auto fail = [&](int row, const QString& why) { result.failed.append(BatchFailure{row, why}); };
@@ -332,16 +394,32 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
     auto imported = [&](int row) { return db::val(grid.textMatrix(row, split::TiMuDuanQi)) >= 1; };
     // Each row is an action of its own: a call the office held in one row counts against no later row.
     auto beginRow = [&](int row) {
-        office::OfficeApp::instance().beginAction();
+        app.beginAction();
         if (st.progress)
             st.progress(row, n);
     };
-
-    // The shown row first, from its panes, while they still hold what the user made of it.
     const int shown = st.shown.row;
     bool shownDone = false;
+    // The batch stops at the row in progress: it and every row from `from` on still to store are listed
+    // under one message.
+    auto stopAt = [&](int from, int inProgress, RowStop why) {
+        // A document of an earlier office (the import document it took along) is no end of this one.
+        result.officeEnded = why == RowStop::OfficeGone && (app.generation() != office || !app.answers());
+        result.stop = result.officeEnded ? office::kOfficeGoneText : split::SourceChangedText;
+        for (int j = from; j <= n; ++j) {
+            if (j == inProgress || (!(j == shown && shownDone) && (GetMFGTiHao(grid, j) != 0 || imported(j))))
+                fail(j, QString());
+        }
+    };
+
+    // The shown row first, from its panes, while they still hold what the user made of it.
     if (shown >= 1 && shown <= n) {
-        const bool hasContent = !st.panes.ti.text().trimmed().isEmpty() || !st.panes.da.text().trimmed().isEmpty();
+        bool hasContent = false;
+        try {
+            hasContent = !st.panes.ti.text().trimmed().isEmpty() || !st.panes.da.text().trimmed().isEmpty();
+        } catch (const office::OfficeGone&) {
+            // Gone with their office: the first row to cut stops the batch.
+        }
         if (st.shown.edited(st.panes) || (!rowHasSource(grid, shown) && GetMFGTiHao(grid, shown) == 0 && hasContent)) {
             beginRow(shown);
             if (st.markRow)
@@ -352,9 +430,12 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
             if (k >= 0)
                 adoptEarlier(st, shown, k);
             QString why;
-            if (runStore([&] { storeRowFromPanes(bank, st.panes, grid, shown); }, &why)) {
+            RowStop stop = RowStop::None;
+            if (runStore([&] { storeShownRow(bank, st, shown, office); }, &why, &stop)) {
                 ++result.stored;
                 result.added += isNew && k < 0;
+            } else if (stop == RowStop::OfficeGone) {
+                stopAt(1, shown, stop);
             } else {
                 fail(shown, why);
             }
@@ -363,7 +444,7 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
         }
     }
 
-    for (int i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n && result.stop.isEmpty(); ++i) {
         if (i == shown && shownDone)
             continue;
         beginRow(i);
@@ -377,19 +458,15 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
         } else if (rowHasSource(grid, i)) {
             if (st.markRow)
                 st.markRow(i);
-            bool refused = false;
+            RowStop stop = RowStop::None;
             const int earlier = int(st.earlier.size());
-            if (LuRuTiMu(bank, st, i, false, &why, &refused)) {
+            if (storeRow(bank, st, i, false, &why, &stop, office)) {
                 ++result.stored;
                 result.added += st.earlier.size() == earlier;
-            } else if (refused) {
-                // Every later row is cut from the same document: one message for all of them.
-                result.stop = why;
-                for (int j = i; j <= n; ++j) {
-                    if (!(j == shown && shownDone) && (GetMFGTiHao(grid, j) != 0 || imported(j)))
-                        fail(j, QString());
-                }
-                break;
+            } else if (stop != RowStop::None) {
+                // Every later row is cut from the same document, or would be stored from panes of
+                // another office: one message for all of them.
+                stopAt(i, i, stop);
             } else {
                 fail(i, why);
             }

@@ -2,6 +2,7 @@
 // Storing the question entry window's rows: one row's fields into timu and the two panes' documents
 // into the content store, all or nothing ("录入题库"), and the batch over every row ("全部入库").
 #include "entry/LRTKCut.h"
+#include "platform/os/Error.h"
 
 #include <QHash>
 #include <QList>
@@ -40,7 +41,10 @@ struct EarlierQuestion {
 // do cells 0, 7, 8, 22 and 23 change. Any failure throws quor::Error and leaves bank, content store
 // and grid as they were; a pane the office could not save for want of room says kDiskFull with the
 // temporary folder's place, not the office's text. Row 0 or a row outside the grid throws kPickRowFirstText.
-StoredTexts storeRowFromPanes(OpenBank& bank, EntryPanes& panes, ui::FlexGrid& grid, int row);
+// questionShown: the row showed a question; panes that hold none then throw StoreRefused with
+// kEmptyQuestionText and store nothing.
+StoredTexts storeRowFromPanes(OpenBank& bank, EntryPanes& panes, ui::FlexGrid& grid, int row,
+                              bool questionShown = false);
 // The bank's half of storeRowFromPanes: the row with the panes' texts and their Word files' bytes.
 void storeRowDocs(OpenBank& bank, ui::FlexGrid& grid, int row, const StoredTexts& texts, const QByteArray& ti,
                   const QByteArray& da);
@@ -64,18 +68,42 @@ struct EntryStore {
 };
 
 inline const QString kNoContentText = QStringLiteral("没有取得题目内容");
+inline const QString kEmptyQuestionText =
+    QStringLiteral("题目窗格中没有题目内容，而该题显示时有题目，当前内容 未 保存！");
+
+// A store the program refuses before it writes anything: nothing to retry.
+class StoreRefused : public Error {
+public:
+    using Error::Error;
+};
+
+// For tests: called as a row's store reaches each step: "cut" before the batch cuts the row into the
+// panes, "read" before the panes are read, "between" after the question's Word file, "after" once
+// both are read, before the bank is written.
+extern std::function<void(int row, const QString& step)> EntryStoreStepHook;
 // What failed, before the office's or the database's own text.
 inline const QString kWordFileNotSaved = QStringLiteral("题目或答案的 Word 文件未能保存。");
 inline const QString kRowNotWritten = QStringLiteral("题目未能写入题库。");
+
+// Why LuRuTiMu stopped where a batch stops too.
+enum class RowStop {
+    None,
+    SourceChanged, // the cut was refused: the import document changed since the rows' analysis
+    OfficeGone,    // a document of the row was in an office that went away
+};
 
 // One store in the error box kLuRuTiMuProc (LuRuTiMu): unless singleEntry, the row is cut (or shown
 // from the store) again first, and a row cut to an earlier question's texts takes its 库编号 and has
 // its fields updated (its documents kept) instead. 是 retries the row; 否 and 取消 leave it. Row 0 shows
 // kPickRowFirstText and stores nothing. On success the panes' mark is the row. True when stored;
 // why not in *failure. A cut refused because the import document changed shows
-// split::SourceChangedText, or, when refused is given, sets *refused and shows nothing.
+// split::SourceChangedText, or, when stop is given, sets *stop and shows nothing. An office gone
+// since the store began, or since the panes were filled for the row, stores nothing and shows no box
+// (the window tells of the end; a retry never reads panes a new office made): *stop says so. Panes
+// without a question where the row showed one (its cut, or the bank's text for a stored row) are
+// refused with kEmptyQuestionText, in a box of its own when singleEntry.
 bool LuRuTiMu(OpenBank& bank, EntryStore& st, int row, bool singleEntry, QString* failure = nullptr,
-              bool* refused = nullptr);
+              RowStop* stop = nullptr);
 
 struct BatchFailure {
     int row = 0;
@@ -87,6 +115,7 @@ struct BatchResult {
     int skipped = 0;  // rows with nothing to store (no 库编号, no import start)
     QList<BatchFailure> failed;
     QString stop;     // why the batch stopped before its end; empty when it ran through
+    bool officeEnded = false; // it stopped because its office went away
 };
 
 // Notes what the row's cut just gave the panes (a row with a 库编号 shows its stored documents).
@@ -110,7 +139,9 @@ void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuF
 // question is never stored twice from the same document. Each row runs as LuRuTiMu does, as an action of its
 // own to the office's call watch (OfficeApp::beginAction), progress told at its start; a failed row does not stop the
 // batch, a cut refused because the import document changed since the rows' analysis does: that row
-// and every later one to store are listed, with the refusal as stop, and no box is shown. list
+// and every later one to store are listed, with the refusal as stop, and no box is shown. The
+// office's end stops it the same way at the row in progress (officeEnded, stop kOfficeGoneText): no
+// row is stored from panes of another office than the one the batch began in. list
 // (TiMuFX) is rebuilt from the grid with the rows' stamp, unless it holds another analysis than the
 // rows came from.
 BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list);

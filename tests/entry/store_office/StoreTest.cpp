@@ -391,6 +391,42 @@ TEST_F(Store, AQuestionStoredBeforeTheDocumentWasAnalysedAgainIsNotStoredTwice)
     }
 }
 
+// A row that showed a question is never stored with none: 录入题库 says so in a box, 全部入库 lists the
+// row with the same sentence; a row typed by hand that showed nothing may be stored empty.
+TEST_F(Store, PanesEmptiedOfAShownQuestionAreRefused)
+{
+    makeSource(QStringLiteral("1．第一题\r答案：A"));
+    const int cut = addRow({1, 1, 2, 2, 2, 3});
+    show(cut);
+    ASSERT_EQ(textOf(st.panes.ti), QStringLiteral("第一题"));
+    st.panes.ti.setText(QString());
+    const qint64 rows = questionCount();
+    {
+        ScriptedMessageBoxes boxes{Answer::Ok};
+        QString why;
+        EXPECT_FALSE(entry::LuRuTiMu(ProgramBank(), st, cut, true, &why));
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, entry::kEmptyQuestionText);
+        EXPECT_EQ(why, entry::kEmptyQuestionText);
+    }
+    {
+        ScriptedMessageBoxes none;
+        const entry::BatchResult result = entry::storeAllRows(ProgramBank(), st, list);
+        ASSERT_EQ(result.failed.size(), 1);
+        EXPECT_EQ(result.failed[0].row, cut);
+        EXPECT_EQ(result.failed[0].reason, entry::kEmptyQuestionText);
+    }
+    EXPECT_EQ(questionCount(), rows);
+    EXPECT_EQ(entry::GetMFGTiHao(grid, cut), 0);
+
+    const int typed = addRow({});
+    show(typed);
+    st.panes.da.setText(QStringLiteral("只有答案"));
+    ScriptedMessageBoxes none;
+    EXPECT_TRUE(entry::LuRuTiMu(ProgramBank(), st, typed, true));
+    EXPECT_EQ(questionCount(), rows + 1);
+}
+
 TEST_F(Store, RowZeroStoresNothing)
 {
     grid.setTextMatrix(0, colEdition, QStringLiteral("教材版本"));

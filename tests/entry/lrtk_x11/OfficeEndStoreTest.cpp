@@ -1,0 +1,235 @@
+// The office ending while 录入题目 stores: at each step of a row's store during 全部入库 and 录入题库, every
+// box answered with its default. No question goes into the bank empty or twice, every stored question has
+// its own documents, and one end gives one sentence. 手动录入新题 comes back from an end with its panes.
+#include "EntryWindow.h"
+
+#include "entry/LRTKStore.h"
+#include "platform/office/OfficeApp.h"
+#include "support/PrintQt.h"
+#include "support/StoreDoc.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <csignal>
+
+using namespace quor;
+using namespace quor::entry;
+using namespace quor::entry::testing;
+using ui::Buttons;
+
+namespace {
+
+// Each box answered with its first button (确定, 是: the error box's 重试) once the event loop ran, as
+// under a modal box, where the office's end is heard when it came.
+class DefaultAnswers : public ui::MessageBoxes {
+public:
+    DefaultAnswers() : m_previous(ui::MessageBoxes::install(this)) {}
+    ~DefaultAnswers() override { ui::MessageBoxes::install(m_previous); }
+    DefaultAnswers(const DefaultAnswers&) = delete;
+    DefaultAnswers& operator=(const DefaultAnswers&) = delete;
+
+    Answer show(const ui::MessageBox& box) override
+    {
+        texts.append(box.text);
+        // A retry that never ends fails the test rather than hanging it.
+        if (texts.size() > 20)
+            throw ui::UnexpectedMessageBox(box, QStringLiteral("too many boxes"));
+        QApplication::processEvents();
+        return box.buttons == Buttons::Ok || box.buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
+    }
+
+    QStringList texts;
+
+private:
+    ui::MessageBoxes* m_previous;
+};
+
+// Ends the office's process group and waits until calls find it gone, without turning the event loop.
+void endOffice()
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+    QElapsedTimer t;
+    t.start();
+    while (app.answers() && t.elapsed() < 60'000)
+        QThread::msleep(10);
+    ASSERT_FALSE(app.answers());
+}
+
+// Where a row's store meets the office's end.
+struct EndAt {
+    const char* name;
+    const char* step; // EntryStoreStepHook's step
+    bool failsToo;    // a fault of its own there as well: the error box, answered 是 (retry)
+    bool rowStored;   // the row's documents were read before the end
+};
+
+// 录入题库 stores the panes as they are; 全部入库 cuts the row into them first.
+const EndAt kStoreEnds[] = {
+    {"BeforeTheDocumentsAreRead", "read", false, false},
+    {"BetweenQuestionAndAnswer", "between", false, false},
+    {"AfterBothAreRead", "after", false, true},
+    {"AtAFaultRetried", "read", true, false},
+};
+const EndAt kCutEnd[] = {{"BeforeTheCut", "cut", false, false}};
+
+const char* const kQuestions[] = {"甲题正文", "乙题正文", "丙题正文", "丁题正文", "戊题正文"};
+const char* const kAnswers[] = {"A", "B", "C", "D", "A"};
+
+class OfficeEndStore : public EntryWindowTest, public ::testing::WithParamInterface<EndAt> {
+protected:
+    void TearDown() override
+    {
+        EntryStoreStepHook = nullptr;
+        EntryWindowTest::TearDown();
+    }
+
+    // The office ends when row's store reaches the case's step the first time.
+    void endAt(int row)
+    {
+        const EndAt c = GetParam();
+        EntryStoreStepHook = [this, row, c](int r, const QString& step) {
+            if (ended || r != row || step != QLatin1String(c.step))
+                return;
+            ended = true;
+            endOffice();
+            if (c.failsToo)
+                throw Error(QStringLiteral("测试中的写入故障"));
+        };
+    }
+
+    // Rows with a 库编号 are in the bank once each, with their own documents; the others have none.
+    void expectRowsStored(FormLRTK& w, qint64 before, const QList<int>& stored)
+    {
+        for (int row = 1; row <= 5; ++row) {
+            SCOPED_TRACE(row);
+            const qint64 id = GetMFGTiHao(*w.MSFlexGrid1, row);
+            EXPECT_EQ(id != 0, stored.contains(row));
+            if (id == 0)
+                continue;
+            EXPECT_EQ(test::storedText(id, QStringLiteral("ti")), QString::fromUtf8(kQuestions[row - 1]));
+            EXPECT_EQ(test::storedText(id, QStringLiteral("da")), QString::fromUtf8(kAnswers[row - 1]));
+            EXPECT_FALSE(ProgramBank()
+                             .DBCn.scalar("select 题目文本 from timu where 库编号=?", {id})
+                             .toString()
+                             .trimmed()
+                             .isEmpty());
+        }
+        EXPECT_EQ(questionCount(), before + stored.size());
+    }
+
+    // Runs command (a store by the window) with the office ending at row's step, each box answered with its
+    // default; expects the error box of the case's own fault, if any, then told: the end's one sentence.
+    void runAcrossTheEnd(int row, const std::function<void()>& command, DefaultAnswers& boxes, const QString& told)
+    {
+        const EndAt c = GetParam();
+        endAt(row);
+        QObject probe;
+        int ends = 0;
+        office::OfficeApp::instance().onEnded(&probe, [&] { ++ends; });
+        command();
+        // Told to every window: a listener after theirs heard it.
+        ASSERT_TRUE(waitFor([&] { return ends >= 1; }, 120'000));
+        ASSERT_TRUE(waitFor([] { return office::OfficeApp::instance().answers(); }, 120'000));
+        ASSERT_TRUE(ended);
+        QStringList want;
+        if (c.failsToo) {
+            EXPECT_TRUE(boxes.texts.value(0).contains(QStringLiteral("测试中的写入故障")));
+            want << boxes.texts.value(0);
+        }
+        want << told;
+        EXPECT_EQ(boxes.texts.join(" | ").toStdString(), want.join(" | ").toStdString());
+    }
+
+    bool ended = false;
+};
+
+class OfficeEndInTheBatch : public OfficeEndStore {};
+class OfficeEndInOneStore : public OfficeEndStore {};
+
+} // namespace
+
+// 全部入库 with the office ending in row 3: the batch stops there, rows 1 and 2 (and 3 when its documents
+// were read before the end) stored; one box: the end's sentence above the rows not stored.
+TEST_P(OfficeEndInTheBatch, StopsAtTheRowInProgress)
+{
+    const EndAt c = GetParam();
+    FormLRTK& w = handOver(kFive);
+    const qint64 before = questionCount();
+    DefaultAnswers boxes;
+    runAcrossTheEnd(
+        3, [&] { w.Command4_Click(); }, boxes,
+        kEntryImportReopened + "\n" + kNotStoredHead
+            + (c.rowStored ? QStringLiteral("\n第 4 行\n第 5 行") : QStringLiteral("\n第 3 行\n第 4 行\n第 5 行")));
+    expectRowsStored(w, before, c.rowStored ? QList<int>{1, 2, 3} : QList<int>{1, 2});
+    EXPECT_TRUE(w.hwndLRTi->hasDocument() && w.hwndLRDa->hasDocument());
+}
+
+// 录入题库 of row 1 with the office ending in its store: stored only when its documents were read before;
+// the window's one sentence says the end. 录入题库 again from the new office's empty panes is refused.
+TEST_P(OfficeEndInOneStore, StoresNothingItDidNotRead)
+{
+    const EndAt c = GetParam();
+    FormLRTK& w = handOver(kFive);
+    const qint64 before = questionCount();
+    DefaultAnswers boxes;
+    runAcrossTheEnd(
+        1, [&] { w.Command1_Click(); }, boxes, kEntryImportReopened);
+    expectRowsStored(w, before, c.rowStored ? QList<int>{1} : QList<int>{});
+    ASSERT_TRUE(w.hwndLRTi->hasDocument());
+    if (c.rowStored) {
+        // Shown again from the bank.
+        EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("甲题正文"));
+        return;
+    }
+    // A row cut from the paper has nothing to show until it is analysed again: no store from those panes.
+    boxes.texts.clear();
+    w.Command1_Click();
+    EXPECT_EQ(boxes.texts.join(" | "), kEmptyQuestionText);
+    expectRowsStored(w, before, {});
+}
+
+const auto kName = [](const auto& p) { return std::string(p.param.name); };
+INSTANTIATE_TEST_SUITE_P(Steps, OfficeEndInTheBatch, ::testing::ValuesIn(kStoreEnds), kName);
+INSTANTIATE_TEST_SUITE_P(Cut, OfficeEndInTheBatch, ::testing::ValuesIn(kCutEnd), kName);
+INSTANTIATE_TEST_SUITE_P(Steps, OfficeEndInOneStore, ::testing::ValuesIn(kStoreEnds), kName);
+
+// 手动录入新题 open at an office's end, or opened and closed before it and opened again: its panes are in
+// the new office, and a question typed into them is the one stored.
+TEST_F(EntryWindowTest, HandEntryComesBackFromAnOfficeEndWithItsPanes)
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "opened and closed" : "open");
+        FormLRTK::showWindow(ProgramBank());
+        FormLRTK& w = *FormLRTK::existing();
+        ASSERT_TRUE(waitFor([&] { return w.hwndLRTi && w.hwndLRTi->hasDocument() && w.hwndLRDa->hasDocument(); }));
+        QObject probe;
+        int ends = 0;
+        app.onEnded(&probe, [&] { ++ends; });
+        DefaultAnswers boxes;
+        if (closed) {
+            w.close();
+            ASSERT_FALSE(w.isVisible());
+        }
+        endOffice();
+        ASSERT_TRUE(waitFor([&] { return ends >= 1; }, 120'000));
+        if (closed)
+            FormLRTK::showWindow(ProgramBank());
+        ASSERT_TRUE(waitFor([&] { return w.hwndLRTi->hasDocument() && w.hwndLRDa->hasDocument(); }, 120'000));
+
+        w.hwndLRTi->document().setText(QStringLiteral("手写的新题"));
+        w.hwndLRDa->document().setText(QStringLiteral("手写的答案"));
+        const qint64 before = questionCount();
+        boxes.texts.clear();
+        w.Command1_Click();
+        EXPECT_EQ(boxes.texts.join(" | "), QString());
+        const qint64 id = GetMFGTiHao(*w.MSFlexGrid1, w.CurTiMuRow);
+        ASSERT_GT(id, 0);
+        EXPECT_EQ(questionCount(), before + 1);
+        EXPECT_EQ(test::storedText(id, QStringLiteral("ti")), QStringLiteral("手写的新题"));
+        EXPECT_EQ(test::storedText(id, QStringLiteral("da")), QStringLiteral("手写的答案"));
+        w.close();
+    }
+}
