@@ -274,6 +274,17 @@ WordExportResult ExportCommand(OpenBank& bank, const ExportChoices& c, const std
     if (r.questions.isNull())
         return r;
     ui::MsgBox(r.failures.isEmpty() ? kExportDone : ExportIncompleteMessage(r.failures));
+    // The box gave the front back to the export window, over the main window: the new documents come above
+    // both, the questions on top.
+    for (WordDoc* d : {&r.answers, &r.questions}) {
+        if (d->isNull())
+            continue;
+        try {
+            d->toFront();
+        } catch (const std::exception&) {
+            // The office is gone with the document.
+        }
+    }
     return r;
 }
 

@@ -57,8 +57,13 @@ public:
     void setStallMs(int ms);
     void setBusyMs(int ms);
     // From now on (or no longer) the busy limit spans the calls of one action, which ends at each turn
-    // of the main thread's event loop (actionEnded).
-    void spanActions(bool on) { m_spanActions = on; }
+    // of the main thread's event loop (actionEnded). Either way the action so far is over: a clock the
+    // earlier setting armed never counts into what comes next.
+    void spanActions(bool on)
+    {
+        m_spanActions = on;
+        actionEnded();
+    }
     // Called on the main thread as its event loop turns: the action so far is over.
     void actionEnded() { ++m_actions; }
     int ended() const { return m_ended; }

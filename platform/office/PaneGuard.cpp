@@ -15,6 +15,9 @@ const QStringList& blockedCommands()
 {
     // Ctrl+W, Ctrl+Q, Ctrl+S and the menu entries behind them: in a pane they would close or quit the
     // office under the program, or save the preview's scratch document where the user never meant to.
+    // Ctrl+N, Ctrl+O, the bar's 新建 and 打开, the menu's new documents, wizards, recent documents and new
+    // window: each opens a full office window the program does not own, and an unsaved document in it
+    // holds the program's quit on the office's own save question.
     static const QStringList commands{
         QStringLiteral(".uno:CloseDoc"),
         QStringLiteral(".uno:CloseWin"),
@@ -30,6 +33,25 @@ const QStringList& blockedCommands()
         QStringLiteral(".uno:ExportToPDF"),
         QStringLiteral(".uno:ExportDirectToPDF"),
         QStringLiteral(".uno:Logout"),
+        QStringLiteral(".uno:AddDirect"),
+        QStringLiteral(".uno:NewDoc"),
+        QStringLiteral(".uno:NewWindow"),
+        QStringLiteral(".uno:Open"),
+        QStringLiteral(".uno:OpenFromWriter"),
+        QStringLiteral(".uno:OpenFromCalc"),
+        QStringLiteral(".uno:OpenRemote"),
+        QStringLiteral(".uno:OpenUrl"),
+        QStringLiteral(".uno:OpenTemplate"),
+        QStringLiteral(".uno:RecentFileList"),
+        QStringLiteral(".uno:AutoPilotMenu"),
+        // What the bar's 新建 and the menu's 新建 entries ask for once chosen.
+        QStringLiteral("private:factory/swriter"),
+        QStringLiteral("private:factory/swriter?slot=21051"),
+        QStringLiteral("private:factory/swriter?slot=21052"),
+        QStringLiteral("private:factory/swriter?slot=21053"),
+        QStringLiteral("private:factory/swriter/GlobalDocument"),
+        QStringLiteral("private:factory/swriter/web"),
+        QStringLiteral("private:factory/scalc"),
     };
     return commands;
 }

@@ -11,7 +11,8 @@
 
 namespace quor::office::uno {
 
-// The office's own commands that end, close or save a document or the office; a pane never runs them.
+// The office's own commands that end, close or save a document or the office, or open a document in a
+// window of its own; a pane never runs them.
 const QStringList& blockedCommands();
 
 // Puts the guard in front of the frame's dispatch: the blocked commands, from a key, a menu or a bar,

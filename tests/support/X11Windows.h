@@ -57,7 +57,8 @@ public:
         const QString started = m_dir.filePath(QStringLiteral("started"));
         m_wm.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
                                                QStringLiteral("touch '") + started + QStringLiteral("'")});
-        if (!m_wm.waitForStarted() || !waitFor([&] { return QFileInfo::exists(started); }))
+        // A minute bounds a start that cannot come; a loaded computer takes well over the usual second.
+        if (!m_wm.waitForStarted() || !waitFor([&] { return QFileInfo::exists(started); }, 60000))
             return ::testing::AssertionFailure() << "openbox did not start";
         return ::testing::AssertionSuccess();
     }

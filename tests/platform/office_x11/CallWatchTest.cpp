@@ -310,6 +310,29 @@ INSTANTIATE_TEST_SUITE_P(Loop, BusyActionTest, ::testing::Values(false, true),
                              return p.param ? "TurnsBetween" : "DoesNotTurn";
                          });
 
+// The action limit set again (as each of these tests does, after another that may have failed with its
+// action open) starts from no action: a call held before counts against none after, though the event loop
+// never turned between them.
+TEST_F(CallWatchTest, SettingTheActionLimitAgainLeavesNoActionOpen)
+{
+    OfficeApp& app = OfficeApp::instance();
+    const int ended = app.stalledOfficesEnded();
+    app.setCallBusyMs(6000);
+    QStringList failures;
+    for (int call = 0; call < 2; ++call) {
+        app.limitEachAction(false);
+        app.limitEachAction();
+        if (const QString failure = spin(4000); !failure.isEmpty())
+            failures << QStringLiteral("call %1: %2").arg(call + 1).arg(failure);
+    }
+    app.limitEachAction(false);
+    app.setCallBusyMs(0);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
+    EXPECT_EQ(app.stalledOfficesEnded(), ended);
+    app.ensureRunning();
+    EXPECT_TRUE(app.answers());
+}
+
 // The same box on screen, but the office stops (as a deadlock inside it would): it no longer answers the
 // watch either, so it is ended, the call fails saying so, and the next use starts a new office. The
 // display server may be kept busy by another program meanwhile: that must not keep the office alive.
