@@ -11,10 +11,13 @@
 #include "platform/ui/MessageBoxes.h"
 #include "query/OwnSchema.h"
 #include "support/CaseSpellings.h"
+#include "support/FileBytes.h"
 #include "support/FixtureStore.h"
 #include "support/ProgramBank.h"
 
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <vector>
 
@@ -706,6 +709,37 @@ TEST_F(TypedThenProgram, TheTeachersStatementsStillRun)
         EXPECT_TRUE(shown.filter(QStringLiteral("出错")).isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(ProgramBank().DBCn.scalar(QString::fromUtf8(step.check)).toInt(), 1);
         expectBankWhole();
+    }
+}
+
+// VACUUM INTO a teacher's path writes the copy; into a file that exists it says so.
+TEST_F(TypedThenProgram, VacuumIntoAFileThatExistsSaysSo)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("副本.db"));
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    writeFile(notes, QByteArray(4096, 'n'));
+    const auto vacuumInto = [&](const QString& path) {
+        return type(QStringLiteral("vacuum into '%1'").arg(path)).join(QLatin1Char('\n'));
+    };
+    EXPECT_FALSE(vacuumInto(copy).contains(QStringLiteral("出错")));
+    EXPECT_TRUE(QFileInfo(copy).size() > 0);
+    EXPECT_TRUE(vacuumInto(copy).contains(db::kTargetExistsText));
+    EXPECT_TRUE(vacuumInto(notes).contains(db::kTargetExistsText));
+    EXPECT_EQ(QFileInfo(notes).size(), 4096);
+}
+
+// A typed number at the end of the row numbers: every later new row says the numbers are used up,
+// not that the disk is full.
+TEST_F(TypedThenProgram, UsedUpNumbersAreNamedAsSuch)
+{
+    EXPECT_EQ(type(QStringLiteral("update sqlite_sequence set seq = 9223372036854775807 where name = 'timu'")).size(),
+              2);
+    try {
+        bank.addRow(QStringLiteral("timu"));
+        ADD_FAILURE() << "a row was added";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text().toStdString(), db::kNumbersUsedUpText.toStdString());
     }
 }
 
