@@ -132,8 +132,12 @@ void EnsureRecordNotes(db::Database& db)
     // A kept statement: this runs at every save.
     if (db.scalar(QStringLiteral("select 1 from sqlite_master where type='table' and name=?"), {kRecordNotesTable})
             .isNull())
-        db.execute(
-            QStringLiteral("create table %1 (kind integer primary key, records blob not null)").arg(notesTable()));
+        db.execute(RecordNotesSchema());
+}
+
+QString RecordNotesSchema()
+{
+    return QStringLiteral("create table %1 (kind integer primary key, records blob not null)").arg(notesTable());
 }
 
 void WriteStoreJournal(OpenBank& bank)

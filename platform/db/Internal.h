@@ -171,6 +171,8 @@ struct Database::Impl {
     void lookAtTrustedTexts();
     // While a typed statement is checked (typedStatementAllowed): what the authorizer saw of it.
     TypedCheck* typedCheck = nullptr;
+    // Set when the connection's own code of a statement being prepared writes the schema.
+    bool schemaWritten = false;
     // Database::foreignWrites's count, the data version it was last brought up to, the marks of
     // the checks made since the connection opened.
     qint64 foreignWrites = 0;
