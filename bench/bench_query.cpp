@@ -1,6 +1,7 @@
 // The question query window on a bank of 100,000 questions: a three-row condition query with
 // 模糊搜索 from 查询 to its first page of rows read (what the main window's grid reads to show it),
-// and the rebuild of the statement that follows every key typed in a row. Beside them the same
+// and a statement typed by hand (looked at before it runs) from 查询 to its first page; the rebuild
+// of the statement that follows every key typed in a row. Beside them the same
 // statement by plain SQL (its count and first page), with the bank's search index and without it
 // (the former statement, a scan).
 // The bank is the one bench_browse uses, made once by makebank (beside this program) in the
@@ -65,10 +66,9 @@ void enterThreeRows(frmquer& w)
     w.TextCX[7]->setText(QStringLiteral("函数"));
 }
 
-void BM_ThreeRowFuzzyQueryToFirstPage(benchmark::State& state)
+// 查询 to the first page of rows, timed; the row count as a counter.
+void runToFirstPage(benchmark::State& state, frmquer& w)
 {
-    frmquer& w = *g_window;
-    enterThreeRows(w);
     queryLinks().showQuestionList = readFirstPage;
     for (auto _ : state)
         w.Command1_Click();
@@ -76,6 +76,13 @@ void BM_ThreeRowFuzzyQueryToFirstPage(benchmark::State& state)
     if (g_boxes->shown > 0)
         state.SkipWithError("a message box was shown");
     state.counters["rows"] = ProgramBank().rsList.recordCount();
+}
+
+void BM_ThreeRowFuzzyQueryToFirstPage(benchmark::State& state)
+{
+    frmquer& w = *g_window;
+    enterThreeRows(w);
+    runToFirstPage(state, w);
     state.counters["page_rows"] = g_pageRows;
     state.SetLabel(w.Text1->toPlainText().toStdString());
 }
@@ -109,6 +116,17 @@ void BM_ThreeRowFuzzyPlainSql(benchmark::State& state)
     state.SetLabel(state.range(0) ? "former statement (scan), plain SQL" : "with the search index, plain SQL");
 }
 
+// A statement typed by hand (looked at before it runs) from 查询 to its first page of rows.
+void BM_TypedSelectToFirstPage(benchmark::State& state)
+{
+    frmquer& w = *g_window;
+    for (QLineEdit* row : w.TextCX)
+        row->clear();
+    w.Text1->setPlainText(QStringLiteral("select * from timu where 题型 = '选择题' and 教材版本 like '人教%' "
+                                         "order by 库编号 desc"));
+    runToFirstPage(state, w);
+}
+
 void BM_RebuildStatement(benchmark::State& state)
 {
     frmquer& w = *g_window;
@@ -121,6 +139,7 @@ void BM_RebuildStatement(benchmark::State& state)
 
 BENCHMARK(BM_ThreeRowFuzzyQueryToFirstPage)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ThreeRowFuzzyPlainSql)->Arg(0)->Arg(1)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TypedSelectToFirstPage)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_RebuildStatement)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

@@ -8,8 +8,10 @@
 namespace quor {
 
 // The bank template's tables and indexes, and the search index's tables and triggers: never
-// dropped, renamed or made anew by a typed statement. The index's tables, the store's notes and
-// the data-file markers (tkbz) are the program's to write.
+// dropped, renamed or made anew by a typed statement, nor changed but for a column of a template
+// table that the template does not have (another tool added it). The index's tables, the store's
+// notes and the data-file markers (tkbz) are the program's to write; the notes keep the program's
+// shape.
 const db::OwnSchema& BankOwnSchema();
 
 // A typed statement refused before it runs (db::typedStatementAllowed).

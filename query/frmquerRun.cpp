@@ -124,9 +124,19 @@ void frmquer::Command1_Click()
     Command1->setEnabled(false);
     db::Recordset& rs = resultSet();
     int changed = -1;
+    refused = false;
     ErrorScope::run(proc, [&](ErrorScope& s) {
         s.step([&] { CloseRS(rs); });
-        s.step([&] { changed = rs.open(m_bank.DBCn, statement); });
+        if (!changesData) {
+            s.step([&] { changed = rs.open(m_bank.DBCn, statement); });
+        } else {
+            // A change of the schema is judged by the schema it leaves, and undone when that fails.
+            s.step([&] {
+                const std::optional<int> n = db::runTypedChange(m_bank.DBCn, boxText, BankOwnSchema());
+                refused = !n;
+                changed = n.value_or(-1);
+            });
+        }
         // A typed statement may write anything, as another program may (a text without its index
         // terms, a trigger gone): what is kept beside the rows is checked again before it is used.
         if (changesData)
@@ -135,7 +145,9 @@ void frmquer::Command1_Click()
         if (changesData && changed >= 0 && !rs.isOpen() && HasTypeKeys(m_bank.DBCn))
             s.step([&] { RepairTypeKeys(m_bank.DBCn); });
     });
-    if (!rs.isOpen()) {
+    if (refused) {
+        ui::MsgBox(kTypedRefused);
+    } else if (!rs.isOpen()) {
         if (changed >= 0)
             ui::MsgBox(QStringLiteral("SQL语句已执行，%1 条记录被修改。").arg(changed));
     } else if (rs.recordCount() > 0) {

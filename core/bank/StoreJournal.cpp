@@ -255,6 +255,11 @@ void EnsureRecordNotes(db::Database& db)
     t.commit();
 }
 
+QString RecordNotesSchema()
+{
+    return notesTableSql();
+}
+
 void WriteStoreJournal(OpenBank& bank)
 {
     const StoreBatchState& pending = bank.storeBatch;

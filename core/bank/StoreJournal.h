@@ -35,6 +35,9 @@ class Database;
 // The bank's table of notes: one row per store kind.
 inline const QString kRecordNotesTable = QStringLiteral("store_notes");
 
+// The statement that makes the note table.
+QString RecordNotesSchema();
+
 // Makes the note table when the bank has none (a bank of an older build, one made by another tool),
 // and replaces one the program did not make (other columns, an index of its own), notes and all.
 void EnsureRecordNotes(db::Database& db);

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
+#include <cstring>
 #include <sqlite3.h>
 #include <vector>
 
@@ -146,6 +147,19 @@ unsigned dataVersion(sqlite3* db)
     return v;
 }
 
+// Every change of the schema writes its table (the engine's own code does, as the statement's).
+bool writesSchema(int action, const char* table)
+{
+    switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+        return table && (std::strcmp(table, "sqlite_master") == 0 || std::strcmp(table, "sqlite_temp_master") == 0);
+    default:
+        return false;
+    }
+}
+
 // Called as each statement is prepared (again too, after a change of the schema): code of the
 // statement itself may do anything (its common table expressions too, which the engine names as
 // it names views); code inside a trigger or view only what it did when trusted, and only while
@@ -154,6 +168,8 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
 {
     auto* d = static_cast<Database::Impl*>(context);
     if (!inside) {
+        if (writesSchema(action, a1))
+            d->schemaWritten = true;
         if (d->typedCheck && refusesTyped(*d->typedCheck, action, a1, a2, database))
             return SQLITE_DENY;
         switch (action) {

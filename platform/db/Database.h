@@ -38,6 +38,13 @@ class Recordset;
 // What a statement the bank's rules refused (a constraint, a trigger) tells the user.
 inline const QString kDbRefusedText = QStringLiteral("数据不符合数据库的约束，未能写入。");
 
+// What a new row of a table whose AUTOINCREMENT numbers are used up tells the user (the engine
+// fails it as a full disk).
+inline const QString kNumbersUsedUpText =
+    QStringLiteral("题库中的编号已经用到最大值，不能再加入新的记录，数据未能写入。");
+// What VACUUM INTO a file that exists tells the user.
+inline const QString kTargetExistsText = QStringLiteral("目标文件已经存在，不能写入已有的文件。");
+
 // Any failure of the database layer: a Chinese sentence; SQLite's own English and the statement go
 // to standard error, the English is kept as engineText().
 class DbError : public quor::Error {

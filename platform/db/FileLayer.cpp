@@ -27,6 +27,16 @@ sqlite3_vfs* systemLayer = nullptr;
 sqlite3_vfs layer;
 sqlite3_io_methods methods[4]; // one per version of the system's methods, indexed by it
 
+thread_local bool t_fullDisk = false;
+
+// A call's code, noted when it is a full disk's.
+int noted(int rc)
+{
+    if ((rc & 0xff) == SQLITE_FULL)
+        t_fullDisk = true;
+    return rc;
+}
+
 sqlite3_file* real(sqlite3_file* f)
 {
     return reinterpret_cast<LayerFile*>(f)->real();
@@ -41,7 +51,7 @@ int injected(sqlite3_file* f, EngineFileOp op, int ioCode, qint64 growth = 0)
     const int err = EngineFault(op, path ? QString::fromUtf8(path) : QString(), growth);
     if (err == 0)
         return SQLITE_OK;
-    return err == ENOSPC ? SQLITE_FULL : ioCode;
+    return noted(err == ENOSPC ? SQLITE_FULL : ioCode);
 }
 
 int xClose(sqlite3_file* f)
@@ -59,7 +69,7 @@ int xWrite(sqlite3_file* f, const void* p, int n, sqlite3_int64 off)
     auto* lf = reinterpret_cast<LayerFile*>(f);
     if (const int rc = injected(f, EngineFileOp::Write, SQLITE_IOERR_WRITE, qMax<qint64>(0, off + n - lf->written)))
         return rc;
-    const int rc = real(f)->pMethods->xWrite(real(f), p, n, off);
+    const int rc = noted(real(f)->pMethods->xWrite(real(f), p, n, off));
     if (rc == SQLITE_OK)
         lf->written = qMax<sqlite3_int64>(lf->written, off + n);
     return rc;
@@ -69,7 +79,7 @@ int xTruncate(sqlite3_file* f, sqlite3_int64 size)
     if (const int rc = injected(f, EngineFileOp::Truncate, SQLITE_IOERR_TRUNCATE))
         return rc;
     auto* lf = reinterpret_cast<LayerFile*>(f);
-    const int rc = real(f)->pMethods->xTruncate(real(f), size);
+    const int rc = noted(real(f)->pMethods->xTruncate(real(f), size));
     if (rc == SQLITE_OK)
         lf->written = qMin(lf->written, size);
     return rc;
@@ -78,7 +88,7 @@ int xSync(sqlite3_file* f, int flags)
 {
     if (const int rc = injected(f, EngineFileOp::Sync, SQLITE_IOERR_FSYNC))
         return rc;
-    return real(f)->pMethods->xSync(real(f), flags);
+    return noted(real(f)->pMethods->xSync(real(f), flags));
 }
 int xFileSize(sqlite3_file* f, sqlite3_int64* size)
 {
@@ -98,7 +108,7 @@ int xCheckReservedLock(sqlite3_file* f, int* out)
 }
 int xFileControl(sqlite3_file* f, int op, void* arg)
 {
-    return real(f)->pMethods->xFileControl(real(f), op, arg);
+    return noted(real(f)->pMethods->xFileControl(real(f), op, arg));
 }
 int xSectorSize(sqlite3_file* f)
 {
@@ -139,7 +149,7 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     lf->base.pMethods = nullptr;
     lf->path = name;
     lf->written = 0;
-    const int rc = systemLayer->xOpen(systemLayer, name, lf->real(), flags, outFlags);
+    const int rc = noted(systemLayer->xOpen(systemLayer, name, lf->real(), flags, outFlags));
     const sqlite3_io_methods* m = lf->real()->pMethods;
     if (m) {
         lf->base.pMethods = &methods[m->iVersion < 4 ? m->iVersion : 3];
@@ -215,6 +225,16 @@ void registerLayer()
 }
 
 } // namespace
+
+bool fullDiskSeen()
+{
+    return t_fullDisk;
+}
+
+void forgetFullDisk()
+{
+    t_fullDisk = false;
+}
 
 const char* fileLayerName()
 {

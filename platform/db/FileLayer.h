@@ -17,6 +17,11 @@ enum class EngineFileOp { Write, Sync, Truncate };
 // error).
 extern std::function<int(EngineFileOp op, const QString& path, qint64 growth)> EngineFault;
 
+// True when a file call of this thread failed as on a full disk since forgetFullDisk() (also one the
+// engine let pass): the engine gives the same code when a table ran out of row numbers.
+bool fullDiskSeen();
+void forgetFullDisk();
+
 // The name of the layer, registered with the engine on first use.
 const char* fileLayerName();
 

@@ -93,6 +93,9 @@ bool refusesTyped(TypedCheck& check, int action, const char* a1, const char* a2,
 // thread: the engine names it as it names a view or trigger the actions are inside.
 bool isStatementCte(const char* name);
 
+// The tokens of sql: words upper-case, quoted names and strings without their quotes, the rest as
+// written; blanks and comments left out.
+QStringList statementTokens(const QString& sql);
 // The names sql gives its common table expressions (WITH name [(columns)] AS (...), ...), folded to
 // lower case; a few more at worst.
 QStringList cteNames(const QString& sql);
@@ -168,6 +171,8 @@ struct Database::Impl {
     void lookAtTrustedTexts();
     // While a typed statement is checked (typedStatementAllowed): what the authorizer saw of it.
     TypedCheck* typedCheck = nullptr;
+    // Set when the connection's own code of a statement being prepared writes the schema.
+    bool schemaWritten = false;
     // Database::foreignWrites's count, the data version it was last brought up to, the marks of
     // the checks made since the connection opened.
     qint64 foreignWrites = 0;

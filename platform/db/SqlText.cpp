@@ -274,6 +274,29 @@ QString statementMeaning(const QString& sql)
     return out;
 }
 
+QStringList statementTokens(const QString& sql)
+{
+    QStringList out;
+    for (const Token& t : tokenize(sql)) {
+        switch (t.kind) {
+        case Token::Word:
+        case Token::Quoted:
+            out << t.text;
+            break;
+        case Token::String: {
+            // Where a name stands, the engine takes a string for the name.
+            QString inner = sql.mid(t.begin + 1, t.end - t.begin - 2);
+            out << inner.replace(QLatin1String("''"), QLatin1String("'"));
+            break;
+        }
+        default:
+            out << sql.mid(t.begin, t.end - t.begin);
+            break;
+        }
+    }
+    return out;
+}
+
 QStringList cteNames(const QString& sql)
 {
     // WITH [RECURSIVE] name [(columns)] AS [NOT] [MATERIALIZED] (, and the same after a comma.

@@ -1,3 +1,4 @@
+#include "platform/db/FileLayer.h"
 #include "platform/db/Internal.h"
 #include "platform/db/Jet.h"
 
@@ -10,6 +11,7 @@
 #include <limits>
 #include <sqlite3.h>
 #include <utility>
+#include <vector>
 
 namespace quor::db {
 
@@ -49,6 +51,50 @@ QString engineSentence(int code)
     }
 }
 
+namespace {
+
+// True when a table numbered by AUTOINCREMENT has given its last number: the engine then fails a
+// new row as a full disk fails (SQLITE_FULL), though no file was refused a write.
+bool rowNumbersUsedUp(sqlite3* db)
+{
+    if (fullDiskSeen())
+        return false;
+    std::vector<QByteArray> tables;
+    bool usedUp = false;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT name, seq FROM main.sqlite_sequence", -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            usedUp = usedUp || sqlite3_column_int64(st, 1) == std::numeric_limits<sqlite3_int64>::max();
+            tables.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        }
+    }
+    sqlite3_finalize(st);
+    // The next number follows the greater of the table's count and its largest row number.
+    for (const QByteArray& table : tables) {
+        if (usedUp)
+            break;
+        QByteArray quoted = table;
+        quoted.replace('"', "\"\"");
+        st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT max(rowid) FROM main.\"" + quoted + "\"", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            usedUp = sqlite3_column_int64(st, 0) == std::numeric_limits<sqlite3_int64>::max();
+        sqlite3_finalize(st);
+    }
+    t_refused = false;
+    return usedUp;
+}
+
+// VACUUM INTO writes only a file that is not there yet (or is empty).
+bool targetExists(const QString& sql, const QString& engine, int code)
+{
+    const QStringList tokens = statementTokens(sql);
+    return tokens.value(0) == QLatin1String("VACUUM") && tokens.contains(QLatin1String("INTO"))
+        && ((code & 0xff) == SQLITE_NOTADB || engine == QLatin1String("output file already exists"));
+}
+
+} // namespace
+
 DbError engineError(sqlite3* db, const QString& sql)
 {
     if (!db)
@@ -58,6 +104,10 @@ DbError engineError(sqlite3* db, const QString& sql)
     std::fprintf(stderr, "SQLite: %s\n%s\n", engine.toLocal8Bit().constData(), sql.trimmed().toLocal8Bit().constData());
     const bool refused = std::exchange(t_refused, false);
     const int code = sqlite3_extended_errcode(db);
+    if ((code & 0xff) == SQLITE_FULL && rowNumbersUsedUp(db))
+        return DbError(kNumbersUsedUpText, engine, code);
+    if (targetExists(sql, engine, code))
+        return DbError(kTargetExistsText, engine, code);
     return DbError(refused ? kForeignSchemaText : engineSentence(code), engine, code);
 }
 
@@ -237,6 +287,7 @@ void Statement::bindAt(int index, const QVariant& value)
 bool Statement::step()
 {
     const CurrentStatement current(this);
+    forgetFullDisk();
     t_refused = false;
     t_lookAt = nullptr;
     int rc = sqlite3_step(m_stmt);

@@ -2,7 +2,9 @@
 
 #include "platform/db/Internal.h"
 
+#include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cstring>
 #include <sqlite3.h>
 
@@ -10,17 +12,22 @@ namespace quor::db {
 
 namespace {
 
+QString folded(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
 QSet<QString> foldedNames(const QStringList& names)
 {
     QSet<QString> out;
     for (const QString& n : names)
-        out.insert(n.toCaseFolded());
+        out.insert(folded(n));
     return out;
 }
 
 bool named(const QSet<QString>& names, const char* name)
 {
-    return name && names.contains(QString::fromUtf8(name).toCaseFolded());
+    return name && names.contains(folded(QString::fromUtf8(name)));
 }
 
 bool isMain(const char* database)
@@ -70,15 +77,93 @@ bool startsWith(const char* text, const char* start)
     return text && std::strncmp(text, start, std::strlen(start)) == 0;
 }
 
-// The name "ALTER TABLE ... RENAME TO name" gives, folded as the engine folds it; empty when sql
-// says no such thing.
-QString renamedTo(const QString& sql)
+bool isWord(const QStringList& tokens, qsizetype i, const char* word)
 {
-    const QStringList tokens = statementMeaning(sql).split(QLatin1Char('\n'));
+    return i < tokens.size() && tokens[i] == QLatin1String(word);
+}
+
+// The name "ALTER TABLE ... RENAME TO name" gives, folded; empty when sql says no such thing.
+QString renamedTo(const QStringList& tokens)
+{
     for (qsizetype i = 0; i + 2 < tokens.size(); ++i)
-        if (tokens[i] == QLatin1String("RENAME") && tokens[i + 1] == QLatin1String("TO"))
-            return tokens[i + 2];
+        if (isWord(tokens, i, "RENAME") && isWord(tokens, i + 1, "TO"))
+            return folded(tokens[i + 2]);
     return {};
+}
+
+// The column "ALTER TABLE t RENAME [COLUMN] c TO ..." or "ALTER TABLE t DROP [COLUMN] c" names,
+// folded; empty for anything else.
+QString alteredColumn(const QStringList& tokens)
+{
+    if (!isWord(tokens, 0, "ALTER") || !isWord(tokens, 1, "TABLE"))
+        return {};
+    qsizetype verb = tokens.value(3) == QLatin1String(".") ? 5 : 3;
+    if (!isWord(tokens, verb, "RENAME") && !isWord(tokens, verb, "DROP"))
+        return {};
+    qsizetype column = verb + 1;
+    if (isWord(tokens, column, "COLUMN"))
+        ++column;
+    if (column >= tokens.size() || isWord(tokens, column, "TO"))
+        return {};
+    return folded(tokens[column]);
+}
+
+// Collations of the connection, not the engine's own.
+QSet<QString> programCollations(Database& db)
+{
+    QSet<QString> out;
+    for (const QVariant& name : db.column(QStringLiteral("SELECT name FROM pragma_collation_list")))
+        out.insert(folded(name.toString()));
+    for (const char* own : {"binary", "nocase", "rtrim"})
+        out.remove(QLatin1String(own));
+    return out;
+}
+
+QSet<QString> programFunctions(Database& db)
+{
+    QSet<QString> out;
+    for (const QVariant& name :
+         db.column(QStringLiteral("SELECT DISTINCT name FROM pragma_function_list WHERE builtin = 0")))
+        out.insert(folded(name.toString()));
+    return out;
+}
+
+// True when a statement's tokens name one of the program's collations after COLLATE, or call one
+// of its functions: the stock tools could not read a schema holding it.
+bool callsProgram(const QStringList& tokens, const QSet<QString>& collations, const QSet<QString>& functions)
+{
+    for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+        if (isWord(tokens, i, "COLLATE") && collations.contains(folded(tokens[i + 1])))
+            return true;
+        if (tokens[i + 1] == QLatin1String("(") && functions.contains(folded(tokens[i])))
+            return true;
+    }
+    return false;
+}
+
+// Columns of the program's at their places and any column of its name, unchanged; the rest of the
+// table's columns a teacher's.
+bool isProgramColumn(const QStringList& programColumns, int place, const QString& name)
+{
+    return place < programColumns.size() || programColumns.contains(folded(name));
+}
+
+// The entry of hash for name, whatever the case of either.
+template <class Value> const Value* findFolded(const QHash<QString, Value>& hash, const QString& name)
+{
+    const QString key = folded(name);
+    for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
+        if (folded(it.key()) == key)
+            return &it.value();
+    return nullptr;
+}
+
+QStringList foldedList(const QStringList& names)
+{
+    QStringList out;
+    for (const QString& n : names)
+        out << folded(n);
+    return out;
 }
 
 } // namespace
@@ -86,11 +171,12 @@ QString renamedTo(const QString& sql)
 struct TypedCheck {
     QSet<QString> objects;
     QSet<QString> keptTables;
-    QSet<QString> programFunctions; // of the connection, not the engine's own
     bool refused = false;
-    bool altersOwn = false; // an ALTER TABLE of one of objects
+    QString alteredOwn;          // an ALTER TABLE of this table of objects
+    bool renamesOrDrops = false; // of alteredOwn: the engine's rename or drop functions called
     bool makesIndex = false;
     bool renamesTable = false; // an ALTER TABLE ... RENAME TO of any table
+    QSet<QString> indexFunctions; // called in an index made
 };
 
 bool refusesTyped(TypedCheck& c, int action, const char* a1, const char* a2, const char* database)
@@ -116,13 +202,16 @@ bool refusesTyped(TypedCheck& c, int action, const char* a1, const char* a2, con
     case SQLITE_ALTER_TABLE:
         // The schema comes first here; adding a column calls none of the engine's rename or
         // drop functions, which renaming and dropping one (or renaming the table) call next.
-        c.altersOwn = c.altersOwn || (isMain(a1) && named(c.objects, a2));
+        if (isMain(a1) && named(c.objects, a2))
+            c.alteredOwn = folded(QString::fromUtf8(a2));
         break;
     case SQLITE_FUNCTION:
         if (a2 && std::strcmp(a2, "sqlite_rename_table") == 0)
             c.renamesTable = true;
-        refuse = refuse || (c.altersOwn && (startsWith(a2, "sqlite_rename_") || startsWith(a2, "sqlite_drop_")))
-            || (c.makesIndex && named(c.programFunctions, a2));
+        if (!c.alteredOwn.isEmpty() && (startsWith(a2, "sqlite_rename_") || startsWith(a2, "sqlite_drop_")))
+            c.renamesOrDrops = true;
+        if (c.makesIndex && a2)
+            c.indexFunctions.insert(folded(QString::fromUtf8(a2)));
         break;
     default:
         break;
@@ -131,31 +220,290 @@ bool refusesTyped(TypedCheck& c, int action, const char* a1, const char* a2, con
     return refuse;
 }
 
+namespace {
+
+// What the authorizer sees of a typed statement while it is prepared, for as long as it lives.
+class TypedScope {
+public:
+    TypedScope(Database::Impl* d, TypedCheck* check) : m_d(d), m_saved(d->typedCheck) { d->typedCheck = check; }
+    ~TypedScope() { m_d->typedCheck = m_saved; }
+    TypedScope(const TypedScope&) = delete;
+    TypedScope& operator=(const TypedScope&) = delete;
+
+private:
+    Database::Impl* m_d;
+    TypedCheck* m_saved;
+};
+
+// The engine refuses some statements on the program's objects before the authorizer hears of
+// them (a write into a virtual table's own tables, a name taken); the object the refusal names.
+QString engineRefusedName(const QString& engineText)
+{
+    static const QRegularExpression refusals[] = {
+        QRegularExpression(QStringLiteral("^table (.+) may not be (?:modified|dropped|altered)$")),
+        QRegularExpression(QStringLiteral("^object name reserved for internal use: (.+)$")),
+        QRegularExpression(QStringLiteral("^there is already another table or index with this name: (.+)$")),
+        QRegularExpression(QStringLiteral("^(?:table|index|trigger|view) (.+) already exists$")),
+    };
+    for (const QRegularExpression& re : refusals) {
+        const QRegularExpressionMatch m = re.match(engineText);
+        if (m.hasMatch()) {
+            const QStringList tokens = statementTokens(m.captured(1));
+            return tokens.isEmpty() ? QString() : folded(tokens.last());
+        }
+    }
+    return {};
+}
+
+enum class Verdict { Allowed, Refused };
+
+Verdict judge(Database& db, const QString& sql, const OwnSchema& own)
+{
+    Database::Impl* d = db.impl();
+    TypedCheck check;
+    check.objects = foldedNames(own.objects);
+    check.keptTables = foldedNames(own.keptTables);
+    try {
+        const TypedScope scope(d, &check);
+        const Statement st(d->db, sql);
+    } catch (const DbError& e) {
+        // The engine refuses a function of the program's in the schema by itself.
+        if (check.refused || check.objects.contains(engineRefusedName(e.engineText()))
+            || (!check.indexFunctions.isEmpty() && programFunctions(db).intersects(check.indexFunctions)))
+            return Verdict::Refused;
+        throw;
+    }
+    if (check.refused)
+        return Verdict::Refused;
+    const QStringList tokens = statementTokens(sql);
+    // The authorizer is not told the new name: a table renamed onto a name of the program's
+    // would stand where the program looks for its own.
+    if (check.renamesTable && check.objects.contains(renamedTo(tokens)))
+        return Verdict::Refused;
+    if (!check.alteredOwn.isEmpty()) {
+        // Adding a column, or renaming the table: refused. A column the program does not know
+        // (another tool added it) may be renamed or dropped.
+        if (!check.renamesOrDrops || check.renamesTable)
+            return Verdict::Refused;
+        const QString column = alteredColumn(tokens);
+        const QStringList* ownColumns = findFolded(own.columns, check.alteredOwn);
+        if (column.isEmpty() || !ownColumns)
+            return Verdict::Refused;
+        const QStringList columns = db.columns(check.alteredOwn);
+        qsizetype place = 0;
+        while (place < columns.size() && folded(columns[place]) != column)
+            ++place;
+        if (place == columns.size() || isProgramColumn(foldedList(*ownColumns), int(place), column))
+            return Verdict::Refused;
+    }
+    // An index calling a function or collation of the program's would make every write of its
+    // table fail in another tool (the engine calls no function of the connection's from the
+    // schema either).
+    if (check.makesIndex) {
+        QSet<QString> functions;
+        if (!check.indexFunctions.isEmpty())
+            functions = programFunctions(db);
+        if (functions.intersects(check.indexFunctions) || callsProgram(tokens, programCollations(db), {}))
+            return Verdict::Refused;
+    }
+    return Verdict::Allowed;
+}
+
+// Connects the schema's virtual tables on the connection: after the schema was read anew, the
+// engine connects them again while the next statement naming them is prepared, and their own
+// statements would be judged as the typed one. True when there are any.
+bool connectVirtualTables(Database& db)
+{
+    const QVariantList names = db.column(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND sql LIKE 'CREATE VIRTUAL TABLE%'"));
+    for (const QVariant& name : names) {
+        try {
+            const Statement st(db.impl()->db,
+                               QStringLiteral("SELECT 1 FROM main.") + Database::quoteIdentifier(name.toString())
+                                   + QStringLiteral(" LIMIT 0"));
+        } catch (const DbError&) {
+            // The typed statement meets the same failure.
+        }
+    }
+    return !names.isEmpty();
+}
+
+} // namespace
+
 bool typedStatementAllowed(Database& db, const QString& sql, const OwnSchema& own)
+{
+    db.impl()->requireOpen();
+    Verdict v = judge(db, sql, own);
+    if (v == Verdict::Refused && connectVirtualTables(db))
+        v = judge(db, sql, own);
+    return v == Verdict::Allowed;
+}
+
+namespace {
+
+// The schema as a typed statement's check compares it: each object's type and text, and the
+// program's columns of its tables.
+struct SchemaState {
+    QHash<QString, QString> objects;            // folded name -> type and text
+    QHash<QString, QStringList> programColumns; // folded table -> its program columns, described
+    QHash<QString, int> columnCounts;           // folded table -> its number of columns
+    QSet<QString> teachersNames;                // tables and columns of no program's
+};
+
+SchemaState readSchema(Database& db, const OwnSchema& own)
+{
+    SchemaState s;
+    const QSet<QString> objects = foldedNames(own.objects);
+    for (const QVariantList& row : db.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master"))) {
+        const QString name = folded(row[1].toString());
+        s.objects.insert(name, row[0].toString() + QLatin1Char('\n') + row[2].toString());
+        if (row[0].toString() == QLatin1String("table") && !objects.contains(name))
+            s.teachersNames.insert(name);
+    }
+    for (auto it = own.columns.constBegin(); it != own.columns.constEnd(); ++it) {
+        const QString table = folded(it.key());
+        if (!s.objects.contains(table))
+            continue;
+        const QStringList programColumns = foldedList(it.value());
+        QStringList described;
+        int count = 0;
+        for (const QVariantList& c : db.rows(QStringLiteral("SELECT name, type, \"notnull\", quote(dflt_value), pk, "
+                                                            "hidden FROM pragma_table_xinfo(?)"),
+                                             {it.key()})) {
+            const QString name = c[0].toString();
+            if (isProgramColumn(programColumns, count, name)) {
+                QStringList parts;
+                for (const QVariant& v : c)
+                    parts << v.toString();
+                described << parts.join(QLatin1Char('\x1f'));
+            } else {
+                s.teachersNames.insert(folded(name));
+            }
+            ++count;
+        }
+        s.programColumns.insert(table, described);
+        s.columnCounts.insert(table, count);
+    }
+    return s;
+}
+
+// True when after, the schema a typed statement left, keeps the program's objects of before.
+bool keepsProgramsObjects(const SchemaState& before, const SchemaState& after, const OwnSchema& own)
+{
+    for (const QString& object : own.objects) {
+        const QString name = folded(object);
+        const QString was = before.objects.value(name);
+        const QString is = after.objects.value(name);
+        if (was == is && before.programColumns.value(name) == after.programColumns.value(name))
+            continue;
+        if (const QString* shape = findFolded(own.shapes, object)) {
+            if (is.isEmpty() || statementMeaning(is.section(QLatin1Char('\n'), 1)) != statementMeaning(*shape))
+                return false;
+            continue;
+        }
+        if (!findFolded(own.columns, object) || was.isEmpty() || is.isEmpty())
+            return false;
+        if (after.programColumns.value(name) != before.programColumns.value(name)
+            || after.columnCounts.value(name) > before.columnCounts.value(name))
+            return false;
+    }
+    return true;
+}
+
+// True when every object the statement made or changed leaves the schema readable by the stock
+// tools: no collation or function of the program's in its text.
+bool readableByStockTools(Database& db, const SchemaState& before, const SchemaState& after)
+{
+    QSet<QString> collations;
+    QSet<QString> functions;
+    for (auto it = after.objects.constBegin(); it != after.objects.constEnd(); ++it) {
+        if (before.objects.value(it.key()) == it.value())
+            continue;
+        if (collations.isEmpty()) {
+            collations = programCollations(db);
+            functions = programFunctions(db);
+        }
+        if (callsProgram(statementTokens(it.value().section(QLatin1Char('\n'), 1)), collations, functions))
+            return false;
+    }
+    return true;
+}
+
+// True when sql prepares on the connection; quiet is for a statement that may well not (the
+// program's "create table" of what is there).
+bool prepares(Database& db, const QString& sql, bool quiet = false)
+{
+    if (quiet) {
+        sqlite3_stmt* st = nullptr;
+        const int rc = sqlite3_prepare_v2(db.impl()->db, engineSql(sql).toUtf8().constData(), -1, &st, nullptr);
+        sqlite3_finalize(st);
+        authorizerRefused() = false;
+        return rc == SQLITE_OK;
+    }
+    try {
+        const Statement st(db.impl()->db, sql);
+        return true;
+    } catch (const DbError&) {
+        return false;
+    }
+}
+
+// The statements the connection keeps prepared for the program that prepare now; one that names a
+// table or column of the teacher's is the teacher's to change.
+QStringList preparingStatements(Database& db, const SchemaState& state)
+{
+    QStringList out;
+    for (const auto& [sql, kept] : db.impl()->cached) {
+        bool teachers = false;
+        for (const QString& token : statementTokens(sql))
+            teachers = teachers || state.teachersNames.contains(folded(token));
+        if (!teachers && !out.contains(sql) && prepares(db, sql, true))
+            out << sql;
+    }
+    return out;
+}
+
+qint64 schemaVersion(Database& db)
+{
+    return db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
+}
+
+} // namespace
+
+std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own)
 {
     Database::Impl* d = db.impl();
     d->requireOpen();
-    TypedCheck check{foldedNames(own.objects), foldedNames(own.keptTables), {}};
-    // An index calling one of them would make every write of its table fail: the engine calls
-    // no function of the connection's from the schema.
-    for (const QVariant& name :
-         db.column(QStringLiteral("SELECT DISTINCT name FROM pragma_function_list WHERE builtin = 0")))
-        check.programFunctions.insert(name.toString().toCaseFolded());
-    d->typedCheck = &check;
-    try {
-        const Statement st(d->db, sql);
-    } catch (const DbError&) {
-        d->typedCheck = nullptr;
-        if (check.refused)
-            return false;
-        throw;
+    // VACUUM runs outside any transaction, and leaves the schema's text as it was.
+    if (isWord(statementTokens(sql), 0, "VACUUM")) {
+        Statement st(d->db, sql);
+        return st.run();
     }
-    d->typedCheck = nullptr;
-    if (check.refused)
-        return false;
-    // The authorizer is not told the new name: a table renamed onto a name of the program's
-    // would stand where the program looks for its own.
-    return !(check.renamesTable && check.objects.contains(renamedTo(sql).toCaseFolded()));
+    Transaction t(db);
+    const qint64 version = schemaVersion(db);
+    std::optional<SchemaState> before;
+    QStringList kept;
+    int changed = 0;
+    {
+        d->schemaWritten = false;
+        Statement st(d->db, sql);
+        // Only a statement that writes the schema pays for reading it.
+        if (d->schemaWritten) {
+            before = readSchema(db, own);
+            kept = preparingStatements(db, *before);
+        }
+        changed = st.run();
+    }
+    if (schemaVersion(db) != version) {
+        if (!before)
+            return std::nullopt; // a change the statement did not show as it was prepared
+        const SchemaState after = readSchema(db, own);
+        if (!keepsProgramsObjects(*before, after, own) || !readableByStockTools(db, *before, after)
+            || !std::all_of(kept.begin(), kept.end(), [&](const QString& sql) { return prepares(db, sql); }))
+            return std::nullopt;
+    }
+    t.commit();
+    return changed;
 }
 
 } // namespace quor::db

@@ -1,7 +1,10 @@
 #pragma once
-// A statement the user typed (the query window), looked at before it runs.
+// A statement the user typed (the query window), looked at before it runs and judged by the schema
+// it leaves.
+#include <QHash>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace quor::db {
 
@@ -10,17 +13,34 @@ class Database;
 // What of a file's schema the program keeps for itself; names compare as the engine's do.
 struct OwnSchema {
     // Tables, indexes and triggers a typed statement may neither drop nor rename, nor make anew
-    // (under their name or by renaming another); of their columns it may only add one.
+    // (under their name or by renaming another), and whose text it leaves as it is, but for what
+    // columns and shapes allow.
     QStringList objects;
     // Tables a typed statement may not write: only the program keeps their rows.
     QStringList keptTables;
+    // The program's columns of some of objects' tables (by name, in order; a bank may name its own
+    // way the columns at those places): a typed statement keeps them, at their places and
+    // unchanged, and adds no column; a column another tool added after them may be renamed or
+    // dropped. A table of objects not named here keeps its whole text.
+    QHash<QString, QStringList> columns;
+    // Tables of objects the program makes with this statement: when one is there after a typed
+    // statement changed it, it is of this shape.
+    QHash<QString, QString> shapes;
 };
 
 // False when sql would make a view, a trigger, a virtual table or a temporary object, run a pragma,
 // attach or detach a file, or begin or end a transaction: what makes a file the program refuses to
-// open, or changes the open connection under it. False too when it would break what own names, or
-// make an index calling a function of the program's (the engine refuses those). Prepared only,
-// never run; throws DbError when sql is no valid statement.
+// open, or changes the open connection under it. False too when it would break what own names
+// (also when the engine itself refuses that), add a column to one of own's tables, or make an
+// index calling a function or collation of the program's (the stock tools know neither). Prepared
+// only, never run; throws DbError when sql is no valid statement.
 bool typedStatementAllowed(Database& db, const QString& sql, const OwnSchema& own = {});
+
+// Runs sql, a typed statement typedStatementAllowed let through that is no query; returns the rows
+// it changed. A statement that changes the schema runs inside a savepoint, and is undone and
+// refused (nothing returned) when the schema it leaves would not pass own's check: the program's
+// objects as they were (columns and shapes as own says), no function or collation of the program's
+// in the schema, and every statement the connection keeps prepared still preparing.
+std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own = {});
 
 } // namespace quor::db

@@ -7,15 +7,20 @@
 #include "core/bank/SearchIndex.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
+#include "maintenance/Compaction.h"
 #include "platform/db/Like.h"
 #include "platform/ui/MessageBoxes.h"
 #include "query/OwnSchema.h"
 #include "support/CaseSpellings.h"
+#include "support/FileBytes.h"
 #include "support/FixtureStore.h"
 #include "support/ProgramBank.h"
 
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 
+#include <functional>
 #include <vector>
 
 using namespace quor;
@@ -544,10 +549,21 @@ protected:
         }
     }
 
+    // A store, lists, 压缩题库, an opening, a store and lists again.
     void expectBankWhole()
     {
         storeQuestion();
         expectListsAsRows();
+        try {
+            const CompactionCheck check = CheckCompaction(ProgramBank());
+            EXPECT_EQ(CompactionRefusal(ProgramBank(), check).toStdString(), "");
+            CompactBank(ProgramBank(), check, [] {
+                CloseRS(ProgramBank().rsList);
+                CloseDB(ProgramBank(), true);
+            });
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "compaction: " << e.what();
+        }
         CloseRS(ProgramBank().rsList);
         closeBank(ProgramBank());
         GoingOn going;
@@ -625,6 +641,21 @@ const RefusedCase kRefusedCases[] = {
     {"create table typed_log (x)", "alter table typed_log rename to store_notes"},
     {nullptr, "create index typed_k on timu (zh_key(题型))"},
     {nullptr, "create index typed_k on timu (题型) where zh_key(题型) > ''"},
+    // Columns added to the program's tables: a row number hidden, values no row can have.
+    {nullptr, "alter table timu add column rowid integer"},
+    {nullptr, "alter table timu add column g1 as (abs(-9223372036854775807 - 1))"},
+    {nullptr, "alter table timu add column z1 check (库编号 <= 3002)"},
+    {nullptr, "ALTER TABLE [组卷设置] ADD z1 CHECK (1 = 0)"},
+    {"create table tt(x integer primary key, y text)", "alter table tt rename to 'store_notes'"},
+    // Collations of the program's, which the stock tools lack.
+    {nullptr, "create index tz on timu(题型 collate zh)"},
+    {nullptr, "create index tz on timu(题型) where 题目文本 > 'a' collate \"UNOCASE\""},
+    // What the engine itself refuses on the program's objects.
+    {nullptr, "delete from timu_search_data"},
+    {nullptr, "delete from timu_search_idx where 1"},
+    {nullptr, "update timu_search_config set v=1"},
+    {"create table typed_log (x)", "alter table typed_log rename to timu"},
+    {nullptr, "create table main.\"timu_search_config\"(x)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, OwnSchemaTyped, ::testing::ValuesIn(kRefusedCases));
@@ -691,13 +722,25 @@ TEST_F(TypedThenProgram, TheTeachersStatementsStillRun)
         {"insert into typed_log select 库编号 from timu", "select count(*) > 0 from typed_log"},
         {"create index typed_i on timu (难度, lower(题型))", "select count(*) from sqlite_master where name='typed_i'"},
         {"create index typed_j on typed_log (x)", "select count(*) from sqlite_master where name='typed_j'"},
-        {"alter table timu add column 备注 text", "select count(*) from pragma_table_info('timu') where name='备注'"},
+        {"alter table typed_log add column 备注 text collate nocase",
+         "select count(*) from pragma_table_info('typed_log') where name='备注'"},
         {"alter table typed_log rename to typed_log2", "select count(*) from sqlite_master where name='typed_log2'"},
         {"alter table typed_log2 rename column x to y",
          "select count(*) from pragma_table_info('typed_log2') where name='y'"},
         {"drop index typed_i", "select count(*) = 0 from sqlite_master where name='typed_i'"},
         {"drop table typed_log2", "select count(*) = 0 from sqlite_master where name like 'typed%'"},
+        {"insert into timu (库编号, 题型) values (1, '选择题') on conflict(库编号) do update set 难度 = '易'",
+         "select 难度 = '易' from timu where 库编号 = 1"},
+        {"update timu set 难度 = t.x from (select 2 as id, '中' as x) as t where timu.库编号 = t.id",
+         "select 难度 = '中' from timu where 库编号 = 2"},
+        {"delete from timu where 库编号 = 5 returning 库编号", "select count(*) = 0 from timu where 库编号 = 5"},
+        {"replace into timu (库编号, 题型, 题目文本) select 4000, 题型, 题目文本 from timu where 库编号 = 3",
+         "select count(*) = 1 from timu where 库编号 = 4000"},
+        {"reindex", "select 1"},
+        {"analyze", "select count(*) > 0 from sqlite_stat1"},
         {"vacuum", "select count(*) > 0 from timu"},
+        // The schema read anew: the index's table is connected again as the statement is looked at.
+        {"update timu set 知识点 = 知识点 || '' where 库编号 < 3", "select count(*) > 0 from timu where 库编号 < 3"},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.sql);
@@ -706,6 +749,94 @@ TEST_F(TypedThenProgram, TheTeachersStatementsStillRun)
         EXPECT_TRUE(shown.filter(QStringLiteral("出错")).isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(ProgramBank().DBCn.scalar(QString::fromUtf8(step.check)).toInt(), 1);
         expectBankWhole();
+    }
+}
+
+// After the schema was read anew (a typed VACUUM, a column of a teacher's table, another program's
+// change) the engine connects the index's table again while a typed statement is looked at: only
+// the typed statement is judged.
+TEST_F(TypedThenProgram, StatementsRunAfterTheSchemaWasReadAnew)
+{
+    ASSERT_TRUE(SearchIndexInUse(ProgramBank().DBCn));
+    EXPECT_EQ(type(QStringLiteral("create table typed_own (x)")).size(), 2);
+    int added = 0;
+    const std::function<void()> readAnew[] = {
+        [&] { EXPECT_TRUE(type(QStringLiteral("vacuum")).filter(QStringLiteral("出错")).isEmpty()); },
+        [&] { EXPECT_EQ(type(QStringLiteral("alter table typed_own add column y%1").arg(++added)).size(), 2); },
+        [&] {
+            db::Database other;
+            other.open(bank.path());
+            other.execute(QStringLiteral("create table other_tool%1 (x)").arg(++added));
+        },
+    };
+    for (const auto& anew : readAnew) {
+        for (const char* sql :
+             {"update timu set 知识点 = 知识点 || '' where 库编号 < 3",
+              "insert into timu (题型, 题目文本) values ('选择题', '函数的值')", "delete from timu where 库编号 = 7",
+              "select * from timu where rowid in (select rowid from timu_search where timu_search match '函数的')"}) {
+            SCOPED_TRACE(sql);
+            anew();
+            const QStringList shown = type(QString::fromUtf8(sql));
+            EXPECT_FALSE(shown.contains(kRefused));
+            EXPECT_TRUE(shown.filter(QStringLiteral("出错")).isEmpty()) << shown.join(QLatin1Char('\n')).toStdString();
+        }
+    }
+    EXPECT_EQ(
+        ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from timu where 题目文本 = '函数的值'")).toInt(), 3);
+    expectBankWhole();
+}
+
+// A column another tool added to timu is the teacher's: it may be renamed and dropped; the
+// program's columns may not.
+TEST_F(TypedThenProgram, AnotherToolsColumnOfTimuIsTheTeachers)
+{
+    {
+        db::Database other;
+        other.open(bank.path());
+        other.execute(QStringLiteral("alter table timu add column 备注 text"));
+    }
+    const int columns = int(ProgramBank().DBCn.columns(QStringLiteral("timu")).size());
+    for (const char* sql : {"alter table timu rename column 自定义1 to 备注1", "alter table timu drop column 题型序",
+                            "alter table timu add column 备注3"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(type(QString::fromUtf8(sql)).join(QLatin1Char('\n')).toStdString(), kRefused.toStdString());
+    }
+    EXPECT_EQ(type(QStringLiteral("alter table timu rename column 备注 to 备注2")).size(), 2);
+    EXPECT_TRUE(ProgramBank().DBCn.hasColumn(QStringLiteral("timu"), QStringLiteral("备注2")));
+    expectBankWhole();
+    EXPECT_EQ(type(QStringLiteral("alter table timu drop column 备注2")).size(), 2);
+    EXPECT_EQ(ProgramBank().DBCn.columns(QStringLiteral("timu")).size(), columns - 1);
+    expectBankWhole();
+}
+
+// VACUUM INTO a teacher's path writes the copy; into a file that exists it says so.
+TEST_F(TypedThenProgram, VacuumIntoAFileThatExistsSaysSo)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("副本.db"));
+    const QString notes = dir.filePath(QStringLiteral("notes.txt"));
+    writeFile(notes, QByteArray(4096, 'n'));
+    const auto vacuumInto = [&](const QString& path) {
+        return type(QStringLiteral("vacuum into '%1'").arg(path)).join(QLatin1Char('\n'));
+    };
+    EXPECT_FALSE(vacuumInto(copy).contains(QStringLiteral("出错")));
+    EXPECT_TRUE(QFileInfo(copy).size() > 0);
+    EXPECT_TRUE(vacuumInto(copy).contains(db::kTargetExistsText));
+    EXPECT_TRUE(vacuumInto(notes).contains(db::kTargetExistsText));
+    EXPECT_EQ(QFileInfo(notes).size(), 4096);
+}
+
+// A typed number at the end of the row numbers: every later new row says the numbers are used up,
+// not that the disk is full.
+TEST_F(TypedThenProgram, UsedUpNumbersAreNamedAsSuch)
+{
+    EXPECT_EQ(type(QStringLiteral("update sqlite_sequence set seq = 9223372036854775807 where name = 'timu'")).size(),
+              2);
+    try {
+        bank.addRow(QStringLiteral("timu"));
+        ADD_FAILURE() << "a row was added";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text().toStdString(), db::kNumbersUsedUpText.toStdString());
     }
 }
 
