@@ -92,10 +92,19 @@ bool OpenDBInBoxes(OpenBank& bank)
     return shown(openDB(bank));
 }
 
+QString SharedFolderNotice(const QStringList& otherBanks)
+{
+    return QStringLiteral("题库所在的文件夹中还有题库文件“%1”，它们与本题库共用题目内容文件：在一个题库中保存的题目"
+                          "会替换另一个题库中编号相同的题目。请为每个题库使用单独的文件夹！")
+        .arg(otherBanks.join(QStringLiteral("”、“")));
+}
+
 bool OpenBankInBoxes(OpenBank& bank)
 {
     if (!bank.BankOpen)
         return false;
+    // The bank open already keeps its lock: opened again (a refresh), it says nothing new.
+    const bool another = !HoldsBankLock(bank, bank.DBPath);
     // A replacement of the bank's files that was cut off is finished or undone first (again after a
     // lock was taken over: it waits for the bank's lock); a bank it could not bring to one whole state
     // is not opened.
@@ -116,7 +125,11 @@ bool OpenBankInBoxes(OpenBank& bank)
         StoreHeadsCheck(bank, heads));
     if (r.opened)
         r.opened = ErrorScope::run(kTestTkProc, [&] { UseStoreHeads(bank, heads); });
-    return shown(r);
+    if (!shown(r))
+        return false;
+    if (const QStringList others = another ? OtherBankFiles(bank.DBPath) : QStringList(); !others.isEmpty())
+        ui::information(SharedFolderNotice(others));
+    return true;
 }
 
 bool GetDocInBox(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder)
