@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <vector>
@@ -41,10 +42,13 @@ struct CompactionCheck {
 // finds the damaged records and the live bytes. Throws quor::Error when a file cannot be read.
 CompactionCheck CheckCompaction(OpenBank& bank);
 
-// The refusal of a check: damaged records (kCompactDamaged and up to 20 库编号), or too little free
-// space for the live documents and the database file. Empty when the compaction may run.
+// The refusal of a check: other bank files in the bank's folder (CompactSharedFolderText: their
+// documents lie in the same data files, which the compaction rewrites from this bank's rows alone),
+// damaged records (kCompactDamaged and up to 20 库编号), or too little free space for the live
+// documents and the database file. Empty when the compaction may run.
 QString CompactionRefusal(OpenBank& bank, const CompactionCheck& check);
 inline const QString kCompactDamaged = QStringLiteral("以下题目的内容已损坏，压缩未进行：");
+QString CompactSharedFolderText(const QStringList& otherBanks);
 inline const QString kNoBankOpen = QStringLiteral("请先打开题库！");
 
 struct CompactionResult {

@@ -166,11 +166,8 @@ QString NewBankRefusal(const QString& path)
         if (folderHasStoreFiles(dir.path()))
             return kOtherBankFolder;
     }
-    const QStringList banks = dir.entryList({QStringLiteral("*.tdb"), QStringLiteral("*.mdb")}, QDir::Files);
-    for (const QString& b : banks) {
-        if (b != target.fileName())
-            return kOtherBankFolder;
-    }
+    if (!OtherBankFiles(path).isEmpty())
+        return kOtherBankFolder;
     return {};
 }
 

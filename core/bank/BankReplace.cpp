@@ -236,6 +236,15 @@ QStringList BankSetFiles(const QString& dir, const QString& dbName)
     return out;
 }
 
+QStringList OtherBankFiles(const QString& bankPath)
+{
+    const QFileInfo bank(bankPath);
+    QStringList others =
+        bank.absoluteDir().entryList({QStringLiteral("*.tdb"), QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+    others.removeAll(bank.fileName());
+    return others;
+}
+
 BankReplace::BankReplace(OpenBank& bank, const QString& bankPath, bool keepBackup)
     : m_bank(bank), m_bankPath(QFileInfo(bankPath).absoluteFilePath()), m_keepBackup(keepBackup)
 {

@@ -21,6 +21,10 @@ struct OpenBank;
 // the database file last.
 QStringList BankSetFiles(const QString& dir, const QString& dbName);
 
+// Names of the bank files (".TDB"/".MDB", in any case) in the folder of the bank at bankPath other
+// than its own: they share its content store, whose names are fixed.
+QStringList OtherBankFiles(const QString& bankPath);
+
 // Test hook: called with a step's name before each step of a replacement and of its recovery.
 extern std::function<void(const QString& step)> ReplaceStepHook;
 

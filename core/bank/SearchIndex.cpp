@@ -443,14 +443,17 @@ bool removeStamp(const QString& bankPath)
 }
 
 // Opens the stamp as a plain file, never through a link (nor a pipe or a device in its place): -1
-// otherwise. flags add to O_NOFOLLOW.
+// otherwise, errno ELOOP for a symbolic link or a hard link (a file of other names, whose bytes a
+// write would change there too). flags add to O_NOFOLLOW.
 int openStamp(const QString& bankPath, int flags)
 {
     const int fd =
         ::open(QFile::encodeName(stampPath(bankPath)).constData(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     struct stat st {};
-    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1)) {
+        const int err = st.st_nlink > 1 ? ELOOP : EINVAL;
         ::close(fd);
+        errno = err;
         return -1;
     }
     return fd;

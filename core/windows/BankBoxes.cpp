@@ -1,6 +1,8 @@
 #include "core/windows/BankBoxes.h"
 
 #include "core/bank/BankOpening.h"
+#include "core/bank/BankReplace.h"
+#include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "core/windows/FormJDT.h"
 #include "platform/ui/ErrorScope.h"
@@ -92,15 +94,28 @@ bool OpenDBInBoxes(OpenBank& bank)
     return shown(withTakeOver(bank, [&bank] { return openDBInBox(bank, {}); }));
 }
 
+QString SharedFolderNotice(const QStringList& otherBanks)
+{
+    return QStringLiteral("题库所在的文件夹中还有题库文件“%1”，它们与本题库共用题目内容文件：在一个题库中保存的题目"
+                          "会替换另一个题库中编号相同的题目。请为每个题库使用单独的文件夹！")
+        .arg(otherBanks.join(QStringLiteral("”、“")));
+}
+
 bool OpenBankInBoxes(OpenBank& bank)
 {
+    // The bank open already keeps its lock: opened again (a refresh), it says nothing new.
+    const bool another = bank.BankOpen && !HoldsBankLock(bank, bank.DBPath);
     const BankOpening inBoxes{[](const std::function<void()>& step) {
                                   return ErrorScope::runThrough(kTestTkProc, step);
                               },
                               [&bank](const std::function<QString()>& checkStore) {
                                   return openDBInBox(bank, checkStore);
                               }};
-    return shown(withTakeOver(bank, [&] { return OpenBankWithStore(bank, inBoxes); }));
+    if (!shown(withTakeOver(bank, [&] { return OpenBankWithStore(bank, inBoxes); })))
+        return false;
+    if (const QStringList others = another ? OtherBankFiles(bank.DBPath) : QStringList(); !others.isEmpty())
+        ui::information(SharedFolderNotice(others));
+    return true;
 }
 
 bool GetDocInBox(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder)

@@ -9,6 +9,8 @@
 #include "core/bank/SettingsStore.h"
 #include "core/bank/StepRunner.h"
 
+#include <QStringList>
+
 namespace quor {
 
 struct OpenBank;
@@ -18,9 +20,11 @@ struct OpenPaper;
 // kOpenDBProc (是 runs a step again, 否 skips it, 取消 leaves), the opening's own steps under
 // kTestTkProc, and a refusal's message shown. A lock of another computer or an unreadable one is
 // shown (who, since when) with the question whether to take it over: 是 takes it over and opens, 否
-// leaves without another box. True when the bank is open and loaded; false silently while BankOpen
-// is false.
+// leaves without another box. A bank whose folder holds other bank files is told of them in an
+// information box (SharedFolderNotice) once per opening: not when the bank open already is opened
+// again. True when the bank is open and loaded; false silently while BankOpen is false.
 bool OpenBankInBoxes(OpenBank& bank);
+QString SharedFolderNotice(const QStringList& otherBanks);
 
 // OpenDB the same way: its steps under kOpenDBProc, the take-over question, its refusal shown.
 bool OpenDBInBoxes(OpenBank& bank);

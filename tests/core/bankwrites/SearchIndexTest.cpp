@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace quor::test {
@@ -764,6 +765,52 @@ TEST_F(SearchIndex, ALinkInTheStampsPlaceIsNeitherFollowedNorBelieved)
         calls = 0;
         ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
         EXPECT_EQ(calls, 0);
+    }
+}
+
+// A hard link in the stamp's place (made while the bank is open, or of the bank's own stamp kept
+// elsewhere) is a file of other names: never written through, never believed. The close puts a stamp
+// of its own in its place, which the next opening believes.
+TEST_F(SearchIndex, AHardLinkInTheStampsPlaceIsNeitherWrittenThroughNorBelieved)
+{
+    fill(bank);
+    const QString stamp = stampOf(fresh.path());
+    const QString other = fresh.file(QStringLiteral("notes.txt"));
+    const struct {
+        const char* what;
+        bool whileOpen;
+    } cases[] = {{"a teacher's notes linked while the bank is open", true},
+                 {"the bank's own stamp linked before the opening", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CloseDB(ProgramBank());
+        QFile::remove(other);
+        if (c.whileOpen) {
+            writeFile(other, "老师的笔记");
+            ASSERT_TRUE(OpenDB(ProgramBank()).opened);
+            QFile::remove(stamp);
+        } else {
+            ASSERT_TRUE(QFile::exists(stamp));
+        }
+        ASSERT_EQ(::link(QFile::encodeName(c.whileOpen ? other : stamp).constData(),
+                         QFile::encodeName(c.whileOpen ? stamp : other).constData()),
+                  0);
+        const QByteArray held = readFile(other);
+        if (!c.whileOpen) {
+            int calls = 0;
+            ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
+            EXPECT_GT(calls, 0); // made anew
+        }
+        addQuestion(100, QStringLiteral("新题")); // a store
+        CloseDB(ProgramBank());
+        EXPECT_EQ(readFile(other), held);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(stamp).constData(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 1u);
+        int calls = 0;
+        ASSERT_TRUE(OpenDB(ProgramBank(), RunStep, [&](int) { ++calls; }).opened);
+        EXPECT_EQ(calls, 0);
+        bank.DBCn.execute(QStringLiteral("delete from timu where 库编号=100"));
     }
 }
 

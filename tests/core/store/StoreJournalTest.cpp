@@ -55,6 +55,8 @@ TEST_F(StoreJournal, TwoBanksOfOneFolderOpenedInTurnKeepEachOthersStores)
     const QString a = fresh.path();
     const QString b = fresh.dir() + QStringLiteral("/副本.TDB");
     ASSERT_TRUE(QFile::copy(a, b));
+    // Each opening says that the two share their files.
+    ui::ScriptedMessageBoxes shared{ui::Answer::Ok, ui::Answer::Ok, ui::Answer::Ok, ui::Answer::Ok};
 
     ASSERT_TRUE(openAt(a));
     const qint64 next = storeNew(fresh, 2); // A's last store
@@ -92,6 +94,8 @@ TEST_F(StoreJournal, ABankCopiedIntoAnotherBanksFolderLeavesThatStoreAlone)
     const QString copy = other.dir() + QStringLiteral("/复制来的.TDB");
     ASSERT_TRUE(QFile::copy(fresh.path(), copy));
 
+    // Each opening says that the two share their files.
+    ui::ScriptedMessageBoxes shared{ui::Answer::Ok, ui::Answer::Ok};
     openAt(copy);
     EXPECT_EQ(test::fileBytes(otherCdx), cdxBefore);
     ASSERT_TRUE(openAt(other.path()));

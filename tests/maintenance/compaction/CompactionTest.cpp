@@ -14,6 +14,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
 #include "support/KilledChild.h"
+#include "support/PrintQt.h"
 #include "support/ProgramBank.h"
 
 #include <QDir>
@@ -543,6 +544,32 @@ private:
     QStringList m_texts;
 };
 
+// Every entry of the folder with its bytes (a folder as empty bytes).
+QMap<QString, QByteArray> folderBytes(const QString& dir)
+{
+    QMap<QString, QByteArray> out;
+    for (const QFileInfo& e : QDir(dir).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+        out.insert(e.fileName(), e.isFile() ? test::fileBytes(e.filePath()) : QByteArray());
+    return out;
+}
+
+QMap<qint64, QByteArray> fetched(const QList<qint64>& ids)
+{
+    QMap<qint64, QByteArray> out;
+    for (qint64 id : ids) {
+        DocFetch f;
+        out.insert(id, GetDocBytes(ProgramBank(), f, id) ? f.tiBytes : QByteArray("none"));
+    }
+    return out;
+}
+
+bool openAt(const QString& path)
+{
+    ProgramBank().DBPath = path;
+    ProgramBank().BankOpen = true;
+    return OpenBankInBoxes(ProgramBank());
+}
+
 } // namespace
 
 // 开始压缩 says it is done once the new bank is in place, while the old files are still being
@@ -577,5 +604,84 @@ TEST(Compaction, WindowSaysDoneBeforeTheOldFilesAreRemoved)
         ASSERT_TRUE(s.bank.open());
         EXPECT_EQ(fileSet(s.bank.dir(), s.dbName()), files);
         EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());
+    }
+}
+
+// The data files of a folder are shared by every bank file in it, and a compaction rewrites them from
+// one bank's rows. A teacher's copy beside the bank stores a question of its own and keeps questions
+// 1 to 5, which the bank then deletes: compacting the bank, by the window or by the call, refuses
+// and changes no file, and the copy's questions still fetch.
+TEST(CompactionSharedFolder, RefusedWhileACopyOfTheBankLiesBesideIt)
+{
+    WatchedBoxes boxes;
+    test::FixtureStoreBank bank;
+    ASSERT_TRUE(bank.open());
+    QList<qint64> ids;
+    for (char k = 1; k <= 5; ++k) {
+        ids << bank.addRow(QStringLiteral("timu"));
+        StoreItemDocs(ProgramBank(), StoreKind::Dat, ids.last(), docBytes(2000 + k, k), docBytes(97, k), 1);
+    }
+    CloseDB(ProgramBank());
+    const QString copyName = QStringLiteral("测试题库 - 副本.TDB");
+    ASSERT_TRUE(QFile::copy(bank.path(), bank.file(copyName)));
+    ASSERT_TRUE(openAt(bank.file(copyName)));
+    ids << bank.addRow(QStringLiteral("timu"));
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, ids.last(), docBytes(3000, 9), docBytes(97, 9), 1);
+    const QMap<qint64, QByteArray> copyDocs = fetched(ids);
+    for (qint64 id : ids)
+        ASSERT_NE(copyDocs.value(id), QByteArray("none")) << id;
+
+    ASSERT_TRUE(openAt(bank.path()));
+    ProgramBank().DBCn.execute(QStringLiteral("delete from timu"));
+    const QMap<QString, QByteArray> before = folderBytes(bank.dir());
+    const QString refusal = CompactSharedFolderText({copyName});
+    const qsizetype said = boxes.texts().size();
+    {
+        FormPKG form(ProgramBank());
+        EXPECT_FALSE(form.Command1_Click());
+        EXPECT_EQ(boxes.texts().mid(said), QStringList{refusal});
+    }
+    if (!ProgramBank().DBCn.isOpen()) {
+        ASSERT_TRUE(openAt(bank.path()));
+    }
+    const CompactionCheck check = CheckCompaction(ProgramBank());
+    EXPECT_EQ(CompactionRefusal(ProgramBank(), check), refusal);
+    try {
+        CompactBank(ProgramBank(), check, [] { CloseDB(ProgramBank(), true); });
+        ADD_FAILURE() << "compacted a bank whose folder holds another bank";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text(), refusal);
+    }
+    EXPECT_TRUE(ProgramBank().DBCn.isOpen());
+    EXPECT_EQ(folderBytes(bank.dir()), before);
+
+    ASSERT_TRUE(openAt(bank.file(copyName)));
+    EXPECT_EQ(fetched(ids), copyDocs);
+}
+
+// Any bank file beside the bank refuses, whatever the case of its extension; other files do not.
+TEST(CompactionSharedFolder, NamesEveryBankFileBesideTheBank)
+{
+    WatchedBoxes boxes;
+    test::FixtureStoreBank bank;
+    ASSERT_TRUE(bank.open());
+    const struct {
+        QStringList files;
+        QStringList named;
+    } cases[] = {
+        {{QStringLiteral("旧题库.mdb")}, {QStringLiteral("旧题库.mdb")}},
+        {{QStringLiteral("b.Tdb"), QStringLiteral("a.MDB")}, {QStringLiteral("a.MDB"), QStringLiteral("b.Tdb")}},
+        // The backup a compaction leaves, and a teacher's own notes.
+        {{QStringLiteral("测试题库.TDB.bak"), QStringLiteral("笔记.txt")}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.files.join(u' ').toStdString());
+        for (const QString& f : c.files)
+            test::writeFile(bank.file(f), "x");
+        const CompactionCheck check = CheckCompaction(ProgramBank());
+        EXPECT_EQ(CompactionRefusal(ProgramBank(), check),
+                  c.named.isEmpty() ? QString() : CompactSharedFolderText(c.named));
+        for (const QString& f : c.files)
+            QFile::remove(bank.file(f));
     }
 }
