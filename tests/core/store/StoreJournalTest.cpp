@@ -228,6 +228,8 @@ TEST_F(StoreJournal, AFinishedWritesNoteDoesNotReplayIntoACopyOfItsFolder)
 
         const QString fromF = g.path() + QStringLiteral("/fromF.TDB");
         ASSERT_TRUE(QFile::copy(fresh.path(), fromF));
+        // Both openings in G say that its two banks share their files.
+        ui::ScriptedMessageBoxes shared{ui::Answer::Ok, ui::Answer::Ok};
         ASSERT_TRUE(openAt(fromF));
         ASSERT_TRUE(openAt(gBank));
         expectRowsMatchTheirDocuments(kind);
