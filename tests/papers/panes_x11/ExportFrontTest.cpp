@@ -103,7 +103,8 @@ TEST_F(ExportFront, TheNewDocumentsComeAboveTheExportWindow)
         if (layout == 2) {
             const WId answers = test::officeWindow(out.answers.windowTitle(), true);
             ASSERT_NE(answers, 0u);
-            EXPECT_TRUE(above(answers)) << "the exported answers stay behind the export window";
+            EXPECT_TRUE(test::waitFor([&] { return above(answers); }, 5000))
+                << "the exported answers stay behind the export window";
         }
         out.questions.close();
         out.answers.close();
