@@ -1,6 +1,7 @@
 #include "projection/Drawing.h"
 
 #include "projection/FrmHT_HuaBu.h"
+#include "projection/OverlayX11.h"
 
 #include <QPointer>
 #include <QShortcut>
@@ -55,15 +56,23 @@ FrmHT_HuaBu* DrawingCanvas()
 
 void OpenDrawingTools(QWidget* player)
 {
+    // A window manager lifts the full-screen page, once it has the focus, above the windows that stay on top,
+    // but keeps the page's transients above it.
+    const auto holdAbovePlayer = [player] {
+        x11::holdAbove(g_canvas, player);
+        x11::holdAbove(palette(), player);
+    };
+    g_player = player;
     // "tool" again while the tools are open: the drawing stays, the surfaces come back on.
     if (g_canvas) {
+        holdAbovePlayer();
         raisePalette();
         SwitchDrawingSurfaces(true);
         return;
     }
     // A new overlay starts an empty drawing; the tool settings stay from the last opening.
-    g_player = player;
     g_canvas = new FrmHT_HuaBu(player ? player->screen() : nullptr);
+    holdAbovePlayer();
     g_canvas->afterStroke = raisePalette;
     closeOnEscape(g_canvas);
     closeOnEscape(palette());
@@ -99,6 +108,15 @@ void ApplyDrawingMode()
         g_canvas->setInputMode(false);
     }
     raisePalette();
+}
+
+void RaiseDrawingTools()
+{
+    if (!g_canvas || !g_canvas->isVisible())
+        return;
+    g_canvas->raise();
+    if (QWidget* p = palette(); p && p->isVisible())
+        p->raise();
 }
 
 void CheXiao()

@@ -31,6 +31,9 @@ FrmHT_HuaBu* DrawingCanvas();
 void SwitchDrawingSurfaces(bool on);
 // After every palette command: a tool (HTMode > -1) turns the overlay's input on, none turns it off.
 void ApplyDrawingMode();
+// The overlay and the palette, while shown, raised again over a play window that was raised (without a
+// window manager nothing else puts them back on top).
+void RaiseDrawingTools();
 // Undo the newest element; clear every element ("qx", "cls"). Nothing while closed.
 void CheXiao();
 void ClearDrawing();

@@ -10,7 +10,9 @@
 #include "projection/FormQVBFSet.h"
 #include "projection/FormQVHelp.h"
 #include "projection/FormZoom.h"
+#include "projection/FrmSWF.h"
 #include "projection/MediaPlay.h"
+#include "projection/OverlayX11.h"
 #include "projection/PlayViewLinks.h"
 #include "projection/ShowHooks.h"
 #include "projection/ShowState.h"
@@ -25,7 +27,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
 namespace quor::show {
 
@@ -209,12 +210,16 @@ void FormQVTY::officeEnded()
 void FormQVTY::stayAbove(QWidget* play)
 {
     // A window manager puts a focused full-screen window above every window that stays on top, but keeps
-    // a window's transients above it: the bar belongs to the play window (taken when the bar shows).
-    if (play) {
-        winId();
-        play->winId();
-        windowHandle()->setTransientParent(play->windowHandle());
-    }
+    // a window's transients above it: the bar and the media window belong to the play window.
+    FrmSWF* media = mediaWindow();
+    const bool mediaShown = media && media->isVisible();
+    x11::holdAbove(this, play);
+    if (mediaShown)
+        x11::holdAbove(media, play);
+    // Without one, the page just raised covers them all until they are raised again.
+    RaiseDrawingTools();
+    if (mediaShown)
+        media->raise();
     raise();
 }
 
@@ -413,6 +418,12 @@ void FormQVTY::playMediaOf(const QString& prefix)
     if (!type.isEmpty() && DocCn)
         PlayMedia(*DocCn, prefix, CurXHQV);
     ClosePlayWindow(CurXHQV);
+    // The media window on show belongs above the page: a window manager would leave the window that stays
+    // open for the answer under the page while the page or the bar has the focus.
+    if (FrmSWF* media = mediaWindow(); media && media->isVisible() && m_docPlay) {
+        x11::holdAbove(media, m_docPlay->window());
+        media->raise();
+    }
     // The bar stays above every window, the media window just shown included.
     raise();
 }

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QVector>
+#include <QWindow>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
@@ -51,6 +52,22 @@ void sync()
 {
     if (Display* d = display())
         XSync(d, False);
+}
+
+void holdAbove(QWidget* top, QWidget* page)
+{
+    if (!top || !page || top == page)
+        return;
+    top->winId();
+    page->winId();
+    // Qt writes the hint of a tool window each time it maps one; a window on show, and one of any other
+    // type (which Qt leaves without the hint), gets it here.
+    top->windowHandle()->setTransientParent(page->windowHandle());
+    Display* d = display();
+    if (!d || !top->isVisible())
+        return;
+    XSetTransientForHint(d, Window(top->winId()), Window(page->winId()));
+    XFlush(d);
 }
 
 } // namespace quor::show::x11

@@ -1,6 +1,7 @@
 #pragma once
-// The X11 calls of the drawing overlay, kept apart so Xlib's macros stay out of Qt code. Each does nothing
-// when the program does not run on X (the offscreen platform of the gui tests).
+// The X11 calls of the drawing overlay and of the windows kept above the play page, kept apart so Xlib's
+// macros stay out of Qt code. Each does nothing when the program does not run on X (the offscreen platform
+// of the gui tests).
 #include <QRegion>
 #include <QWidget>
 
@@ -12,5 +13,9 @@ bool compositorRunning();
 void setInputShape(WId window, const QRegion* region);
 // Waits until the X server has handled every request sent so far.
 void sync();
+// Makes top a transient window of page (WM_TRANSIENT_FOR): a window manager stacks it above page and in its
+// layer, also while a full-screen page is active and lifted above the windows that stay on top. Without a
+// window manager it changes nothing: whoever raises the page raises top again.
+void holdAbove(QWidget* top, QWidget* page);
 
 } // namespace quor::show::x11

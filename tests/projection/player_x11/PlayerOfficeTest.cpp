@@ -1,22 +1,26 @@
 // The player with the office: real Word questions played in the play window, answers appended, a
-// question saved back, and the view taken from the settings record; under a window manager the bar stays
-// above the full-screen page and Esc ends the play.
+// question saved back, and the view taken from the settings record; with a window manager and without, the
+// bar, the drawing and the media window stay above the full-screen page, and Esc ends the play.
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Paths.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/MessageBoxes.h"
+#include "projection/BarMovie.h"
 #include "projection/DocPlay.h"
 #include "projection/Drawing.h"
+#include "projection/DrawingDefaults.h"
 #include "projection/FormQVTY.h"
 #include "projection/FrmHT_HuaBu.h"
 #include "projection/FrmHT_Tool.h"
 #include "projection/FrmSWF.h"
 #include "projection/MediaPlay.h"
+#include "projection/PaletteMovie.h"
 #include "projection/ShowState.h"
 #include "projection/store/Document.h"
 #include "projection/wptPKG.h"
+#include "support/AviBytes.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PngBytes.h"
 #include "support/X11Windows.h"
@@ -24,10 +28,11 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
-#include <QRegularExpression>
-#include <QTemporaryDir>
+#include <QListWidget>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -102,6 +107,40 @@ bool isRed(const QString& paragraph)
                                                  QRegularExpression::CaseInsensitiveOption));
 }
 
+void clickAt(QPoint at)
+{
+    test::xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+}
+
+// On the screen, not only shown: a window manager maps a window some time after Qt showed it.
+bool shownOnScreen(QWidget* w)
+{
+    return w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
+}
+
+// A click on a row of one of the palette's lists.
+void clickRow(QListWidget* list, int row)
+{
+    clickAt(list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center()));
+}
+
+// The windows stay above the page: checked for a while, as a window manager restacks after the focus moved.
+::testing::AssertionResult stayAbove(const QList<QWidget*>& windows, QWidget* page)
+{
+    QWidget* below = nullptr;
+    const bool moved = waitFor(
+        [&] {
+            for (QWidget* w : windows)
+                if (!w->isVisible() || !test::stackedAbove(w, page))
+                    return (below = w), true;
+            return false;
+        },
+        1500);
+    if (moved)
+        return ::testing::AssertionFailure() << below->metaObject()->className() << " went under the page";
+    return ::testing::AssertionSuccess();
+}
+
 class PlayerOffice : public ::testing::Test {
 protected:
     void SetUp() override
@@ -161,6 +200,21 @@ protected:
         bar->show();
         return playWindow();
     }
+    // The player as the program starts it, its clock stopped; the play window once it fills the screen (null
+    // when it never does).
+    DocPlay* loadFullScreen()
+    {
+        bar = FormQVTY::Load();
+        if (!bar)
+            return nullptr;
+        bar->Timer1->stop();
+        DocPlay* play = playWindow();
+        const bool shown =
+            play && waitFor([&] {
+                return play->windowHandle()->isExposed() && play->frameGeometry() == play->screen()->geometry();
+            });
+        return shown ? play : nullptr;
+    }
     // "end" closes the play window and ends the player.
     void expectEnds(DocPlay* window)
     {
@@ -203,7 +257,7 @@ protected:
     // that ended hears no later end.
     void officeKilledDuringThePlay()
     {
-        QWidget palette;
+        QWidget palette(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         drawingHooks().DrawingPalette = [&] { return &palette; };
         DocPlay* window = startPlay();
         ASSERT_NE(window, nullptr);
@@ -242,6 +296,8 @@ protected:
         EXPECT_TRUE(window->isFullScreen());
         EXPECT_EQ(window->pane().zoom(), 120);
         EXPECT_TRUE(window->pane().visibleBars().isEmpty()) << window->pane().visibleBars().join(' ').toStdString();
+        // The page came back to the front: the overlay, the palette and the bar over it again.
+        EXPECT_TRUE(stayAbove({DrawingCanvas(), &palette, bar}, window));
         // The view's width as before. Its height is not compared: the office now and then brings its status
         // bar back at the foot of a play page by itself, at the first opening as after this one.
         EXPECT_TRUE(waitFor([&] { return window->pane().visibleArea().width() == view.width(); }, 3000))
@@ -267,6 +323,114 @@ protected:
         QCoreApplication::processEvents();
         EXPECT_EQ(boxes.shown().size(), 1);
         EXPECT_FALSE(app.answers()) << "the ended play started an office";
+    }
+
+    // The teacher draws with the palette: a rectangle, the tool deselected, a click on the page, ✎, the width 8
+    // and the colour 蓝 from the palette's lists. After each, the overlay and the palette lie above the page and
+    // the rectangle shows on the screen.
+    void drawingStaysAboveThePage()
+    {
+        ui::ScriptedMessageBoxes boxes;
+        drawingHooks().DrawingPalette = [] { return FrmHT_Tool::Default(); };
+        struct Closing {
+            ~Closing()
+            {
+                CloseDrawingTools();
+                drawingHooks().DrawingPalette = nullptr;
+            }
+        } closing;
+        // Made first: its load steps choose their own colour and width.
+        FrmHT_Tool* tool = FrmHT_Tool::Default();
+        PaletteMovie* movie = tool->ShockwaveFlash1;
+        test::resetDrawingSettings(0x0000FF /* red */, 5);
+        movie->TGotoFrame(QStringLiteral("ht.beeline"), 1);
+        DocPlay* play = loadFullScreen();
+        ASSERT_NE(play, nullptr) << "the page does not fill the screen";
+        command("tool");
+        FrmHT_HuaBu* canvas = DrawingCanvas();
+        ASSERT_NE(canvas, nullptr);
+        ASSERT_TRUE(waitFor([&] { return tool->isActiveWindow() && canvas->isVisible(); }));
+        const auto clickItem = [&](PaletteMovie::Item item) {
+            clickAt(movie->mapToGlobal(movie->itemRect(item).center()));
+        };
+        // On the rectangle's upper edge, away from the palette.
+        const QPoint onStroke(400, 300);
+        const auto inFront = [&](const char* step) {
+            EXPECT_TRUE(stayAbove({canvas, tool}, play)) << step;
+            EXPECT_EQ(canvas->board().HTCount(), 1) << step;
+            EXPECT_TRUE(waitFor(
+                [&] {
+                    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+                    return QColor(shot.pixel(onStroke)) == QColor(Qt::red);
+                },
+                3000))
+                << step << ": the rectangle does not show";
+        };
+
+        clickItem(PaletteMovie::Rectangle);
+        // The overlay takes the mouse once it is back on the screen with the snapshot under it.
+        ASSERT_TRUE(waitFor([&] { return HTMode == HTRect && canvas->inputMode() && shownOnScreen(canvas); }));
+        test::xdotool({"mousemove", "300", "300", "mousedown", "1", "mousemove", "400", "350", "mousemove", "500",
+                       "400", "mouseup", "1"});
+        ASSERT_TRUE(waitFor([&] { return canvas->board().HTCount() == 1; }));
+        inFront("a rectangle drawn");
+
+        clickItem(PaletteMovie::Rectangle);
+        ASSERT_TRUE(waitFor([] { return HTMode == HTNone; }));
+        inFront("the tool deselected");
+
+        clickAt(QPoint(800, 700));
+        ASSERT_TRUE(waitFor([&] { return test::xFocusWithin(play->winId()); })) << "the page did not take the click";
+        inFront("a click on the page");
+
+        // ✎ again, which brings back what went under: the drawing stays as it is.
+        command("tool");
+        inFront("✎ again");
+
+        clickItem(PaletteMovie::Width);
+        ASSERT_TRUE(waitFor([&] { return shownOnScreen(tool->combo1); }));
+        clickRow(tool->combo1, 7);
+        ASSERT_TRUE(waitFor([&] { return HTLineWidth == 8 && !tool->combo1->isVisible(); }));
+        inFront("the width 8 chosen");
+
+        clickItem(PaletteMovie::LineColour);
+        ASSERT_TRUE(waitFor([&] { return shownOnScreen(tool->combo2); }));
+        clickRow(tool->combo2, 4);
+        ASSERT_TRUE(waitFor([&] { return HTLineColor == 0xFF0000 && !tool->combo2->isVisible(); }));
+        inFront("the colour 蓝 chosen");
+        EXPECT_TRUE(boxes.shown().isEmpty());
+    }
+
+    // Question 3's picture open, its answer's video goes into the same window, which stays above the page
+    // while the teacher clicks the bar's buttons.
+    void mediaWindowStaysAboveThePage()
+    {
+        ui::ScriptedMessageBoxes boxes;
+        chooseMediaBackend();
+        const qint64 id = DocCn->idOfXh(3);
+        DocCn->setMedia(id, qvty::Side::Question, QStringLiteral("png"), test::pngBytes(64, 48));
+        DocCn->setMedia(id, qvty::Side::Answer, QStringLiteral("avi"), test::aviBytes(32, 24, 10));
+        DocPlay* play = loadFullScreen();
+        ASSERT_NE(play, nullptr) << "the page does not fill the screen";
+        bar->Combo1->setCurrentIndex(2);
+        ASSERT_EQ(bar->CurXHQV, 3);
+        const auto clickButton = [&](const char* word) {
+            clickAt(bar->ShockwaveFlash1->mapToGlobal(bar->ShockwaveFlash1->itemRect(QLatin1String(word)).center()));
+        };
+
+        clickButton("tmmt");
+        ASSERT_TRUE(waitFor([] { return mediaWindow() && mediaWindow()->showsPicture(); }));
+        QPointer<FrmSWF> media = mediaWindow();
+        ASSERT_TRUE(waitFor([&] { return media->windowHandle()->isExposed(); }));
+        EXPECT_TRUE(stayAbove({media}, play)) << "the question's picture";
+
+        clickButton("damt");
+        ASSERT_TRUE(waitFor([] { return mediaWindow() && mediaWindow()->hasVideo(); }));
+        media = mediaWindow();
+        EXPECT_TRUE(stayAbove({media}, play)) << "the answer's video";
+        EXPECT_TRUE(test::stackedAbove(bar, media)) << "the media window covers the bar";
+        EXPECT_TRUE(boxes.shown().isEmpty());
+        media->close();
     }
 
     QTemporaryDir dir;
@@ -465,6 +629,26 @@ TEST_F(PlayerUnderWindowManager, AnOfficeKilledDuringThePlayComesBackWhereItWas)
 TEST_F(PlayerUnderWindowManager, EscEndsTheDrawingThenThePlay)
 {
     escEndsTheDrawingThenThePlay();
+}
+
+TEST_F(PlayerOffice, TheDrawingStaysAboveThePage)
+{
+    drawingStaysAboveThePage();
+}
+
+TEST_F(PlayerUnderWindowManager, TheDrawingStaysAboveThePage)
+{
+    drawingStaysAboveThePage();
+}
+
+TEST_F(PlayerOffice, AMediaWindowStaysAboveThePage)
+{
+    mediaWindowStaysAboveThePage();
+}
+
+TEST_F(PlayerUnderWindowManager, AMediaWindowStaysAboveThePage)
+{
+    mediaWindowStaysAboveThePage();
 }
 
 } // namespace
