@@ -404,10 +404,18 @@ void FormLRTK::Command4_Click()
         return;
     }
     ensurePanes();
-    // Rows of an earlier analysis are refused; the later one may replace them.
-    if (laterAnalysisOf(m_st, TiMuFX())
-        && ui::MsgBox(kRetakeQuestion, ui::Buttons::YesNo, ui::Icon::Question, kNotStoredTitle) == ui::Answer::Yes)
-        ShowTMXX(m_st.source.doc, m_st.paper);
+    // Rows of an earlier analysis are refused; a later one of their paper may replace them: of their own
+    // document, or of the paper its window opened again from its file after their office ended.
+    office::WordDoc now = m_st.source.doc;
+    if (m_importWindow && showsPaper(m_importWindow->paper()) && m_importWindow->pane().hasDocument())
+        now = m_importWindow->pane().document();
+    const bool reopened =
+        !now.isNull() && !m_st.source.doc.isNull() && now.documentId() != m_st.source.doc.documentId();
+    if (laterAnalysisOf(m_st, TiMuFX(), now)
+        && ui::MsgBox(reopened ? kRetakeReopenedQuestion : kRetakeQuestion, ui::Buttons::YesNo, ui::Icon::Question,
+                      kNotStoredTitle)
+            == ui::Answer::Yes)
+        ShowTMXX(now, m_st.paper);
     // The office's end is told once, by the batch's end message; an end heard meanwhile waits for it.
     m_inBatch = true;
     m_endInBatch = false;

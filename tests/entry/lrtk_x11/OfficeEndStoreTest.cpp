@@ -1,6 +1,7 @@
 // The office ending while 录入题目 stores: at each step of a row's store during 全部入库 and 录入题库, every
 // box answered with its default. No question goes into the bank empty or twice, every stored question has
-// its own documents, and one end gives one sentence. 手动录入新题 comes back from an end with its panes.
+// its own documents, and one end gives one sentence, whose way back (分析文档, then 全部入库) stores the rows
+// not stored. 手动录入新题 comes back from an end with its panes.
 #include "EntryWindow.h"
 
 #include "entry/LRTKStore.h"
@@ -9,6 +10,8 @@
 #include "support/StoreDoc.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 
 #include <csignal>
@@ -232,4 +235,99 @@ TEST_F(EntryWindowTest, HandEntryComesBackFromAnOfficeEndWithItsPanes)
         EXPECT_EQ(test::storedText(id, QStringLiteral("da")), QStringLiteral("手写的答案"));
         w.close();
     }
+}
+
+namespace {
+
+// Counts the office's ends as every window has heard them (a listener after theirs).
+class EndCount {
+public:
+    EndCount()
+    {
+        office::OfficeApp::instance().onEnded(&m_probe, [this] { ++m_ends; });
+    }
+    // Waits for the n-th end, then for the new office, the entry panes and the paper opened again in it.
+    void waitForEnd(int n, FormLRTK& w, FormDRSJ& import)
+    {
+        ASSERT_TRUE(waitFor([&] { return m_ends >= n; }, 120'000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return office::OfficeApp::instance().answers() && w.hwndLRTi->hasDocument() && w.hwndLRDa->hasDocument()
+                    && import.pane().hasDocument();
+            },
+            120'000));
+    }
+
+private:
+    QObject m_probe;
+    int m_ends = 0;
+};
+
+} // namespace
+
+// 全部入库 with the office ending at row 2's cut, row 4 stored alone before: the box's own way back
+// (分析文档, then 全部入库, which takes the rows again from the new analysis) stores the rows not stored,
+// also across a second end at the same row; the rows listed as not stored are the rows not in the bank.
+// In the end every question is in the bank once, with its own documents.
+TEST_F(EntryWindowTest, TheWayBackFromAnEndInTheBatchStoresEachRowOnce)
+{
+    FormLRTK& w = handOver(kFive);
+    const qint64 before = questionCount();
+    DefaultAnswers boxes;
+    w.CurTiMuRow = 4;
+    w.SetMFGPic(4);
+    w.meShowDoc(4);
+    w.Command1_Click();
+    ASSERT_EQ(boxes.texts, QStringList());
+    const qint64 fourth = GetMFGTiHao(*w.MSFlexGrid1, 4);
+    ASSERT_GT(fourth, 0);
+
+    bool ended = false;
+    EntryStoreStepHook = [&](int row, const QString& step) {
+        if (!ended && row == 2 && step == QLatin1String("cut")) {
+            ended = true;
+            endOffice();
+        }
+    };
+    auto noHook = qScopeGuard([] { EntryStoreStepHook = nullptr; });
+    EndCount ends;
+    const QString notStored =
+        kEntryImportReopened + "\n" + kNotStoredHead + QStringLiteral("\n第 2 行\n第 3 行\n第 5 行");
+    // The first end: row 1 stored, row 4 in the bank and not listed.
+    w.Command4_Click();
+    ends.waitForEnd(1, w, *importWindow);
+    EXPECT_EQ(boxes.texts.join(" | ").toStdString(), notStored.toStdString());
+    EXPECT_EQ(questionCount(), before + 2);
+
+    // The way back, with the office ending again at row 2: row 1 is its question again, row 4 is not
+    // listed though not cut yet.
+    ASSERT_TRUE(importWindow->mFX_Click());
+    boxes.texts.clear();
+    ended = false;
+    w.Command4_Click();
+    ends.waitForEnd(2, w, *importWindow);
+    EXPECT_EQ(boxes.texts.join(" | ").toStdString(), (kRetakeReopenedQuestion + " | " + notStored).toStdString());
+    EXPECT_EQ(questionCount(), before + 2);
+
+    // Followed once more, without an end.
+    ASSERT_TRUE(importWindow->mFX_Click());
+    boxes.texts.clear();
+    ended = true;
+    w.Command4_Click();
+    EXPECT_EQ(boxes.texts.join(" | ").toStdString(),
+              (kRetakeReopenedQuestion + " | " + kAllStoredText
+               + QStringLiteral("\n新录入 3 题，更新题库中已有的 2 题。"))
+                  .toStdString());
+    EXPECT_EQ(questionCount(), before + 5);
+    EXPECT_EQ(GetMFGTiHao(*w.MSFlexGrid1, 4), fourth);
+    QSet<qint64> ids;
+    for (int row = 1; row <= 5; ++row) {
+        SCOPED_TRACE(row);
+        const qint64 id = GetMFGTiHao(*w.MSFlexGrid1, row);
+        ASSERT_GT(id, 0);
+        ids.insert(id);
+        EXPECT_EQ(test::storedText(id, QStringLiteral("ti")), QString::fromUtf8(kQuestions[row - 1]));
+        EXPECT_EQ(test::storedText(id, QStringLiteral("da")), QString::fromUtf8(kAnswers[row - 1]));
+    }
+    EXPECT_EQ(ids.size(), 5);
 }
