@@ -425,9 +425,12 @@ void FormLRTK::Command4_Click()
         TellQuestionsChanged();
     setWindowTitle(kCaption);
     if (!r.officeEnded && !m_endInBatch) {
-        m_inBatch = false;
         showPanesAtStart(); // the last row stored left them where its text ended
+        // An end heard under the message is told after it, not over it.
         ui::MsgBox(batchEndText(r));
+        m_inBatch = false;
+        if (m_endInBatch)
+            officeEnded();
         return;
     }
     // One end, one sentence, above the rows not stored.

@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace quor;
@@ -38,14 +39,23 @@ public:
         // A retry that never ends fails the test rather than hanging it.
         if (texts.size() > 20)
             throw ui::UnexpectedMessageBox(box, QStringLiteral("too many boxes"));
+        ++open;
+        deepest = std::max(deepest, open);
+        if (whileShown)
+            whileShown(box);
         QApplication::processEvents();
+        --open;
         return box.buttons == Buttons::Ok || box.buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
     }
 
     QStringList texts;
+    int deepest = 0; // the most boxes open at once
+    // Runs while the box is open, before the event loop turns.
+    std::function<void(const ui::MessageBox&)> whileShown;
 
 private:
     ui::MessageBoxes* m_previous;
+    int open = 0;
 };
 
 // Ends the office's process group and waits until calls find it gone, without turning the event loop.
@@ -246,6 +256,7 @@ public:
     {
         office::OfficeApp::instance().onEnded(&m_probe, [this] { ++m_ends; });
     }
+    int count() const { return m_ends; }
     // Waits for the n-th end, then for the new office, the entry panes and the paper opened again in it.
     void waitForEnd(int n, FormLRTK& w, FormDRSJ& import)
     {
@@ -330,4 +341,28 @@ TEST_F(EntryWindowTest, TheWayBackFromAnEndInTheBatchStoresEachRowOnce)
         EXPECT_EQ(test::storedText(id, QStringLiteral("da")), QString::fromUtf8(kAnswers[row - 1]));
     }
     EXPECT_EQ(ids.size(), 5);
+}
+
+// The office ending under 全部入库's message that every row was stored: no box comes over that message,
+// and none after it names a row as not stored.
+TEST_F(EntryWindowTest, AnEndAfterTheBatchLeavesItsMessageUncovered)
+{
+    FormLRTK& w = handOver(kFive);
+    const QString done = kAllStoredText + QStringLiteral("\n新录入 5 题。");
+    DefaultAnswers boxes;
+    EndCount ends;
+    boxes.whileShown = [&](const ui::MessageBox& box) {
+        if (box.text != done)
+            return;
+        endOffice();
+        // Heard by the window while its message is open.
+        EXPECT_TRUE(waitFor([&] { return ends.count() >= 1; }, 120'000));
+    };
+    w.Command4_Click();
+    ends.waitForEnd(1, w, *importWindow);
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_EQ(boxes.texts[0].toStdString(), done.toStdString());
+    EXPECT_EQ(boxes.deepest, 1) << boxes.texts.join(" | ").toStdString();
+    for (const QString& text : boxes.texts)
+        EXPECT_FALSE(text.contains(kNotStoredHead)) << text.toStdString();
 }
