@@ -8,6 +8,7 @@
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/windows/WindowPlacement.h"
+#include "entry/FormDRSJ.h"
 #include "entry/FormLRTKGrid.h"
 #include "entry/FormLRTKLayout.h"
 #include "entry/import/ImportAnalysis.h"
@@ -202,8 +203,20 @@ QString FormLRTK::officeEndText() const
     // One sentence for the import document too when its window opens the paper again.
     if (m_st.source.doc.isNull())
         return kEntryOfficeGone;
-    const bool reopened = m_importWindow && m_importWindow->reopensAtEnd() && showsPaper(m_importWindow->paper());
+    const ImportDocWindow* paper = paperWindow();
+    const bool reopened = paper && paper->reopensAtEnd();
     return reopened ? kEntryImportReopened : kEntryImportOfficeGone;
+}
+
+ImportDocWindow* FormLRTK::paperWindow() const
+{
+    // The window that handed the rows over, or, once it closed, an import window opened on their paper since.
+    FormDRSJ* import = FormDRSJ::current();
+    for (ImportDocWindow* w : {m_importWindow.data(), import ? &import->docWindow() : nullptr}) {
+        if (w && w->isVisible() && showsPaper(w->paper()))
+            return w;
+    }
+    return nullptr;
 }
 
 void FormLRTK::showAfterOfficeEnd()
@@ -407,8 +420,8 @@ void FormLRTK::Command4_Click()
     // Rows of an earlier analysis are refused; a later one of their paper may replace them: of their own
     // document, or of the paper its window opened again from its file after their office ended.
     office::WordDoc now = m_st.source.doc;
-    if (m_importWindow && showsPaper(m_importWindow->paper()) && m_importWindow->pane().hasDocument())
-        now = m_importWindow->pane().document();
+    if (ImportDocWindow* paper = paperWindow(); paper && paper->pane().hasDocument())
+        now = paper->pane().document();
     const bool reopened =
         !now.isNull() && !m_st.source.doc.isNull() && now.documentId() != m_st.source.doc.documentId();
     if (laterAnalysisOf(m_st, TiMuFX(), now)

@@ -257,14 +257,15 @@ public:
         office::OfficeApp::instance().onEnded(&m_probe, [this] { ++m_ends; });
     }
     int count() const { return m_ends; }
-    // Waits for the n-th end, then for the new office, the entry panes and the paper opened again in it.
-    void waitForEnd(int n, FormLRTK& w, FormDRSJ& import)
+    // Waits for the n-th end, then for the new office, the entry panes and the paper opened again in it
+    // (none when import is null).
+    void waitForEnd(int n, FormLRTK& w, FormDRSJ* import)
     {
         ASSERT_TRUE(waitFor([&] { return m_ends >= n; }, 120'000));
         ASSERT_TRUE(waitFor(
             [&] {
                 return office::OfficeApp::instance().answers() && w.hwndLRTi->hasDocument() && w.hwndLRDa->hasDocument()
-                    && import.pane().hasDocument();
+                    && (!import || import->pane().hasDocument());
             },
             120'000));
     }
@@ -273,6 +274,34 @@ private:
     QObject m_probe;
     int m_ends = 0;
 };
+
+// Ends the office when the batch reaches row 2's cut, the first time while the guard lives.
+auto endAtRow2(bool& ended)
+{
+    ended = false;
+    EntryStoreStepHook = [&ended](int row, const QString& step) {
+        if (!ended && row == 2 && step == QLatin1String("cut")) {
+            ended = true;
+            endOffice();
+        }
+    };
+    return qScopeGuard([] { EntryStoreStepHook = nullptr; });
+}
+
+// Each of the five rows holds its own question, with its own documents, each a question of its own.
+void expectEachQuestionOnce(const FormLRTK& w)
+{
+    QSet<qint64> ids;
+    for (int row = 1; row <= 5; ++row) {
+        SCOPED_TRACE(row);
+        const qint64 id = GetMFGTiHao(*w.MSFlexGrid1, row);
+        ASSERT_GT(id, 0);
+        ids.insert(id);
+        EXPECT_EQ(test::storedText(id, QStringLiteral("ti")), QString::fromUtf8(kQuestions[row - 1]));
+        EXPECT_EQ(test::storedText(id, QStringLiteral("da")), QString::fromUtf8(kAnswers[row - 1]));
+    }
+    EXPECT_EQ(ids.size(), 5);
+}
 
 } // namespace
 
@@ -294,19 +323,13 @@ TEST_F(EntryWindowTest, TheWayBackFromAnEndInTheBatchStoresEachRowOnce)
     ASSERT_GT(fourth, 0);
 
     bool ended = false;
-    EntryStoreStepHook = [&](int row, const QString& step) {
-        if (!ended && row == 2 && step == QLatin1String("cut")) {
-            ended = true;
-            endOffice();
-        }
-    };
-    auto noHook = qScopeGuard([] { EntryStoreStepHook = nullptr; });
+    const auto hook = endAtRow2(ended);
     EndCount ends;
     const QString notStored =
         kEntryImportReopened + "\n" + kNotStoredHead + QStringLiteral("\n第 2 行\n第 3 行\n第 5 行");
     // The first end: row 1 stored, row 4 in the bank and not listed.
     w.Command4_Click();
-    ends.waitForEnd(1, w, *importWindow);
+    ends.waitForEnd(1, w, importWindow);
     EXPECT_EQ(boxes.texts.join(" | ").toStdString(), notStored.toStdString());
     EXPECT_EQ(questionCount(), before + 2);
 
@@ -316,7 +339,7 @@ TEST_F(EntryWindowTest, TheWayBackFromAnEndInTheBatchStoresEachRowOnce)
     boxes.texts.clear();
     ended = false;
     w.Command4_Click();
-    ends.waitForEnd(2, w, *importWindow);
+    ends.waitForEnd(2, w, importWindow);
     EXPECT_EQ(boxes.texts.join(" | ").toStdString(), (kRetakeReopenedQuestion + " | " + notStored).toStdString());
     EXPECT_EQ(questionCount(), before + 2);
 
@@ -331,17 +354,65 @@ TEST_F(EntryWindowTest, TheWayBackFromAnEndInTheBatchStoresEachRowOnce)
                   .toStdString());
     EXPECT_EQ(questionCount(), before + 5);
     EXPECT_EQ(GetMFGTiHao(*w.MSFlexGrid1, 4), fourth);
-    QSet<qint64> ids;
-    for (int row = 1; row <= 5; ++row) {
-        SCOPED_TRACE(row);
-        const qint64 id = GetMFGTiHao(*w.MSFlexGrid1, row);
-        ASSERT_GT(id, 0);
-        ids.insert(id);
-        EXPECT_EQ(test::storedText(id, QStringLiteral("ti")), QString::fromUtf8(kQuestions[row - 1]));
-        EXPECT_EQ(test::storedText(id, QStringLiteral("da")), QString::fromUtf8(kAnswers[row - 1]));
-    }
-    EXPECT_EQ(ids.size(), 5);
+    expectEachQuestionOnce(w);
 }
+
+// The import window closed, its paper left open in the office, then 全部入库 across an end, which closes
+// the paper: the sentence's way back (the paper opened again in a new import window, which analyses it,
+// then 全部入库, or 录入题目 and 全部入库) stores the rows not stored, each question once.
+namespace {
+
+struct WayBack {
+    const char* name;
+    bool handOverAgain; // 录入题目 before 全部入库
+};
+
+class PaperClosedBeforeAnEnd : public EntryWindowTest, public ::testing::WithParamInterface<WayBack> {};
+
+} // namespace
+
+TEST_P(PaperClosedBeforeAnEnd, TheWayBackStoresEachRowOnce)
+{
+    const WayBack c = GetParam();
+    FormLRTK& w = handOver(kFive);
+    const qint64 before = questionCount();
+    DefaultAnswers boxes;
+    importWindow->close();
+    ASSERT_TRUE(waitFor([] { return FormDRSJ::current() == nullptr; }));
+    importWindow = nullptr;
+    ASSERT_TRUE(w.isVisible());
+    bool ended = false;
+    const auto hook = endAtRow2(ended);
+    EndCount ends;
+    w.Command4_Click();
+    ends.waitForEnd(1, w, nullptr);
+    EXPECT_EQ(boxes.texts.join(" | ").toStdString(),
+              (kEntryImportOfficeGone + "\n" + kNotStoredHead + QStringLiteral("\n第 2 行\n第 3 行\n第 4 行\n第 5 行"))
+                  .toStdString());
+    EXPECT_EQ(questionCount(), before + 1);
+
+    // 自动录入新题, 打开文档 of the same file.
+    boxes.texts.clear();
+    importWindow = new FormDRSJ(ProgramBank());
+    importWindow->show();
+    ASSERT_TRUE(waitFor([&] { return importWindow->pane().hasDocument(); }));
+    {
+        ScriptedFileChooser chooser{dir.filePath("p.doc")};
+        importWindow->mOpen_Click();
+    }
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 5);
+    if (c.handOverAgain)
+        importWindow->mKsLr_Click();
+    w.Command4_Click();
+    const QString done = kAllStoredText + QStringLiteral("\n新录入 4 题，更新题库中已有的 1 题。");
+    EXPECT_EQ(boxes.texts.join(" | ").toStdString(),
+              ((c.handOverAgain ? kNotStoredQuestion : kRetakeReopenedQuestion) + " | " + done).toStdString());
+    EXPECT_EQ(questionCount(), before + 5);
+    expectEachQuestionOnce(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PaperClosedBeforeAnEnd,
+                         ::testing::Values(WayBack{"StoreAll", false}, WayBack{"HandOverAgain", true}), kName);
 
 // The office ending under 全部入库's message that every row was stored: no box comes over that message,
 // and none after it names a row as not stored.
@@ -359,7 +430,7 @@ TEST_F(EntryWindowTest, AnEndAfterTheBatchLeavesItsMessageUncovered)
         EXPECT_TRUE(waitFor([&] { return ends.count() >= 1; }, 120'000));
     };
     w.Command4_Click();
-    ends.waitForEnd(1, w, *importWindow);
+    ends.waitForEnd(1, w, importWindow);
     ASSERT_FALSE(boxes.texts.isEmpty());
     EXPECT_EQ(boxes.texts[0].toStdString(), done.toStdString());
     EXPECT_EQ(boxes.deepest, 1) << boxes.texts.join(" | ").toStdString();
