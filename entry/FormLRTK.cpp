@@ -8,6 +8,7 @@
 #include "core/windows/FormMFGset.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/windows/WindowPlacement.h"
+#include "entry/FormDRSJ.h"
 #include "entry/FormLRTKGrid.h"
 #include "entry/FormLRTKLayout.h"
 #include "entry/import/ImportAnalysis.h"
@@ -202,8 +203,20 @@ QString FormLRTK::officeEndText() const
     // One sentence for the import document too when its window opens the paper again.
     if (m_st.source.doc.isNull())
         return kEntryOfficeGone;
-    const bool reopened = m_importWindow && m_importWindow->reopensAtEnd() && showsPaper(m_importWindow->paper());
+    const ImportDocWindow* paper = paperWindow();
+    const bool reopened = paper && paper->reopensAtEnd();
     return reopened ? kEntryImportReopened : kEntryImportOfficeGone;
+}
+
+ImportDocWindow* FormLRTK::paperWindow() const
+{
+    // The window that handed the rows over, or, once it closed, an import window opened on their paper since.
+    FormDRSJ* import = FormDRSJ::current();
+    for (ImportDocWindow* w : {m_importWindow.data(), import ? &import->docWindow() : nullptr}) {
+        if (w && w->isVisible() && showsPaper(w->paper()))
+            return w;
+    }
+    return nullptr;
 }
 
 void FormLRTK::showAfterOfficeEnd()
@@ -404,10 +417,18 @@ void FormLRTK::Command4_Click()
         return;
     }
     ensurePanes();
-    // Rows of an earlier analysis are refused; the later one may replace them.
-    if (laterAnalysisOf(m_st, TiMuFX())
-        && ui::MsgBox(kRetakeQuestion, ui::Buttons::YesNo, ui::Icon::Question, kNotStoredTitle) == ui::Answer::Yes)
-        ShowTMXX(m_st.source.doc, m_st.paper);
+    // Rows of an earlier analysis are refused; a later one of their paper may replace them: of their own
+    // document, or of the paper its window opened again from its file after their office ended.
+    office::WordDoc now = m_st.source.doc;
+    if (ImportDocWindow* paper = paperWindow(); paper && paper->pane().hasDocument())
+        now = paper->pane().document();
+    const bool reopened =
+        !now.isNull() && !m_st.source.doc.isNull() && now.documentId() != m_st.source.doc.documentId();
+    if (laterAnalysisOf(m_st, TiMuFX(), now)
+        && ui::MsgBox(reopened ? kRetakeReopenedQuestion : kRetakeQuestion, ui::Buttons::YesNo, ui::Icon::Question,
+                      kNotStoredTitle)
+            == ui::Answer::Yes)
+        ShowTMXX(now, m_st.paper);
     // The office's end is told once, by the batch's end message; an end heard meanwhile waits for it.
     m_inBatch = true;
     m_endInBatch = false;
@@ -417,9 +438,12 @@ void FormLRTK::Command4_Click()
         TellQuestionsChanged();
     setWindowTitle(kCaption);
     if (!r.officeEnded && !m_endInBatch) {
-        m_inBatch = false;
         showPanesAtStart(); // the last row stored left them where its text ended
+        // An end heard under the message is told after it, not over it.
         ui::MsgBox(batchEndText(r));
+        m_inBatch = false;
+        if (m_endInBatch)
+            officeEnded();
         return;
     }
     // One end, one sentence, above the rows not stored.

@@ -111,6 +111,8 @@ private:
     void officeEnded();
     // That sentence.
     QString officeEndText() const;
+    // The open import window that shows the rows' paper; nullptr when none does.
+    ImportDocWindow* paperWindow() const;
     // New panes in the new office, showing the current row again.
     void showAfterOfficeEnd();
     void park(QWidget* w);

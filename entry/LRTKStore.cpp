@@ -285,9 +285,10 @@ void keepStoredRows(EntryStore& st)
             continue;
         st.earlier.append(
             EarlierQuestion{id, StoredTexts{grid.textMatrix(r, colQuestionText), grid.textMatrix(r, colAnswerText)},
-                            st.cuts.value(r)});
+                            st.cuts.value(r), st.reads.value(r)});
     }
     st.cuts.clear();
+    st.reads.clear();
 }
 
 void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuFX& list, quint64 paper)
@@ -303,9 +304,21 @@ void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuF
     st.source = CutSource{doc, list.source()};
     st.paper = paper;
     fillLRTKGrid(*st.grid, list);
+    st.reads.clear();
+    for (int r = 1; r < st.grid->rows(); ++r) {
+        if (rowHasSource(*st.grid, r))
+            st.reads[r] = StoredTexts{st.grid->textMatrix(r, colQuestionText), st.grid->textMatrix(r, colAnswerText)};
+    }
 }
 
 namespace {
+
+// True while the open bank holds the earlier question as it was stored.
+bool stillInBank(OpenBank& bank, const EarlierQuestion& e)
+{
+    const QList<QVariantList> rows = bank.DBCn.rows(QStringLiteral("select * from timu where 库编号=?"), {e.id});
+    return !rows.isEmpty() && rows.front().value(colQuestionText).toString() == e.stored.ti;
+}
 
 // The earlier question that texts (a row's cut) are, still in the open bank as it was stored; -1 when none.
 int earlierMatch(OpenBank& bank, const EntryStore& st, const StoredTexts& texts)
@@ -314,11 +327,43 @@ int earlierMatch(OpenBank& bank, const EntryStore& st, const StoredTexts& texts)
         const EarlierQuestion& e = st.earlier[k];
         if (texts != e.stored && (e.cut.ti.isNull() || texts != e.cut))
             continue;
-        const QList<QVariantList> rows = bank.DBCn.rows(QStringLiteral("select * from timu where 库编号=?"), {e.id});
-        if (!rows.isEmpty() && rows.front().value(colQuestionText).toString() == e.stored.ti)
+        if (stillInBank(bank, e))
             return k;
     }
     return -1;
+}
+
+// The rows from `from` on that a stopped batch leaves with their questions not in the bank: no 库编号,
+// and in progress or imported (storedShown, stored first, aside). A row cut is an earlier question when
+// its cut is one; a row not cut when its analysis read what that question's row read (each earlier
+// question answers for one row).
+QList<int> rowsNotInBank(OpenBank& bank, const EntryStore& st, int from, int inProgress, int storedShown)
+{
+    const ui::FlexGrid& grid = *st.grid;
+    QList<int> unclaimed;
+    for (int k = 0; k < st.earlier.size(); ++k) {
+        if (!st.earlier[k].read.ti.isEmpty() && stillInBank(bank, st.earlier[k]))
+            unclaimed.append(k);
+    }
+    QList<int> rows;
+    for (int j = from; j < grid.rows(); ++j) {
+        const bool imported = db::val(grid.textMatrix(j, split::TiMuDuanQi)) >= 1;
+        if (GetMFGTiHao(grid, j) != 0 || !(j == inProgress || (j != storedShown && imported)))
+            continue;
+        if (st.cuts.contains(j)) {
+            if (earlierMatch(bank, st, st.cuts.value(j)) < 0)
+                rows.append(j);
+            continue;
+        }
+        const StoredTexts read{grid.textMatrix(j, colQuestionText), grid.textMatrix(j, colAnswerText)};
+        const auto claim =
+            std::find_if(unclaimed.begin(), unclaimed.end(), [&](int k) { return st.earlier[k].read == read; });
+        if (claim == unclaimed.end())
+            rows.append(j);
+        else
+            unclaimed.erase(claim);
+    }
+    return rows;
 }
 
 // The row becomes earlier question k again: its 库编号 and stored texts, the entry used up.
@@ -401,15 +446,14 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
     const int shown = st.shown.row;
     bool shownDone = false;
     // The batch stops at the row in progress: it and every row from `from` on still to store are listed
-    // under one message.
+    // under one message, unless in the bank: the rows with a 库编号 are still updated, as they need
+    // neither the office nor the import document.
     auto stopAt = [&](int from, int inProgress, RowStop why) {
         // A document of an earlier office (the import document it took along) is no end of this one.
         result.officeEnded = why == RowStop::OfficeGone && (app.generation() != office || !app.answers());
         result.stop = result.officeEnded ? office::kOfficeGoneText : split::SourceChangedText;
-        for (int j = from; j <= n; ++j) {
-            if (j == inProgress || (!(j == shown && shownDone) && (GetMFGTiHao(grid, j) != 0 || imported(j))))
-                fail(j, QString());
-        }
+        for (int j : rowsNotInBank(bank, st, from, inProgress, shownDone ? shown : 0))
+            fail(j, QString());
     };
 
     // The shown row first, from its panes, while they still hold what the user made of it.
@@ -439,13 +483,14 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
             } else {
                 fail(shown, why);
             }
-            shownDone = true;
+            // A question in the bank whose pane edits went with the office still takes its fields below.
+            shownDone = stop != RowStop::OfficeGone;
             st.shown = PaneMark::of(st.panes, shown);
         }
     }
 
-    for (int i = 1; i <= n && result.stop.isEmpty(); ++i) {
-        if (i == shown && shownDone)
+    for (int i = 1; i <= n; ++i) {
+        if ((i == shown && shownDone) || (!result.stop.isEmpty() && GetMFGTiHao(grid, i) == 0))
             continue;
         beginRow(i);
         QString why;
@@ -499,15 +544,14 @@ QString batchEndText(const BatchResult& result)
     return text;
 }
 
-bool laterAnalysisOf(const EntryStore& st, const split::TiMuFX& list)
+bool laterAnalysisOf(const EntryStore& st, const split::TiMuFX& list, const office::WordDoc& doc)
 {
     const ui::FlexGrid& grid = *st.grid;
     bool toCut = false;
     for (int r = 1; r < grid.rows() && !toCut; ++r)
         toCut = GetMFGTiHao(grid, r) == 0 && rowHasSource(grid, r);
     // The list answers for the document as it is now; the rows do not.
-    return toCut && !list.isEmpty() && list.source().document == st.source.stamp.document
-        && !st.source.refusal().isEmpty() && list.sourceCheck(sourceNow(st.source.doc)).isEmpty();
+    return toCut && !list.isEmpty() && !st.source.refusal().isEmpty() && list.sourceCheck(sourceNow(doc)).isEmpty();
 }
 
 void listFromGrid(const ui::FlexGrid& grid, split::TiMuFX& list, const split::SourceStamp& stamp)

@@ -30,6 +30,7 @@ struct EarlierQuestion {
     qint64 id = 0;
     StoredTexts stored;
     StoredTexts cut;
+    StoredTexts read; // what its row's analysis read (columns 7 and 8: first paragraph, answer); empty when none
 };
 
 // The all-or-nothing store of the row with the panes as they stand (the inside of LuRuTiMu with
@@ -57,6 +58,7 @@ struct EntryStore {
     DocFetch fetch;          // LRFetch
     PaneMark shown;          // what the panes show now
     QHash<int, StoredTexts> cuts;   // what each row's cut gave the panes, while the rows stand
+    QHash<int, StoredTexts> reads;  // columns 7 and 8 as the rows' analysis filled them, while the rows stand
     QList<EarlierQuestion> earlier; // stored from rows of an earlier analysis of the same paper
     // The paper the rows came from (ImportDocWindow::paper): a paper opened again from its file after
     // its office ended is another document, and still the paper the earlier questions were cut from.
@@ -141,7 +143,9 @@ void takeAnalysis(EntryStore& st, const office::WordDoc& doc, const split::TiMuF
 // batch, a cut refused because the import document changed since the rows' analysis does: that row
 // and every later one to store are listed, with the refusal as stop, and no box is shown. The
 // office's end stops it the same way at the row in progress (officeEnded, stop kOfficeGoneText): no
-// row is stored from panes of another office than the one the batch began in. list
+// row is stored from panes of another office than the one the batch began in. A stop lists no row in
+// the bank: rows with a 库编号 are still updated, and a row not cut yet whose analysis read what an
+// earlier question's row read is taken for that question. list
 // (TiMuFX) is rebuilt from the grid with the rows' stamp, unless it holds another analysis than the
 // rows came from.
 BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list);
@@ -153,10 +157,15 @@ QString batchEndText(const BatchResult& result);
 // Asked by "全部入库" when laterAnalysisOf: Yes takes the rows again from the list.
 inline const QString kRetakeQuestion =
     QStringLiteral("导入文档在分析后已被修改并重新分析，是否按新的分析结果重新取出题目？原有信息将丢失。");
+// The same when the paper was opened again from its file after its office ended and analysed there.
+inline const QString kRetakeReopenedQuestion =
+    QStringLiteral("试卷已重新打开并分析，是否按新的分析结果重新取出题目？"
+                   "已录入题库的题目不会再次录入，未录入题目在表格中填写的内容将丢失。");
 
 // True when a row still to be cut (no 库编号, a source range) would be refused while list is a later
-// analysis of the rows' document as it stands: the rows can be taken again from list.
-bool laterAnalysisOf(const EntryStore& st, const split::TiMuFX& list);
+// analysis of the rows' paper as it stands in doc: their own document, or the paper opened again from its
+// file after their document's office ended. The rows can be taken again from list.
+bool laterAnalysisOf(const EntryStore& st, const split::TiMuFX& list, const office::WordDoc& doc);
 
 // An existing question's attributes and store time from the row (fields as storeRowFromPanes, 7 and
 // 8 untouched), documents kept; one transaction. Throws quor::Error.

@@ -4,13 +4,31 @@
 #include "platform/ui/MessageBoxes.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
 namespace quor::entry {
+
+namespace {
+
+// A file is one paper each time it is opened while the program runs, in this window or in a later one:
+// the questions stored from it are known when it is analysed again. doc: the document it opens in now.
+quint64 paperOfFile(const QString& path, quint64 doc)
+{
+    static QHash<QString, quint64> papers;
+    const QString file = QFileInfo(path).absoluteFilePath();
+    if (const auto it = papers.constFind(file); it != papers.cend())
+        return *it;
+    papers.insert(file, doc);
+    return doc;
+}
+
+} // namespace
 
 ImportDocWindow::ImportDocWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
@@ -79,7 +97,7 @@ QString ImportDocWindow::openChosenFile()
     if (path.isEmpty() || !loadFile(path))
         return {};
     m_file = path;
-    m_paper = m_pane->document().documentId();
+    m_paper = paperOfFile(path, m_pane->document().documentId());
     activate();
     return path;
 }

@@ -26,7 +26,8 @@ public:
     // or a new empty one when there is none.
     office::WordDoc document();
     // The paper the window shows: the id of the document it was opened as. The same paper opened again
-    // from its file after its office ended keeps it, though it is another document now.
+    // from its file after its office ended keeps it, though it is another document now, and so does a
+    // file opened again by the teacher, here or in a later window.
     quint64 paper() const { return m_paper; }
     // Shows the window maximised and raises it ("activating the Word window").
     void activate();

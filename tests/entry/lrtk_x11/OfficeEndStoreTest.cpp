@@ -1,6 +1,7 @@
 // The office ending while 录入题目 stores: at each step of a row's store during 全部入库 and 录入题库, every
 // box answered with its default. No question goes into the bank empty or twice, every stored question has
-// its own documents, and one end gives one sentence. 手动录入新题 comes back from an end with its panes.
+// its own documents, and one end gives one sentence, whose way back (分析文档, then 全部入库) stores the rows
+// not stored. 手动录入新题 comes back from an end with its panes.
 #include "EntryWindow.h"
 
 #include "entry/LRTKStore.h"
@@ -9,8 +10,11 @@
 #include "support/StoreDoc.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QSet>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 
 using namespace quor;
@@ -35,14 +39,23 @@ public:
         // A retry that never ends fails the test rather than hanging it.
         if (texts.size() > 20)
             throw ui::UnexpectedMessageBox(box, QStringLiteral("too many boxes"));
+        ++open;
+        deepest = std::max(deepest, open);
+        if (whileShown)
+            whileShown(box);
         QApplication::processEvents();
+        --open;
         return box.buttons == Buttons::Ok || box.buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
     }
 
     QStringList texts;
+    int deepest = 0; // the most boxes open at once
+    // Runs while the box is open, before the event loop turns.
+    std::function<void(const ui::MessageBox&)> whileShown;
 
 private:
     ui::MessageBoxes* m_previous;
+    int open = 0;
 };
 
 // Ends the office's process group and waits until calls find it gone, without turning the event loop.
@@ -232,4 +245,195 @@ TEST_F(EntryWindowTest, HandEntryComesBackFromAnOfficeEndWithItsPanes)
         EXPECT_EQ(test::storedText(id, QStringLiteral("da")), QStringLiteral("手写的答案"));
         w.close();
     }
+}
+
+namespace {
+
+// Counts the office's ends as every window has heard them (a listener after theirs).
+class EndCount {
+public:
+    EndCount()
+    {
+        office::OfficeApp::instance().onEnded(&m_probe, [this] { ++m_ends; });
+    }
+    int count() const { return m_ends; }
+    // Waits for the n-th end, then for the new office, the entry panes and the paper opened again in it
+    // (none when import is null).
+    void waitForEnd(int n, FormLRTK& w, FormDRSJ* import)
+    {
+        ASSERT_TRUE(waitFor([&] { return m_ends >= n; }, 120'000));
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return office::OfficeApp::instance().answers() && w.hwndLRTi->hasDocument() && w.hwndLRDa->hasDocument()
+                    && (!import || import->pane().hasDocument());
+            },
+            120'000));
+    }
+
+private:
+    QObject m_probe;
+    int m_ends = 0;
+};
+
+// Ends the office when the batch reaches row 2's cut, the first time while the guard lives.
+auto endAtRow2(bool& ended)
+{
+    ended = false;
+    EntryStoreStepHook = [&ended](int row, const QString& step) {
+        if (!ended && row == 2 && step == QLatin1String("cut")) {
+            ended = true;
+            endOffice();
+        }
+    };
+    return qScopeGuard([] { EntryStoreStepHook = nullptr; });
+}
+
+// Each of the five rows holds its own question, with its own documents, each a question of its own.
+void expectEachQuestionOnce(const FormLRTK& w)
+{
+    QSet<qint64> ids;
+    for (int row = 1; row <= 5; ++row) {
+        SCOPED_TRACE(row);
+        const qint64 id = GetMFGTiHao(*w.MSFlexGrid1, row);
+        ASSERT_GT(id, 0);
+        ids.insert(id);
+        EXPECT_EQ(test::storedText(id, QStringLiteral("ti")), QString::fromUtf8(kQuestions[row - 1]));
+        EXPECT_EQ(test::storedText(id, QStringLiteral("da")), QString::fromUtf8(kAnswers[row - 1]));
+    }
+    EXPECT_EQ(ids.size(), 5);
+}
+
+} // namespace
+
+// 全部入库 with the office ending at row 2's cut, row 4 stored alone before: the box's own way back
+// (分析文档, then 全部入库, which takes the rows again from the new analysis) stores the rows not stored,
+// also across a second end at the same row; the rows listed as not stored are the rows not in the bank.
+// In the end every question is in the bank once, with its own documents.
+TEST_F(EntryWindowTest, TheWayBackFromAnEndInTheBatchStoresEachRowOnce)
+{
+    FormLRTK& w = handOver(kFive);
+    const qint64 before = questionCount();
+    DefaultAnswers boxes;
+    w.CurTiMuRow = 4;
+    w.SetMFGPic(4);
+    w.meShowDoc(4);
+    w.Command1_Click();
+    ASSERT_EQ(boxes.texts, QStringList());
+    const qint64 fourth = GetMFGTiHao(*w.MSFlexGrid1, 4);
+    ASSERT_GT(fourth, 0);
+
+    bool ended = false;
+    const auto hook = endAtRow2(ended);
+    EndCount ends;
+    const QString notStored =
+        kEntryImportReopened + "\n" + kNotStoredHead + QStringLiteral("\n第 2 行\n第 3 行\n第 5 行");
+    // The first end: row 1 stored, row 4 in the bank and not listed.
+    w.Command4_Click();
+    ends.waitForEnd(1, w, importWindow);
+    EXPECT_EQ(boxes.texts.join(" | ").toStdString(), notStored.toStdString());
+    EXPECT_EQ(questionCount(), before + 2);
+
+    // The way back, with the office ending again at row 2: row 1 is its question again, row 4 is not
+    // listed though not cut yet.
+    ASSERT_TRUE(importWindow->mFX_Click());
+    boxes.texts.clear();
+    ended = false;
+    w.Command4_Click();
+    ends.waitForEnd(2, w, importWindow);
+    EXPECT_EQ(boxes.texts.join(" | ").toStdString(), (kRetakeReopenedQuestion + " | " + notStored).toStdString());
+    EXPECT_EQ(questionCount(), before + 2);
+
+    // Followed once more, without an end.
+    ASSERT_TRUE(importWindow->mFX_Click());
+    boxes.texts.clear();
+    ended = true;
+    w.Command4_Click();
+    EXPECT_EQ(boxes.texts.join(" | ").toStdString(),
+              (kRetakeReopenedQuestion + " | " + kAllStoredText
+               + QStringLiteral("\n新录入 3 题，更新题库中已有的 2 题。"))
+                  .toStdString());
+    EXPECT_EQ(questionCount(), before + 5);
+    EXPECT_EQ(GetMFGTiHao(*w.MSFlexGrid1, 4), fourth);
+    expectEachQuestionOnce(w);
+}
+
+// The import window closed, its paper left open in the office, then 全部入库 across an end, which closes
+// the paper: the sentence's way back (the paper opened again in a new import window, which analyses it,
+// then 全部入库, or 录入题目 and 全部入库) stores the rows not stored, each question once.
+namespace {
+
+struct WayBack {
+    const char* name;
+    bool handOverAgain; // 录入题目 before 全部入库
+};
+
+class PaperClosedBeforeAnEnd : public EntryWindowTest, public ::testing::WithParamInterface<WayBack> {};
+
+} // namespace
+
+TEST_P(PaperClosedBeforeAnEnd, TheWayBackStoresEachRowOnce)
+{
+    const WayBack c = GetParam();
+    FormLRTK& w = handOver(kFive);
+    const qint64 before = questionCount();
+    DefaultAnswers boxes;
+    importWindow->close();
+    ASSERT_TRUE(waitFor([] { return FormDRSJ::current() == nullptr; }));
+    importWindow = nullptr;
+    ASSERT_TRUE(w.isVisible());
+    bool ended = false;
+    const auto hook = endAtRow2(ended);
+    EndCount ends;
+    w.Command4_Click();
+    ends.waitForEnd(1, w, nullptr);
+    EXPECT_EQ(boxes.texts.join(" | ").toStdString(),
+              (kEntryImportOfficeGone + "\n" + kNotStoredHead + QStringLiteral("\n第 2 行\n第 3 行\n第 4 行\n第 5 行"))
+                  .toStdString());
+    EXPECT_EQ(questionCount(), before + 1);
+
+    // 自动录入新题, 打开文档 of the same file.
+    boxes.texts.clear();
+    importWindow = new FormDRSJ(ProgramBank());
+    importWindow->show();
+    ASSERT_TRUE(waitFor([&] { return importWindow->pane().hasDocument(); }));
+    {
+        ScriptedFileChooser chooser{dir.filePath("p.doc")};
+        importWindow->mOpen_Click();
+    }
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 5);
+    if (c.handOverAgain)
+        importWindow->mKsLr_Click();
+    w.Command4_Click();
+    const QString done = kAllStoredText + QStringLiteral("\n新录入 4 题，更新题库中已有的 1 题。");
+    EXPECT_EQ(boxes.texts.join(" | ").toStdString(),
+              ((c.handOverAgain ? kNotStoredQuestion : kRetakeReopenedQuestion) + " | " + done).toStdString());
+    EXPECT_EQ(questionCount(), before + 5);
+    expectEachQuestionOnce(w);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PaperClosedBeforeAnEnd,
+                         ::testing::Values(WayBack{"StoreAll", false}, WayBack{"HandOverAgain", true}), kName);
+
+// The office ending under 全部入库's message that every row was stored: no box comes over that message,
+// and none after it names a row as not stored.
+TEST_F(EntryWindowTest, AnEndAfterTheBatchLeavesItsMessageUncovered)
+{
+    FormLRTK& w = handOver(kFive);
+    const QString done = kAllStoredText + QStringLiteral("\n新录入 5 题。");
+    DefaultAnswers boxes;
+    EndCount ends;
+    boxes.whileShown = [&](const ui::MessageBox& box) {
+        if (box.text != done)
+            return;
+        endOffice();
+        // Heard by the window while its message is open.
+        EXPECT_TRUE(waitFor([&] { return ends.count() >= 1; }, 120'000));
+    };
+    w.Command4_Click();
+    ends.waitForEnd(1, w, importWindow);
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_EQ(boxes.texts[0].toStdString(), done.toStdString());
+    EXPECT_EQ(boxes.deepest, 1) << boxes.texts.join(" | ").toStdString();
+    for (const QString& text : boxes.texts)
+        EXPECT_FALSE(text.contains(kNotStoredHead)) << text.toStdString();
 }
