@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace quor;
@@ -838,6 +839,26 @@ TEST_F(TypedThenProgram, UsedUpNumbersAreNamedAsSuch)
     } catch (const Error& e) {
         EXPECT_EQ(e.text().toStdString(), db::kNumbersUsedUpText.toStdString());
     }
+}
+
+// A row at the last number a row can have holds no documents: 压缩题库 keeps it and goes on.
+TEST_F(TypedThenProgram, CompactionKeepsTheLastRowNumber)
+{
+    storeQuestion();
+    EXPECT_EQ(type(QStringLiteral("insert into timu (库编号, 题型) values (9223372036854775807, '选择题')")).size(), 2);
+    const CompactionCheck check = CheckCompaction(ProgramBank());
+    EXPECT_EQ(CompactionRefusal(ProgramBank(), check).toStdString(), "");
+    CompactBank(ProgramBank(), check, [] {
+        CloseRS(ProgramBank().rsList);
+        CloseDB(ProgramBank(), true);
+    });
+    CloseRS(ProgramBank().rsList);
+    closeBank(ProgramBank());
+    GoingOn going;
+    ASSERT_TRUE(bank.open());
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select max(库编号) from timu")).toLongLong(),
+              std::numeric_limits<qint64>::max());
+    expectListsAsRows();
 }
 
 TEST_F(HandTyped, TwoStatementsAreRefused)
