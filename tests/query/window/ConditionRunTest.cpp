@@ -455,7 +455,7 @@ TEST_F(HandTyped, StatementsThatWouldBreakTheBankAreRefused)
     for (const char* sql : {"create view typed_v as select 库编号, 题型 from timu where 库编号 < 5",
                             "create trigger typed_t after insert on timu begin insert into typed_log values (1); end",
                             "create temp table timu (库编号, 题型)", "create temp view typed_v as select 1",
-                            "create table temp.typed_x (x)", "drop table temp.timu_search_terms",
+                            "create table temp.typed_x (x)", "drop table temp.timu_search_vocab",
                             "create virtual table typed_words using fts5(w)", "pragma trusted_schema=off",
                             "PRAGMA main.query_only = 1", "attach ':memory:' as typed", "begin", "savepoint typed"}) {
         SCOPED_TRACE(sql);
@@ -465,7 +465,7 @@ TEST_F(HandTyped, StatementsThatWouldBreakTheBankAreRefused)
     }
     EXPECT_EQ(timuDump(), before);
     EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select group_concat(name) from sqlite_temp_master")).toString(),
-              QStringLiteral("timu_search_terms"));
+              QStringLiteral("timu_search_vocab"));
     EXPECT_FALSE(ProgramBank().DBCn.inTransaction());
     run("insert into timu (题型) values ('选择题')", {Answer::Yes, Answer::Ok}, b);
     run("select * from timu where 题型='选择题'", {}, b);
@@ -657,6 +657,8 @@ const RefusedCase kRefusedCases[] = {
     {nullptr, "update timu_search_config set v=1"},
     {"create table typed_log (x)", "alter table typed_log rename to timu"},
     {nullptr, "create table main.\"timu_search_config\"(x)"},
+    // The program's temporary vocabulary of the index would hide a table of its name.
+    {nullptr, "create table timu_search_vocab (x)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, OwnSchemaTyped, ::testing::ValuesIn(kRefusedCases));
@@ -839,6 +841,18 @@ TEST_F(TypedThenProgram, UsedUpNumbersAreNamedAsSuch)
     } catch (const Error& e) {
         EXPECT_EQ(e.text().toStdString(), db::kNumbersUsedUpText.toStdString());
     }
+}
+
+// A table of the teacher's own under the name an earlier build gave the program's temporary table
+// is read and written as any other.
+TEST_F(TypedThenProgram, ATeachersTableIsNotHiddenByTheProgramsOwn)
+{
+    EXPECT_EQ(type(QStringLiteral("create table timu_search_terms (x)")).size(), 2);
+    EXPECT_EQ(type(QStringLiteral("insert into timu_search_terms values ('词')")),
+              (QStringList{kDangerQuestion, QStringLiteral("SQL语句已执行，1 条记录被修改。")}));
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select group_concat(x) from main.timu_search_terms")),
+              QStringLiteral("词"));
+    expectBankWhole();
 }
 
 // A row at the last number a row can have holds no documents: 压缩题库 keeps it and goes on.
