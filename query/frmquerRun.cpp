@@ -21,6 +21,16 @@ namespace quor {
 
 using ui::ErrorScope;
 
+namespace {
+
+// What the engine reports of a typed statement in the window's own words: no retry changes it.
+bool isWindowSentence(const QString& text)
+{
+    return text == db::kTargetExistsText || text == db::kNumbersUsedUpText || text == db::kDiskFullText;
+}
+
+} // namespace
+
 QList<ConditionRow> frmquer::conditionRows() const
 {
     QList<ConditionRow> rows;
@@ -125,6 +135,7 @@ void frmquer::Command1_Click()
     db::Recordset& rs = resultSet();
     int changed = -1;
     refused = false;
+    QString refusal; // the engine's sentence, shown as the window's own refusals are
     ErrorScope::run(proc, [&](ErrorScope& s) {
         s.step([&] { CloseRS(rs); });
         if (!changesData) {
@@ -132,9 +143,15 @@ void frmquer::Command1_Click()
         } else {
             // A change of the schema is judged by the schema it leaves, and undone when that fails.
             s.step([&] {
-                const std::optional<int> n = db::runTypedChange(m_bank.DBCn, boxText, BankOwnSchema());
-                refused = !n;
-                changed = n.value_or(-1);
+                try {
+                    const std::optional<int> n = db::runTypedChange(m_bank.DBCn, boxText, BankOwnSchema());
+                    refused = !n;
+                    changed = n.value_or(-1);
+                } catch (const db::DbError& e) {
+                    if (!isWindowSentence(e.text()))
+                        throw;
+                    refusal = e.text();
+                }
             });
         }
         // A typed statement may write anything, as another program may (a text without its index
@@ -147,6 +164,8 @@ void frmquer::Command1_Click()
     });
     if (refused) {
         ui::MsgBox(kTypedRefused);
+    } else if (!refusal.isEmpty()) {
+        ui::MsgBox(refusal);
     } else if (!rs.isOpen()) {
         if (changed >= 0)
             ui::MsgBox(QStringLiteral("SQL语句已执行，%1 条记录被修改。").arg(changed));

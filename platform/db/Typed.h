@@ -10,6 +10,9 @@ namespace quor::db {
 
 class Database;
 
+// What a write that found the disk full tells the user (a typed one too).
+inline const QString kDiskFullText = QStringLiteral("磁盘空间已满，数据未能写入。");
+
 // What of a file's schema the program keeps for itself; names compare as the engine's do.
 struct OwnSchema {
     // Tables, indexes and triggers a typed statement may neither drop nor rename, nor make anew

@@ -36,6 +36,8 @@ const QString kRefused = QStringLiteral(
     "查询窗口不能建立视图、触发器、虚拟表或临时表，也不能执行PRAGMA、ATTACH、DETACH和事务语句。"
     "本程序自己的表、列、索引和触发器不能删除或改名，本程序自己保存的表（搜索索引、存储记录、题库标记）不能写入，"
     "索引中也不能使用本程序的函数。");
+// What the window asks before a statement that may change the bank.
+const QString kDangerQuestion = QStringLiteral("当前执行的SQL语句可能会破坏数据库，是否执行？");
 
 struct Case {
     const char* name;
@@ -812,7 +814,8 @@ TEST_F(TypedThenProgram, AnotherToolsColumnOfTimuIsTheTeachers)
     expectBankWhole();
 }
 
-// VACUUM INTO a teacher's path writes the copy; into a file that exists it says so.
+// VACUUM INTO a teacher's path writes the copy; into a file that exists it says so. A mistake of
+// the statement itself keeps the common error box.
 TEST_F(TypedThenProgram, VacuumIntoAFileThatExistsSaysSo)
 {
     QTemporaryDir dir;
@@ -824,9 +827,14 @@ TEST_F(TypedThenProgram, VacuumIntoAFileThatExistsSaysSo)
     };
     EXPECT_FALSE(vacuumInto(copy).contains(QStringLiteral("出错")));
     EXPECT_TRUE(QFileInfo(copy).size() > 0);
-    EXPECT_TRUE(vacuumInto(copy).contains(db::kTargetExistsText));
-    EXPECT_TRUE(vacuumInto(notes).contains(db::kTargetExistsText));
+    // In the window's own box, as its refusals come: no 重试 would change it.
+    const QString exists = kDangerQuestion + QLatin1Char('\n') + db::kTargetExistsText;
+    EXPECT_EQ(vacuumInto(copy), exists);
+    EXPECT_EQ(vacuumInto(notes), exists);
     EXPECT_EQ(QFileInfo(notes).size(), 4096);
+    const QStringList typo = type(QStringLiteral("vacuum int '%1'").arg(copy));
+    ASSERT_EQ(typo.size(), 1);
+    EXPECT_TRUE(typo[0].contains(QStringLiteral("Command1_Click"))) << typo[0].toStdString();
 }
 
 // A typed number at the end of the row numbers: every later new row says the numbers are used up,
@@ -841,6 +849,8 @@ TEST_F(TypedThenProgram, UsedUpNumbersAreNamedAsSuch)
     } catch (const Error& e) {
         EXPECT_EQ(e.text().toStdString(), db::kNumbersUsedUpText.toStdString());
     }
+    EXPECT_EQ(type(QStringLiteral("insert into timu (题型) values ('选择题')")),
+              (QStringList{kDangerQuestion, db::kNumbersUsedUpText}));
 }
 
 // A table of the teacher's own under the name an earlier build gave the program's temporary table
