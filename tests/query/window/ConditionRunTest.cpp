@@ -35,7 +35,8 @@ using ui::Answer;
 const QString kRefused = QStringLiteral(
     "查询窗口不能建立视图、触发器、虚拟表或临时表，也不能执行PRAGMA、ATTACH、DETACH和事务语句。"
     "本程序自己的表、列、索引和触发器不能删除或改名，本程序自己保存的表（搜索索引、存储记录、题库标记）不能写入，"
-    "索引中也不能使用本程序的函数。");
+    "索引中也不能使用本程序的函数。本程序的表上的索引只能由列组成；执行后本程序不能再打开题库的语句（例如在表或索引中"
+    "使用JSON函数）也不能执行。");
 // What the window asks before a statement that may change the bank.
 const QString kDangerQuestion = QStringLiteral("当前执行的SQL语句可能会破坏数据库，是否执行？");
 
@@ -593,6 +594,7 @@ struct RefusedCase {
     const char* before; // typed first, and runs
     const char* sql;
     bool afterAStore = false; // the program stores a question first (its notes table is made then)
+    bool afterRunning = false; // refused by the schema it leaves: the window asks first
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
@@ -614,7 +616,10 @@ TEST_P(OwnSchemaTyped, IsRefusedAndTheProgramWorksOn)
     }
     const std::string before = schema();
     const QString rows = timuDump();
-    EXPECT_EQ(type(QString::fromUtf8(GetParam().sql)).join(QLatin1Char('\n')).toStdString(), kRefused.toStdString());
+    const QStringList expected =
+        GetParam().afterRunning ? QStringList{kDangerQuestion, kRefused} : QStringList{kRefused};
+    EXPECT_EQ(type(QString::fromUtf8(GetParam().sql)).join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
     try {
         EXPECT_EQ(schema(), before);
         EXPECT_EQ(timuDump(), rows);
@@ -659,8 +664,26 @@ const RefusedCase kRefusedCases[] = {
     {nullptr, "update timu_search_config set v=1"},
     {"create table typed_log (x)", "alter table typed_log rename to timu"},
     {nullptr, "create table main.\"timu_search_config\"(x)"},
+    // No index of the teacher's on a table only the program writes: its writes would meet it.
+    {nullptr, "create index bad on timu_search_data(json(case when id <= 100000 then '1' else 'x' end))"},
+    {nullptr, "create index bad on timu_search_idx(segid) where segid <= 100000"},
+    {nullptr, "create unique index bad on timu_search_data(length(block), id)"},
+    {nullptr, "create index bad on store_notes(kind)", true},
+    {nullptr, "create index bad on tkbz(id)"},
     // The program's temporary vocabulary of the index would hide a table of its name.
     {nullptr, "create table timu_search_vocab (x)"},
+    // On the program's other tables an index of plain columns only, so that no value fails it.
+    {nullptr, "create index typed_e on timu(难度 || 题型)", false, true},
+    {nullptr, "create index typed_p on timu(难度) where 题型 = '选择题'", false, true},
+    {nullptr, "create index typed_c on sjk(abs(库编号 - 1))", false, true},
+    // A schema the next opening cannot read: the engine runs no JSON function of a file's schema there.
+    {nullptr, "create table 我的表(a text check (json_valid(a) or a is null))", false, true},
+    {nullptr, "create table 我的表(a, b as (json_extract(a, '$.x')))", false, true},
+    {nullptr, "create table 我的表(a check (a ->> '$.x' is not null))", false, true},
+    {"create table 我的表(a)", "create index tj on 我的表(json_valid(a))", false, true},
+    {"create table 我的表(a)", "create index tj on 我的表(a) where json_valid(a)", false, true},
+    {"create table 我的表(a)", "alter table 我的表 add column j check (json_valid(j))", false, true},
+    {nullptr, "create index tj on timu(json_valid(自定义1))", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, OwnSchemaTyped, ::testing::ValuesIn(kRefusedCases));
@@ -725,7 +748,10 @@ TEST_F(TypedThenProgram, TheTeachersStatementsStillRun)
          "select count(*) = 1 from timu where 题目文本='新加的函数题'"},
         {"create table typed_log (x)", "select count(*) from sqlite_master where name='typed_log'"},
         {"insert into typed_log select 库编号 from timu", "select count(*) > 0 from typed_log"},
-        {"create index typed_i on timu (难度, lower(题型))", "select count(*) from sqlite_master where name='typed_i'"},
+        {"create index typed_i on timu (难度, 题型 collate nocase)",
+         "select count(*) from sqlite_master where name='typed_i'"},
+        {"create index typed_k on typed_log (abs(x)) where x > 0",
+         "select count(*) from sqlite_master where name='typed_k'"},
         {"create index typed_j on typed_log (x)", "select count(*) from sqlite_master where name='typed_j'"},
         {"alter table typed_log add column 备注 text collate nocase",
          "select count(*) from pragma_table_info('typed_log') where name='备注'"},
@@ -852,6 +878,78 @@ TEST_F(TypedThenProgram, UsedUpNumbersAreNamedAsSuch)
     EXPECT_EQ(type(QStringLiteral("insert into timu (题型) values ('选择题')")),
               (QStringList{kDangerQuestion, db::kNumbersUsedUpText}));
 }
+
+// A bank another tool (or an earlier build) left with a column of timu that breaks the program's
+// writes is mended from the window at any point of a session: the column dropped (or renamed, then
+// dropped), and the next store, the lists, 压缩题库 and the next opening work.
+struct MendCase {
+    const char* other; // another tool's change of the file
+    bool whileOpen;    // made while the bank is open (else before it opens)
+    bool storeFirst;   // the program tries a store before the mend
+    std::vector<const char*> mend;
+};
+
+void PrintTo(const MendCase& c, std::ostream* os)
+{
+    *os << c.other << (c.whileOpen ? " (while open)" : "") << (c.storeFirst ? " (after a store)" : "");
+}
+
+class MendedTyped : public TypedThenProgram, public ::testing::WithParamInterface<MendCase> {};
+
+TEST_P(MendedTyped, FromTheWindow)
+{
+    const MendCase& c = GetParam();
+    const auto otherTool = [&] {
+        db::Database other;
+        other.open(bank.path());
+        other.execute(QString::fromUtf8(c.other));
+    };
+    if (c.whileOpen) {
+        otherTool();
+    } else {
+        CloseRS(ProgramBank().rsList);
+        closeBank(ProgramBank());
+        otherTool();
+        GoingOn going;
+        ASSERT_TRUE(bank.open());
+    }
+    if (c.storeFirst) {
+        try {
+            StoreDocWithRow(ProgramBank(), StoreKind::Dat, bank.addRow(QStringLiteral("timu")), QStringLiteral("ti"),
+                            docBytes(300, 'x'), QStringLiteral("函数"), true);
+        } catch (const std::exception&) {
+            // what the column breaks
+        }
+    }
+    for (const char* sql : c.mend) {
+        SCOPED_TRACE(sql);
+        const QStringList shown = type(QString::fromUtf8(sql));
+        ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(shown[1].startsWith(QStringLiteral("SQL语句已执行"))) << shown[1].toStdString();
+    }
+    EXPECT_EQ(ProgramBank().DBCn.columns(QStringLiteral("timu")),
+              BankOwnSchema().columns.value(QStringLiteral("timu")));
+    expectBankWhole();
+}
+
+const MendCase kMendCases[] = {
+    {"alter table timu add column rowid integer", false, false, {"alter table timu drop column rowid"}},
+    {"alter table timu add column rowid integer", false, true, {"alter table timu drop column rowid"}},
+    {"alter table timu add column g1 as (abs(-9223372036854775807 - 1))",
+     false,
+     true,
+     {"alter table timu drop column g1"}},
+    {"alter table timu add column g1 as (abs(-9223372036854775807 - 1))",
+     true,
+     false,
+     {"alter table timu drop column g1"}},
+    {"alter table timu add column z1 check (库编号 <= 7)",
+     true,
+     true,
+     {"alter table timu rename column z1 to z2", "alter table timu drop column z2"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Columns, MendedTyped, ::testing::ValuesIn(kMendCases));
 
 // A table of the teacher's own under the name an earlier build gave the program's temporary table
 // is read and written as any other.
