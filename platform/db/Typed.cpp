@@ -478,9 +478,10 @@ class UntrustedSchema {
 public:
     explicit UntrustedSchema(Database::Impl* d) : m_d(d)
     {
+        // Set without a statement, so that nothing here fails before the destructor would put it back.
         sqlite3_db_config(d->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &m_trusted);
-        d->exec(QStringLiteral("PRAGMA trusted_schema=OFF"));
-        d->exec(QStringLiteral("PRAGMA writable_schema=RESET"));
+        sqlite3_db_config(d->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        m_readAnew = sqlite3_exec(d->db, "PRAGMA writable_schema=RESET", nullptr, nullptr, nullptr) == SQLITE_OK;
     }
     ~UntrustedSchema()
     {
@@ -489,10 +490,12 @@ public:
     }
     UntrustedSchema(const UntrustedSchema&) = delete;
     UntrustedSchema& operator=(const UntrustedSchema&) = delete;
+    bool readAnew() const { return m_readAnew; }
 
 private:
     Database::Impl* m_d;
     int m_trusted = 0;
+    bool m_readAnew = false;
 };
 
 // True when the schema, read as the next opening reads it, holds and passes the opening's check.
@@ -500,6 +503,8 @@ bool opensAgain(Database& db, const OwnSchema& own)
 {
     try {
         const UntrustedSchema untrusted(db.impl());
+        if (!untrusted.readAnew())
+            return false;
         Statement st(db.impl()->db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
         st.step();
         return !own.opens || own.opens(db);
