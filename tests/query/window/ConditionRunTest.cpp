@@ -9,6 +9,7 @@
 #include "core/bank/TypeKeys.h"
 #include "maintenance/Compaction.h"
 #include "platform/db/Like.h"
+#include "platform/db/Typed.h"
 #include "platform/ui/MessageBoxes.h"
 #include "query/OwnSchema.h"
 #include "support/CaseSpellings.h"
@@ -877,6 +878,18 @@ TEST_F(TypedThenProgram, UsedUpNumbersAreNamedAsSuch)
     }
     EXPECT_EQ(type(QStringLiteral("insert into timu (题型) values ('选择题')")),
               (QStringList{kDangerQuestion, db::kNumbersUsedUpText}));
+}
+
+// A typed write that finds the disk full says so in the window's box; the bank is as it was.
+TEST_F(TypedThenProgram, AFullDiskIsNamedInTheWindowsBox)
+{
+    db::Database& db = ProgramBank().DBCn;
+    const qint64 pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+    db.scalar(QStringLiteral("PRAGMA max_page_count=%1").arg(pages));
+    const QString rows = timuDump();
+    EXPECT_EQ(type(QStringLiteral("insert into timu (题型, 题目文本) values ('选择题', hex(zeroblob(200000)))")),
+              (QStringList{kDangerQuestion, db::kDiskFullText}));
+    EXPECT_EQ(timuDump(), rows);
 }
 
 // A bank another tool (or an earlier build) left with a column of timu that breaks the program's
