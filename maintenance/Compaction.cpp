@@ -333,9 +333,11 @@ CompactionCheck CheckCompaction(OpenBank& bank)
                 sizes[b] = bin.size();
         }
         for (qint64 id : s.ids) {
+            // A number past the index file (up to the largest a row can have) has no record, nor
+            // has one below 1: no documents.
+            if (id < 1 || id - 1 >= (s.cdx.size() - s.headLen) / DocIndexRecord::Size)
+                continue;
             const qint64 at = s.headLen + (id - 1) * DocIndexRecord::Size;
-            if (at + DocIndexRecord::Size > s.cdx.size())
-                continue; // no record: no documents
             const DocIndexRecord rec = DocIndexRecord::fromBytes(s.cdx.mid(at, DocIndexRecord::Size));
             bool bad = false;
             for (bool answer : {false, true}) {

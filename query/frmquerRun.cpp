@@ -3,6 +3,7 @@
 
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
+#include "core/bank/SearchIndex.h"
 #include "core/bank/TypeKeys.h"
 #include "core/links/QueryLinks.h"
 #include "platform/db/Recordset.h"
@@ -20,6 +21,25 @@
 namespace quor {
 
 using ui::ErrorScope;
+
+namespace {
+
+// What the engine reports of a typed statement in the window's own words: no retry changes it.
+bool isWindowSentence(const QString& text)
+{
+    return text == db::kTargetExistsText || text == db::kNumbersUsedUpText || text == db::kDiskFullText;
+}
+
+// True when timu has a column named rowid: the search index's build and triggers take its values
+// for the rows' numbers.
+bool rowNumbersHidden(db::Database& db)
+{
+    return db.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_xinfo('timu') WHERE lower(name) = 'rowid'"))
+               .toInt()
+        > 0;
+}
+
+} // namespace
 
 QList<ConditionRow> frmquer::conditionRows() const
 {
@@ -125,18 +145,33 @@ void frmquer::Command1_Click()
     db::Recordset& rs = resultSet();
     int changed = -1;
     refused = false;
+    QString refusal; // the engine's sentence, shown as the window's own refusals are
+    bool hidden = false;
     ErrorScope::run(proc, [&](ErrorScope& s) {
         s.step([&] { CloseRS(rs); });
         if (!changesData) {
             s.step([&] { changed = rs.open(m_bank.DBCn, statement); });
         } else {
             // A change of the schema is judged by the schema it leaves, and undone when that fails.
+            s.step([&] { hidden = rowNumbersHidden(m_bank.DBCn); });
             s.step([&] {
-                const std::optional<int> n = db::runTypedChange(m_bank.DBCn, boxText, BankOwnSchema());
-                refused = !n;
-                changed = n.value_or(-1);
+                try {
+                    const std::optional<int> n = db::runTypedChange(m_bank.DBCn, boxText, BankOwnSchema());
+                    refused = !n;
+                    changed = n.value_or(-1);
+                } catch (const db::DbError& e) {
+                    if (!isWindowSentence(e.text()))
+                        throw;
+                    refusal = e.text();
+                }
             });
         }
+        // Another tool's column named rowid gone: the index made on its values is made anew.
+        if (hidden && changed >= 0 && SearchIndexInUse(m_bank.DBCn))
+            s.step([&] {
+                if (!rowNumbersHidden(m_bank.DBCn))
+                    BuildSearchIndex(m_bank.DBCn);
+            });
         // A typed statement may write anything, as another program may (a text without its index
         // terms, a trigger gone): what is kept beside the rows is checked again before it is used.
         if (changesData)
@@ -147,6 +182,8 @@ void frmquer::Command1_Click()
     });
     if (refused) {
         ui::MsgBox(kTypedRefused);
+    } else if (!refusal.isEmpty()) {
+        ui::MsgBox(refusal);
     } else if (!rs.isOpen()) {
         if (changed >= 0)
             ui::MsgBox(QStringLiteral("SQL语句已执行，%1 条记录被修改。").arg(changed));

@@ -1,5 +1,7 @@
 #include "core/bank/Module1.h"
 
+#include "core/bank/BankSchema.h"
+
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/StoreRecords.h"
@@ -32,17 +34,6 @@
 namespace quor {
 
 namespace {
-
-bool isBank(const db::Database& db)
-{
-    if (!db.hasPlainSchema(BankTables(), SearchIndexStatements(db)))
-        return false;
-    // Columns are addressed by position (TimuColumn).
-    return db.columns(QStringLiteral("timu")).size() >= TimuColumnCount
-        && db.columns(QStringLiteral("sjk")).size() >= TimuColumnCount
-        && db.hasColumn(QStringLiteral("tkbz"), QStringLiteral("编号"))
-        && db.hasColumn(QStringLiteral("tkbz"), QStringLiteral("id"));
-}
 
 // The refusal of a file that is no bank; when it holds what another program added to a bank (a
 // trigger or view would run inside the program's writes), that is named after it.
@@ -358,7 +349,7 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
     db::Database probe;
     if (!step([&] { probe.open(path); }))
         return {};
-    if (!isBank(probe))
+    if (!IsBankSchema(probe))
         return refuse(noBankMessage(probe));
     int dat = bank.DatBinNo;
     int sjk = bank.SjkBinNo;

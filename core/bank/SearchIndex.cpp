@@ -34,7 +34,10 @@ constexpr int kAutomerge = 4;
 constexpr int kCrisismerge = 16;
 constexpr int kBuildCrisismerge = 1000;
 
-const QString kTerms = QStringLiteral("temp.timu_search_terms");
+// The index's vocabulary, a temporary table of each connection: it hides a table of its name in
+// the bank from every statement, so the bank takes none of that name (SearchIndexTables).
+const QString kTermsName = QStringLiteral("timu_search_vocab");
+const QString kTerms = QStringLiteral("temp.") + kTermsName;
 // The indexed texts of a row an insert may replace, kept from before the insert until after it.
 const QString kReplaced = QStringLiteral("timu_search_replaced");
 const QString kInsertTrigger = QStringLiteral("timu_search_insert");
@@ -637,7 +640,7 @@ bool SearchIndexFresh(db::Database& db)
 
 QStringList SearchIndexTables()
 {
-    return QStringList{kSearchIndex} + shadowTables() + QStringList{kSearchIndexState, kReplaced};
+    return QStringList{kSearchIndex} + shadowTables() + QStringList{kSearchIndexState, kReplaced, kTermsName};
 }
 
 QStringList SearchIndexTriggers()

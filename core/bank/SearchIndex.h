@@ -39,8 +39,9 @@ class Database;
 inline const QString kSearchIndex = QStringLiteral("timu_search");
 inline const QString kSearchIndexState = QStringLiteral("timu_search_state");
 
-// The index's tables (the engine's shadow tables of it too) and the program's tables and triggers
-// that keep it: the program's own, never a teacher's.
+// The index's tables (the engine's shadow tables of it too, and the name of its temporary
+// vocabulary) and the program's tables and triggers that keep it: the program's own, never a
+// teacher's.
 QStringList SearchIndexTables();
 QStringList SearchIndexTriggers();
 

@@ -298,6 +298,15 @@ void Database::Impl::lookAtTrustedTexts()
     unchangedTexts = std::move(unchanged);
 }
 
+void Database::Impl::learnAgain()
+{
+    if (trustedTexts.empty())
+        return;
+    lookAtTrustedTexts();
+    const std::unordered_set<std::string> names = unchangedTexts;
+    learnActions(names);
+}
+
 Database::~Database()
 {
     close();

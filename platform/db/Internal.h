@@ -169,6 +169,9 @@ struct Database::Impl {
     unsigned textsSeenAt = 0;
     bool textsSeen = false;
     void lookAtTrustedTexts();
+    // Learns again what the trusted triggers and views still of their trusted text do: after a
+    // change of the schema they may act otherwise.
+    void learnAgain();
     // While a typed statement is checked (typedStatementAllowed): what the authorizer saw of it.
     TypedCheck* typedCheck = nullptr;
     // Set when the connection's own code of a statement being prepared writes the schema.

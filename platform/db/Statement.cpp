@@ -1,6 +1,7 @@
 #include "platform/db/FileLayer.h"
 #include "platform/db/Internal.h"
 #include "platform/db/Jet.h"
+#include "platform/db/Typed.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -33,7 +34,8 @@ Database::Impl*& trustToLookAt()
 QString engineSentence(int code)
 {
     switch (code & 0xff) {
-    case SQLITE_FULL: return QStringLiteral("磁盘空间已满，数据未能写入。");
+    case SQLITE_FULL:
+        return kDiskFullText;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return QStringLiteral("数据库文件正被其它程序使用，请稍后再试。");
     case SQLITE_READONLY:

@@ -166,6 +166,15 @@ QStringList foldedList(const QStringList& names)
     return out;
 }
 
+// Every column of table, hidden and generated ones too, in order.
+QStringList allColumns(Database& db, const QString& table)
+{
+    QStringList out;
+    for (const QVariant& name : db.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {table}))
+        out << name.toString();
+    return out;
+}
+
 } // namespace
 
 struct TypedCheck {
@@ -191,8 +200,9 @@ bool refusesTyped(TypedCheck& c, int action, const char* a1, const char* a2, con
         refuse = refuse || (isMain(database) && named(c.objects, a1));
         break;
     case SQLITE_CREATE_INDEX:
+        // A table only the program writes takes no index of the teacher's: its writes would meet it.
         c.makesIndex = true;
-        refuse = refuse || (isMain(database) && named(c.objects, a1));
+        refuse = refuse || (isMain(database) && (named(c.objects, a1) || named(c.keptTables, a2)));
         break;
     case SQLITE_INSERT:
     case SQLITE_UPDATE:
@@ -289,7 +299,7 @@ Verdict judge(Database& db, const QString& sql, const OwnSchema& own)
         const QStringList* ownColumns = findFolded(own.columns, check.alteredOwn);
         if (column.isEmpty() || !ownColumns)
             return Verdict::Refused;
-        const QStringList columns = db.columns(check.alteredOwn);
+        const QStringList columns = allColumns(db, check.alteredOwn);
         qsizetype place = 0;
         while (place < columns.size() && folded(columns[place]) != column)
             ++place;
@@ -345,6 +355,7 @@ namespace {
 // program's columns of its tables.
 struct SchemaState {
     QHash<QString, QString> objects;            // folded name -> type and text
+    QHash<QString, QPair<QString, QString>> indexes; // folded name -> its name and its table's
     QHash<QString, QStringList> programColumns; // folded table -> its program columns, described
     QHash<QString, int> columnCounts;           // folded table -> its number of columns
     QSet<QString> teachersNames;                // tables and columns of no program's
@@ -354,9 +365,11 @@ SchemaState readSchema(Database& db, const OwnSchema& own)
 {
     SchemaState s;
     const QSet<QString> objects = foldedNames(own.objects);
-    for (const QVariantList& row : db.rows(QStringLiteral("SELECT type, name, sql FROM sqlite_master"))) {
+    for (const QVariantList& row : db.rows(QStringLiteral("SELECT type, name, sql, tbl_name FROM sqlite_master"))) {
         const QString name = folded(row[1].toString());
         s.objects.insert(name, row[0].toString() + QLatin1Char('\n') + row[2].toString());
+        if (row[0].toString() == QLatin1String("index"))
+            s.indexes.insert(name, {row[1].toString(), row[3].toString()});
         if (row[0].toString() == QLatin1String("table") && !objects.contains(name))
             s.teachersNames.insert(name);
     }
@@ -429,6 +442,77 @@ bool readableByStockTools(Database& db, const SchemaState& before, const SchemaS
     return true;
 }
 
+// True when every index the statement made or changed on a table of the program's stays out of the
+// program's way: none on a table only the program writes, and on another only plain columns (a
+// collation of the engine's allowed), so that no value the program writes can fail it.
+bool indexesOfTheProgramsTablesPlain(Database& db, const SchemaState& before, const SchemaState& after,
+                                     const OwnSchema& own)
+{
+    const QSet<QString> kept = foldedNames(own.keptTables);
+    for (auto it = after.indexes.constBegin(); it != after.indexes.constEnd(); ++it) {
+        if (before.objects.value(it.key()) == after.objects.value(it.key()))
+            continue;
+        const auto& [index, table] = it.value();
+        if (kept.contains(folded(table)))
+            return false;
+        if (!findFolded(own.columns, table))
+            continue;
+        if (db.scalar(QStringLiteral("SELECT partial FROM pragma_index_list(?) WHERE name = ?"), {table, index}).toInt()
+            != 0)
+            return false;
+        for (const QVariantList& key :
+             db.rows(QStringLiteral("SELECT cid, lower(coll) FROM pragma_index_xinfo(?) WHERE key = 1"), {index})) {
+            const QString collation = key[1].toString();
+            if (key[0].toInt() == -2
+                || (collation != QLatin1String("binary") && collation != QLatin1String("nocase")
+                    && collation != QLatin1String("rtrim")))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Switches the connection to read its schema as a new connection does, trusting nothing of it, for
+// as long as it lives; the schema is read anew at both ends.
+class UntrustedSchema {
+public:
+    explicit UntrustedSchema(Database::Impl* d) : m_d(d)
+    {
+        // Set without a statement, so that nothing here fails before the destructor would put it back.
+        sqlite3_db_config(d->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, -1, &m_trusted);
+        sqlite3_db_config(d->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        m_readAnew = sqlite3_exec(d->db, "PRAGMA writable_schema=RESET", nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    ~UntrustedSchema()
+    {
+        sqlite3_db_config(m_d->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, m_trusted, nullptr);
+        sqlite3_exec(m_d->db, "PRAGMA writable_schema=RESET", nullptr, nullptr, nullptr);
+    }
+    UntrustedSchema(const UntrustedSchema&) = delete;
+    UntrustedSchema& operator=(const UntrustedSchema&) = delete;
+    bool readAnew() const { return m_readAnew; }
+
+private:
+    Database::Impl* m_d;
+    int m_trusted = 0;
+    bool m_readAnew = false;
+};
+
+// True when the schema, read as the next opening reads it, holds and passes the opening's check.
+bool opensAgain(Database& db, const OwnSchema& own)
+{
+    try {
+        const UntrustedSchema untrusted(db.impl());
+        if (!untrusted.readAnew())
+            return false;
+        Statement st(db.impl()->db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        st.step();
+        return !own.opens || own.opens(db);
+    } catch (const DbError&) {
+        return false; // a schema the opening cannot read (an unsafe function in it)
+    }
+}
+
 // True when sql prepares on the connection; quiet is for a statement that may well not (the
 // program's "create table" of what is there).
 bool prepares(Database& db, const QString& sql, bool quiet = false)
@@ -499,7 +583,13 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
             return std::nullopt; // a change the statement did not show as it was prepared
         const SchemaState after = readSchema(db, own);
         if (!keepsProgramsObjects(*before, after, own) || !readableByStockTools(db, *before, after)
-            || !std::all_of(kept.begin(), kept.end(), [&](const QString& sql) { return prepares(db, sql); }))
+            || !indexesOfTheProgramsTablesPlain(db, *before, after, own) || !opensAgain(db, own))
+            return std::nullopt;
+        // The trusted triggers, of their trusted texts still, may act otherwise on the schema they
+        // now stand in (a column named rowid gone): what they do is learned again before the
+        // program's statements are prepared on it.
+        d->learnAgain();
+        if (!std::all_of(kept.begin(), kept.end(), [&](const QString& sql) { return prepares(db, sql); }))
             return std::nullopt;
     }
     t.commit();

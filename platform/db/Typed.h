@@ -4,11 +4,15 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace quor::db {
 
 class Database;
+
+// What a write that found the disk full tells the user (a typed one too).
+inline const QString kDiskFullText = QStringLiteral("磁盘空间已满，数据未能写入。");
 
 // What of a file's schema the program keeps for itself; names compare as the engine's do.
 struct OwnSchema {
@@ -26,6 +30,9 @@ struct OwnSchema {
     // Tables of objects the program makes with this statement: when one is there after a typed
     // statement changed it, it is of this shape.
     QHash<QString, QString> shapes;
+    // The opening's own check of the file, run on the schema as the opening reads it (the schema
+    // trusted with nothing): a change it fails is undone.
+    std::function<bool(Database& db)> opens;
 };
 
 // False when sql would make a view, a trigger, a virtual table or a temporary object, run a pragma,
@@ -40,7 +47,10 @@ bool typedStatementAllowed(Database& db, const QString& sql, const OwnSchema& ow
 // it changed. A statement that changes the schema runs inside a savepoint, and is undone and
 // refused (nothing returned) when the schema it leaves would not pass own's check: the program's
 // objects as they were (columns and shapes as own says), no function or collation of the program's
-// in the schema, and every statement the connection keeps prepared still preparing.
+// in the schema, no index on a table only the program writes and only plain columns in an index
+// of another of the program's tables, the schema read as a new connection reads it (trusting
+// nothing) and passing own.opens, and every statement the connection keeps prepared still
+// preparing. After a kept change the triggers trusted on the connection are learned again.
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own = {});
 
 } // namespace quor::db

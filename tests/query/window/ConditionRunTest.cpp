@@ -9,6 +9,7 @@
 #include "core/bank/TypeKeys.h"
 #include "maintenance/Compaction.h"
 #include "platform/db/Like.h"
+#include "platform/db/Typed.h"
 #include "platform/ui/MessageBoxes.h"
 #include "query/OwnSchema.h"
 #include "support/CaseSpellings.h"
@@ -21,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 using namespace quor;
@@ -34,7 +36,10 @@ using ui::Answer;
 const QString kRefused = QStringLiteral(
     "查询窗口不能建立视图、触发器、虚拟表或临时表，也不能执行PRAGMA、ATTACH、DETACH和事务语句。"
     "本程序自己的表、列、索引和触发器不能删除或改名，本程序自己保存的表（搜索索引、存储记录、题库标记）不能写入，"
-    "索引中也不能使用本程序的函数。");
+    "索引中也不能使用本程序的函数。本程序的表上的索引只能由列组成；执行后本程序不能再打开题库的语句（例如在表或索引中"
+    "使用JSON函数）也不能执行。");
+// What the window asks before a statement that may change the bank.
+const QString kDangerQuestion = QStringLiteral("当前执行的SQL语句可能会破坏数据库，是否执行？");
 
 struct Case {
     const char* name;
@@ -454,7 +459,7 @@ TEST_F(HandTyped, StatementsThatWouldBreakTheBankAreRefused)
     for (const char* sql : {"create view typed_v as select 库编号, 题型 from timu where 库编号 < 5",
                             "create trigger typed_t after insert on timu begin insert into typed_log values (1); end",
                             "create temp table timu (库编号, 题型)", "create temp view typed_v as select 1",
-                            "create table temp.typed_x (x)", "drop table temp.timu_search_terms",
+                            "create table temp.typed_x (x)", "drop table temp.timu_search_vocab",
                             "create virtual table typed_words using fts5(w)", "pragma trusted_schema=off",
                             "PRAGMA main.query_only = 1", "attach ':memory:' as typed", "begin", "savepoint typed"}) {
         SCOPED_TRACE(sql);
@@ -464,7 +469,7 @@ TEST_F(HandTyped, StatementsThatWouldBreakTheBankAreRefused)
     }
     EXPECT_EQ(timuDump(), before);
     EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select group_concat(name) from sqlite_temp_master")).toString(),
-              QStringLiteral("timu_search_terms"));
+              QStringLiteral("timu_search_vocab"));
     EXPECT_FALSE(ProgramBank().DBCn.inTransaction());
     run("insert into timu (题型) values ('选择题')", {Answer::Yes, Answer::Ok}, b);
     run("select * from timu where 题型='选择题'", {}, b);
@@ -590,6 +595,7 @@ struct RefusedCase {
     const char* before; // typed first, and runs
     const char* sql;
     bool afterAStore = false; // the program stores a question first (its notes table is made then)
+    bool afterRunning = false; // refused by the schema it leaves: the window asks first
 };
 
 void PrintTo(const RefusedCase& c, std::ostream* os)
@@ -611,7 +617,10 @@ TEST_P(OwnSchemaTyped, IsRefusedAndTheProgramWorksOn)
     }
     const std::string before = schema();
     const QString rows = timuDump();
-    EXPECT_EQ(type(QString::fromUtf8(GetParam().sql)).join(QLatin1Char('\n')).toStdString(), kRefused.toStdString());
+    const QStringList expected =
+        GetParam().afterRunning ? QStringList{kDangerQuestion, kRefused} : QStringList{kRefused};
+    EXPECT_EQ(type(QString::fromUtf8(GetParam().sql)).join(QLatin1Char('\n')).toStdString(),
+              expected.join(QLatin1Char('\n')).toStdString());
     try {
         EXPECT_EQ(schema(), before);
         EXPECT_EQ(timuDump(), rows);
@@ -656,6 +665,26 @@ const RefusedCase kRefusedCases[] = {
     {nullptr, "update timu_search_config set v=1"},
     {"create table typed_log (x)", "alter table typed_log rename to timu"},
     {nullptr, "create table main.\"timu_search_config\"(x)"},
+    // No index of the teacher's on a table only the program writes: its writes would meet it.
+    {nullptr, "create index bad on timu_search_data(json(case when id <= 100000 then '1' else 'x' end))"},
+    {nullptr, "create index bad on timu_search_idx(segid) where segid <= 100000"},
+    {nullptr, "create unique index bad on timu_search_data(length(block), id)"},
+    {nullptr, "create index bad on store_notes(kind)", true},
+    {nullptr, "create index bad on tkbz(id)"},
+    // The program's temporary vocabulary of the index would hide a table of its name.
+    {nullptr, "create table timu_search_vocab (x)"},
+    // On the program's other tables an index of plain columns only, so that no value fails it.
+    {nullptr, "create index typed_e on timu(难度 || 题型)", false, true},
+    {nullptr, "create index typed_p on timu(难度) where 题型 = '选择题'", false, true},
+    {nullptr, "create index typed_c on sjk(abs(库编号 - 1))", false, true},
+    // A schema the next opening cannot read: the engine runs no JSON function of a file's schema there.
+    {nullptr, "create table 我的表(a text check (json_valid(a) or a is null))", false, true},
+    {nullptr, "create table 我的表(a, b as (json_extract(a, '$.x')))", false, true},
+    {nullptr, "create table 我的表(a check (a ->> '$.x' is not null))", false, true},
+    {"create table 我的表(a)", "create index tj on 我的表(json_valid(a))", false, true},
+    {"create table 我的表(a)", "create index tj on 我的表(a) where json_valid(a)", false, true},
+    {"create table 我的表(a)", "alter table 我的表 add column j check (json_valid(j))", false, true},
+    {nullptr, "create index tj on timu(json_valid(自定义1))", false, true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Statements, OwnSchemaTyped, ::testing::ValuesIn(kRefusedCases));
@@ -720,7 +749,10 @@ TEST_F(TypedThenProgram, TheTeachersStatementsStillRun)
          "select count(*) = 1 from timu where 题目文本='新加的函数题'"},
         {"create table typed_log (x)", "select count(*) from sqlite_master where name='typed_log'"},
         {"insert into typed_log select 库编号 from timu", "select count(*) > 0 from typed_log"},
-        {"create index typed_i on timu (难度, lower(题型))", "select count(*) from sqlite_master where name='typed_i'"},
+        {"create index typed_i on timu (难度, 题型 collate nocase)",
+         "select count(*) from sqlite_master where name='typed_i'"},
+        {"create index typed_k on typed_log (abs(x)) where x > 0",
+         "select count(*) from sqlite_master where name='typed_k'"},
         {"create index typed_j on typed_log (x)", "select count(*) from sqlite_master where name='typed_j'"},
         {"alter table typed_log add column 备注 text collate nocase",
          "select count(*) from pragma_table_info('typed_log') where name='备注'"},
@@ -809,7 +841,8 @@ TEST_F(TypedThenProgram, AnotherToolsColumnOfTimuIsTheTeachers)
     expectBankWhole();
 }
 
-// VACUUM INTO a teacher's path writes the copy; into a file that exists it says so.
+// VACUUM INTO a teacher's path writes the copy; into a file that exists it says so. A mistake of
+// the statement itself keeps the common error box.
 TEST_F(TypedThenProgram, VacuumIntoAFileThatExistsSaysSo)
 {
     QTemporaryDir dir;
@@ -821,9 +854,14 @@ TEST_F(TypedThenProgram, VacuumIntoAFileThatExistsSaysSo)
     };
     EXPECT_FALSE(vacuumInto(copy).contains(QStringLiteral("出错")));
     EXPECT_TRUE(QFileInfo(copy).size() > 0);
-    EXPECT_TRUE(vacuumInto(copy).contains(db::kTargetExistsText));
-    EXPECT_TRUE(vacuumInto(notes).contains(db::kTargetExistsText));
+    // In the window's own box, as its refusals come: no 重试 would change it.
+    const QString exists = kDangerQuestion + QLatin1Char('\n') + db::kTargetExistsText;
+    EXPECT_EQ(vacuumInto(copy), exists);
+    EXPECT_EQ(vacuumInto(notes), exists);
     EXPECT_EQ(QFileInfo(notes).size(), 4096);
+    const QStringList typo = type(QStringLiteral("vacuum int '%1'").arg(copy));
+    ASSERT_EQ(typo.size(), 1);
+    EXPECT_TRUE(typo[0].contains(QStringLiteral("Command1_Click"))) << typo[0].toStdString();
 }
 
 // A typed number at the end of the row numbers: every later new row says the numbers are used up,
@@ -838,6 +876,124 @@ TEST_F(TypedThenProgram, UsedUpNumbersAreNamedAsSuch)
     } catch (const Error& e) {
         EXPECT_EQ(e.text().toStdString(), db::kNumbersUsedUpText.toStdString());
     }
+    EXPECT_EQ(type(QStringLiteral("insert into timu (题型) values ('选择题')")),
+              (QStringList{kDangerQuestion, db::kNumbersUsedUpText}));
+}
+
+// A typed write that finds the disk full says so in the window's box; the bank is as it was.
+TEST_F(TypedThenProgram, AFullDiskIsNamedInTheWindowsBox)
+{
+    db::Database& db = ProgramBank().DBCn;
+    const qint64 pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+    db.scalar(QStringLiteral("PRAGMA max_page_count=%1").arg(pages));
+    const QString rows = timuDump();
+    EXPECT_EQ(type(QStringLiteral("insert into timu (题型, 题目文本) values ('选择题', hex(zeroblob(200000)))")),
+              (QStringList{kDangerQuestion, db::kDiskFullText}));
+    EXPECT_EQ(timuDump(), rows);
+}
+
+// A bank another tool (or an earlier build) left with a column of timu that breaks the program's
+// writes is mended from the window at any point of a session: the column dropped (or renamed, then
+// dropped), and the next store, the lists, 压缩题库 and the next opening work.
+struct MendCase {
+    const char* other; // another tool's change of the file
+    bool whileOpen;    // made while the bank is open (else before it opens)
+    bool storeFirst;   // the program tries a store before the mend
+    std::vector<const char*> mend;
+};
+
+void PrintTo(const MendCase& c, std::ostream* os)
+{
+    *os << c.other << (c.whileOpen ? " (while open)" : "") << (c.storeFirst ? " (after a store)" : "");
+}
+
+class MendedTyped : public TypedThenProgram, public ::testing::WithParamInterface<MendCase> {};
+
+TEST_P(MendedTyped, FromTheWindow)
+{
+    const MendCase& c = GetParam();
+    const auto otherTool = [&] {
+        db::Database other;
+        other.open(bank.path());
+        other.execute(QString::fromUtf8(c.other));
+    };
+    if (c.whileOpen) {
+        otherTool();
+    } else {
+        CloseRS(ProgramBank().rsList);
+        closeBank(ProgramBank());
+        otherTool();
+        GoingOn going;
+        ASSERT_TRUE(bank.open());
+    }
+    if (c.storeFirst) {
+        try {
+            StoreDocWithRow(ProgramBank(), StoreKind::Dat, bank.addRow(QStringLiteral("timu")), QStringLiteral("ti"),
+                            docBytes(300, 'x'), QStringLiteral("函数"), true);
+        } catch (const std::exception&) {
+            // what the column breaks
+        }
+    }
+    for (const char* sql : c.mend) {
+        SCOPED_TRACE(sql);
+        const QStringList shown = type(QString::fromUtf8(sql));
+        ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(shown[1].startsWith(QStringLiteral("SQL语句已执行"))) << shown[1].toStdString();
+    }
+    EXPECT_EQ(ProgramBank().DBCn.columns(QStringLiteral("timu")),
+              BankOwnSchema().columns.value(QStringLiteral("timu")));
+    expectBankWhole();
+}
+
+const MendCase kMendCases[] = {
+    {"alter table timu add column rowid integer", false, false, {"alter table timu drop column rowid"}},
+    {"alter table timu add column rowid integer", false, true, {"alter table timu drop column rowid"}},
+    {"alter table timu add column g1 as (abs(-9223372036854775807 - 1))",
+     false,
+     true,
+     {"alter table timu drop column g1"}},
+    {"alter table timu add column g1 as (abs(-9223372036854775807 - 1))",
+     true,
+     false,
+     {"alter table timu drop column g1"}},
+    {"alter table timu add column z1 check (库编号 <= 7)",
+     true,
+     true,
+     {"alter table timu rename column z1 to z2", "alter table timu drop column z2"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Columns, MendedTyped, ::testing::ValuesIn(kMendCases));
+
+// A table of the teacher's own under the name an earlier build gave the program's temporary table
+// is read and written as any other.
+TEST_F(TypedThenProgram, ATeachersTableIsNotHiddenByTheProgramsOwn)
+{
+    EXPECT_EQ(type(QStringLiteral("create table timu_search_terms (x)")).size(), 2);
+    EXPECT_EQ(type(QStringLiteral("insert into timu_search_terms values ('词')")),
+              (QStringList{kDangerQuestion, QStringLiteral("SQL语句已执行，1 条记录被修改。")}));
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select group_concat(x) from main.timu_search_terms")),
+              QStringLiteral("词"));
+    expectBankWhole();
+}
+
+// A row at the last number a row can have holds no documents: 压缩题库 keeps it and goes on.
+TEST_F(TypedThenProgram, CompactionKeepsTheLastRowNumber)
+{
+    storeQuestion();
+    EXPECT_EQ(type(QStringLiteral("insert into timu (库编号, 题型) values (9223372036854775807, '选择题')")).size(), 2);
+    const CompactionCheck check = CheckCompaction(ProgramBank());
+    EXPECT_EQ(CompactionRefusal(ProgramBank(), check).toStdString(), "");
+    CompactBank(ProgramBank(), check, [] {
+        CloseRS(ProgramBank().rsList);
+        CloseDB(ProgramBank(), true);
+    });
+    CloseRS(ProgramBank().rsList);
+    closeBank(ProgramBank());
+    GoingOn going;
+    ASSERT_TRUE(bank.open());
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select max(库编号) from timu")).toLongLong(),
+              std::numeric_limits<qint64>::max());
+    expectListsAsRows();
 }
 
 TEST_F(HandTyped, TwoStatementsAreRefused)

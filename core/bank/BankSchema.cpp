@@ -1,0 +1,77 @@
+#include "core/bank/BankSchema.h"
+
+#include "core/bank/Module1.h"
+#include "core/bank/SearchIndex.h"
+#include "core/bank/StoreJournal.h"
+#include "core/bank/TimuColumns.h"
+#include "platform/db/Database.h"
+#include "platform/os/Paths.h"
+
+#include <cstdio>
+
+namespace quor {
+
+namespace {
+
+// The template's tables with their columns (hidden and generated ones too, in order) and its
+// indexes; nothing when the template cannot be read (then every column of those tables counts as
+// the program's).
+struct TemplateSchema {
+    QHash<QString, QStringList> columns;
+    QStringList indexes;
+};
+
+TemplateSchema readTemplate()
+{
+    TemplateSchema out;
+    try {
+        db::Database tk;
+        tk.openReadOnly(os::appDir() + QStringLiteral("MYTK.dll"), true);
+        for (const QString& table : BankTables()) {
+            QStringList names;
+            for (const QVariant& name : tk.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {table}))
+                names << name.toString();
+            out.columns.insert(table, names);
+        }
+        for (const QVariant& name :
+             tk.column(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL")))
+            out.indexes << name.toString();
+    } catch (const db::DbError& e) {
+        std::fprintf(stderr, "quor: the bank template cannot be read: %s\n", qPrintable(e.text()));
+        out = {};
+    }
+    return out;
+}
+
+} // namespace
+
+bool IsBankSchema(const db::Database& db)
+{
+    if (!db.hasPlainSchema(BankTables(), SearchIndexStatements(db)))
+        return false;
+    // Columns are addressed by position (TimuColumn).
+    return db.columns(QStringLiteral("timu")).size() >= TimuColumnCount
+        && db.columns(QStringLiteral("sjk")).size() >= TimuColumnCount
+        && db.hasColumn(QStringLiteral("tkbz"), QStringLiteral("编号"))
+        && db.hasColumn(QStringLiteral("tkbz"), QStringLiteral("id"));
+}
+
+const db::OwnSchema& BankOwnSchema()
+{
+    static const db::OwnSchema own = [] {
+        const TemplateSchema tk = readTemplate();
+        db::OwnSchema s;
+        s.objects = BankTables() + tk.indexes;
+        // The index with its tables and triggers, and the store's notes: the program's to write.
+        s.keptTables = SearchIndexTables() + QStringList{kRecordNotesTable, QStringLiteral("tkbz")};
+        s.objects << SearchIndexTables() << SearchIndexTriggers() << kRecordNotesTable;
+        // A column another tool added to a template table is the teacher's.
+        s.columns = tk.columns;
+        s.shapes.insert(kRecordNotesTable, RecordNotesSchema());
+        s.opens = [](db::Database& db) { return IsBankSchema(db); };
+        return s;
+    }();
+    return own;
+}
+
+} // namespace quor

@@ -1,0 +1,21 @@
+#pragma once
+// The bank's schema as the program knows it, read once from the bank template: what the opening
+// takes for a bank, and what of a bank a statement typed into a query window may not touch.
+#include "platform/db/Typed.h"
+
+namespace quor {
+
+// True when db's schema is a bank's as the opening takes it: plain tables and indexes and the
+// search index's statements only, every table of the template, timu and sjk with the columns the
+// program addresses by position, tkbz with its two. Reads the schema only.
+bool IsBankSchema(const db::Database& db);
+
+// The template's tables and indexes, and the search index's tables and triggers: never dropped,
+// renamed or made anew by a typed statement, nor changed but for a column of a template table that
+// the template does not have (another tool added it). The index's tables, the store's notes and
+// the data-file markers (tkbz) are the program's to write and take no index; the notes keep the
+// program's shape. A change is kept only where the bank, read as the opening reads it, passes
+// IsBankSchema.
+const db::OwnSchema& BankOwnSchema();
+
+} // namespace quor
