@@ -285,13 +285,13 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
         uno::discardChanges(document);
         document.clear();
         // The office's own read-only view comes with a document loaded read-only: a document of the office
-        // shown here (setDocument) stays as it is.
+        // shown here (setDocument) stays as it is, and a writable load takes the arguments as they are.
         css::uno::Sequence<css::beans::PropertyValue> loadArgs = args;
         bool ownModel = true;
         for (const css::beans::PropertyValue& a : args)
             if (a.Name == "Model")
                 ownModel = false;
-        if (ownModel) {
+        if (ownModel && readOnly) {
             loadArgs.realloc(args.getLength() + 1);
             loadArgs.getArray()[args.getLength()] = uno::arg("ReadOnly", Any(readOnly));
         }
