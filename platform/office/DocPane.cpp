@@ -317,7 +317,7 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
         shownReadOnly = ownModel && readOnly;
         if (shownReadOnly) {
             // The office offers to edit a document opened read-only (its bar over the page, its menu): the
-            // offer goes, and the command is locked.
+            // offer goes where it already shows, and the command is locked.
             Reference<css::frame::XModel2>(doc, UNO_QUERY_THROW)
                 ->setArgs(uno::args({uno::arg("LockEditDoc", Any(true))}));
             Reference<css::frame::XInfobarProvider> infobars(frame->getController(), UNO_QUERY);
@@ -401,13 +401,20 @@ void DocPane::newDocument()
         return;
     }
     // The office gives its read-only view only to a document it read from a file: a new empty one, kept
-    // until the office has read it.
-    const QString file = os::tempFilePath(QStringLiteral("doc"));
+    // until the office has read it. The empty document asks to be opened read-only itself, so that the
+    // office offers no editing in a bar over the page, which it may show after the load has returned.
+    const QString file = os::tempFilePath(QStringLiteral("odt"));
     const auto remove = qScopeGuard([&] { QFile::remove(file); });
     uno::guarded(QStringLiteral("新建文档失败"), [&] {
         WordDoc blank = WordDoc::createHidden();
         const auto closeBlank = qScopeGuard([&] { ignoringErrors([&] { blank.close(); }); });
-        blank.storeCopyWord97(file);
+        const Reference<css::text::XTextDocument> model = WordDocAccess::showModel(blank);
+        Reference<css::beans::XPropertySet> settings(Reference<css::lang::XMultiServiceFactory>(model, UNO_QUERY_THROW)
+                                                         ->createInstance(
+                                                             OUString("com.sun.star.text.DocumentSettings")),
+                                                     UNO_QUERY_THROW);
+        settings->setPropertyValue(OUString("LoadReadonly"), Any(true));
+        uno::storeTo(Reference<css::lang::XComponent>(model, UNO_QUERY_THROW), file, QStringLiteral("writer8"));
     });
     d->loadUrl(uno::fileUrl(file), uno::loadArguments(false, "com.sun.star.text.TextDocument"),
                QStringLiteral("新建文档失败"));

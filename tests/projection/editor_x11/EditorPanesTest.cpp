@@ -362,7 +362,13 @@ TEST_F(EditorPanes, AReadOnlyDocumentsPanesTakeNoTyping)
                                                           {w->DocDa, QString()}};
     for (const auto& [pane, shown] : panes) {
         EXPECT_TRUE(pane->isReadOnly());
-        ASSERT_TRUE(test::clickInto(*pane));
+        // Clicked and typed into as a teacher would; a read-only view need not take the keyboard focus from
+        // the click (a writable one does).
+        w->activateWindow();
+        ASSERT_TRUE(test::waitFor([&] { return w->isActiveWindow(); }));
+        const QPoint middle = pane->mapToGlobal(pane->rect().center());
+        test::xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y()), "click", "1"});
+        test::waitFor([] { return false; }, 500);
         test::xdotool({"type", "--delay", "30", "Qq"});
         test::waitFor([] { return false; }, 1500);
         EXPECT_EQ(plain(pane->documentText()), shown);
