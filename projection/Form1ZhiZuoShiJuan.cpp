@@ -222,6 +222,8 @@ void Form1ZhiZuoShiJuan::makePanes()
     } catch (const Error& e) {
         ui::MsgBox(e.text());
     }
+    // Panes made again after an office's end stay read-only with their document.
+    readOnlyPanes();
 }
 
 void Form1ZhiZuoShiJuan::officeEnded()
@@ -267,6 +269,7 @@ void Form1ZhiZuoShiJuan::updateCommandStates()
 {
     const bool open = documentOpen();
     const bool writable = open && !DocReadOnly;
+    readOnlyPanes();
     for (QAction* a : {mfSaveAs, mmt->menuAction(), mYL, Mptm, MpDA})
         a->setEnabled(open);
     for (QAction* a : {mfSave, mSet, mfDaoRuShiJuan, mfTimuMedia, mfDaAnMedia, Msctmmt, Mscdamt, mtDelSel})
@@ -281,6 +284,21 @@ void Form1ZhiZuoShiJuan::updateCommandStates()
     const bool anyMedia = !m_media.questionType.isEmpty() || !m_media.answerType.isEmpty();
     mplay->menuAction()->setEnabled(open && anyMedia);
     Label1->setVisible(open && anyMedia);
+}
+
+void Form1ZhiZuoShiJuan::readOnlyPanes()
+{
+    // What the panes would take in could never be stored: the office refuses the typing itself.
+    const bool readOnly = documentOpen() && DocReadOnly;
+    for (office::DocPane* pane : {DocTi, DocDa}) {
+        if (!pane)
+            continue;
+        try {
+            pane->setReadOnly(readOnly);
+        } catch (const Error& e) {
+            ui::MsgBox(e.text());
+        }
+    }
 }
 
 void Form1ZhiZuoShiJuan::ShowMediaState(const qvty::MediaInfo& media)
@@ -303,6 +321,8 @@ void Form1ZhiZuoShiJuan::showDocument()
     // Panes that could not be made at the start (no office then) are made now.
     makePanes();
     m_docOpen = true;
+    // Before the first question shows: the panes' views are made anew.
+    readOnlyPanes();
     clearPanes();
     m_media = {};
     ShowTMXX();

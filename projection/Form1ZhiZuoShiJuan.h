@@ -214,6 +214,8 @@ private:
     // sentence over the window says so when they may have lost an edit (HeldEdits).
     void officeEnded();
     void updateCommandStates();
+    // The panes of a read-only document take no typing; a failure is shown.
+    void readOnlyPanes();
     void refreshRecent(QString& path);
     void newDocument(const QString& proposed);
     void showDocument();

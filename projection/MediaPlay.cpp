@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QPointer>
 
+#include <memory>
+
 namespace quor::show {
 
 using qvty::MediaKind;
@@ -45,6 +47,22 @@ FrmSWF& loadMediaWindow()
         QObject::connect(made, &QObject::destroyed, [gone = static_cast<QWidget*>(made)] {
             if (!g_window || g_window.data() == gone)
                 MediaWinOpen = false;
+        });
+        // Told from the event loop: the player reports from inside its own calls, and the box must not run
+        // there. The player may report one file twice (its error and its status): told once. A window
+        // showing another file by then holds no longer the file that failed.
+        auto told = std::make_shared<QString>();
+        QObject::connect(made, &FrmSWF::failed, made, [made, told] {
+            QMetaObject::invokeMethod(
+                made,
+                [made, told, file = made->mediaFile()] {
+                    if (file.isEmpty() || made->mediaFile() != file || *told == file)
+                        return;
+                    *told = file;
+                    ui::MsgBox(kMediaUnplayable);
+                    made->close();
+                },
+                Qt::QueuedConnection);
         });
     }
     return *window();

@@ -5,12 +5,15 @@
 #include "platform/office/OfficeDocs_p.h"
 #include "platform/office/TextSelection_p.h"
 #include "platform/office/WordDoc_p.h"
+#include "platform/os/PrivateTemp.h"
 
 #include <QAction>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QThread>
 #include <QWindow>
 #include <cmath>
@@ -36,7 +39,9 @@
 #include <com/sun/star/frame/XController2.hpp>
 #include <com/sun/star/frame/XFrames.hpp>
 #include <com/sun/star/frame/XFramesSupplier.hpp>
+#include <com/sun/star/frame/XInfobarProvider.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/XModel2.hpp>
 #include <com/sun/star/lang/SystemDependent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/lang/XSingleServiceFactory.hpp>
@@ -279,10 +284,22 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
         // The document shown so far goes without the office asking to save it.
         uno::discardChanges(document);
         document.clear();
+        // The office's own read-only view comes with a document loaded read-only: a document of the office
+        // shown here (setDocument) stays as it is, and a writable load takes the arguments as they are.
+        css::uno::Sequence<css::beans::PropertyValue> loadArgs = args;
+        bool ownModel = true;
+        for (const css::beans::PropertyValue& a : args)
+            if (a.Name == "Model")
+                ownModel = false;
+        if (ownModel && readOnly) {
+            loadArgs.realloc(args.getLength() + 1);
+            loadArgs.getArray()[args.getLength()] = uno::arg("ReadOnly", Any(readOnly));
+        }
+        shownReadOnly = false;
         Reference<css::lang::XComponent> doc;
         try {
             Reference<css::frame::XComponentLoader> loader(frame, UNO_QUERY_THROW);
-            doc = loader->loadComponentFromURL(url, OUString("_self"), 0, args);
+            doc = loader->loadComponentFromURL(url, OUString("_self"), 0, loadArgs);
         } catch (...) {
             // The frame may still show the previous document.
             ignoringErrors([&] {
@@ -297,6 +314,16 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
             throw Error(QStringLiteral("不是文字文档"));
         }
         document = doc;
+        shownReadOnly = ownModel && readOnly;
+        if (shownReadOnly) {
+            // The office offers to edit a document opened read-only (its bar over the page, its menu): the
+            // offer goes where it already shows, and the command is locked.
+            Reference<css::frame::XModel2>(doc, UNO_QUERY_THROW)
+                ->setArgs(uno::args({uno::arg("LockEditDoc", Any(true))}));
+            Reference<css::frame::XInfobarProvider> infobars(frame->getController(), UNO_QUERY);
+            if (infobars.is() && infobars->hasInfobar(OUString("readonly")))
+                infobars->removeInfobar(OUString("readonly"));
+        }
         // A document the program filled before it came here (setDocument) has undo steps that are no
         // edits of the user's.
         uno::clearUndo(document);
@@ -368,7 +395,28 @@ void DocPane::load(const QString& path)
 
 void DocPane::newDocument()
 {
-    d->loadUrl(OUString("private:factory/swriter"), uno::loadArguments(false, "com.sun.star.text.TextDocument"),
+    if (!d->readOnly) {
+        d->loadUrl(OUString("private:factory/swriter"), uno::loadArguments(false, "com.sun.star.text.TextDocument"),
+                   QStringLiteral("新建文档失败"));
+        return;
+    }
+    // The office gives its read-only view only to a document it read from a file: a new empty one, kept
+    // until the office has read it. The empty document asks to be opened read-only itself, so that the
+    // office offers no editing in a bar over the page, which it may show after the load has returned.
+    const QString file = os::tempFilePath(QStringLiteral("odt"));
+    const auto remove = qScopeGuard([&] { QFile::remove(file); });
+    uno::guarded(QStringLiteral("新建文档失败"), [&] {
+        WordDoc blank = WordDoc::createHidden();
+        const auto closeBlank = qScopeGuard([&] { ignoringErrors([&] { blank.close(); }); });
+        const Reference<css::text::XTextDocument> model = WordDocAccess::showModel(blank);
+        Reference<css::beans::XPropertySet> settings(Reference<css::lang::XMultiServiceFactory>(model, UNO_QUERY_THROW)
+                                                         ->createInstance(
+                                                             OUString("com.sun.star.text.DocumentSettings")),
+                                                     UNO_QUERY_THROW);
+        settings->setPropertyValue(OUString("LoadReadonly"), Any(true));
+        uno::storeTo(Reference<css::lang::XComponent>(model, UNO_QUERY_THROW), file, QStringLiteral("writer8"));
+    });
+    d->loadUrl(uno::fileUrl(file), uno::loadArguments(false, "com.sun.star.text.TextDocument"),
                QStringLiteral("新建文档失败"));
 }
 
@@ -463,6 +511,20 @@ QList<TextGrid> DocPane::selectedTables() const
 {
     return uno::guarded(QStringLiteral("读取选定的表格失败"),
                         [&] { return uno::selectedTables(d->controller()); });
+}
+
+void DocPane::setReadOnly(bool readOnly)
+{
+    d->readOnly = readOnly;
+    if (!d->document.is() || !d->frameAlive() || d->shownReadOnly == readOnly)
+        return;
+    // A document keeps the view it was loaded with.
+    newDocument();
+}
+
+bool DocPane::isReadOnly() const
+{
+    return d->readOnly;
 }
 
 void DocPane::setZoom(int percent)

@@ -30,7 +30,7 @@ public:
     // Shows the file (any format the office reads, detected from its bytes) in the pane; the document shown
     // before is discarded unsaved. Throws quor::Error when the file cannot be loaded.
     void load(const QString& path);
-    // Shows a new empty Writer document.
+    // Shows a new empty Writer document (read-only while setReadOnly says so).
     void newDocument();
     // Shows doc, a document of the program's office, in the pane (a hidden document's own hidden window
     // goes; a window on screen stays). The document shown before is discarded unsaved, unless it is doc.
@@ -74,6 +74,13 @@ public:
     // Literal replace-all inside the selection only; "^p" in replacement is a paragraph mark. Returns the
     // count; an empty selection replaces nothing.
     int replaceInSelection(const QString& find, const QString& replacement);
+
+    // On: the documents the pane loads (load, newDocument) open read-only, in the office's own read-only view,
+    // which takes no typing, pasting or editing command of the user's and shows no text cursor; the program
+    // still changes them through document(). A shown document loaded otherwise gives way to a new empty
+    // one; a document of the program's office shown here (setDocument) keeps the view it has.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
 
     // Zoom in percent (clamped by the office to its limits); pageWidthZoom fits the page width.
     void setZoom(int percent);

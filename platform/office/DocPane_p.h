@@ -40,6 +40,9 @@ struct DocPane::Impl {
     std::optional<int> zoomPercent; // no value with pageWidth set
     bool pageWidth = false;
     std::optional<bool> pageBoundaries;
+    bool readOnly = false;
+    // The shown document was loaded read-only by the pane.
+    bool shownReadOnly = false;
 
     // The frame lives in the office of generation `generation`; after a restart it is gone.
     quint64 generation = 0;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -16,6 +17,9 @@
 namespace quor::ui {
 
 namespace {
+
+// What a window manager's title bar takes beside the title: the window's icon, three buttons, their margins.
+constexpr int kTitleBarRoom = 160;
 
 // A long text: a box as tall as the text would run off the screen, and its button with it.
 Answer showScrolling(const MessageBox& box, QWidget* parent)
@@ -91,6 +95,15 @@ public:
             if (!haveDefault)
                 dlg.setDefaultButton(b);
             haveDefault = true;
+        }
+        // A short text makes a narrow box, whose title the window manager cuts ("qu… w") to leave room for
+        // the frame's icon and buttons: the box is as wide as the title with that room beside it.
+        if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
+            QFont bold = dlg.font();
+            bold.setBold(true);
+            const int width = QFontMetrics(bold).horizontalAdvance(box.title) + kTitleBarRoom;
+            grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                          grid->columnCount());
         }
         // Over a small tool window (quorshow's bar in a screen corner) the box goes to the screen's middle.
         if (parent && (parent->windowFlags() & Qt::WindowType_Mask) == Qt::Tool && parent->screen()) {

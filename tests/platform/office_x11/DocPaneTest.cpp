@@ -140,6 +140,37 @@ TEST_F(DocPaneTest, TypedKeysChangeTheDocumentAndSaveKeepsThem)
     EXPECT_THROW(pane.selectionText(), Error);
 }
 
+// Read-only, the office itself refuses the user's keys, while the program still fills the document; writable
+// again, the keys come through.
+TEST_F(DocPaneTest, AReadOnlyPaneTakesNoTypingButTheProgramsText)
+{
+    ASSERT_TRUE(test::programInstalled("xdotool"));
+    DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
+    pane.setDocument(WordDoc::createHidden());
+    pane.setReadOnly(true);
+    EXPECT_TRUE(pane.isReadOnly());
+    pane.document().setText(QStringLiteral("只读的题"));
+    pane.setModified(false);
+    clickInto(pane);
+    xdo({"type", "--delay", "30", "Qq"});
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(pane.documentText(), QStringLiteral("只读的题"));
+    EXPECT_FALSE(pane.isModified());
+    // Each load keeps the view read-only.
+    pane.load(makeDoc("next.rtf", QStringLiteral("下一题")));
+    clickInto(pane);
+    xdo({"type", "--delay", "30", "Qq"});
+    waitFor([] { return false; }, 1000);
+    EXPECT_EQ(pane.documentText(), QStringLiteral("下一题"));
+
+    pane.setReadOnly(false);
+    pane.document().setText(QStringLiteral("可写的题"));
+    clickInto(pane);
+    xdo({"type", "--delay", "30", "Q"});
+    EXPECT_TRUE(waitFor([&] { return pane.documentText().contains(QLatin1Char('Q')); }))
+        << pane.documentText().toStdString();
+}
+
 TEST_F(DocPaneTest, TheModifiedMarkCanBeSetAndCleared)
 {
     DocPane& pane = showPane(QRect(0, 0, 400, 300), QSize(400, 300));

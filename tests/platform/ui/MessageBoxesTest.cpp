@@ -180,6 +180,27 @@ TEST(MessageBoxes, RealDialogShowsChineseButtonsAndReturnsThePressedOne)
     }
 }
 
+// A short text under a short title: the box leaves its title whole beside a title bar's icon and three
+// buttons (about 150 pixels under openbox), where it was once cut to "qu… w".
+TEST(MessageBoxes, AShortBoxIsWideEnoughForItsTitle)
+{
+    const QString title = QStringLiteral("quorshow");
+    int width = 0;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal) {
+            ADD_FAILURE() << "no message box on screen";
+            return;
+        }
+        width = modal->width();
+        modal->close();
+    });
+    MsgBox(QStringLiteral("输入打开密码错误！"), Buttons::Ok, Icon::None, title);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + 150);
+}
+
 TEST(MessageBoxes, ALongTextScrollsInADialogWithOneButton)
 {
     QString text = QStringLiteral("下列题目相似度极高，可能是重题 \n\n");

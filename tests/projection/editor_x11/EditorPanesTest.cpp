@@ -343,6 +343,57 @@ TEST_F(EditorPanes, AnOfficeKilledDuringItsPlayIsToldOnceAndTheEditorComesBack)
     EXPECT_EQ(boxes.shown().size(), 1);
 }
 
+// After a refused edit password the panes take no typing: nothing typed can be lost without a word. The
+// program still shows each question in them, and a writable document opened next takes typing again and
+// asks about it.
+TEST_F(EditorPanes, AReadOnlyDocumentsPanesTakeNoTyping)
+{
+    const QString ro = makeDocument(file(QStringLiteral("ro.QVTY")), {"只读的一", "只读的二"}, QStringLiteral("e"));
+    const QString rw = makeDocument(file(QStringLiteral("rw.QVTY")), {"可写的一", "可写的二"});
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Ok};
+        passwords = {false};
+        ASSERT_TRUE(w->OpenFile(ro));
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, kEditPwdRefused);
+    }
+    ASSERT_TRUE(DocReadOnly);
+    const std::pair<office::DocPane*, QString> panes[] = {{w->DocTi, QStringLiteral("只读的一")},
+                                                          {w->DocDa, QString()}};
+    for (const auto& [pane, shown] : panes) {
+        EXPECT_TRUE(pane->isReadOnly());
+        // Clicked and typed into as a teacher would; a read-only view need not take the keyboard focus from
+        // the click (a writable one does).
+        w->activateWindow();
+        ASSERT_TRUE(test::waitFor([&] { return w->isActiveWindow(); }));
+        const QPoint middle = pane->mapToGlobal(pane->rect().center());
+        test::xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y()), "click", "1"});
+        test::waitFor([] { return false; }, 500);
+        test::xdotool({"type", "--delay", "30", "Qq"});
+        test::waitFor([] { return false; }, 1500);
+        EXPECT_EQ(plain(pane->documentText()), shown);
+        EXPECT_FALSE(w->CurrentChanged());
+    }
+    // Another row shows without a question (no box is scripted).
+    w->SelectRow(2);
+    EXPECT_EQ(shownQuestion(), QStringLiteral("只读的二"));
+    EXPECT_EQ(stored(ro), QStringList({"只读的一", "只读的二"}));
+
+    ASSERT_TRUE(w->OpenFile(rw));
+    EXPECT_FALSE(w->DocTi->isReadOnly());
+    ASSERT_TRUE(test::clickInto(*w->DocTi));
+    test::xdotool({"type", "--delay", "30", "Q"});
+    EXPECT_TRUE(test::waitFor([&] { return shownQuestion().contains(QLatin1Char('Q')); }))
+        << shownQuestion().toStdString();
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::No};
+        w->SelectRow(2);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, kSaveCurrentQuestion);
+    }
+    EXPECT_EQ(shownQuestion(), QStringLiteral("可写的二"));
+}
+
 // Ctrl+Z in the question pane reaches only the teacher's own keys: after the question opened with the
 // document, a row clicked and a new question, the pane keeps what the program showed, and 保存题目 stores it.
 TEST_F(EditorPanes, UndoInTheQuestionPaneStopsAtTheShownQuestion)

@@ -290,6 +290,31 @@ TEST_F(MediaWindow, RefusedTypesWriteNoFile)
     EXPECT_FALSE(MediaWinOpen);
 }
 
+// A text named as a video, a sound or a picture: the window says once that it cannot play it and closes;
+// the document keeps the bytes as stored.
+TEST_F(MediaWindow, AFileThatCannotPlaySaysSoAndStaysStored)
+{
+    const QByteArray text("这不是媒体文件，只是文字。\n");
+    const QStringList types{QStringLiteral("MP4"), QStringLiteral("mp3"), QStringLiteral("PNG")};
+    for (int i = 0; i < types.size(); ++i)
+        addRow(20 + i, types[i], text);
+    for (int i = 0; i < types.size(); ++i) {
+        SCOPED_TRACE(types[i].toStdString());
+        // A second answer, so that a second box fails the check below rather than the run.
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok, ui::Answer::Ok};
+        PlayMedia(doc, QStringLiteral("tm"), 20 + i);
+        ASSERT_TRUE(test::waitFor([&] { return !boxes.shown().isEmpty(); }, 10000)) << "no word of the failure";
+        EXPECT_EQ(boxes.shown().first().text, kMediaUnplayable);
+        // The player's later reports of the same file bring no second box.
+        QTest::qWait(500);
+        EXPECT_EQ(boxes.shown().size(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(mediaWindow(), nullptr);
+        EXPECT_FALSE(MediaWinOpen);
+        EXPECT_EQ(doc.blob(doc.idOfXh(20 + i), qvty::Blob::QuestionMedia), text);
+    }
+}
+
 TEST_F(MediaWindow, NothingAttachedOrNoQuestionIsQuiet)
 {
     addRow(1, QString(), QByteArray("x"), QVariant(), QVariant());
