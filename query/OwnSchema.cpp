@@ -26,7 +26,7 @@ QHash<QString, QStringList> templateColumns()
     QHash<QString, QStringList> out;
     try {
         db::Database tk;
-        tk.openReadOnly(os::appDir() + QStringLiteral("MYTK.dll"), true);
+        tk.openReadOnly(os::resolveNoCase(os::appDir(), QStringLiteral("MYTK.dll")), true);
         for (const QString& table : BankTables())
             out.insert(table, tk.columns(table));
     } catch (const db::DbError& e) {
