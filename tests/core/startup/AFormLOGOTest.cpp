@@ -6,6 +6,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "support/EnvGuard.h"
 #include "support/FileBytes.h"
+#include "support/PrintQt.h"
 
 #include <QDir>
 #include <QFile>
