@@ -108,7 +108,7 @@ void FormSJGS::init()
     selectNumber(Combo5, m_work.answerPlace);
     Combo6->clear();
     Combo6->addItem(kNoTemplate);
-    const QDir folder(SysDir + QStringLiteral("template"));
+    const QDir folder(SysPath(kTemplateFolder));
     for (const QString& file : folder.entryList(QDir::Files, QDir::Name)) {
         const QString ext = file.section(u'.', -1).toLower();
         if (file.contains(u'.') && (ext == QLatin1String("doc") || ext == QLatin1String("docx")))

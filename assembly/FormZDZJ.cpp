@@ -98,7 +98,7 @@ FormZDZJ::FormZDZJ(OpenBank& bank, OpenPaper& paper, QWidget* parent)
     ShowWidthDialog = [this](QWidget* p) {
         FormMFGset dialog(p);
         dialog.SetMFGLieKuan(*MSFlexGrid1);
-        dialog.MyReadSet(SysDir + QStringLiteral("ZDZJ.CFG"), *MSFlexGrid1);
+        dialog.MyReadSet(SysPath(QStringLiteral("ZDZJ.CFG")), *MSFlexGrid1);
         dialog.exec();
     };
     GeneratePaper = [this](Paper& paper) { MakePaperInWindow(m_bank, paper); };
@@ -265,7 +265,7 @@ void FormZDZJ::Form_Resize()
         placeTwips(MSFlexGrid1, 60, kGridTop, w - 2 * 60 - 120, std::max(top - 40 - kGridTop, 300));
         for (int r = 0; r < MSFlexGrid1->rows(); ++r)
             MSFlexGrid1->setRowHeight(r, kRowHeight);
-        s.step([&] { MFGReadSet(SysDir + QStringLiteral("ZDZJ.CFG"), *MSFlexGrid1); });
+        s.step([&] { MFGReadSet(SysPath(QStringLiteral("ZDZJ.CFG")), *MSFlexGrid1); });
         TreeView1->resize(15 * Label4->width(), TreeView1->height());
     });
 }

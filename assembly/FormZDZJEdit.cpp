@@ -270,7 +270,7 @@ void FormZDZJ::SetMFGwidth_Click()
 {
     ErrorScope::run(proc("SetMFGwidth_Click"), [&](ErrorScope& s) {
         s.step([&] { ShowWidthDialog(this); });
-        s.step([&] { MFGReadSet(SysDir + QStringLiteral("ZDZJ.CFG"), *MSFlexGrid1); });
+        s.step([&] { MFGReadSet(SysPath(QStringLiteral("ZDZJ.CFG")), *MSFlexGrid1); });
     });
 }
 

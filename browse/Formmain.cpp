@@ -67,7 +67,10 @@ Formmain* s_instance = nullptr;
 
 const QString kAllTypes = QStringLiteral("所有题型");
 
-QString recentListFile() { return SysDir + QStringLiteral("RecentTDB.cfg"); }
+QString recentListFile()
+{
+    return SysPath(QStringLiteral("RecentTDB.cfg"));
+}
 
 // The bank at the head of the recent list, as the list file names it; empty when none. Naming it
 // to the list keeps the order, where an empty name would move the first existing bank up.
@@ -721,7 +724,7 @@ void Formmain::fBakDB_Click()
 void Formmain::MHshouCe_Click()
 {
     ErrorScope::run(QStringLiteral("Private Sub MHshouCe_Click()") + kUnit, [&] {
-        const QString path = AppDir + QStringLiteral("quorbank帮助文件.doc");
+        const QString path = AppPath(QStringLiteral("quorbank帮助文件.doc"));
         if (!QFileInfo(path).isFile()) {
             MsgBox(QStringLiteral("帮助文件丢失！\n\n") + path);
             return;
@@ -732,7 +735,10 @@ void Formmain::MHshouCe_Click()
 }
 
 // The help web page ships with the program, so it opens without a network.
-void Formmain::MHcjwt_Click() { os::openDocument(AppDir + QStringLiteral("help/faq.html")); }
+void Formmain::MHcjwt_Click()
+{
+    os::openDocument(AppPath(QStringLiteral("help/faq.html")));
+}
 
 void Formmain::FExit_Click() { close(); }
 

@@ -61,7 +61,7 @@ UpdateSettings loadUpdateSettings()
         {"update/SoftwareInfoUrl", &UpdateSettings::softwareInfoUrl, ""},
         {"update/BankInfoUrl", &UpdateSettings::bankInfoUrl, ""},
     };
-    QSettings file(SysDir + QStringLiteral("update.ini"), QSettings::IniFormat);
+    QSettings file(SysPath(QStringLiteral("update.ini")), QSettings::IniFormat);
     UpdateSettings result;
     for (const Key& k : keys) {
         const QString name = QLatin1String(k.name);
@@ -203,7 +203,7 @@ QString Formmain::GetUpFolder(const QString& code)
     table << loadUpdateSettings().downloadBase;
     for (const char* row : kFolders)
         table << QString::fromLatin1(row);
-    if (const std::optional<QStringList> lines = os::readTextLines(SysDir + QStringLiteral("up.dat"))) {
+    if (const std::optional<QStringList> lines = os::readTextLines(SysPath(QStringLiteral("up.dat")))) {
         // Lines past the table's end have no slot and are ignored.
         for (int k = 0; k < lines->size() && k < kFolderSlots; ++k)
             table[k] = lines->at(k);
@@ -222,7 +222,8 @@ QString Formmain::GetUpFolder(const QString& code)
 void Formmain::OpenUpdateAddress(const QString& address)
 {
     if (address.isEmpty()) {
-        ui::MsgBox(QStringLiteral("没有设置升级网址。\n\n可在 ") + SysDir + QStringLiteral("update.ini 中设置。"));
+        ui::MsgBox(QStringLiteral("没有设置升级网址。\n\n可在 ") + SysPath(QStringLiteral("update.ini"))
+                   + QStringLiteral(" 中设置。"));
         return;
     }
     if (OpenUpdatePage)

@@ -95,7 +95,10 @@ void writeGgxx(const QString& path, const GGXXType& rows)
         throw Error(QStringLiteral("无法写入文件：%1").arg(path));
 }
 
-QString ggxxPath() { return SysDir + QStringLiteral("ggxx.cfg"); }
+QString ggxxPath()
+{
+    return SysPath(QStringLiteral("ggxx.cfg"));
+}
 
 bool hasValueList(int position)
 {

@@ -229,7 +229,10 @@ void FormLRTK::showAfterOfficeEnd()
         m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
 }
 
-QString FormLRTK::cfgPath() const { return SysDir + QStringLiteral("LRtK.CFG"); }
+QString FormLRTK::cfgPath() const
+{
+    return SysPath(QStringLiteral("LRTK.CFG"));
+}
 
 void FormLRTK::park(QWidget* w) { w->move(px(kParkedLeft), w->y()); }
 
@@ -491,9 +494,9 @@ void FormLRTK::mSetWideth_Click()
     ui::ErrorScope::run(QStringLiteral("Private Sub mSetWideth_Click/") + kForm, [&] {
         FormMFGset dlg(this);
         dlg.SetMFGLieKuan(*MSFlexGrid1);
-        dlg.MyReadSet(SysDir + QStringLiteral("LRTK.CFG"), *MSFlexGrid1);
+        dlg.MyReadSet(cfgPath(), *MSFlexGrid1);
         dlg.exec();
-        MFGReadSet(SysDir + QStringLiteral("LRTK.CFG"), *MSFlexGrid1);
+        MFGReadSet(cfgPath(), *MSFlexGrid1);
     });
 }
 

@@ -31,7 +31,10 @@ QPointer<FormLuRuShiJuan>& currentWindow()
     return w;
 }
 
-QString widthFile() { return SysDir + QStringLiteral("LRSJK.CFG"); }
+QString widthFile()
+{
+    return SysPath(QStringLiteral("LRSJK.CFG"));
+}
 
 QString proc(const char* name) { return QStringLiteral("Private Sub ") + QLatin1String(name) + QLatin1Char('/') + kForm; }
 

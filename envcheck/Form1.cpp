@@ -27,7 +27,7 @@ const QString kInstaller = QStringLiteral("install-components");
 
 QString ComponentFolder(const QString& programFolder)
 {
-    return os::withSlash(programFolder) + QStringLiteral("ado/");
+    return os::withSlash(os::resolveNoCase(programFolder, QStringLiteral("ado")));
 }
 
 QString OfficeWordProbe()
@@ -104,7 +104,7 @@ void Form1::TestWD()
 void Form1::TestDB()
 {
     const QString folder = ComponentFolder(programFolder);
-    const QString path = folder + QStringLiteral("test.mdb");
+    const QString path = os::resolveNoCase(folder, QStringLiteral("test.mdb"));
     if (!QFileInfo(path).isFile()) {
         appendText(kCrLf + kCrLf + QStringLiteral("测试数据库 test.mdb 丢失，数据库组件测试 未能完成！"));
         return;
@@ -131,7 +131,7 @@ void Form1::TestDB()
     if (ui::MsgBox(QStringLiteral("是否安装数据库组件！"), ui::Buttons::OkCancel, ui::Icon::None,
                    QStringLiteral("安装")) != ui::Answer::Ok)
         return;
-    const QString installer = folder + kInstaller;
+    const QString installer = os::resolveNoCase(folder, kInstaller);
     if (QFileInfo(installer).isFile())
         os::startProgram(installer);
     else

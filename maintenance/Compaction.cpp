@@ -370,8 +370,9 @@ CompactionCheck CheckCompaction(OpenBank& bank)
 QString CompactSharedFolderText(const QStringList& otherBanks)
 {
     return QStringLiteral("题库所在的文件夹中还有题库文件“%1”，它们与本题库共用题目内容文件，压缩会丢失它们的题目，"
-                          "压缩未进行。请为每个题库使用单独的文件夹！")
-        .arg(otherBanks.join(QStringLiteral("”、“")));
+                          "压缩未进行。")
+               .arg(otherBanks.join(QStringLiteral("”、“")))
+        + kSeparateBanksAdvice;
 }
 
 QString CompactionRefusal(OpenBank& bank, const CompactionCheck& check)

@@ -94,7 +94,7 @@ void frmXinJianTiKu::Command5_Click()
 
 void frmXinJianTiKu::Command4_Click()
 {
-    const QString sample = AppDir + QStringLiteral("示例信息文件.xls");
+    const QString sample = AppPath(QStringLiteral("示例信息文件.xls"));
     if (!QFileInfo::exists(sample)) {
         ui::MsgBox(QStringLiteral("打开示例文件出错！"));
         return;
@@ -124,7 +124,7 @@ bool frmXinJianTiKu::Command1_Click()
         ui::MsgBox(kNoStage);
         return false;
     }
-    const QString templatePath = AppDir + QStringLiteral("MYTK.dll");
+    const QString templatePath = AppPath(QStringLiteral("MYTK.dll"));
     if (!QFileInfo::exists(templatePath)) {
         ui::MsgBox(QStringLiteral("系统文件丢失，请重新下载完整版本！"));
         return false;

@@ -41,7 +41,7 @@ constexpr int kRowTwips = 315;
 
 QString widthsFile()
 {
-    return SysDir + QStringLiteral("SJK.CFG");
+    return SysPath(QStringLiteral("SJK.CFG"));
 }
 
 } // namespace

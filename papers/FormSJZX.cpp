@@ -543,7 +543,10 @@ void FormSJZX::TextEdit_KeyUp(int key)
 
 // ---------------------------------------------------------------- column widths
 
-QString FormSJZX::cfgPath() const { return SysDir + QStringLiteral("SJZX.cfg"); }
+QString FormSJZX::cfgPath() const
+{
+    return SysPath(QStringLiteral("SJZX.cfg"));
+}
 
 void FormSJZX::SJZXSet() { MFGReadSet(cfgPath(), *MSFlexGrid1); }
 

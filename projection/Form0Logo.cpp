@@ -66,7 +66,7 @@ void Form0Logo::Form_Load()
         InitShowPaths();
     } catch (...) {
     }
-    m_picture.load(AppDir + QStringLiteral("Form0Logo.jpg"));
+    m_picture.load(os::resolveNoCase(AppDir, QStringLiteral("Form0Logo.jpg")));
     // Private folders of ended instances may still hold documents; a running instance's stay.
     try {
         if (tempRoot.isEmpty())
@@ -76,7 +76,8 @@ void Form0Logo::Form_Load()
     } catch (...) {
     }
     const QString command = u'"' + programFile + QStringLiteral("\" %1");
-    MkRegFile(QStringLiteral(".QVTY"), kQVTYTypeName, kQVTYDescription, AppDir + QStringLiteral("QVTY.ico"), command);
+    MkRegFile(QStringLiteral(".QVTY"), kQVTYTypeName, kQVTYDescription,
+              os::resolveNoCase(AppDir, QStringLiteral("QVTY.ico")), command);
 }
 
 void Form0Logo::Form_Activate()

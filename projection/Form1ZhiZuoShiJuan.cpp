@@ -399,11 +399,12 @@ void Form1ZhiZuoShiJuan::newDocument(const QString& proposed)
     auto doc = std::make_unique<qvty::Document>();
     try {
         qvty::SettingsRecord record = QVSet;
-        const bool made = qvty::createDocument(target, record, os::appDir() + qvty::kTemplateFile, [] {
-            return ui::MsgBox(QStringLiteral("同名文件已存在，是否覆盖？"), ui::Buttons::YesNo, ui::Icon::None,
-                              QStringLiteral("覆盖提示"))
-                == ui::Answer::Yes;
-        });
+        const bool made =
+            qvty::createDocument(target, record, os::resolveNoCase(os::appDir(), qvty::kTemplateFile), [] {
+                return ui::MsgBox(QStringLiteral("同名文件已存在，是否覆盖？"), ui::Buttons::YesNo, ui::Icon::None,
+                                  QStringLiteral("覆盖提示"))
+                    == ui::Answer::Yes;
+            });
         if (!made)
             return;
         doc->openReadOnly(target);
@@ -540,7 +541,7 @@ void Form1ZhiZuoShiJuan::afterImport(qint64 lastId)
 
 void Form1ZhiZuoShiJuan::Mhelp_Click()
 {
-    const QString path = os::appDir() + kHelpFileName;
+    const QString path = os::resolveNoCase(os::appDir(), kHelpFileName);
     if (!QFileInfo::exists(path)) {
         ui::MsgBox(kHelpMissing);
         return;
@@ -551,13 +552,14 @@ void Form1ZhiZuoShiJuan::Mhelp_Click()
 
 void Form1ZhiZuoShiJuan::mFindUp_Click()
 {
-    QSettings file(os::sysDir() + QStringLiteral("update.ini"), QSettings::IniFormat);
+    const QString ini = os::resolveNoCase(os::sysDir(), QStringLiteral("update.ini"));
+    QSettings file(ini, QSettings::IniFormat);
     const QString key = QStringLiteral("update/SoftwareInfoUrl");
     if (!file.contains(key))
         file.setValue(key, QString());
     const QString address = file.value(key).toString().trimmed();
     if (address.isEmpty()) {
-        ui::MsgBox(QStringLiteral("没有设置升级网址。\n\n可在 ") + os::sysDir() + QStringLiteral("update.ini 中设置。"));
+        ui::MsgBox(QStringLiteral("没有设置升级网址。\n\n可在 ") + ini + QStringLiteral(" 中设置。"));
         return;
     }
     if (openUrl)

@@ -239,8 +239,10 @@ QStringList BankSetFiles(const QString& dir, const QString& dbName)
 QStringList OtherBankFiles(const QString& bankPath)
 {
     const QFileInfo bank(bankPath);
-    QStringList others =
-        bank.absoluteDir().entryList({QStringLiteral("*.tdb"), QStringLiteral("*.mdb")}, QDir::Files, QDir::Name);
+    // A hidden bank file (a teacher's ".backup.TDB") shares the store as much as any other; the
+    // patterns match in any case.
+    QStringList others = bank.absoluteDir().entryList({QStringLiteral("*.tdb"), QStringLiteral("*.mdb")},
+                                                      QDir::Files | QDir::Hidden, QDir::Name);
     others.removeAll(bank.fileName());
     return others;
 }

@@ -21,9 +21,13 @@ struct OpenBank;
 // the database file last.
 QStringList BankSetFiles(const QString& dir, const QString& dbName);
 
-// Names of the bank files (".TDB"/".MDB", in any case) in the folder of the bank at bankPath other
-// than its own: they share its content store, whose names are fixed.
+// Names of the bank files (".TDB"/".MDB", in any case, hidden ones too) in the folder of the bank at
+// bankPath other than its own: they share its content store, whose names are fixed.
 QStringList OtherBankFiles(const QString& bankPath);
+// What keeps the data of banks that share a folder, the last sentence of what the opening and 压缩题库
+// say of them: a bank file moved alone leaves its question documents behind.
+inline const QString kSeparateBanksAdvice =
+    QStringLiteral("请为每个题库复制一份整个文件夹，每份中只保留一个题库文件（不要只移走题库文件）。");
 
 // Test hook: called with a step's name before each step of a replacement and of its recovery.
 extern std::function<void(const QString& step)> ReplaceStepHook;

@@ -266,21 +266,42 @@ QByteArray DocIndexRecord::toBytes() const
 
 // ---------------------------------------------------------------- opening a bank
 
+QString StoreMissingText(const QString& dir, const QStringList& files)
+{
+    return kStoreMissing
+        + QStringLiteral(
+              "\n文件夹“%1”中没有题目内容文件 %2。\n题库文件要和它的题目内容文件（dat.cdx、dat*.bin、"
+              "sjk.cdx、sjk*.bin）在同一个文件夹中：如果只移动了题库文件，请把原来文件夹中的这些文件复制过来。")
+              .arg(QDir::toNativeSeparators(dir), files.join(QStringLiteral("、")));
+}
+
+QString StoreDamagedText(const QString& dir, const QStringList& files)
+{
+    return kStoreDamaged
+        + QStringLiteral("\n文件夹“%1”中的题目内容文件 %2 已损坏。")
+              .arg(QDir::toNativeSeparators(dir), files.join(QStringLiteral("、")));
+}
+
 QString ReadStoreHeads(const QString& dir, StoreHeads& heads)
 {
     const QString names[] = {QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
                              QStringLiteral("sjk1.bin")};
+    QStringList missing;
     for (const QString& name : names) {
         if (!QFileInfo(dir + QLatin1Char('/') + name).isFile())
-            return kStoreMissing;
+            missing << name;
     }
+    if (!missing.isEmpty())
+        return StoreMissingText(dir, missing);
     Loaded files[4];
-    for (int i = 0; i < 4; ++i)
+    QStringList damaged;
+    for (int i = 0; i < 4; ++i) {
         files[i] = loadHeader(dir + QLatin1Char('/') + names[i]);
-    for (const Loaded& f : files) {
-        if (!f.sound)
-            return kStoreDamaged;
+        if (!files[i].sound)
+            damaged << names[i];
     }
+    if (!damaged.isEmpty())
+        return StoreDamagedText(dir, damaged);
     for (int i = 0; i < 4; ++i) {
         heads.head[i] = files[i].head;
         heads.key[i] = files[i].key;

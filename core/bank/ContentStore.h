@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <array>
 #include <functional>
@@ -25,7 +26,7 @@ struct StoreHeads {
     ContainerHeader head[4];
     QByteArray key[4];
 };
-// Reads the heads of the store in dir, and nothing else; kStoreMissing or kStoreDamaged (heads
+// Reads the heads of the store in dir, and nothing else; StoreMissingText or StoreDamagedText (heads
 // untouched) when the store cannot be used. A file that cannot be read throws.
 QString ReadStoreHeads(const QString& dir, StoreHeads& heads);
 // Loads heads into the open bank's members: the store in use. Nothing else (its journal is the
@@ -36,6 +37,10 @@ void UseStoreHeads(OpenBank& bank, const StoreHeads& heads);
 std::function<QString()> StoreHeadsCheck(OpenBank& bank, StoreHeads& heads);
 inline const QString kStoreMissing = QStringLiteral("题库文件丢失，无法打开题库！");
 inline const QString kStoreDamaged = QStringLiteral("题库文件已损坏，无法打开题库！");
+// The refusals of a bank whose store files (names in files) are missing or damaged in dir: its sentence,
+// then the folder and the files, so that a teacher who moved the bank file alone brings them.
+QString StoreMissingText(const QString& dir, const QStringList& files);
+QString StoreDamagedText(const QString& dir, const QStringList& files);
 
 // Called by an appender with the open current data file and pos = its length + 1. Above
 // BinRollOverAt it starts the next data file of the kind ("sjk", case-insensitive; anything else

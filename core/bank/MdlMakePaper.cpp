@@ -154,7 +154,7 @@ void MakePaper(Paper& items, PaperResult& out, const StepRunner& run, const DocF
         if (!fmt.templateName.isEmpty()) {
             context = QStringLiteral("模板文件 ") + fmt.templateName;
             step([&] {
-                const QString path = os::resolveNoCase(SysDir, QStringLiteral("template/") + fmt.templateName);
+                const QString path = SysPath(kTemplateFolder + u'/' + fmt.templateName);
                 paper.insertFile(path, 1, Place::Replace);
             });
             context = QStringLiteral("试卷标题");

@@ -190,7 +190,7 @@ QString GetGUID()
 
 MakeResResult MakeRes(QString& name, const QString& target, const std::function<bool()>& mayReplace)
 {
-    name = os::resolveNoCase(AppDir, name);
+    name = AppPath(name);
     if (QFileInfo::exists(target)) {
         if (!mayReplace())
             return MakeResResult::Kept;

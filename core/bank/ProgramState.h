@@ -54,4 +54,14 @@ inline const std::array<QString, 4> NumberSeparators{QStringLiteral("O"), QStrin
 // makes the folders. Safe to call again (tests do, after changing $QUOR_HOME).
 void InitProgramPaths();
 
+// A file or folder of the program by the name the program gives it (under SysDir, under AppDir; "a/b" for
+// one further down), found whatever the case of its name on disk: the program's folders come from
+// systems where case does not count. The name as given when nothing matches, to make it.
+QString SysPath(const QString& name);
+QString AppPath(const QString& name);
+
+// The folder of the paper templates under SysDir: the start-up makes it, 试卷格式 lists it, paper
+// generation reads it.
+inline const QString kTemplateFolder = QStringLiteral("Template");
+
 } // namespace quor

@@ -144,7 +144,7 @@ std::optional<qint32> SettingWholeNumber(const QVariant& value)
 
 QString SettingsFilePath()
 {
-    return SysDir + QStringLiteral("设置.cfg");
+    return SysPath(QStringLiteral("设置.cfg"));
 }
 
 void SaveSet()

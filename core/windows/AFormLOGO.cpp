@@ -53,15 +53,17 @@ bool AFormLOGO::Form_Load()
 
     ErrorScope::run(QStringLiteral("Private Sub Form_Load/AFormLOGO"), [&](ErrorScope& s) {
         s.step([] { InitProgramPaths(); });
-        m_picture.load(AppDir + QStringLiteral("AFormLOGO.jpg"));
+        m_picture.load(AppPath(QStringLiteral("AFormLOGO.jpg")));
 
-        for (const QString& name : {QString(), QStringLiteral("Doc"), QStringLiteral("Test"), QStringLiteral("TMP"),
-                                    QStringLiteral("WPT"), QStringLiteral("Template")})
-            s.step([&] { makeFolder(SysDir + name); });
+        // A folder already there under another case is the one the program uses: none is made beside it.
+        s.step([] { makeFolder(SysDir); });
+        for (const QString& name : {QStringLiteral("Doc"), QStringLiteral("Test"), QStringLiteral("TMP"),
+                                    QStringLiteral("WPT"), kTemplateFolder})
+            s.step([&] { makeFolder(SysPath(name)); });
 
         // Banks open from the desktop with this program, whatever folder it was last started from.
         const QString command = u'"' + programFile + QStringLiteral("\" %1");
-        const QString icon = AppDir + QStringLiteral("tdb.ico");
+        const QString icon = AppPath(QStringLiteral("tdb.ico"));
         s.step([&] { MkRegFile(QStringLiteral(".TDB"), QStringLiteral("TDBFile"), AppTitle, icon, command); });
         // ".mdb" belongs to another program's type: only banks are ours. An earlier version
         // registered it; that registration goes.

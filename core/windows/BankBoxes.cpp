@@ -97,8 +97,9 @@ bool OpenDBInBoxes(OpenBank& bank)
 QString SharedFolderNotice(const QStringList& otherBanks)
 {
     return QStringLiteral("题库所在的文件夹中还有题库文件“%1”，它们与本题库共用题目内容文件：在一个题库中保存的题目"
-                          "会替换另一个题库中编号相同的题目。请为每个题库使用单独的文件夹！")
-        .arg(otherBanks.join(QStringLiteral("”、“")));
+                          "会替换另一个题库中编号相同的题目。")
+               .arg(otherBanks.join(QStringLiteral("”、“")))
+        + kSeparateBanksAdvice;
 }
 
 bool OpenBankInBoxes(OpenBank& bank)

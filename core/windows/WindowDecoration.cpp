@@ -203,8 +203,8 @@ void SetWindowIcon(QWidget* window, QString& path, int index)
 {
     ErrorScope::run(QStringLiteral("Public Sub SetWindowIcon(hwnd, path, index)/mdlico"), [&] {
         if (path.isEmpty() || !QFileInfo(path).isFile())
-            path = AppDir + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
-                   QStringLiteral(".ico");
+            path =
+                AppPath(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() + QStringLiteral(".ico"));
         QImageReader reader(path);
         if (index > 0 && !reader.jumpToImage(index))
             return;

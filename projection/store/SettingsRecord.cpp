@@ -176,7 +176,7 @@ SettingsRecord recordForNewDocument(const SettingsRecord& inMemory, bool editCon
 
 QString defaultsFilePath()
 {
-    return os::setDir() + QStringLiteral("QVSET.cfg");
+    return os::resolveNoCase(os::setDir(), QStringLiteral("QVSET.cfg"));
 }
 
 bool readDefaults(SettingsRecord& record, const QString& path)

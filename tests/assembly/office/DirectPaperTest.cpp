@@ -1,20 +1,27 @@
 // A direct paper generated in the office: headings with the numerals of the recorded format and the
 // descriptions, answers where the format puts them.
 #include "assembly/AssemblyDraws.h"
-#include "core/bank/OpenBank.h"
+#include "assembly/FormSJGS.h"
+#include "assembly/PaperSetup.h"
 #include "core/bank/ContentDocs.h"
-#include "core/windows/PaperInWindow.h"
 #include "core/bank/MdlSYS.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
+#include "core/windows/AFormLOGO.h"
+#include "core/windows/PaperInWindow.h"
 #include "platform/db/Jet.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
-#include "support/StoreDoc.h"
+#include "support/EnvGuard.h"
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
 #include "support/ProgramBank.h"
+#include "support/StoreDoc.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -46,12 +53,13 @@ protected:
         ProgramPaper().CurSJName.clear();
     }
     static QByteArray wordFile(const QString& text) { return test::wordFileBytes(text); }
-    void add(const QString& type, const QString& ti, const QString& da)
+    qint64 add(const QString& type, const QString& ti, const QString& da)
     {
         const qint64 id = bank.addRow(QStringLiteral("timu"));
         ProgramBank().DBCn.execute(QStringLiteral("update timu set 题型=? where 库编号=?"), {type, id});
         StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), wordFile(ti));
         StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("da"), wordFile(da));
+        return id;
     }
 
     test::FixtureStoreBank bank;
@@ -104,6 +112,56 @@ TEST_F(DirectPaper, HeadingsAndAnswersFollowTheRecordedFormat)
     block(h1, {QStringLiteral("甲"), QStringLiteral("乙")});
     block(h2, {QStringLiteral("丙"), QStringLiteral("丁")});
     EXPECT_FALSE(result.text().contains(QStringLiteral("参考答案")));
+}
+
+// A fresh program folder: the school's template put into the template folder the start made is
+// offered by 试卷格式, and the paper generated with it carries it.
+TEST_F(DirectPaper, TheFormatDialogOffersATemplateOfTheFolderTheStartMade)
+{
+    const qint64 id = add(QStringLiteral("选择题"), QStringLiteral("甲题干"), QStringLiteral("甲答案"));
+    QTemporaryDir home;
+    {
+        test::EnvGuard quorHome("QUOR_HOME", home.path() + QStringLiteral("/home"));
+        test::EnvGuard desktop("XDG_DATA_HOME", home.path() + QStringLiteral("/xdg"));
+        AFormLOGO start;
+        start.isOnCD = [](const QString&) { return false; };
+        ASSERT_TRUE(start.Form_Load());
+        const QStringList made =
+            QDir(SysDir)
+                .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                .filter(QRegularExpression(QStringLiteral("^template$"), QRegularExpression::CaseInsensitiveOption));
+        ASSERT_EQ(made.size(), 1) << QDir(SysDir).entryList().join(u' ').toStdString();
+        WordDoc t = WordDoc::createHidden();
+        t.setText(QStringLiteral("某某学校期中考试\r考试时间：90分钟"));
+        t.saveAsWord97(SysDir + made[0] + QStringLiteral("/学校模板.doc"));
+        t.close();
+
+        Paper paper{DefaultPaperHeader()};
+        paper[0].name = QStringLiteral("期中考试");
+        {
+            FormSJGS dialog(paper);
+            const int at = dialog.Combo6->findText(QStringLiteral("学校模板.doc"));
+            ASSERT_GT(at, 0) << dialog.Combo6->count();
+            dialog.Combo6->setCurrentIndex(at);
+            dialog.Command1_Click();
+        }
+        ASSERT_EQ(paper[0].templateName, QStringLiteral("学校模板.doc"));
+        PaperItem q;
+        q.seqText = QStringLiteral("一");
+        q.bigNo = 1;
+        q.name = QStringLiteral("选择题");
+        q.values[0] = id;
+        paper.push_back(q);
+        paper[0].bigNo = 1;
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+        result = MakePaperInWindow(ProgramBank(), paper);
+        ASSERT_FALSE(result.isNull());
+        const QStringList paras = result.text().split(u'\r');
+        EXPECT_EQ(paras.value(0), QStringLiteral("期中考试"));
+        EXPECT_TRUE(paras.contains(QStringLiteral("考试时间：90分钟"))) << result.text().toStdString();
+        EXPECT_TRUE(paras.contains(QStringLiteral("1.甲题干"))) << result.text().toStdString();
+    }
+    InitProgramPaths();
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "core/links/MainListLinks.h"
 #include "core/links/PaperLibraryLinks.h"
 
+#include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
@@ -48,6 +49,8 @@ using ui::ScriptedMessageBoxes;
 namespace {
 
 const QString kMismatch = QStringLiteral("题库文件不匹配！");
+// A bank file without its question files lacks these.
+const QStringList kFirstStoreFiles{"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"};
 
 // Every test: a fresh program folder with default settings at 20 questions a page, no bank open.
 class FormmainTest : public ::testing::Test {
@@ -178,7 +181,7 @@ TEST_F(FormmainTest, ARefusedBankAtStartIsNotRememberedAndLeavesTheWindowEmpty)
     w.Form_Load(bare.path());
 
     ASSERT_EQ(boxes.shown().size(), 2);
-    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("题库文件丢失，无法打开题库！"));
+    EXPECT_EQ(boxes.shown()[0].text, StoreMissingText(bare.dir(), kFirstStoreFiles));
     EXPECT_EQ(boxes.shown()[1].text, kMismatch + QStringLiteral("\n\n") + bare.path());
     EXPECT_EQ(column0().join(QString()), QString());
     EXPECT_FALSE(ProgramBank().DBCn.isOpen());
@@ -200,7 +203,7 @@ TEST_F(FormmainTest, ARefusedBankKeepsTheOpenBankShownAndUsable)
     struct Case {
         QString path;
         QString firstBox;
-    } cases[] = {{bare.path(), QStringLiteral("题库文件丢失，无法打开题库！")},
+    } cases[] = {{bare.path(), StoreMissingText(bare.dir(), kFirstStoreFiles)},
                  {missing, missing + QStringLiteral("\n题库文件不存在！")}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());

@@ -1,10 +1,12 @@
 #include "core/windows/AFormLOGO.h"
 #include "core/bank/ProgramState.h"
+#include "core/bank/SettingsStore.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/FileAssoc.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/EnvGuard.h"
 #include "support/FileBytes.h"
+#include "support/PrintQt.h"
 
 #include <QDir>
 #include <QFile>
@@ -126,6 +128,53 @@ TEST_F(StartupTest, SecondStartKeepsFoldersAndFollowsAMovedProgram)
     moved.programFile = path("elsewhere/quorbank");
     ASSERT_TRUE(moved.Form_Load());
     EXPECT_TRUE(test::fileBytes(desktopPath).contains(QStringLiteral("Exec=\"%1\" %f").arg(path("elsewhere/quorbank")).toUtf8()));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// The program's folders and files come from systems where case does not count: each is found where it
+// lies, whatever the case of its name, and the start makes no second folder beside one it finds.
+TEST_F(StartupTest, FindsEveryProgramFolderAndFileWhateverTheCaseOfItsName)
+{
+    const QStringList made{"home/sys/template/", "app/mypic/", "app/Help/"};
+    const QStringList written{"home/sys/template/学校模板.DOC",
+                              "home/sys/设置.CFG",
+                              "home/sys/recenttdb.CFG",
+                              "app/mytk.DLL",
+                              "app/TDB.ICO",
+                              "app/Help/FAQ.HTML"};
+    for (const QString& folder : made)
+        ASSERT_TRUE(QDir().mkpath(path(folder)));
+    for (const QString& file : written) {
+        QFile f(path(file));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+    }
+    ScriptedMessageBoxes boxes;
+    AFormLOGO splash;
+    prepare(splash);
+    ASSERT_TRUE(splash.Form_Load());
+
+    const struct {
+        QString found;
+        const char* where;
+    } rows[] = {
+        {SysPath(kTemplateFolder), "home/sys/template"},
+        {SysPath(kTemplateFolder + "/学校模板.doc"), "home/sys/template/学校模板.DOC"},
+        {SettingsFilePath(), "home/sys/设置.CFG"},
+        {SysPath("RecentTDB.cfg"), "home/sys/recenttdb.CFG"},
+        {AppPath("MYTK.dll"), "app/mytk.DLL"},
+        {AppPath("help/faq.html"), "app/Help/FAQ.HTML"},
+        {PicDir, "app/mypic/"},
+        {AppPath("tdb.ico"), "app/TDB.ICO"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(row.found, path(row.where)) << row.where;
+    // The desktop's bank type shows the icon found.
+    const QString desktop = QString::fromUtf8(test::fileBytes(os::desktopFilePath(typeNamed("TDBFile"))));
+    EXPECT_TRUE(desktop.contains(QStringLiteral("Icon=%1").arg(path("app/TDB.ICO")))) << desktop.toStdString();
+    // One template folder, the teacher's; the other folders are made as named.
+    QStringList sys = QDir(SysDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    sys.sort();
+    EXPECT_EQ(sys, (QStringList{"Doc", "TMP", "Test", "WPT", "template"}));
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 

@@ -9,6 +9,7 @@
 #include "support/ProgramBank.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <functional>
@@ -22,9 +23,6 @@ using ui::Answer;
 using ui::ScriptedMessageBoxes;
 
 namespace {
-
-const QString kMissing = QStringLiteral("题库文件丢失，无法打开题库！");
-const QString kDamaged = QStringLiteral("题库文件已损坏，无法打开题库！");
 
 QString tkbzValue(OpenBank& bank, int row)
 {
@@ -80,16 +78,38 @@ TEST(TestTk, MissingFileGivesOneMessageAndFalse)
         SCOPED_TRACE(name);
         test::FreshBank fresh;
         ASSERT_TRUE(QFile::remove(fresh.file(name)));
+        const QString said = StoreMissingText(fresh.dir(), {QString::fromLatin1(name)});
         ScriptedMessageBoxes boxes{Answer::Ok};
         EXPECT_FALSE(fresh.open());
         ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].text, kMissing);
+        EXPECT_EQ(boxes.shown()[0].text, said);
         // The data half only returns the message the window showed.
         ScriptedMessageBoxes none;
         const BankOpenResult r = TestTk(ProgramBank());
         EXPECT_FALSE(r.opened);
-        EXPECT_EQ(r.message, kMissing);
+        EXPECT_EQ(r.message, said);
     }
+}
+
+// A bank file moved alone into another folder: the refusal names the folder it looked in and the
+// files it did not find there, and says to bring them.
+TEST(TestTk, ABankMovedAloneNamesTheFilesItLacksAndWhereItLooked)
+{
+    test::FreshBank fresh;
+    QTemporaryDir elsewhere;
+    const QString moved = elsewhere.path() + QStringLiteral("/other.TDB");
+    ASSERT_TRUE(QFile::rename(fresh.path(), moved));
+    fresh.bank.DBPath = moved;
+    fresh.bank.BankOpen = true;
+    ScriptedMessageBoxes boxes{Answer::Ok};
+    EXPECT_FALSE(OpenBankInBoxes(ProgramBank()));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text,
+              QStringLiteral("题库文件丢失，无法打开题库！\n文件夹“%1”中没有题目内容文件 dat.cdx、dat1.bin、sjk.cdx、"
+                             "sjk1.bin。\n题库文件要和它的题目内容文件（dat.cdx、dat*.bin、sjk.cdx、sjk*.bin）在同一个"
+                             "文件夹中：如果只移动了题库文件，请把原来文件夹中的这些文件复制过来。")
+                  .arg(elsewhere.path()));
+    EXPECT_FALSE(ProgramBank().DBCn.isOpen());
 }
 
 TEST(TestTk, DamagedHeaderGivesMessageAndFalse)
@@ -123,7 +143,7 @@ TEST(TestTk, DamagedHeaderGivesMessageAndFalse)
         ScriptedMessageBoxes boxes{Answer::Ok};
         EXPECT_FALSE(fresh.open());
         ASSERT_EQ(boxes.shown().size(), 1);
-        EXPECT_EQ(boxes.shown()[0].text, kDamaged);
+        EXPECT_EQ(boxes.shown()[0].text, StoreDamagedText(fresh.dir(), {QString::fromLatin1(c.file)}));
     }
 }
 

@@ -130,8 +130,10 @@ TEST_F(StoreJournal, AnOpeningRefusedForItsStoreWritesNothing)
         std::function<void()> damage;
         QString refusal;
     } damages[] = {
-        {"index file cut short", [&] { QFile(other.path() + QStringLiteral("/dat.cdx")).resize(20); }, kStoreDamaged},
-        {"paper data file missing", [&] { QFile::remove(other.path() + QStringLiteral("/sjk1.bin")); }, kStoreMissing},
+        {"index file cut short", [&] { QFile(other.path() + QStringLiteral("/dat.cdx")).resize(20); },
+         StoreDamagedText(other.path(), {QStringLiteral("dat.cdx")})},
+        {"paper data file missing", [&] { QFile::remove(other.path() + QStringLiteral("/sjk1.bin")); },
+         StoreMissingText(other.path(), {QStringLiteral("sjk1.bin")})},
     };
     for (const auto& d : damages) {
         SCOPED_TRACE(d.name);

@@ -659,7 +659,8 @@ TEST(CompactionSharedFolder, RefusedWhileACopyOfTheBankLiesBesideIt)
     EXPECT_EQ(fetched(ids), copyDocs);
 }
 
-// Any bank file beside the bank refuses, whatever the case of its extension; other files do not.
+// Any bank file beside the bank refuses, whatever the case of its extension and hidden too; other files
+// do not.
 TEST(CompactionSharedFolder, NamesEveryBankFileBesideTheBank)
 {
     WatchedBoxes boxes;
@@ -671,6 +672,9 @@ TEST(CompactionSharedFolder, NamesEveryBankFileBesideTheBank)
     } cases[] = {
         {{QStringLiteral("旧题库.mdb")}, {QStringLiteral("旧题库.mdb")}},
         {{QStringLiteral("b.Tdb"), QStringLiteral("a.MDB")}, {QStringLiteral("a.MDB"), QStringLiteral("b.Tdb")}},
+        // A teacher's hidden backup of a bank.
+        {{QStringLiteral(".backup.TDB")}, {QStringLiteral(".backup.TDB")}},
+        {{QStringLiteral(".old.mdb"), QStringLiteral(".hidden.txt")}, {QStringLiteral(".old.mdb")}},
         // The backup a compaction leaves, and a teacher's own notes.
         {{QStringLiteral("测试题库.TDB.bak"), QStringLiteral("笔记.txt")}, {}},
     };
