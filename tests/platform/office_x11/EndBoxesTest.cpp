@@ -1,6 +1,7 @@
 // What windows with panes say at their office's end (HeldEdits): one box at most for each end, naming
-// only the panes the teacher typed into, whether the window was in front or behind another, through ends
-// in a row. The typing goes through the X server, as a teacher's.
+// only the panes whose documents changed after the program showed them, whether the window was in front
+// or behind another, through ends in a row. The office counts a change by the document's own modify
+// events, the teacher's typing as any other (PaneEditsTest).
 #include "platform/office/DocPane.h"
 #include "platform/office/HeldEdits.h"
 #include "platform/office/OfficeApp.h"
@@ -51,26 +52,28 @@ int notes()
 // Under a window manager, as the teacher works: it makes the window clicked or raised the active one.
 class EndBoxes : public test::UnderWindowManager<::testing::Test> {};
 
-TEST_F(EndBoxes, OneBoxAtMostNamesOnlyThePanesTypedInto)
+TEST_F(EndBoxes, OneBoxAtMostNamesOnlyThePanesEdited)
 {
-    ASSERT_TRUE(test::programInstalled(QStringLiteral("xdotool")));
     PaneWindow a(QStringLiteral("甲窗格中的修改已丢失"), 0), b(QStringLiteral("乙窗格中的修改已丢失"), 520);
     ASSERT_TRUE(waitFor([&] { return a.window.isVisible() && b.window.isVisible(); }));
+    // Side by side, whatever place the window manager chose: a click meant for one never lands in the other.
+    a.window.move(0, 0);
+    b.window.move(520, 0);
     OfficeApp& app = OfficeApp::instance();
 
     const struct {
         const char* name;
         PaneWindow* front;
-        std::vector<PaneWindow*> typed;
-        bool readAfter; // the program read the counts after the typing (else only the office's note knows)
+        std::vector<PaneWindow*> edited;
+        bool readAfter; // the program read the counts after the edits (else only the office's note knows)
         QString said;
         PaneWindow* over;
     } cases[] = {
-        {"in front, nothing typed", &a, {}, false, {}, nullptr},
-        {"in front, typed", &a, {&a}, false, a.sentence, &a},
-        {"behind another window, typed", &a, {&b}, false, b.sentence, &b},
-        {"both typed, read since", &b, {&a, &b}, true, a.sentence + '\n' + b.sentence, &b},
-        {"in front, nothing typed, after an end with edits", &b, {}, false, {}, nullptr},
+        {"in front, not edited", &a, {}, false, {}, nullptr},
+        {"in front, edited", &a, {&a}, false, a.sentence, &a},
+        {"behind another window, edited", &a, {&b}, false, b.sentence, &b},
+        {"both edited, read since", &b, {&a, &b}, true, a.sentence + '\n' + b.sentence, &b},
+        {"in front, not edited, after an end with edits", &b, {}, false, {}, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,14 +83,13 @@ TEST_F(EndBoxes, OneBoxAtMostNamesOnlyThePanesTypedInto)
             w->pane->document().setText(QStringLiteral("题干"));
             w->pane->setModified(false);
         }
-        for (PaneWindow* w : c.typed) {
+        for (PaneWindow* w : c.edited) {
             const int before = notes();
-            ASSERT_TRUE(test::clickInto(*w->pane));
-            test::xdotool({"type", "--delay", "30", "Z"});
-            ASSERT_TRUE(waitFor([&] { return notes() > before; }, 30'000)) << "the typing never reached the office";
+            w->pane->document().insertBefore(DocRange{0, 0}, QStringLiteral("改了一半的"));
+            ASSERT_TRUE(waitFor([&] { return notes() > before; }, 30'000)) << "the office noted no change";
         }
         if (c.readAfter) {
-            for (PaneWindow* w : c.typed)
+            for (PaneWindow* w : c.edited)
                 EXPECT_TRUE(w->pane->edited());
         }
         c.front->window.raise();
