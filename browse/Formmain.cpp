@@ -28,6 +28,7 @@
 #include "core/links/QueryLinks.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/DocPane.h"
+#include "platform/office/HeldEdits.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
 #include "platform/os/Launch.h"
@@ -566,6 +567,8 @@ void Formmain::MakePreviewPane()
     });
     PreviewAwaitsOffice = false;
     office::OfficeApp::instance().onEnded(this, [this] { PreviewOfficeEnded(); });
+    if (!PreviewHeld)
+        PreviewHeld = new office::HeldEdits(this, [this] { return PreviewEndSaid(); });
     // The row selected while the office started.
     if (DocPreview && m_bank.BankOpen && SelGridRow >= 1)
         RequestPreview();

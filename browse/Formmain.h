@@ -340,12 +340,11 @@ public:
     office::DocPane* DocPreview = nullptr;
     void MakePreviewPane();
     // The office went away (OfficeApp::onEnded): the question comes again from the bank into a pane of
-    // a new office. One sentence, over this window, says so when the preview may have lost an edit (it
-    // showed a question while the window was in reach, or held an edit when the window left the teacher),
-    // or when the end cut a preview command short; else nothing was lost and nothing is said.
+    // a new office.
     void PreviewOfficeEnded();
-    // Whether the preview held an edit as its office ended, read as the window leaves the teacher.
-    office::HeldEdits& PreviewHeldEdits();
+    // What the preview says of an end (HeldEdits): that it lost an edit of the teacher's, or that the end
+    // cut a preview command short; else nothing was lost and nothing is said.
+    QString PreviewEndSaid() const;
     // True while the preview holds an edit of the teacher's (modified since the program showed or stored
     // what it shows) of a question of the open bank; false when its office no longer answers.
     bool PreviewHoldsEdit() const;

@@ -36,7 +36,7 @@ office::WordDoc previewDocument(office::DocPane* pane)
     return pane->document();
 }
 
-// False, with nothing said, when what the preview showed went with its office: PreviewOfficeEnded says it.
+// False, with nothing said, when what the preview showed went with its office: the office's end says it.
 bool previewAlive(office::DocPane* pane)
 {
     return !pane || pane->hasDocument() || office::OfficeApp::instance().answers();

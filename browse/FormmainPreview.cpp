@@ -7,10 +7,8 @@
 #include "core/bank/SettingsStore.h"
 #include "core/windows/BankBoxes.h"
 #include "platform/office/DocPane.h"
-#include "platform/office/HeldEdits.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
-#include "platform/ui/BoxesOver.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -53,7 +51,7 @@ public:
         } catch (const ui::UnexpectedMessageBox&) {
             throw;
         } catch (const office::OfficeGone&) {
-            // PreviewOfficeEnded says it, once.
+            // The office's end says it, once (PreviewEndSaid).
             m_reported = true;
             if (m_cutByEnd)
                 *m_cutByEnd = true;
@@ -135,14 +133,6 @@ void Formmain::PreviewOfficeEnded()
 {
     if (!DocPreview)
         return;
-    const bool shown =
-        PreviewFetch.id != 0 && PreviewShows != PreviewContent::Nothing && PreviewShows != PreviewContent::Failure;
-    const bool lost = PreviewHeldEdits().lostAtEnd();
-    const ui::BoxesOver over(this);
-    if (shown && lost)
-        ui::MsgBox(kPreviewOfficeGone);
-    else if (PreviewCutByEnd)
-        ui::MsgBox(kPreviewShownAgain);
     PreviewCutByEnd = false;
     PreviewFetch.id = 0;
     PreviewShows = PreviewContent::Nothing;
@@ -150,18 +140,16 @@ void Formmain::PreviewOfficeEnded()
         RequestPreview();
 }
 
-office::HeldEdits& Formmain::PreviewHeldEdits()
+QString Formmain::PreviewEndSaid() const
 {
-    // Typing reaches the preview only while the main window is active, the office's window in the pane
-    // included: another window active (an entry window, 试卷中心, a terminal) or the window minimised
-    // takes it out of reach.
-    if (!PreviewHeld)
-        PreviewHeld = new office::HeldEdits(this, [this] {
-            if (!DocPreview || PreviewFetch.id == 0)
-                return false;
-            return !office::OfficeApp::instance().answers() || (DocPreview->hasDocument() && DocPreview->isModified());
-        });
-    return *PreviewHeld;
+    if (!DocPreview)
+        return {};
+    // A showing cut short was no edit of the teacher's, whatever it changed before the end.
+    if (PreviewCutByEnd)
+        return kPreviewShownAgain;
+    const bool shown =
+        PreviewFetch.id != 0 && PreviewShows != PreviewContent::Nothing && PreviewShows != PreviewContent::Failure;
+    return shown && DocPreview->edited() ? kPreviewOfficeGone : QString();
 }
 
 bool Formmain::PreviewHoldsEdit() const
@@ -229,10 +217,8 @@ void Formmain::XianShiTi()
     PreviewCutByEnd = false;
     PreviewSteps step(&PreviewCutByEnd);
     office::WordDoc doc;
-    if (DocPreview) {
-        PreviewHeldEdits();
+    if (DocPreview)
         step([&] { doc = previewDocument(*DocPreview); });
-    }
     // A failure text left from an earlier fetch must not stand for this one.
     PreviewFetch.msg.clear();
     const bool fetched = GetDocInBox(m_bank, PreviewFetch, id, QStringLiteral("tmp"));
@@ -279,7 +265,6 @@ void Formmain::XianShiTi()
         // What the bank holds: only the teacher's edits count as modified from here.
         if (shown)
             step([&] { DocPreview->setModified(false); });
-        PreviewHeldEdits().forget();
     }
     Command15->setText(QStringLiteral("保存题目"));
     PreviewShows = PreviewContent::Question;
@@ -350,7 +335,7 @@ bool Formmain::StorePreviewDoc(office::WordDoc& doc, const QString& kind, QStrin
                 ui::MsgBox(e.text());
                 return;
             } catch (const office::OfficeGone&) {
-                // Nothing to retry either: PreviewOfficeEnded says what was lost.
+                // Nothing to retry either: the office's end says what was lost.
                 gone = true;
                 return;
             }

@@ -12,6 +12,7 @@
 #include "entry/FormLRTKGrid.h"
 #include "entry/FormLRTKLayout.h"
 #include "entry/import/ImportAnalysis.h"
+#include "platform/office/HeldEdits.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
@@ -130,6 +131,7 @@ FormLRTK::FormLRTK(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window
     };
     Form_Load();
     office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
+    new office::HeldEdits(this, [this] { return officeEndSaid(); });
 }
 
 void FormLRTK::Form_Load()
@@ -189,13 +191,24 @@ void FormLRTK::officeEnded()
         return;
     }
     // Told already by the batch it stopped, which made the panes anew.
-    if (std::exchange(m_endTold, false) && hwndLRTi && hwndLRTi->hasDocument() && hwndLRDa && hwndLRDa->hasDocument())
+    if (std::exchange(m_endTold, false) && panesAlive())
         return;
-    // A hidden window holds one empty row: nothing was lost.
-    if (!isVisible())
-        return;
-    ui::MsgBox(officeEndText());
-    showAfterOfficeEnd();
+    if (isVisible())
+        showAfterOfficeEnd();
+}
+
+bool FormLRTK::panesAlive() const
+{
+    return hwndLRTi && hwndLRTi->hasDocument() && hwndLRDa && hwndLRDa->hasDocument();
+}
+
+QString FormLRTK::officeEndSaid() const
+{
+    // The batch says it; a hidden window holds one empty row: nothing was lost.
+    if (m_inBatch || (m_endTold && panesAlive()) || !isVisible())
+        return {};
+    // The import document went with the office as well.
+    return !m_st.source.doc.isNull() || m_st.shown.editedAtEnd(m_st.panes) ? officeEndText() : QString();
 }
 
 QString FormLRTK::officeEndText() const

@@ -89,6 +89,12 @@ bool PaneMark::edited(const EntryPanes& panes) const
     return (ti != 0 && ti != tiChanges) || (da != 0 && da != daChanges);
 }
 
+bool PaneMark::editedAtEnd(const EntryPanes& panes) const
+{
+    const auto at = [](const WordDoc& doc) { return doc.isNull() ? 0 : doc.editCount(); };
+    return row > 0 && (at(panes.ti) != tiChanges || at(panes.da) != daChanges);
+}
+
 qint64 GetMFGTiHao(const ui::FlexGrid& grid, int row)
 {
     if (row < 0 || row >= grid.rows())

@@ -33,6 +33,8 @@ struct PaneMark {
     // True when either pane changed since the mark was taken (a pane that no longer answers counts
     // as unchanged).
     bool edited(const EntryPanes& panes) const;
+    // As edited, once the panes' office is gone: what it counted, and noted of changes never read.
+    bool editedAtEnd(const EntryPanes& panes) const;
 };
 
 // The 库编号 in column 0 of the row: an optional leading "★" dropped, blanks trimmed, the leading

@@ -33,6 +33,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <utility>
 
 namespace quor::exchange {
 
@@ -123,11 +124,9 @@ FormWPT::FormWPT(OpenBank& bank, OpenPaper& paper, Panes panes, QWidget* parent)
     connect(mDelWpt, &QAction::triggered, this, [this] { mDelWpt_Click(); });
     if (m_panes != Panes::None) {
         office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
-        m_held = new office::HeldEdits(this, [this] {
-            if (ShownId <= 0 || ShownGone || PaneRec.id == 0)
-                return false;
-            return !office::OfficeApp::instance().answers() || panesEdited();
-        });
+        // A closed window says it when it shows again (officeEnded).
+        m_held =
+            new office::HeldEdits(this, [this] { return isVisible() && lostEdits() ? kCentreOfficeGone : QString(); });
     }
 }
 
@@ -229,11 +228,10 @@ void FormWPT::makePanes()
 
 void FormWPT::officeEnded()
 {
-    // Only a question shown can have been edited.
-    m_lostEdits = (m_held->lostAtEnd() && ShownId > 0 && !ShownGone && PaneRec.id != 0) || m_lostEdits;
     if (!Loaded)
         return; // the load makes the panes
     if (!isVisible()) {
+        m_lostEdits = m_lostEdits || lostEdits();
         m_panesLost = true;
         return;
     }
@@ -243,11 +241,10 @@ void FormWPT::officeEnded()
 void FormWPT::showPanesAgain()
 {
     m_panesLost = false;
-    if (m_lostEdits) {
+    if (std::exchange(m_lostEdits, false)) {
         const ui::BoxesOver over(this);
         ui::MsgBox(kCentreOfficeGone);
     }
-    m_lostEdits = false;
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load()/FormWPT"), [&](ui::ErrorScope& s) {
         s.step([&] { makePanes(); });
         if (Command7->text() == kShowBars) {
@@ -270,6 +267,12 @@ void FormWPT::markPanes(bool ti, bool da)
         m_tiMark = DocWPTTi.editCount();
     if (da)
         m_daMark = DocWPTDa.editCount();
+}
+
+bool FormWPT::lostEdits() const
+{
+    // Only a question shown can have been edited; hidden panes hold only what the program put there.
+    return m_panes == Panes::Embedded && ShownId > 0 && !ShownGone && PaneRec.id != 0 && panesEdited();
 }
 
 bool FormWPT::panesEdited() const
@@ -502,11 +505,7 @@ void FormWPT::showQuestion(qint64 id, bool gone)
 {
     PaneBank = m_bank.DBPath;
     // What the panes show from here is no edit of the teacher's.
-    const auto filled = qScopeGuard([this] {
-        markPanes(true, true);
-        if (m_held)
-            m_held->forget();
-    });
+    const auto filled = qScopeGuard([this] { markPanes(true, true); });
     if (gone) {
         ShownId = id;
         ShownGone = true;
@@ -567,7 +566,7 @@ void FormWPT::saveDoc(bool answer)
             try {
                 SaveDoc(m_bank, doc, id, kind, text, true, PaneRec);
             } catch (const office::OfficeGone&) {
-                // Nothing to retry: officeEnded says what was lost.
+                // Nothing to retry: the office's end says what was lost (HeldEdits).
                 officeGone = true;
             }
         });

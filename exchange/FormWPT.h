@@ -124,8 +124,8 @@ private:
     void makePanes();
     void placePanes();
     // The office went away: the panes show the question they showed again from the bank, in documents of
-    // a new office, and one sentence over the window says so when they may have lost an edit (HeldEdits).
-    // A closed window waits until it is shown again.
+    // a new office (one sentence says so when they lost an edit: HeldEdits). A closed window waits until
+    // it is shown again.
     void officeEnded();
     void showPanesAgain();
     // Shows question id in the panes (gone: the note that it left the bank).
@@ -133,6 +133,8 @@ private:
     // The panes' edit counts as last filled or saved, and whether either pane was edited since.
     void markPanes(bool ti, bool da);
     bool panesEdited() const;
+    // Whether the panes held an edit of the teacher's as the office ended (asked once it is gone).
+    bool lostEdits() const;
     void clearGrid();
     void clearPanes();
     void setPaneText(office::WordDoc& doc, const QString& text);
@@ -148,10 +150,10 @@ private:
     OpenPaper& m_paper;
     Panes m_panes;
     BankSubscription m_bankFollow;
+    bool m_lostEdits = false; // closed as the office ended with an edit in the panes: said at the next show
     office::HeldEdits* m_held = nullptr;
     quint64 m_tiMark = 0, m_daMark = 0;
     bool m_panesLost = false; // the office ended while the window was closed
-    bool m_lostEdits = false; // the panes may have lost an edit at the office's end
 };
 
 } // namespace quor::exchange

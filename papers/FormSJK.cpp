@@ -174,9 +174,9 @@ void FormSJK::Form_Load()
                 DocSJK->show();
                 office::OfficeApp::instance().onEnded(this, [this] { OfficeEnded(); });
                 m_held = new office::HeldEdits(this, [this] {
-                    if (SjkDocFetch.id == 0 || Holds == ViewHolds::Nothing)
-                        return false;
-                    return !office::OfficeApp::instance().answers() || DocSJK->isModified();
+                    const bool lost =
+                        isVisible() && SjkDocFetch.id != 0 && Holds != ViewHolds::Nothing && DocSJK->edited();
+                    return lost ? kViewOfficeGone : QString();
                 });
             });
         GUIinit();

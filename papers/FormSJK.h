@@ -186,8 +186,7 @@ private:
     bool LoadView(const QString& path, ViewHolds holds);
     void SetViewText(const QString& text, ViewHolds holds);
     // The office went away: the paper of the current row comes again from the bank, so that no empty
-    // document stands for it, and one sentence over the window says so when the view may have lost an
-    // edit (HeldEdits).
+    // document stands for it (one sentence says so when the view lost an edit: HeldEdits).
     void OfficeEnded();
     // The view holds what the bank holds (shown, emptied or stored): only the teacher's edits count.
     void ViewUnedited();

@@ -5,9 +5,7 @@
 #include "core/bank/OpenBank.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "platform/office/DocPane.h"
-#include "platform/office/HeldEdits.h"
 #include "platform/os/Error.h"
-#include "platform/ui/BoxesOver.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -45,8 +43,6 @@ void FormSJK::ClearView(ViewHolds holds)
 
 void FormSJK::ViewUnedited()
 {
-    if (m_held)
-        m_held->forget();
     try {
         if (DocSJK && DocSJK->hasDocument())
             DocSJK->setModified(false);
@@ -95,13 +91,8 @@ void FormSJK::OfficeEnded()
 {
     if (!DocSJK)
         return;
-    const bool lost = m_held->lostAtEnd() && SjkDocFetch.id != 0 && Holds != ViewHolds::Nothing;
     if (!isVisible())
         return;
-    if (lost) {
-        const ui::BoxesOver over(this);
-        ui::MsgBox(kViewOfficeGone);
-    }
     SjkDocFetch.id = 0;
     ClearView(ViewHolds::Nothing);
     XianShiTi();

@@ -37,6 +37,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace quor::papers {
 
@@ -76,11 +77,9 @@ FormSJZX::FormSJZX(OpenBank& bank, OpenPaper& paper, Panes panes, QWidget* paren
     Form_Load();
     if (m_panes != Panes::None) {
         office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
-        m_held = new office::HeldEdits(this, [this] {
-            if (SJZXDocFetch.id <= 0)
-                return false;
-            return !office::OfficeApp::instance().answers() || panesEdited();
-        });
+        // A closed window says it when it shows again (officeEnded).
+        m_held =
+            new office::HeldEdits(this, [this] { return isVisible() && lostEdits() ? kPanesOfficeGone : QString(); });
     }
     m_bankCallback = AddBankChangedCallback(bank, [this] { forgetPaper(); });
 }
@@ -258,9 +257,8 @@ void FormSJZX::makePanes()
 
 void FormSJZX::officeEnded()
 {
-    // Only a question shown can have been edited.
-    m_lostEdits = (m_held->lostAtEnd() && SJZXDocFetch.id > 0) || m_lostEdits;
     if (!isVisible()) {
+        m_lostEdits = m_lostEdits || lostEdits();
         m_panesLost = true;
         return;
     }
@@ -270,11 +268,10 @@ void FormSJZX::officeEnded()
 void FormSJZX::showPanesAgain()
 {
     m_panesLost = false;
-    if (m_lostEdits) {
+    if (std::exchange(m_lostEdits, false)) {
         const ui::BoxesOver over(this);
         ui::MsgBox(kPanesOfficeGone);
     }
-    m_lostEdits = false;
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load()") + kForm, [&](ui::ErrorScope& s) {
         s.step([&] { makePanes(); });
         if (Command7->text() == kShowBars) {
@@ -292,6 +289,12 @@ void FormSJZX::markPanes(bool ti, bool da)
         m_tiMark = DocSJZXTi.editCount();
     if (da)
         m_daMark = DocSJZXDa.editCount();
+}
+
+bool FormSJZX::lostEdits() const
+{
+    // Hidden panes hold only what the program put there.
+    return m_panes == Panes::Embedded && panesEdited();
 }
 
 bool FormSJZX::panesEdited() const

@@ -212,13 +212,15 @@ private:
     void Form_Load();
     void makePanes();
     // The office went away: the panes show the current question again from the bank, in documents of a
-    // new office, and one sentence over the window says so when they may have lost an edit (HeldEdits).
-    // A closed window waits until it is shown again.
+    // new office (one sentence says so when they lost an edit: HeldEdits). A closed window waits until it
+    // is shown again.
     void officeEnded();
     void showPanesAgain();
     // The panes' edit counts as last filled or saved, and whether either pane was edited since.
     void markPanes(bool ti, bool da);
     bool panesEdited() const;
+    // Whether the panes held an edit of the teacher's as the office ended (asked once it is gone).
+    bool lostEdits() const;
     void placePanes();
     void writeHeadings();
     void clearPanes();
@@ -250,7 +252,7 @@ private:
     int m_bankCallback = 0;
     quint64 m_tiMark = 0, m_daMark = 0;
     bool m_panesLost = false;       // the office ended while the window was closed
-    bool m_lostEdits = false;       // the panes may have lost an edit at the office's end
+    bool m_lostEdits = false;       // closed as the office ended with an edit in the panes: said at the next show
     office::HeldEdits* m_held = nullptr;
 };
 

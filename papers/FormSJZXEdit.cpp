@@ -67,7 +67,7 @@ void FormSJZX::saveDoc(bool answer)
             try {
                 SaveDoc(m_bank, answer ? DocSJZXDa : DocSJZXTi, id, kind, text, true, SJZXDocFetch);
             } catch (const office::OfficeGone&) {
-                // Nothing to retry: officeEnded says what was lost.
+                // Nothing to retry: the office's end says what was lost (HeldEdits).
                 officeGone = true;
             }
         });

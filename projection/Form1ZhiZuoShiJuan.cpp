@@ -12,7 +12,6 @@
 #include "platform/os/Error.h"
 #include "platform/os/Launch.h"
 #include "platform/os/Paths.h"
-#include "platform/ui/BoxesOver.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/Form0Logo.h"
@@ -193,10 +192,10 @@ void Form1ZhiZuoShiJuan::Form_Load()
     makePanes();
     if (withOffice) {
         office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
+        // A closed editor says nothing; while its play runs, the player tells of the end.
         m_held = new office::HeldEdits(this, [this] {
-            if (!documentOpen() || m_curRow < 1)
-                return false;
-            return !office::OfficeApp::instance().answers() || CurrentChanged();
+            const bool lost = isVisible() && !m_playing && documentOpen() && m_curRow >= 1 && ChangedAtEnd();
+            return lost ? kEditorOfficeGone.arg(CurXH) : QString();
         });
     }
     updateCommandStates();
@@ -228,17 +227,11 @@ void Form1ZhiZuoShiJuan::makePanes()
 
 void Form1ZhiZuoShiJuan::officeEnded()
 {
-    // A closed editor neither speaks nor reloads. While its play runs, the player tells of the end and the
-    // return from the play makes the panes again.
-    const bool lost = m_held->lostAtEnd();
+    // A closed editor does not reload. While its play runs, the return from the play makes the panes again.
     if (!isVisible() || m_playing)
         return;
-    // Nothing was on show without a document: the panes come back without a word.
+    // Nothing was on show without a document: the panes come back empty.
     const bool shown = documentOpen() && m_curRow >= 1;
-    if (shown && lost) {
-        const ui::BoxesOver over(this);
-        ui::MsgBox(kEditorOfficeGone.arg(CurXH));
-    }
     makePanes();
     if (!shown)
         return;

@@ -119,6 +119,8 @@ public:
     // false on 取消 or a failed store. A read-only document never asks.
     bool AskSaveCurrent();
     bool CurrentChanged() const;
+    // As CurrentChanged, once the office is gone: the ticks, and what the panes' office counted.
+    bool ChangedAtEnd() const;
     // Ticked answer letters in order ("BD").
     QString TickedLetters() const;
 
@@ -210,8 +212,8 @@ private:
     // Makes the panes that show no document (at the load, and again for a document shown after the office
     // could not be started); a failure is shown and leaves them out.
     void makePanes();
-    // The office went away (OfficeApp::onEnded): new panes show the current question again, and one
-    // sentence over the window says so when they may have lost an edit (HeldEdits).
+    // The office went away (OfficeApp::onEnded): new panes show the current question again (one sentence
+    // says so when they lost an edit: HeldEdits).
     void officeEnded();
     void updateCommandStates();
     // The panes of a read-only document take no typing; a failure is shown.

@@ -63,6 +63,13 @@ bool Form1ZhiZuoShiJuan::CurrentChanged() const
     return false;
 }
 
+bool Form1ZhiZuoShiJuan::ChangedAtEnd() const
+{
+    if (TickedLetters() != boxesShown)
+        return true;
+    return (DocTi && DocTi->edited()) || (DocDa && DocDa->edited());
+}
+
 bool Form1ZhiZuoShiJuan::AskSaveCurrent()
 {
     if (!documentOpen() || DocReadOnly || m_curRow < 1 || !CurrentChanged())
@@ -105,7 +112,7 @@ bool Form1ZhiZuoShiJuan::Command15_Click()
             office::WordDoc da = DocDa->document();
             fields = QuestionFieldsOf(ti, da, state);
         } catch (const office::OfficeGone&) {
-            // Nothing to retry: the panes' content went with the office, and officeEnded says so.
+            // Nothing to retry: the panes' content went with the office, and the office's end says so (HeldEdits).
             return;
         }
         id = StoreQuestion(*DocCn, oldId, fields);

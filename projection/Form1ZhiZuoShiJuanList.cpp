@@ -4,7 +4,6 @@
 #include "core/bank/MDLWord.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "platform/office/DocPane.h"
-#include "platform/office/HeldEdits.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
 #include "platform/ui/FlexGrid.h"
@@ -88,8 +87,6 @@ void Form1ZhiZuoShiJuan::markShown(AnswerSource from, const QString& text)
     answerShownFrom = from;
     answerShownText = text;
     boxesShown = TickedLetters();
-    if (m_held)
-        m_held->forget();
     for (office::DocPane* pane : {DocTi, DocDa}) {
         if (!pane)
             continue;
@@ -114,7 +111,7 @@ bool Form1ZhiZuoShiJuan::ShowQuestion(qint64 id)
             shown = ShowQuestionInto(*DocCn, id, nullptr, nullptr);
         }
     } catch (const office::OfficeGone&) {
-        // officeEnded says what was lost and shows the question again.
+        // The office's end says what was lost (HeldEdits), and officeEnded shows the question again.
         return false;
     } catch (const Error& e) {
         ui::MsgBox(e.text());

@@ -1,5 +1,6 @@
 #include "entry/import/ImportDocWindow.h"
 #include "core/windows/FileChooser.h"
+#include "platform/office/HeldEdits.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -42,6 +43,12 @@ ImportDocWindow::ImportDocWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     // Shown maximised; without a window manager nothing maximises it, and it would stay at a point's
     // size: its normal size fills the screen as well.
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
+    // A window the teacher closed, or one that held no edit, says nothing at the office's end.
+    new office::HeldEdits(this, [this] {
+        if (!isVisible() || !m_pane->edited() || (m_toldElsewhere && m_toldElsewhere()))
+            return QString();
+        return m_file.isEmpty() ? kImportLost : kImportReopened;
+    });
 }
 
 void ImportDocWindow::setVisible(bool visible)
@@ -131,14 +138,8 @@ bool ImportDocWindow::loadFile(const QString& path)
 
 void ImportDocWindow::officeEnded()
 {
-    if (!isVisible())
-        return;
-    const bool lost = inReach() || m_heldEdits;
-    m_heldEdits = false;
-    if (lost && !(m_toldElsewhere && m_toldElsewhere()))
-        ui::MsgBox(m_file.isEmpty() ? kImportLost : kImportReopened);
     // A load running, or a use since (a retried analysis), opens it again; a close meanwhile keeps it closed.
-    if (m_loading || m_pane->hasDocument() || !isVisible())
+    if (!isVisible() || m_loading || m_pane->hasDocument())
         return;
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load/FormDRSJ"), [&] {
         document().setTitle(QStringLiteral("导入试卷"));
@@ -146,31 +147,11 @@ void ImportDocWindow::officeEnded()
     });
 }
 
-bool ImportDocWindow::inReach() const
-{
-    return isVisible() && !isMinimized() && !(m_above && m_above->isMinimized());
-}
-
-void ImportDocWindow::noteEdits()
-{
-    // Read at each minimising of either window: out of reach nothing is typed, so a later reading says the
-    // same, unless the office has gone meanwhile; then the last reading stands.
-    if (!office::OfficeApp::instance().answers())
-        return;
-    try {
-        m_heldEdits = m_pane->hasDocument() && m_pane->isModified();
-    } catch (const std::exception&) {
-    }
-}
-
 void ImportDocWindow::keepAbove(QWidget* importWindow)
 {
-    if (m_above)
-        m_above->removeEventFilter(this);
     m_above = importWindow;
     if (!importWindow)
         return;
-    importWindow->installEventFilter(this);
     winId();
     importWindow->winId();
     importWindow->windowHandle()->setTransientParent(windowHandle());
@@ -229,19 +210,9 @@ void ImportDocWindow::closeEvent(QCloseEvent* e)
         m_above->close();
 }
 
-bool ImportDocWindow::eventFilter(QObject* watched, QEvent* e)
-{
-    // The import window minimised (for the entry window, say) takes the document out of reach with it.
-    if (watched == m_above && e->type() == QEvent::WindowStateChange && m_above->isMinimized())
-        noteEdits();
-    return QWidget::eventFilter(watched, e);
-}
-
 void ImportDocWindow::changeEvent(QEvent* e)
 {
     QWidget::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && isMinimized())
-        noteEdits();
     // The import window minimised itself for the entry window: with the document it comes back, since
     // its commands are the only way on from here.
     if (e->type() == QEvent::ActivationChange && isActiveWindow() && m_above && m_above->isMinimized()) {

@@ -53,10 +53,9 @@ public:
     // True when the office's end opens its paper again from its file: the window is open (shown or
     // minimised) and its paper came from a file.
     bool reopensAtEnd() const { return isVisible() && hasFile(); }
-    // At the office's end an open window opens its paper again; it says so unless toldElsewhere is true
-    // (a window working on the paper says it in its own sentence), and while out of the teacher's reach
-    // (it or the import window above it minimised) only when the document held unsaved edits as it went
-    // out of reach. A hidden window does neither.
+    // At the office's end an open window opens its paper again; it says so when the document held an
+    // unsaved edit, unless toldElsewhere is true (a window working on the paper says it in its own
+    // sentence). A hidden window does neither.
     void setToldElsewhere(std::function<bool()> toldElsewhere) { m_toldElsewhere = std::move(toldElsewhere); }
 
     void setVisible(bool visible) override;
@@ -64,7 +63,6 @@ public:
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     // False when the close is to stop: 取消, or a save that was cancelled or failed.
@@ -72,14 +70,9 @@ private:
     // The file in a new document shown in the pane; false, with the pane as it was, when the office
     // cannot read it.
     bool loadFile(const QString& path);
-    // The office went away with the document: one sentence says so, and the paper is opened again from
-    // its file (or an empty document comes, to open one into).
+    // The office went away with the document: the paper is opened again from its file (or an empty
+    // document comes, to open one into).
     void officeEnded();
-    // Shown, and the import window above it too: the teacher works in them.
-    bool inReach() const;
-    // Keeps whether the document holds unsaved edits, as the window goes out of reach: nothing is typed
-    // into it then, and at the office's end it can no longer be asked.
-    void noteEdits();
 
     office::DocPane* m_pane = nullptr;
     QPointer<QWidget> m_above;
@@ -91,7 +84,6 @@ private:
     quint64 m_fileOffice = 0; // the office generation the last file was opened in
     quint64 m_paper = 0;      // paper()
     bool m_loading = false;
-    bool m_heldEdits = false; // noteEdits()
 };
 
 } // namespace quor::entry

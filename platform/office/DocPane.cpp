@@ -1,5 +1,6 @@
 #include "platform/office/DocPane.h"
 #include "platform/office/DocPane_p.h"
+#include "platform/office/DocState_p.h"
 #include "platform/office/FrameBars_p.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/OfficeDocs_p.h"
@@ -255,6 +256,7 @@ void DocPane::Impl::closeFrame()
 
 void DocPane::Impl::forget()
 {
+    marked.reset();
     frame.clear();
     container.clear();
     document.clear();
@@ -314,6 +316,7 @@ void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::b
             throw Error(QStringLiteral("不是文字文档"));
         }
         document = doc;
+        marked.reset();
         shownReadOnly = ownModel && readOnly;
         if (shownReadOnly) {
             // The office offers to edit a document opened read-only (its bar over the page, its menu): the
@@ -499,7 +502,26 @@ void DocPane::setModified(bool modified)
     uno::guarded(QStringLiteral("写入文档失败"), [&] {
         d->controller();
         Reference<css::util::XModifiable>(d->document, UNO_QUERY_THROW)->setModified(modified ? sal_True : sal_False);
+        if (!modified) {
+            const Reference<css::text::XTextDocument> doc(d->document, UNO_QUERY_THROW);
+            d->marked = uno::docState(doc);
+            d->mark = uno::readChanges(doc);
+        }
     });
+}
+
+bool DocPane::edited() const noexcept
+{
+    if (!d->marked)
+        return false;
+    try {
+        const OfficeApp& app = OfficeApp::instance();
+        if (d->generation == app.generation() && d->document.is() && app.answers())
+            return uno::readChanges(Reference<css::text::XTextDocument>(d->document, UNO_QUERY_THROW)) != d->mark;
+    } catch (...) {
+        // Gone meanwhile: what it counted and noted.
+    }
+    return uno::changesAtEnd(*d->marked) != d->mark;
 }
 
 QString DocPane::selectionText() const

@@ -53,7 +53,12 @@ public:
     QString documentText() const;
     bool isModified() const;
     // Marks the shown document as changed or unchanged (after the program filled it, or stored it).
+    // Unchanged is also where edited() counts from.
     void setModified(bool modified);
+    // Whether the teacher changed the shown document since the program last marked it unchanged: read
+    // in one call while the office answers, and once it is gone, from what the office counted and noted
+    // as the change happened. False when the pane was not marked since it loaded its document.
+    bool edited() const noexcept;
 
     // Text of the current selection, paragraphs ended by "\r" as Word gives them.
     QString selectionText() const;

@@ -21,6 +21,10 @@
 
 namespace quor::office {
 
+namespace uno {
+struct DocState;
+}
+
 struct DocPane::Impl {
     explicit Impl(DocPane* pane);
     ~Impl();
@@ -51,6 +55,9 @@ struct DocPane::Impl {
     uno::Reference<uno::css::lang::XComponent> document;
     // Keeps the office's close, quit and save commands out of the frame (see guardFrame).
     uno::Reference<uno::css::frame::XDispatchProviderInterceptor> guard;
+    // The document's count of changes when the program last marked it unchanged (setModified).
+    std::shared_ptr<uno::DocState> marked;
+    quint64 mark = 0;
     std::function<bool(const QKeySequence&)> shortcutHandler;
     QList<QKeySequence> extraKeys;
 

@@ -2,6 +2,9 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/office/OfficeScript_p.h"
 
+#include "platform/os/PrivateTemp.h"
+
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -40,8 +43,9 @@ struct Counted {
 // One call of the office's counter; doc may be null for a document that is gone.
 Counted count(const Reference<css::text::XTextDocument>& doc, DocState& s, qint64 known, bool pages, bool layout)
 {
-    const Any args[] = {Any(doc), Any(sal_Int32(s.id)), Any(sal_Int32(known)), Any(pages), Any(layout)};
-    const Sequence<Any> r = runScript("Counts", "Counts", Sequence<Any>(args, 5));
+    const Any args[] = {Any(doc),   Any(sal_Int32(s.id)), Any(sal_Int32(known)),
+                        Any(pages), Any(layout),          Any(s.note.isEmpty() ? OUString() : fileUrl(s.note))};
+    const Sequence<Any> r = runScript("Counts", "Counts", Sequence<Any>(args, 6));
     Counted c;
     c.changes = quint64(scriptCount(r, QStringLiteral("办公软件读取文档状态失败：")));
     if (r.getLength() < 6)
@@ -60,6 +64,12 @@ Counted count(const Reference<css::text::XTextDocument>& doc, DocState& s, qint6
 
 } // namespace
 
+DocState::~DocState()
+{
+    if (!note.isEmpty())
+        QFile::remove(note);
+}
+
 std::shared_ptr<DocState> docState(const Reference<css::text::XTextDocument>& doc)
 {
     const Reference<css::uno::XInterface> key(doc, UNO_QUERY_THROW);
@@ -76,6 +86,11 @@ std::shared_ptr<DocState> docState(const Reference<css::text::XTextDocument>& do
         return it->second.second;
     auto state = std::make_shared<DocState>();
     state->id = ++r.lastId;
+    try {
+        state->note = os::privateTempDir() + QStringLiteral("changed-%1").arg(state->id);
+    } catch (const std::exception&) {
+        // No private folder: a change after the last read goes unknown once the office is gone.
+    }
     r.docs.emplace(key.get(), std::make_pair(key, state));
     return state;
 }
@@ -94,7 +109,8 @@ quint64 changesAtEnd(DocState& state) noexcept
     } catch (...) {
         // Never counted there, or gone meanwhile: the last count read.
     }
-    return state.changes;
+    // Noted by the office after that read: changed at least once more.
+    return state.changes + (!state.note.isEmpty() && QFile::exists(state.note) ? 1 : 0);
 }
 
 WordLayout& currentLayout(const Reference<css::text::XTextDocument>& doc)

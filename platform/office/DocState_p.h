@@ -3,7 +3,9 @@
 // naming it, the count of its changes as last read, and its paragraph layout as of a change count, so an
 // unchanged document is not read again. The office counts the changes itself (a listener of our Basic
 // module counts its modify events, so the user's typing counts as well): the program reads the count
-// with one call when it needs it, and the office never calls the program.
+// with one call when it needs it, and the office never calls the program. The first change after a read
+// leaves a note (an empty file in the program's private folder), so a change the program never read is
+// known once the office is gone, without asking it.
 #include "platform/office/WordLayout_p.h"
 
 #include <memory>
@@ -13,11 +15,18 @@ namespace quor::office::uno {
 
 // Qt thread only.
 struct DocState {
+    DocState() = default;
+    DocState(const DocState&) = delete;
+    DocState& operator=(const DocState&) = delete;
+    ~DocState();
+
     quint64 id = 0;
     // Changes that left the document modified, the program's and the user's: a save, changes discarded
     // and the closing are none. As the office counted them at the last read.
     quint64 changes = 0;
     bool closed = false;
+    // Where the office notes a change after the last read; empty when there is no private folder.
+    QString note;
     // The layout read when the office's count stood at layoutAt.
     std::optional<WordLayout> layout;
     quint64 layoutAt = 0;
@@ -28,8 +37,8 @@ std::shared_ptr<DocState> docState(const Reference<css::text::XTextDocument>& do
 // One call: the office's count of the document's changes, counted from the first call on, the office's
 // own layout of its pages finished first (the office reports it as a change too).
 quint64 readChanges(const Reference<css::text::XTextDocument>& doc);
-// The count after the document is gone: the office's last count of it (one call), the last one read when
-// the office is gone too.
+// The count after the document is gone: the office's last count of it (one call); when the office is gone
+// too, the last one read, one more when the office noted a change after it.
 quint64 changesAtEnd(DocState& state) noexcept;
 // The document's layout as it is now, in one call: the one read before while the count did not move.
 WordLayout& currentLayout(const Reference<css::text::XTextDocument>& doc);

@@ -1,57 +1,67 @@
 #include "platform/office/HeldEdits.h"
 
-#include "platform/office/OfficeApp.h"
+#include "platform/office/OfficeEnd_p.h"
+#include "platform/ui/BoxesOver.h"
+#include "platform/ui/MessageBoxes.h"
 
-#include <QEvent>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 namespace quor::office {
 
-HeldEdits::HeldEdits(QWidget* window, std::function<bool()> edited)
-    : QObject(window), m_window(window), m_edited(std::move(edited)), m_out(!inReach())
+namespace {
+
+std::vector<HeldEdits*>& living()
 {
-    window->installEventFilter(this);
+    static std::vector<HeldEdits*> all;
+    return all;
 }
 
-bool HeldEdits::inReach() const
+} // namespace
+
+HeldEdits::HeldEdits(QWidget* window, std::function<QString()> said)
+    : QObject(window), m_window(window), m_said(std::move(said))
 {
-    return m_window->isVisible() && m_window->isActiveWindow() && !m_window->isMinimized();
+    static const bool hooked = [] {
+        beforeEndsTold(&HeldEdits::tellEnd);
+        return true;
+    }();
+    (void)hooked;
+    living().push_back(this);
 }
 
-bool HeldEdits::lostAtEnd()
+HeldEdits::~HeldEdits()
 {
-    const bool lost = inReach() || m_held;
-    m_held = false;
-    return lost;
+    std::erase(living(), this);
 }
 
-bool HeldEdits::eventFilter(QObject* watched, QEvent* e)
+void HeldEdits::tellEnd()
 {
-    if (watched == m_window
-        && (e->type() == QEvent::ActivationChange || e->type() == QEvent::WindowStateChange
-            || e->type() == QEvent::Hide)) {
-        const bool out = !inReach();
-        if (out && !m_out)
-            note();
-        m_out = out;
+    QStringList said;
+    QPointer<QWidget> over;
+    for (HeldEdits* h : std::vector<HeldEdits*>(living())) {
+        QString s;
+        try {
+            s = h->m_said();
+        } catch (const std::exception&) {
+            continue; // it cannot tell: it says nothing untrue
+        }
+        if (s.isEmpty())
+            continue;
+        if (!said.contains(s))
+            said << s;
+        if (!over || (h->m_window->isActiveWindow() && !over->isActiveWindow()))
+            over = h->m_window;
     }
-    return false;
-}
-
-void HeldEdits::note()
-{
-    m_held = false;
-    const OfficeApp& app = OfficeApp::instance();
-    if (app.starting())
+    if (said.isEmpty())
         return;
-    try {
-        m_held = m_edited();
-    } catch (const std::exception&) {
-        // Gone already (its end not yet told): what the panes held until now cannot be told.
-        m_held = true;
-    }
+    const ui::BoxesOver boxes(over);
+    ui::MsgBox(said.join(QLatin1Char('\n')));
 }
 
 } // namespace quor::office

@@ -1,8 +1,9 @@
 #pragma once
-// Whether a window's panes held an edit of the teacher's when their office ended. Typing reaches a pane
-// only while its window is in reach (active and not minimised): as the window leaves reach, its panes are
-// asked while the office still answers, and at the office's end that reading stands. Nothing tells what
-// was typed into a window in reach until its office went: there the answer is yes.
+// What the windows with panes say at their office's end: one box at most for each end. A pane's document
+// is counted inside the office as it changes, and the first change after each read is noted beside the
+// program (DocState_p.h), so once the office is gone a window still knows, in reach or not, whether its
+// panes held an edit of the teacher's. At each end every window is asked, before any of them makes its
+// panes again, and the sentences of those that lost something come together in one box.
 #include <QObject>
 
 #include <functional>
@@ -13,27 +14,17 @@ namespace quor::office {
 
 class HeldEdits : public QObject {
 public:
-    // edited says whether the panes hold an edit now: false while they show nothing of the teacher's, else
-    // it asks the panes, and a failure (an office gone) counts as an edit. The watch ends with window.
-    HeldEdits(QWidget* window, std::function<bool()> edited);
-
-    // At the office's end: the window in reach, or its panes held an edit as it left reach. The reading
-    // is forgotten: the panes of the next office hold none.
-    bool lostAtEnd();
-    // The panes hold what the program showed or stored: no edit until the next reading.
-    void forget() { m_held = false; }
-    bool inReach() const;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
+    // said gives the window's sentence at an end, empty for none (nothing of the teacher's was lost there);
+    // it is asked with the office gone, from the office's end as the windows hear it. It ends with window.
+    HeldEdits(QWidget* window, std::function<QString()> said);
+    ~HeldEdits() override;
 
 private:
-    void note();
+    // Before the windows hear of an end: the one box, over the active window among those speaking.
+    static void tellEnd();
 
     QWidget* m_window;
-    std::function<bool()> m_edited;
-    bool m_out;
-    bool m_held = false;
+    std::function<QString()> m_said;
 };
 
 } // namespace quor::office

@@ -729,6 +729,11 @@ void OfficeApp::onEnded(QObject* receiver, std::function<void()> fn)
     d->ends.listen(receiver, std::move(fn));
 }
 
+void beforeEndsTold(std::function<void()> fn)
+{
+    OfficeApp::instance().impl().ends.before(std::move(fn));
+}
+
 bool OfficeApp::starting() const
 {
     return d->startRuns;

@@ -77,6 +77,8 @@ bool EndWatch::listened() const
 void EndWatch::tell()
 {
     std::erase_if(m_listeners, [](const auto& l) { return l.first.isNull(); });
+    if (m_before)
+        m_before();
     // A listener may add listeners or show a box that runs the event loop: it works on a copy.
     const auto listeners = m_listeners;
     for (const auto& [receiver, fn] : listeners) {

@@ -25,6 +25,8 @@ public:
     // Our own quit of this generation: nothing to tell.
     void quitting(quint64 generation);
     void listen(QObject* receiver, std::function<void()> fn);
+    // fn runs at each end before any listener hears of it.
+    void before(std::function<void()> fn) { m_before = std::move(fn); }
     // True while a listener is there to tell of an end (main thread).
     bool listened() const;
 
@@ -35,6 +37,10 @@ private:
     quint64 m_watched = 0;
     std::atomic<quint64> m_told{0};
     std::vector<std::pair<QPointer<QObject>, std::function<void()>>> m_listeners;
+    std::function<void()> m_before;
 };
+
+// The running program's EndWatch::before: what the windows say of an end comes before any of them acts on it.
+void beforeEndsTold(std::function<void()> fn);
 
 } // namespace quor::office

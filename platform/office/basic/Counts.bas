@@ -1,18 +1,22 @@
 ' The documents' change counts (DocState.cpp). Per document counted: the key the program gave it, the
 ' document while it is open, its count. Globals, not module variables: Basic sets module variables anew at
 ' each run that starts from outside, and each listener call is one. Counts returns Array(count, failure,
-' closed, read, text, meta).
+' closed, read, text, meta). The first change after a read also leaves an empty file at the note the
+' program named (sNote, a file URL; empty: the one named before), which a read removes: the program
+' knows of a change it never read, once the office is gone, without a call.
 Option Explicit
 
 Global aQuorDoc() As Object
 Global aQuorKey() As Long
 Global aQuorChanges() As Long
 Global aQuorSaving() As Boolean
+Global aQuorNote() As String
+Global aQuorNoted() As Boolean
 Global nQuorDocs As Long
 Global oQuorCount As Object
 Global oQuorSaves As Object
 
-Function Counts(oDoc As Variant, nKey As Long, nKnown As Long, bPages As Boolean, bLayout As Boolean) As Variant
+Function Counts(oDoc As Variant, nKey As Long, nKnown As Long, bPages As Boolean, bLayout As Boolean, sNote As String) As Variant
     On Error GoTo Failed
     Dim i As Long, oCtl As Object, n As Long, aRead As Variant, bClosed As Boolean
     i = nQuorDocs - 1
@@ -30,10 +34,14 @@ Function Counts(oDoc As Variant, nKey As Long, nKnown As Long, bPages As Boolean
         ReDim Preserve aQuorKey(i) As Long
         ReDim Preserve aQuorChanges(i) As Long
         ReDim Preserve aQuorSaving(i) As Boolean
+        ReDim Preserve aQuorNote(i) As String
+        ReDim Preserve aQuorNoted(i) As Boolean
         aQuorDoc(i) = oDoc
         aQuorKey(i) = nKey
         aQuorChanges(i) = 0
         aQuorSaving(i) = False
+        aQuorNote(i) = ""
+        aQuorNoted(i) = False
         nQuorDocs = i + 1
         If IsNull(oQuorCount) Then
             oQuorCount = CreateUnoListener("QuorCount_", "com.sun.star.util.XModifyListener")
@@ -53,14 +61,24 @@ Function Counts(oDoc As Variant, nKey As Long, nKnown As Long, bPages As Boolean
             Counts = Array(-1, aRead(2))
             Exit Function
         End If
+        Noted i, sNote
         Counts = Array(aQuorChanges(i), "", bClosed, True, aRead(0), aRead(1))
     Else
+        Noted i, sNote
         Counts = Array(aQuorChanges(i), "", bClosed, False, "", "")
     End If
     Exit Function
 Failed:
     Counts = Array(-1, Error$)
 End Function
+
+' The changes up to here are read now: the note tells of later ones only.
+Private Sub Noted(i As Long, sNote As String)
+    If sNote <> "" Then aQuorNote(i) = sNote
+    If Not aQuorNoted(i) Then Exit Sub
+    aQuorNoted(i) = False
+    If FileExists(aQuorNote(i)) Then Kill aQuorNote(i)
+End Sub
 
 Private Function CountedAt(oDoc As Variant) As Long
     Dim i As Long
@@ -82,7 +100,14 @@ Sub QuorCount_modified(oEvent As Variant)
     i = CountedAt(oEvent.Source)
     If i < 0 Then Exit Sub
     If aQuorSaving(i) Then Exit Sub
-    If oEvent.Source.isModified() Then aQuorChanges(i) = aQuorChanges(i) + 1
+    If Not oEvent.Source.isModified() Then Exit Sub
+    aQuorChanges(i) = aQuorChanges(i) + 1
+    If aQuorNoted(i) Or aQuorNote(i) = "" Then Exit Sub
+    Dim n As Integer
+    n = FreeFile
+    Open aQuorNote(i) For Output As #n
+    Close #n
+    aQuorNoted(i) = True
 End Sub
 
 ' A store changes the document's statistics and fields as it writes: no change of the user's either.

@@ -158,6 +158,7 @@ TEST_F(BrowseStart, TheFirstPageShowsBeforeTheOfficeAndARowChosenMeanwhileFollow
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
+// Nothing was edited in the preview: the end is no loss to speak of, and the row chosen shows in a new office.
 TEST_F(BrowseStart, AnOfficeStoppedInAPreviewIsEndedAndTheNextRowStartsANewOne)
 {
     office::OfficeApp& app = office::OfficeApp::instance();
@@ -167,10 +168,12 @@ TEST_F(BrowseStart, AnOfficeStoppedInAPreviewIsEndedAndTheNextRowStartsANewOne)
     // Stopped as a deadlock inside the office would leave it: it answers nothing and works no more.
     app.setCallStallMs(1000);
     ASSERT_NO_FATAL_FAILURE(test::stopTestOffice());
-    boxes.answer(Answer::Ok);
     choose(2);
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(toldOfficeGone(boxes)) << boxes.shown().first().text.toStdString();
+    ASSERT_TRUE(
+        test::waitFor([&] { return app.answers() && w.DocPreview->hasDocument() && w.PreviewFetch.id == second; },
+                      kOfficeStartMs));
+    EXPECT_EQ(preview(), QStringLiteral("乙题的题干"));
+    EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.shown().first().text.toStdString();
 
     // Every question is still there, as it was stored.
     EXPECT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("甲题的题干"));
@@ -180,7 +183,7 @@ TEST_F(BrowseStart, AnOfficeStoppedInAPreviewIsEndedAndTheNextRowStartsANewOne)
     choose(1);
     EXPECT_EQ(preview(), QStringLiteral("甲题的题干"));
     EXPECT_GT(app.generation(), generation);
-    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
 // The office killed while the teacher edits the preview: the window says so at once, in Chinese, and the
@@ -204,22 +207,27 @@ TEST_F(BrowseStart, AnOfficeKilledDuringAPreviewEditIsToldAndThePreviewComesBack
     EXPECT_EQ(boxes.shown().size(), 1);
 }
 
-// The main window out of the teacher's reach (minimised, as it is for the entry windows, or behind the
-// window the teacher works in): at the office's end it says nothing when its preview held no edit (what the
-// program showed is none), and what was lost when it held one; either way the question comes back.
-TEST_F(BrowseStart, AMainWindowOutOfReachSpeaksOfTheOfficeEndOnlyWhenItsPreviewHeldAnEdit)
+// The main window in front, or out of the teacher's reach (minimised, as it is for the entry windows, or
+// behind the window the teacher works in): at the office's end it says nothing when its preview held no
+// edit (what the program showed is none), and what was lost when it held one, at each of the ends in a
+// row; either way the question comes back.
+TEST_F(BrowseStart, AMainWindowSpeaksOfTheOfficeEndOnlyWhenItsPreviewHeldAnEdit)
 {
+    enum Window { InFront, Minimised, Behind };
     const struct {
         const char* name;
-        bool minimised; // else another window is active
-        bool answer;    // 答案 showed the answer first
+        Window window;
+        bool answer; // 答案 showed the answer first
         bool edited;
     } cases[] = {
-        {"minimised", true, false, false},
-        {"minimised, edited", true, false, true},
-        {"behind another window", false, false, false},
-        {"behind another window, the answer shown", false, true, false},
-        {"behind another window, edited", false, false, true},
+        {"in front", InFront, false, false},
+        {"in front, edited", InFront, false, true},
+        {"in front, the answer shown", InFront, true, false},
+        {"minimised", Minimised, false, false},
+        {"minimised, edited", Minimised, false, true},
+        {"behind another window", Behind, false, false},
+        {"behind another window, the answer shown", Behind, true, false},
+        {"behind another window, edited", Behind, false, true},
     };
     office::OfficeApp& app = office::OfficeApp::instance();
     ASSERT_NO_FATAL_FAILURE(showFirst());
@@ -232,10 +240,10 @@ TEST_F(BrowseStart, AMainWindowOutOfReachSpeaksOfTheOfficeEndOnlyWhenItsPreviewH
         if (c.edited)
             w.DocPreview->document().setText(QStringLiteral("改了一半的题干"));
         QWidget other;
-        if (c.minimised) {
+        if (c.window == Minimised) {
             w.showMinimized();
             ASSERT_TRUE(w.isMinimized());
-        } else {
+        } else if (c.window == Behind) {
             other.setWindowTitle(QStringLiteral("录入题目"));
             other.resize(300, 200);
             other.show();

@@ -94,23 +94,38 @@ protected:
     QPointer<FormDRSJ> window; // closed with its document, it deletes itself
 };
 
-// The office killed under an opened paper: the window says once that it opens the paper again from its
-// file, and 分析文档 then finds the paper's questions, never an empty document in its place.
+// The office killed under an opened paper, at each of two ends in a row: the window opens the paper again
+// from its file, saying so once when its document held an unsaved edit, and 分析文档 then finds the
+// paper's questions, never an empty document in its place.
 TEST_F(ImportWindowTest, AfterTheOfficeWentAwayTheAnalysisFindsThePaperOpenedAgain)
 {
     open(paper("a", kMode2));
     ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
     office::OfficeApp& app = office::OfficeApp::instance();
-    ui::ScriptedMessageBoxes boxes{Answer::Ok};
-    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
-    ASSERT_TRUE(waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
-    EXPECT_EQ(boxes.shown()[0].text, kImportReopened);
-    ASSERT_TRUE(waitFor([&] { return window->pane().hasDocument(); }, 120'000));
+    for (const bool edited : {false, true}) {
+        SCOPED_TRACE(edited ? "edited" : "not edited");
+        if (edited)
+            window->pane().document().insertBefore(office::DocRange{0, 0}, QStringLiteral("一、选择题\r"));
+        QObject probe;
+        int ends = 0;
+        app.onEnded(&probe, [&] { ++ends; });
+        ui::ScriptedMessageBoxes boxes;
+        if (edited)
+            boxes.answer(Answer::Ok);
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        // The probe hears of the end after the windows that listened before it.
+        ASSERT_TRUE(waitFor([&] { return ends == 1; }, 120'000));
+        ASSERT_EQ(boxes.shown().size(), edited ? 1 : 0);
+        if (edited) {
+            EXPECT_EQ(boxes.shown()[0].text, kImportReopened);
+        }
+        ASSERT_TRUE(waitFor([&] { return window->pane().hasDocument(); }, 120'000));
 
-    EXPECT_TRUE(window->mFX_Click());
-    EXPECT_EQ(TiMuFX().TiMuFXCount(), 3);
-    EXPECT_EQ(window->windowTitle(), split::splitCaption(3));
-    EXPECT_EQ(boxes.shown().size(), 1);
+        EXPECT_TRUE(window->mFX_Click());
+        EXPECT_EQ(TiMuFX().TiMuFXCount(), 3);
+        EXPECT_EQ(window->windowTitle(), split::splitCaption(3));
+        EXPECT_EQ(boxes.shown().size(), edited ? 1 : 0);
+    }
 }
 
 // Import windows the teacher closed, by the document's ✕ or the import window's own: at the office's end

@@ -204,7 +204,7 @@ TEST_F(CentrePanes, ClosingHidesAndKeepsTheContents)
 
 // The office killed while the window is open (the teacher in it, or in another window) or closed: the panes
 // come back in a new office with the question they showed, as the bank holds it, and one sentence over the
-// window says so only when they may have lost an edit. A row shown, edited and stored then lands in the bank.
+// window says so only when they lost an edit. A row shown, edited and stored then lands in the bank.
 TEST_F(CentrePanes, AfterAnOfficeEndThePanesComeBackAndSpeakOnlyOfAnEditTheyHeld)
 {
     enum Window { InReach, Behind, Closed };
@@ -214,7 +214,8 @@ TEST_F(CentrePanes, AfterAnOfficeEndThePanesComeBackAndSpeakOnlyOfAnEditTheyHeld
         bool edited;
         bool told;
     } cases[] = {
-        {"the teacher in it", InReach, false, true}, // what was typed until the end cannot be told
+        {"the teacher in it", InReach, false, false},
+        {"the teacher in it, edited", InReach, true, true},
         {"behind another window", Behind, false, false},
         {"behind another window, edited", Behind, true, true},
         {"closed", Closed, false, false},

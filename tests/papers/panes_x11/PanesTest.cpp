@@ -180,20 +180,23 @@ TEST_F(PaperCentrePanes, AnOfficeKilledDuringAnEditIsToldAndThePanesShowTheQuest
     EXPECT_EQ(storedText(b.q[0], QStringLiteral("ti")), QStringLiteral("重新改过的题干"));
 }
 
-// The office killed while the teacher works elsewhere: behind another window, or closed (which neither
-// speaks nor starts an office then, and shows its panes again at the next show). Its panes show the
+// The office killed with the teacher in the window or elsewhere: behind another window, or closed (which
+// neither speaks nor starts an office then, and shows its panes again at the next show). Its panes show the
 // question from the bank, and one sentence over the window says what was lost only when they held an edit.
-TEST_F(PaperCentrePanes, AnOfficeKilledWhileTheTeacherIsElsewhereIsToldOnlyOfAnEditThePanesHeld)
+TEST_F(PaperCentrePanes, AnOfficeKilledIsToldOnlyOfAnEditThePanesHeld)
 {
+    enum Window { InReach, Behind, Closed };
     const struct {
         const char* name;
-        bool closed; // else behind another window
+        Window window;
         bool edited;
     } cases[] = {
-        {"behind another window", false, false},
-        {"behind another window, edited", false, true},
-        {"closed", true, false},
-        {"closed, edited", true, true},
+        {"the teacher in it", InReach, false},
+        {"the teacher in it, edited", InReach, true},
+        {"behind another window", Behind, false},
+        {"behind another window, edited", Behind, true},
+        {"closed", Closed, false},
+        {"closed, edited", Closed, true},
     };
     office::OfficeApp& app = office::OfficeApp::instance();
     for (const auto& c : cases) {
@@ -204,10 +207,10 @@ TEST_F(PaperCentrePanes, AnOfficeKilledWhileTheTeacherIsElsewhereIsToldOnlyOfAnE
         if (c.edited)
             w->DocSJZXTi.setText(QStringLiteral("改了一半的题干"));
         QWidget other;
-        if (c.closed) {
+        if (c.window == Closed) {
             w->close();
             ASSERT_FALSE(w->isVisible());
-        } else {
+        } else if (c.window == Behind) {
             other.resize(300, 200);
             other.show();
             ASSERT_NO_FATAL_FAILURE(activate(other));
@@ -221,7 +224,7 @@ TEST_F(PaperCentrePanes, AnOfficeKilledWhileTheTeacherIsElsewhereIsToldOnlyOfAnE
             boxes.answer(Answer::Ok);
         ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
         ASSERT_TRUE(test::waitFor([&] { return seen; }, 120'000));
-        if (c.closed) {
+        if (c.window == Closed) {
             QCoreApplication::processEvents();
             EXPECT_TRUE(boxes.shown().isEmpty());
             EXPECT_EQ(app.generation(), generation) << "a closed window started an office";

@@ -91,7 +91,7 @@ protected:
 
 // The office killed with the teacher in the window, or in another one: the view shows the paper again from
 // the bank, so that 保存试卷 never stores an empty document in its place, and one Chinese sentence over the
-// window says what was lost only when the view may have held an edit.
+// window says what was lost only when the view held an edit.
 TEST_F(SjkView, AnOfficeKilledIsToldOnlyOfAnEditTheViewHeldAndThePaperShowsAgain)
 {
     const struct {
@@ -99,6 +99,7 @@ TEST_F(SjkView, AnOfficeKilledIsToldOnlyOfAnEditTheViewHeldAndThePaperShowsAgain
         bool inReach; // else behind another window
         bool edited;
     } cases[] = {
+        {"the teacher in it", true, false},
         {"the teacher in it, edited", true, true},
         {"behind another window", false, false},
         {"behind another window, edited", false, true},

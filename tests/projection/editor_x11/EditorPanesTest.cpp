@@ -255,16 +255,26 @@ TEST_F(EditorPanes, AnOfficeKilledDuringAnEditIsToldAndTheQuestionShownAgain)
     EXPECT_FALSE(app.answers()) << "the closed editor started an office";
 }
 
-// The office killed while the teacher works in another window (a terminal): the editor's panes come back
-// with the current question, and it speaks over itself only when they held an edit.
-TEST_F(EditorPanes, AnOfficeKilledBehindAnotherWindowIsToldOnlyOfAnEditThePanesHeld)
+// The office killed while the teacher works in the editor or in another window (a terminal): the editor's
+// panes come back with the current question, and it speaks over itself only when they held an edit.
+TEST_F(EditorPanes, AnOfficeKilledIsToldOnlyOfAnEditThePanesHeld)
 {
     const QString path = makeDocument(file(QStringLiteral("a.QVTY")), {"题一", "题二"});
     ASSERT_TRUE(w->OpenFile(path));
     w->SelectRow(1);
     office::OfficeApp& app = office::OfficeApp::instance();
-    for (const bool edited : {false, true}) {
-        SCOPED_TRACE(edited ? "edited" : "not edited");
+    const struct {
+        const char* name;
+        bool inFront; // else behind another window
+        bool edited;
+    } cases[] = {
+        {"in front", true, false},
+        {"in front, edited", true, true},
+        {"behind another window", false, false},
+        {"behind another window, edited", false, true},
+    };
+    for (const auto& [name, inFront, edited] : cases) {
+        SCOPED_TRACE(name);
         ASSERT_TRUE(test::waitFor([&] { return w->DocTi->hasDocument() && shownQuestion() == QStringLiteral("题一"); },
                                   120'000));
         w->activateWindow();
@@ -272,10 +282,12 @@ TEST_F(EditorPanes, AnOfficeKilledBehindAnotherWindowIsToldOnlyOfAnEditThePanesH
         if (edited)
             w->DocTi->document().setText(QStringLiteral("改了一半的题一"));
         QWidget other;
-        other.resize(300, 200);
-        other.show();
-        other.activateWindow();
-        ASSERT_TRUE(test::waitFor([&] { return other.isActiveWindow(); }));
+        if (!inFront) {
+            other.resize(300, 200);
+            other.show();
+            other.activateWindow();
+            ASSERT_TRUE(test::waitFor([&] { return other.isActiveWindow(); }));
+        }
         const quint64 generation = app.generation();
         test::ScriptedBoxesOver boxes;
         if (edited)
