@@ -26,7 +26,7 @@ TemplateSchema readTemplate()
     TemplateSchema out;
     try {
         db::Database tk;
-        tk.openReadOnly(os::appDir() + QStringLiteral("MYTK.dll"), true);
+        tk.openReadOnly(os::resolveNoCase(os::appDir(), QStringLiteral("MYTK.dll")), true);
         for (const QString& table : BankTables()) {
             QStringList names;
             for (const QVariant& name : tk.column(QStringLiteral("SELECT name FROM pragma_table_xinfo(?)"), {table}))
