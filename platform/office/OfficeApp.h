@@ -86,7 +86,9 @@ public:
     int stalledOfficesSpared() const;
     // A cheap remote call; false when no office was started, or it died or was quit.
     bool answers() const;
-    // Terminates the office and kills what is left of its process group. Safe to call twice.
+    // Terminates the office and kills what is left of its process group: at once once it has ended, or
+    // after it did nothing for 5 s (it is waited for while it works, two minutes at most). Safe to call
+    // twice.
     void quit();
     // How the last office that ended did: its exit status (0 a clean end, what the office's program returns
     // otherwise); -1 while it runs, before any ended, or when it was killed.

@@ -388,6 +388,22 @@ TEST_F(CallWatchTest, OnALoadedComputerOnlyAStoppedOfficeIsEnded)
     }
 }
 
+// On a loaded computer the office's end takes longer than the 5 s an office that does nothing is given: it
+// is waited for while it works, and ends by itself, cleanly.
+TEST_F(CallWatchTest, OnALoadedComputerTheOfficeEndsByItself)
+{
+    OfficeApp& app = OfficeApp::instance();
+    app.ensureRunning();
+    QElapsedTimer t;
+    {
+        const LoadedComputer load(pid_t(app.processId()), 1);
+        t.start();
+        app.quit();
+    }
+    EXPECT_EQ(app.exitStatus(), 0) << "killed after " << t.elapsed() << " ms";
+    app.ensureRunning();
+}
+
 // An office that keeps working inside a call of ours (as its own loop running inside ours can, for good)
 // answers the watch's call between its turns: the busy limit ends it, the call fails saying so, and the
 // next use starts a new office. So it does while the program's other threads work as well and the computer
