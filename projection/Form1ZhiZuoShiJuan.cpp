@@ -215,7 +215,11 @@ void Form1ZhiZuoShiJuan::makePanes()
                 (*pane)->setZoom(100);
                 // Panes made again after an office's end keep the bars the menu says.
                 (*pane)->setBars(MshowDOcMenu->isChecked());
-                (*pane)->setShortcutHandler({});
+                // New and open typed in a pane are the teacher's typing there, not the window's commands:
+                // taken from the office too, they do nothing.
+                (*pane)->setShortcutHandler([this](const QKeySequence& key) {
+                    return MfNew->shortcuts().contains(key) || MfOpen->shortcuts().contains(key);
+                });
             }
         }
     } catch (const Error& e) {

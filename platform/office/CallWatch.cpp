@@ -32,9 +32,10 @@ constexpr int kSpinShare = 4; // the quarter
 // A call held this part of the busy limit (10 s) while the office works makes the limit span its action:
 // none of our calls takes the office that long, and the quick calls of a long export never span.
 constexpr int kHeldPart = 12;
-// How long the office may leave the watch's own call unanswered, while neither it nor the display
-// server uses processor time, before it counts as stopped.
+// How long the office may leave the watch's own call unanswered, while it, our threads that carry the
+// call and the display server do nothing, before it counts as stopped; and how often they are looked at.
 constexpr int kProbeWaitMs = 3000;
+constexpr int kProbeLookMs = 100;
 
 } // namespace
 
@@ -71,6 +72,60 @@ quint64 groupTicks(pid_t leader)
             ticks += t;
     }
     return ticks;
+}
+
+namespace {
+
+// Adds what one process's threads do to a, thread `except` left out.
+void addProcess(Activity& a, const QString& pid, const QString& except = {})
+{
+    const QString dir = QStringLiteral("/proc/") + pid;
+    for (const QByteArray& line : readProc(dir + QStringLiteral("/io")).split('\n')) {
+        if (line.startsWith("rchar:") || line.startsWith("wchar:") || line.startsWith("read_bytes:")
+            || line.startsWith("write_bytes:"))
+            a.ioBytes += line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
+    }
+    const QString tasks = dir + QStringLiteral("/task/");
+    for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (tid == except)
+            continue;
+        const QByteArray stat = readProc(tasks + tid + QStringLiteral("/stat"));
+        const int close = stat.lastIndexOf(')');
+        if (close < 0 || close + 2 >= stat.size())
+            continue; // it ended meanwhile
+        const char state = stat[close + 2];
+        a.busy = a.busy || state == 'R' || state == 'D';
+        // Run time and time waited for a processor, in nanoseconds, then the count of times it ran.
+        const QList<QByteArray> sched = readProc(tasks + tid + QStringLiteral("/schedstat")).split(' ');
+        a.runNs += sched.value(0).toULongLong();
+        a.queuedNs += sched.value(1).toULongLong();
+        ++a.threads;
+    }
+}
+
+} // namespace
+
+Activity groupActivity(pid_t leader)
+{
+    Activity a;
+    const QString self = QString::number(leader);
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (pid == self || !pid.front().isDigit())
+            continue;
+        qint64 group = 0;
+        statTicks(readProc(QStringLiteral("/proc/") + pid + QStringLiteral("/stat")), &group);
+        if (group == leader)
+            addProcess(a, pid);
+    }
+    return a;
+}
+
+Activity processActivity(pid_t pid, pid_t except)
+{
+    Activity a;
+    if (pid > 0)
+        addProcess(a, QString::number(pid), except > 0 ? QString::number(except) : QString());
+    return a;
 }
 
 // The process of the local X server that DISPLAY names, as its socket tells; 0 for a display over the
@@ -166,6 +221,12 @@ bool CallWatch::mainWaits(quint64& switches)
     return true;
 }
 
+bool CallWatch::stillWaits(quint64 switches)
+{
+    quint64 now = 0;
+    return mainWaits(now) && now == switches;
+}
+
 // Processor time of this program's threads, the watch's own left out (its reading costs some).
 quint64 CallWatch::ownTicks()
 {
@@ -178,8 +239,9 @@ quint64 CallWatch::ownTicks()
     return ticks;
 }
 
-// A call that needs the office's global lock, from a thread of its own: true when it answered before
-// the office's group and the display server had both used no processor time for the probe's wait.
+// A call that needs the office's global lock, from a thread of its own: true when it answered before the
+// office's group, our threads (the call's and the bridge's, the watch's own left out) and the display
+// server had all done nothing for the probe's wait.
 bool CallWatch::officeAnswers(const Reference<css::frame::XDesktop2>& desktop, pid_t group, pid_t display)
 {
     if (!desktop.is())
@@ -197,24 +259,33 @@ bool CallWatch::officeAnswers(const Reference<css::frame::XDesktop2>& desktop, p
     // stopped office alive for ever: its work counts for a few stall periods at most, never less than
     // the 20 s the first window of an office can take to draw on a loaded computer.
     const qint64 displayWorkMs = std::max<qint64>(3 * qint64(m_stallMs), 20000);
-    const QString server = QStringLiteral("/proc/%1/stat").arg(display);
-    const auto serverTicks = [&] { return display > 0 ? statTicks(readProc(server)) : quint64(0); };
-    quint64 office = groupTicks(group);
-    quint64 drawn = serverTicks();
-    QElapsedTimer t, all;
-    t.start();
+    const pid_t self = ::getpid();
+    const pid_t watcher = pid_t(::gettid());
+    Activity office = groupActivity(group);
+    Activity ours = processActivity(self, watcher);
+    Activity drawn = processActivity(display);
+    QElapsedTimer still, look, all;
+    still.start();
+    look.start();
     all.start();
     while (*answered == 0 && !stopping()) {
         QThread::msleep(20);
-        if (t.elapsed() < kProbeWaitMs)
+        if (look.elapsed() < kProbeLookMs)
             continue;
-        const quint64 officeNow = groupTicks(group);
-        const quint64 drawnNow = serverTicks();
-        if (officeNow == office && (drawnNow == drawn || all.elapsed() >= displayWorkMs))
-            break;
+        look.restart();
+        const Activity officeNow = groupActivity(group);
+        const Activity oursNow = processActivity(self, watcher);
+        const Activity drawnNow = processActivity(display);
+        // Our threads only count while they work or wait for the computer: they sleep in between.
+        const bool works = !officeNow.stillSince(office) || oursNow.busy || ours.busy
+            || (!drawnNow.stillSince(drawn) && all.elapsed() < displayWorkMs);
         office = officeNow;
+        ours = oursNow;
         drawn = drawnNow;
-        t.restart();
+        if (works)
+            still.restart();
+        else if (still.elapsed() >= kProbeWaitMs)
+            break;
     }
     return *answered == 1;
 }
@@ -251,7 +322,7 @@ void CallWatch::run()
         if (waits) {
             now.mainSwitches = switches;
             now.ownTicks = ownTicks();
-            now.officeTicks = groupTicks(group);
+            now.office = groupActivity(group);
         }
         l.lock();
         if (group != m_group)
@@ -262,13 +333,15 @@ void CallWatch::run()
             continue;
         }
         if (spins(now)) {
-            end(group, QStringLiteral("kept working through one %1 for %2 s")
-                           .arg(m_action.open ? QStringLiteral("action") : QStringLiteral("call"))
-                           .arg(m_busyMs / 1000.0));
+            if (stillWaits(now.mainSwitches))
+                end(group,
+                    QStringLiteral("kept working through one %1 for %2 s")
+                        .arg(m_action.open ? QStringLiteral("action") : QStringLiteral("call"))
+                        .arg(m_busyMs / 1000.0));
             continue;
         }
         if (!m_window.open || now.mainSwitches != m_window.mainSwitches || now.ownTicks != m_window.ownTicks
-            || now.officeTicks != m_window.officeTicks) {
+            || !now.office.stillSince(m_window.office)) {
             m_window = now;
             m_window.open = true;
             m_window.since.start();
@@ -278,6 +351,7 @@ void CallWatch::run()
             continue;
         const Reference<css::frame::XDesktop2> desktop = m_desktop;
         const pid_t display = m_display;
+        const quint64 judged = m_window.mainSwitches;
         l.unlock();
         const bool answers = officeAnswers(desktop, group, display);
         l.lock();
@@ -288,26 +362,28 @@ void CallWatch::run()
             ++m_spared;
             continue;
         }
-        end(group, QStringLiteral("answered no call for %1 s and used no processor time").arg(stall / 1000.0));
+        // The call may have returned meanwhile: its office answered it after all.
+        if (stillWaits(judged))
+            end(group, QStringLiteral("answered no call for %1 s and did nothing at all").arg(stall / 1000.0));
     }
 }
 
-void CallWatch::BusyClock::start(quint64 ticks)
+void CallWatch::BusyClock::start(quint64 runNs)
 {
     *this = {};
     open = true;
-    lastTicks = ticks;
+    lastNs = runNs;
     since.start();
 }
 
 // The share counts, not each look: a spinning office may get no processor for a second on a loaded computer
 // or behind a busy display server.
-bool CallWatch::BusyClock::spent(quint64 ticks, qint64 limit)
+bool CallWatch::BusyClock::spent(quint64 runNs, qint64 limit)
 {
-    // A process of the group that ended takes its ticks out of the sum: only growth counts.
-    if (ticks > lastTicks)
-        used += ticks - lastTicks;
-    lastTicks = ticks;
+    // A thread of the group that ended takes its time out of the sum: only growth counts.
+    if (runNs > lastNs)
+        used += runNs - lastNs;
+    lastNs = runNs;
     const qint64 at = since.elapsed();
     looks.emplace_back(at, used);
     while (looks.size() > 1 && at - looks[1].first >= limit)
@@ -315,8 +391,7 @@ bool CallWatch::BusyClock::spent(quint64 ticks, qint64 limit)
     const auto [from, usedBefore] = looks.front();
     if (at - from < limit)
         return false;
-    static const qint64 ticksPerSecond = ::sysconf(_SC_CLK_TCK);
-    return qint64(used - usedBefore) * 1000 / ticksPerSecond * kSpinShare >= at - from;
+    return qint64(used - usedBefore) / 1000000 * kSpinShare >= at - from;
 }
 
 // m_mutex held: true once the main thread's wait, or the action it belongs to, has spent the busy limit on an
@@ -324,13 +399,13 @@ bool CallWatch::BusyClock::spent(quint64 ticks, qint64 limit)
 bool CallWatch::spins(const Window& now)
 {
     if (!m_busy.open || now.mainSwitches != m_busySwitches) {
-        m_busy.start(now.officeTicks);
+        m_busy.start(now.office.runNs);
         m_busySwitches = now.mainSwitches;
     }
     const qint64 limit = m_busyMs;
-    bool spent = m_busy.spent(now.officeTicks, limit);
+    bool spent = m_busy.spent(now.office.runNs, limit);
     if (m_action.open)
-        spent = m_action.spent(now.officeTicks, limit) || spent;
+        spent = m_action.spent(now.office.runNs, limit) || spent;
     else if (m_spanActions && m_busy.since.elapsed() >= limit / kHeldPart)
         m_action = m_busy; // from this call's start
     return spent;

@@ -1,18 +1,22 @@
 #pragma once
 // Private to platform/office: the second line against an office that no longer answers. A thread of its own
 // that looks once a period at the main thread. A main thread that has not run at all (its context switches
-// unchanged) and sits in a futex wait, the wait of a remote call for its answer, while neither our other
-// threads nor the office's group use any processor time, waits on an office that does nothing. When the
-// office then does not answer a call of the watch either (one that takes the office's global lock, which a
-// modal dialog's event loop lets go of while the teacher reads it), its group is killed: the bridge fails the
-// waiting call, and the next use starts a new office. That call is waited for as long as the office or the
-// display server works: an office opening a window holds its lock while it waits for the display server's
-// drawing, seconds on a slow display. An office that keeps working through one call for the busy limit is
-// ended too, however our other threads work: it spins (the office's own loop running inside ours), and its
-// answers to the watch's call say nothing then. Where the program says its event loop ends the teacher's
-// actions, that limit counts for one action once a call of it has been held: an office working for another
-// client lets one call through and holds the next, and the teacher waits for the sum. No stored question
-// depends on the office: only what a pane showed unsaved is lost, as in a crash.
+// unchanged) and sits in a futex wait, the wait of a remote call for its answer, while our other threads use
+// no processor time and the office's group does nothing at all (every thread of it asleep or stopped, none
+// running, waiting for a processor or for the disk, none gaining run time or moving a byte, as the kernel
+// counts them), waits on an office that has stopped. When the office then does not answer a call of the
+// watch either (one that takes the office's global lock, which a modal dialog's event loop lets go of while
+// the teacher reads it), its group is killed: the bridge fails the waiting call, and the next use starts a
+// new office. That call is waited for as long as the office, our threads that carry it or the display
+// server do anything: an office opening a window holds its lock while it waits for the display server's
+// drawing, seconds on a slow display, and one on a loaded computer waits for a processor or the disk. An
+// office that keeps working through one call for the busy limit is ended too, however our other threads
+// work: it spins (the office's own loop running inside ours), and its answers to the watch's call say
+// nothing then. Where the program says its event loop ends the teacher's actions, that limit counts for one
+// action once a call of it has been held: an office working for another client lets one call through and
+// holds the next, and the teacher waits for the sum. A verdict comes to nothing once the call it judged has
+// returned. No stored question depends on the office: only what a pane showed unsaved is lost, as in a
+// crash.
 #include "platform/office/UnoBridge_p.h"
 
 #include <QByteArray>
@@ -45,6 +49,28 @@ QByteArray readProc(const QString& path);
 // Processor time (clock ticks) used so far by the processes of the group that `leader` leads, the leader
 // itself left out.
 quint64 groupTicks(pid_t leader);
+
+// What the kernel tells of the threads of some processes, to the nanosecond and byte: a process stopped by
+// a signal, or whose threads all sleep waiting for each other, changes none of it from one look to the next.
+struct Activity {
+    bool busy = false;    // a thread running or waiting for a processor (R), or for the disk (D)
+    quint64 runNs = 0;    // time the threads ran so far
+    quint64 queuedNs = 0; // time they waited for a processor so far
+    quint64 ioBytes = 0;  // bytes read and written so far, from the disk or not
+    quint64 threads = 0;
+
+    // True when nothing happened from the earlier look to this one: no thread busy at either, none ran,
+    // waited for a processor or moved a byte, none came or went.
+    bool stillSince(const Activity& earlier) const
+    {
+        return !busy && !earlier.busy && runNs == earlier.runNs && queuedNs == earlier.queuedNs
+            && ioBytes == earlier.ioBytes && threads == earlier.threads;
+    }
+};
+// Of the processes of the group that `leader` leads, the leader itself left out.
+Activity groupActivity(pid_t leader);
+// Of one process; its thread `except` (one of ours that reads it) left out.
+Activity processActivity(pid_t pid, pid_t except = 0);
 // The process of the local X server that DISPLAY names, as its socket tells; 0 for a display over the
 // network or one that cannot be reached.
 pid_t displayServer();
@@ -97,25 +123,27 @@ private:
         QElapsedTimer since;
         quint64 mainSwitches = 0;
         quint64 ownTicks = 0;
-        quint64 officeTicks = 0;
+        Activity office;
     };
 
     // The processor time the office's group used over a stretch of time: at each look, the milliseconds
-    // into the stretch and the ticks used so far, back to the last look at least the busy limit old.
+    // into the stretch and the nanoseconds run so far, back to the last look at least the busy limit old.
     struct BusyClock {
         bool open = false;
-        quint64 lastTicks = 0;
+        quint64 lastNs = 0;
         quint64 used = 0;
         QElapsedTimer since;
         std::deque<std::pair<qint64, quint64>> looks;
 
-        void start(quint64 ticks);
+        void start(quint64 runNs);
         // Adds a look; true once the stretch has lasted limit and the group used its share of one
         // processor over the last limit of it.
-        bool spent(quint64 ticks, qint64 limit);
+        bool spent(quint64 runNs, qint64 limit);
     };
 
     static bool mainWaits(quint64& switches);
+    // True while the main thread still sits in the wait whose context switches were these.
+    static bool stillWaits(quint64 switches);
     bool spins(const Window& now);
     static quint64 ownTicks();
     bool officeAnswers(const css::uno::Reference<css::frame::XDesktop2>& desktop, pid_t group, pid_t display);

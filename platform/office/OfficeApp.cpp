@@ -75,7 +75,10 @@ const QString kOfficeHome = QStringLiteral(QUOR_LO_HOME);
 // any case.
 constexpr int kConnectStallMs = 30000;
 constexpr int kConnectLimitMs = 300000;
+// An office that ends is waited for while it works (on a loaded computer its end, its profile written to a
+// busy disk, takes longer), up to the limit; one that does nothing for the wait is killed.
 constexpr int kTerminateWaitMs = 5000;
+constexpr int kTerminateLimitMs = 120000;
 
 QString programHome()
 {
@@ -635,12 +638,22 @@ struct OfficeApp::Impl {
                 }
                 done = true;
             });
-            QElapsedTimer timer;
-            timer.start();
-            while (!done && timer.elapsed() < kTerminateWaitMs)
+            QElapsedTimer still, all, look;
+            still.start();
+            all.start();
+            look.start();
+            Activity seen = groupActivity(pid);
+            while ((!done || processAlive()) && still.elapsed() < kTerminateWaitMs
+                   && all.elapsed() < kTerminateLimitMs) {
                 QThread::msleep(20);
-            while (processAlive() && timer.elapsed() < kTerminateWaitMs)
-                QThread::msleep(20);
+                if (look.elapsed() < 100 || pid <= 0)
+                    continue;
+                look.restart();
+                const Activity now = groupActivity(pid);
+                if (!now.stillSince(seen))
+                    still.restart();
+                seen = now;
+            }
             killGroup();
             t.join();
         }

@@ -58,13 +58,15 @@ public:
     // documents of that office are gone with it; the next use starts a new office.
     void onEnded(QObject* receiver, std::function<void()> fn);
 
-    // The second line against an office that stopped answering: while the main thread waits in a call
-    // and neither this program nor the office's process group uses any processor time for this long,
-    // and the office then does not answer a call from another thread either (an office showing the
-    // teacher a dialog does) before it and the display server have used none for 3 s (the display
-    // server's work counts for three times this limit, at least 20 s), the office's group is killed: the
-    // waiting call fails as one to an office that no longer answers, and the next use starts a new office.
-    // 0: the usual 20 s (tests shorten it).
+    // The second line against an office that stopped: while the main thread waits in a call, this program's
+    // other threads use no processor time and the office's process group does nothing at all for this long
+    // (no thread of it running, waiting for a processor or for the disk, none gaining run time or moving a
+    // byte), and the office then does not answer a call from another thread either (an office showing the
+    // teacher a dialog does) before it, the threads of ours that carry the call and the display server have
+    // done nothing for 3 s (the display server's work counts for three times this limit, at least 20 s),
+    // the office's group is killed, unless the waiting call has returned by then: it fails as one to an
+    // office that no longer answers, and the next use starts a new office. 0: the usual 20 s (tests shorten
+    // it).
     void setCallStallMs(int ms);
     // The deadline against an office that spins: once the main thread has waited in one call for this long
     // and the office's group used at least a quarter of one processor over the last this long of it, however
@@ -84,7 +86,9 @@ public:
     int stalledOfficesSpared() const;
     // A cheap remote call; false when no office was started, or it died or was quit.
     bool answers() const;
-    // Terminates the office and kills what is left of its process group. Safe to call twice.
+    // Terminates the office and kills what is left of its process group: at once once it has ended, or
+    // after it did nothing for 5 s (it is waited for while it works, two minutes at most). Safe to call
+    // twice.
     void quit();
     // How the last office that ended did: its exit status (0 a clean end, what the office's program returns
     // otherwise); -1 while it runs, before any ended, or when it was killed.

@@ -8,8 +8,11 @@
 #include "support/X11Windows.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -19,7 +22,10 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <sched.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
 #include <variant>
 #include <vector>
 
@@ -141,6 +147,80 @@ private:
     std::thread m_ours;
 };
 
+// A loaded computer as the office meets it among many busy programs: busy loops on every processor, each a
+// program of its own (the scheduler shares a processor among programs, not among their threads), a writer
+// that keeps the disk busy with synced writes, and the office kept on one processor with more busy loops,
+// in the smallest share of it. The office then waits for a processor or the disk most of the time, for
+// seconds while it works, and gains less processor time than the clock ticks count.
+class LoadedComputer {
+public:
+    // besideOffice: the busy loops on the office's processor, beside those on every processor.
+    explicit LoadedComputer(pid_t officeGroup, int besideOffice = 8)
+    {
+        const int cpus = QThread::idealThreadCount();
+        const int officeCpu = cpus - 1;
+        for (int i = 0; i < cpus + besideOffice; ++i)
+            start(QStringLiteral("while :; do :; done"), std::min(i, officeCpu));
+        start(QStringLiteral("while :; do dd if=/dev/zero of=%1/load bs=1M count=64 conv=fsync 2>/dev/null; done")
+                  .arg(m_dir.path()),
+              -1);
+        squeeze(officeGroup, officeCpu);
+    }
+    ~LoadedComputer()
+    {
+        for (const auto& p : m_programs) {
+            ::kill(-pid_t(p->processId()), SIGKILL); // each leads a session and group of its own
+            p->waitForFinished(10000);
+        }
+    }
+    LoadedComputer(const LoadedComputer&) = delete;
+    LoadedComputer& operator=(const LoadedComputer&) = delete;
+
+private:
+    // Runs a shell loop in a session of its own, on one processor (cpu >= 0) or any.
+    void start(const QString& loop, int cpu)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->setChildProcessModifier([cpu] {
+            ::setsid();
+            if (cpu >= 0) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+                ::sched_setaffinity(0, sizeof set, &set);
+            }
+        });
+        p->start(QStringLiteral("/bin/sh"), {"-c", loop});
+        p->waitForStarted(10000);
+        m_programs.push_back(std::move(p));
+    }
+
+    // Every thread of the office's group onto one processor at the lowest priority, and its session's
+    // share of the processor (where the scheduler groups by session) at the lowest too. Threads it makes
+    // later inherit both.
+    static void squeeze(pid_t group, int cpu)
+    {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        CPU_SET(cpu, &set);
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (::getpgid(pid.toInt()) != group || pid.toInt() == group)
+                continue;
+            QFile autogroup(QStringLiteral("/proc/%1/autogroup").arg(pid));
+            if (autogroup.open(QIODevice::WriteOnly))
+                autogroup.write("19");
+            for (const QString& tid :
+                 QDir(QStringLiteral("/proc/%1/task").arg(pid)).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                ::sched_setaffinity(tid.toInt(), sizeof set, &set);
+                ::setpriority(PRIO_PROCESS, id_t(tid.toInt()), 19);
+            }
+        }
+    }
+
+    QTemporaryDir m_dir;
+    std::vector<std::unique_ptr<QProcess>> m_programs;
+};
+
 class CallWatchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -242,6 +322,86 @@ TEST_F(CallWatchTest, AModalDialogOnScreenIsNotEnded)
     EXPECT_EQ(std::get<int>(asked.result), 1); // OK
     EXPECT_TRUE(app.answers());
     EXPECT_EQ(app.generation(), gen);
+}
+
+// The office on a loaded computer, showing the box inside a call of ours, works (slowly) and then idles behind
+// the box; the watch must not take either for a stopped office, however long the office waits for a
+// processor or the disk. The same office stopped is ended all the same, within the limit and a few
+// seconds. Each run (a minute) loads the computer anew over a new office; QUOR_LOADED_RUNS runs it more often.
+TEST_F(CallWatchTest, OnALoadedComputerOnlyAStoppedOfficeIsEnded)
+{
+    OfficeApp& app = OfficeApp::instance();
+    const int runs = std::max(1, qEnvironmentVariableIntValue("QUOR_LOADED_RUNS"));
+    for (int run = 0; run < runs; ++run) {
+        SCOPED_TRACE(run);
+        for (const bool stopped : {false, true}) {
+            SCOPED_TRACE(stopped ? "stopped" : "working");
+            app.ensureRunning();
+            scripts = watchScripts();
+            ask = scripts->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Ask?language=Basic&location=application");
+            const quint64 gen = app.generation();
+            const int ended = app.stalledOfficesEnded();
+            const auto group = pid_t(app.processId());
+            QElapsedTimer sinceStop;
+            bool endedInTime = false;
+            Asked asked;
+            {
+                const LoadedComputer load(group);
+                asked = askWhile([&](const QString& window, const std::atomic<bool>& returned) {
+                    if (stopped) {
+                        ::kill(-group, SIGSTOP);
+                        sinceStop.start();
+                        // The limit (0.5 s), the probe's wait (3 s) and a few seconds.
+                        endedInTime = waitOffMain([&] { return app.stalledOfficesEnded() > ended; }, 10000);
+                        if (!endedInTime)
+                            ::kill(-group, SIGKILL);
+                        return;
+                    }
+                    const int before = app.stalledOfficesSpared();
+                    waitOffMain(
+                        [&] { return app.stalledOfficesEnded() > ended || app.stalledOfficesSpared() >= before + 2; });
+                    answerBox(window, returned);
+                });
+            }
+            if (stopped) {
+                ASSERT_FALSE(asked.window.isEmpty()) << "no message box on screen";
+                EXPECT_TRUE(endedInTime) << "the stopped office was not ended within 10 s";
+                EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
+                ASSERT_TRUE(std::holds_alternative<QString>(asked.result)) << "the call returned from a stopped office";
+            } else {
+                EXPECT_EQ(app.stalledOfficesEnded(), ended) << "the working office was ended";
+                ASSERT_FALSE(asked.window.isEmpty()) << "no message box on screen";
+                ASSERT_TRUE(std::holds_alternative<int>(asked.result)) << std::get<QString>(asked.result).toStdString();
+                EXPECT_EQ(std::get<int>(asked.result), 1);
+                EXPECT_EQ(app.generation(), gen);
+            }
+            // The next run starts a new office, at the usual share of the computer. After the watch's end the
+            // first use says so, with no window to tell it.
+            ::kill(-group, SIGKILL);
+            app.setCallStallMs(0);
+            try {
+                app.ensureRunning();
+            } catch (const OfficeGone&) {
+                app.ensureRunning();
+            }
+        }
+    }
+}
+
+// On a loaded computer the office's end takes longer than the 5 s an office that does nothing is given: it
+// is waited for while it works, and ends by itself, cleanly.
+TEST_F(CallWatchTest, OnALoadedComputerTheOfficeEndsByItself)
+{
+    OfficeApp& app = OfficeApp::instance();
+    app.ensureRunning();
+    QElapsedTimer t;
+    {
+        const LoadedComputer load(pid_t(app.processId()), 1);
+        t.start();
+        app.quit();
+    }
+    EXPECT_EQ(app.exitStatus(), 0) << "killed after " << t.elapsed() << " ms";
+    app.ensureRunning();
 }
 
 // An office that keeps working inside a call of ours (as its own loop running inside ours can, for good)

@@ -441,6 +441,20 @@ TEST_F(EditorPanes, UndoInTheQuestionPaneStopsAtTheShownQuestion)
     EXPECT_EQ(plain(w->MSFlexGrid1->textMatrix(2, 4)), two);
 }
 
+// Ctrl+N and Ctrl+O typed in a pane are the teacher's typing there: they open neither the editor's new or
+// open dialog nor the office's, and the document stays.
+TEST_F(EditorPanes, NewAndOpenKeysInAPaneOpenNoDialog)
+{
+    const QString one = QStringLiteral("第1题 计算：1+1=?");
+    ASSERT_TRUE(w->OpenFile(makeDocument(file(QStringLiteral("doc.QVTY")), {one})));
+    ASSERT_TRUE(test::clickInto(*w->DocTi));
+    test::xdotool({"key", "ctrl+n", "ctrl+o"});
+    test::waitFor([] { return false; }, 1000); // the keys' handling runs from the event loop
+    EXPECT_TRUE(noFiles.requests().isEmpty()) << noFiles.requests().size() << " file dialogs";
+    EXPECT_EQ(shownQuestion(), one);
+    EXPECT_EQ(DocPath, file(QStringLiteral("doc.QVTY")));
+}
+
 TEST_F(EditorPanes, StoringOnTheWayKeepsTheChosenRow)
 {
     const QString path = file(QStringLiteral("新.QVTY"));
