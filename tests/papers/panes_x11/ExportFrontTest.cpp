@@ -10,6 +10,7 @@
 #include "support/StoreDoc.h"
 #include "support/X11Windows.h"
 
+#include <QDialog>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -29,9 +30,16 @@ public:
     ui::Answer show(const ui::MessageBox& box) override
     {
         texts << box.text;
-        m_over.raise();
-        m_over.activateWindow();
-        test::waitFor([&] { return m_over.isActiveWindow(); });
+        // A box of its own over the window, closed as the teacher closes it: the window manager hands the
+        // front back to the window under it.
+        QDialog dialog(&m_over);
+        dialog.setWindowTitle(QStringLiteral("QuorExportBox"));
+        dialog.setWindowModality(Qt::ApplicationModal);
+        dialog.resize(200, 100);
+        dialog.show();
+        EXPECT_TRUE(test::waitFor([&] { return dialog.isActiveWindow(); })) << "the box never came";
+        dialog.hide();
+        EXPECT_TRUE(test::waitFor([&] { return m_over.isActiveWindow(); })) << "the front stays off the window";
         return ui::Answer::Ok;
     }
 
