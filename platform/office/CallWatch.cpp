@@ -57,23 +57,6 @@ QByteArray readProc(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// Processor time (clock ticks) used so far by the processes of the group that `leader` leads, the leader
-// itself left out.
-quint64 groupTicks(pid_t leader)
-{
-    quint64 ticks = 0;
-    const QString self = QString::number(leader);
-    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (pid == self || !pid.front().isDigit())
-            continue;
-        qint64 group = 0;
-        const quint64 t = statTicks(readProc(QStringLiteral("/proc/") + pid + QStringLiteral("/stat")), &group);
-        if (group == leader)
-            ticks += t;
-    }
-    return ticks;
-}
-
 namespace {
 
 // Adds what one process's threads do to a, thread `except` left out.

@@ -46,9 +46,6 @@ template <class T> void leaveUnreleased(css::uno::Reference<T>&& r)
 // utime + stime of one /proc stat file's text; pgrp is returned through group when asked.
 quint64 statTicks(const QByteArray& stat, qint64* group = nullptr);
 QByteArray readProc(const QString& path);
-// Processor time (clock ticks) used so far by the processes of the group that `leader` leads, the leader
-// itself left out.
-quint64 groupTicks(pid_t leader);
 
 // What the kernel tells of the threads of some processes, to the nanosecond and byte: a process stopped by
 // a signal, or whose threads all sleep waiting for each other, changes none of it from one look to the next.

@@ -465,7 +465,9 @@ struct OfficeApp::Impl {
         t.start();
         QElapsedTimer stalled;
         stalled.start();
-        quint64 ticks = groupTicks(pid);
+        // Stopped is judged as the call watch judges it: a start waiting for a processor or the disk on a
+        // loaded computer may gain no clock tick for seconds, yet it works.
+        Activity seen = groupActivity(pid);
         for (;;) {
             try {
                 const rtl::Reference<CountingConnection> counting(new CountingConnection(connector->connect(where)));
@@ -481,9 +483,9 @@ struct OfficeApp::Impl {
                                     .arg(kOfficeHome + QStringLiteral("/program/soffice")));
                 bool givenUp = t.elapsed() > kConnectLimitMs;
                 if (stalled.elapsed() > stallMs) {
-                    const quint64 now = groupTicks(pid);
-                    givenUp = givenUp || now == ticks;
-                    ticks = now;
+                    const Activity now = groupActivity(pid);
+                    givenUp = givenUp || now.stillSince(seen);
+                    seen = now;
                     stalled.restart();
                 }
                 if (abandonStart)

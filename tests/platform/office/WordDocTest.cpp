@@ -19,6 +19,7 @@
 #include <functional>
 #include <linux/magic.h>
 #include <optional>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <tuple>
@@ -636,30 +637,66 @@ TEST_F(WordDocTest, AStoppedOfficeEndsTheWaitingCallAndRestarts)
     fresh.close();
 }
 
-// A start on a busy computer is slow but keeps using the processor: it is waited for. A start that
-// stopped working is given up. Here the office is a script that works for three seconds and then
-// waits for ever, and the start may go one second without work.
+// A start on a busy computer is slow but keeps working: it is waited for. A start that stopped working is
+// given up. The office here is a script, and the start may go one second without work:
+// - one that works for four seconds and then waits for ever: given up after its work;
+// - one that first spins at idle priority on one processor that a busy loop of its own session (so of its
+//   scheduling group) but not of its process group holds for four seconds: it gains no clock tick there,
+//   yet it waits for a processor, not for nothing; the real office then starts.
 TEST_F(WordDocTest, AStartIsWaitedForWhileTheOfficeWorks)
 {
-    const QString script = path(QStringLiteral("slow-office"));
-    ASSERT_NO_FATAL_FAILURE(test::writeFile(script, "#!/bin/bash\nwhile [ $SECONDS -lt 4 ]; do :; done\nexec sleep 600\n"));
-    ASSERT_TRUE(QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner));
+    cpu_set_t allowed;
+    ASSERT_EQ(::sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    int cpu = 0;
+    while (!CPU_ISSET(cpu, &allowed))
+        ++cpu;
+    const QString gate = path(QStringLiteral("gate"));
+    const struct {
+        const char* name;
+        QString script;
+        bool starts;
+    } cases[] = {
+        {"works, then waits for ever",
+         QStringLiteral("#!/bin/bash\nwhile [ $SECONDS -lt 4 ]; do :; done\nexec sleep 600\n"), false},
+        {"waits for a processor",
+         QStringLiteral("#!/bin/bash\n"
+                        "set -m\n"
+                        "taskset -c %1 bash -c 'end=$((SECONDS+4)); while [ $SECONDS -lt $end ]; do :; done; "
+                        "touch \"$1\"' busy '%2' &\n"
+                        "set +m\n"
+                        "taskset -c %1 chrt -i 0 bash -c 'while [ ! -e \"$1\" ]; do :; done' starved '%2'\n"
+                        "exec '%3' \"$@\"\n")
+             .arg(cpu)
+             .arg(gate, OfficeApp::officeProgram()),
+         true},
+    };
     OfficeApp& app = OfficeApp::instance();
-    app.quit();
-    app.setStartProgram(script, 1000);
-    QElapsedTimer t;
-    t.start();
-    try {
-        app.ensureRunning();
-        ADD_FAILURE() << "no failure";
-    } catch (const quor::Error& e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("内没有响应"))) << e.text().toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString script = path(QStringLiteral("office"));
+        ASSERT_NO_FATAL_FAILURE(test::writeFile(script, c.script.toUtf8()));
+        ASSERT_TRUE(QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner));
+        app.quit();
+        app.setStartProgram(script, 1000);
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        try {
+            app.ensureRunning();
+        } catch (const quor::Error& e) {
+            error = e.text();
+        }
+        EXPECT_GE(t.elapsed(), 3000);
+        if (c.starts) {
+            EXPECT_EQ(error, QString());
+            EXPECT_TRUE(app.answers());
+        } else {
+            EXPECT_TRUE(error.contains(QStringLiteral("内没有响应"))) << error.toStdString();
+            EXPECT_FALSE(app.answers());
+            EXPECT_EQ(app.processId(), 0);
+        }
+        app.setStartProgram(QString());
     }
-    EXPECT_GE(t.elapsed(), 3000);
-    EXPECT_FALSE(app.answers());
-    EXPECT_EQ(app.processId(), 0);
-
-    app.setStartProgram(QString());
     app.ensureRunning();
     EXPECT_TRUE(app.answers());
 }
