@@ -46,7 +46,10 @@ Reference<css::script::provider::XScriptProvider> watchScripts()
 {
     const QString asks = QStringLiteral("Function Ask() As Integer\n"
                                         "    Ask = MsgBox(\"?\", 1, \"QuorWatchAsk\")\n"
-                                        "End Function\n");
+                                        "End Function\n"
+                                        "Sub Hang\n"
+                                        "    Shell(\"/bin/sleep\", 0, \"600\", True)\n"
+                                        "End Sub\n");
     return uno::installBasic(QStringLiteral("QuorWatchTest"), {{QStringLiteral("Asks"), asks}});
 }
 
@@ -522,6 +525,54 @@ TEST_P(StoppedOfficeTest, WithADialogOnScreenIsEnded)
         << std::get<QString>(asked.result).toStdString();
     EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
     app.setCallStallMs(0);
+    app.ensureRunning();
+    EXPECT_TRUE(app.answers());
+    EXPECT_GT(app.generation(), gen);
+}
+
+// An office that waits for good inside a call of ours, holding its global lock (here for a program it
+// started that never ends, as a deadlock between its own threads would): every thread sleeps and nothing
+// changes, so it is ended within the limit and a few seconds, the call fails saying so, and the next use
+// starts a new office.
+TEST_F(CallWatchTest, AnOfficeWaitingForGoodInsideACallIsEnded)
+{
+    OfficeApp& app = OfficeApp::instance();
+    const quint64 gen = app.generation();
+    const int ended = app.stalledOfficesEnded();
+    const auto group = pid_t(app.processId());
+    const Reference<css::script::provider::XScript> hang =
+        scripts->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Hang?language=Basic&location=application");
+    app.setCallStallMs(1000);
+    std::atomic<bool> returned{false};
+    bool endedByTest = false;
+    std::thread alongside([&] {
+        if (!waitOffMain([&] { return bool(returned); }, 120000)) {
+            endedByTest = true;
+            ::kill(-group, SIGKILL);
+        }
+    });
+    QElapsedTimer t;
+    t.start();
+    QString failure;
+    try {
+        Sequence<sal_Int16> outIndex;
+        Sequence<Any> outArgs;
+        hang->invoke({}, outIndex, outArgs);
+    } catch (...) {
+        try {
+            uno::rethrowAsError(QStringLiteral("等待"));
+        } catch (const Error& e) {
+            failure = e.text();
+        }
+    }
+    const qint64 took = t.elapsed();
+    returned = true;
+    alongside.join();
+    app.setCallStallMs(0);
+    EXPECT_FALSE(endedByTest) << "the watch left the office waiting";
+    EXPECT_TRUE(failure.contains(QStringLiteral("办公软件已不再响应"))) << failure.toStdString();
+    EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
+    EXPECT_LT(took, 30000);
     app.ensureRunning();
     EXPECT_TRUE(app.answers());
     EXPECT_GT(app.generation(), gen);
