@@ -207,18 +207,25 @@ QString FormLRTK::officeEndSaid() const
     // The batch says it; a hidden window holds one empty row: nothing was lost.
     if (m_inBatch || (m_endTold && panesAlive()) || !isVisible())
         return {};
-    // The import document went with the office as well.
-    return !m_st.source.doc.isNull() || m_st.shown.editedAtEnd(m_st.panes) ? officeEndText() : QString();
+    // The import document went with the office as well: its rows not stored need it analysed again.
+    return officeEndText();
 }
 
 QString FormLRTK::officeEndText() const
 {
-    // One sentence for the import document too when its window opens the paper again.
+    // Only what was edited is said to be lost; the import document, when there is one, is told of as
+    // well, since its rows not stored need it analysed again.
+    const bool panes = m_st.shown.editedAtEnd(m_st.panes);
     if (m_st.source.doc.isNull())
-        return kEntryOfficeGone;
+        return panes ? kEntryOfficeGone : QString();
     const ImportDocWindow* paper = paperWindow();
-    const bool reopened = paper && paper->reopensAtEnd();
-    return reopened ? kEntryImportReopened : kEntryImportOfficeGone;
+    const bool paperEdited = paper && paper->pane().edited();
+    const QString lost = panes && paperEdited ? kPanesAndPaperLost
+        : panes                               ? kPanesLost
+        : paperEdited                         ? kPaperLost
+                                              : QString();
+    return office::kOfficeGoneText + QStringLiteral("，") + lost
+        + (paper && paper->reopensAtEnd() ? kPaperReopenedTail : kPaperClosedTail);
 }
 
 ImportDocWindow* FormLRTK::paperWindow() const

@@ -141,13 +141,12 @@ inline const QString kNotStoredQuestion =
 inline const QString kNotStoredTitle = QStringLiteral("题目未录入");
 inline const QString kEntryOfficeGone =
     office::kOfficeGoneText + QStringLiteral("，录入窗格中未保存的修改已丢失，题目将重新显示。");
-inline const QString kEntryImportReopened =
-    office::kOfficeGoneText
-    + QStringLiteral(
-        "，录入窗格和导入试卷中未保存的修改已丢失，试卷已从文件重新打开，尚未录入的题目须重新分析后再录入。");
-inline const QString kEntryImportOfficeGone =
-    office::kOfficeGoneText
-    + QStringLiteral(
-        "，录入窗格中未保存的修改已丢失，导入的试卷已随之关闭，尚未录入的题目须重新打开试卷并分析后再录入。");
+// An end with an import document: what was lost (only what was edited), then what became of the paper.
+inline const QString kPanesAndPaperLost = QStringLiteral("录入窗格和导入试卷中未保存的修改已丢失，");
+inline const QString kPanesLost = QStringLiteral("录入窗格中未保存的修改已丢失，");
+inline const QString kPaperLost = QStringLiteral("导入试卷中未保存的修改已丢失，");
+inline const QString kPaperReopenedTail = QStringLiteral("试卷已从文件重新打开，尚未录入的题目须重新分析后再录入。");
+inline const QString kPaperClosedTail =
+    QStringLiteral("导入的试卷已随之关闭，尚未录入的题目须重新打开试卷并分析后再录入。");
 
 } // namespace quor::entry

@@ -80,7 +80,13 @@ void missingNumberBox(const ui::FlexGrid& grid, int row, const QString& what)
 
 PaneMark PaneMark::of(const EntryPanes& panes, int row)
 {
-    return PaneMark{row, changesOf(panes.ti), changesOf(panes.da), office::OfficeApp::instance().generation()};
+    // A mark taken once the panes' office is gone (a store that read them just before) holds the count they
+    // reached: what they held then was stored, none of it is lost.
+    const auto count = [](const WordDoc& doc) {
+        const quint64 n = changesOf(doc);
+        return n != 0 || doc.isNull() ? n : doc.editCount();
+    };
+    return PaneMark{row, count(panes.ti), count(panes.da), office::OfficeApp::instance().generation()};
 }
 
 bool PaneMark::edited(const EntryPanes& panes) const

@@ -462,38 +462,58 @@ TEST_F(EntryWindowTest, StoresTellTheMainWindow)
     mainListLinks() = {};
 }
 
-// The office killed while the teacher edits a stored row in the entry window: one Chinese sentence says
-// at once what both windows lost, the entry panes show the row again from the bank, and the import
-// document is opened again from its file.
-TEST_F(EntryWindowTest, AnOfficeKilledDuringAnEditIsToldAndTheWindowsShowTheirDocumentsAgain)
+// The office killed while the entry window shows a stored row, with the import document open: one Chinese
+// sentence says what became of the paper and names only what was edited as lost; the entry panes show the
+// row again from the bank, and the import document is opened again from its file.
+TEST_F(EntryWindowTest, AnOfficeKilledIsToldOnceAndTheWindowsShowTheirDocumentsAgain)
 {
-    FormLRTK& w = handOver(kFive);
-    {
+    const struct {
+        const char* name;
+        bool panes, paper;
+        QString lost;
+    } cases[] = {
+        {"nothing edited", false, false, QString()},
+        {"the entry pane edited", true, false, kPanesLost},
+        {"the paper edited", false, true, kPaperLost},
+        {"both edited", true, true, kPanesAndPaperLost},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != cases) {
+            TearDown();
+            ASSERT_NO_FATAL_FAILURE(SetUp());
+        }
+        FormLRTK& w = handOver(kFive);
+        {
+            ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
+            w.Command1_Click();
+        }
+        const qint64 stored = GetMFGTiHao(*w.MSFlexGrid1, 1);
+        ASSERT_GT(stored, 0);
+        if (c.panes)
+            w.hwndLRTi->document().setText(QStringLiteral("改了一半的题"));
+        if (c.paper)
+            importWindow->pane().document().insertBefore(office::DocRange{0, 0}, QStringLiteral("改了一半的试卷\r"));
+        office::OfficeApp& app = office::OfficeApp::instance();
+        const quint64 generation = app.generation();
+
         ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
-        w.Command1_Click();
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        ASSERT_TRUE(waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
+
+        ASSERT_TRUE(
+            waitFor([&] { return app.answers() && w.hwndLRTi->hasDocument() && importWindow->pane().hasDocument(); },
+                    120'000));
+        EXPECT_GT(app.generation(), generation);
+        EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("甲题正文"));
+        EXPECT_EQ(paneText(w.hwndLRDa), "A");
+        EXPECT_EQ(test::storedText(stored, QStringLiteral("ti")), QStringLiteral("甲题正文"));
+        EXPECT_TRUE(importWindow->pane().documentText().contains(QStringLiteral("戊题正文")));
+        QStringList told;
+        for (const auto& box : boxes.shown())
+            told << box.text;
+        EXPECT_EQ(told, QStringList{office::kOfficeGoneText + QStringLiteral("，") + c.lost + kPaperReopenedTail});
     }
-    const qint64 stored = GetMFGTiHao(*w.MSFlexGrid1, 1);
-    ASSERT_GT(stored, 0);
-    w.hwndLRTi->document().setText(QStringLiteral("改了一半的题"));
-    office::OfficeApp& app = office::OfficeApp::instance();
-    const quint64 generation = app.generation();
-
-    ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
-    ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
-    ASSERT_TRUE(waitFor([&] { return !boxes.shown().isEmpty(); }, 120'000));
-
-    ASSERT_TRUE(
-        waitFor([&] { return app.answers() && w.hwndLRTi->hasDocument() && importWindow->pane().hasDocument(); },
-                120'000));
-    EXPECT_GT(app.generation(), generation);
-    EXPECT_EQ(paneText(w.hwndLRTi), QStringLiteral("甲题正文"));
-    EXPECT_EQ(paneText(w.hwndLRDa), "A");
-    EXPECT_EQ(test::storedText(stored, QStringLiteral("ti")), QStringLiteral("甲题正文"));
-    EXPECT_TRUE(importWindow->pane().documentText().contains(QStringLiteral("戊题正文")));
-    QStringList told;
-    for (const auto& box : boxes.shown())
-        told << box.text;
-    EXPECT_EQ(told, QStringList{kEntryImportReopened});
 }
 
 // The import document's own window closed while 录入题目 shows rows cut from it: 录入题目 goes with the

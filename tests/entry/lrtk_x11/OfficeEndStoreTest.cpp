@@ -24,6 +24,10 @@ using ui::Buttons;
 
 namespace {
 
+// A batch stopped by an end: nothing was edited, the paper was opened again or went with the office.
+const QString kBatchEndReopened = office::kOfficeGoneText + QStringLiteral("，") + kPaperReopenedTail;
+const QString kBatchEndClosed = office::kOfficeGoneText + QStringLiteral("，") + kPaperClosedTail;
+
 // Each box answered with its first button (确定, 是: the error box's 重试) once the event loop ran, as
 // under a modal box, where the office's end is heard when it came.
 class DefaultAnswers : public ui::MessageBoxes {
@@ -173,7 +177,7 @@ TEST_P(OfficeEndInTheBatch, StopsAtTheRowInProgress)
     DefaultAnswers boxes;
     runAcrossTheEnd(
         3, [&] { w.Command4_Click(); }, boxes,
-        kEntryImportReopened + "\n" + kNotStoredHead
+        kBatchEndReopened + "\n" + kNotStoredHead
             + (c.rowStored ? QStringLiteral("\n第 4 行\n第 5 行") : QStringLiteral("\n第 3 行\n第 4 行\n第 5 行")));
     expectRowsStored(w, before, c.rowStored ? QList<int>{1, 2, 3} : QList<int>{1, 2});
     EXPECT_TRUE(w.hwndLRTi->hasDocument() && w.hwndLRDa->hasDocument());
@@ -188,7 +192,7 @@ TEST_P(OfficeEndInOneStore, StoresNothingItDidNotRead)
     const qint64 before = questionCount();
     DefaultAnswers boxes;
     runAcrossTheEnd(
-        1, [&] { w.Command1_Click(); }, boxes, kEntryImportReopened);
+        1, [&] { w.Command1_Click(); }, boxes, kBatchEndReopened);
     expectRowsStored(w, before, c.rowStored ? QList<int>{1} : QList<int>{});
     ASSERT_TRUE(w.hwndLRTi->hasDocument());
     if (c.rowStored) {
@@ -325,8 +329,7 @@ TEST_F(EntryWindowTest, TheWayBackFromAnEndInTheBatchStoresEachRowOnce)
     bool ended = false;
     const auto hook = endAtRow2(ended);
     EndCount ends;
-    const QString notStored =
-        kEntryImportReopened + "\n" + kNotStoredHead + QStringLiteral("\n第 2 行\n第 3 行\n第 5 行");
+    const QString notStored = kBatchEndReopened + "\n" + kNotStoredHead + QStringLiteral("\n第 2 行\n第 3 行\n第 5 行");
     // The first end: row 1 stored, row 4 in the bank and not listed.
     w.Command4_Click();
     ends.waitForEnd(1, w, importWindow);
@@ -387,7 +390,7 @@ TEST_P(PaperClosedBeforeAnEnd, TheWayBackStoresEachRowOnce)
     w.Command4_Click();
     ends.waitForEnd(1, w, nullptr);
     EXPECT_EQ(boxes.texts.join(" | ").toStdString(),
-              (kEntryImportOfficeGone + "\n" + kNotStoredHead + QStringLiteral("\n第 2 行\n第 3 行\n第 4 行\n第 5 行"))
+              (kBatchEndClosed + "\n" + kNotStoredHead + QStringLiteral("\n第 2 行\n第 3 行\n第 4 行\n第 5 行"))
                   .toStdString());
     EXPECT_EQ(questionCount(), before + 1);
 
