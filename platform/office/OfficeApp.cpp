@@ -14,6 +14,7 @@
 #include <QLockFile>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QThread>
 #include <QUrl>
@@ -249,6 +250,7 @@ struct OfficeApp::Impl {
     std::unique_ptr<QLockFile> profileLock;
     QString tempFolder; // the office's TMPDIR; empty: the one it inherits
     bool postRoutine = false;
+    bool quitting = false; // our own quit ends the office
     QString program; // run in place of the office's own (tests)
     int stallMs = kConnectStallMs;
 
@@ -297,6 +299,10 @@ struct OfficeApp::Impl {
         bool ok = false;
         const int status = n > 0 ? QByteArray(text, int(n)).trimmed().toInt(&ok) : -1;
         exitStatus = ok ? status : -1;
+        // The watch writes a status only when the office ended by itself (a kill of its group ends the watch
+        // too). The office's output goes nowhere: a crash would leave no trace in a log without this line.
+        if (exitStatus >= 0 && !quitting)
+            std::fprintf(stderr, "quor: the office ended by itself (status %d)\n", exitStatus);
         ends.stop();
         ::close(statusFd);
         statusFd = -1;
@@ -537,8 +543,10 @@ struct OfficeApp::Impl {
         tempFolder.clear();
     }
 
-    // Kills what is left of the office's process group and reaps the watch process.
-    void killGroup()
+    // Kills what is left of the office's process group and reaps the watch process. notAnswering: the
+    // office was found not answering (its connection gone) while it still ran, which is said on standard
+    // error unless the call watch ended it (and said so) or it had ended by itself meanwhile.
+    void killGroup(bool notAnswering = false)
     {
         if (watchFd >= 0) {
             ::close(watchFd);
@@ -546,6 +554,8 @@ struct OfficeApp::Impl {
         }
         if (pid <= 0)
             return;
+        const bool tell = notAnswering && !quitting && !watch.killed(pid);
+        const pid_t group = pid;
         watch.whileHeld([&] {
             ::kill(-pid, SIGKILL);
             int status = 0;
@@ -553,6 +563,8 @@ struct OfficeApp::Impl {
             return true;
         });
         readExitStatus();
+        if (tell && exitStatus < 0)
+            std::fprintf(stderr, "quor: the office (process group %d) no longer answered: ended it\n", int(group));
         pid = 0;
     }
 
@@ -598,7 +610,7 @@ struct OfficeApp::Impl {
         }
         ends.ended(generation);
         dropReferences();
-        killGroup();
+        killGroup(true);
         startError = nullptr;
         startRuns = true;
         starter = std::thread([this, done] {
@@ -617,6 +629,8 @@ struct OfficeApp::Impl {
         abandonStart = true;
         settle();
         ends.quitting(generation);
+        quitting = true;
+        const auto quitDone = qScopeGuard([this] { quitting = false; });
         abandonStart = false;
         startError = nullptr;
         if (remote.is() && processAlive()) {
@@ -726,7 +740,7 @@ void OfficeApp::ensureRunning()
     if (answers)
         return;
     d->dropReferences();
-    d->killGroup();
+    d->killGroup(true);
     d->start();
     d->registerQuit();
     d->ends.watch(d->statusFd, d->generation);

@@ -13,9 +13,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <functional>
 #include <linux/magic.h>
 #include <optional>
@@ -757,6 +760,44 @@ TEST_F(WordDocTest, TheOfficeSpeaksChinese)
     app.ensureRunning();
     EXPECT_EQ(app.uiLocale(), QStringLiteral("zh-CN"));
     EXPECT_EQ(app.profileDir(), profile);
+}
+
+// An office that ends by itself (a crash) writes to no log of ours: the program says so on its standard
+// error, with the office's exit status, once it notices the end.
+TEST_F(WordDocTest, AnOfficeThatCrashesIsToldOnStandardError)
+{
+    OfficeApp& app = OfficeApp::instance();
+    app.ensureRunning();
+    const auto group = pid_t(app.processId());
+    pid_t office = 0;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "soffice.bin"
+            && ::getpgid(pid.toInt()) == group)
+            office = pid.toInt();
+    }
+    ASSERT_GT(office, 0) << "no office process in the group";
+    QTemporaryFile log;
+    ASSERT_TRUE(log.open());
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    ::dup2(log.handle(), 2);
+    ::kill(office, SIGSEGV);
+    QElapsedTimer t;
+    t.start();
+    // Each look reaps the office once it has ended.
+    while ((app.answers() || app.exitStatus() < 0) && t.elapsed() < 60000)
+        QThread::msleep(50);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ASSERT_FALSE(app.answers());
+    const int status = app.exitStatus();
+    EXPECT_GT(status, 0) << "a crash is no clean end";
+    log.seek(0);
+    EXPECT_TRUE(log.readAll().contains("quor: the office ended by itself (status " + QByteArray::number(status) + ")"));
+    app.ensureRunning(); // the next use starts a new office
+    EXPECT_TRUE(app.answers());
 }
 
 // The Basic library of ours in the office's profile, damaged between two runs (marked read-only, its
