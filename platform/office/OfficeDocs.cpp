@@ -68,6 +68,27 @@ void clearUndo(const Reference<XInterface>& document, Reference<css::document::X
     }
 }
 
+void beginShownChange(const Reference<XInterface>& document, Reference<css::document::XUndoManager>& manager)
+{
+    clearUndo(document, manager);
+    try {
+        if (manager.is())
+            manager->lock();
+    } catch (...) {
+        manager.clear();
+    }
+}
+
+void endShownChange(Reference<css::document::XUndoManager>& manager)
+{
+    try {
+        if (manager.is())
+            manager->unlock();
+    } catch (...) {
+        manager.clear();
+    }
+}
+
 void closeDiscarding(const Reference<css::lang::XComponent>& document)
 {
     if (!document.is())

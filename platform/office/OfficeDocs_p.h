@@ -28,6 +28,12 @@ void clearUndo(const Reference<css::uno::XInterface>& document);
 // As above, keeping the document's undo manager in manager for the next time: one call to the office
 // where a first one takes three.
 void clearUndo(const Reference<css::uno::XInterface>& document, Reference<css::document::XUndoManager>& manager);
+// Around a change of the program's to a document on screen: the steps before it are dropped, and the
+// change itself records none, so Ctrl+Z stops at what it shows. Its removed text is deleted at once, not
+// kept in undo steps to be deleted later: the office crashes, now and then, deleting such steps while
+// objects of its own that listened to that text go away. Errors are ignored.
+void beginShownChange(const Reference<css::uno::XInterface>& document, Reference<css::document::XUndoManager>& manager);
+void endShownChange(Reference<css::document::XUndoManager>& manager);
 
 // Loads url in a window of its own. A document of another kind than I (a workbook where a text was wanted)
 // is closed again and refused with the message notThat.

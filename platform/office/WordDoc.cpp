@@ -183,11 +183,19 @@ struct WordDoc::Impl {
     // history starts after it.
     struct Shown {
         const Impl& d;
+        bool locked = false;
+        explicit Shown(const Impl& impl) : d(impl), locked(impl.inPane)
+        {
+            if (locked)
+                uno::beginShownChange(d.model, d.undoManager);
+        }
         ~Shown()
         {
-            if (d.inPane)
-                uno::clearUndo(d.model, d.undoManager);
+            if (locked)
+                uno::endShownChange(d.undoManager);
         }
+        Shown(const Shown&) = delete;
+        Shown& operator=(const Shown&) = delete;
     };
 
     // Declared before the first step of a change: whatever happens, the kept paragraphs are dropped.
