@@ -9,11 +9,11 @@
 #include "BenchProgram.h"
 #include "ProcessMemory.h"
 #include "bench/ProgramBank.h"
-#include "core/bank/OpenBank.h"
-#include "core/bank/ContentDocs.h"
-#include "core/bank/Module1.h"
 #include "core/bank/BankReplace.h"
+#include "core/bank/ContentDocs.h"
 #include "core/bank/MdlTiMu.h"
+#include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "core/links/MaintenanceLinks.h"
 #include "maintenance/Compaction.h"
 #include "maintenance/NewBank.h"
@@ -25,6 +25,7 @@
 #include "platform/office/SheetDoc.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
+#include "platform/os/TestPoints.h"
 #include "platform/ui/FlexGrid.h"
 
 #include <QDir>
@@ -145,9 +146,10 @@ bool compactionRound(int round)
     t.start();
     // Where the time goes, printed for the first round.
     if (round == 0) {
-        auto at = [&t](const QString& step) { std::printf("  %8.0f ms  %s\n", msSince(t), qPrintable(step)); };
-        CompactStepHook = at;
-        ReplaceStepHook = at;
+        InstallTestPointHandler([&t](TestPoint p, const QString& step, int) {
+            if (p == TestPoint::Compaction || p == TestPoint::BankReplace)
+                std::printf("  %8.0f ms  %s\n", msSince(t), qPrintable(step));
+        });
     }
     const CompactionCheck check = CheckCompaction(ProgramBank());
     g_ms["check_pass"].push_back(msSince(t));
@@ -167,8 +169,7 @@ bool compactionRound(int round)
         return false;
     }
     g_ms["compaction"].push_back(msSince(t));
-    CompactStepHook = nullptr;
-    ReplaceStepHook = nullptr;
+    InstallTestPointHandler(nullptr);
     std::printf("round %d: compaction %.0f ms to done, %.0f ms in all, cp+sync %.0f ms, %lld -> %lld bytes\n", round,
                 g_ms["compaction_done"].back(), g_ms["compaction"].back(), g_ms["cp_sync"].back(), r.bytesBefore,
                 r.bytesAfter);

@@ -15,6 +15,7 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
+#include "platform/os/TestPoints.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -29,14 +30,13 @@ namespace quor::entry {
 using office::WordDoc;
 using ui::ErrorScope;
 
-std::function<void(int row, const QString& step)> EntryStoreStepHook;
-
 namespace {
 
+// "cut" before the batch cuts the row into the panes, "read" before the panes are read, "between" after the
+// question's Word file, "after" once both are read, before the bank is written.
 void stepReached(int row, const QString& step)
 {
-    if (EntryStoreStepHook)
-        EntryStoreStepHook(row, step);
+    ReachTestPoint(TestPoint::EntryStore, step, row);
 }
 
 // A folder with less room than this is full for a question's documents.

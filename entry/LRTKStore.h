@@ -79,10 +79,6 @@ public:
     using Error::Error;
 };
 
-// For tests: called as a row's store reaches each step: "cut" before the batch cuts the row into the
-// panes, "read" before the panes are read, "between" after the question's Word file, "after" once
-// both are read, before the bank is written.
-extern std::function<void(int row, const QString& step)> EntryStoreStepHook;
 // What failed, before the office's or the database's own text.
 inline const QString kWordFileNotSaved = QStringLiteral("题目或答案的 Word 文件未能保存。");
 inline const QString kRowNotWritten = QStringLiteral("题目未能写入题库。");

@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
+#include "platform/os/TestPoints.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
-#include <mutex>
 #include <thread>
 
 #include <cerrno>
@@ -26,18 +26,11 @@
 
 namespace quor {
 
-std::function<void(const QString& step)> CompactStepHook;
-
 namespace {
 
-// Steps come from two threads: one at a time reaches the hook.
 void hook(const QString& step)
 {
-    static std::mutex one;
-    if (CompactStepHook) {
-        std::lock_guard<std::mutex> lock(one);
-        CompactStepHook(step);
-    }
+    ReachTestPoint(TestPoint::Compaction, step);
 }
 
 QString tableOf(int k)

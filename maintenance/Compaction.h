@@ -56,10 +56,6 @@ struct CompactionResult {
     qint64 bytesAfter = 0;
 };
 
-// Test hook: a step name before each step of the build (the replacement has its own, ReplaceStepHook);
-// called from the worker threads too, one call at a time.
-extern std::function<void(const QString& step)> CompactStepHook;
-
 // Compacts the open bank from check (a refusal must be empty). progress(0..100) is called on the
 // calling thread while the workers copy. releaseBank lets every connection go (DBCn, rsList) just
 // before the files are replaced; the caller opens the bank again afterwards, whatever happened.

@@ -1,15 +1,16 @@
 #include "maintenance/NewBank.h"
 
 #include "core/bank/BankReplace.h"
-#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/NewBankFiles.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
 #include "platform/db/Database.h"
 #include "platform/office/SheetDoc.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
 #include "platform/os/Guid.h"
+#include "platform/os/TestPoints.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -17,14 +18,11 @@
 
 namespace quor {
 
-std::function<void(const QString& step)> NewBankStepHook;
-
 namespace {
 
 void hook(const QString& step)
 {
-    if (NewBankStepHook)
-        NewBankStepHook(step);
+    ReachTestPoint(TestPoint::NewBank, step);
 }
 
 constexpr int kLastRow = 70000;

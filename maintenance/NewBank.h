@@ -60,9 +60,6 @@ struct NewBankRequest {
     std::optional<BankWorkbook> workbook;
 };
 
-// Test hook: a step name before each step of the build (the replacement has its own).
-extern std::function<void(const QString& step)> NewBankStepHook;
-
 // Builds the bank from the template file (MYTK.dll) and puts it in place. releaseBank is called
 // just before the swap when the target is the bank open in this program. Throws quor::Error; the
 // target folder is then as it was.

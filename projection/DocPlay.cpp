@@ -83,6 +83,7 @@ public:
             doc.setText(kDamagedQuestion);
         else
             doc.insertFile(file);
+        pane().setModified(false);
         // A zoom keeps the cursor in view, and the insertion leaves it in the question's first line, at its
         // end: zoomed in, only the right part of the page would show. From the start, the lines' start shows.
         try {
@@ -96,17 +97,11 @@ public:
 
     void appendAnswer(const QString& file, const QString& text) override
     {
-        office::WordDoc doc = pane().document();
-        doc.addParagraph();
-        const int first = doc.paragraphCount();
-        if (file.isEmpty() || !os::isSoundDocumentFile(file)) {
-            doc.appendParagraph(kAnswerLead + (file.isEmpty() ? text : kDamagedQuestion), false, kRed);
-            return;
-        }
-        doc.appendFile(file, kAnswerLead, kRed);
-        // appendFile colours the answer's first paragraph; the rest of it goes red here.
-        const int start = doc.paragraphRange(first + 1).start;
-        doc.setColor(office::DocRange{start, doc.contentRange().end}, kRed);
+        // The answer is the program's; an edit of the teacher's above it stays one.
+        const bool before = pane().edited();
+        putAnswer(file, text);
+        if (!before)
+            pane().setModified(false);
     }
 
     QByteArray save(QString& text) override
@@ -117,6 +112,9 @@ public:
         office::WordDoc doc = pane().document();
         return SaveDoc(doc, text);
     }
+
+    bool edited() const override { return m_window && m_window->pane().edited(); }
+    void markStored() override { pane().setModified(false); }
 
     void setFullScreen(bool on) override { window_().setFullScreenView(on); }
     bool fullScreen() const override { return m_window && m_window->fullScreenView(); }
@@ -135,6 +133,21 @@ public:
     QWidget* window() const override { return m_window; }
 
 private:
+    void putAnswer(const QString& file, const QString& text)
+    {
+        office::WordDoc doc = pane().document();
+        doc.addParagraph();
+        const int first = doc.paragraphCount();
+        if (file.isEmpty() || !os::isSoundDocumentFile(file)) {
+            doc.appendParagraph(kAnswerLead + (file.isEmpty() ? text : kDamagedQuestion), false, kRed);
+            return;
+        }
+        doc.appendFile(file, kAnswerLead, kRed);
+        // appendFile colours the answer's first paragraph; the rest of it goes red here.
+        const int start = doc.paragraphRange(first + 1).start;
+        doc.setColor(office::DocRange{start, doc.contentRange().end}, kRed);
+    }
+
     void load(const QString& templateFile)
     {
         // A damaged template plays as no template: the questions still go on show.
@@ -143,6 +156,7 @@ private:
         else
             pane().load(templateFile);
         pane().setPageBoundaries(false);
+        pane().setModified(false);
     }
     // A failed opening leaves no window: commands then fail into the error box instead of crashing.
     DocPlay& window_() const

@@ -1,5 +1,6 @@
 #include "projection/FormQVTY.h"
 
+#include "platform/office/HeldEdits.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/ErrorScope.h"
@@ -10,6 +11,7 @@
 #include "projection/FormQVBFSet.h"
 #include "projection/FormQVHelp.h"
 #include "projection/FormZoom.h"
+#include "projection/FrmHT_HuaBu.h"
 #include "projection/FrmSWF.h"
 #include "projection/MediaPlay.h"
 #include "projection/OverlayX11.h"
@@ -131,6 +133,7 @@ bool FormQVTY::Form_Load()
     placeOnScreen();
     ShockwaveFlash1->SetVariable(QStringLiteral("js"), QString());
     office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
+    new office::HeldEdits(this, [this] { return lostAtEnd() ? kPlayOfficeGone : QString(); });
     return OpenQV();
 }
 
@@ -181,16 +184,23 @@ bool FormQVTY::OpenQV()
     });
 }
 
+bool FormQVTY::lostAtEnd() const
+{
+    // A play that ended has nothing on show.
+    if (!m_docPlay || !isVisible())
+        return false;
+    // The drawing over the page goes with the page (officeEnded).
+    FrmHT_HuaBu* canvas = DrawingCanvas();
+    return m_docPlay->edited() || (canvas && canvas->board().HTCount() > 0);
+}
+
 void FormQVTY::officeEnded()
 {
-    // A play that ended has nothing on show: the bar neither speaks nor plays again.
+    // A play that ended has nothing on show: the bar does not play again.
     if (!m_docPlay || !isVisible())
         return;
-    // The drawing over the page is part of what the box says was lost: it does not come back with the page.
+    // The drawing over the page is part of what was lost (lostAtEnd): it does not come back with the page.
     ClearDrawing();
-    ui::MsgBox(kPlayOfficeGone);
-    if (!m_docPlay)
-        return;
     const bool answerShown = m_answerShown;
     const bool ran = ui::ErrorScope::run(proc("OpenQV"), [&](ui::ErrorScope& s) {
         s.step([&] { m_docPlay->reopen(templateFile()); });
@@ -321,12 +331,18 @@ void FormQVTY::pSaveTiOnly(int xh)
         });
         if (!ran || !saved)
             return;
-        s.step([&] {
+        const bool stored = s.step([&] {
             qvty::QuestionFields fields;
             fields.tmbin = bytes;
             fields.tmwb = text;
             DocCn->updateQuestion(id, fields);
         });
+        try {
+            if (stored)
+                m_docPlay->markStored();
+        } catch (const Error&) {
+            // The page still counts as edited: an end would say more was lost than was.
+        }
     });
 }
 

@@ -94,6 +94,9 @@ private:
     // Keeps the bar above the play window, also where a window manager lifts a full-screen window.
     void stayAbove(QWidget* play);
     void endPlay();
+    // Whether the page on show held an edit or a drawing of the teacher's: what an office end loses (the
+    // one sentence of the end says so: HeldEdits).
+    bool lostAtEnd() const;
     // The office went away (OfficeApp::onEnded): the play goes on in a new one where it was.
     void officeEnded();
     // ShowTi; a question shown again keeps its clock.

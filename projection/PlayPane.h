@@ -33,6 +33,11 @@ public:
     virtual void appendAnswer(const QString& file, const QString& text) = 0;
     // The whole document as Word 97 bytes and its plain text by Word's rules.
     virtual QByteArray save(QString& text) = 0;
+    // Whether the teacher changed the page since the program showed or stored it; known also once the
+    // office is gone. A page in memory holds no edit.
+    virtual bool edited() const { return false; }
+    // The page as it is now was stored: no edit of the teacher's is left on it.
+    virtual void markStored() {}
 
     // Full screen: frameless, bars off; otherwise maximised, framed, titled "播放投影", bars on.
     virtual void setFullScreen(bool on) = 0;

@@ -6,6 +6,7 @@
 #include "platform/db/Database.h"
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
+#include "platform/os/TestPoints.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -16,16 +17,13 @@
 
 namespace quor {
 
-std::function<void(const QString& step)> ReplaceStepHook;
-
 namespace {
 
 const QString kJournalSuffix = QStringLiteral(".replace");
 
 void hook(const QString& step)
 {
-    if (ReplaceStepHook)
-        ReplaceStepHook(step);
+    ReachTestPoint(TestPoint::BankReplace, step);
 }
 
 struct Journal {

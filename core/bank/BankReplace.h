@@ -29,9 +29,6 @@ QStringList OtherBankFiles(const QString& bankPath);
 inline const QString kSeparateBanksAdvice =
     QStringLiteral("请为每个题库复制一份整个文件夹，每份中只保留一个题库文件（不要只移走题库文件）。");
 
-// Test hook: called with a step's name before each step of a replacement and of its recovery.
-extern std::function<void(const QString& step)> ReplaceStepHook;
-
 class BankReplace {
 public:
     // Starts replacing the files of the bank at bankPath (which need not exist yet): completes an

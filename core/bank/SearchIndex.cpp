@@ -3,6 +3,7 @@
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
+#include "platform/os/TestPoints.h"
 
 #include <QDir>
 #include <QFile>
@@ -659,12 +660,10 @@ bool TrustSearchIndex(db::Database& db)
     return db.trustPlainSchema(SearchIndexStatements(db));
 }
 
-std::function<void()> SearchIndexProofHook;
-
 bool OpenSearchIndex(db::Database& db, bool known, const std::function<void(int percent)>& progress)
 {
-    if (SearchIndexProofHook)
-        SearchIndexProofHook();
+    // After the opening compared the stamp, before the index is proven: where another program's write may land.
+    ReachTestPoint(TestPoint::SearchIndexProof);
     db.dropDerived();
     if (!TrustSearchIndex(db) || db.isReadOnly())
         return false;

@@ -79,10 +79,6 @@ bool SearchIndexKnown(db::Database& db, QString* stuck = nullptr);
 // program's commit, searches of db read the rows until the next opening.
 bool OpenSearchIndex(db::Database& db, bool known, const std::function<void(int percent)>& progress = {});
 
-// For tests: runs as OpenSearchIndex begins, after the opening compared the stamp and before the
-// index is proven, where another program's write may land.
-extern std::function<void()> SearchIndexProofHook;
-
 // Closes db (a bank's connection): when its index was believed to the end and nothing but db wrote
 // the file since its opening, the file's state is stamped beside it, so that the next opening
 // trusts the index after its quick check; otherwise the stamp goes and the next opening makes the

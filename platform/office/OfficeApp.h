@@ -17,10 +17,11 @@ namespace quor::office {
 inline const QString kOfficeGoneText = QStringLiteral("办公软件已不再响应");
 
 // A call that failed because its office went away (a crash, a kill, the second line below ending it). A
-// window that listens to OfficeApp::onEnded says so there: its command need not say it again.
+// window that listens to OfficeApp::onEnded says so there: its command need not say it again. Not
+// retryable: a retry would start a new office and work on documents that went with the old one.
 class OfficeGone : public Error {
 public:
-    using Error::Error;
+    explicit OfficeGone(const QString& text) : Error(text, Retry::Pointless) {}
 };
 
 class OfficeApp {

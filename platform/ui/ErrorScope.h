@@ -13,7 +13,8 @@
 // A procedure that is one statement long may pass its body straight to run() without steps
 // (ErrorScope::run(proc, [&] { ... })): the whole body is then the step that is retried or skipped.
 // A run nested in a step is its own procedure: its Cancel leaves only the inner procedure.
-// Errors are quor::Error (its text()) and any other std::exception (what(), as UTF-8).
+// Errors are quor::Error (its text()) and any other std::exception (what(), as UTF-8). An error that is
+// not retryable (quor::Error::retryable) gets a box without 是: only 否 and 取消.
 #include "platform/ui/MessageBoxes.h"
 
 #include <QString>
@@ -61,6 +62,7 @@ public:
     {
         for (;;) {
             QString description;
+            bool retryable = true;
             try {
                 f();
                 return true;
@@ -70,25 +72,27 @@ public:
                 throw;
             } catch (const std::exception& e) {
                 description = describe(e);
+                retryable = canRetry(e);
             }
-            if (!handle(description))
+            if (!handle(description, retryable))
                 return false;
         }
     }
 
     const QString& procedure() const { return m_procedure; }
 
-    // The box text for an error of this procedure.
-    static QString boxText(const QString& description, const QString& procedure);
-    // Shows the error box and returns the answer (是, 否 or 取消).
-    static Answer ask(const QString& description, const QString& procedure);
+    // The box text for an error of this procedure; without the line of 是 when it cannot be retried.
+    static QString boxText(const QString& description, const QString& procedure, bool retryable = true);
+    // Shows the error box and returns the answer (是, 否 or 取消; 否 or 取消 when it cannot be retried).
+    static Answer ask(const QString& description, const QString& procedure, bool retryable = true);
     static QString describe(const std::exception& e);
+    static bool canRetry(const std::exception& e);
 
 private:
     struct Cancelled {};
     explicit ErrorScope(QString procedure) : m_procedure(std::move(procedure)) {}
     // Asks the user: true = retry, false = skip; throws Cancelled on cancel.
-    bool handle(const QString& description);
+    bool handle(const QString& description, bool retryable);
 
     QString m_procedure;
     bool m_cancelled = false;

@@ -147,6 +147,8 @@ bool offers(Buttons buttons, Answer answer)
     case Buttons::Ok: return answer == Answer::Ok;
     case Buttons::OkCancel: return answer == Answer::Ok || answer == Answer::Cancel;
     case Buttons::YesNo: return answer == Answer::Yes || answer == Answer::No;
+    case Buttons::NoCancel:
+        return answer == Answer::No || answer == Answer::Cancel;
     case Buttons::YesNoCancel:
     case Buttons::SaveDiscardCancel: return answer == Answer::Yes || answer == Answer::No || answer == Answer::Cancel;
     }

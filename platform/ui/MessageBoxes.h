@@ -10,7 +10,7 @@
 namespace quor::ui {
 
 // SaveDiscardCancel shows 保存, 不保存 and 取消, answered Yes, No and Cancel.
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, SaveDiscardCancel, NoCancel };
 enum class Icon { None, Information, Warning, Critical, Question };
 enum class Answer { Ok, Cancel, Yes, No };
 

@@ -11,6 +11,7 @@
 #include "platform/db/Like.h"
 #include "platform/db/Recordset.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/AtPoints.h"
 #include "support/CaseSpellings.h"
 #include "support/ProgramBank.h"
 
@@ -668,15 +669,19 @@ TEST_F(SearchIndex, AWriteInsideTheOpeningIsNeverBelieved)
                 shell(fresh.path(), write);
         };
         int last = -1;
-        if (c.stamped)
-            SearchIndexProofHook = writeOnce;
-        const bool opened = OpenDB(ProgramBank(), RunStep, [&](int percent) {
-                                last = percent;
-                                // The build's last report, after its commit.
-                                if (!c.stamped && percent == 100 && !bank.DBCn.inTransaction())
-                                    writeOnce();
-                            }).opened;
-        SearchIndexProofHook = nullptr;
+        bool opened = false;
+        {
+            const test::AtPoints at([&](TestPoint p, const QString&, int) {
+                if (c.stamped && p == TestPoint::SearchIndexProof)
+                    writeOnce();
+            });
+            opened = OpenDB(ProgramBank(), RunStep, [&](int percent) {
+                         last = percent;
+                         // The build's last report, after its commit.
+                         if (!c.stamped && percent == 100 && !bank.DBCn.inTransaction())
+                             writeOnce();
+                     }).opened;
+        }
         ASSERT_TRUE(opened);
         ASSERT_TRUE(written);
         expectListsRight(bank);

@@ -6,6 +6,7 @@
 
 #include "entry/LRTKStore.h"
 #include "platform/office/OfficeApp.h"
+#include "support/AtPoints.h"
 #include "support/PrintQt.h"
 #include "support/StoreDoc.h"
 
@@ -77,7 +78,7 @@ void endOffice()
 // Where a row's store meets the office's end.
 struct EndAt {
     const char* name;
-    const char* step; // EntryStoreStepHook's step
+    const char* step; // the step of TestPoint::EntryStore
     bool failsToo;    // a fault of its own there as well: the error box, answered 是 (retry)
     bool rowStored;   // the row's documents were read before the end
 };
@@ -98,7 +99,7 @@ class OfficeEndStore : public EntryWindowTest, public ::testing::WithParamInterf
 protected:
     void TearDown() override
     {
-        EntryStoreStepHook = nullptr;
+        InstallTestPointHandler(nullptr);
         EntryWindowTest::TearDown();
     }
 
@@ -106,14 +107,14 @@ protected:
     void endAt(int row)
     {
         const EndAt c = GetParam();
-        EntryStoreStepHook = [this, row, c](int r, const QString& step) {
-            if (ended || r != row || step != QLatin1String(c.step))
+        InstallTestPointHandler([this, row, c](TestPoint p, const QString& step, int r) {
+            if (p != TestPoint::EntryStore || ended || r != row || step != QLatin1String(c.step))
                 return;
             ended = true;
             endOffice();
             if (c.failsToo)
                 throw Error(QStringLiteral("测试中的写入故障"));
-        };
+        });
     }
 
     // Rows with a 库编号 are in the bank once each, with their own documents; the others have none.
@@ -283,13 +284,13 @@ private:
 auto endAtRow2(bool& ended)
 {
     ended = false;
-    EntryStoreStepHook = [&ended](int row, const QString& step) {
-        if (!ended && row == 2 && step == QLatin1String("cut")) {
+    InstallTestPointHandler([&ended](TestPoint p, const QString& step, int row) {
+        if (p == TestPoint::EntryStore && !ended && row == 2 && step == QLatin1String("cut")) {
             ended = true;
             endOffice();
         }
-    };
-    return qScopeGuard([] { EntryStoreStepHook = nullptr; });
+    });
+    return qScopeGuard([] { InstallTestPointHandler(nullptr); });
 }
 
 // Each of the five rows holds its own question, with its own documents, each a question of its own.

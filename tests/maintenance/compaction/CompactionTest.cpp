@@ -12,6 +12,7 @@
 #include "core/bank/SearchIndex.h"
 #include "platform/db/Database.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/AtPoints.h"
 #include "support/FixtureStore.h"
 #include "support/KilledChild.h"
 #include "support/PrintQt.h"
@@ -331,15 +332,17 @@ TEST(Compaction, AnOutsideWriterIsRefusedBeforeAnythingIsCopied)
     writer.execute(QStringLiteral("insert into timu (题目文本) values ('x')"));
     ASSERT_TRUE(QFileInfo::exists(s.bank.path() + QStringLiteral("-journal")));
     QStringList steps;
-    CompactStepHook = ReplaceStepHook = [&](const QString& step) { steps << step; };
     bool released = false;
-    try {
-        CompactBank(ProgramBank(), check, [&] { released = true; });
-        ADD_FAILURE() << "compacted a bank another program writes";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.text(), kBankInUse);
+    {
+        const test::AtPoints at(test::AtSteps({TestPoint::Compaction, TestPoint::BankReplace},
+                                              [&](const QString& step) { steps << step; }));
+        try {
+            CompactBank(ProgramBank(), check, [&] { released = true; });
+            ADD_FAILURE() << "compacted a bank another program writes";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.text(), kBankInUse);
+        }
     }
-    CompactStepHook = ReplaceStepHook = nullptr;
     EXPECT_EQ(steps, QStringList());
     EXPECT_FALSE(released);
     EXPECT_EQ(fileSet(s.bank.dir(), s.dbName()), files);
@@ -402,11 +405,13 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
         Sample s;
         reference = contents();
         oldSet = fileSet(s.bank.dir(), s.dbName());
-        CompactStepHook = [&](const QString& step) { steps << QStringLiteral("c:") + step; };
-        ReplaceStepHook = [&](const QString& step) { steps << QStringLiteral("r:") + step; };
-        compact();
-        CompactStepHook = nullptr;
-        ReplaceStepHook = nullptr;
+        {
+            const test::AtPoints at([&](TestPoint p, const QString& step, int) {
+                if (p == TestPoint::Compaction || p == TestPoint::BankReplace)
+                    steps << (p == TestPoint::Compaction ? QStringLiteral("c:") : QStringLiteral("r:")) + step;
+            });
+            compact();
+        }
         newSet = fileSet(s.bank.dir(), s.dbName());
     }
     ASSERT_GT(steps.size(), 15);
@@ -426,7 +431,8 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
         CloseDB(ProgramBank());
         const pid_t child = test::ForkCommand(
             [&] {
-                CompactStepHook = ReplaceStepHook = test::KillAtStep(i);
+                InstallTestPointHandler(
+                    test::AtSteps({TestPoint::Compaction, TestPoint::BankReplace}, test::KillAtStep(i)));
                 return s.bank.open();
             },
             [] { compact(); });
@@ -442,7 +448,9 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
         Sample s;
         int seen = 0;
         bool fired = false, removing = false, firedRemoving = false;
-        ReplaceStepHook = [&](const QString& step) { removing = removing || step == QLatin1String("clean"); };
+        const test::AtPoints at(test::AtSteps({TestPoint::BankReplace}, [&](const QString& step) {
+            removing = removing || step == QLatin1String("clean");
+        }));
         FileFault = [&](FileOp op, const QString&) {
             if (op == FileOp::Marker || seen++ != n)
                 return 0;
@@ -457,7 +465,6 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
             threw = true;
         }
         FileFault = nullptr;
-        ReplaceStepHook = nullptr;
         if (!fired)
             break;
         EXPECT_EQ(threw, !firedRemoving) << "fault " << n;
@@ -580,13 +587,12 @@ TEST(Compaction, WindowSaysDoneBeforeTheOldFilesAreRemoved)
         Sample s;
         WatchedBoxes boxes;
         bool shownBeforeRemoval = false;
-        ReplaceStepHook = [&](const QString& step) {
+        const test::AtPoints at(test::AtSteps({TestPoint::BankReplace}, [&](const QString& step) {
             if (step == QLatin1String("clean"))
                 shownBeforeRemoval = boxes.waitForOne();
-        };
+        }));
         FormPKG form(ProgramBank());
         EXPECT_TRUE(form.Command1_Click());
-        ReplaceStepHook = nullptr;
         EXPECT_TRUE(shownBeforeRemoval);
         EXPECT_EQ(boxes.texts(), QStringList{kCompactDone});
         EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList());

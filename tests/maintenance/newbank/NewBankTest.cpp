@@ -12,6 +12,7 @@
 #include "maintenance/frmXinJianTiKu.h"
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/AtPoints.h"
 #include "support/EnvGuard.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
@@ -310,11 +311,9 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
     {
         Closer closer;
         test::FixtureStoreBank b;
-        NewBankStepHook = [&](const QString& s) { steps << s; };
-        ReplaceStepHook = [&](const QString& s) { steps << s; };
+        const test::AtPoints at(
+            test::AtSteps({TestPoint::NewBank, TestPoint::BankReplace}, [&](const QString& s) { steps << s; }));
         BuildNewBank(ProgramBank(), request(b.path()), test::FixtureBank::templatePath(), {});
-        NewBankStepHook = nullptr;
-        ReplaceStepHook = nullptr;
     }
     ASSERT_GT(steps.size(), 10);
     for (int i = 0; i < steps.size(); ++i) {
@@ -330,7 +329,8 @@ TEST(NewBank, KilledAtEachStepOfAReplacementLeavesTheOldOrTheNewBank)
         CloseDB(ProgramBank());
         const pid_t child = test::ForkCommand(
             [&] {
-                NewBankStepHook = ReplaceStepHook = test::KillAtStep(i);
+                InstallTestPointHandler(
+                    test::AtSteps({TestPoint::NewBank, TestPoint::BankReplace}, test::KillAtStep(i)));
                 return true;
             },
             [&] { BuildNewBank(ProgramBank(), request(b.path()), test::FixtureBank::templatePath(), {}); });

@@ -1,6 +1,7 @@
+#include "platform/ui/MessageBoxes.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
-#include "platform/ui/MessageBoxes.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -9,6 +10,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
@@ -64,6 +66,60 @@ TEST(ErrorScope, BoxTextTitleAndButtons)
     EXPECT_EQ(b.buttons, Buttons::YesNoCancel);
     EXPECT_EQ(b.text, QStringLiteral("程序模块遇到错误，请选择处理方式：\n\n对象已关闭   - Public Sub CloseRS/Module1\n\n"
                                      "是：重试\n否：执行下一步操作\n取消：退出当前操作"));
+}
+
+// A step that failed because the office went away cannot be retried: its documents went with the office,
+// and a retry would start a new one. Its box has no 是; 否 and 取消 keep their meaning.
+TEST(ErrorScope, AGoneOfficeIsNeverOfferedARetry)
+{
+    const QString gone = QStringLiteral("新建文档失败：") + quor::office::kOfficeGoneText;
+    const QString ordinary = QStringLiteral("对象已关闭");
+    struct Case {
+        std::function<void()> fail;
+        QString description;
+        Answer answer;
+        bool retryOffered;
+        int tries;  // how often the failing step ran
+        bool after; // the next step ran
+        bool done;  // run() returned true
+    };
+    const Case cases[] = {
+        {[&] { throw quor::office::OfficeGone(gone); }, gone, Answer::No, false, 1, true, true},
+        {[&] { throw quor::office::OfficeGone(gone); }, gone, Answer::Cancel, false, 1, false, false},
+        {[&] { throw quor::Error(ordinary); }, ordinary, Answer::Yes, true, 2, true, true},
+        {[&] { throw quor::Error(ordinary); }, ordinary, Answer::No, true, 1, true, true},
+        {[&] { throw quor::Error(ordinary); }, ordinary, Answer::Cancel, true, 1, false, false},
+        {[] { throw std::runtime_error("busy"); }, QStringLiteral("busy"), Answer::Yes, true, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.description.toStdString() + " " + std::to_string(int(c.answer)));
+        ScriptedMessageBoxes boxes{c.answer};
+        int tries = 0;
+        bool after = false;
+        const bool done = ErrorScope::run(QStringLiteral("Public Sub X/M"), [&](ErrorScope& s) {
+            s.step([&] {
+                if (++tries == 1)
+                    c.fail();
+            });
+            s.step([&] { after = true; });
+        });
+        EXPECT_EQ(tries, c.tries);
+        EXPECT_EQ(after, c.after);
+        EXPECT_EQ(done, c.done);
+        ASSERT_EQ(boxes.shown().size(), 1);
+        const MessageBox& b = boxes.shown()[0];
+        EXPECT_EQ(b.buttons, c.retryOffered ? Buttons::YesNoCancel : Buttons::NoCancel);
+        EXPECT_EQ(b.text,
+                  QStringLiteral("程序模块遇到错误，请选择处理方式：\n\n") + c.description
+                      + QStringLiteral("   - Public Sub X/M\n\n")
+                      + (c.retryOffered ? QStringLiteral("是：重试\n") : QString())
+                      + QStringLiteral("否：执行下一步操作\n取消：退出当前操作"));
+    }
+
+    // 是 is no answer to the gone office's box.
+    ScriptedMessageBoxes boxes{Answer::Yes};
+    EXPECT_THROW(ErrorScope::run(QStringLiteral("Public Sub X/M"), [&] { throw quor::office::OfficeGone(gone); }),
+                 UnexpectedMessageBox);
 }
 
 TEST(ErrorScope, YesRetriesTheFailingStep)
@@ -156,7 +212,9 @@ TEST(MessageBoxes, RealDialogShowsChineseButtonsAndReturnsThePressedOne)
 {
     const std::pair<Buttons, QStringList> cases[] = {
         {Buttons::YesNoCancel, {QStringLiteral("取消"), QStringLiteral("否(&N)"), QStringLiteral("是(&Y)")}},
-        {Buttons::SaveDiscardCancel, {QStringLiteral("不保存(&N)"), QStringLiteral("保存(&S)"), QStringLiteral("取消")}},
+        {Buttons::SaveDiscardCancel,
+         {QStringLiteral("不保存(&N)"), QStringLiteral("保存(&S)"), QStringLiteral("取消")}},
+        {Buttons::NoCancel, {QStringLiteral("取消"), QStringLiteral("否(&N)")}},
     };
     for (const auto& [buttons, expected] : cases) {
         SCOPED_TRACE(expected.join(' ').toStdString());

@@ -308,8 +308,9 @@ TEST_F(EditorPanes, AnOfficeKilledIsToldOnlyOfAnEditThePanesHeld)
     EXPECT_EQ(stored(path), QStringList({"题一", "题二"}));
 }
 
-// The office killed while a play the editor started runs: the player alone says so and plays on; back
-// in the editor, its panes show the current question in the new office and the editing goes on.
+// The office killed while a play the editor started runs, the teacher having written on its page: the
+// player alone says so and plays on; back in the editor, its panes show the current question in the new
+// office and the editing goes on.
 TEST_F(EditorPanes, AnOfficeKilledDuringItsPlayIsToldOnceAndTheEditorComesBack)
 {
     const QString path = makeDocument(file(QStringLiteral("a.QVTY")), {"题一", "题二"});
@@ -334,6 +335,11 @@ TEST_F(EditorPanes, AnOfficeKilledDuringItsPlayIsToldOnceAndTheEditorComesBack)
         return play && play->pane().hasDocument() ? plain(play->pane().documentText()) : QString();
     };
     ASSERT_EQ(playText(), QStringLiteral("题一"));
+    qobject_cast<DocPlay*>(bar->DocPlay()->window())
+        ->pane()
+        .document()
+        .insertBefore(office::DocRange{0, 0}, QStringLiteral("板书"));
+    ASSERT_TRUE(bar->DocPlay()->edited());
     office::OfficeApp& app = office::OfficeApp::instance();
     const quint64 generation = app.generation();
 
