@@ -2,6 +2,7 @@
 // Private to platform/office: loading, storing and discarding documents, shared by the pane and Calc.
 #include "platform/office/UnoBridge_p.h"
 
+#include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/document/XUndoManager.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
@@ -28,6 +29,10 @@ void clearUndo(const Reference<css::uno::XInterface>& document);
 // As above, keeping the document's undo manager in manager for the next time: one call to the office
 // where a first one takes three.
 void clearUndo(const Reference<css::uno::XInterface>& document, Reference<css::document::XUndoManager>& manager);
+
+// The office's toFront of a document's top-level window, which then lies above the program's windows
+// whatever the office believed; a window inside one of ours (a pane's) stays where it is.
+void bringToFront(const Reference<css::awt::XWindow>& window);
 
 // Loads url in a window of its own. A document of another kind than I (a workbook where a text was wanted)
 // is closed again and refused with the message notThat.

@@ -24,12 +24,12 @@ inline Window stackedWindow(Display* d, Window w)
     }
 }
 
-// True when a lies above b in the X server's stacking order.
-inline bool stackedAbove(QWidget* a, QWidget* b)
+// True when window a (another program's, say) lies above b in the X server's stacking order.
+inline bool stackedAbove(WId a, WId b)
 {
     Display* d = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
-    const Window wa = stackedWindow(d, a->winId());
-    const Window wb = stackedWindow(d, b->winId());
+    const Window wa = stackedWindow(d, a);
+    const Window wb = stackedWindow(d, b);
     Window root = 0, parent = 0, *children = nullptr;
     unsigned n = 0;
     XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
@@ -43,6 +43,11 @@ inline bool stackedAbove(QWidget* a, QWidget* b)
     if (children)
         XFree(children);
     return ib >= 0 && ia > ib;
+}
+
+inline bool stackedAbove(QWidget* a, QWidget* b)
+{
+    return stackedAbove(a->winId(), b->winId());
 }
 
 } // namespace quor::test
