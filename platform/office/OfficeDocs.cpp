@@ -1,5 +1,17 @@
 #include "platform/office/OfficeDocs_p.h"
+#include "platform/office/DocPane_p.h"
 #include "platform/office/FrameBars_p.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QSet>
+#include <QWidget>
+#include <xcb/xcb.h>
+
+#include <com/sun/star/awt/SystemDependentXWindow.hpp>
+#include <com/sun/star/awt/XSystemDependentWindowPeer.hpp>
+#include <com/sun/star/awt/XTopWindow.hpp>
+#include <com/sun/star/lang/SystemDependent.hpp>
 
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
@@ -15,6 +27,87 @@
 namespace quor::office::uno {
 
 using namespace css::uno;
+
+namespace {
+
+// The child of the root that holds w (a window manager's frame, or w itself), and the root; 0 once w is gone.
+xcb_window_t stackedWindow(xcb_connection_t* c, xcb_window_t w, xcb_window_t* rootOut = nullptr)
+{
+    for (int depth = 0; depth < 32; ++depth) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+        if (!tree)
+            return 0;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        free(tree);
+        if (parent == root || parent == XCB_NONE) {
+            if (rootOut)
+                *rootOut = root;
+            return w;
+        }
+        w = parent;
+    }
+    return 0;
+}
+
+// From the X server's stacking order: the office's window goes above our windows where it is not yet. The
+// office's own raise may still be on its way; a second one changes nothing.
+void frontOnServer(xcb_window_t office)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c || office == XCB_NONE)
+        return;
+    xcb_window_t root = XCB_NONE;
+    const xcb_window_t stacked = stackedWindow(c, office, &root);
+    if (stacked == XCB_NONE)
+        return;
+    QSet<xcb_window_t> ours;
+    for (const QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->internalWinId())
+            ours.insert(stackedWindow(c, xcb_window_t(w->internalWinId())));
+    }
+    if (ours.contains(stacked))
+        return; // a pane's window, inside one of ours
+    bool below = false;
+    if (xcb_query_tree_reply_t* top = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
+        const xcb_window_t* children = xcb_query_tree_children(top); // bottom first
+        bool seen = false;
+        for (int i = 0; i < xcb_query_tree_children_length(top); ++i) {
+            if (children[i] == stacked)
+                seen = true;
+            else if (seen && ours.contains(children[i]))
+                below = true;
+        }
+        free(top);
+    }
+    if (!below)
+        return;
+    // On the window itself: a window manager is asked (it restacks its frame), without one it is done.
+    const uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(c, office, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_flush(c);
+}
+
+} // namespace
+
+void bringToFront(const Reference<css::awt::XWindow>& window)
+{
+    // The window manager acts on requests in the order they reach the X server: one of ours still in our
+    // connection's buffer (the activation of the window the command came from) would come after the
+    // office's and cover the document again.
+    DocPane::Impl::syncWithServer();
+    if (Reference<css::awt::XTopWindow> top(window, UNO_QUERY); top.is())
+        top->toFront();
+    // The office raises its window only while it believes another window has the focus; right after a box
+    // over our window it may not yet have read that the focus left it (for the box): it then raises nothing.
+    // The stacking order on the X server decides instead.
+    Reference<css::awt::XSystemDependentWindowPeer> peer(window, UNO_QUERY);
+    css::awt::SystemDependentXWindow handle;
+    if (peer.is()
+        && (peer->getWindowHandle(Sequence<sal_Int8>(16), css::lang::SystemDependent::SYSTEM_XWINDOW) >>= handle))
+        frontOnServer(xcb_window_t(handle.WindowHandle));
+}
 
 Sequence<css::beans::PropertyValue> loadArguments(bool hidden, const char* documentService)
 {

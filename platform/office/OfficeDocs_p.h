@@ -2,6 +2,7 @@
 // Private to platform/office: loading, storing and discarding documents, shared by the pane and Calc.
 #include "platform/office/UnoBridge_p.h"
 
+#include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/document/XUndoManager.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
@@ -34,6 +35,10 @@ void clearUndo(const Reference<css::uno::XInterface>& document, Reference<css::d
 // objects of its own that listened to that text go away. Errors are ignored.
 void beginShownChange(const Reference<css::uno::XInterface>& document, Reference<css::document::XUndoManager>& manager);
 void endShownChange(Reference<css::document::XUndoManager>& manager);
+
+// The office's toFront of a document's top-level window, which then lies above the program's windows
+// whatever the office believed; a window inside one of ours (a pane's) stays where it is.
+void bringToFront(const Reference<css::awt::XWindow>& window);
 
 // Loads url in a window of its own. A document of another kind than I (a workbook where a text was wanted)
 // is closed again and refused with the message notThat.

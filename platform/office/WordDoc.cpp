@@ -358,18 +358,12 @@ void WordDoc::toFront()
 {
     if (DocPane::Impl::showing(d->model))
         return;
-    // The window manager acts on requests in the order they reach the X server: one of ours still in our
-    // connection's buffer (the activation of the window the command came from) would come after the
-    // office's and cover the document again.
-    DocPane::Impl::syncWithServer();
     uno::guarded(QStringLiteral("显示文档窗口失败"), [&] {
         Reference<css::frame::XFrame> frame = d->controller()->getFrame();
         Reference<css::awt::XWindow2> w(frame->getContainerWindow(), UNO_QUERY_THROW);
         if (!w->isVisible())
             return;
-        Reference<css::awt::XTopWindow> top(w, UNO_QUERY);
-        if (top.is())
-            top->toFront();
+        uno::bringToFront(frame->getContainerWindow());
         frame->activate();
         w->setFocus();
     });

@@ -54,18 +54,32 @@ inline void quitTestOffice()
     EXPECT_NE(::kill(pid_t(-pid), 0), 0) << "office process group still alive";
 }
 
-// Kills the office as a crash would and waits until it no longer answers.
+// Kills the office as a crash would and waits until the program has noticed. The office's processes end before
+// its watch process (the group's leader), as on a loaded computer they can: the lost connection tells the
+// program of the end while the watch process still runs.
 inline void killTestOffice()
 {
     office::OfficeApp& app = office::OfficeApp::instance();
     const qint64 pid = app.processId();
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(::kill(pid_t(-pid), SIGKILL), 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    for (const QString& member : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (member.toInt() != pid && ::getpgid(member.toInt()) == pid)
+            ::kill(member.toInt(), SIGKILL);
+    }
     QElapsedTimer t;
     t.start();
     while (app.answers() && t.elapsed() < 5000)
         QThread::msleep(20);
+    ASSERT_EQ(::kill(pid_t(-pid), SIGKILL), 0);
     ASSERT_FALSE(app.answers());
+    // Its next use reaps the ended watch process (until then the program holds the group's id): the id is
+    // then free for any new process.
+    while (app.processId() == pid && t.elapsed() < 10000) {
+        app.answers();
+        QThread::msleep(20);
+    }
+    ASSERT_NE(app.processId(), pid) << "the program never reaped the ended office";
 }
 
 // Stops the office's process group as a deadlock inside it would, and returns once every thread of it has

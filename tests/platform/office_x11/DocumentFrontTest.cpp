@@ -9,6 +9,9 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+// Xlib last: its macros clash with Qt's names.
+#include "support/X11Stacking.h"
+
 using namespace quor;
 using namespace quor::office;
 using test::clientStack;
@@ -18,18 +21,65 @@ using test::waitFor;
 namespace {
 
 class DocumentFront : public test::UnderWindowManager<::testing::Test> {};
+class DocumentFrontAlone : public ::testing::Test {}; // no window manager
+
+// A document file of one paragraph at path; its window's title holds the file's name.
+void makeDocument(const QString& path)
+{
+    WordDoc made = WordDoc::createHidden();
+    made.setText(QStringLiteral("正文"));
+    made.saveAsWord97(path);
+    made.close();
+}
+
+// The office raises its window only while it believes another window has the focus: a document it still
+// believes focused (it has not yet read the focus going to a box over the program's window, say) stays where
+// it is. One that kept the focus while the program's window came above it stands for that.
+void aFocusedDocumentUnderTheWindowComesAbove()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("QuorFocusedDoc.doc"));
+    makeDocument(path);
+    QWidget window;
+    window.setWindowTitle(QStringLiteral("QuorFocusedOwner"));
+    window.setGeometry(0, 0, 1600, 1000);
+    window.show();
+    window.activateWindow(); // without a window manager nothing else gives it the focus
+    ASSERT_TRUE(waitFor([&] { return window.isActiveWindow(); }));
+
+    WordDoc doc = WordDoc::open(path);
+    doc.show();
+    doc.toFront();
+    WId office = 0;
+    ASSERT_TRUE(waitFor([&] { return (office = officeWindow(QStringLiteral("QuorFocusedDoc"))) != 0; }));
+    ASSERT_TRUE(waitFor([&] { return test::stackedAbove(office, window.winId()) && test::xFocusWithin(office); }))
+        << "the document never came to the front";
+    // Raised only, the window takes no focus: the office keeps it and knows it has it.
+    window.raise();
+    ASSERT_TRUE(waitFor([&] { return test::stackedAbove(window.winId(), office); }));
+    ASSERT_TRUE(test::xFocusWithin(office));
+    doc.toFront();
+    EXPECT_TRUE(waitFor([&] { return test::stackedAbove(office, window.winId()); }, 5000))
+        << "the document keeping the focus stays behind the window";
+    doc.close();
+}
+
+TEST_F(DocumentFront, AFocusedDocumentUnderTheWindowComesAbove)
+{
+    aFocusedDocumentUnderTheWindowComesAbove();
+}
+
+TEST_F(DocumentFrontAlone, AFocusedDocumentUnderTheWindowComesAbove)
+{
+    aFocusedDocumentUnderTheWindowComesAbove();
+}
 
 TEST_F(DocumentFront, AShownDocumentComesAboveTheActiveWindow)
 {
     ASSERT_TRUE(test::programInstalled(QStringLiteral("xprop")));
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("QuorFrontDoc.doc"));
-    {
-        WordDoc made = WordDoc::createHidden();
-        made.setText(QStringLiteral("正文"));
-        made.saveAsWord97(path);
-        made.close();
-    }
+    makeDocument(path);
     QWidget window;
     window.setWindowTitle(QStringLiteral("QuorFrontOwner"));
     window.showMaximized();
