@@ -163,6 +163,10 @@ DocPlay::DocPlay(QWidget* parent)
     : QWidget(parent)
     , m_pane(new office::DocPane(this))
 {
+    // The page is shown to a class, not edited: the office's read-only view shows no text cursor, which would
+    // otherwise blink on the projected page whenever the office believes it has the focus (it keeps believing
+    // so after the play window lost it to the bar).
+    m_pane->setReadOnly(true);
     setWindowTitle(kPlayTitle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -27,7 +27,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -38,6 +40,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "support/X11Stacking.h"
@@ -140,6 +143,51 @@ void clickRow(QListWidget* list, int row)
         return ::testing::AssertionFailure() << below->metaObject()->className() << " went under the page";
     return ::testing::AssertionSuccess();
 }
+
+// Whether a text cursor blinks in area of the screen: two looks a moment apart that differ in a thin upright
+// bar alone. Looked at for several of the office's blinks (half a second each).
+bool cursorBlinks(const QRect& area)
+{
+    QImage last;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000) {
+        const QImage now = QGuiApplication::primaryScreen()
+                               ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+        if (last.size() == now.size()) {
+            QRect changed;
+            for (int y = 0; y < now.height(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(last.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+                if (std::equal(a, a + now.width(), b))
+                    continue;
+                for (int x = 0; x < now.width(); ++x)
+                    if (a[x] != b[x])
+                        changed |= QRect(x, y, 1, 1);
+            }
+            if (!changed.isEmpty() && changed.width() <= 4 && changed.height() >= 8)
+                return true;
+        }
+        last = now;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+// The program's palette for the drawing, for the time of a test; the drawing closes with it.
+struct ProgramPalette {
+    ProgramPalette()
+    {
+        drawingHooks().DrawingPalette = [] { return FrmHT_Tool::Default(); };
+    }
+    ~ProgramPalette()
+    {
+        CloseDrawingTools();
+        drawingHooks().DrawingPalette = nullptr;
+    }
+};
 
 class PlayerOffice : public ::testing::Test {
 protected:
@@ -331,14 +379,7 @@ protected:
     void drawingStaysAboveThePage()
     {
         ui::ScriptedMessageBoxes boxes;
-        drawingHooks().DrawingPalette = [] { return FrmHT_Tool::Default(); };
-        struct Closing {
-            ~Closing()
-            {
-                CloseDrawingTools();
-                drawingHooks().DrawingPalette = nullptr;
-            }
-        } closing;
+        ProgramPalette palette;
         // Made first: its load steps choose their own colour and width.
         FrmHT_Tool* tool = FrmHT_Tool::Default();
         PaletteMovie* movie = tool->ShockwaveFlash1;
@@ -431,6 +472,51 @@ protected:
         EXPECT_TRUE(test::stackedAbove(bar, media)) << "the media window covers the bar";
         EXPECT_TRUE(boxes.shown().isEmpty());
         media->close();
+    }
+
+    // The page is shown to a class: no text cursor blinks on it, whatever has the focus. The office took the
+    // play window's activation (at the opening, after a media window or the drawing) for its own focus and kept
+    // it after the bar took the focus for 答.
+    void noTextCursorOnThePage()
+    {
+        ui::ScriptedMessageBoxes boxes;
+        ProgramPalette palette;
+        DocPlay* play = loadFullScreen();
+        ASSERT_NE(play, nullptr) << "the page does not fill the screen";
+        // The page left of the bar.
+        const QRect page(0, 0, bar->frameGeometry().left(), play->height());
+        const QString question = playDoc().text();
+
+        // The mouse rests on the page, which the program activates (as after a media window or the drawing).
+        test::xdotool({"mousemove", QString::number(page.center().x()), QString::number(page.center().y())});
+        play->activateWindow();
+        ASSERT_TRUE(waitFor([&] { return test::xFocusWithin(play->winId()); }));
+        EXPECT_FALSE(cursorBlinks(page)) << "the question";
+
+        clickAt(bar->ShockwaveFlash1->mapToGlobal(bar->ShockwaveFlash1->itemRect(QStringLiteral("key")).center()));
+        ASSERT_TRUE(waitFor([&] { return playDoc().text().contains(QStringLiteral("【答案】")); }));
+        EXPECT_FALSE(cursorBlinks(page)) << "the answer";
+
+        // The teacher's click on the page, then her typing: the page stays as the program showed it.
+        const QString shown = playDoc().text();
+        clickAt(QPoint(page.width() / 2, page.height() * 3 / 4));
+        ASSERT_TRUE(waitFor([&] { return test::xFocusWithin(play->winId()); })) << "the page did not take the click";
+        EXPECT_FALSE(cursorBlinks(page)) << "a click on the page";
+        test::xdotool({"type", "--delay", "30", "Qq"});
+        QTest::qWait(1000);
+        EXPECT_EQ(playDoc().text().toStdString(), shown.toStdString());
+
+        command("tool");
+        ASSERT_TRUE(waitFor([&] { return FrmHT_Tool::Default()->isActiveWindow() && DrawingCanvas(); }));
+        test::xdotool({"key", "Escape"});
+        ASSERT_TRUE(waitFor([&] { return !DrawingCanvas() && !FrmHT_Tool::Default()->isVisible(); }));
+        EXPECT_FALSE(cursorBlinks(page)) << "after the drawing";
+
+        // 保存 still stores what is on show.
+        command("save");
+        EXPECT_EQ(render(DocCn->blob(DocCn->idOfXh(1), qvty::Blob::Question)).text.toStdString(), shown.toStdString());
+        EXPECT_TRUE(shown.startsWith(question));
+        EXPECT_TRUE(boxes.shown().isEmpty());
     }
 
     QTemporaryDir dir;
@@ -649,6 +735,16 @@ TEST_F(PlayerOffice, AMediaWindowStaysAboveThePage)
 TEST_F(PlayerUnderWindowManager, AMediaWindowStaysAboveThePage)
 {
     mediaWindowStaysAboveThePage();
+}
+
+TEST_F(PlayerOffice, NoTextCursorBlinksOnThePage)
+{
+    noTextCursorOnThePage();
+}
+
+TEST_F(PlayerUnderWindowManager, NoTextCursorBlinksOnThePage)
+{
+    noTextCursorOnThePage();
 }
 
 } // namespace
