@@ -127,6 +127,18 @@ void clickRow(QListWidget* list, int row)
     clickAt(list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center()));
 }
 
+// Where a palette's list stands after a click meant for it, for a failure's message.
+std::string listState(QListWidget* list, QWidget* palette, QWidget* canvas)
+{
+    if (!list->isVisible())
+        return "the list hidden";
+    return QStringLiteral("the list shown at row %1, %2 the palette, %3 the overlay")
+        .arg(list->currentRow())
+        .arg(test::stackedAbove(list, palette) ? QStringLiteral("above") : QStringLiteral("under"))
+        .arg(test::stackedAbove(list, canvas) ? QStringLiteral("above") : QStringLiteral("under"))
+        .toStdString();
+}
+
 // The windows stay above the page: checked for a while, as a window manager restacks after the focus moved.
 ::testing::AssertionResult stayAbove(const QList<QWidget*>& windows, QWidget* page)
 {
@@ -431,13 +443,15 @@ protected:
         clickItem(PaletteMovie::Width);
         ASSERT_TRUE(waitFor([&] { return shownOnScreen(tool->combo1); }));
         clickRow(tool->combo1, 7);
-        ASSERT_TRUE(waitFor([&] { return HTLineWidth == 8 && !tool->combo1->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return HTLineWidth == 8 && !tool->combo1->isVisible(); }))
+            << "width " << HTLineWidth << "; " << listState(tool->combo1, tool, canvas);
         inFront("the width 8 chosen");
 
         clickItem(PaletteMovie::LineColour);
         ASSERT_TRUE(waitFor([&] { return shownOnScreen(tool->combo2); }));
         clickRow(tool->combo2, 4);
-        ASSERT_TRUE(waitFor([&] { return HTLineColor == 0xFF0000 && !tool->combo2->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return HTLineColor == 0xFF0000 && !tool->combo2->isVisible(); }))
+            << "colour " << HTLineColor << "; " << listState(tool->combo2, tool, canvas);
         inFront("the colour 蓝 chosen");
         EXPECT_TRUE(boxes.shown().isEmpty());
     }
