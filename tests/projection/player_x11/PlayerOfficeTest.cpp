@@ -501,9 +501,11 @@ protected:
         const QRect page(0, 0, bar->frameGeometry().left(), play->height());
         const QString question = playDoc().text();
 
-        // The mouse rests on the page, which the program activates (as after a media window or the drawing).
+        // The mouse rests on the page, whose window takes the keyboard focus as when the program or a window
+        // manager activates it (after a media window or the drawing); set directly, so no window manager's rule
+        // against focus stealing keeps it away.
         test::xdotool({"mousemove", QString::number(page.center().x()), QString::number(page.center().y())});
-        play->activateWindow();
+        test::xdotool({"windowfocus", "--sync", QString::number(play->winId())});
         ASSERT_TRUE(waitFor([&] { return test::xFocusWithin(play->winId()); }));
         EXPECT_FALSE(cursorBlinks(page)) << "the question";
 
