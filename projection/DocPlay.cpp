@@ -163,10 +163,9 @@ DocPlay::DocPlay(QWidget* parent)
     : QWidget(parent)
     , m_pane(new office::DocPane(this))
 {
-    // The page is shown to a class, not edited: the office's read-only view shows no text cursor, which would
-    // otherwise blink on the projected page whenever the office believes it has the focus (it keeps believing
-    // so after the play window lost it to the bar).
-    m_pane->setReadOnly(true);
+    // The page is the teacher's to edit once she clicks into it; the play window's activation (at the opening,
+    // after a media window or the drawing) with the mouse resting on the page must not light its text cursor.
+    m_pane->setFocusByClickOnly(true);
     setWindowTitle(kPlayTitle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -1,8 +1,7 @@
 #pragma once
-// The play window "播放投影": a top-level window holding a Writer pane of the program's office in its
-// read-only view (the program fills it; the teacher types nothing into it), page boundaries hidden. Full
-// screen is frameless with the pane's bars off, and Esc runs escape there; otherwise the window is
-// maximised, framed and shows the bars.
+// The play window "播放投影": a top-level window holding an editable Writer pane of the program's
+// office, page boundaries hidden. Full screen is frameless with the pane's bars off, and Esc runs
+// escape there; otherwise the window is maximised, framed and shows the bars.
 #include "projection/PlayPane.h"
 
 #include <QWidget>

@@ -156,10 +156,12 @@ std::string listState(QListWidget* list, QWidget* palette, QWidget* canvas)
     return ::testing::AssertionSuccess();
 }
 
-// Whether a text cursor blinks in area of the screen: two looks a moment apart that differ in a thin upright
-// bar alone. Looked at for several of the office's blinks (half a second each).
+// Whether a text cursor blinks in area of the screen: looks a moment apart that differ in a thin upright bar
+// alone, more than once (a single change is a cursor put away, as the office's one paint of it when it gets a
+// focus and at once loses it). Looked at for several of the office's blinks (half a second each).
 bool cursorBlinks(const QRect& area)
 {
+    int barChanges = 0;
     QImage last;
     QElapsedTimer t;
     t.start();
@@ -179,7 +181,7 @@ bool cursorBlinks(const QRect& area)
                     if (a[x] != b[x])
                         changed |= QRect(x, y, 1, 1);
             }
-            if (!changed.isEmpty() && changed.width() <= 4 && changed.height() >= 8)
+            if (!changed.isEmpty() && changed.width() <= 4 && changed.height() >= 8 && ++barChanges == 2)
                 return true;
         }
         last = now;
@@ -488,50 +490,69 @@ protected:
         media->close();
     }
 
-    // The page is shown to a class: no text cursor blinks on it, whatever has the focus. The office took the
-    // play window's activation (at the opening, after a media window or the drawing) for its own focus and kept
-    // it after the bar took the focus for 答.
-    void noTextCursorOnThePage()
+    // No text cursor blinks on the page until the teacher clicks into it: not when the play window is
+    // activated with the mouse resting on the page (at the opening, after a media window or the drawing), nor
+    // after 答. The office took such an activation for its own focus and kept it after the focus had gone. A
+    // click on the page then takes typing, and 保存 stores it.
+    void noTextCursorUntilAClickOnThePage()
     {
         ui::ScriptedMessageBoxes boxes;
         ProgramPalette palette;
+        chooseMediaBackend();
+        DocCn->setMedia(DocCn->idOfXh(1), qvty::Side::Question, QStringLiteral("png"), test::pngBytes(64, 48));
         DocPlay* play = loadFullScreen();
         ASSERT_NE(play, nullptr) << "the page does not fill the screen";
         // The page left of the bar.
         const QRect page(0, 0, bar->frameGeometry().left(), play->height());
         const QString question = playDoc().text();
+        const auto clickButton = [&](const char* word) {
+            clickAt(bar->ShockwaveFlash1->mapToGlobal(bar->ShockwaveFlash1->itemRect(QLatin1String(word)).center()));
+        };
+        const auto restOnThePage = [&] {
+            test::xdotool({"mousemove", QString::number(page.center().x()), QString::number(page.center().y())});
+        };
 
-        // The mouse rests on the page, whose window takes the keyboard focus as when the program or a window
-        // manager activates it (after a media window or the drawing); set directly, so no window manager's rule
-        // against focus stealing keeps it away.
-        test::xdotool({"mousemove", QString::number(page.center().x()), QString::number(page.center().y())});
+        // The page's window takes the keyboard focus as when the program or a window manager activates it; set
+        // directly, so no window manager's rule against focus stealing keeps it away.
+        restOnThePage();
         test::xdotool({"windowfocus", "--sync", QString::number(play->winId())});
         ASSERT_TRUE(waitFor([&] { return test::xFocusWithin(play->winId()); }));
-        EXPECT_FALSE(cursorBlinks(page)) << "the question";
+        EXPECT_FALSE(cursorBlinks(page)) << "the play window activated";
 
-        clickAt(bar->ShockwaveFlash1->mapToGlobal(bar->ShockwaveFlash1->itemRect(QStringLiteral("key")).center()));
+        clickButton("key");
         ASSERT_TRUE(waitFor([&] { return playDoc().text().contains(QStringLiteral("【答案】")); }));
-        EXPECT_FALSE(cursorBlinks(page)) << "the answer";
-
-        // The teacher's click on the page, then her typing: the page stays as the program showed it.
-        const QString shown = playDoc().text();
-        clickAt(QPoint(page.width() / 2, page.height() * 3 / 4));
-        ASSERT_TRUE(waitFor([&] { return test::xFocusWithin(play->winId()); })) << "the page did not take the click";
-        EXPECT_FALSE(cursorBlinks(page)) << "a click on the page";
-        test::xdotool({"type", "--delay", "30", "Qq"});
-        QTest::qWait(1000);
-        EXPECT_EQ(playDoc().text().toStdString(), shown.toStdString());
+        restOnThePage();
+        EXPECT_FALSE(cursorBlinks(page)) << "after 答";
 
         command("tool");
         ASSERT_TRUE(waitFor([&] { return FrmHT_Tool::Default()->isActiveWindow() && DrawingCanvas(); }));
+        restOnThePage();
         test::xdotool({"key", "Escape"});
         ASSERT_TRUE(waitFor([&] { return !DrawingCanvas() && !FrmHT_Tool::Default()->isVisible(); }));
         EXPECT_FALSE(cursorBlinks(page)) << "after the drawing";
 
-        // 保存 still stores what is on show.
+        clickButton("tmmt");
+        ASSERT_TRUE(waitFor([] { return mediaWindow() && mediaWindow()->showsPicture(); }));
+        QPointer<FrmSWF> media = mediaWindow();
+        ASSERT_TRUE(waitFor([&] { return media->windowHandle()->isExposed(); }));
+        restOnThePage();
+        media->close();
+        ASSERT_TRUE(waitFor([&] { return !media || !media->isVisible(); }));
+        EXPECT_FALSE(cursorBlinks(page)) << "after the media window";
+
+        // The teacher's click on the page: the cursor shows, and her typing goes in where she clicked.
+        clickAt(QPoint(page.width() / 2, page.height() * 3 / 4));
+        ASSERT_TRUE(waitFor([&] { return test::xFocusWithin(play->winId()); })) << "the page did not take the click";
+        EXPECT_TRUE(cursorBlinks(page)) << "a click on the page";
+        test::xdotool({"type", "--delay", "30", "Qq"});
+        ASSERT_TRUE(waitFor([&] { return playDoc().text().contains(QStringLiteral("Qq")); }))
+            << playDoc().text().toStdString();
+        const QString edited = playDoc().text();
+        EXPECT_TRUE(edited.startsWith(question));
+
+        // 保存 stores the edited page as the question.
         command("save");
-        EXPECT_EQ(render(DocCn->blob(DocCn->idOfXh(1), qvty::Blob::Question)).text.toStdString(), shown.toStdString());
-        EXPECT_TRUE(shown.startsWith(question));
+        EXPECT_EQ(render(DocCn->blob(DocCn->idOfXh(1), qvty::Blob::Question)).text.toStdString(), edited.toStdString());
         EXPECT_TRUE(boxes.shown().isEmpty());
     }
 
@@ -753,14 +774,14 @@ TEST_F(PlayerUnderWindowManager, AMediaWindowStaysAboveThePage)
     mediaWindowStaysAboveThePage();
 }
 
-TEST_F(PlayerOffice, NoTextCursorBlinksOnThePage)
+TEST_F(PlayerOffice, NoTextCursorUntilAClickOnThePage)
 {
-    noTextCursorOnThePage();
+    noTextCursorUntilAClickOnThePage();
 }
 
-TEST_F(PlayerUnderWindowManager, NoTextCursorBlinksOnThePage)
+TEST_F(PlayerUnderWindowManager, NoTextCursorUntilAClickOnThePage)
 {
-    noTextCursorOnThePage();
+    noTextCursorUntilAClickOnThePage();
 }
 
 } // namespace
