@@ -214,6 +214,8 @@ void DocPane::Impl::ensureFrame()
     container.set(peer, UNO_QUERY_THROW);
     place();
     container->setVisible(true);
+    if (focusByClickOnly)
+        keepFocusBesideOffice(host);
 
     frame = css::frame::Frame::create(ctx);
     frame->initialize(container);
@@ -385,6 +387,7 @@ DocPane::~DocPane()
     // The office window must go before ours: it would otherwise lose its parent under the office's feet.
     ignoringErrors([&] { d->closeFrame(); });
     releaseProgramKeys(d->host);
+    releaseFocusSink(d->host);
 }
 
 void DocPane::load(const QString& path)
@@ -547,6 +550,15 @@ void DocPane::setReadOnly(bool readOnly)
 bool DocPane::isReadOnly() const
 {
     return d->readOnly;
+}
+
+void DocPane::setFocusByClickOnly(bool on)
+{
+    d->focusByClickOnly = on;
+    if (!on)
+        releaseFocusSink(d->host);
+    else if (d->frameAlive())
+        keepFocusBesideOffice(d->host);
 }
 
 void DocPane::setZoom(int percent)

@@ -87,6 +87,11 @@ public:
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
 
+    // On: the office window has the keyboard focus only when it takes it, at a click into it; the focus given
+    // to the window holding the pane stops beside the pane, so that no text cursor blinks in a page shown with
+    // the mouse resting on it, and keys typed then reach that window, not the office.
+    void setFocusByClickOnly(bool on);
+
     // Zoom in percent (clamped by the office to its limits); pageWidthZoom fits the page width.
     void setZoom(int percent);
     void setPageWidthZoom();

@@ -27,7 +27,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QListWidget>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -38,6 +40,7 @@
 #include <QWindow>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include "support/X11Stacking.h"
@@ -124,6 +127,18 @@ void clickRow(QListWidget* list, int row)
     clickAt(list->viewport()->mapToGlobal(list->visualItemRect(list->item(row)).center()));
 }
 
+// Where a palette's list stands after a click meant for it, for a failure's message.
+std::string listState(QListWidget* list, QWidget* palette, QWidget* canvas)
+{
+    if (!list->isVisible())
+        return "the list hidden";
+    return QStringLiteral("the list shown at row %1, %2 the palette, %3 the overlay")
+        .arg(list->currentRow())
+        .arg(test::stackedAbove(list, palette) ? QStringLiteral("above") : QStringLiteral("under"))
+        .arg(test::stackedAbove(list, canvas) ? QStringLiteral("above") : QStringLiteral("under"))
+        .toStdString();
+}
+
 // The windows stay above the page: checked for a while, as a window manager restacks after the focus moved.
 ::testing::AssertionResult stayAbove(const QList<QWidget*>& windows, QWidget* page)
 {
@@ -140,6 +155,53 @@ void clickRow(QListWidget* list, int row)
         return ::testing::AssertionFailure() << below->metaObject()->className() << " went under the page";
     return ::testing::AssertionSuccess();
 }
+
+// Whether a text cursor blinks in area of the screen: looks a moment apart that differ in a thin upright bar
+// alone, more than once (a single change is a cursor put away, as the office's one paint of it when it gets a
+// focus and at once loses it). Looked at for several of the office's blinks (half a second each).
+bool cursorBlinks(const QRect& area)
+{
+    int barChanges = 0;
+    QImage last;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 3000) {
+        const QImage now = QGuiApplication::primaryScreen()
+                               ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                               .toImage()
+                               .convertToFormat(QImage::Format_RGB32);
+        if (last.size() == now.size()) {
+            QRect changed;
+            for (int y = 0; y < now.height(); ++y) {
+                const auto* a = reinterpret_cast<const QRgb*>(last.constScanLine(y));
+                const auto* b = reinterpret_cast<const QRgb*>(now.constScanLine(y));
+                if (std::equal(a, a + now.width(), b))
+                    continue;
+                for (int x = 0; x < now.width(); ++x)
+                    if (a[x] != b[x])
+                        changed |= QRect(x, y, 1, 1);
+            }
+            if (!changed.isEmpty() && changed.width() <= 4 && changed.height() >= 8 && ++barChanges == 2)
+                return true;
+        }
+        last = now;
+        QTest::qWait(100);
+    }
+    return false;
+}
+
+// The program's palette for the drawing, for the time of a test; the drawing closes with it.
+struct ProgramPalette {
+    ProgramPalette()
+    {
+        drawingHooks().DrawingPalette = [] { return FrmHT_Tool::Default(); };
+    }
+    ~ProgramPalette()
+    {
+        CloseDrawingTools();
+        drawingHooks().DrawingPalette = nullptr;
+    }
+};
 
 class PlayerOffice : public ::testing::Test {
 protected:
@@ -331,14 +393,7 @@ protected:
     void drawingStaysAboveThePage()
     {
         ui::ScriptedMessageBoxes boxes;
-        drawingHooks().DrawingPalette = [] { return FrmHT_Tool::Default(); };
-        struct Closing {
-            ~Closing()
-            {
-                CloseDrawingTools();
-                drawingHooks().DrawingPalette = nullptr;
-            }
-        } closing;
+        ProgramPalette palette;
         // Made first: its load steps choose their own colour and width.
         FrmHT_Tool* tool = FrmHT_Tool::Default();
         PaletteMovie* movie = tool->ShockwaveFlash1;
@@ -390,13 +445,15 @@ protected:
         clickItem(PaletteMovie::Width);
         ASSERT_TRUE(waitFor([&] { return shownOnScreen(tool->combo1); }));
         clickRow(tool->combo1, 7);
-        ASSERT_TRUE(waitFor([&] { return HTLineWidth == 8 && !tool->combo1->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return HTLineWidth == 8 && !tool->combo1->isVisible(); }))
+            << "width " << HTLineWidth << "; " << listState(tool->combo1, tool, canvas);
         inFront("the width 8 chosen");
 
         clickItem(PaletteMovie::LineColour);
         ASSERT_TRUE(waitFor([&] { return shownOnScreen(tool->combo2); }));
         clickRow(tool->combo2, 4);
-        ASSERT_TRUE(waitFor([&] { return HTLineColor == 0xFF0000 && !tool->combo2->isVisible(); }));
+        ASSERT_TRUE(waitFor([&] { return HTLineColor == 0xFF0000 && !tool->combo2->isVisible(); }))
+            << "colour " << HTLineColor << "; " << listState(tool->combo2, tool, canvas);
         inFront("the colour 蓝 chosen");
         EXPECT_TRUE(boxes.shown().isEmpty());
     }
@@ -431,6 +488,72 @@ protected:
         EXPECT_TRUE(test::stackedAbove(bar, media)) << "the media window covers the bar";
         EXPECT_TRUE(boxes.shown().isEmpty());
         media->close();
+    }
+
+    // No text cursor blinks on the page until the teacher clicks into it: not when the play window is
+    // activated with the mouse resting on the page (at the opening, after a media window or the drawing), nor
+    // after 答. The office took such an activation for its own focus and kept it after the focus had gone. A
+    // click on the page then takes typing, and 保存 stores it.
+    void noTextCursorUntilAClickOnThePage()
+    {
+        ui::ScriptedMessageBoxes boxes;
+        ProgramPalette palette;
+        chooseMediaBackend();
+        DocCn->setMedia(DocCn->idOfXh(1), qvty::Side::Question, QStringLiteral("png"), test::pngBytes(64, 48));
+        DocPlay* play = loadFullScreen();
+        ASSERT_NE(play, nullptr) << "the page does not fill the screen";
+        // The page left of the bar.
+        const QRect page(0, 0, bar->frameGeometry().left(), play->height());
+        const QString question = playDoc().text();
+        const auto clickButton = [&](const char* word) {
+            clickAt(bar->ShockwaveFlash1->mapToGlobal(bar->ShockwaveFlash1->itemRect(QLatin1String(word)).center()));
+        };
+        const auto restOnThePage = [&] {
+            test::xdotool({"mousemove", QString::number(page.center().x()), QString::number(page.center().y())});
+        };
+
+        // The page's window takes the keyboard focus as when the program or a window manager activates it; set
+        // directly, so no window manager's rule against focus stealing keeps it away.
+        restOnThePage();
+        test::xdotool({"windowfocus", "--sync", QString::number(play->winId())});
+        ASSERT_TRUE(waitFor([&] { return test::xFocusWithin(play->winId()); }));
+        EXPECT_FALSE(cursorBlinks(page)) << "the play window activated";
+
+        clickButton("key");
+        ASSERT_TRUE(waitFor([&] { return playDoc().text().contains(QStringLiteral("【答案】")); }));
+        restOnThePage();
+        EXPECT_FALSE(cursorBlinks(page)) << "after 答";
+
+        command("tool");
+        ASSERT_TRUE(waitFor([&] { return FrmHT_Tool::Default()->isActiveWindow() && DrawingCanvas(); }));
+        restOnThePage();
+        test::xdotool({"key", "Escape"});
+        ASSERT_TRUE(waitFor([&] { return !DrawingCanvas() && !FrmHT_Tool::Default()->isVisible(); }));
+        EXPECT_FALSE(cursorBlinks(page)) << "after the drawing";
+
+        clickButton("tmmt");
+        ASSERT_TRUE(waitFor([] { return mediaWindow() && mediaWindow()->showsPicture(); }));
+        QPointer<FrmSWF> media = mediaWindow();
+        ASSERT_TRUE(waitFor([&] { return media->windowHandle()->isExposed(); }));
+        restOnThePage();
+        media->close();
+        ASSERT_TRUE(waitFor([&] { return !media || !media->isVisible(); }));
+        EXPECT_FALSE(cursorBlinks(page)) << "after the media window";
+
+        // The teacher's click on the page: the cursor shows, and her typing goes in where she clicked.
+        clickAt(QPoint(page.width() / 2, page.height() * 3 / 4));
+        ASSERT_TRUE(waitFor([&] { return test::xFocusWithin(play->winId()); })) << "the page did not take the click";
+        EXPECT_TRUE(cursorBlinks(page)) << "a click on the page";
+        test::xdotool({"type", "--delay", "30", "Qq"});
+        ASSERT_TRUE(waitFor([&] { return playDoc().text().contains(QStringLiteral("Qq")); }))
+            << playDoc().text().toStdString();
+        const QString edited = playDoc().text();
+        EXPECT_TRUE(edited.startsWith(question));
+
+        // 保存 stores the edited page as the question.
+        command("save");
+        EXPECT_EQ(render(DocCn->blob(DocCn->idOfXh(1), qvty::Blob::Question)).text.toStdString(), edited.toStdString());
+        EXPECT_TRUE(boxes.shown().isEmpty());
     }
 
     QTemporaryDir dir;
@@ -649,6 +772,16 @@ TEST_F(PlayerOffice, AMediaWindowStaysAboveThePage)
 TEST_F(PlayerUnderWindowManager, AMediaWindowStaysAboveThePage)
 {
     mediaWindowStaysAboveThePage();
+}
+
+TEST_F(PlayerOffice, NoTextCursorUntilAClickOnThePage)
+{
+    noTextCursorUntilAClickOnThePage();
+}
+
+TEST_F(PlayerUnderWindowManager, NoTextCursorUntilAClickOnThePage)
+{
+    noTextCursorUntilAClickOnThePage();
 }
 
 } // namespace
