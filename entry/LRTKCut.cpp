@@ -82,9 +82,14 @@ PaneMark PaneMark::of(const EntryPanes& panes, int row)
 {
     // A mark taken once the panes' office is gone (a store that read them just before) holds the count they
     // reached: what they held then was stored, none of it is lost.
-    const auto count = [](const WordDoc& doc) {
-        const quint64 n = changesOf(doc);
-        return n != 0 || doc.isNull() ? n : doc.editCount();
+    const auto count = [](const WordDoc& doc) -> quint64 {
+        if (doc.isNull())
+            return 0;
+        try {
+            return doc.changeCount();
+        } catch (const std::exception&) {
+            return doc.editCount();
+        }
     };
     return PaneMark{row, count(panes.ti), count(panes.da), office::OfficeApp::instance().generation()};
 }
