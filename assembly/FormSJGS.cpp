@@ -108,12 +108,17 @@ void FormSJGS::init()
     selectNumber(Combo5, m_work.answerPlace);
     Combo6->clear();
     Combo6->addItem(kNoTemplate);
-    const QDir folder(SysPath(kTemplateFolder));
-    for (const QString& file : folder.entryList(QDir::Files, QDir::Name)) {
-        const QString ext = file.section(u'.', -1).toLower();
-        if (file.contains(u'.') && (ext == QLatin1String("doc") || ext == QLatin1String("docx")))
-            Combo6->addItem(file);
+    // A name met again in a later folder is offered once: generation takes the first folder's.
+    QStringList offered;
+    for (const QString& folder : TemplateFolders()) {
+        for (const QString& file : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+            const QString ext = file.section(u'.', -1).toLower();
+            if (file.contains(u'.') && (ext == QLatin1String("doc") || ext == QLatin1String("docx"))
+                && !offered.contains(file, Qt::CaseInsensitive))
+                offered << file;
+        }
     }
+    Combo6->addItems(offered);
     Combo6->setCurrentIndex(m_work.templateName.isEmpty() ? 0 : Combo6->findText(m_work.templateName));
     m_filled = true;
 }

@@ -247,7 +247,7 @@ void Form1ZhiZuoShiJuan::refreshRecent(QString& path)
 {
     QString folder = AppDir;
     try {
-        RecentFile(path, int(mZJDK.size()), folder, SetDir + QStringLiteral("Recent.dat"),
+        RecentFile(path, int(mZJDK.size()), folder, os::resolveNoCase(SetDir, QStringLiteral("Recent.dat")),
                    QList<QAction*>(mZJDK.begin(), mZJDK.end()));
     } catch (const Error& e) {
         ui::MsgBox(e.text());

@@ -153,10 +153,7 @@ void MakePaper(Paper& items, PaperResult& out, const StepRunner& run, const DocF
         step([&] { paper.setTitle(e0.name); });
         if (!fmt.templateName.isEmpty()) {
             context = QStringLiteral("模板文件 ") + fmt.templateName;
-            step([&] {
-                const QString path = SysPath(kTemplateFolder + u'/' + fmt.templateName);
-                paper.insertFile(path, 1, Place::Replace);
-            });
+            step([&] { paper.insertFile(TemplatePath(fmt.templateName), 1, Place::Replace); });
             context = QStringLiteral("试卷标题");
         }
         if (atEnd) {

@@ -7,7 +7,7 @@ namespace quor {
 void InitProgramPaths()
 {
     AppDir = os::appDir();
-    SysDir = os::withSlash(os::resolveNoCase(os::programDir(), QStringLiteral("sys")));
+    SysDir = os::programFolder(QStringLiteral("sys"));
     PicDir = os::withSlash(AppPath(QStringLiteral("MyPic")));
 }
 
@@ -29,6 +29,21 @@ QString SysPath(const QString& name)
 QString AppPath(const QString& name)
 {
     return underFolder(AppDir, name);
+}
+
+QStringList TemplateFolders()
+{
+    return SysDir.isEmpty() ? QStringList() : os::findAllNoCase(SysDir, kTemplateFolder);
+}
+
+QString TemplatePath(const QString& name)
+{
+    for (const QString& folder : TemplateFolders()) {
+        const QString found = os::findNoCase(folder, name);
+        if (!found.isEmpty())
+            return found;
+    }
+    return SysPath(kTemplateFolder + u'/' + name);
 }
 
 } // namespace quor

@@ -3,6 +3,7 @@
 // filter and the fixed tables of school stages, subjects and big-question numerals.
 // Folders always end in '/'.
 #include <QString>
+#include <QStringList>
 #include <array>
 
 namespace quor {
@@ -60,8 +61,16 @@ void InitProgramPaths();
 QString SysPath(const QString& name);
 QString AppPath(const QString& name);
 
-// The folder of the paper templates under SysDir: the start-up makes it, 试卷格式 lists it, paper
-// generation reads it.
+// The folder of the paper templates under SysDir: the start-up makes it (unless some spelling of it is
+// there), 试卷格式 lists it, paper generation reads it.
 inline const QString kTemplateFolder = QStringLiteral("Template");
+
+// Every spelling of the template folder under SysDir, in findNoCase's order (the exact one first when it
+// holds something): an earlier version made "Template" beside the teacher's "template", and the
+// templates of both are the teacher's.
+QStringList TemplateFolders();
+// The template file a paper format names, whatever its case, from the first of TemplateFolders holding
+// it; SysPath's when none does.
+QString TemplatePath(const QString& name);
 
 } // namespace quor

@@ -8,6 +8,9 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <algorithm>
+#include <tuple>
+
 namespace quor::os {
 
 namespace {
@@ -49,9 +52,14 @@ QString programDir()
     return ensureDir(QDir::cleanPath(QDir(dir).absolutePath()));
 }
 
+QString programFolder(const QString& relative)
+{
+    return withSlash(resolveNoCase(programDir(), relative));
+}
+
 QString programSubDir(const QString& relative)
 {
-    return ensureDir(QDir::cleanPath(programDir() + relative));
+    return ensureDir(programFolder(relative));
 }
 
 QString sysDir()
@@ -64,35 +72,86 @@ QString setDir()
     return programSubDir(QStringLiteral("set"));
 }
 
-QString findNoCase(const QString& dir, const QString& relative)
+namespace {
+
+QStringList components(const QString& relative)
 {
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    return relative.split(separators, Qt::SkipEmptyParts);
+}
+
+bool isEmptyFolder(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink()
+        && QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The entries of dir named part without regard to case, full paths, in findNoCase's order of preference.
+QStringList spellings(const QString& dir, const QString& part)
+{
+    const QString exact = withSlash(dir) + part;
+    QStringList found;
+    for (const QString& entry :
+         QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)) {
+        if (entry.compare(part, Qt::CaseInsensitive) == 0)
+            found << withSlash(dir) + entry;
+    }
+    // A folder that cannot be listed may still be entered.
+    if (!found.contains(exact) && QFileInfo::exists(exact))
+        found << exact;
+    // Name order by code points, the same in every locale.
+    std::sort(found.begin(), found.end(), [&](const QString& a, const QString& b) {
+        return std::tuple(isEmptyFolder(a), a != exact, a) < std::tuple(isEmptyFolder(b), b != exact, b);
+    });
+    return found;
+}
+
+// The first of spellings; the usual case, an exact spelling holding something, costs no listing of dir.
+QString preferred(const QString& dir, const QString& part)
+{
+    const QString exact = withSlash(dir) + part;
+    if (QFileInfo::exists(exact) && !isEmptyFolder(exact))
+        return exact;
+    return spellings(dir, part).value(0);
+}
+
+} // namespace
+
+QString findNoCase(const QString& dir, const QString& relative)
+{
     QString current = dir;
-    for (const QString& part : relative.split(separators, Qt::SkipEmptyParts)) {
-        const QString exact = withSlash(current) + part;
-        if (QFileInfo::exists(exact)) {
-            current = exact;
-            continue;
-        }
-        const QStringList entries = QDir(current).entryList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-        const auto match = std::find_if(entries.begin(), entries.end(), [&](const QString& entry) {
-            return entry.compare(part, Qt::CaseInsensitive) == 0;
-        });
-        if (match == entries.end())
+    for (const QString& part : components(relative)) {
+        current = preferred(current, part);
+        if (current.isEmpty())
             return {};
-        current = withSlash(current) + *match;
     }
     return current;
 }
 
+QStringList findAllNoCase(const QString& dir, const QString& relative)
+{
+    QStringList found{dir};
+    for (const QString& part : components(relative)) {
+        QStringList next;
+        for (const QString& folder : found)
+            next << spellings(folder, part);
+        found = next;
+    }
+    return found;
+}
+
 QString resolveNoCase(const QString& dir, const QString& relative)
 {
-    const QString found = findNoCase(dir, relative);
-    if (!found.isEmpty())
-        return found;
-    QString path = relative;
-    return withSlash(dir) + path.replace(u'\\', u'/');
+    QString current = dir;
+    const QStringList parts = components(relative);
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString found = preferred(current, parts[i]);
+        if (found.isEmpty())
+            return withSlash(current) + parts.mid(i).join(u'/');
+        current = found;
+    }
+    return current;
 }
 
 } // namespace quor::os

@@ -1,6 +1,7 @@
 #pragma once
 // Where the programs find their read-only data and keep their own files.
 #include <QString>
+#include <QStringList>
 
 namespace quor::os {
 
@@ -14,17 +15,26 @@ QString appDir();
 // (~/.local/share/quor). Created when missing; throws quor::Error when it cannot be.
 QString programDir();
 
-// A folder under the program folder ("sys", "sys/Doc", "set"), created when missing, ending in "/".
+// A folder under the program folder ("sys", "sys/Doc", "set") as resolveNoCase finds it, ending in "/":
+// both programs take the same spelling of each, and a folder copied from a case-blind system gets no
+// second spelling beside it. programSubDir creates what is missing.
+QString programFolder(const QString& relative);
 QString programSubDir(const QString& relative);
 QString sysDir();
 QString setDir();
 
 // The existing entry of dir whose name matches relative without regard to case, as a full path; each
-// component of relative ("/" or "\" separated) is matched in turn, an exact spelling first. Empty when
-// some component has no match. Windows found files this way and the data keeps its own spellings.
+// component of relative ("/" or "\" separated) is matched in turn. Empty when some component has no
+// match. Windows found files this way and the data keeps its own spellings. Where a component has
+// several spellings, an empty folder comes last (it holds nothing to lose: a folder made beside the
+// teacher's by mistake never hides it), then the exact spelling first, then name order.
 QString findNoCase(const QString& dir, const QString& relative);
 
-// findNoCase when something matches, else dir + relative unchanged (the spelling to create a new file with).
+// Every existing entry that matches relative, each component in every spelling, in findNoCase's order
+// of preference (what findNoCase finds comes first).
+QStringList findAllNoCase(const QString& dir, const QString& relative);
+
+// findNoCase's path for the components that exist, the rest as given (the spelling to create them with).
 QString resolveNoCase(const QString& dir, const QString& relative);
 
 } // namespace quor::os

@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -53,6 +54,46 @@ protected:
         ProgramPaper().CurSJName.clear();
     }
     static QByteArray wordFile(const QString& text) { return test::wordFileBytes(text); }
+    static void saveTemplate(const QString& path, const QString& text)
+    {
+        WordDoc t = WordDoc::createHidden();
+        t.setText(text);
+        t.saveAsWord97(path);
+        t.close();
+    }
+    // A paper named 期中考试 of one big question holding question id.
+    static Paper onePaper(qint64 id)
+    {
+        Paper paper{DefaultPaperHeader()};
+        paper[0].name = QStringLiteral("期中考试");
+        paper[0].bigNo = 1;
+        PaperItem q;
+        q.seqText = QStringLiteral("一");
+        q.bigNo = 1;
+        q.name = QStringLiteral("选择题");
+        q.values[0] = id;
+        paper.push_back(q);
+        return paper;
+    }
+    // Chooses the template named name in 试卷格式 and confirms.
+    static void chooseTemplate(Paper& paper, const QString& name)
+    {
+        FormSJGS dialog(paper);
+        const int at = dialog.Combo6->findText(name);
+        EXPECT_GT(at, 0) << name.toStdString() << " among " << dialog.Combo6->count();
+        dialog.Combo6->setCurrentIndex(at);
+        dialog.Command1_Click();
+    }
+    // The paragraphs of the paper generated, which reported everything exported; none when it failed.
+    QStringList generate(Paper& paper)
+    {
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+        result.close();
+        result = MakePaperInWindow(ProgramBank(), paper);
+        EXPECT_TRUE(boxes.shown().value(0).text.startsWith(QStringLiteral("导出完毕")))
+            << boxes.shown().value(0).text.toStdString();
+        return result.isNull() ? QStringList() : result.text().split(u'\r');
+    }
     qint64 add(const QString& type, const QString& ti, const QString& da)
     {
         const qint64 id = bank.addRow(QStringLiteral("timu"));
@@ -131,37 +172,71 @@ TEST_F(DirectPaper, TheFormatDialogOffersATemplateOfTheFolderTheStartMade)
                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
                 .filter(QRegularExpression(QStringLiteral("^template$"), QRegularExpression::CaseInsensitiveOption));
         ASSERT_EQ(made.size(), 1) << QDir(SysDir).entryList().join(u' ').toStdString();
-        WordDoc t = WordDoc::createHidden();
-        t.setText(QStringLiteral("某某学校期中考试\r考试时间：90分钟"));
-        t.saveAsWord97(SysDir + made[0] + QStringLiteral("/学校模板.doc"));
-        t.close();
+        saveTemplate(SysDir + made[0] + QStringLiteral("/学校模板.doc"),
+                     QStringLiteral("某某学校期中考试\r考试时间：90分钟"));
 
-        Paper paper{DefaultPaperHeader()};
-        paper[0].name = QStringLiteral("期中考试");
-        {
-            FormSJGS dialog(paper);
-            const int at = dialog.Combo6->findText(QStringLiteral("学校模板.doc"));
-            ASSERT_GT(at, 0) << dialog.Combo6->count();
-            dialog.Combo6->setCurrentIndex(at);
-            dialog.Command1_Click();
-        }
+        Paper paper = onePaper(id);
+        chooseTemplate(paper, QStringLiteral("学校模板.doc"));
         ASSERT_EQ(paper[0].templateName, QStringLiteral("学校模板.doc"));
-        PaperItem q;
-        q.seqText = QStringLiteral("一");
-        q.bigNo = 1;
-        q.name = QStringLiteral("选择题");
-        q.values[0] = id;
-        paper.push_back(q);
-        paper[0].bigNo = 1;
-        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
-        result = MakePaperInWindow(ProgramBank(), paper);
-        ASSERT_FALSE(result.isNull());
-        const QStringList paras = result.text().split(u'\r');
+        const QStringList paras = generate(paper);
         EXPECT_EQ(paras.value(0), QStringLiteral("期中考试"));
-        EXPECT_TRUE(paras.contains(QStringLiteral("考试时间：90分钟"))) << result.text().toStdString();
-        EXPECT_TRUE(paras.contains(QStringLiteral("1.甲题干"))) << result.text().toStdString();
+        EXPECT_TRUE(paras.contains(QStringLiteral("考试时间：90分钟"))) << paras.join(u'|').toStdString();
+        EXPECT_TRUE(paras.contains(QStringLiteral("1.甲题干"))) << paras.join(u'|').toStdString();
     }
     InitProgramPaths();
+}
+
+// An earlier start made sys/Template beside the teacher's sys/template: 试卷格式 offers the templates of
+// both, the exact folder's first and a name met in both once, and a format naming one finds it.
+TEST_F(DirectPaper, BothSpellingsOfTheTemplateFolderAreOfferedAndFound)
+{
+    const qint64 id = add(QStringLiteral("选择题"), QStringLiteral("甲题干"), QStringLiteral("甲答案"));
+    QTemporaryDir home;
+    test::EnvGuard quorHome("QUOR_HOME", home.path());
+    InitProgramPaths();
+    const struct {
+        const char* file;
+        QString text;
+    } templates[] = {
+        {"Template/B卷.doc", QStringLiteral("B卷期中考试")},
+        {"Template/同名.doc", QStringLiteral("本文件夹的同名模板")},
+        {"template/A卷.doc", QStringLiteral("A卷期末考试")},
+        {"template/同名.DOC", QStringLiteral("另一文件夹的同名模板")},
+    };
+    for (const auto& t : templates) {
+        const QString path = SysDir + QString::fromUtf8(t.file);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        saveTemplate(path, QStringLiteral("标题\r") + t.text); // the paper's name replaces the first paragraph
+    }
+
+    Paper paper = onePaper(id);
+    {
+        FormSJGS dialog(paper);
+        QStringList offered;
+        for (int i = 0; i < dialog.Combo6->count(); ++i)
+            offered << dialog.Combo6->itemText(i);
+        // By name A卷 would come first: the exact folder leads.
+        EXPECT_EQ(offered, (QStringList{"不使用模板", "B卷.doc", "同名.doc", "A卷.doc"}));
+    }
+    const struct {
+        const char* chosen;
+        const char* named; // the name the format keeps, when another case than offered
+        QString text;
+    } cases[] = {
+        {"B卷.doc", nullptr, QStringLiteral("B卷期中考试")},
+        {"A卷.doc", nullptr, QStringLiteral("A卷期末考试")},
+        {"同名.doc", nullptr, QStringLiteral("本文件夹的同名模板")},
+        {"A卷.doc", "A卷.DOC", QStringLiteral("A卷期末考试")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named ? c.named : c.chosen);
+        chooseTemplate(paper, QString::fromUtf8(c.chosen));
+        if (c.named)
+            paper[0].templateName = QString::fromUtf8(c.named);
+        const QStringList paras = generate(paper);
+        EXPECT_TRUE(paras.contains(c.text)) << paras.join(u'|').toStdString();
+        EXPECT_TRUE(paras.contains(QStringLiteral("1.甲题干"))) << paras.join(u'|').toStdString();
+    }
 }
 
 } // namespace

@@ -1,17 +1,24 @@
 // quorshow's start: the command line, the opening of a document with its passwords, the user-list
 // test, stale temporary folders and the ".QVTY" file type.
-#include "support/EnvGuard.h"
-#include "projection/Form0Logo.h"
-#include "projection/ShowHooks.h"
-#include "projection/ShowState.h"
-#include "projection/wptPKG.h"
-#include "projection/store/Document.h"
-#include "projection/store/StringBlock.h"
+#include "core/bank/ProgramState.h"
+#include "core/bank/SettingsStore.h"
+#include "core/windows/AFormLOGO.h"
 #include "platform/os/FileAssoc.h"
 #include "platform/os/Paths.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+#include "projection/Form0Logo.h"
+#include "projection/Form1ZhiZuoShiJuan.h"
+#include "projection/ShowHooks.h"
+#include "projection/ShowState.h"
+#include "projection/store/Document.h"
+#include "projection/store/SettingsRecord.h"
+#include "projection/store/StringBlock.h"
+#include "projection/wptPKG.h"
+#include "support/EnvGuard.h"
+#include "support/FileBytes.h"
+#include "support/PrintQt.h"
 
 #include <QApplication>
 #include <QDir>
@@ -314,4 +321,80 @@ TEST_F(Opening, EditorListAndSettingsStrings)
     DBSetStr = QStringList(20, QStringLiteral("earlier"));
     ReadDBSet();
     EXPECT_EQ(DBSetStr, QStringList(20));
+}
+
+// A program folder copied from a case-blind system: quorshow's start and 检查更新, then quorbank's start,
+// take its folders as they lie and make none beside them; each program still finds its own files.
+TEST(ProgramFolders, BothProgramsTakeTheFoldersAsTheyLie)
+{
+    const struct {
+        const char* name;
+        QString sys, set;
+        QStringList strays; // empty folders an earlier quorshow made beside them
+    } cases[] = {
+        {"upper case", "SYS", "SET", {}},
+        {"mixed case", "Sys", "sET", {}},
+        {"empty sys and set made beside them", "SYS", "SET", {"sys", "set"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString home = root.path() + QStringLiteral("/home/");
+        const QString sys = home + c.sys + u'/';
+        const QString set = home + c.set + u'/';
+        test::EnvGuard quorHome("QUOR_HOME", home);
+        test::EnvGuard dataHome("XDG_DATA_HOME", root.path() + QStringLiteral("/xdg"));
+        // The teacher's files as the programs wrote them on the other system.
+        ASSERT_TRUE(QDir().mkpath(sys + QStringLiteral("Template")));
+        ASSERT_TRUE(QDir().mkpath(set));
+        for (const QString& stray : c.strays)
+            ASSERT_TRUE(QDir().mkpath(home + stray));
+        SysDir = sys;
+        DftSetInit();
+        DFTSet[cMeiYeTiShu].value1 = 37.0;
+        SaveSet();
+        const QByteArray recent = QStringLiteral("abs:/学校/题库.TDB\n").toUtf8();
+        test::writeFile(sys + QStringLiteral("RecentTDB.cfg"), recent);
+        test::writeFile(sys + QStringLiteral("Template/学校模板.doc"), "doc");
+        qvty::SettingsRecord defaults;
+        defaults.zoom = 150;
+        qvty::writeDefaults(defaults, set + QStringLiteral("QVSET.cfg"));
+        const QStringList before = QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        Form0Logo logo{QString()};
+        logo.programFile = root.path() + QStringLiteral("/bin/quorshow");
+        logo.Form_Load();
+        EXPECT_EQ(SetDir, set);
+        qvty::SettingsRecord read;
+        EXPECT_TRUE(qvty::readDefaults(read));
+        EXPECT_EQ(read.zoom, 150);
+        {
+            Form1ZhiZuoShiJuan editor;
+            editor.withOffice = false;
+            editor.popupMenu = [](QMenu*) {};
+            editor.endProgram = [] {};
+            editor.openUrl = [](const QString&) {};
+            ui::ScriptedMessageBoxes boxes{Answer::Ok};
+            editor.mFindUp_Click();
+            EXPECT_TRUE(boxes.shown().value(0).text.contains(sys + QStringLiteral("update.ini")));
+        }
+
+        AFormLOGO start;
+        start.programFile = root.path() + QStringLiteral("/bin/quorbank");
+        start.isOnCD = [](const QString&) { return false; };
+        ASSERT_TRUE(start.Form_Load());
+        EXPECT_EQ(SysDir, sys);
+        DFTSet = {};
+        EXPECT_EQ(LoadSetFile(), QString());
+        EXPECT_EQ(SettingNumber(DFTSet[cMeiYeTiShu].value1), 37);
+        EXPECT_EQ(test::fileBytes(SysPath(QStringLiteral("RecentTDB.cfg"))), recent);
+        EXPECT_EQ(TemplateFolders(), QStringList{sys + QStringLiteral("Template")});
+        EXPECT_EQ(TemplatePath(QStringLiteral("学校模板.doc")), sys + QStringLiteral("Template/学校模板.doc"));
+
+        EXPECT_EQ(QDir(home).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+        for (const QString& stray : c.strays)
+            EXPECT_TRUE(QDir(home + stray).isEmpty()) << stray.toStdString();
+    }
+    SysDir.clear();
+    InitShowPaths();
 }
