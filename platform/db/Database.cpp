@@ -172,6 +172,8 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
             d->schemaWritten = true;
         if (d->typedCheck && refusesTyped(*d->typedCheck, action, a1, a2, database))
             return SQLITE_DENY;
+        if (action == SQLITE_ATTACH && NamedFileGuard::refusesAttach(a1))
+            return SQLITE_DENY;
         switch (action) {
         case SQLITE_CREATE_TRIGGER:
         case SQLITE_CREATE_TEMP_TRIGGER:

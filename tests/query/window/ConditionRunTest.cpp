@@ -17,7 +17,9 @@
 #include "support/FixtureStore.h"
 #include "support/ProgramBank.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -862,6 +864,61 @@ TEST_F(TypedThenProgram, VacuumIntoAFileThatExistsSaysSo)
     const QStringList typo = type(QStringLiteral("vacuum int '%1'").arg(copy));
     ASSERT_EQ(typo.size(), 1);
     EXPECT_TRUE(typo[0].contains(QStringLiteral("Command1_Click"))) << typo[0].toStdString();
+}
+
+// VACUUM INTO may not make a file the program gives meaning to beside the bank, however the target is
+// spelled (relative to the working folder, a URI, another case, through a link): the window refuses
+// it and nothing is written. A copy under another name, in the bank's folder too, is the teacher's.
+TEST_F(TypedThenProgram, VacuumIntoTheProgramsFileNamesIsRefused)
+{
+    const QString dir = QFileInfo(bank.path()).absolutePath();
+    const QString name = QFileInfo(bank.path()).fileName();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(dir, elsewhere.filePath(QStringLiteral("题库链接"))));
+    ASSERT_TRUE(QFile::link(dir + QStringLiteral("/.x.TDB.replace"), elsewhere.filePath(QStringLiteral("copy.db"))));
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir));
+    const struct {
+        const char* target;  // %1 the bank's folder, %2 the bank's file name, %3 another folder
+        const char* written; // where a copy would be
+    } refused[] = {
+        {"%1/.%2.replace", "%1/.%2.replace"},
+        {".%2.replace.tmp", "%1/.%2.replace.tmp"},
+        {"file:%1/.其它.TDB.replace?cache=private", "%1/.其它.TDB.replace"},
+        {"%1/.%2.REPLACE", "%1/.%2.REPLACE"},
+        {"%3/题库链接/%2-wal", "%1/%2-wal"},
+        {"%3/copy.db", "%1/.x.TDB.replace"},
+        {"%1/sub/../%2-journal", "%1/%2-journal"},
+        {"%2-shm", "%1/%2-shm"},
+        {"%1/.%2.search", "%1/.%2.search"},
+        {"%1/DAT9.BIN", "%1/DAT9.BIN"},
+        {"%1/sjk2.bin", "%1/sjk2.bin"},
+        {"%1/新题库.tdb", "%1/新题库.tdb"},
+        {"%1/.新题库.TDB.lock", "%1/.新题库.TDB.lock"},
+        {"%1/%2.bak", "%1/%2.bak"},
+        {"file:%1/副本.db?vfs=unix", "%1/副本.db"},
+    };
+    QDir(dir).mkdir(QStringLiteral("sub"));
+    const auto path = [&](const char* pattern) {
+        return QString::fromUtf8(pattern)
+            .replace(QStringLiteral("%1"), dir)
+            .replace(QStringLiteral("%2"), name)
+            .replace(QStringLiteral("%3"), elsewhere.path());
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(type(QStringLiteral("vacuum into '%1'").arg(path(c.target))).join(QLatin1Char('\n')).toStdString(),
+                  (kDangerQuestion + QLatin1Char('\n') + kRefused).toStdString());
+        EXPECT_FALSE(QFileInfo::exists(path(c.written)));
+    }
+    for (const char* target : {"%1/副本.db", "%3/题库链接/副本2.db", "file:%1/.%2.copy"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(type(QStringLiteral("vacuum into '%1'").arg(path(target))).size(), 2);
+    }
+    EXPECT_GT(QFileInfo(dir + QStringLiteral("/副本2.db")).size(), 0);
+    EXPECT_GT(QFileInfo(dir + QStringLiteral("/.") + name + QStringLiteral(".copy")).size(), 0);
+    QDir::setCurrent(cwd);
+    expectBankWhole();
 }
 
 // A typed number at the end of the row numbers: every later new row says the numbers are used up,
