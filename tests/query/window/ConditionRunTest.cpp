@@ -921,6 +921,54 @@ TEST_F(TypedThenProgram, VacuumIntoTheProgramsFileNamesIsRefused)
     expectBankWhole();
 }
 
+// Files another program left under the names of the replacement journal and its temporary are not
+// the program's: every bank of the folder opens, lists and stores, and they stay as they were;
+// 压缩题库 names the one in its way instead of writing over it, and works once it is moved.
+TEST_F(TypedThenProgram, AnotherProgramsFileUnderTheJournalsNameIsLeftAlone)
+{
+    const QString dir = QFileInfo(bank.path()).absolutePath();
+    const QString name = QFileInfo(bank.path()).fileName();
+    const QString journal = dir + QStringLiteral("/.") + name + QStringLiteral(".replace");
+    const QString foreign[] = {journal, journal + QStringLiteral(".tmp"), dir + QStringLiteral("/.其它.TDB.replace"),
+                               dir + QStringLiteral("/.") + name.toUpper() + QStringLiteral(".REPLACE")};
+    ProgramBank().DBCn.copyTo(foreign[0]);
+    ProgramBank().DBCn.copyTo(foreign[1]);
+    writeFile(foreign[2], QByteArray("{\"phase\": \"building\"}"));
+    writeFile(foreign[3], QByteArray("老师的笔记"));
+    QMap<QString, QByteArray> bytes;
+    for (const QString& f : foreign)
+        bytes.insert(f, fileBytes(f));
+    CloseRS(ProgramBank().rsList);
+    closeBank(ProgramBank());
+    {
+        GoingOn going;
+        ASSERT_TRUE(bank.open()) << going.shown.join(QLatin1Char('\n')).toStdString();
+    }
+    storeQuestion();
+    expectListsAsRows();
+    try {
+        const CompactionCheck check = CheckCompaction(ProgramBank());
+        CompactBank(ProgramBank(), check, [] {
+            CloseRS(ProgramBank().rsList);
+            CloseDB(ProgramBank(), true);
+        });
+        ADD_FAILURE() << "compacted over another program's file";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(foreign[0]))) << e.text().toStdString();
+    }
+    for (const QString& f : foreign)
+        EXPECT_EQ(fileBytes(f), bytes.value(f)) << f.toStdString();
+    ASSERT_TRUE(QFile::rename(foreign[0], dir + QStringLiteral("/老师的副本.db")));
+    ASSERT_TRUE(QFile::rename(foreign[1], dir + QStringLiteral("/老师的副本2.db")));
+    if (!ProgramBank().DBCn.isOpen()) {
+        GoingOn going;
+        ASSERT_TRUE(bank.open());
+    }
+    expectBankWhole();
+    for (const QString& f : {foreign[2], foreign[3]})
+        EXPECT_EQ(fileBytes(f), bytes.value(f)) << f.toStdString();
+}
+
 // A typed number at the end of the row numbers: every later new row says the numbers are used up,
 // not that the disk is full.
 TEST_F(TypedThenProgram, UsedUpNumbersAreNamedAsSuch)
