@@ -969,6 +969,46 @@ TEST_F(TypedThenProgram, AnotherProgramsFileUnderTheJournalsNameIsLeftAlone)
         EXPECT_EQ(fileBytes(f), bytes.value(f)) << f.toStdString();
 }
 
+// A bank another tool gave an index (or a check) calling a JSON function is sound, and the program
+// does not run such a function from a file: the opening says what the bank holds, not that it is
+// damaged; without it, the bank opens and works.
+TEST_F(TypedThenProgram, AJsonFunctionInAnotherToolsSchemaIsNamedAtTheOpening)
+{
+    const struct {
+        const char* add;
+        const char* says;
+        const char* drop;
+    } cases[] = {
+        {"create index 其它索引 on timu(json_extract(自定义1, '$.a'))", "索引“其它索引”用到了JSON函数json_extract()",
+         "drop index 其它索引"},
+        {"create table 其它表(a check (json_valid(a)))", "表“其它表”用到了JSON函数json_valid()", "drop table 其它表"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.add);
+        CloseRS(ProgramBank().rsList);
+        closeBank(ProgramBank());
+        const QByteArray before = fileBytes(bank.path());
+        {
+            db::Database other; // as a tool that trusts the file's schema
+            other.open(bank.path());
+            other.execute(QStringLiteral("PRAGMA trusted_schema=ON"));
+            other.execute(QString::fromUtf8(c.add));
+        }
+        {
+            GoingOn going;
+            EXPECT_FALSE(bank.open());
+            const QString shown = going.shown.join(QLatin1Char('\n'));
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(c.says))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("本程序不运行"))) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("损坏"))) << shown.toStdString();
+        }
+        writeFile(bank.path(), before); // the other tool's index or table gone
+        GoingOn going;
+        ASSERT_TRUE(bank.open());
+    }
+    expectBankWhole();
+}
+
 // A typed number at the end of the row numbers: every later new row says the numbers are used up,
 // not that the disk is full.
 TEST_F(TypedThenProgram, UsedUpNumbersAreNamedAsSuch)
