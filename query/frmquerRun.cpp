@@ -1,6 +1,7 @@
 // The query windows' statement: rebuilt from the rows, and run into the window's result list.
 #include "query/frmquer.h"
 
+#include "core/bank/BankFiles.h"
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
@@ -156,7 +157,12 @@ void frmquer::Command1_Click()
             s.step([&] { hidden = rowNumbersHidden(m_bank.DBCn); });
             s.step([&] {
                 try {
-                    const std::optional<int> n = db::runTypedChange(m_bank.DBCn, boxText, BankOwnSchema());
+                    // Nor may it write a file the program gives meaning to beside the bank.
+                    db::OwnSchema own = BankOwnSchema();
+                    own.files = [bankPath = m_bank.DBPath](const QString& path) {
+                        return IsBankFolderFile(bankPath, path);
+                    };
+                    const std::optional<int> n = db::runTypedChange(m_bank.DBCn, boxText, own);
                     refused = !n;
                     changed = n.value_or(-1);
                 } catch (const db::DbError& e) {

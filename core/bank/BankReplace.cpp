@@ -1,5 +1,6 @@
 #include "core/bank/BankReplace.h"
 
+#include "core/bank/BankFiles.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
@@ -13,13 +14,18 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QRegularExpression>
+
+#include <optional>
 
 namespace quor {
 
 namespace {
 
-const QString kJournalSuffix = QStringLiteral(".replace");
+// The first line of every journal this program writes: a file of the journal's name without it is
+// another program's (or an earlier build's, read by its shape).
+const QByteArray kJournalHeader = QByteArrayLiteral("quor bank replacement journal\n");
+// How an earlier build's journal, plain JSON of sorted keys, begins.
+const QByteArray kEarlierJournalStart = QByteArrayLiteral("{\n    \"backup\": \"");
 
 void hook(const QString& step)
 {
@@ -38,7 +44,7 @@ struct Journal {
 
 QString journalPath(const QString& dir, const QString& dbName)
 {
-    return dir + QStringLiteral("/.") + dbName + kJournalSuffix;
+    return dir + u'/' + ReplaceJournalName(dbName);
 }
 
 QStringList toList(const QJsonValue& v)
@@ -49,9 +55,40 @@ QStringList toList(const QJsonValue& v)
     return out;
 }
 
-Journal readJournal(const QString& path)
+// True when the file at path, a journal or its temporary, starts as (or with the start of) what this
+// program writes there, or is empty: a temporary cut off before its rename. Only its first bytes
+// are read (another program's file of the name may be large); one that cannot be read is not ours.
+bool startsAsOurs(const QString& path)
 {
-    const QJsonObject o = QJsonDocument::fromJson(ReadWholeFile(path)).object();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = file.read(qMax(kJournalHeader.size(), kEarlierJournalStart.size()));
+    for (const QByteArray& start : {kJournalHeader, kEarlierJournalStart})
+        if (bytes.startsWith(start) || start.startsWith(bytes))
+            return true;
+    return false;
+}
+
+QString damagedJournal(const QString& path)
+{
+    return QStringLiteral("题库替换日志已损坏：") + path;
+}
+
+// The journal at path, of the bank file dbName; nothing when the file is not one this program
+// wrote for that bank (another program's file under the name is left alone). An earlier build's
+// journal, without the header, is this program's when its shape is whole and it names the bank.
+std::optional<Journal> readJournal(const QString& path, const QString& dbName)
+{
+    if (!startsAsOurs(path))
+        return std::nullopt;
+    const QByteArray bytes = ReadWholeFile(path);
+    const bool headed = bytes.startsWith(kJournalHeader);
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(headed ? bytes.mid(kJournalHeader.size()) : bytes, &error);
+    if (!headed && (error.error != QJsonParseError::NoError || !doc.isObject()))
+        return std::nullopt;
+    const QJsonObject o = doc.object();
     Journal j;
     j.phase = o.value(QLatin1String("phase")).toString();
     j.dbName = o.value(QLatin1String("db")).toString();
@@ -65,9 +102,15 @@ Journal readJournal(const QString& path)
     bool ok = plain(j.dbName) && plain(j.work) && plain(j.backup);
     for (const QString& n : j.oldFiles + j.newFiles)
         ok = ok && plain(n);
-    if (!ok || (j.phase != QLatin1String("building") && j.phase != QLatin1String("swapping") &&
-                j.phase != QLatin1String("undoing") && j.phase != QLatin1String("cleaning")))
-        throw Error(QStringLiteral("题库替换日志已损坏：") + path);
+    if (!ok
+        || (j.phase != QLatin1String("building") && j.phase != QLatin1String("swapping")
+            && j.phase != QLatin1String("undoing") && j.phase != QLatin1String("cleaning"))) {
+        if (!headed)
+            return std::nullopt;
+        throw Error(damagedJournal(path));
+    }
+    if (j.dbName != dbName)
+        return std::nullopt; // of another bank, not here under its name
     return j;
 }
 
@@ -83,9 +126,9 @@ void writeJournal(const QString& dir, const Journal& j)
     o.insert(QLatin1String("old"), QJsonArray::fromStringList(j.oldFiles));
     o.insert(QLatin1String("new"), QJsonArray::fromStringList(j.newFiles));
     const QString path = journalPath(dir, j.dbName);
-    const QString tmp = path + QStringLiteral(".tmp");
+    const QString tmp = dir + u'/' + ReplaceJournalTempName(j.dbName);
     try {
-        WriteWholeFile(tmp, QJsonDocument(o).toJson());
+        WriteWholeFile(tmp, kJournalHeader + QJsonDocument(o).toJson());
         RenamePath(tmp, path);
         SyncDir(dir);
     } catch (...) {
@@ -221,12 +264,10 @@ std::unique_ptr<BankLocks> takeLocks([[maybe_unused]] OpenBank& bank, const QStr
 
 QStringList BankSetFiles(const QString& dir, const QString& dbName)
 {
-    static const QRegularExpression store(QStringLiteral("^(dat\\.cdx|sjk\\.cdx|dat[0-9]+\\.bin|sjk[0-9]+\\.bin)$"),
-                                          QRegularExpression::CaseInsensitiveOption);
     QStringList out;
     const QStringList names = QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& n : names) {
-        if (n != dbName && store.match(n).hasMatch())
+        if (n != dbName && IsStoreFileName(n))
             out << n;
     }
     if (names.contains(dbName))
@@ -252,13 +293,20 @@ BankReplace::BankReplace(OpenBank& bank, const QString& bankPath, bool keepBacku
     // Recovery first: it takes each bank's lock for itself.
     RecoverBankFolder(m_bank, m_dir);
     m_lock = takeLocks(m_bank, m_bankPath);
+    // What recovery left at the journal's names is another program's file: never written over.
+    const QString dbName = QFileInfo(m_bankPath).fileName();
+    for (const QString& name : {ReplaceJournalName(dbName), ReplaceJournalTempName(dbName)})
+        if (exists(m_dir + u'/' + name))
+            throw Error(QStringLiteral("题库文件夹中的“%1”不是本程序写的文件，替换题库文件时要用这个文件名。"
+                                       "请把它移走或改名后再试。")
+                            .arg(QDir::toNativeSeparators(m_dir + u'/' + name)));
     m_work = TempFolder(m_dir);
     m_backup = m_work + QStringLiteral("k");
     while (exists(m_backup))
         m_backup = TempFolder(m_dir);
     Journal j;
     j.phase = QStringLiteral("building");
-    j.dbName = QFileInfo(m_bankPath).fileName();
+    j.dbName = dbName;
     j.work = QFileInfo(m_work).fileName();
     j.backup = QFileInfo(m_backup).fileName();
     j.keepBackup = m_keepBackup;
@@ -330,7 +378,8 @@ void BankReplace::swap(const std::function<void()>& check)
             steps();
         } catch (...) {
             try {
-                recover(m_dir, readJournal(journalPath(m_dir, dbName)));
+                if (const std::optional<Journal> written = readJournal(journalPath(m_dir, dbName), dbName))
+                    recover(m_dir, *written);
             } catch (...) {
             }
             throw;
@@ -400,12 +449,17 @@ void RequireBankAtRest(const QString& bankPath)
 // TakeBankLocks still reads the program's bank itself.
 void RecoverBankFolder([[maybe_unused]] OpenBank& bank, const QString& dir)
 {
+    // Only what this program wrote is its own: another file of such a name is left alone.
     const QStringList journals =
-        QDir(dir).entryList({QStringLiteral(".*") + kJournalSuffix}, QDir::Files | QDir::Hidden, QDir::Name);
+        QDir(dir).entryList({ReplaceJournalName(QStringLiteral("*"))}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString& name : journals) {
-        const Journal j = readJournal(dir + u'/' + name);
-        if (journalPath(dir, j.dbName) != dir + u'/' + name)
-            throw Error(QStringLiteral("题库替换日志已损坏：") + dir + u'/' + name);
+        const QString dbName = name.mid(1, name.size() - ReplaceJournalName(QString()).size());
+        if (name != ReplaceJournalName(dbName))
+            continue; // the name in another case
+        const std::optional<Journal> written = readJournal(dir + u'/' + name, dbName);
+        if (!written)
+            continue;
+        const Journal& j = *written;
         // Another program's operation in progress is its own to finish.
         const LockAttempt lock = TakeBankLocks(bank, dir + u'/' + j.dbName);
         if (lock.refused())
@@ -414,10 +468,12 @@ void RecoverBankFolder([[maybe_unused]] OpenBank& bank, const QString& dir)
         recover(dir, j);
     }
     // A journal cut off while it was written, before its rename.
-    const QStringList halfWritten = QDir(dir).entryList({QStringLiteral(".*") + kJournalSuffix + QStringLiteral(".tmp")},
-                                                        QDir::Files | QDir::Hidden);
+    const QStringList halfWritten =
+        QDir(dir).entryList({ReplaceJournalTempName(QStringLiteral("*"))}, QDir::Files | QDir::Hidden);
     for (const QString& name : halfWritten) {
-        const QString dbName = name.mid(1, name.size() - 1 - kJournalSuffix.size() - 4);
+        const QString dbName = name.mid(1, name.size() - ReplaceJournalTempName(QString()).size());
+        if (name != ReplaceJournalTempName(dbName) || !startsAsOurs(dir + u'/' + name))
+            continue;
         const LockAttempt lock = TakeBankLocks(bank, dir + u'/' + dbName);
         if (!lock.refused())
             removeFile(dir + u'/' + name);

@@ -4,6 +4,7 @@
 #include "platform/db/Internal.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
 #include <algorithm>
@@ -171,6 +172,8 @@ int authorize(void* context, int action, const char* a1, const char* a2, const c
         if (writesSchema(action, a1))
             d->schemaWritten = true;
         if (d->typedCheck && refusesTyped(*d->typedCheck, action, a1, a2, database))
+            return SQLITE_DENY;
+        if (action == SQLITE_ATTACH && NamedFileGuard::refusesAttach(a1))
             return SQLITE_DENY;
         switch (action) {
         case SQLITE_CREATE_TRIGGER:
@@ -350,6 +353,41 @@ DbError openFailure(int code, const QString& path, const DbError& detail)
     return DbError(sentence + path, detail.engineText().isEmpty() ? detail.text() : detail.engineText());
 }
 
+// A file whose schema calls a function the engine runs only for a trusted schema (a JSON function
+// in another tool's index, check or generated column) is sound, and refused all the same: what it
+// holds, in the user's words; empty for any other failure. The object's kind is read with the
+// schema trusted, which reading it runs nothing of.
+QString untrustedFunctionSentence(sqlite3* db, const QString& engineText, const QString& path)
+{
+    static const QRegularExpression unsafe(
+        QStringLiteral("^malformed database schema \\((.+)\\) - unsafe use of ([^()]+)\\(\\)$"));
+    const QRegularExpressionMatch m = unsafe.match(engineText);
+    if (!m.hasMatch())
+        return {};
+    QString kind = QStringLiteral("对象");
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 1, nullptr);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray name = m.captured(1).toUtf8();
+    if (sqlite3_prepare_v2(db, "SELECT type FROM main.sqlite_master WHERE name = ?", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_bind_text(st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW) {
+        const QByteArray type = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        kind = type == "index" ? QStringLiteral("索引")
+            : type == "table"  ? QStringLiteral("表")
+            : type == "view"   ? QStringLiteral("视图")
+                               : QStringLiteral("触发器");
+    }
+    sqlite3_finalize(st);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    const QString function = m.captured(2);
+    const QString called = (function.startsWith(QLatin1String("json"), Qt::CaseInsensitive) ? QStringLiteral("JSON函数")
+                                                                                            : QStringLiteral("函数"))
+        + function + QStringLiteral("()");
+    return QStringLiteral("数据库文件中的%1“%2”用到了%3，本程序不运行数据库文件中的这种函数，所以不能打开这个文件：")
+               .arg(kind, m.captured(1), called)
+        + path;
+}
+
 } // namespace
 
 void Database::open(const QString& path, bool create)
@@ -440,7 +478,10 @@ void Database::openWith(const QString& path, bool create, bool readOnly, bool im
         // The engine's text alone: the statement was one of the connection's own settings, not
         // anything the user asked for.
         const QString detail = QString::fromUtf8(sqlite3_errmsg(db));
+        const QString unsafe = untrustedFunctionSentence(db, detail, path);
         close();
+        if (!unsafe.isEmpty())
+            throw DbError(unsafe, detail);
         throw openFailure(code, path, DbError(detail, detail));
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/db/FileLayer.h"
 
+#include <QUrl>
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -28,6 +30,7 @@ sqlite3_vfs layer;
 sqlite3_io_methods methods[4]; // one per version of the system's methods, indexed by it
 
 thread_local bool t_fullDisk = false;
+thread_local NamedFileGuard* t_guard = nullptr;
 
 // A call's code, noted when it is a full disk's.
 int noted(int rc)
@@ -149,6 +152,8 @@ int xOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* f, int flags, int* 
     lf->base.pMethods = nullptr;
     lf->path = name;
     lf->written = 0;
+    if (name && (flags & SQLITE_OPEN_MAIN_DB) && NamedFileGuard::refusesOpen(name))
+        return SQLITE_CANTOPEN;
     const int rc = noted(systemLayer->xOpen(systemLayer, name, lf->real(), flags, outFlags));
     const sqlite3_io_methods* m = lf->real()->pMethods;
     if (m) {
@@ -225,6 +230,43 @@ void registerLayer()
 }
 
 } // namespace
+
+NamedFileGuard::NamedFileGuard(std::function<bool(const QString&)> refuses)
+    : m_refuses(std::move(refuses)), m_previous(t_guard)
+{
+    t_guard = this;
+}
+
+NamedFileGuard::~NamedFileGuard()
+{
+    t_guard = m_previous;
+}
+
+bool NamedFileGuard::refusesAttach(const char* name)
+{
+    if (!t_guard || !name)
+        return false;
+    // The engine reads a URI's parameters decoded; "vfs" picks the layer.
+    const QString text = QString::fromUtf8(name);
+    if (!text.startsWith(QLatin1String("file:"), Qt::CaseInsensitive))
+        return false;
+    const QString query = text.section(QLatin1Char('#'), 0, 0).section(QLatin1Char('?'), 1);
+    for (const QString& pair : query.split(QLatin1Char('&'))) {
+        if (QUrl::fromPercentEncoding(pair.section(QLatin1Char('='), 0, 0).toUtf8()) == QLatin1String("vfs")) {
+            t_guard->m_refused = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool NamedFileGuard::refusesOpen(const char* path)
+{
+    if (!t_guard || !t_guard->m_refuses || !t_guard->m_refuses(QString::fromUtf8(path)))
+        return false;
+    t_guard->m_refused = true;
+    return true;
+}
 
 bool fullDiskSeen()
 {

@@ -22,6 +22,30 @@ extern std::function<int(EngineFileOp op, const QString& path, qint64 growth)> E
 bool fullDiskSeen();
 void forgetFullDisk();
 
+// While one lives, every database file the engine opens by name on this thread is first shown to
+// refuses, under the name the engine resolved (relative to the working folder, a URI decoded,
+// through links): true fails the open as a file that cannot be opened, before anything is written.
+// An ATTACH (a VACUUM INTO's target) whose URI names another file layer, which would pass this one
+// by, is refused as well (refusesAttach, asked by the authorizer).
+class NamedFileGuard {
+public:
+    explicit NamedFileGuard(std::function<bool(const QString& path)> refuses);
+    ~NamedFileGuard();
+    NamedFileGuard(const NamedFileGuard&) = delete;
+    NamedFileGuard& operator=(const NamedFileGuard&) = delete;
+    // True once this guard refused a file or an ATTACH.
+    bool refused() const { return m_refused; }
+    // True when a guard lives on this thread and name, an ATTACH's file name, names another layer.
+    static bool refusesAttach(const char* name);
+    // Asked by the layer as it opens a database file; true refuses it.
+    static bool refusesOpen(const char* path);
+
+private:
+    std::function<bool(const QString&)> m_refuses;
+    NamedFileGuard* m_previous;
+    bool m_refused = false;
+};
+
 // The name of the layer, registered with the engine on first use.
 const char* fileLayerName();
 

@@ -1,5 +1,6 @@
 #include "platform/db/Typed.h"
 
+#include "platform/db/FileLayer.h"
 #include "platform/db/Internal.h"
 
 #include <QRegularExpression>
@@ -560,8 +561,16 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
     d->requireOpen();
     // VACUUM runs outside any transaction, and leaves the schema's text as it was.
     if (isWord(statementTokens(sql), 0, "VACUUM")) {
+        // Its target is known only as the engine opens it.
+        const NamedFileGuard guard(own.files);
         Statement st(d->db, sql);
-        return st.run();
+        try {
+            return st.run();
+        } catch (const DbError&) {
+            if (guard.refused())
+                return std::nullopt;
+            throw;
+        }
     }
     Transaction t(db);
     const qint64 version = schemaVersion(db);

@@ -33,6 +33,9 @@ struct OwnSchema {
     // The opening's own check of the file, run on the schema as the opening reads it (the schema
     // trusted with nothing): a change it fails is undone.
     std::function<bool(Database& db)> opens;
+    // Files a typed statement may not write (a VACUUM INTO's target), given the path as the engine
+    // resolved it: true for one the program gives meaning to.
+    std::function<bool(const QString& path)> files;
 };
 
 // False when sql would make a view, a trigger, a virtual table or a temporary object, run a pragma,
@@ -50,7 +53,8 @@ bool typedStatementAllowed(Database& db, const QString& sql, const OwnSchema& ow
 // in the schema, no index on a table only the program writes and only plain columns in an index
 // of another of the program's tables, the schema read as a new connection reads it (trusting
 // nothing) and passing own.opens, and every statement the connection keeps prepared still
-// preparing. After a kept change the triggers trusted on the connection are learned again.
+// preparing. After a kept change the triggers trusted on the connection are learned again. A
+// VACUUM INTO whose target own.files refuses is refused (nothing returned) before its file is made.
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own = {});
 
 } // namespace quor::db

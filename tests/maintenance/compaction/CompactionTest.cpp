@@ -393,14 +393,13 @@ TEST(Compaction, AKilledWritersJournalIsSettledNotTakenForAnotherProgram)
     }
 }
 
-// Every step of the build and of the replacement, by the order the hooks see them.
-TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
-{
-    ui::ScriptedMessageBoxes noBoxes;
-    // The step names and the two file sets, from one run that goes through.
-    QStringList steps;
+// The step names of a compaction and the two file sets, from one run that goes through.
+struct StepRun {
+    QStringList steps; // "c:" compaction's, "r:" the replacement's
     QMap<QString, qint64> oldSet, newSet;
     Contents reference;
+
+    StepRun()
     {
         Sample s;
         reference = contents();
@@ -414,30 +413,47 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
         }
         newSet = fileSet(s.bank.dir(), s.dbName());
     }
-    ASSERT_GT(steps.size(), 15);
-    ASSERT_NE(oldSet, newSet);
 
-    auto expectWhole = [&](Sample& s, const std::string& where) {
+    // The bank opens as the old set or the new one, its documents all there, nothing left over.
+    void expectWhole(Sample& s, const std::string& where) const
+    {
         ASSERT_TRUE(s.bank.open()) << where;
         const QMap<QString, qint64> now = fileSet(s.bank.dir(), s.dbName());
         EXPECT_TRUE(now == oldSet || now == newSet) << where;
         EXPECT_EQ(contents(), reference) << where;
         EXPECT_EQ(leftovers(s.bank.dir(), s.dbName()), QStringList()) << where;
-    };
+    }
+};
+
+// Kills a child that opened s's bank at step i of its compaction (as StepRun counts them).
+void killCompactionAt(Sample& s, int i, const std::string& where)
+{
+    CloseDB(ProgramBank());
+    const pid_t child = test::ForkCommand(
+        [&] {
+            InstallTestPointHandler(
+                test::AtSteps({TestPoint::Compaction, TestPoint::BankReplace}, test::KillAtStep(i)));
+            return s.bank.open();
+        },
+        [] { compact(); });
+    const int status = test::WaitStatus(child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where << " status " << status;
+}
+
+// Every step of the build and of the replacement, by the order the hooks see them.
+TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    const StepRun run;
+    const QStringList& steps = run.steps;
+    ASSERT_GT(steps.size(), 15);
+    ASSERT_NE(run.oldSet, run.newSet);
+    auto expectWhole = [&](Sample& s, const std::string& where) { run.expectWhole(s, where); };
 
     for (int i = 0; i < steps.size(); ++i) {
         const std::string where = "killed at " + steps[i].toStdString();
         Sample s;
-        CloseDB(ProgramBank());
-        const pid_t child = test::ForkCommand(
-            [&] {
-                InstallTestPointHandler(
-                    test::AtSteps({TestPoint::Compaction, TestPoint::BankReplace}, test::KillAtStep(i)));
-                return s.bank.open();
-            },
-            [] { compact(); });
-        const int status = test::WaitStatus(child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << where << " status " << status;
+        killCompactionAt(s, i, where);
         expectWhole(s, where);
     }
 
@@ -469,6 +485,35 @@ TEST(Compaction, KilledOrFailedAtEachStepLeavesTheOldOrTheNewBank)
             break;
         EXPECT_EQ(threw, !firedRemoving) << "fault " << n;
         expectWhole(s, "fault " + std::to_string(n));
+    }
+}
+
+// A replacement cut off under the build before this one, whose journal is the JSON alone (no header
+// line), is still finished or undone at the next opening, and a journal that build left half
+// written (before its rename) goes, as one of this build does.
+TEST(Compaction, AJournalOfTheBuildBeforeIsStillRecovered)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    const StepRun run;
+    const QByteArray halfWritten[] = {QByteArrayLiteral("{\n    \"backup\": \"ab"), QByteArrayLiteral("quor bank repl"),
+                                      QByteArray()};
+    int cases = 0;
+    for (const char* step : {"r:work", "r:journal:swapping", "r:new:", "r:journal:cleaning", "r:bak", "r:clean"}) {
+        int i = 0;
+        while (i < run.steps.size() && !run.steps[i].startsWith(QLatin1String(step)))
+            ++i;
+        ASSERT_LT(i, run.steps.size()) << step;
+        const std::string where = "killed at " + run.steps[i].toStdString();
+        Sample s;
+        killCompactionAt(s, i, where);
+        const QString journal = s.bank.dir() + QStringLiteral("/.") + s.dbName() + QStringLiteral(".replace");
+        QByteArray bytes = fileBytes(journal);
+        ASSERT_TRUE(bytes.contains("\"phase\"")) << where;
+        bytes = bytes.mid(bytes.indexOf('{'));
+        QFile::remove(journal);
+        test::writeFile(journal, bytes);
+        test::writeFile(journal + QStringLiteral(".tmp"), halfWritten[cases++ % 3]);
+        run.expectWhole(s, where);
     }
 }
 

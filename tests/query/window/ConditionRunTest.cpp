@@ -17,7 +17,9 @@
 #include "support/FixtureStore.h"
 #include "support/ProgramBank.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QMap>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -862,6 +864,149 @@ TEST_F(TypedThenProgram, VacuumIntoAFileThatExistsSaysSo)
     const QStringList typo = type(QStringLiteral("vacuum int '%1'").arg(copy));
     ASSERT_EQ(typo.size(), 1);
     EXPECT_TRUE(typo[0].contains(QStringLiteral("Command1_Click"))) << typo[0].toStdString();
+}
+
+// VACUUM INTO may not make a file the program gives meaning to beside the bank, however the target is
+// spelled (relative to the working folder, a URI, another case, through a link): the window refuses
+// it and nothing is written. A copy under another name, in the bank's folder too, is the teacher's.
+TEST_F(TypedThenProgram, VacuumIntoTheProgramsFileNamesIsRefused)
+{
+    const QString dir = QFileInfo(bank.path()).absolutePath();
+    const QString name = QFileInfo(bank.path()).fileName();
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(dir, elsewhere.filePath(QStringLiteral("题库链接"))));
+    ASSERT_TRUE(QFile::link(dir + QStringLiteral("/.x.TDB.replace"), elsewhere.filePath(QStringLiteral("copy.db"))));
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir));
+    const struct {
+        const char* target;  // %1 the bank's folder, %2 the bank's file name, %3 another folder
+        const char* written; // where a copy would be
+    } refused[] = {
+        {"%1/.%2.replace", "%1/.%2.replace"},
+        {".%2.replace.tmp", "%1/.%2.replace.tmp"},
+        {"file:%1/.其它.TDB.replace?cache=private", "%1/.其它.TDB.replace"},
+        {"%1/.%2.REPLACE", "%1/.%2.REPLACE"},
+        {"%3/题库链接/%2-wal", "%1/%2-wal"},
+        {"%3/copy.db", "%1/.x.TDB.replace"},
+        {"%1/sub/../%2-journal", "%1/%2-journal"},
+        {"%2-shm", "%1/%2-shm"},
+        {"%1/.%2.search", "%1/.%2.search"},
+        {"%1/DAT9.BIN", "%1/DAT9.BIN"},
+        {"%1/sjk2.bin", "%1/sjk2.bin"},
+        {"%1/新题库.tdb", "%1/新题库.tdb"},
+        {"%1/.新题库.TDB.lock", "%1/.新题库.TDB.lock"},
+        {"%1/%2.bak", "%1/%2.bak"},
+        {"file:%1/副本.db?vfs=unix", "%1/副本.db"},
+    };
+    QDir(dir).mkdir(QStringLiteral("sub"));
+    const auto path = [&](const char* pattern) {
+        return QString::fromUtf8(pattern)
+            .replace(QStringLiteral("%1"), dir)
+            .replace(QStringLiteral("%2"), name)
+            .replace(QStringLiteral("%3"), elsewhere.path());
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.target);
+        EXPECT_EQ(type(QStringLiteral("vacuum into '%1'").arg(path(c.target))).join(QLatin1Char('\n')).toStdString(),
+                  (kDangerQuestion + QLatin1Char('\n') + kRefused).toStdString());
+        EXPECT_FALSE(QFileInfo::exists(path(c.written)));
+    }
+    for (const char* target : {"%1/副本.db", "%3/题库链接/副本2.db", "file:%1/.%2.copy"}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(type(QStringLiteral("vacuum into '%1'").arg(path(target))).size(), 2);
+    }
+    EXPECT_GT(QFileInfo(dir + QStringLiteral("/副本2.db")).size(), 0);
+    EXPECT_GT(QFileInfo(dir + QStringLiteral("/.") + name + QStringLiteral(".copy")).size(), 0);
+    QDir::setCurrent(cwd);
+    expectBankWhole();
+}
+
+// Files another program left under the names of the replacement journal and its temporary are not
+// the program's: every bank of the folder opens, lists and stores, and they stay as they were;
+// 压缩题库 names the one in its way instead of writing over it, and works once it is moved.
+TEST_F(TypedThenProgram, AnotherProgramsFileUnderTheJournalsNameIsLeftAlone)
+{
+    const QString dir = QFileInfo(bank.path()).absolutePath();
+    const QString name = QFileInfo(bank.path()).fileName();
+    const QString journal = dir + QStringLiteral("/.") + name + QStringLiteral(".replace");
+    const QString foreign[] = {journal, journal + QStringLiteral(".tmp"), dir + QStringLiteral("/.其它.TDB.replace"),
+                               dir + QStringLiteral("/.") + name.toUpper() + QStringLiteral(".REPLACE")};
+    ProgramBank().DBCn.copyTo(foreign[0]);
+    ProgramBank().DBCn.copyTo(foreign[1]);
+    writeFile(foreign[2], QByteArray("{\"phase\": \"building\"}"));
+    writeFile(foreign[3], QByteArray("老师的笔记"));
+    QMap<QString, QByteArray> bytes;
+    for (const QString& f : foreign)
+        bytes.insert(f, fileBytes(f));
+    CloseRS(ProgramBank().rsList);
+    closeBank(ProgramBank());
+    {
+        GoingOn going;
+        ASSERT_TRUE(bank.open()) << going.shown.join(QLatin1Char('\n')).toStdString();
+    }
+    storeQuestion();
+    expectListsAsRows();
+    try {
+        const CompactionCheck check = CheckCompaction(ProgramBank());
+        CompactBank(ProgramBank(), check, [] {
+            CloseRS(ProgramBank().rsList);
+            CloseDB(ProgramBank(), true);
+        });
+        ADD_FAILURE() << "compacted over another program's file";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(foreign[0]))) << e.text().toStdString();
+    }
+    for (const QString& f : foreign)
+        EXPECT_EQ(fileBytes(f), bytes.value(f)) << f.toStdString();
+    ASSERT_TRUE(QFile::rename(foreign[0], dir + QStringLiteral("/老师的副本.db")));
+    ASSERT_TRUE(QFile::rename(foreign[1], dir + QStringLiteral("/老师的副本2.db")));
+    if (!ProgramBank().DBCn.isOpen()) {
+        GoingOn going;
+        ASSERT_TRUE(bank.open());
+    }
+    expectBankWhole();
+    for (const QString& f : {foreign[2], foreign[3]})
+        EXPECT_EQ(fileBytes(f), bytes.value(f)) << f.toStdString();
+}
+
+// A bank another tool gave an index (or a check) calling a JSON function is sound, and the program
+// does not run such a function from a file: the opening says what the bank holds, not that it is
+// damaged; without it, the bank opens and works.
+TEST_F(TypedThenProgram, AJsonFunctionInAnotherToolsSchemaIsNamedAtTheOpening)
+{
+    const struct {
+        const char* add;
+        const char* says;
+        const char* drop;
+    } cases[] = {
+        {"create index 其它索引 on timu(json_extract(自定义1, '$.a'))", "索引“其它索引”用到了JSON函数json_extract()",
+         "drop index 其它索引"},
+        {"create table 其它表(a check (json_valid(a)))", "表“其它表”用到了JSON函数json_valid()", "drop table 其它表"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.add);
+        CloseRS(ProgramBank().rsList);
+        closeBank(ProgramBank());
+        const QByteArray before = fileBytes(bank.path());
+        {
+            db::Database other; // as a tool that trusts the file's schema
+            other.open(bank.path());
+            other.execute(QStringLiteral("PRAGMA trusted_schema=ON"));
+            other.execute(QString::fromUtf8(c.add));
+        }
+        {
+            GoingOn going;
+            EXPECT_FALSE(bank.open());
+            const QString shown = going.shown.join(QLatin1Char('\n'));
+            EXPECT_TRUE(shown.contains(QString::fromUtf8(c.says))) << shown.toStdString();
+            EXPECT_TRUE(shown.contains(QStringLiteral("本程序不运行"))) << shown.toStdString();
+            EXPECT_FALSE(shown.contains(QStringLiteral("损坏"))) << shown.toStdString();
+        }
+        writeFile(bank.path(), before); // the other tool's index or table gone
+        GoingOn going;
+        ASSERT_TRUE(bank.open());
+    }
+    expectBankWhole();
 }
 
 // A typed number at the end of the row numbers: every later new row says the numbers are used up,
