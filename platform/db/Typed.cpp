@@ -552,6 +552,44 @@ qint64 schemaVersion(Database& db)
     return db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
 }
 
+// True when a CHECK of an object the statement made or changed calls a function whose result may
+// differ from call to call (random(), changes(), current_date): the engine allows one there, and
+// the verdict on a row then hangs on the moment it is asked.
+bool checksHangOnTheMoment(Database& db, const SchemaState& before, const SchemaState& after)
+{
+    std::optional<QSet<QString>> moment;
+    for (auto it = after.objects.constBegin(); it != after.objects.constEnd(); ++it) {
+        if (before.objects.value(it.key()) == it.value())
+            continue;
+        const QStringList tokens = statementTokens(it.value().section(QLatin1Char('\n'), 1));
+        for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+            if (!isWord(tokens, i, "CHECK") || tokens[i + 1] != QLatin1String("("))
+                continue;
+            if (!moment) {
+                moment.emplace();
+                for (const QVariant& name :
+                     db.column(QStringLiteral("SELECT name FROM pragma_function_list WHERE flags & ? = 0"),
+                               {SQLITE_DETERMINISTIC}))
+                    moment->insert(folded(name.toString()));
+            }
+            int depth = 0;
+            for (qsizetype j = i + 1; j < tokens.size(); ++j) {
+                if (tokens[j] == QLatin1String("(")) {
+                    ++depth;
+                } else if (tokens[j] == QLatin1String(")")) {
+                    if (--depth == 0)
+                        break;
+                } else if (const QString name = folded(tokens[j]); moment->contains(name)
+                           && (tokens.value(j + 1) == QLatin1String("(")
+                               || name.startsWith(QLatin1String("current_")))) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own)
@@ -585,6 +623,8 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
         if (!keepsProgramsObjects(*before, after, own) || !readableByStockTools(db, *before, after)
             || !indexesOfTheProgramsTablesPlain(db, *before, after, own) || !opensAgain(db, own))
             return std::nullopt;
+        if (checksHangOnTheMoment(db, *before, after))
+            throw DbError(kMomentCheckText);
         // The trusted triggers, of their trusted texts still, may act otherwise on the schema they
         // now stand in (a column named rowid gone): what they do is learned again before the
         // program's statements are prepared on it.

@@ -13,6 +13,11 @@ class Database;
 
 // What a write that found the disk full tells the user (a typed one too).
 inline const QString kDiskFullText = QStringLiteral("磁盘空间已满，数据未能写入。");
+// What the window says of a typed statement that would leave a CHECK whose verdict changes from
+// moment to moment.
+inline const QString kMomentCheckText =
+    QStringLiteral("CHECK约束中不能使用每次结果可能不同的函数（例如 random()、changes()）：这样的约束以后检查时"
+                   "可能不成立，题库就不能压缩。语句没有执行。");
 
 // What of a file's schema the program keeps for itself; names compare as the engine's do.
 struct OwnSchema {
@@ -51,6 +56,8 @@ bool typedStatementAllowed(Database& db, const QString& sql, const OwnSchema& ow
 // of another of the program's tables, the schema read as a new connection reads it (trusting
 // nothing) and passing own.opens, and every statement the connection keeps prepared still
 // preparing. After a kept change the triggers trusted on the connection are learned again.
+// Throws DbError with kMomentCheckText when the statement would leave a CHECK calling a function not
+// marked deterministic (the engine allows one there): undone.
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own = {});
 
 } // namespace quor::db

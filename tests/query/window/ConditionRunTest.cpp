@@ -996,6 +996,52 @@ TEST_F(TypedThenProgram, CompactionKeepsTheLastRowNumber)
     expectListsAsRows();
 }
 
+// A CHECK whose verdict hangs on the moment holds when its rows are written and fails when 压缩题库
+// checks the copy: the window refuses it. A CHECK of fixed verdict, and a moment's function outside
+// a CHECK, are the teacher's.
+TEST_F(TypedThenProgram, ChecksThatHangOnTheMomentAreRefused)
+{
+    EXPECT_EQ(type(QStringLiteral("create table 我的表2 (a)")).size(), 2);
+    EXPECT_EQ(type(QStringLiteral("insert into 我的表2 values (1), (2)")).size(), 2);
+    const std::string before = schema();
+    for (const char* sql :
+         {"create table 我的表 (a check (random() % 2 = 0))", "CREATE TABLE 我的表 (a, CHECK (Changes() > 0))",
+          "create table 我的表 (a check (a < current_timestamp))",
+          "alter table 我的表2 add column b check (last_insert_rowid() >= 0)"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(type(QString::fromUtf8(sql)).join(QLatin1Char('\n')).toStdString(),
+                  (kDangerQuestion + QLatin1Char('\n') + db::kMomentCheckText).toStdString());
+        EXPECT_TRUE(schema() == before);
+    }
+    for (const char* sql : {"create table 我的表 (a check (abs(a) < 100), b default (random()), "
+                            "c text check (length(c) < 9))",
+                            "insert into 我的表 (a, c) values (1, 'x'), (2, 'y')"}) {
+        SCOPED_TRACE(sql);
+        const QStringList shown = type(QString::fromUtf8(sql));
+        ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(shown[1].startsWith(QStringLiteral("SQL语句已执行"))) << shown[1].toStdString();
+    }
+    expectBankWhole();
+}
+
+// A bank another tool gave such a CHECK still compacts: the copy's check is of what the program owns,
+// and the teacher's table comes along with its rows.
+TEST_F(TypedThenProgram, AnotherToolsCheckOnTheMomentDoesNotStopCompaction)
+{
+    {
+        db::Database other;
+        other.open(bank.path());
+        other.execute(QStringLiteral("create table 工具表 (a check (changes() > 0))"));
+        other.execute(QStringLiteral("create table 工具记录 (x)"));
+        other.execute(QStringLiteral("insert into 工具记录 values (1)"));
+        other.execute(QStringLiteral("insert into 工具表 values (1)"));
+    }
+    expectBankWhole();
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 工具表")).toInt(), 1);
+    EXPECT_EQ(type(QStringLiteral("update timu set 难度 = '难' where 库编号 = 1")).size(), 2);
+    EXPECT_EQ(type(QStringLiteral("drop table 工具表")).size(), 2);
+}
+
 TEST_F(HandTyped, TwoStatementsAreRefused)
 {
     const QString before = timuDump();
