@@ -28,7 +28,7 @@ namespace {
 bool isWindowSentence(const QString& text)
 {
     return text == db::kTargetExistsText || text == db::kNumbersUsedUpText || text == db::kDiskFullText
-        || text == db::kMomentCheckText;
+        || text == db::kMomentCheckText || text == db::kUsedNumberText;
 }
 
 // True when timu has a column named rowid: the search index's build and triggers take its values
