@@ -247,6 +247,9 @@ void checkDatabase(const QString& path, const QMap<QString, qint64>& expected)
 {
     db::Database conn;
     conn.open(path);
+    // A CHECK is the teacher's (the program's tables have none), and its verdict may hang on the
+    // moment (random(), changes()): the copy holds the rows as they were, and is checked for damage.
+    conn.execute(QStringLiteral("PRAGMA ignore_check_constraints = ON"));
     const QString ok = conn.scalar(QStringLiteral("PRAGMA quick_check")).toString();
     if (ok != QLatin1String("ok"))
         throw Error(QStringLiteral("压缩后的数据库检查失败：") + ok);

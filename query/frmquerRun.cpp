@@ -28,7 +28,8 @@ namespace {
 // What the engine reports of a typed statement in the window's own words: no retry changes it.
 bool isWindowSentence(const QString& text)
 {
-    return text == db::kTargetExistsText || text == db::kNumbersUsedUpText || text == db::kDiskFullText;
+    return text == db::kTargetExistsText || text == db::kNumbersUsedUpText || text == db::kDiskFullText
+        || text == db::kMomentCheckText || text == db::kUsedNumberText;
 }
 
 // True when timu has a column named rowid: the search index's build and triggers take its values

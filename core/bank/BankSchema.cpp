@@ -68,6 +68,8 @@ const db::OwnSchema& BankOwnSchema()
         // A column another tool added to a template table is the teacher's.
         s.columns = tk.columns;
         s.shapes.insert(kRecordNotesTable, RecordNotesSchema());
+        // The content store keeps documents under these tables' numbers.
+        s.numbered = {QStringLiteral("timu"), QStringLiteral("sjk")};
         s.opens = [](db::Database& db) { return IsBankSchema(db); };
         return s;
     }();

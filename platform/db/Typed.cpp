@@ -187,6 +187,9 @@ struct TypedCheck {
     bool makesIndex = false;
     bool renamesTable = false; // an ALTER TABLE ... RENAME TO of any table
     QSet<QString> indexFunctions; // called in an index made
+    bool refuses = true;          // false: what is seen is only noted
+    QSet<QString> numbered;       // OwnSchema::numbered
+    QList<QPair<QString, QString>> numberedUpdates; // (table, column as the engine names it) set
 };
 
 bool refusesTyped(TypedCheck& c, int action, const char* a1, const char* a2, const char* database)
@@ -209,6 +212,8 @@ bool refusesTyped(TypedCheck& c, int action, const char* a1, const char* a2, con
     case SQLITE_UPDATE:
     case SQLITE_DELETE:
         refuse = refuse || (isMain(database) && named(c.keptTables, a1));
+        if (action == SQLITE_UPDATE && a2 && isMain(database) && named(c.numbered, a1))
+            c.numberedUpdates.append({QString::fromUtf8(a1), QString::fromUtf8(a2)});
         break;
     case SQLITE_ALTER_TABLE:
         // The schema comes first here; adding a column calls none of the engine's rename or
@@ -227,6 +232,8 @@ bool refusesTyped(TypedCheck& c, int action, const char* a1, const char* a2, con
     default:
         break;
     }
+    if (!c.refuses)
+        return false;
     c.refused = c.refused || refuse;
     return refuse;
 }
@@ -553,6 +560,128 @@ qint64 schemaVersion(Database& db)
     return db.scalar(QStringLiteral("PRAGMA schema_version")).toLongLong();
 }
 
+// True when a CHECK of an object the statement made or changed calls a function whose result may
+// differ from call to call (random(), changes(), current_date): the engine allows one there, and
+// the verdict on a row then hangs on the moment it is asked.
+bool checksHangOnTheMoment(Database& db, const SchemaState& before, const SchemaState& after)
+{
+    std::optional<QSet<QString>> moment;
+    for (auto it = after.objects.constBegin(); it != after.objects.constEnd(); ++it) {
+        if (before.objects.value(it.key()) == it.value())
+            continue;
+        const QStringList tokens = statementTokens(it.value().section(QLatin1Char('\n'), 1));
+        for (qsizetype i = 0; i + 1 < tokens.size(); ++i) {
+            if (!isWord(tokens, i, "CHECK") || tokens[i + 1] != QLatin1String("("))
+                continue;
+            if (!moment) {
+                moment.emplace();
+                for (const QVariant& name :
+                     db.column(QStringLiteral("SELECT name FROM pragma_function_list WHERE flags & ? = 0"),
+                               {SQLITE_DETERMINISTIC}))
+                    moment->insert(folded(name.toString()));
+            }
+            int depth = 0;
+            for (qsizetype j = i + 1; j < tokens.size(); ++j) {
+                if (tokens[j] == QLatin1String("(")) {
+                    ++depth;
+                } else if (tokens[j] == QLatin1String(")")) {
+                    if (--depth == 0)
+                        break;
+                } else if (const QString name = folded(tokens[j]); moment->contains(name)
+                           && (tokens.value(j + 1) == QLatin1String("(")
+                               || name.startsWith(QLatin1String("current_")))) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
+// The count of numbers given of each of own's numbered tables, as the engine takes it for the
+// next new row: its first row of sqlite_sequence, as a whole number (0 without one).
+QList<QPair<QByteArray, qint64>> numberCounts(Database& db, const OwnSchema& own)
+{
+    QList<QPair<QByteArray, qint64>> out;
+    if (own.numbered.isEmpty())
+        return out;
+    const bool sequence =
+        !db.scalar(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE name = 'sqlite_sequence'")).isNull();
+    for (const QString& table : own.numbered) {
+        const QList<QVariantList> rows =
+            db.rows(sequence
+                        ? QStringLiteral("SELECT m.name, (SELECT CAST(s.seq AS INTEGER) FROM main.sqlite_sequence s "
+                                         "WHERE s.name = m.name ORDER BY s.rowid LIMIT 1) FROM main.sqlite_master m "
+                                         "WHERE m.type = 'table' AND m.name = ? COLLATE NOCASE")
+                        : QStringLiteral("SELECT name, 0 FROM main.sqlite_master WHERE type = 'table' AND name = ? "
+                                         "COLLATE NOCASE"),
+                    {table});
+        if (!rows.isEmpty())
+            out.append({rows[0][0].toString().toUtf8(), rows[0][1].toLongLong()});
+    }
+    return out;
+}
+
+// True when the statement sets the number of a row of a numbered table: its INTEGER PRIMARY KEY,
+// or the rowid by one of its own names (which the engine names ROWID).
+bool setsRowNumbers(Database& db, const TypedCheck& check)
+{
+    for (const auto& [table, column] : check.numberedUpdates) {
+        const QVariant key =
+            db.scalar(QStringLiteral("SELECT name FROM pragma_table_info(?1) WHERE pk = 1 AND upper(type) = 'INTEGER' "
+                                     "AND (SELECT count(*) FROM pragma_table_info(?1) WHERE pk > 0) = 1"),
+                      {table});
+        if (!key.isNull() && folded(key.toString()) == folded(column))
+            return true;
+        if (column == QLatin1String("ROWID") && !allColumns(db, table).contains(column))
+            return true;
+    }
+    return false;
+}
+
+// Notes, while a statement runs, a new row of a numbered table given a number up to its count.
+class NewRowNumbers {
+public:
+    NewRowNumbers(sqlite3* db, const QList<QPair<QByteArray, qint64>>& counts) : m_db(db), m_counts(counts)
+    {
+        if (!m_counts.isEmpty())
+            sqlite3_update_hook(m_db, &NewRowNumbers::written, this);
+    }
+    ~NewRowNumbers()
+    {
+        if (!m_counts.isEmpty())
+            sqlite3_update_hook(m_db, nullptr, nullptr);
+    }
+    NewRowNumbers(const NewRowNumbers&) = delete;
+    NewRowNumbers& operator=(const NewRowNumbers&) = delete;
+    bool usedAgain() const { return m_usedAgain; }
+
+private:
+    // A row replaced (REPLACE) comes as a new row under the number it had.
+    static void written(void* self, int op, const char* database, const char* table, sqlite3_int64 rowid)
+    {
+        auto* w = static_cast<NewRowNumbers*>(self);
+        if (op != SQLITE_INSERT || !isMain(database))
+            return;
+        for (const auto& [name, count] : w->m_counts)
+            if (rowid <= count && std::strcmp(table, name.constData()) == 0)
+                w->m_usedAgain = true;
+    }
+    sqlite3* m_db;
+    QList<QPair<QByteArray, qint64>> m_counts;
+    bool m_usedAgain = false;
+};
+
+bool countLowered(const QList<QPair<QByteArray, qint64>>& before, const QList<QPair<QByteArray, qint64>>& after)
+{
+    for (const auto& [name, count] : before) {
+        const auto it = std::find_if(after.begin(), after.end(), [&](const auto& a) { return a.first == name; });
+        if (it == after.end() || it->second < count)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own)
@@ -574,19 +703,34 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
     }
     Transaction t(db);
     const qint64 version = schemaVersion(db);
+    const QList<QPair<QByteArray, qint64>> counts = numberCounts(db, own);
     std::optional<SchemaState> before;
     QStringList kept;
     int changed = 0;
     {
         d->schemaWritten = false;
-        Statement st(d->db, sql);
+        TypedCheck seen;
+        seen.refuses = false;
+        seen.numbered = foldedNames(own.numbered);
+        std::optional<Statement> st;
+        {
+            const TypedScope scope(d, &seen);
+            st.emplace(d->db, sql);
+        }
+        if (setsRowNumbers(db, seen))
+            throw DbError(kUsedNumberText);
         // Only a statement that writes the schema pays for reading it.
         if (d->schemaWritten) {
             before = readSchema(db, own);
             kept = preparingStatements(db, *before);
         }
-        changed = st.run();
+        const NewRowNumbers rows(d->db, counts);
+        changed = st->run();
+        if (rows.usedAgain())
+            throw DbError(kUsedNumberText);
     }
+    if (countLowered(counts, numberCounts(db, own)))
+        throw DbError(kUsedNumberText);
     if (schemaVersion(db) != version) {
         if (!before)
             return std::nullopt; // a change the statement did not show as it was prepared
@@ -594,6 +738,8 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
         if (!keepsProgramsObjects(*before, after, own) || !readableByStockTools(db, *before, after)
             || !indexesOfTheProgramsTablesPlain(db, *before, after, own) || !opensAgain(db, own))
             return std::nullopt;
+        if (checksHangOnTheMoment(db, *before, after))
+            throw DbError(kMomentCheckText);
         // The trusted triggers, of their trusted texts still, may act otherwise on the schema they
         // now stand in (a column named rowid gone): what they do is learned again before the
         // program's statements are prepared on it.

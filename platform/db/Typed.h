@@ -13,6 +13,16 @@ class Database;
 
 // What a write that found the disk full tells the user (a typed one too).
 inline const QString kDiskFullText = QStringLiteral("磁盘空间已满，数据未能写入。");
+// What the window says of a typed statement that would leave a CHECK whose verdict changes from
+// moment to moment.
+inline const QString kMomentCheckText =
+    QStringLiteral("CHECK约束中不能使用每次结果可能不同的函数（例如 random()、changes()）：这样的约束以后检查时"
+                   "可能不成立，题库就不能压缩。语句没有执行。");
+// ... and of one that would change a row's number, give a new row a number used before or lower
+// the count of numbers given (OwnSchema::numbered).
+inline const QString kUsedNumberText =
+    QStringLiteral("题目和试卷的库编号不能修改，用过的库编号也不能再给新的记录（删除的题目的文档仍按库编号保存），"
+                   "sqlite_sequence 中的编号计数也不能改小。语句没有执行。");
 
 // What of a file's schema the program keeps for itself; names compare as the engine's do.
 struct OwnSchema {
@@ -30,6 +40,10 @@ struct OwnSchema {
     // Tables of objects the program makes with this statement: when one is there after a typed
     // statement changed it, it is of this shape.
     QHash<QString, QString> shapes;
+    // Tables whose row numbers the program keys what it keeps beside the rows by (a deleted row's
+    // too, until it clears them): a typed statement changes no row's number, gives no new row a
+    // number up to the table's count of numbers given (AUTOINCREMENT's), and lowers no count.
+    QStringList numbered;
     // The opening's own check of the file, run on the schema as the opening reads it (the schema
     // trusted with nothing): a change it fails is undone.
     std::function<bool(Database& db)> opens;
@@ -55,6 +69,9 @@ bool typedStatementAllowed(Database& db, const QString& sql, const OwnSchema& ow
 // nothing) and passing own.opens, and every statement the connection keeps prepared still
 // preparing. After a kept change the triggers trusted on the connection are learned again. A
 // VACUUM INTO whose target own.files refuses is refused (nothing returned) before its file is made.
+// Throws DbError with kUsedNumberText when the statement would break what own.numbered says, and
+// with kMomentCheckText when it would leave a CHECK calling a function not marked deterministic
+// (the engine allows one there): both undone.
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own = {});
 
 } // namespace quor::db

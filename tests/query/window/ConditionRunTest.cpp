@@ -1141,6 +1141,185 @@ TEST_F(TypedThenProgram, CompactionKeepsTheLastRowNumber)
     expectListsAsRows();
 }
 
+// A CHECK whose verdict hangs on the moment holds when its rows are written and fails when 压缩题库
+// checks the copy: the window refuses it. A CHECK of fixed verdict, and a moment's function outside
+// a CHECK, are the teacher's.
+TEST_F(TypedThenProgram, ChecksThatHangOnTheMomentAreRefused)
+{
+    EXPECT_EQ(type(QStringLiteral("create table 我的表2 (a)")).size(), 2);
+    EXPECT_EQ(type(QStringLiteral("insert into 我的表2 values (1), (2)")).size(), 2);
+    const std::string before = schema();
+    for (const char* sql :
+         {"create table 我的表 (a check (random() % 2 = 0))", "CREATE TABLE 我的表 (a, CHECK (Changes() > 0))",
+          "create table 我的表 (a check (a < current_timestamp))",
+          "alter table 我的表2 add column b check (last_insert_rowid() >= 0)"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(type(QString::fromUtf8(sql)).join(QLatin1Char('\n')).toStdString(),
+                  (kDangerQuestion + QLatin1Char('\n') + db::kMomentCheckText).toStdString());
+        EXPECT_TRUE(schema() == before);
+    }
+    for (const char* sql : {"create table 我的表 (a check (abs(a) < 100), b default (random()), "
+                            "c text check (length(c) < 9))",
+                            "insert into 我的表 (a, c) values (1, 'x'), (2, 'y')"}) {
+        SCOPED_TRACE(sql);
+        const QStringList shown = type(QString::fromUtf8(sql));
+        ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(shown[1].startsWith(QStringLiteral("SQL语句已执行"))) << shown[1].toStdString();
+    }
+    expectBankWhole();
+}
+
+// A bank another tool gave such a CHECK still compacts: the copy's check is of what the program owns,
+// and the teacher's table comes along with its rows.
+TEST_F(TypedThenProgram, AnotherToolsCheckOnTheMomentDoesNotStopCompaction)
+{
+    {
+        db::Database other;
+        other.open(bank.path());
+        other.execute(QStringLiteral("create table 工具表 (a check (changes() > 0))"));
+        other.execute(QStringLiteral("create table 工具记录 (x)"));
+        other.execute(QStringLiteral("insert into 工具记录 values (1)"));
+        other.execute(QStringLiteral("insert into 工具表 values (1)"));
+    }
+    expectBankWhole();
+    EXPECT_EQ(ProgramBank().DBCn.scalar(QStringLiteral("select count(*) from 工具表")).toInt(), 1);
+    EXPECT_EQ(type(QStringLiteral("update timu set 难度 = '难' where 库编号 = 1")).size(), 2);
+    EXPECT_EQ(type(QStringLiteral("drop table 工具表")).size(), 2);
+}
+
+// A number a row of timu or sjk once had is never given again from the window, and a row keeps its
+// number: a deleted row's documents stay under its number until 压缩题库, and no other row shows
+// them. A refused statement changes nothing.
+struct NumberCase {
+    const char* name;
+    StoreKind kind;                 // the table of the row stored with documents
+    std::vector<const char*> steps; // typed in order; %1 is that row's number
+    int refused;                    // the step refused, -1 for none
+};
+
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class UsedNumbers : public TypedThenProgram, public ::testing::WithParamInterface<NumberCase> {
+protected:
+    static QString table(StoreKind kind)
+    {
+        return kind == StoreKind::Dat ? QStringLiteral("timu") : QStringLiteral("sjk");
+    }
+
+    qint64 storedRow(StoreKind kind)
+    {
+        if (kind == StoreKind::Dat) {
+            storeQuestion();
+            return ProgramBank().DBCn.scalar(QStringLiteral("select max(库编号) from timu")).toLongLong();
+        }
+        const qint64 id = bank.addRow(QStringLiteral("sjk"));
+        StoreDocWithRow(ProgramBank(), StoreKind::Sjk, id, QStringLiteral("ti"), docBytes(400, 'p'),
+                        QStringLiteral("存入的试卷"), true);
+        return id;
+    }
+
+    // The table's rows and its count of given numbers.
+    QString rowsAndCount(StoreKind kind)
+    {
+        return ProgramBank()
+                   .DBCn
+                   .scalar(QStringLiteral("select group_concat(quote(库编号) || quote(题目文本), '|') "
+                                          "from (select * from %1 order by 库编号)")
+                               .arg(table(kind)))
+                   .toString()
+            + ProgramBank()
+                  .DBCn
+                  .scalar(QStringLiteral("select group_concat(seq) from sqlite_sequence where name = ?"), {table(kind)})
+                  .toString();
+    }
+
+    // Every row shows the documents stored with it and no others.
+    void expectOwnDocumentsOnly()
+    {
+        for (const StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+            for (const QVariantList& row :
+                 ProgramBank().DBCn.rows(QStringLiteral("select 库编号, 题目文本 from %1").arg(table(kind)))) {
+                const QString text = row[1].toString();
+                const int own = kind == StoreKind::Dat ? (text.startsWith(QStringLiteral("存入的函数题")) ? 300 : 0)
+                                                       : (text == QStringLiteral("存入的试卷") ? 400 : 0);
+                const DocIndexRecord rec = ReadIdxRec(ProgramBank(), kind, row[0].toLongLong());
+                EXPECT_EQ(rec.tiPos > 0 ? qint64(rec.tiLen) : 0, own)
+                    << table(kind).toStdString() << " row " << row[0].toLongLong();
+            }
+        }
+    }
+};
+
+TEST_P(UsedNumbers, AreNotGivenAgainFromTheWindow)
+{
+    const NumberCase& c = GetParam();
+    const qint64 id = storedRow(c.kind);
+    for (int k = 0; k < int(c.steps.size()); ++k) {
+        const QString sql = QString::fromUtf8(c.steps[k]).arg(id);
+        SCOPED_TRACE(sql.toStdString());
+        const QString before = rowsAndCount(c.kind);
+        const QStringList shown = type(sql);
+        if (k == c.refused) {
+            EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(),
+                      (kDangerQuestion + QLatin1Char('\n') + db::kUsedNumberText).toStdString());
+            EXPECT_EQ(rowsAndCount(c.kind), before);
+        } else {
+            ASSERT_EQ(shown.size(), 2) << shown.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(shown[1].startsWith(QStringLiteral("SQL语句已执行"))) << shown[1].toStdString();
+        }
+    }
+    expectOwnDocumentsOnly();
+    expectBankWhole();
+    expectOwnDocumentsOnly();
+}
+
+const NumberCase kNumberCases[] = {
+    {"count lowered",
+     StoreKind::Dat,
+     {"delete from timu where 库编号 = %1", "update sqlite_sequence set seq = %1 - 1 where name = 'timu'",
+      "insert into timu (题型) values ('选择题')"},
+     1},
+    {"count forgotten",
+     StoreKind::Dat,
+     {"delete from timu where 库编号 = %1", "delete from sqlite_sequence where name = 'timu'",
+      "insert into timu (题型) values ('选择题')"},
+     1},
+    {"deleted number typed",
+     StoreKind::Dat,
+     {"delete from timu where 库编号 = %1", "insert into timu (库编号, 题型) values (%1, '选择题')"},
+     1},
+    {"deleted number through an upsert",
+     StoreKind::Dat,
+     {"delete from timu where 库编号 = %1",
+      "insert into timu (库编号, 题型) values (%1, '选择题') on conflict (库编号) do nothing"},
+     1},
+    {"live row replaced", StoreKind::Dat, {"replace into timu (库编号, 题型) values (%1, '选择题')"}, 0},
+    {"row moved onto a deleted number",
+     StoreKind::Dat,
+     {"delete from timu where 库编号 = %1", "update timu set 库编号 = %1 where 库编号 = 2"},
+     1},
+    {"row moved off its documents", StoreKind::Dat, {"update timu set rowid = rowid + 1000 where 库编号 = %1"}, 0},
+    {"numbers above the count",
+     StoreKind::Dat,
+     {"delete from timu where 库编号 = %1", "insert into timu (库编号, 题型) values (%1 + 100, '选择题')",
+      "insert into timu (题型) values ('选择题')"},
+     -1},
+    {"paper's deleted number typed",
+     StoreKind::Sjk,
+     {"delete from sjk where 库编号 = %1", "insert into sjk (库编号, 题型) values (%1, '试卷')"},
+     1},
+    {"papers' count lowered",
+     StoreKind::Sjk,
+     {"delete from sjk where 库编号 = %1", "update sqlite_sequence set seq = 0 where name = 'sjk'",
+      "insert into sjk (题型) values ('试卷')"},
+     1},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, UsedNumbers, ::testing::ValuesIn(kNumberCases));
+
 TEST_F(HandTyped, TwoStatementsAreRefused)
 {
     const QString before = timuDump();
