@@ -762,6 +762,29 @@ TEST_F(WordDocTest, TheOfficeSpeaksChinese)
     EXPECT_EQ(app.profileDir(), profile);
 }
 
+// An office whose profile has not recorded its version runs its graphics self-test as it starts (it leaves
+// its log in the profile): seconds of drawing for the display server, which a loaded computer gives little
+// of a processor, and the first document's window waits for all of it. A new profile's first start runs
+// none.
+TEST_F(WordDocTest, ANewProfileStartsWithoutTheGraphicsSelfTest)
+{
+    OfficeApp& app = OfficeApp::instance();
+    app.ensureRunning();
+    if (app.headless())
+        GTEST_SKIP() << "the office draws nothing without a display";
+    const QString profile = app.profileDir();
+    app.quit();
+    ASSERT_TRUE(QDir(profile).removeRecursively());
+
+    WordDoc d = WordDoc::createHidden();
+    d.setText(QStringLiteral("first"));
+    EXPECT_EQ(d.text(), wordText({"first"}));
+    d.close();
+    ASSERT_EQ(app.profileDir(), profile);
+    EXPECT_TRUE(QFileInfo::exists(profile + QStringLiteral("/user/registrymodifications.xcu")));
+    EXPECT_FALSE(QFileInfo::exists(profile + QStringLiteral("/user/GraphicsRenderTests.log")));
+}
+
 // An office that ends by itself (a crash) writes to no log of ours: the program says so on its standard
 // error, with the office's exit status, once it notices the end.
 TEST_F(WordDocTest, AnOfficeThatCrashesIsToldOnStandardError)
