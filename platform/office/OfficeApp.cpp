@@ -181,9 +181,28 @@ void clearBasicLibraries(const QString& profile)
         throw Error(QStringLiteral("无法清理办公软件配置目录中的脚本库：%1").arg(basic));
 }
 
+// The office's version as its installation states it ("7.4"); empty when it cannot be read.
+QString installedVersion()
+{
+    QFile f(kOfficeHome + QStringLiteral("/share/registry/main.xcd"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    static const QRegularExpression value(
+        QStringLiteral("<prop oor:name=\"ooSetupVersion\">\\s*<value>([0-9.]+)</value>"));
+    return value.match(QString::fromUtf8(f.readAll())).captured(1);
+}
+
 void prepareProfile(const QString& profile)
 {
     clearBasicLibraries(profile);
+    // A profile that has not recorded the office's version makes the office run its graphics self-test
+    // as it starts: seconds of drawing for the display server, which a loaded computer leaves a small share
+    // of a processor, so that the first document's window, waiting for the display server inside our call,
+    // waits for all of it (minutes). Recorded before the office reads it, a new profile's first start
+    // skips it too.
+    if (const QString version = installedVersion(); !version.isEmpty())
+        fuseProfileSetting(profile, QStringLiteral("/org.openoffice.Setup/Product"),
+                           QStringLiteral("ooSetupLastVersion"), version);
     fuseProfileSetting(profile, QStringLiteral("/org.openoffice.Office.Linguistic/General"), QStringLiteral("UILocale"),
                        kUiLocale);
     fuseProfileSetting(profile,
@@ -508,7 +527,8 @@ struct OfficeApp::Impl {
 
     // A profile that has not yet recorded the office's version makes every start run the graphics
     // self-test (seconds of drawing) and shows "what's new" in visible frames. Nothing of ours ever
-    // shows the start centre that would record it, so record it here; it counts from the next start.
+    // shows the start centre that would record it. Each start records it beforehand (prepareProfile);
+    // should the installation not tell its version, it is recorded here, counting from the next start.
     void markVersionSeen()
     {
         try {

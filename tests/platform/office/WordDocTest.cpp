@@ -613,31 +613,46 @@ TEST_F(WordDocTest, AnOfficeThatEndsIsToldOnceAndAQuitIsNot)
 
 // An office stopped in the middle of a call (here by SIGSTOP, as a deadlock inside it would) uses no
 // processor time: the call fails as one to an office that no longer answers instead of waiting for
-// ever, and the next use starts a new office.
+// ever, saying so once, and the next use starts a new office. So does a new document's call.
 TEST_F(WordDocTest, AStoppedOfficeEndsTheWaitingCallAndRestarts)
 {
     OfficeApp& app = OfficeApp::instance();
     WordDoc d = WordDoc::createHidden();
     d.setText(QStringLiteral("before"));
-    const quint64 gen = app.generation();
-    const int ended = app.stalledOfficesEnded();
-    app.setCallStallMs(1000);
-    ASSERT_NO_FATAL_FAILURE(test::stopTestOffice());
-    try {
-        d.setText(QStringLiteral("never stored"));
-        ADD_FAILURE() << "the call returned from a stopped office";
-    } catch (const OfficeGone& e) {
-        EXPECT_TRUE(e.text().contains(QStringLiteral("办公软件已不再响应"))) << e.text().toStdString();
-    }
-    app.setCallStallMs(0);
-    EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
-    EXPECT_FALSE(d.answers());
+    const struct {
+        const char* name;
+        std::function<void()> call;
+        QString failure;
+    } cases[] = {
+        {"a document's call", [&] { d.setText(QStringLiteral("never stored")); }, QStringLiteral("设置文档文本失败")},
+        {"a new document", [] { WordDoc::createHidden(); }, QStringLiteral("新建文档失败")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app.ensureRunning();
+        const quint64 gen = app.generation();
+        const int ended = app.stalledOfficesEnded();
+        app.setCallStallMs(1000);
+        ASSERT_NO_FATAL_FAILURE(test::stopTestOffice());
+        try {
+            c.call();
+            ADD_FAILURE() << "the call returned from a stopped office";
+        } catch (const OfficeGone& e) {
+            // The call cut short may be the one that asks whether the office still answers, which says more.
+            EXPECT_TRUE(e.text().startsWith(c.failure + QStringLiteral("：") + kOfficeGoneText))
+                << e.text().toStdString();
+            EXPECT_EQ(e.text().count(kOfficeGoneText), 1) << e.text().toStdString();
+        }
+        app.setCallStallMs(0);
+        EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
+        EXPECT_FALSE(d.answers());
 
-    WordDoc fresh = WordDoc::createHidden();
-    fresh.setText(QStringLiteral("alive"));
-    EXPECT_EQ(fresh.text(), wordText({"alive"}));
-    EXPECT_GT(app.generation(), gen);
-    fresh.close();
+        WordDoc fresh = WordDoc::createHidden();
+        fresh.setText(QStringLiteral("alive"));
+        EXPECT_EQ(fresh.text(), wordText({"alive"}));
+        EXPECT_GT(app.generation(), gen);
+        fresh.close();
+    }
 }
 
 // A start on a busy computer is slow but keeps working: it is waited for. A start that stopped working is
@@ -760,6 +775,29 @@ TEST_F(WordDocTest, TheOfficeSpeaksChinese)
     app.ensureRunning();
     EXPECT_EQ(app.uiLocale(), QStringLiteral("zh-CN"));
     EXPECT_EQ(app.profileDir(), profile);
+}
+
+// An office whose profile has not recorded its version runs its graphics self-test as it starts (it leaves
+// its log in the profile): seconds of drawing for the display server, which a loaded computer gives little
+// of a processor, and the first document's window waits for all of it. A new profile's first start runs
+// none.
+TEST_F(WordDocTest, ANewProfileStartsWithoutTheGraphicsSelfTest)
+{
+    OfficeApp& app = OfficeApp::instance();
+    app.ensureRunning();
+    if (app.headless())
+        GTEST_SKIP() << "the office draws nothing without a display";
+    const QString profile = app.profileDir();
+    app.quit();
+    ASSERT_TRUE(QDir(profile).removeRecursively());
+
+    WordDoc d = WordDoc::createHidden();
+    d.setText(QStringLiteral("first"));
+    EXPECT_EQ(d.text(), wordText({"first"}));
+    d.close();
+    ASSERT_EQ(app.profileDir(), profile);
+    EXPECT_TRUE(QFileInfo::exists(profile + QStringLiteral("/user/registrymodifications.xcu")));
+    EXPECT_FALSE(QFileInfo::exists(profile + QStringLiteral("/user/GraphicsRenderTests.log")));
 }
 
 // An office that ends by itself (a crash) writes to no log of ours: the program says so on its standard
