@@ -5,6 +5,9 @@
 
 namespace quor {
 
+// The tables every bank has; a file without them is no bank.
+const QStringList& BankTables();
+
 // True when db's schema is a bank's as the opening takes it: plain tables and indexes and the
 // search index's statements only, every table of the template, timu and sjk with the columns the
 // program addresses by position, tkbz with its two. Reads the schema only.
