@@ -3,6 +3,7 @@
 #include "core/bank/SearchIndex.h"
 #include "core/bank/StoreJournal.h"
 #include "core/bank/TimuColumns.h"
+#include "core/bank/TypeKeys.h"
 #include "platform/db/Database.h"
 #include "platform/os/Paths.h"
 
@@ -79,6 +80,8 @@ const db::OwnSchema& BankOwnSchema()
         s.columns = tk.columns;
         s.shapes.insert(kRecordNotesTable, RecordNotesSchema());
         s.opens = [](db::Database& db) { return IsBankSchema(db); };
+        s.reservedColumns = QStringList{QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")};
+        s.reservedNames = QStringList{FormerTypeIndex};
         return s;
     }();
     return own;

@@ -18,7 +18,9 @@ bool IsBankSchema(const db::Database& db);
 // the template does not have (another tool added it). The index's tables, the store's notes and
 // the data-file markers (tkbz) are the program's to write and take no index; the notes keep the
 // program's shape. A change is kept only where the bank, read as the opening reads it, passes
-// IsBankSchema.
+// IsBankSchema. No typed statement gives a column of the template's tables a row number's name
+// (rowid, oid, _rowid_: the search index and the program's writes would take its values for the
+// rows' numbers), nor a table or index a name the opening converts or drops.
 const db::OwnSchema& BankOwnSchema();
 
 } // namespace quor
