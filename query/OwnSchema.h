@@ -15,4 +15,17 @@ inline const QString kTypedRefused =
                    "本程序的表上的索引只能由列组成；执行后本程序不能再打开题库的语句（例如在表或索引中使用"
                    "JSON函数）也不能执行。");
 
+// A typed statement giving a name the program reads a meaning into.
+inline QString typedNameRefused()
+{
+    return QStringLiteral("rowid、oid和_rowid_是行号的名字，本程序的表中的列不能用它们命名；"
+                          "%1是本程序自己的索引名，表和索引也不能用它命名。")
+        .arg(BankOwnSchema().reservedNames.join(QStringLiteral("、")));
+}
+
+// A typed statement renaming another tool's column that hides the row numbers.
+inline const QString kReservedColumnRenamed =
+    QStringLiteral("本程序的表中名为rowid、oid或_rowid_的列是另一个程序加上的，它遮住了行号，不能改名，只能删除：\n"
+                   "alter table 表名 drop column 列名");
+
 } // namespace quor

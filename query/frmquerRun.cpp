@@ -118,6 +118,7 @@ void frmquer::Command1_Click()
     bool changesData = false;
     bool ready = false;
     bool refused = false;
+    db::TypedVerdict verdict = db::TypedVerdict::Allowed;
     ErrorScope::run(proc, [&] {
         if (!m_built.isEmpty() && boxText == m_builtBox) {
             if (!m_built.error.isEmpty())
@@ -126,7 +127,8 @@ void frmquer::Command1_Click()
         } else {
             // What would leave a bank the program refuses to open, or break the open one or what
             // the program keeps in it, is refused before it runs.
-            refused = !db::typedStatementAllowed(m_bank.DBCn, boxText, BankOwnSchema());
+            verdict = db::judgeTypedStatement(m_bank.DBCn, boxText, BankOwnSchema());
+            refused = verdict != db::TypedVerdict::Allowed;
             if (refused)
                 return;
             changesData = !m_bank.DBCn.isQuery(boxText); // prepared only; more than one statement is refused
@@ -134,7 +136,11 @@ void frmquer::Command1_Click()
         }
         ready = true;
     });
-    if (refused)
+    if (verdict == db::TypedVerdict::ReservedName)
+        ui::MsgBox(typedNameRefused());
+    else if (verdict == db::TypedVerdict::ReservedColumnRenamed)
+        ui::MsgBox(kReservedColumnRenamed);
+    else if (refused)
         ui::MsgBox(kTypedRefused);
     if (!ready)
         return;

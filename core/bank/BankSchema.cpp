@@ -1,9 +1,9 @@
 #include "core/bank/BankSchema.h"
 
-#include "core/bank/Module1.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/StoreJournal.h"
 #include "core/bank/TimuColumns.h"
+#include "core/bank/TypeKeys.h"
 #include "platform/db/Database.h"
 #include "platform/os/Paths.h"
 
@@ -45,6 +45,17 @@ TemplateSchema readTemplate()
 
 } // namespace
 
+const QStringList& BankTables()
+{
+    static const QStringList tables{
+        QStringLiteral("tkbz"),     QStringLiteral("timu"),     QStringLiteral("sjk"),          QStringLiteral("组卷"),
+        QStringLiteral("投影片"),   QStringLiteral("组卷设置"), QStringLiteral("自动组卷设置"), QStringLiteral("章节"),
+        QStringLiteral("知识点"),   QStringLiteral("整卷"),     QStringLiteral("dtxx"),         QStringLiteral("题型"),
+        QStringLiteral("难度"),     QStringLiteral("考试类型"), QStringLiteral("年级"),         QStringLiteral("科类"),
+        QStringLiteral("试题属性"), QStringLiteral("升级")};
+    return tables;
+}
+
 bool IsBankSchema(const db::Database& db)
 {
     if (!db.hasPlainSchema(BankTables(), SearchIndexStatements(db)))
@@ -71,6 +82,8 @@ const db::OwnSchema& BankOwnSchema()
         // The content store keeps documents under these tables' numbers.
         s.numbered = {QStringLiteral("timu"), QStringLiteral("sjk")};
         s.opens = [](db::Database& db) { return IsBankSchema(db); };
+        s.reservedColumns = QStringList{QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")};
+        s.reservedNames = QStringList{FormerTypeIndex};
         return s;
     }();
     return own;

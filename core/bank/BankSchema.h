@@ -5,6 +5,9 @@
 
 namespace quor {
 
+// The tables every bank has; a file without them is no bank.
+const QStringList& BankTables();
+
 // True when db's schema is a bank's as the opening takes it: plain tables and indexes and the
 // search index's statements only, every table of the template, timu and sjk with the columns the
 // program addresses by position, tkbz with its two. Reads the schema only.
@@ -15,7 +18,9 @@ bool IsBankSchema(const db::Database& db);
 // the template does not have (another tool added it). The index's tables, the store's notes and
 // the data-file markers (tkbz) are the program's to write and take no index; the notes keep the
 // program's shape. A change is kept only where the bank, read as the opening reads it, passes
-// IsBankSchema.
+// IsBankSchema. No typed statement gives a column of the template's tables a row number's name
+// (rowid, oid, _rowid_: the search index and the program's writes would take its values for the
+// rows' numbers), nor a table or index a name the opening converts or drops.
 const db::OwnSchema& BankOwnSchema();
 
 } // namespace quor

@@ -272,17 +272,6 @@ void removeForeignLock(const ForeignLock& l)
 
 } // namespace
 
-const QStringList& BankTables()
-{
-    static const QStringList tables{
-        QStringLiteral("tkbz"),     QStringLiteral("timu"),     QStringLiteral("sjk"),          QStringLiteral("组卷"),
-        QStringLiteral("投影片"),   QStringLiteral("组卷设置"), QStringLiteral("自动组卷设置"), QStringLiteral("章节"),
-        QStringLiteral("知识点"),   QStringLiteral("整卷"),     QStringLiteral("dtxx"),         QStringLiteral("题型"),
-        QStringLiteral("难度"),     QStringLiteral("考试类型"), QStringLiteral("年级"),         QStringLiteral("科类"),
-        QStringLiteral("试题属性"), QStringLiteral("升级")};
-    return tables;
-}
-
 QString BankLockPath(const QString& bankPath)
 {
     const QFileInfo bank = canonicalBank(bankPath);

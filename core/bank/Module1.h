@@ -80,9 +80,6 @@ inline const QString kBadBinNo = QStringLiteral("题库的数据文件编号无�
 // OpenDB of the same bank carries the lock over).
 void CloseDB(OpenBank& bank, bool keepLock = false);
 
-// The tables every bank has; a file without them is no bank.
-const QStringList& BankTables();
-
 // The lock file beside a bank; one program at a time holds it while the bank is open (OpenDB, and
 // whoever else rewrites a bank's files).
 QString BankLockPath(const QString& bankPath);

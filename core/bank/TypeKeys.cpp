@@ -5,12 +5,30 @@
 namespace quor {
 
 const QString TypeKeyColumn = QStringLiteral("题型序");
+const QString FormerTypeIndex = QStringLiteral("timu_题型_zh");
 
 namespace {
 
 bool hasIndex(db::Database& db, const QString& name)
 {
     return db.scalar(QStringLiteral("select count(*) from sqlite_master where type='index' and name=?"), {name}).toInt() > 0;
+}
+
+// True when the index under the earlier builds' name is theirs: on timu, of 题型 alone under the zh
+// collation, whole and not unique. Another tool's index of that name is the teacher's.
+bool hasFormerTypeIndex(db::Database& db)
+{
+    const QVariantList list =
+        db.rows(QStringLiteral("select \"unique\", partial from pragma_index_list('timu') where name=?"),
+                {FormerTypeIndex})
+            .value(0);
+    if (list.size() != 2 || list[0].toInt() != 0 || list[1].toInt() != 0)
+        return false;
+    const QList<QVariantList> keys =
+        db.rows(QStringLiteral("select cid, name, lower(coll) from pragma_index_xinfo(?) where key=1"),
+                {FormerTypeIndex});
+    return keys.size() == 1 && keys[0][0].toInt() >= 0 && keys[0][1].toString() == QStringLiteral("题型")
+        && keys[0][2].toString() == QStringLiteral("zh");
 }
 
 // timu_题型 holds the key after the type, so that the keys of each type are found by seeks.
@@ -26,7 +44,8 @@ void convert(db::Database& db, bool hasKey)
     if (!hasKey)
         db.execute(QStringLiteral("ALTER TABLE timu ADD COLUMN 题型序 BLOB"));
     KeepTypeKeys(db, db::Query(QStringLiteral("1")));
-    db.execute(QStringLiteral("DROP INDEX IF EXISTS timu_题型_zh"));
+    if (hasFormerTypeIndex(db))
+        db.execute(QStringLiteral("DROP INDEX ") + db::Database::quoteIdentifier(FormerTypeIndex));
     db.execute(QStringLiteral("DROP INDEX IF EXISTS timu_题型"));
     db.execute(QStringLiteral("CREATE INDEX timu_题型 ON timu (题型, 题型序)"));
     db.execute(QStringLiteral("CREATE INDEX IF NOT EXISTS timu_题型序 ON timu (题型序)"));
@@ -99,8 +118,7 @@ void EnsurePlainTypeOrder(db::Database& db)
     try {
         const qint64 at = db.foreignWrites();
         const bool hasKey = HasTypeKeys(db);
-        if (!hasKey || hasIndex(db, QStringLiteral("timu_题型_zh")) || !hasIndex(db, QStringLiteral("timu_题型序"))
-            || !typeIndexHoldsKey(db))
+        if (!hasKey || hasFormerTypeIndex(db) || !hasIndex(db, QStringLiteral("timu_题型序")) || !typeIndexHoldsKey(db))
             convert(db, hasKey);
         else
             RepairTypeKeys(db);

@@ -16,12 +16,17 @@ class Database;
 // The key column's name.
 extern const QString TypeKeyColumn;
 
+// The name of the earlier builds' type index (timu's 题型 under the zh collation), which the
+// opening drops where it finds that index under it.
+extern const QString FormerTypeIndex;
+
 // Sets the key of the rows of timu that `where` selects (a condition on timu's columns) where it
 // is not their type's; runs inside the caller's transaction.
 void KeepTypeKeys(db::Database& db, const db::Query& where);
 
 // At a bank's opening: a bank without the key (made or last opened by an older build) gets it, its
-// indexes and no collation index, in one transaction; keys that another tool left stale (a type
+// indexes and no collation index (another index of that index's name is left as it is), in one
+// transaction; keys that another tool left stale (a type
 // written without its key) are set again, found by a few index seeks per distinct type. A bank
 // that cannot be written is left as it is.
 void EnsurePlainTypeOrder(db::Database& db);

@@ -109,6 +109,23 @@ QString alteredColumn(const QStringList& tokens)
     return folded(tokens[column]);
 }
 
+// The name "ALTER TABLE t RENAME [COLUMN] c TO n" gives the column, folded; empty for anything
+// else.
+QString columnRenamedTo(const QStringList& tokens)
+{
+    const QString column = alteredColumn(tokens);
+    const qsizetype at = tokens.indexOf(QLatin1String("TO"));
+    return !column.isEmpty() && at > 0 && folded(tokens[at - 1]) == column ? folded(tokens.value(at + 1)) : QString();
+}
+
+// The engine's name of a function it refused to run from the schema, folded.
+QString unsafeFunction(const QString& engineText)
+{
+    static const QRegularExpression unsafe(QStringLiteral("^unsafe use of (.+)\\(\\)$"));
+    const QRegularExpressionMatch m = unsafe.match(engineText);
+    return m.hasMatch() ? folded(m.captured(1)) : QString();
+}
+
 // Collations of the connection, not the engine's own.
 QSet<QString> programCollations(Database& db)
 {
@@ -181,7 +198,9 @@ QStringList allColumns(Database& db, const QString& table)
 struct TypedCheck {
     QSet<QString> objects;
     QSet<QString> keptTables;
+    QSet<QString> reservedNames;
     bool refused = false;
+    bool reservedName = false;   // a table or index made under a reserved name
     QString alteredOwn;          // an ALTER TABLE of this table of objects
     bool renamesOrDrops = false; // of alteredOwn: the engine's rename or drop functions called
     bool makesIndex = false;
@@ -200,12 +219,16 @@ bool refusesTyped(TypedCheck& c, int action, const char* a1, const char* a2, con
     case SQLITE_DROP_VTABLE:
     case SQLITE_DROP_INDEX:
     case SQLITE_DROP_TRIGGER:
+        refuse = refuse || (isMain(database) && named(c.objects, a1));
+        break;
     case SQLITE_CREATE_TABLE:
+        c.reservedName = c.reservedName || named(c.reservedNames, a1);
         refuse = refuse || (isMain(database) && named(c.objects, a1));
         break;
     case SQLITE_CREATE_INDEX:
         // A table only the program writes takes no index of the teacher's: its writes would meet it.
         c.makesIndex = true;
+        c.reservedName = c.reservedName || named(c.reservedNames, a1);
         refuse = refuse || (isMain(database) && (named(c.objects, a1) || named(c.keptTables, a2)));
         break;
     case SQLITE_INSERT:
@@ -273,7 +296,7 @@ QString engineRefusedName(const QString& engineText)
     return {};
 }
 
-enum class Verdict { Allowed, Refused };
+using Verdict = TypedVerdict;
 
 Verdict judge(Database& db, const QString& sql, const OwnSchema& own)
 {
@@ -281,24 +304,42 @@ Verdict judge(Database& db, const QString& sql, const OwnSchema& own)
     TypedCheck check;
     check.objects = foldedNames(own.objects);
     check.keptTables = foldedNames(own.keptTables);
+    check.reservedNames = foldedNames(own.reservedNames);
     try {
         const TypedScope scope(d, &check);
         const Statement st(d->db, sql);
     } catch (const DbError& e) {
+        if (check.reservedName)
+            return Verdict::ReservedName;
         // The engine refuses a function of the program's in the schema by itself.
         if (check.refused || check.objects.contains(engineRefusedName(e.engineText()))
-            || (!check.indexFunctions.isEmpty() && programFunctions(db).intersects(check.indexFunctions)))
+            || (!check.indexFunctions.isEmpty() && programFunctions(db).intersects(check.indexFunctions))
+            || programFunctions(db).contains(unsafeFunction(e.engineText())))
             return Verdict::Refused;
         throw;
     }
+    if (check.reservedName)
+        return Verdict::ReservedName;
     if (check.refused)
         return Verdict::Refused;
     const QStringList tokens = statementTokens(sql);
     // The authorizer is not told the new name: a table renamed onto a name of the program's
     // would stand where the program looks for its own.
+    if (check.renamesTable && check.reservedNames.contains(renamedTo(tokens)))
+        return Verdict::ReservedName;
     if (check.renamesTable && check.objects.contains(renamedTo(tokens)))
         return Verdict::Refused;
     if (!check.alteredOwn.isEmpty()) {
+        // No column is renamed onto a reserved name; one another tool gave it is dropped (renamed,
+        // the program's triggers would turn onto it). Adding a column is refused below.
+        if (findFolded(own.columns, check.alteredOwn) && !check.renamesTable) {
+            const QSet<QString> reservedColumns = foldedNames(own.reservedColumns);
+            const QString renamedTo = columnRenamedTo(tokens);
+            if (reservedColumns.contains(renamedTo))
+                return Verdict::ReservedName;
+            if (!renamedTo.isEmpty() && reservedColumns.contains(alteredColumn(tokens)))
+                return Verdict::ReservedColumnRenamed;
+        }
         // Adding a column, or renaming the table: refused. A column the program does not know
         // (another tool added it) may be renamed or dropped.
         if (!check.renamesOrDrops || check.renamesTable)
@@ -346,15 +387,30 @@ bool connectVirtualTables(Database& db)
     return !names.isEmpty();
 }
 
+// Reads the schema anew when another connection changed it since this one read it: the engine
+// looks at a column an ALTER, CREATE or DROP names in the schema it last read (a column another
+// program added would be unknown), where it reads the schema again for a name any other statement
+// misses. The check costs a read of the file's header.
+void readChangedSchema(Database& db, const QStringList& tokens)
+{
+    if (!isWord(tokens, 0, "ALTER") && !isWord(tokens, 0, "CREATE") && !isWord(tokens, 0, "DROP"))
+        return;
+    sqlite3_stmt* look = nullptr;
+    if (sqlite3_prepare_v2(db.impl()->db, "SELECT 1 FROM main.sqlite_master LIMIT 0", -1, &look, nullptr) == SQLITE_OK)
+        sqlite3_step(look);
+    sqlite3_finalize(look);
+}
+
 } // namespace
 
-bool typedStatementAllowed(Database& db, const QString& sql, const OwnSchema& own)
+TypedVerdict judgeTypedStatement(Database& db, const QString& sql, const OwnSchema& own)
 {
     db.impl()->requireOpen();
+    readChangedSchema(db, statementTokens(sql));
     Verdict v = judge(db, sql, own);
     if (v == Verdict::Refused && connectVirtualTables(db))
         v = judge(db, sql, own);
-    return v == Verdict::Allowed;
+    return v;
 }
 
 namespace {
@@ -367,12 +423,14 @@ struct SchemaState {
     QHash<QString, QStringList> programColumns; // folded table -> its program columns, described
     QHash<QString, int> columnCounts;           // folded table -> its number of columns
     QSet<QString> teachersNames;                // tables and columns of no program's
+    QSet<QString> reservedColumns;              // folded table and column of a reserved name
 };
 
 SchemaState readSchema(Database& db, const OwnSchema& own)
 {
     SchemaState s;
     const QSet<QString> objects = foldedNames(own.objects);
+    const QSet<QString> reserved = foldedNames(own.reservedColumns);
     for (const QVariantList& row : db.rows(QStringLiteral("SELECT type, name, sql, tbl_name FROM sqlite_master"))) {
         const QString name = folded(row[1].toString());
         s.objects.insert(name, row[0].toString() + QLatin1Char('\n') + row[2].toString());
@@ -392,6 +450,8 @@ SchemaState readSchema(Database& db, const OwnSchema& own)
                                                             "hidden FROM pragma_table_xinfo(?)"),
                                              {it.key()})) {
             const QString name = c[0].toString();
+            if (reserved.contains(folded(name)))
+                s.reservedColumns.insert(table + QLatin1Char('\x1f') + folded(name));
             if (isProgramColumn(programColumns, count, name)) {
                 QStringList parts;
                 for (const QVariant& v : c)
@@ -428,7 +488,7 @@ bool keepsProgramsObjects(const SchemaState& before, const SchemaState& after, c
             || after.columnCounts.value(name) > before.columnCounts.value(name))
             return false;
     }
-    return true;
+    return before.reservedColumns.contains(after.reservedColumns);
 }
 
 // True when every object the statement made or changed leaves the schema readable by the stock
@@ -688,8 +748,9 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
 {
     Database::Impl* d = db.impl();
     d->requireOpen();
+    const QStringList tokens = statementTokens(sql);
     // VACUUM runs outside any transaction, and leaves the schema's text as it was.
-    if (isWord(statementTokens(sql), 0, "VACUUM")) {
+    if (isWord(tokens, 0, "VACUUM")) {
         // Its target is known only as the engine opens it.
         const NamedFileGuard guard(own.files);
         Statement st(d->db, sql);
@@ -701,6 +762,7 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
             throw;
         }
     }
+    readChangedSchema(db, tokens);
     Transaction t(db);
     const qint64 version = schemaVersion(db);
     const QList<QPair<QByteArray, qint64>> counts = numberCounts(db, own);
@@ -725,7 +787,14 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
             kept = preparingStatements(db, *before);
         }
         const NewRowNumbers rows(d->db, counts);
-        changed = st->run();
+        try {
+            changed = st->run();
+        } catch (const DbError& e) {
+            // A function of the program's in a table's text: the engine runs none from the schema.
+            if (before && programFunctions(db).contains(unsafeFunction(e.engineText())))
+                return std::nullopt;
+            throw;
+        }
         if (rows.usedAgain())
             throw DbError(kUsedNumberText);
     }

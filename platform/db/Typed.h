@@ -50,28 +50,47 @@ struct OwnSchema {
     // Files a typed statement may not write (a VACUUM INTO's target), given the path as the engine
     // resolved it: true for one the program gives meaning to.
     std::function<bool(const QString& path)> files;
+    // Names the program reads a meaning into, given by no typed statement: columns of the tables
+    // of columns (a column of such a name there is only dropped), and tables or indexes.
+    QStringList reservedColumns;
+    QStringList reservedNames;
 };
 
-// False when sql would make a view, a trigger, a virtual table or a temporary object, run a pragma,
+// What typedStatementAllowed makes of a statement.
+enum class TypedVerdict {
+    Allowed,
+    Refused,
+    ReservedName,          // it gives a name of own's reserved ones
+    ReservedColumnRenamed, // it renames a column of a reserved name (dropping it is the way)
+};
+
+// Refused when sql would make a view, a trigger, a virtual table or a temporary object, run a pragma,
 // attach or detach a file, or begin or end a transaction: what makes a file the program refuses to
-// open, or changes the open connection under it. False too when it would break what own names
+// open, or changes the open connection under it. Refused too when it would break what own names
 // (also when the engine itself refuses that), add a column to one of own's tables, or make an
-// index calling a function or collation of the program's (the stock tools know neither). Prepared
-// only, never run; throws DbError when sql is no valid statement.
-bool typedStatementAllowed(Database& db, const QString& sql, const OwnSchema& own = {});
+// index calling a function or collation of the program's (the stock tools know neither), or a
+// table or column calling a function of the program's (the engine runs none from the schema).
+// A name own reserves, given anew or a column of it renamed, is told apart. Prepared only, never
+// run, on the schema as it is now (read anew when another connection changed it); throws DbError
+// when sql is no valid statement.
+TypedVerdict judgeTypedStatement(Database& db, const QString& sql, const OwnSchema& own = {});
+inline bool typedStatementAllowed(Database& db, const QString& sql, const OwnSchema& own = {})
+{
+    return judgeTypedStatement(db, sql, own) == TypedVerdict::Allowed;
+}
 
 // Runs sql, a typed statement typedStatementAllowed let through that is no query; returns the rows
 // it changed. A statement that changes the schema runs inside a savepoint, and is undone and
 // refused (nothing returned) when the schema it leaves would not pass own's check: the program's
 // objects as they were (columns and shapes as own says), no function or collation of the program's
 // in the schema, no index on a table only the program writes and only plain columns in an index
-// of another of the program's tables, the schema read as a new connection reads it (trusting
-// nothing) and passing own.opens, and every statement the connection keeps prepared still
-// preparing. After a kept change the triggers trusted on the connection are learned again. A
-// VACUUM INTO whose target own.files refuses is refused (nothing returned) before its file is made.
-// Throws DbError with kUsedNumberText when the statement would break what own.numbered says, and
-// with kMomentCheckText when it would leave a CHECK calling a function not marked deterministic
-// (the engine allows one there): both undone.
+// of another of the program's tables, no column of a reserved name new in own's tables, the schema
+// read as a new connection reads it (trusting nothing) and passing own.opens, and every statement
+// the connection keeps prepared still preparing. After a kept change the triggers trusted on the
+// connection are learned again. A VACUUM INTO whose target own.files refuses is refused (nothing
+// returned) before its file is made. Throws DbError with kUsedNumberText when the statement would
+// break what own.numbered says, and with kMomentCheckText when it would leave a CHECK calling a
+// function not marked deterministic (the engine allows one there): both undone.
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own = {});
 
 } // namespace quor::db

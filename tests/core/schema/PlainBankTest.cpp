@@ -187,6 +187,34 @@ TEST_F(PlainBank, WritesOfATypeKeepItsKey)
               ids(bank.DBCn.column(QStringLiteral("select 库编号 from timu order by 题型 collate zh, 库编号"))));
 }
 
+// Another tool's index under the earlier build's name is the teacher's: at the opening that adds the
+// key (the earlier build's index gone) and at every opening after, it stays as it is.
+TEST_F(PlainBank, AnotherIndexUnderTheEarlierBuildsNameIsKept)
+{
+    for (const char* index : {"create index timu_题型_zh on timu (题型)", "create index timu_题型_zh on timu (难度)",
+                              "create index timu_题型_zh on timu (题型 collate nocase, 难度)",
+                              "create index timu_题型_zh on timu (题型) where 题型 is not null",
+                              "create table 我的表 (题型); create index timu_题型_zh on 我的表 (题型)"}) {
+        SCOPED_TRACE(index);
+        CloseDB(ProgramBank());
+        shell(fresh.path(),
+              QStringLiteral("drop index if exists timu_题型_zh; drop table if exists 我的表; ")
+                  + QString::fromUtf8(index));
+        const QString made =
+            shell(fresh.path(), QStringLiteral("select sql from sqlite_master where name='timu_题型_zh'"));
+        for (int opening = 0; opening < 2; ++opening) {
+            open();
+            EXPECT_EQ(
+                bank.DBCn.scalar(QStringLiteral("select sql from sqlite_master where name='timu_题型_zh'")).toString(),
+                made);
+            EXPECT_TRUE(HasTypeKeys(bank.DBCn));
+            EXPECT_EQ(staleKeys(), 0);
+            EXPECT_EQ(programList(), expected);
+            CloseDB(ProgramBank());
+        }
+    }
+}
+
 // Names of one case pair (Ω/ω) and of letters that fold past ASCII (Å, ä): the engine's own NOCASE
 // folds only ASCII, so they order by their bytes.
 const QStringList kFoldNames = {QStringLiteral("Å章"), QStringLiteral("ä章"), QStringLiteral("Ω章"),

@@ -23,6 +23,7 @@ protected:
                            {QStringLiteral("库编号"), QStringLiteral("题型"), QStringLiteral("题号"),
                             QStringLiteral("题目文本")});
         own.shapes.insert(QStringLiteral("notes"), QStringLiteral("create table notes (kind integer primary key)"));
+        own.reservedColumns = QStringList{QStringLiteral("rowid"), QStringLiteral("oid")};
         db.execute(QStringLiteral("CREATE TABLE teachers (x)"));
         db.execute(QStringLiteral("CREATE INDEX teachers_no ON timu (题号)"));
     }
@@ -50,8 +51,9 @@ TEST_F(TypedTest, AChangeOfTheSchemaIsJudgedByTheSchemaItLeaves)
              "ALTER TABLE timu ADD COLUMN g AS (abs(-9223372036854775807 - 1))", // gains a column
              "alter table timu rename column 题号 to n",                         // a program column renamed
              "alter table timu drop column 题目文本",
-             "create table notes (x)",                         // not the program's shape
-             "create index typed_z on timu (题型 collate zh)", // the program's collation
+             "alter table timu rename column 最后引用 to \"RowId\"", // another's column, a reserved name
+             "create table notes (x)",                               // not the program's shape
+             "create index typed_z on timu (题型 collate zh)",       // the program's collation
              "create table typed_t (a text collate \"UNOCASE\")",
              "create table typed_t (a default (val('1')))", // the program's function
              "drop index teachers_no",                      // a kept statement needs it

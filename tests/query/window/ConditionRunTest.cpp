@@ -1109,6 +1109,146 @@ const MendCase kMendCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Columns, MendedTyped, ::testing::ValuesIn(kMendCases));
 
+// A name the program gives a meaning to is no typed statement's new name: a row number's name for
+// a column of the program's tables, the earlier build's type index for a table or an index. A
+// column another tool gave a row number's name is dropped, not renamed; a column another tool adds
+// while the bank is open is the teacher's at once. The bank works on after each.
+struct NameCase {
+    const char* other; // another tool's change of the file, before the bank opens (nullptr: none)
+    bool whileOpen;    // the other tool's change made while the bank is open
+    const char* sql;
+    QStringList shown;
+    std::vector<const char*> then; // typed next, each runs
+};
+
+void PrintTo(const NameCase& c, std::ostream* os)
+{
+    *os << c.sql << (c.whileOpen ? " (after a change while open)" : "");
+}
+
+const QString kNameRefused = QStringLiteral("rowid、oid和_rowid_是行号的名字，本程序的表中的列不能用它们命名；"
+                                            "timu_题型_zh是本程序自己的索引名，表和索引也不能用它命名。");
+const QString kRowNumberColumn =
+    QStringLiteral("本程序的表中名为rowid、oid或_rowid_的列是另一个程序加上的，它遮住了行号，不能改名，只能删除：\n"
+                   "alter table 表名 drop column 列名");
+const QString kRan = QStringLiteral("SQL语句已执行，0 条记录被修改。");
+
+class NamedTyped : public TypedThenProgram, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NamedTyped, IsTheProgramsMeaning)
+{
+    const NameCase& c = GetParam();
+    if (c.whileOpen) // the window has looked at timu's columns in this session
+        EXPECT_EQ(type(QStringLiteral("alter table timu drop column 自定义1")), QStringList{kRefused});
+    if (c.other) {
+        if (!c.whileOpen) {
+            CloseRS(ProgramBank().rsList);
+            closeBank(ProgramBank());
+        }
+        {
+            db::Database other;
+            other.open(bank.path());
+            for (const QString& sql : QString::fromUtf8(c.other).split(QLatin1Char(';')))
+                other.execute(sql);
+        }
+        if (!c.whileOpen) {
+            GoingOn going;
+            ASSERT_TRUE(bank.open());
+        }
+    }
+    // Read only where it does not read the schema anew before the statement meets it.
+    const std::string before = c.whileOpen ? std::string() : schema();
+    const QStringList shown = type(QString::fromUtf8(c.sql));
+    EXPECT_EQ(shown.join(QLatin1Char('\n')).toStdString(), c.shown.join(QLatin1Char('\n')).toStdString());
+    if (c.shown.size() == 1)
+        EXPECT_TRUE(schema() == before) << "the schema changed";
+    for (const char* sql : c.then) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(type(QString::fromUtf8(sql)), (QStringList{kDangerQuestion, kRan}));
+    }
+    EXPECT_EQ(ProgramBank().DBCn.columns(QStringLiteral("timu")),
+              BankOwnSchema().columns.value(QStringLiteral("timu")));
+    EXPECT_EQ(ProgramBank().DBCn.columns(QStringLiteral("sjk")), BankOwnSchema().columns.value(QStringLiteral("sjk")));
+    expectBankWhole();
+    EXPECT_EQ(ProgramBank()
+                  .DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name = 'timu_题型_zh'"))
+                  .toInt(),
+              0);
+}
+
+const NameCase kNameCases[] = {
+    {"alter table timu add column 备注 text",
+     false,
+     "alter table timu rename column 备注 to rowid",
+     {kNameRefused},
+     {"alter table timu drop column 备注"}},
+    {"alter table timu add column 备注 text",
+     false,
+     "ALTER TABLE timu RENAME 备注 TO \"ROWID\"",
+     {kNameRefused},
+     {"alter table timu drop column 备注"}},
+    {"alter table timu add column g1 as (1)",
+     false,
+     "alter table timu rename column g1 to [_RowId_]",
+     {kNameRefused},
+     {"alter table timu drop column g1"}},
+    {"alter table sjk add column 备注",
+     false,
+     "alter table main.sjk rename column 备注 to 'Oid'",
+     {kNameRefused},
+     {"alter table sjk drop column 备注"}},
+    {nullptr, false, "create index timu_题型_zh on timu (题型)", {kNameRefused}, {}},
+    {nullptr, false, "create index \"TIMU_题型_ZH\" on timu (难度)", {kNameRefused}, {}},
+    {"create table 我的表 (x)", false, "create index timu_题型_zh on 我的表 (x)", {kNameRefused}, {}},
+    {nullptr, false, "create table timu_题型_zh (x)", {kNameRefused}, {}},
+    {"create table 我的表 (x)", false, "alter table 我的表 rename to timu_题型_zh", {kNameRefused}, {}},
+    // Another tool's column named as a row number: renaming it would turn the program's triggers
+    // onto it; dropping it mends the bank.
+    {"alter table timu add column rowid integer",
+     false,
+     "alter table timu rename column rowid to 备注",
+     {kRowNumberColumn},
+     {"alter table timu drop column rowid"}},
+    {"alter table sjk add column \"_ROWID_\" integer",
+     false,
+     "alter table sjk rename _rowid_ to 备注",
+     {kRowNumberColumn},
+     {"alter table sjk drop column _rowid_"}},
+    // A teacher's own table is the teacher's to name: the program reads none of its columns.
+    {"create table 我的表 (x)",
+     false,
+     "alter table 我的表 add column rowid",
+     {kDangerQuestion, kRan},
+     {"alter table 我的表 rename column rowid to 备注", "drop table 我的表"}},
+    // Another tool's column, added while the bank is open, renamed and dropped at once.
+    {"alter table timu add column 备注 text",
+     true,
+     "alter table timu rename column 备注 to 备注2",
+     {kDangerQuestion, kRan},
+     {"alter table timu drop column 备注2"}},
+    {"alter table timu add column 备注 text", true, "alter table timu drop column 备注", {kDangerQuestion, kRan}, {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, NamedTyped, ::testing::ValuesIn(kNameCases));
+
+// The program's own function in a teacher's CHECK or generated column is refused in the window's
+// sentence, as in an index.
+TEST_F(TypedThenProgram, TheProgramsFunctionsInATeachersTableAreRefused)
+{
+    for (const char* sql :
+         {"create table 我的表 (a check (zh_key(a) is not null))", "create table 我的表 (a, b as (zh_key(a)))"}) {
+        SCOPED_TRACE(sql);
+        const QStringList shown = type(QString::fromUtf8(sql));
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.last().toStdString(), kRefused.toStdString());
+        EXPECT_EQ(ProgramBank()
+                      .DBCn.scalar(QStringLiteral("select count(*) from sqlite_master where name = '我的表'"))
+                      .toInt(),
+                  0);
+    }
+    expectBankWhole();
+}
+
 // A table of the teacher's own under the name an earlier build gave the program's temporary table
 // is read and written as any other.
 TEST_F(TypedThenProgram, ATeachersTableIsNotHiddenByTheProgramsOwn)
