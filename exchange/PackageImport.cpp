@@ -218,7 +218,6 @@ struct Container {
     StoreKind kind;
     int oldNo = 0;
     QString oldPath;
-    bool existed = false;
     qint64 oldSize = 0;
     QStringList started; // containers made by a roll-over
     QFile file;
@@ -231,12 +230,12 @@ struct Container {
     // Opened at the first block: a kind without blocks leaves its container alone.
     void open()
     {
-        opened = true;
         oldNo = CurBinNo(m_bank, kind);
         oldPath = BinPath(m_bank, kind, oldNo);
-        existed = QFileInfo::exists(oldPath);
         file.setFileName(oldPath);
-        OpenStoreFile(file, QIODevice::ReadWrite);
+        // A data file is made only by a roll-over: one that went missing stops the import.
+        OpenExistingStoreFile(file, QIODevice::ReadWrite);
+        opened = true;
         oldSize = file.size();
         pos = oldSize + 1;
     }
@@ -299,16 +298,12 @@ struct Container {
         file.close();
         for (const QString& p : std::as_const(started))
             QFile::remove(p);
-        if (existed) {
-            if (::truncate(QFile::encodeName(oldPath).constData(), off_t(oldSize)) == 0) {
-                try {
-                    SyncPath(oldPath);
-                } catch (const std::exception&) {
-                    // The cut is made; the failure that brought us here is the one reported.
-                }
+        if (::truncate(QFile::encodeName(oldPath).constData(), off_t(oldSize)) == 0) {
+            try {
+                SyncPath(oldPath);
+            } catch (const std::exception&) {
+                // The cut is made; the failure that brought us here is the one reported.
             }
-        } else {
-            QFile::remove(oldPath);
         }
     }
 };

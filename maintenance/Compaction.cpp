@@ -172,10 +172,11 @@ void copyDocuments(OpenBank& bank, const CompactionCheck& check, const QString& 
             std::vector<char> buf;
             size_t next = 0;
             for (int bin = 1; bin <= s.binCount; ++bin) {
-                const QString src = bank.DBDir + u'/' + binName(k, bin);
+                const QString src = BinPath(bank, k == 0 ? StoreKind::Dat : StoreKind::Sjk, bin);
                 const QString dst = work + u'/' + binName(k, bin);
                 // A number without a file of its own takes the first file's header.
-                const QByteArray head = containerHead(QFileInfo::exists(src) ? src : bank.DBDir + u'/' + binName(k, 1));
+                const QByteArray head = containerHead(
+                    QFileInfo::exists(src) ? src : BinPath(bank, k == 0 ? StoreKind::Dat : StoreKind::Sjk, 1));
                 Fd outFile(dst, O_WRONLY | O_CREAT | O_EXCL);
                 outFile.writeAt(head.constData(), head.size(), 0);
                 qint64 pos = head.size();
@@ -307,7 +308,7 @@ CompactionCheck CheckCompaction(OpenBank& bank)
         CompactionCheck::Side& s = c.side[k];
         for (const QVariant& v : conn.column(QStringLiteral("select 库编号 from ") + tableOf(k) + QStringLiteral(" order by 库编号")))
             s.ids << v.toLongLong();
-        s.cdx = ReadWholeFile(bank.DBDir + u'/' + cdxName(k));
+        s.cdx = ReadWholeFile(CdxPath(bank, kind));
         s.headLen = IdxRecPos(bank, kind, 1) - 1;
         s.shift = PosShift(bank, kind);
         s.binCount = CurBinNo(bank, kind);
@@ -324,7 +325,7 @@ CompactionCheck CheckCompaction(OpenBank& bank)
         }
         QList<qint64> sizes(s.binCount + 1, -1);
         for (int b = 1; b <= s.binCount; ++b) {
-            const QFileInfo bin(bank.DBDir + u'/' + binName(k, b));
+            const QFileInfo bin(BinPath(bank, kind, b));
             if (bin.exists())
                 sizes[b] = bin.size();
         }

@@ -31,6 +31,12 @@ BankOpenResult OpenBankWithStore(OpenBank& bank, const BankOpening& how)
         return r;
     r.opened = how.step([&] {
         UseStoreHeads(bank, heads);
+        // From the first opening of a bank on, another store's files in its place are refused.
+        try {
+            RecordStoreIdentity(bank);
+        } catch (const std::exception& e) {
+            qWarning("store identity not recorded: %s", e.what());
+        }
         // A write that died between its rows' commit and its index records is finished now.
         try {
             ReplayStoreJournal(bank);
@@ -44,7 +50,7 @@ BankOpenResult OpenBankWithStore(OpenBank& bank, const BankOpening& how)
 
 BankOpenResult TestTk(OpenBank& bank)
 {
-    return OpenBankWithStore(bank, {RunStep, [&bank](const std::function<QString()>& checkStore) {
+    return OpenBankWithStore(bank, {RunStep, [&bank](const StoreCheck& checkStore) {
                                         return OpenDB(bank, RunStep, {}, checkStore);
                                     }});
 }

@@ -16,7 +16,7 @@ struct BankOpening {
     // Runs the opening's own steps (the folder settled, the store taken up): false ends the opening.
     StepRunner step;
     // OpenDB as the caller runs it, given the store's check (OpenDB's checkStore).
-    std::function<BankOpenResult(const std::function<QString()>& checkStore)> openDB;
+    std::function<BankOpenResult(const StoreCheck& checkStore)> openDB;
 };
 
 // Opens the bank named by DBPath (BankOpen must be set) in that sequence. Not opened, with the

@@ -135,13 +135,16 @@ bool fetch(OpenBank& bank, StoreKind kind, DocFetch& rec, qint64 id, const std::
     QFile bin(BinPath(bank, kind, idx.binNo));
     QString failure;
     ok &= step([&] {
-        // A missing data file reads as an empty one.
         if (bin.exists())
             OpenStoreFile(bin, QIODevice::ReadOnly);
+        else
+            failure = StoreFileMissingText(bin.fileName());
     });
     QString tiFile;
     QByteArray tiBytes;
     ok &= step([&] {
+        if (!failure.isEmpty())
+            return;
         DocRead ti = readDoc(bin, idx.tiPos, idx.tiLen, shift, idx.seed);
         if (!ti.failure.isEmpty())
             failure = ti.failure;
@@ -208,9 +211,13 @@ QString savedMessage(qint64 id, const QString& done)
 DocRead storedForCarry(OpenBank& bank, StoreKind kind, int binNo, double storedPos, double len, quint8 seed)
 {
     QFile old(BinPath(bank, kind, binNo));
-    if (old.exists())
-        OpenStoreFile(old, QIODevice::ReadOnly);
-    DocRead r = readStored(old, storedPos, len, PosShift(bank, kind));
+    DocRead r;
+    if (!old.exists()) {
+        r.failure = StoreFileMissingText(old.fileName());
+        return r;
+    }
+    OpenStoreFile(old, QIODevice::ReadOnly);
+    r = readStored(old, storedPos, len, PosShift(bank, kind));
     if (r.failure.isEmpty())
         r.failure = checkStored(r.bytes, len, seed);
     return r;

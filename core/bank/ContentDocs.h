@@ -37,11 +37,11 @@ inline const QString kDocDataError = QStringLiteral("文件数据出错，打开
 
 // Writes the question id's documents as new temporary ".doc" files in WorkDir(folder). False when
 // id is not above 0 or equals rec.id (nothing changes), or when the stored question is bad
-// (rec.msg: kDocEndOfFile, kDocDataError). Every document handed out ends in its zero byte and is a
-// sound document (os::isSoundDocument); a bad answer leaves the answer empty and its text in
-// rec.daFault, and the fetch of the question still succeeds. Each step (the index record, the data
-// file, each document) runs through step: false when one was skipped. A window fetches through
-// GetDocInBox (BankBoxes.h), whose error box names kGetDocProc.
+// (rec.msg: kDocEndOfFile, kDocDataError, or StoreFileMissingText for a data file not there). Every document handed out
+// ends in its zero byte and is a sound document (os::isSoundDocument); a bad answer leaves the answer empty and its
+// text in rec.daFault, and the fetch of the question still succeeds. Each step (the index record, the data file, each
+// document) runs through step: false when one was skipped. A window fetches through GetDocInBox (BankBoxes.h), whose
+// error box names kGetDocProc.
 bool GetDoc(OpenBank& bank, DocFetch& rec, qint64 id, const QString& folder, const StepRunner& step = RunStep);
 // The same, with the documents kept in rec.tiBytes / rec.daBytes instead of files: no temporary
 // file is written or cleared, rec.tiFile and rec.daFile stay empty.

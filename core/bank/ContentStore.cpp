@@ -1,9 +1,10 @@
 #include "core/bank/ContentStore.h"
 
-#include "core/bank/OpenBank.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
 #include "platform/os/Error.h"
+#include "platform/os/Paths.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -96,9 +98,43 @@ Side side(OpenBank& bank, StoreKind kind)
     return {bank.DatCdxHeadLen, bank.DatBinHeadLen, bank.DatPosShift, bank.DatIdxRec, bank.DatCdxPos, bank.DatBinNo, 3};
 }
 
+// The file of that name in dir, in whatever case it lies there; the name itself when none does.
+QString storePath(const QString& dir, const QString& name)
+{
+    const QString found = os::findNoCase(dir.isEmpty() ? QStringLiteral("/") : dir, name);
+    return found.isEmpty() ? dir + QLatin1Char('/') + name : found;
+}
+
+// The files of a folder looked up by name as storePath does, the folder listed at most once.
+class StoreFolder {
+public:
+    explicit StoreFolder(const QString& dir) : m_dir(dir) {}
+    QString path(const QString& name)
+    {
+        const QString exact = m_dir + QLatin1Char('/') + name;
+        if (QFileInfo::exists(exact))
+            return exact;
+        if (!m_listed) {
+            m_listed = true;
+            for (const QString& n :
+                 QDir(m_dir.isEmpty() ? QStringLiteral("/") : m_dir)
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
+                m_byLower.insert(n.toLower(), n);
+        }
+        const auto it = m_byLower.constFind(name.toLower());
+        return it == m_byLower.cend() ? exact : m_dir + QLatin1Char('/') + *it;
+    }
+    bool hasFile(const QString& name) { return QFileInfo(path(name)).isFile(); }
+
+private:
+    QString m_dir;
+    bool m_listed = false;
+    QHash<QString, QString> m_byLower;
+};
+
 QString storeFile(OpenBank& bank, const QString& name)
 {
-    return bank.DBDir + QLatin1Char('/') + name;
+    return storePath(bank.DBDir, name);
 }
 
 // Data file numbers found on disk for the kind ("dat7.bin" gives 7).
@@ -127,7 +163,7 @@ QPair<int, qint64> batchKey(StoreKind kind, qint64 id)
 void writeRecords(OpenBank& bank, StoreKind kind, const QMap<qint64, DocIndexRecord>& recs)
 {
     QFile cdx(CdxPath(bank, kind));
-    OpenStoreFile(cdx, QIODevice::ReadWrite);
+    OpenExistingStoreFile(cdx, QIODevice::ReadWrite);
     const qint64 oldSize = cdx.size();
     QList<QPair<qint64, QByteArray>> old;
     for (auto it = recs.cbegin(); it != recs.cend(); ++it) {
@@ -266,13 +302,15 @@ QByteArray DocIndexRecord::toBytes() const
 
 // ---------------------------------------------------------------- opening a bank
 
-QString StoreMissingText(const QString& dir, const QStringList& files)
+QString StoreMissingText(const QString& dir, const QStringList& files, const QStringList& needed)
 {
+    const QStringList all = needed.isEmpty() ? QStringList{QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"),
+                                                           QStringLiteral("sjk.cdx"), QStringLiteral("sjk1.bin")}
+                                             : needed;
     return kStoreMissing
-        + QStringLiteral(
-              "\n文件夹“%1”中没有题目内容文件 %2。\n题库文件要和它的题目内容文件（dat.cdx、dat*.bin、"
-              "sjk.cdx、sjk*.bin）在同一个文件夹中：如果只移动了题库文件，请把原来文件夹中的这些文件复制过来。")
-              .arg(QDir::toNativeSeparators(dir), files.join(QStringLiteral("、")));
+        + QStringLiteral("\n文件夹“%1”中没有题目内容文件 %2。\n题库文件要和它的题目内容文件（%3）在同一个文件夹中："
+                         "如果只移动了题库文件，请把原来文件夹中的这些文件复制过来。")
+              .arg(QDir::toNativeSeparators(dir), files.join(QStringLiteral("、")), all.join(QStringLiteral("、")));
 }
 
 QString StoreDamagedText(const QString& dir, const QStringList& files)
@@ -282,31 +320,172 @@ QString StoreDamagedText(const QString& dir, const QStringList& files)
               .arg(QDir::toNativeSeparators(dir), files.join(QStringLiteral("、")));
 }
 
-QString ReadStoreHeads(const QString& dir, StoreHeads& heads)
+QString StoreForeignText(const QString& dir, const QStringList& files)
 {
-    const QString names[] = {QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"),
-                             QStringLiteral("sjk1.bin")};
-    QStringList missing;
-    for (const QString& name : names) {
-        if (!QFileInfo(dir + QLatin1Char('/') + name).isFile())
-            missing << name;
+    return kStoreForeign
+        + QStringLiteral(
+              "\n文件夹“%1”中的题目内容文件 %2 是另一个题库的。请把这个题库自己的题目内容文件放回这个文件夹，"
+              "或打开这些文件所属的题库。")
+              .arg(QDir::toNativeSeparators(dir), files.join(QStringLiteral("、")));
+}
+
+QString StoreFileMissingText(const QString& path)
+{
+    const QFileInfo file(path);
+    return QStringLiteral("文件夹“%1”中没有题目内容文件 %2，打开文件失败！")
+        .arg(QDir::toNativeSeparators(file.absolutePath()), file.fileName());
+}
+
+void OpenExistingStoreFile(QFile& file, int mode)
+{
+    if (!QFileInfo::exists(file.fileName()))
+        throw Error(StoreFileMissingText(file.fileName()));
+    OpenStoreFile(file, mode | QIODevice::ExistingOnly);
+}
+
+namespace {
+
+// Which of the data file numbers asked for the records of the index file at path (records from byte
+// headLen on) point at, as records with a document do. Only the index is read, up to the record
+// that leaves no number unanswered.
+QSet<int> binsInUse(const QString& path, qint64 headLen, const QSet<int>& asked)
+{
+    QSet<int> found;
+    if (asked.isEmpty())
+        return found;
+    QFile cdx(path);
+    OpenStoreFile(cdx, QIODevice::ReadOnly);
+    const qint64 size = cdx.size();
+    constexpr qint64 kChunk = 16384 * qint64(DocIndexRecord::Size);
+    for (qint64 at = headLen; at + DocIndexRecord::Size <= size && found.size() < asked.size(); at += kChunk) {
+        const QByteArray block = ReadAt(cdx, at, qMin(kChunk, size - at));
+        const char* p = block.constData();
+        for (qint64 i = 0; i + DocIndexRecord::Size <= block.size(); i += DocIndexRecord::Size) {
+            const int no = getLE<qint16>(p + i);
+            if (asked.contains(no) && (getDouble(p + i + 7) > 0 || getDouble(p + i + 23) > 0))
+                found.insert(no);
+        }
+    }
+    return found;
+}
+
+// The key blocks the bank file records for its store's index files, by kind; none from a bank of an
+// older build (or a table that cannot be read: nothing proves the files another bank's then).
+QHash<int, QByteArray> recordedIdentities(db::Database& db)
+{
+    QHash<int, QByteArray> ids;
+    try {
+        if (!db.hasTable(kStoreIdentityTable))
+            return ids;
+        for (const QVariantList& r : db.rows(QStringLiteral("select kind, key_block from %1")
+                                                 .arg(db::Database::quoteIdentifier(kStoreIdentityTable))))
+            ids.insert(r.at(0).toInt(), r.at(1).toByteArray());
+    } catch (const db::DbError& e) {
+        qWarning("store identity not read: %s", e.what());
+        return {};
+    }
+    return ids;
+}
+
+// Whether a key block now in place is another store's than the one recorded: random bytes agree in
+// about one place of 256, so most places differing is proof, and a few (a damaged byte) are not.
+bool anotherStore(const QByteArray& recorded, const QByteArray& now)
+{
+    const qsizetype n = qMin(recorded.size(), now.size());
+    qsizetype differ = 0;
+    for (qsizetype i = 0; i < n; ++i)
+        differ += recorded.at(i) != now.at(i);
+    return n >= ContainerHeader::ShiftKeyByte && differ * 2 > n;
+}
+
+} // namespace
+
+QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* probe, int datBinNo, int sjkBinNo)
+{
+    Loaded files[4];
+    QStringList missing, damaged, needed;
+    StoreFolder folder(dir);
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        const int k = kind == StoreKind::Sjk ? 1 : 0;
+        const QString name = StoreKindName(kind);
+        const int current = k == 1 ? sjkBinNo : datBinNo;
+        const QString cdxName = name + QStringLiteral(".cdx");
+        const QString cdx = folder.path(cdxName);
+        needed << cdxName;
+        if (QFileInfo(cdx).isFile()) {
+            files[2 * k] = loadHeader(cdx);
+            if (!files[2 * k].sound)
+                damaged << cdxName;
+        } else {
+            missing << cdxName;
+        }
+        const QString first = folder.path(name + QStringLiteral("1.bin"));
+        if (QFileInfo(first).isFile()) {
+            files[2 * k + 1] = loadHeader(first);
+            if (!files[2 * k + 1].sound)
+                damaged << name + QStringLiteral("1.bin");
+        }
+        // Every data file up to the current one is made by a roll-over. One that is not there is
+        // needed when it is the first or the current one, or when a record points into it (the
+        // index is read only then); without a sound index every one is taken for needed.
+        auto binName = [&name](int no) { return name + QString::number(no) + QStringLiteral(".bin"); };
+        QSet<int> absent;
+        for (int no = 1; no <= current; ++no) {
+            if (!folder.hasFile(binName(no)))
+                absent.insert(no);
+        }
+        QSet<int> between = absent;
+        between.remove(1);
+        between.remove(current);
+        const QSet<int> inUse = files[2 * k].sound ? binsInUse(cdx, files[2 * k].head.keyLen + 33, between) : between;
+        for (int no = 1; no <= current; ++no) {
+            if (!absent.contains(no)) {
+                needed << binName(no);
+            } else if (no == 1 || no == current || inUse.contains(no)) {
+                needed << binName(no);
+                missing << binName(no);
+            }
+        }
     }
     if (!missing.isEmpty())
-        return StoreMissingText(dir, missing);
-    Loaded files[4];
-    QStringList damaged;
-    for (int i = 0; i < 4; ++i) {
-        files[i] = loadHeader(dir + QLatin1Char('/') + names[i]);
-        if (!files[i].sound)
-            damaged << names[i];
-    }
+        return StoreMissingText(dir, missing, needed);
     if (!damaged.isEmpty())
         return StoreDamagedText(dir, damaged);
+    if (probe) {
+        // Refused only on proof: an earlier opening recorded another store's key blocks.
+        const QHash<int, QByteArray> recorded = recordedIdentities(*probe);
+        QStringList foreign;
+        for (int k : {0, 1}) {
+            const auto it = recorded.constFind(k);
+            if (it != recorded.cend() && anotherStore(*it, files[2 * k].key))
+                foreign << (k == 0 ? QStringLiteral("dat.cdx") : QStringLiteral("sjk.cdx"));
+        }
+        if (!foreign.isEmpty())
+            return StoreForeignText(dir, foreign);
+    }
     for (int i = 0; i < 4; ++i) {
         heads.head[i] = files[i].head;
         heads.key[i] = files[i].key;
     }
     return QString();
+}
+
+void RecordStoreIdentity(OpenBank& bank)
+{
+    const QHash<int, QByteArray> recorded = recordedIdentities(bank.DBCn);
+    if (recorded.contains(0) && recorded.contains(1))
+        return;
+    const QString table = db::Database::quoteIdentifier(kStoreIdentityTable);
+    db::Transaction t(bank.DBCn);
+    bank.DBCn.execute(
+        QStringLiteral("create table if not exists %1 (kind integer primary key, key_block blob not null)").arg(table));
+    if (!recorded.contains(0))
+        bank.DBCn.execute(QStringLiteral("insert into %1 (kind, key_block) values (0, ?)").arg(table),
+                          {bank.DatCdxHeadRnd});
+    if (!recorded.contains(1))
+        bank.DBCn.execute(QStringLiteral("insert into %1 (kind, key_block) values (1, ?)").arg(table),
+                          {bank.SjkCdxHeadRnd});
+    t.commit();
 }
 
 void UseStoreHeads(OpenBank& bank, const StoreHeads& heads)
@@ -327,9 +506,11 @@ void UseStoreHeads(OpenBank& bank, const StoreHeads& heads)
     bank.SjkPosShift = bank.SjkCdxHead.shift;
 }
 
-std::function<QString()> StoreHeadsCheck(OpenBank& bank, StoreHeads& heads)
+StoreCheck StoreHeadsCheck(OpenBank& bank, StoreHeads& heads)
 {
-    return [&bank, &heads] { return ReadStoreHeads(QFileInfo(bank.DBPath).absolutePath(), heads); };
+    return [&bank, &heads](db::Database& probe, int datBinNo, int sjkBinNo) {
+        return ReadStoreHeads(QFileInfo(bank.DBPath).absolutePath(), heads, &probe, datBinNo, sjkBinNo);
+    };
 }
 
 // ---------------------------------------------------------------- data files
@@ -453,7 +634,8 @@ void WriteIdxRec(OpenBank& bank, StoreKind kind, qint64 id, const DocIndexRecord
 qint64 AppendToBin(OpenBank& bank, StoreKind kind, const QByteArray& stored, bool rollOver)
 {
     QFile file(BinPath(bank, kind, CurBinNo(bank, kind)));
-    OpenStoreFile(file, QIODevice::ReadWrite);
+    // A data file is made only by a roll-over: one that went missing stops the store.
+    OpenExistingStoreFile(file, QIODevice::ReadWrite);
     qint64 pos = file.size() + 1;
     if (rollOver) {
         MakeNewBin(bank, pos, StoreKindName(kind), file);
@@ -509,7 +691,7 @@ void StoreBatch::commitData()
     try {
         for (auto it = m_bank.storeBatch.dirtyBins.cbegin(); it != m_bank.storeBatch.dirtyBins.cend(); ++it) {
             QFile bin(it.key());
-            OpenStoreFile(bin, QIODevice::ReadWrite);
+            OpenExistingStoreFile(bin, QIODevice::ReadWrite);
             SyncFile(bin);
         }
         // Room for the records in the index files, taken now: a disk too full to hold them stops the
@@ -522,7 +704,7 @@ void StoreBatch::commitData()
             if (top == 0)
                 continue;
             QFile cdx(CdxPath(m_bank, kind));
-            OpenStoreFile(cdx, QIODevice::ReadWrite);
+            OpenExistingStoreFile(cdx, QIODevice::ReadWrite);
             const qint64 size = cdx.size();
             const qint64 end = IdxRecPos(m_bank, kind, top) - 1 + DocIndexRecord::Size;
             if (end <= size)

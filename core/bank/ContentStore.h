@@ -6,6 +6,7 @@
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/StoreRecords.h"
+#include "platform/db/Database.h"
 #include "platform/os/FileBytes.h"
 
 #include <QByteArray>
@@ -26,21 +27,39 @@ struct StoreHeads {
     ContainerHeader head[4];
     QByteArray key[4];
 };
-// Reads the heads of the store in dir, and nothing else; StoreMissingText or StoreDamagedText (heads
-// untouched) when the store cannot be used. A file that cannot be read throws.
-QString ReadStoreHeads(const QString& dir, StoreHeads& heads);
+// Reads the heads of the store in dir and accounts for its files, reading no data file beyond its
+// header: the first and the current data file of each kind (datBinNo, sjkBinNo), and each one between
+// that a record of the index file points into, must lie there, in any case of their names (a number
+// past the current one is a damaged record, left to its fetch). StoreMissingText (naming every one missing),
+// StoreDamagedText or, given the bank file (probe), StoreForeignText (heads untouched) when the store
+// cannot be used. A file that cannot be read throws.
+QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* probe = nullptr, int datBinNo = 1,
+                       int sjkBinNo = 1);
 // Loads heads into the open bank's members: the store in use. Nothing else (its journal is the
 // opening's next step, BankOpening.h).
 void UseStoreHeads(OpenBank& bank, const StoreHeads& heads);
 // The check OpenDB runs before it writes anything (its checkStore): the heads of the store beside
 // bank.DBPath read into heads, which must outlive the opening.
-std::function<QString()> StoreHeadsCheck(OpenBank& bank, StoreHeads& heads);
+StoreCheck StoreHeadsCheck(OpenBank& bank, StoreHeads& heads);
 inline const QString kStoreMissing = QStringLiteral("题库文件丢失，无法打开题库！");
 inline const QString kStoreDamaged = QStringLiteral("题库文件已损坏，无法打开题库！");
+inline const QString kStoreForeign = QStringLiteral("题目内容文件不是这个题库的，无法打开题库！");
 // The refusals of a bank whose store files (names in files) are missing or damaged in dir: its sentence,
-// then the folder and the files, so that a teacher who moved the bank file alone brings them.
-QString StoreMissingText(const QString& dir, const QStringList& files);
+// then the folder and the files, so that a teacher who moved the bank file alone brings them; the
+// advice names the files the bank needs (needed; the four first ones when not given).
+QString StoreMissingText(const QString& dir, const QStringList& files, const QStringList& needed = {});
 QString StoreDamagedText(const QString& dir, const QStringList& files);
+// The refusal of a bank whose index files in dir (names in files) belong to another bank's store.
+QString StoreForeignText(const QString& dir, const QStringList& files);
+// What a fetch or a store says of a store file (full name) that is not there.
+QString StoreFileMissingText(const QString& path);
+
+// Records in the open bank what makes its store its own, where the bank has none yet (a bank of an
+// older build): each index file's key block, random bytes written when the bank was made that its
+// files keep for life (compactions carry them) and another bank's do not share. From then on an
+// opening refuses another store's files in their place. Throws when the bank cannot be written.
+void RecordStoreIdentity(OpenBank& bank);
+inline const QString kStoreIdentityTable = QStringLiteral("store_identity");
 
 // Called by an appender with the open current data file and pos = its length + 1. Above
 // BinRollOverAt it starts the next data file of the kind ("sjk", case-insensitive; anything else
@@ -53,6 +72,10 @@ void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file);
 // The number a roll-over of the kind would take now.
 int NextBinNo(OpenBank& bank, StoreKind kind);
 
+// Opens a store file that must be there (mode a QIODevice::OpenMode): one missing throws
+// StoreFileMissingText and none is made.
+void OpenExistingStoreFile(QFile& file, int mode);
+
 // Fills My96B from seed (a document length plus a record's seed).
 void Get96B(OpenBank& bank, double seed);
 
@@ -64,7 +87,8 @@ void setWJTCRC(const QString& path);
 
 // "dat" or "sjk".
 QString StoreKindName(StoreKind kind);
-// Full names of the kind's index file and of its data file number no, in DBDir.
+// Full names of the kind's index file and of its data file number no, in DBDir: the file lying there
+// under the name in any case (a folder copied from a system that ignores case), else the lower-case name.
 QString CdxPath(OpenBank& bank, StoreKind kind);
 QString BinPath(OpenBank& bank, StoreKind kind, int no);
 // The kind's position shift and current data file number (DatBinNo / SjkBinNo).
@@ -87,7 +111,8 @@ QByteArray ScrambleDoc(const QByteArray& file, quint8 seed);
 // Undoes the XOR in place on stored bytes read for a document of length field len.
 void UnscrambleDoc(QByteArray& stored, double len, quint8 seed);
 
-// Appends stored bytes to the kind's current data file (opened, created when missing) and syncs
+// Appends stored bytes to the kind's current data file (opened; a missing one is never made anew, the
+// failure names it) and syncs
 // them (inside a StoreBatch: at its commit); returns the real 1-based position they went to. With
 // rollOver the MakeNewBin test runs first. A failed write or sync throws, cutting the file back to
 // its old length: nothing may point at bytes not on disk.

@@ -310,7 +310,7 @@ bool HoldsBankLock(OpenBank& bank, const QString& bankPath)
 }
 
 BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::function<void(int percent)>& indexProgress,
-                      const std::function<QString()>& checkStore)
+                      const StoreCheck& checkStore)
 {
     if (bank.DBPath.isEmpty() || !QFileInfo(bank.DBPath).isFile())
         return {false, bank.DBPath + QStringLiteral("\n题库文件不存在！"), {}};
@@ -351,7 +351,7 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
     // before the last check.
     if (checkStore) {
         QString refusal;
-        if (!step([&] { refusal = checkStore(); }))
+        if (!step([&] { refusal = checkStore(probe, dat, sjk); }))
             return {};
         // Not one of OpenDB's own refusals: the window adds its sentence after the store's.
         if (!refusal.isEmpty())

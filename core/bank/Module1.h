@@ -47,6 +47,10 @@ struct BankOpenResult {
     QString notice = QString();
 };
 
+// OpenDB's check of the content store: given the bank file as OpenDB read it (probe) and the current
+// data file numbers it found there (tkbz rows 3 and 4); a refusal's message, or empty.
+using StoreCheck = std::function<QString(db::Database& probe, int datBinNo, int sjkBinNo)>;
+
 // Opens the bank named by DBPath: takes the bank's lock and its folder's content store lock, checks that the file is a
 // bank (its tables) and that its data-file numbers (tkbz rows 3 and 4) lie in 1 to 32767, then sets DBDir, reopens DBCn
 // on it, reads DatBinNo and SjkBinNo and moves the lock over from the bank open before. opened when DBCn is now on
@@ -68,8 +72,7 @@ struct BankOpenResult {
 // gets 0 to 100 while it is built. checkStore, when given, runs once the file has passed as a bank and
 // before anything is written: a message from it refuses the bank as the checks above do.
 BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step = RunStep,
-                      const std::function<void(int percent)>& indexProgress = {},
-                      const std::function<QString()>& checkStore = {});
+                      const std::function<void(int percent)>& indexProgress = {}, const StoreCheck& checkStore = {});
 inline const QString kOpenDBProc = QStringLiteral("Public Sub OpenDB/Module1");
 inline const QString kBankInUse = QStringLiteral("题库正在被其它程序使用，请关闭后再试！");
 inline const QString kNoBank = QStringLiteral("题库文件不匹配！");

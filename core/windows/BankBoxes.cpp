@@ -47,7 +47,7 @@ QString takeOverQuestion(OpenBank& bank, const QList<ForeignLock>& locks)
 
 // OpenDB under its error box, with the progress window while a bank's search index is built (its
 // first opening).
-BankOpenResult openDBInBox(OpenBank& bank, const std::function<QString()>& checkStore)
+BankOpenResult openDBInBox(OpenBank& bank, const StoreCheck& checkStore)
 {
     BankOpenResult r;
     std::unique_ptr<FormJDT> jdt;
@@ -109,9 +109,7 @@ bool OpenBankInBoxes(OpenBank& bank)
     const BankOpening inBoxes{[](const std::function<void()>& step) {
                                   return ErrorScope::runThrough(kTestTkProc, step);
                               },
-                              [&bank](const std::function<QString()>& checkStore) {
-                                  return openDBInBox(bank, checkStore);
-                              }};
+                              [&bank](const StoreCheck& checkStore) { return openDBInBox(bank, checkStore); }};
     if (!shown(withTakeOver(bank, [&] { return OpenBankWithStore(bank, inBoxes); })))
         return false;
     if (const QStringList others = another ? OtherBankFiles(bank.DBPath) : QStringList(); !others.isEmpty())

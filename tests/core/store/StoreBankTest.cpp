@@ -106,7 +106,7 @@ TEST(TestTk, ABankMovedAloneNamesTheFilesItLacksAndWhereItLooked)
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].text,
               QStringLiteral("题库文件丢失，无法打开题库！\n文件夹“%1”中没有题目内容文件 dat.cdx、dat1.bin、sjk.cdx、"
-                             "sjk1.bin。\n题库文件要和它的题目内容文件（dat.cdx、dat*.bin、sjk.cdx、sjk*.bin）在同一个"
+                             "sjk1.bin。\n题库文件要和它的题目内容文件（dat.cdx、dat1.bin、sjk.cdx、sjk1.bin）在同一个"
                              "文件夹中：如果只移动了题库文件，请把原来文件夹中的这些文件复制过来。")
                   .arg(elsewhere.path()));
     EXPECT_FALSE(ProgramBank().DBCn.isOpen());

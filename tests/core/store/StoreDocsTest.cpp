@@ -477,7 +477,8 @@ TEST_F(StoreDocs, CarryOverOfADocumentThatCannotBeFetchedWritesNothing)
         QString msg;
     };
     const Case cases[] = {
-        {"data file missing", [](DocIndexRecord& r) { r.binNo = 9; }, kEndOfFile},
+        {"data file missing", [](DocIndexRecord& r) { r.binNo = 9; },
+         StoreFileMissingText(BinPath(ProgramBank(), StoreKind::Dat, 9))},
         {"data file too short", [](DocIndexRecord& r) { r.tiLen += 1e6; }, kEndOfFile},
         {"damaged document", [](DocIndexRecord& r) { r.seed ^= 0x40; }, kBadData},
     };
@@ -515,7 +516,8 @@ TEST_F(StoreDocs, KeepStoresTheDocumentAndLeavesAnUnreadableOneAlone)
     const Case cases[] = {
         {"answer cut off", [](DocIndexRecord& r) { r.daLen += 1e6; }, false, kEndOfFile, true},
         {"answer damaged", [](DocIndexRecord& r) { r.daPos += 1; }, false, kBadData, true},
-        {"data file missing", [](DocIndexRecord& r) { r.binNo = 9; }, false, kEndOfFile, false},
+        {"data file missing", [](DocIndexRecord& r) { r.binNo = 9; }, false,
+         StoreFileMissingText(BinPath(ProgramBank(), StoreKind::Dat, 9)), false},
         {"answer cut off, store rolls over", [](DocIndexRecord& r) { r.daLen += 1e6; }, true, kEndOfFile, false},
     };
     for (const Case& c : cases) {

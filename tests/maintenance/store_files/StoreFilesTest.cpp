@@ -1,0 +1,302 @@
+// The opening accounts for every content-store file a bank uses: a later data file that is missing
+// is named and nothing is written or made in its place until it is back; another bank's files in a
+// bank's place are refused; names in another case are found. Each ends in a fetch of every document
+// and a compaction that keeps them all.
+#include "maintenance/Compaction.h"
+
+#include "core/bank/ContentDocs.h"
+#include "core/bank/ContentStore.h"
+#include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
+#include "platform/ui/MessageBoxes.h"
+#include "support/FreshBank.h"
+#include "support/ProgramBank.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace quor;
+using test::docBytes;
+using test::fileBytes;
+using test::ProgramBank;
+
+namespace {
+
+QString tableOf(StoreKind kind)
+{
+    return kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("timu");
+}
+
+// The question document of item id as fetched, or the fetch's message.
+QByteArray fetched(StoreKind kind, qint64 id)
+{
+    DocFetch f;
+    if (kind == StoreKind::Dat)
+        return GetDocBytes(ProgramBank(), f, id) ? f.tiBytes : f.msg.toUtf8();
+    return GetDocSJ(ProgramBank(), f, id, QStringLiteral("tmp")) ? fileBytes(f.tiFile) : f.msg.toUtf8();
+}
+
+// Stores a question document of n bytes as a new item of the kind.
+qint64 storeNew(test::FreshBank& fresh, StoreKind kind, int n)
+{
+    const qint64 id = fresh.addRow(tableOf(kind));
+    StoreDocBytes(ProgramBank(), kind, id, QStringLiteral("ti"), docBytes(n, char(n % 100)));
+    return id;
+}
+
+// Every item stored, as its fetch gives it back.
+using Stored = QMap<QPair<int, qint64>, QByteArray>;
+
+void expectAllFetched(const Stored& stored)
+{
+    for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+        EXPECT_EQ(fetched(StoreKind(it.key().first), it.key().second), it.value() + '\0') << it.key().second;
+}
+
+void compactAndReopen(test::FreshBank& fresh)
+{
+    const CompactionCheck check = CheckCompaction(ProgramBank());
+    ASSERT_EQ(CompactionRefusal(ProgramBank(), check), QString());
+    CompactBank(ProgramBank(), check, [] {
+        CloseRS(ProgramBank().rsList);
+        CloseDB(ProgramBank(), true);
+    });
+    ASSERT_TRUE(fresh.open());
+}
+
+// The folder's files but the locks, each with its bytes.
+QMap<QString, QByteArray> folderFiles(const QString& dir)
+{
+    QMap<QString, QByteArray> files;
+    for (const QString& n : QDir(dir).entryList(QDir::Files | QDir::Hidden)) {
+        if (!n.endsWith(QLatin1String(".lock")))
+            files.insert(n, fileBytes(dir + u'/' + n));
+    }
+    return files;
+}
+
+} // namespace
+
+// A bank whose documents lie in data files 1 to 3 of a kind, with one of the later ones missing:
+// the opening names it and writes nothing; the bank open when it goes makes no file in its place;
+// put back, every document is there, also after a compaction.
+TEST(StoreFiles, ALaterDataFileMissingIsNamedAndNothingTakesItsPlace)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        for (int lost : {2, 3}) {
+            const QString name = StoreKindName(kind) + QString::number(lost) + QStringLiteral(".bin");
+            SCOPED_TRACE(name.toStdString());
+            test::FreshBank fresh;
+            OpenBank& bank = fresh.bank;
+            ASSERT_TRUE(fresh.open());
+            Stored stored;
+            qint64 inLost = 0;
+            for (int no = 1; no <= 3; ++no) {
+                if (no > 1)
+                    bank.BinRollOverAt = QFileInfo(BinPath(bank, kind, CurBinNo(bank, kind))).size();
+                const qint64 id = storeNew(fresh, kind, 500 + no);
+                stored.insert({int(kind), id}, docBytes(500 + no, char((500 + no) % 100)));
+                if (no == lost)
+                    inLost = id;
+            }
+            bank.BinRollOverAt = DefaultBinRollOverAt;
+            ASSERT_EQ(CurBinNo(bank, kind), 3);
+            const QString path = BinPath(bank, kind, lost);
+            QTemporaryDir aside;
+            const QString kept = aside.path() + u'/' + name;
+
+            // The opening names the file and the files the bank needs, and writes nothing.
+            CloseDB(ProgramBank());
+            ASSERT_TRUE(QFile::rename(path, kept));
+            const auto before = folderFiles(fresh.dir());
+            QStringList needed{QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin")};
+            if (kind == StoreKind::Dat)
+                needed << QStringLiteral("dat2.bin") << QStringLiteral("dat3.bin");
+            needed << QStringLiteral("sjk.cdx") << QStringLiteral("sjk1.bin");
+            if (kind == StoreKind::Sjk)
+                needed << QStringLiteral("sjk2.bin") << QStringLiteral("sjk3.bin");
+            {
+                ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+                EXPECT_FALSE(fresh.open());
+                ASSERT_EQ(boxes.shown().size(), 1);
+                EXPECT_EQ(boxes.shown()[0].text, StoreMissingText(fresh.dir(), {name}, needed));
+            }
+            // Moved alone, the bank names every file it needs from its folder.
+            {
+                QTemporaryDir elsewhere;
+                const QString moved = elsewhere.path() + QStringLiteral("/moved.TDB");
+                ASSERT_TRUE(QFile::copy(fresh.path(), moved));
+                ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+                ProgramBank().DBPath = moved;
+                EXPECT_FALSE(OpenBankInBoxes(ProgramBank()));
+                ASSERT_EQ(boxes.shown().size(), 1);
+                EXPECT_EQ(boxes.shown()[0].text, StoreMissingText(elsewhere.path(), needed, needed));
+            }
+            EXPECT_FALSE(bank.DBCn.isOpen());
+            EXPECT_EQ(folderFiles(fresh.dir()), before);
+
+            // Gone while the bank is open: a store makes no file in its place, a fetch names it.
+            ASSERT_TRUE(QFile::rename(kept, path));
+            ASSERT_TRUE(fresh.open());
+            ASSERT_TRUE(QFile::rename(path, kept));
+            const QString missing = StoreFileMissingText(path);
+            const qint64 added = fresh.addRow(tableOf(kind));
+            if (lost == 3) {
+                try {
+                    StoreDocBytes(ProgramBank(), kind, added, QStringLiteral("ti"), docBytes(700, 7));
+                    ADD_FAILURE() << "stored into a missing data file";
+                } catch (const Error& e) {
+                    EXPECT_EQ(e.text(), missing);
+                }
+            } else {
+                StoreDocBytes(ProgramBank(), kind, added, QStringLiteral("ti"), docBytes(700, 7));
+                stored.insert({int(kind), added}, docBytes(700, 7));
+            }
+            // The answer of an item in the missing file: its question cannot be carried over.
+            try {
+                StoreDocBytes(ProgramBank(), kind, inLost, QStringLiteral("da"), docBytes(300, 3));
+                ADD_FAILURE() << "stored beside a document that cannot be read";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.text(), missing);
+            }
+            EXPECT_EQ(fetched(kind, inLost), missing.toUtf8());
+            EXPECT_FALSE(QFileInfo::exists(path));
+
+            // Put back: nothing lost, the next store goes on, and compaction keeps every document.
+            ASSERT_TRUE(QFile::rename(kept, path));
+            expectAllFetched(stored);
+            if (lost == 3) {
+                StoreDocBytes(ProgramBank(), kind, added, QStringLiteral("ti"), docBytes(700, 7));
+                stored.insert({int(kind), added}, docBytes(700, 7));
+            }
+            compactAndReopen(fresh);
+            expectAllFetched(stored);
+        }
+    }
+}
+
+// Another bank's content files in a bank's place are refused and nothing is written into them; the
+// bank's own files (a damaged byte in them), a bank renamed or its folder copied whole open as before.
+TEST(StoreFiles, AnotherBanksContentFilesAreRefused)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    test::FixtureStoreBank other(test::StoreFilesShape{.keySeed = 99});
+    ASSERT_TRUE(other.open());
+    const qint64 theirs = other.addRow(QStringLiteral("timu"));
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, theirs, QStringLiteral("ti"), docBytes(900, 9));
+    CloseDB(ProgramBank());
+
+    const struct {
+        const char* what;
+        QStringList files; // taken from the other bank
+        QStringList named;
+    } cases[] = {
+        {"the whole store", {"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"}, {"dat.cdx", "sjk.cdx"}},
+        {"the question files", {"dat.cdx", "dat1.bin"}, {"dat.cdx"}},
+        {"the paper files", {"sjk.cdx", "sjk1.bin"}, {"sjk.cdx"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FreshBank fresh;
+        ASSERT_TRUE(fresh.open());
+        const qint64 mine = storeNew(fresh, StoreKind::Dat, 800);
+        CloseDB(ProgramBank());
+        QTemporaryDir aside;
+        for (const QString& f : c.files) {
+            ASSERT_TRUE(QFile::rename(fresh.file(f), aside.path() + u'/' + f));
+            ASSERT_TRUE(QFile::copy(other.file(f), fresh.file(f)));
+        }
+        const auto before = folderFiles(fresh.dir());
+        {
+            ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+            EXPECT_FALSE(fresh.open());
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text, StoreForeignText(fresh.dir(), c.named));
+        }
+        EXPECT_EQ(folderFiles(fresh.dir()), before);
+
+        // Its own files back: the bank opens, also renamed and as a whole copy of its folder.
+        for (const QString& f : c.files) {
+            ASSERT_TRUE(QFile::remove(fresh.file(f)));
+            ASSERT_TRUE(QFile::rename(aside.path() + u'/' + f, fresh.file(f)));
+        }
+        // A damaged byte of the key block is no proof of another bank.
+        QByteArray cdx = fileBytes(fresh.file("dat.cdx"));
+        cdx[ContainerHeader::Size + 20] = char(cdx.at(ContainerHeader::Size + 20) ^ 0x10);
+        test::writeFile(fresh.file("dat.cdx"), cdx);
+        const QString renamed = fresh.dir() + QStringLiteral("/改名.TDB");
+        ASSERT_TRUE(QFile::rename(fresh.path(), renamed));
+        ProgramBank().DBPath = renamed;
+        ASSERT_TRUE(OpenBankInBoxes(ProgramBank()));
+        EXPECT_EQ(fetched(StoreKind::Dat, mine), docBytes(800, char(800 % 100)) + '\0');
+        CloseDB(ProgramBank());
+        QTemporaryDir copy;
+        for (const QString& n : QDir(fresh.dir()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(fresh.dir() + u'/' + n, copy.path() + u'/' + n));
+        ProgramBank().DBPath = copy.path() + QStringLiteral("/改名.TDB");
+        ASSERT_TRUE(OpenBankInBoxes(ProgramBank()));
+        EXPECT_EQ(fetched(StoreKind::Dat, mine), docBytes(800, char(800 % 100)) + '\0');
+        CloseDB(ProgramBank());
+    }
+}
+
+// A bank of an older build records nothing of its store: its files are taken, and from that
+// opening on they are its own.
+TEST(StoreFiles, ABankOfAnOlderBuildOpensAndKeepsItsStoreFromThenOn)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    test::FreshBank fresh;
+    ASSERT_TRUE(fresh.open());
+    const qint64 mine = storeNew(fresh, StoreKind::Dat, 800);
+    ProgramBank().DBCn.execute(QStringLiteral("drop table %1").arg(kStoreIdentityTable));
+    CloseDB(ProgramBank());
+    ASSERT_TRUE(fresh.open());
+    EXPECT_EQ(fetched(StoreKind::Dat, mine), docBytes(800, char(800 % 100)) + '\0');
+    CloseDB(ProgramBank());
+
+    test::FixtureStoreBank other(test::StoreFilesShape{.keySeed = 99});
+    ASSERT_TRUE(QFile::remove(fresh.file("dat.cdx")));
+    ASSERT_TRUE(QFile::copy(other.file("dat.cdx"), fresh.file("dat.cdx")));
+    ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+    EXPECT_FALSE(fresh.open());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, StoreForeignText(fresh.dir(), {QStringLiteral("dat.cdx")}));
+}
+
+// Store files named in capitals (a folder copied from a system that ignores case) are the bank's
+// own: opened, fetched, stored to without a second spelling beside them, and compacted.
+TEST(StoreFiles, UpperCaseNamesAreFound)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    test::FreshBank fresh;
+    OpenBank& bank = fresh.bank;
+    ASSERT_TRUE(fresh.open());
+    Stored stored;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        stored.insert({int(kind), storeNew(fresh, kind, 600)}, docBytes(600, char(600 % 100)));
+        bank.BinRollOverAt = QFileInfo(BinPath(bank, kind, 1)).size();
+        stored.insert({int(kind), storeNew(fresh, kind, 601)}, docBytes(601, char(601 % 100)));
+        bank.BinRollOverAt = DefaultBinRollOverAt;
+    }
+    CloseDB(ProgramBank());
+    const QStringList names{"dat.cdx", "dat1.bin", "dat2.bin", "sjk.cdx", "sjk1.bin", "sjk2.bin"};
+    for (const QString& n : names)
+        ASSERT_TRUE(QFile::rename(fresh.file(n), fresh.file(n.toUpper())));
+
+    ASSERT_TRUE(fresh.open());
+    expectAllFetched(stored);
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk})
+        stored.insert({int(kind), storeNew(fresh, kind, 602)}, docBytes(602, char(602 % 100)));
+    for (const QString& n : names)
+        EXPECT_FALSE(QFileInfo::exists(fresh.file(n))) << n.toStdString();
+    CloseDB(ProgramBank());
+    ASSERT_TRUE(fresh.open());
+    expectAllFetched(stored);
+    compactAndReopen(fresh);
+    expectAllFetched(stored);
+}
