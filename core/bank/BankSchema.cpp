@@ -73,9 +73,10 @@ const db::OwnSchema& BankOwnSchema()
         const TemplateSchema tk = readTemplate();
         db::OwnSchema s;
         s.objects = BankTables() + tk.indexes;
-        // The index with its tables and triggers, and the store's notes: the program's to write.
-        s.keptTables = SearchIndexTables() + QStringList{kRecordNotesTable, QStringLiteral("tkbz")};
-        s.objects << SearchIndexTables() << SearchIndexTriggers() << kRecordNotesTable;
+        // The index with its tables and triggers, the store's notes and identity: the program's to write.
+        s.keptTables =
+            SearchIndexTables() + QStringList{kRecordNotesTable, kStoreIdentityTable, QStringLiteral("tkbz")};
+        s.objects << SearchIndexTables() << SearchIndexTriggers() << kRecordNotesTable << kStoreIdentityTable;
         // A column another tool added to a template table is the teacher's.
         s.columns = tk.columns;
         s.shapes.insert(kRecordNotesTable, RecordNotesSchema());

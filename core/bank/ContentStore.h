@@ -59,7 +59,6 @@ QString StoreFileMissingText(const QString& path);
 // files keep for life (compactions carry them) and another bank's do not share. From then on an
 // opening refuses another store's files in their place. Throws when the bank cannot be written.
 void RecordStoreIdentity(OpenBank& bank);
-inline const QString kStoreIdentityTable = QStringLiteral("store_identity");
 
 // Called by an appender with the open current data file and pos = its length + 1. Above
 // BinRollOverAt it starts the next data file of the kind ("sjk", case-insensitive; anything else

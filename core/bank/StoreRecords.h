@@ -10,6 +10,9 @@
 
 namespace quor {
 
+// The bank table that records its store's index key blocks (ContentStore), the program's to write.
+inline const QString kStoreIdentityTable = QStringLiteral("store_identity");
+
 // 33 bytes at the start of every store file, packed little-endian.
 struct ContainerHeader {
     static constexpr int Size = 33;

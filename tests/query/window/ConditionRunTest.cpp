@@ -648,6 +648,10 @@ const RefusedCase kRefusedCases[] = {
     {nullptr, "update timu_search_state set format = 1"},
     {nullptr, "/* 清空 */ delete from store_notes", true},
     {nullptr, "delete from tkbz where 编号=3"},
+    // The store's identity: another key there would refuse the bank's own files.
+    {nullptr, "update store_identity set key_block = randomblob(64)"},
+    {nullptr, "drop table store_identity"},
+    {"create table typed_log (x)", "alter table store_identity rename to typed_log2"},
     {nullptr, "create table \"STORE_NOTES\" (x)"},
     {"create table typed_log (x)", "alter table typed_log rename to store_notes"},
     {nullptr, "create index typed_k on timu (zh_key(题型))"},
