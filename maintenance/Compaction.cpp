@@ -296,6 +296,13 @@ void checkStoreHeads(const QString& dir)
     }
 }
 
+// The start refused any other bank file in the folder: one found now came in during the work.
+void requireNoMateCame(const QString& bankPath)
+{
+    if (const QStringList mates = OtherBankFiles(bankPath); !mates.isEmpty())
+        throw Error(CompactMateCameText(mates));
+}
+
 } // namespace
 
 CompactionCheck CheckCompaction(OpenBank& bank)
@@ -372,6 +379,14 @@ QString CompactSharedFolderText(const QStringList& otherBanks)
         + kSeparateBanksAdvice;
 }
 
+QString CompactMateCameText(const QStringList& otherBanks)
+{
+    return QStringLiteral("压缩期间，题库所在的文件夹中放进了题库文件“%1”，它与本题库共用题目内容文件，压缩已取消，"
+                          "题库没有改动。")
+               .arg(otherBanks.join(QStringLiteral("”、“")))
+        + kSeparateBanksAdvice;
+}
+
 QString CompactionRefusal(OpenBank& bank, const CompactionCheck& check)
 {
     if (const QStringList others = OtherBankFiles(bank.DBPath); !others.isEmpty())
@@ -438,9 +453,13 @@ CompactionResult CompactBank(OpenBank& bank, const CompactionCheck& check, const
     checkStoreHeads(work);
     hook(QStringLiteral("verified"));
 
+    // The folder as it is now decides: a bank file put back since the start shares the data files
+    // the new ones replace. Looked at again once they are in place, before anything is final.
+    requireNoMateCame(bank.DBPath);
     if (releaseBank)
         releaseBank();
     replace.swap([&] {
+        requireNoMateCame(bank.DBPath);
         // The files were checked in the work folder; in place they need only read as a bank.
         checkStoreHeads(bank.DBDir);
         db::Database conn;

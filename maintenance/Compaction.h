@@ -49,6 +49,9 @@ CompactionCheck CheckCompaction(OpenBank& bank);
 QString CompactionRefusal(OpenBank& bank, const CompactionCheck& check);
 inline const QString kCompactDamaged = QStringLiteral("以下题目的内容已损坏，压缩未进行：");
 QString CompactSharedFolderText(const QStringList& otherBanks);
+// CompactBank's refusal of bank files that came into the folder while it worked (looked for again
+// before and after the new files are put in place, the bank's lock held): the bank is left as it was.
+QString CompactMateCameText(const QStringList& otherBanks);
 inline const QString kNoBankOpen = QStringLiteral("请先打开题库！");
 
 struct CompactionResult {

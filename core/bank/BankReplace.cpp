@@ -256,7 +256,7 @@ std::unique_ptr<BankLocks> takeLocks([[maybe_unused]] OpenBank& bank, const QStr
     if (!a.blocked.isEmpty())
         throw Error(a.blocked);
     if (a.refused())
-        throw Error(kBankInUse);
+        throw Error(BankInUseText(bankPath, a));
     return std::make_unique<BankLocks>(std::move(a.taken));
 }
 

@@ -1,5 +1,6 @@
 #include "core/bank/Module1.h"
 
+#include "core/bank/BankReplace.h"
 #include "core/bank/BankSchema.h"
 
 #include "core/bank/OpenBank.h"
@@ -329,7 +330,7 @@ BankOpenResult OpenDB(OpenBank& bank, const StepRunner& step, const std::functio
     if (!lock.blocked.isEmpty())
         return refuse(lock.blocked);
     if (lock.refused()) {
-        BankOpenResult r = refuse(kBankInUse);
+        BankOpenResult r = refuse(BankInUseText(path, lock));
         r.foreignLocks = lock.foreign;
         return r;
     }
@@ -406,12 +407,32 @@ LockAttempt TakeBankLocks(OpenBank& bank, const QString& bankPath)
     const QString store = StoreLockPath(bankPath);
     if (!a.inUse && a.blocked.isEmpty() && !(bank.storeLock && bank.storeLockPath == store)
         && takeLock(store, a.taken.store, a.foreign, a.blocked, !heldBank && !a.taken.bank) == LockState::Live)
-        a.inUse = true;
+        a.inUse = a.storeInUse = true;
     if (a.refused())
         a.taken = BankLocks();
     if (a.inUse || !a.blocked.isEmpty())
         a.foreign.clear();
     return a;
+}
+
+QString BankInUseText(const QString& bankPath, const LockAttempt& a)
+{
+    if (!a.storeInUse)
+        return kBankInUse;
+    const QFileInfo bank(bankPath);
+    QStringList held;
+    for (const QString& mate : OtherBankFiles(bankPath)) {
+        ForeignLock found;
+        bool folder = false;
+        if (examineLock(BankLockPath(bank.absolutePath() + u'/' + mate), found, folder) == LockState::Live)
+            held << mate;
+    }
+    const QString path = QDir::toNativeSeparators(bank.absoluteFilePath());
+    if (held.isEmpty())
+        return QStringLiteral("题库“%1”所在文件夹中的题目内容文件正在被其它程序使用，请关闭后再试！").arg(path);
+    return QStringLiteral(
+               "题库“%1”所在文件夹中的题库“%2”正在被其它程序使用，它与本题库共用题目内容文件，请关闭后再试！")
+        .arg(path, held.join(QStringLiteral("”、“")));
 }
 
 void TakeOverLocks(const QList<ForeignLock>& locks)

@@ -58,7 +58,8 @@ using StoreCheck = std::function<QString(db::Database& probe, int datBinNo, int 
 // locked and usable.
 //   missing file      "<path>\n题库文件不存在！"
 //   bank in use       kBankInUse (another program holds its lock or its folder's; foreignLocks
-//                     when none of them is a live program on this computer)
+//                     when none of them is a live program on this computer); BankInUseText's
+//                     sentence when a live program holds only the folder's
 //   lock in the way   LockBlockedMessage (a folder or another non-file where a lock belongs)
 //   read-only folder  LockFolderReadOnlyMessage (no lock can be made or taken over in the bank's folder)
 //   no bank           "题库文件不匹配！" (an empty file, a database without the bank's tables); when the
@@ -115,8 +116,13 @@ struct LockAttempt {
     // or LockBlockedMessage when something else lies where a lock belongs, LockFolderReadOnlyMessage
     // when the folder takes no lock
     QString blocked;
+    bool storeInUse = false; // the live program holds the folder's content store (another bank of it)
     bool refused() const { return inUse || !foreign.isEmpty() || !blocked.isEmpty(); }
 };
+// The refusal of a bank while a live program holds a lock of it (a.inUse): kBankInUse for the bank's
+// own; for its folder's content store, a sentence naming the bank and the folder's bank files that
+// live programs hold (or the content files, when none of them is found).
+QString BankInUseText(const QString& bankPath, const LockAttempt& a);
 // Takes those of the two locks of the bank at bankPath that bank does not hold yet: a free one, or one of a
 // program of this computer that has ended. A lock whose file a process holds (as every lock file does
 // from the moment it is made, before its program writes itself in) refuses, and so does one naming a

@@ -2,6 +2,7 @@
 
 #include "core/bank/ContentStore.h"
 #include "platform/db/Database.h"
+#include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
 
 #include <QCryptographicHash>
@@ -11,8 +12,14 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
+
+#include <unistd.h>
+#include <xxhash.h>
 
 namespace quor {
 
@@ -48,66 +55,57 @@ QByteArray storeIdentity(OpenBank& bank, StoreKind kind)
     return hash.result().left(kIdentitySize);
 }
 
-// XXH64 of n bytes at p, chained through seed: a digest of documents about as fast as reading them.
-constexpr quint64 kP1 = 0x9E3779B185EBCA87ULL;
-constexpr quint64 kP2 = 0xC2B2AE3D27D4EB4FULL;
-constexpr quint64 kP3 = 0x165667B19E3779F9ULL;
-constexpr quint64 kP4 = 0x85EBCA77C2B2AE63ULL;
-constexpr quint64 kP5 = 0x27D4EB2F165667C5ULL;
-
-quint64 rotl(quint64 x, int r)
-{
-    return (x << r) | (x >> (64 - r));
-}
-
-quint64 round64(quint64 acc, quint64 in)
-{
-    return rotl(acc + in * kP2, 31) * kP1;
-}
-
-quint64 merge64(quint64 acc, quint64 v)
-{
-    return (acc ^ round64(0, v)) * kP1 + kP4;
-}
-
-quint64 digest64(const char* p, qint64 n, quint64 seed)
-{
-    const char* const end = p + n;
-    quint64 h;
-    if (n >= 32) {
-        quint64 v1 = seed + kP1 + kP2, v2 = seed + kP2, v3 = seed, v4 = seed - kP1;
-        for (; end - p >= 32; p += 32) {
-            v1 = round64(v1, qFromLittleEndian<quint64>(p));
-            v2 = round64(v2, qFromLittleEndian<quint64>(p + 8));
-            v3 = round64(v3, qFromLittleEndian<quint64>(p + 16));
-            v4 = round64(v4, qFromLittleEndian<quint64>(p + 24));
+// A data file of one kind as a note's digests read it: opened once, its size asked once, its bytes
+// read in windows (a batch's documents lie one after another: one read takes many of them).
+class DataFile {
+public:
+    explicit DataFile(const QString& path) : m_file(path)
+    {
+        if (!m_file.exists())
+            return;
+        OpenStoreFile(m_file, QIODevice::ReadOnly);
+        m_size = m_file.size();
+    }
+    // The n bytes at 0-based offset from, or nullptr when they do not lie wholly inside the file (as
+    // it was when opened); what the file lost since reads as zeros.
+    const char* bytes(double from, qint64 count)
+    {
+        if (m_size < 0 || !(from >= ContainerHeader::Size) || from + double(count) > double(m_size))
+            return nullptr;
+        const qint64 at = qint64(from);
+        if (at < m_at || at + count > m_at + qint64(m_window.size())) {
+            m_window.assign(size_t(qMin(qMax(count, kWindow), m_size - at)), '\0');
+            m_at = at;
+            for (size_t got = 0; got < m_window.size();) {
+                const ssize_t r =
+                    ::pread(m_file.handle(), m_window.data() + got, m_window.size() - got, off_t(at + qint64(got)));
+                if (r < 0 && errno == EINTR)
+                    continue;
+                if (r < 0)
+                    throw Error(QStringLiteral("文件读取失败：") + m_file.fileName() + QStringLiteral("（")
+                                + QString::fromLocal8Bit(std::strerror(errno)) + QStringLiteral("）"));
+                if (r == 0)
+                    break;
+                got += size_t(r);
+            }
         }
-        h = rotl(v1, 1) + rotl(v2, 7) + rotl(v3, 12) + rotl(v4, 18);
-        h = merge64(merge64(merge64(merge64(h, v1), v2), v3), v4);
-    } else {
-        h = seed + kP5;
+        return m_window.data() + (at - m_at);
     }
-    h += quint64(n);
-    for (; end - p >= 8; p += 8)
-        h = rotl(h ^ round64(0, qFromLittleEndian<quint64>(p)), 27) * kP1 + kP4;
-    if (end - p >= 4) {
-        h = rotl(h ^ quint64(qFromLittleEndian<quint32>(p)) * kP1, 23) * kP2 + kP3;
-        p += 4;
-    }
-    for (; p < end; ++p)
-        h = rotl(h ^ quint64(quint8(*p)) * kP5, 11) * kP1;
-    h ^= h >> 33;
-    h *= kP2;
-    h ^= h >> 29;
-    h *= kP3;
-    return h ^ (h >> 32);
-}
 
-// The data files of one kind, each opened once (none when missing).
-using DataFiles = std::map<int, std::unique_ptr<QFile>>;
+private:
+    static constexpr qint64 kWindow = 1 << 20;
+    QFile m_file;
+    qint64 m_size = -1; // missing
+    qint64 m_at = 0;
+    std::vector<char> m_window;
+};
+
+// The data files of one kind, each opened once.
+using DataFiles = std::map<int, std::unique_ptr<DataFile>>;
 
 // The digest of the bytes the documents rec names hold in its data file, the question's then the
-// answer's; false when one of them (with its closing zero byte) does not lie wholly inside the file.
+// answer's (XXH64 chained through its seed: about as fast as reading them); false when one of them
+// (with its closing zero byte) does not lie wholly inside the file.
 bool documentsDigest(OpenBank& bank, StoreKind kind, const DocIndexRecord& rec, DataFiles& bins, quint64& digest)
 {
     digest = 0;
@@ -116,17 +114,14 @@ bool documentsDigest(OpenBank& bank, StoreKind kind, const DocIndexRecord& rec, 
             continue;
         if (!IsStoredLen(len) || rec.binNo < 1)
             return false;
-        std::unique_ptr<QFile>& bin = bins[rec.binNo];
-        if (!bin) {
-            bin = std::make_unique<QFile>(BinPath(bank, kind, rec.binNo));
-            if (bin->exists())
-                OpenStoreFile(*bin, QIODevice::ReadOnly);
-        }
-        const double from = pos - PosShift(bank, kind) - 1;
-        if (!bin->isOpen() || !(from >= ContainerHeader::Size) || from + len + 1 > double(bin->size()))
+        std::unique_ptr<DataFile>& bin = bins[rec.binNo];
+        if (!bin)
+            bin = std::make_unique<DataFile>(BinPath(bank, kind, rec.binNo));
+        const qint64 count = qint64(len) + 1;
+        const char* bytes = bin->bytes(pos - PosShift(bank, kind) - 1, count);
+        if (!bytes)
             return false;
-        const QByteArray bytes = ReadAt(*bin, qint64(from), qint64(len) + 1);
-        digest = digest64(bytes.constData(), bytes.size(), digest);
+        digest = XXH64(bytes, size_t(count), digest);
     }
     return true;
 }

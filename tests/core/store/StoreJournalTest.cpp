@@ -14,7 +14,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
+#include <xxhash.h>
 
 using namespace quor;
 using test::label;
@@ -115,6 +117,33 @@ TEST_F(StoreJournal, ASaveThatChangesNoRowWritesNoNoteAndKeepsItsDocument)
     EXPECT_EQ(fetchedTi(id), relaid + '\0');
     ASSERT_TRUE(reopen());
     EXPECT_EQ(fetchedTi(id), relaid + '\0');
+}
+
+// A note's digest is XXH64 of the document's bytes as stored (its closing zero byte included),
+// chained through the seed from 0, as notes have always been made: one an earlier build wrote
+// still proves its write. The hash itself gives the value the store's own earlier code gave.
+TEST_F(StoreJournal, ANotesDigestKeepsItsFormat)
+{
+    const QByteArray known = QByteArray(1000, 'q') + '\0';
+    const QByteArray answer = QByteArray(40, 'a') + '\0';
+    EXPECT_EQ(XXH64(answer.constData(), size_t(answer.size()), XXH64(known.constData(), size_t(known.size()), 0)),
+              0xB8947950DEB45D02ULL);
+
+    const qint64 id = storeNew(fresh, 1);
+    const QByteArray note =
+        ProgramBank()
+            .DBCn.scalar(QStringLiteral("select records from store_notes where kind=?"), {int(StoreKind::Dat)})
+            .toByteArray();
+    ASSERT_EQ(note.size(), 4 + 16 + 8 + 2 * DocIndexRecord::Size + 8);
+    EXPECT_EQ(qFromLittleEndian<qint64>(note.constData() + 20), id);
+    const DocIndexRecord rec = ReadIdxRec(ProgramBank(), StoreKind::Dat, id);
+    QFile bin(BinPath(ProgramBank(), StoreKind::Dat, rec.binNo));
+    ASSERT_TRUE(bin.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(bin.seek(qint64(rec.tiPos) - PosShift(ProgramBank(), StoreKind::Dat) - 1));
+    const QByteArray stored = bin.read(qint64(rec.tiLen) + 1);
+    ASSERT_EQ(stored.size(), qint64(rec.tiLen) + 1);
+    EXPECT_EQ(qFromLittleEndian<quint64>(note.constData() + note.size() - 8),
+              XXH64(stored.constData(), size_t(stored.size()), 0));
 }
 
 TEST_F(StoreJournal, AnOpeningRefusedForItsStoreWritesNothing)

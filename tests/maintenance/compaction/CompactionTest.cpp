@@ -622,6 +622,24 @@ bool openAt(const QString& path)
     return OpenBankInBoxes(ProgramBank());
 }
 
+// Questions 1 to 5 stored in bank, which is then copied beside itself as copyName; the copy, left
+// open, stores a question of its own. The six questions' numbers.
+QList<qint64> withACopy(test::FixtureStoreBank& bank, const QString& copyName)
+{
+    QList<qint64> ids;
+    EXPECT_TRUE(bank.open());
+    for (char k = 1; k <= 5; ++k) {
+        ids << bank.addRow(QStringLiteral("timu"));
+        StoreItemDocs(ProgramBank(), StoreKind::Dat, ids.last(), docBytes(2000 + k, k), docBytes(97, k), 1);
+    }
+    CloseDB(ProgramBank());
+    EXPECT_TRUE(QFile::copy(bank.path(), bank.file(copyName)));
+    EXPECT_TRUE(openAt(bank.file(copyName)));
+    ids << bank.addRow(QStringLiteral("timu"));
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, ids.last(), docBytes(3000, 9), docBytes(97, 9), 1);
+    return ids;
+}
+
 } // namespace
 
 // 开始压缩 says it is done once the new bank is in place, while the old files are still being
@@ -666,18 +684,8 @@ TEST(CompactionSharedFolder, RefusedWhileACopyOfTheBankLiesBesideIt)
 {
     WatchedBoxes boxes;
     test::FixtureStoreBank bank;
-    ASSERT_TRUE(bank.open());
-    QList<qint64> ids;
-    for (char k = 1; k <= 5; ++k) {
-        ids << bank.addRow(QStringLiteral("timu"));
-        StoreItemDocs(ProgramBank(), StoreKind::Dat, ids.last(), docBytes(2000 + k, k), docBytes(97, k), 1);
-    }
-    CloseDB(ProgramBank());
     const QString copyName = QStringLiteral("测试题库 - 副本.TDB");
-    ASSERT_TRUE(QFile::copy(bank.path(), bank.file(copyName)));
-    ASSERT_TRUE(openAt(bank.file(copyName)));
-    ids << bank.addRow(QStringLiteral("timu"));
-    StoreItemDocs(ProgramBank(), StoreKind::Dat, ids.last(), docBytes(3000, 9), docBytes(97, 9), 1);
+    const QList<qint64> ids = withACopy(bank, copyName);
     const QMap<qint64, QByteArray> copyDocs = fetched(ids);
     for (qint64 id : ids)
         ASSERT_NE(copyDocs.value(id), QByteArray("none")) << id;
@@ -708,6 +716,61 @@ TEST(CompactionSharedFolder, RefusedWhileACopyOfTheBankLiesBesideIt)
 
     ASSERT_TRUE(openAt(bank.file(copyName)));
     EXPECT_EQ(fetched(ids), copyDocs);
+}
+
+// The teacher has moved the copy aside and moves it back while 压缩题库 works: at each step up to
+// the check of the files in place, the compaction gives up, names the copy, and changes no file; the
+// copy's questions still fetch.
+TEST(CompactionSharedFolder, ACopyPutBackDuringTheCompactionStopsIt)
+{
+    const struct {
+        TestPoint point;
+        const char* step;
+    } steps[] = {
+        {TestPoint::BankReplace, "work"},           {TestPoint::Compaction, "work"},
+        {TestPoint::Compaction, "copied:dat1.bin"}, {TestPoint::Compaction, "copied:sjk1.bin"},
+        {TestPoint::Compaction, "vacuumed"},        {TestPoint::Compaction, "indexes"},
+        {TestPoint::Compaction, "verified"},        {TestPoint::BankReplace, "synced"},
+        {TestPoint::BankReplace, "check"},
+    };
+    const QString copyName = QStringLiteral("测试题库 - 副本.TDB");
+    for (const auto& c : steps) {
+        SCOPED_TRACE(c.step);
+        WatchedBoxes boxes;
+        test::FixtureStoreBank bank;
+        const QList<qint64> ids = withACopy(bank, copyName);
+        const QMap<qint64, QByteArray> copyDocs = fetched(ids);
+        ASSERT_TRUE(openAt(bank.path()));
+        ProgramBank().DBCn.execute(QStringLiteral("delete from timu where 库编号 > 2"));
+        // Let go of and taken again, as the compaction's own release and the next opening do.
+        CloseDB(ProgramBank());
+        const QString aside = bank.file(QStringLiteral("aside"));
+        ASSERT_TRUE(QDir().mkdir(aside));
+        const QMap<QString, QByteArray> before = folderBytes(bank.dir());
+        ASSERT_TRUE(QFile::rename(bank.file(copyName), aside + u'/' + copyName));
+        ASSERT_TRUE(openAt(bank.path()));
+
+        const CompactionCheck check = CheckCompaction(ProgramBank());
+        ASSERT_EQ(CompactionRefusal(ProgramBank(), check), QString());
+        bool putBack = false;
+        {
+            const test::AtPoints at([&](TestPoint p, const QString& step, int) {
+                if (p == c.point && step == QLatin1String(c.step) && !putBack)
+                    putBack = QFile::rename(aside + u'/' + copyName, bank.file(copyName));
+            });
+            try {
+                CompactBank(ProgramBank(), check, release);
+                ADD_FAILURE() << "compacted over a bank file put back into the folder";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.text(), CompactMateCameText({copyName}));
+            }
+        }
+        ASSERT_TRUE(putBack);
+        CloseDB(ProgramBank());
+        EXPECT_TRUE(folderBytes(bank.dir()) == before);
+        ASSERT_TRUE(openAt(bank.file(copyName)));
+        EXPECT_EQ(fetched(ids), copyDocs);
+    }
 }
 
 // Any bank file beside the bank refuses, whatever the case of its extension and hidden too; other files
