@@ -1,12 +1,15 @@
 // The second line against an office that stopped answering, with a real modal dialog of the office on
 // screen: a call of ours that opened it waits, and the office uses no processor time, exactly as a stopped
 // office would. The watch must tell the two apart. The office of DocPaneTest.cpp serves these too.
+#include "platform/office/CallWatch_p.h"
+#include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/OfficeScript_p.h"
 #include "platform/office/UnoBridge_p.h"
 #include "support/OfficeSpin.h"
 #include "support/X11Windows.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +24,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sched.h>
 #include <sys/resource.h>
@@ -49,6 +53,9 @@ Reference<css::script::provider::XScriptProvider> watchScripts()
                                         "End Function\n"
                                         "Sub Hang\n"
                                         "    Shell(\"/bin/sleep\", 0, \"600\", True)\n"
+                                        "End Sub\n"
+                                        "Sub HangWaking\n"
+                                        "    Shell(\"/usr/bin/tail\", 0, \"-s 1 -f /dev/null\", True)\n"
                                         "End Sub\n");
     return uno::installBasic(QStringLiteral("QuorWatchTest"), {{QStringLiteral("Asks"), asks}});
 }
@@ -224,6 +231,64 @@ private:
     std::vector<std::unique_ptr<QProcess>> m_programs;
 };
 
+// A document shown in a pane of a window of ours, as the program's preview shows one. The office then has
+// windows, and its selection manager, started with the frame's drop target, may ask the display server
+// every second who owns the clipboard (when it does is the office's own affair).
+class ShownPane {
+public:
+    ShownPane()
+    {
+        m_path = m_dir.filePath(QStringLiteral("shown.rtf"));
+        QFile f(m_path);
+        f.open(QIODevice::WriteOnly);
+        f.write("{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Noto Serif CJK SC;}}\\u39064?\\u30446?\\par}\n");
+        f.close();
+        m_pane = new DocPane(&m_window);
+        m_pane->setGeometry(0, 0, 600, 400);
+        m_window.resize(600, 400);
+        m_window.show();
+        QApplication::processEvents();
+        m_pane->load(m_path);
+        // The teacher clicks into it: the office's view takes the focus, its text cursor blinks.
+        const QPoint c = m_pane->mapToGlobal(QPoint(300, 200));
+        runBounded(QStringLiteral("xdotool"),
+                   {"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
+        QApplication::processEvents();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QWidget m_window;
+    DocPane* m_pane = nullptr;
+};
+
+// True once a thread of the office's group has woken on its own timer in each of three seconds in a row,
+// as the selection manager does; false after ms milliseconds.
+bool officeWakesEverySecond(pid_t group, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    Activity before = groupActivity(group);
+    std::map<pid_t, int> woken; // seconds in a row
+    while (t.elapsed() < ms) {
+        QThread::msleep(1000);
+        const Activity now = groupActivity(group);
+        std::map<pid_t, int> next;
+        for (const Activity::Thread& th : now.each) {
+            for (const Activity::Thread& was : before.each) {
+                if (th.tid == was.tid && th.ownTimer && was.ownTimer && th.runNs != was.runNs)
+                    next[th.tid] = woken[th.tid] + 1;
+            }
+            if (next[th.tid] >= 3)
+                return true;
+        }
+        woken = next;
+        before = now;
+    }
+    return false;
+}
+
 class CallWatchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -295,9 +360,14 @@ protected:
 
 // The teacher reads the box longer than the watch's limits: the watch looks, finds the office answering
 // its own call, and lets it be; the office, idle behind the box, is not taken for one that spins. The box
-// answered, the call returns the button.
-TEST_F(CallWatchTest, AModalDialogOnScreenIsNotEnded)
+// answered, the call returns the button. So it is with a document on screen beside the box.
+class ModalDialogTest : public CallWatchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ModalDialogTest, AModalDialogOnScreenIsNotEnded)
 {
+    std::unique_ptr<ShownPane> pane;
+    if (GetParam())
+        pane = std::make_unique<ShownPane>();
     OfficeApp& app = OfficeApp::instance();
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
@@ -326,6 +396,11 @@ TEST_F(CallWatchTest, AModalDialogOnScreenIsNotEnded)
     EXPECT_TRUE(app.answers());
     EXPECT_EQ(app.generation(), gen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, ModalDialogTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "DocumentShown" : "NoWindow";
+                         });
 
 // The office on a loaded computer, showing the box inside a call of ours, works (slowly) and then idles behind
 // the box; the watch must not take either for a stopped office, however long the office waits for a
@@ -531,21 +606,35 @@ TEST_P(StoppedOfficeTest, WithADialogOnScreenIsEnded)
 }
 
 // An office that waits for good inside a call of ours, holding its global lock (here for a program it
-// started that never ends, as a deadlock between its own threads would): every thread sleeps and nothing
-// changes, so it is ended within the limit and a few seconds, the call fails saying so, and the next use
-// starts a new office.
-TEST_F(CallWatchTest, AnOfficeWaitingForGoodInsideACallIsEnded)
+// started that never ends, as a deadlock between its own threads would): nothing that could carry the call
+// on changes, so it is ended within the limit and a few seconds, the call fails saying so, and the next use
+// starts a new office. So it is with a document on screen, as the program shows one, while a thread of the
+// office's group wakes every second on its own timer to do the same small thing, as the office's selection
+// manager can (here the program the office waits for: it looks at an empty file every second).
+class WaitingOfficeTest : public CallWatchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WaitingOfficeTest, AnOfficeWaitingForGoodInsideACallIsEnded)
 {
+    const bool withWindows = GetParam();
     OfficeApp& app = OfficeApp::instance();
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
     const auto group = pid_t(app.processId());
+    std::unique_ptr<ShownPane> pane;
+    if (withWindows)
+        pane = std::make_unique<ShownPane>();
     const Reference<css::script::provider::XScript> hang =
-        scripts->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Hang?language=Basic&location=application");
-    app.setCallStallMs(1000);
+        scripts->getScript(OUString::createFromAscii(withWindows ? "vnd.sun.star.script:QuorWatchTest.Asks.HangWaking?"
+                                                                   "language=Basic&location=application"
+                                                                 : "vnd.sun.star.script:QuorWatchTest.Asks.Hang?"
+                                                                   "language=Basic&location=application"));
+    // Long enough to see the office wake while it waits.
+    app.setCallStallMs(8000);
     std::atomic<bool> returned{false};
     bool endedByTest = false;
+    bool wokeWhileWaiting = false;
     std::thread alongside([&] {
+        wokeWhileWaiting = withWindows && officeWakesEverySecond(group, 7000);
         if (!waitOffMain([&] { return bool(returned); }, 120000)) {
             endedByTest = true;
             ::kill(-group, SIGKILL);
@@ -569,14 +658,21 @@ TEST_F(CallWatchTest, AnOfficeWaitingForGoodInsideACallIsEnded)
     returned = true;
     alongside.join();
     app.setCallStallMs(0);
+    pane.reset();
     EXPECT_FALSE(endedByTest) << "the watch left the office waiting";
     EXPECT_TRUE(failure.contains(QStringLiteral("办公软件已不再响应"))) << failure.toStdString();
     EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
-    EXPECT_LT(took, 30000);
+    EXPECT_LT(took, 20000) << "the limit was 8 s";
+    EXPECT_EQ(wokeWhileWaiting, withWindows) << "no thread of the office woke every second";
     app.ensureRunning();
     EXPECT_TRUE(app.answers());
     EXPECT_GT(app.generation(), gen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, WaitingOfficeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "DocumentShown" : "NoWindow";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Display, StoppedOfficeTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) {
