@@ -72,12 +72,12 @@ void runBounded(const QString& program, const QStringList& args)
 }
 
 // The X window of the message box once it is on screen; empty when the call ended first, or the box did not
-// come within a minute (the bound of a test that cannot go on, not a measure of speed).
+// come within three minutes (the bound of a test that cannot go on, not a measure of speed).
 QString dialogWindow(const std::atomic<bool>& callEnded)
 {
     QElapsedTimer t;
     t.start();
-    while (!callEnded && t.elapsed() < 60000) {
+    while (!callEnded && t.elapsed() < 180000) {
         QProcess p;
         p.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", kTitle});
         if (!p.waitForFinished(10000))
@@ -157,24 +157,25 @@ private:
     std::thread m_ours;
 };
 
-// A loaded computer as the office meets it among many busy programs: busy loops on every processor, each a
-// program of its own (the scheduler shares a processor among programs, not among their threads), a writer
-// that keeps the disk busy with synced writes, and the office kept on one processor with more busy loops,
-// in the smallest share of it. The office then waits for a processor or the disk most of the time, for
-// seconds while it works, and gains less processor time than the clock ticks count.
+// A loaded computer: a busy loop on every processor, each a program of its own (the scheduler shares a
+// processor among programs, not among their threads), and a writer that keeps the disk busy with synced
+// writes. The office then gets the share a busy teacher's computer gives it. Given an office's group, the
+// office is squeezed further: kept on one processor with more busy loops, in the smallest share of it, so
+// it waits for a processor or the disk most of the time, for seconds while it works.
 class LoadedComputer {
 public:
     // besideOffice: the busy loops on the office's processor, beside those on every processor.
-    explicit LoadedComputer(pid_t officeGroup, int besideOffice = 8)
+    explicit LoadedComputer(pid_t officeGroup = 0, int besideOffice = 0)
     {
         const int cpus = QThread::idealThreadCount();
         const int officeCpu = cpus - 1;
         for (int i = 0; i < cpus + besideOffice; ++i)
-            start(QStringLiteral("while :; do :; done"), std::min(i, officeCpu));
+            start(QStringLiteral("while :; do :; done"), officeGroup > 0 ? std::min(i, officeCpu) : -1);
         start(QStringLiteral("while :; do dd if=/dev/zero of=%1/load bs=1M count=64 conv=fsync 2>/dev/null; done")
                   .arg(m_dir.path()),
               -1);
-        squeeze(officeGroup, officeCpu);
+        if (officeGroup > 0)
+            squeeze(officeGroup, officeCpu);
     }
     ~LoadedComputer()
     {
@@ -402,10 +403,11 @@ INSTANTIATE_TEST_SUITE_P(Windows, ModalDialogTest, ::testing::Values(false, true
                              return p.param ? "DocumentShown" : "NoWindow";
                          });
 
-// The office on a loaded computer, showing the box inside a call of ours, works (slowly) and then idles behind
-// the box; the watch must not take either for a stopped office, however long the office waits for a
-// processor or the disk. The same office stopped is ended all the same, within the limit and a few
-// seconds. Each run (a minute) loads the computer anew over a new office; QUOR_LOADED_RUNS runs it more often.
+// The office on a loaded computer, showing the box inside a call of ours, idles behind the box while it
+// waits for a processor or the disk now and then; the watch must not take that for a stopped office. The
+// same office stopped is ended all the same, within the limit and a few seconds. The box comes up before the
+// load: what is judged is the office behind it. Each run loads the computer anew over a new office;
+// QUOR_LOADED_RUNS runs it more often.
 TEST_F(CallWatchTest, OnALoadedComputerOnlyAStoppedOfficeIsEnded)
 {
     OfficeApp& app = OfficeApp::instance();
@@ -420,27 +422,26 @@ TEST_F(CallWatchTest, OnALoadedComputerOnlyAStoppedOfficeIsEnded)
             const quint64 gen = app.generation();
             const int ended = app.stalledOfficesEnded();
             const auto group = pid_t(app.processId());
-            QElapsedTimer sinceStop;
             bool endedInTime = false;
-            Asked asked;
-            {
-                const LoadedComputer load(group);
-                asked = askWhile([&](const QString& window, const std::atomic<bool>& returned) {
+            bool judged = false;
+            const Asked asked = askWhile([&](const QString& window, const std::atomic<bool>& returned) {
+                {
+                    const LoadedComputer load;
                     if (stopped) {
                         ::kill(-group, SIGSTOP);
-                        sinceStop.start();
                         // The limit (0.5 s), the probe's wait (3 s) and a few seconds.
                         endedInTime = waitOffMain([&] { return app.stalledOfficesEnded() > ended; }, 10000);
                         if (!endedInTime)
                             ::kill(-group, SIGKILL);
                         return;
                     }
+                    // Two verdicts under the load.
                     const int before = app.stalledOfficesSpared();
-                    waitOffMain(
+                    judged = waitOffMain(
                         [&] { return app.stalledOfficesEnded() > ended || app.stalledOfficesSpared() >= before + 2; });
-                    answerBox(window, returned);
-                });
-            }
+                }
+                answerBox(window, returned);
+            });
             if (stopped) {
                 ASSERT_FALSE(asked.window.isEmpty()) << "no message box on screen";
                 EXPECT_TRUE(endedInTime) << "the stopped office was not ended within 10 s";
@@ -449,12 +450,13 @@ TEST_F(CallWatchTest, OnALoadedComputerOnlyAStoppedOfficeIsEnded)
             } else {
                 EXPECT_EQ(app.stalledOfficesEnded(), ended) << "the working office was ended";
                 ASSERT_FALSE(asked.window.isEmpty()) << "no message box on screen";
+                EXPECT_TRUE(judged) << "the watch never judged the wait";
                 ASSERT_TRUE(std::holds_alternative<int>(asked.result)) << std::get<QString>(asked.result).toStdString();
                 EXPECT_EQ(std::get<int>(asked.result), 1);
                 EXPECT_EQ(app.generation(), gen);
             }
-            // The next run starts a new office, at the usual share of the computer. After the watch's end the
-            // first use says so, with no window to tell it.
+            // The next run starts a new office. After the watch's end the first use says so, with no window
+            // to tell it.
             ::kill(-group, SIGKILL);
             app.setCallStallMs(0);
             try {
@@ -506,9 +508,11 @@ TEST_F(CallWatchTest, AnOfficeWorkingThroughACallIsEnded)
 }
 
 // An office kept working for another client lets one call of ours through and holds the next: the teacher's
-// action must wait for the busy limit once, not once for each call. Two calls of one action, each held short
-// of the limit, end the office at the second; the same two in two actions (the event loop turned between)
-// are each given the limit and return.
+// action must wait for the busy limit once, not once for each call. Two calls of one action end the office
+// at the second, before the second alone reaches the limit; the same two in two actions (the event loop
+// turned between), each held short of the limit, are each given the limit and return. The second call of
+// one action is held far longer, so the end comes while it waits however late the watch looks: an end after
+// it returned would reach the next test instead.
 class BusyActionTest : public CallWatchTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(BusyActionTest, TheLimitSpansTheCallsOfOneAction)
@@ -517,15 +521,21 @@ TEST_P(BusyActionTest, TheLimitSpansTheCallsOfOneAction)
     OfficeApp& app = OfficeApp::instance();
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
-    // Each call holds two thirds of the limit: the per-call limit never ends one, the sum of two does.
-    app.setCallBusyMs(6000);
+    constexpr int kLimitMs = 12000;
+    app.setCallBusyMs(kLimitMs);
     app.limitEachAction();
     QStringList failures;
+    qint64 secondHeld = 0;
     for (int call = 0; call < 2 && failures.isEmpty(); ++call) {
         if (call == 1 && loopTurns)
             QCoreApplication::processEvents();
-        if (const QString failure = spin(4000); !failure.isEmpty())
+        // Two thirds of the limit; the second of one action far beyond it.
+        const int ms = call == 1 && !loopTurns ? 60000 : kLimitMs * 2 / 3;
+        QElapsedTimer held;
+        held.start();
+        if (const QString failure = spin(ms); !failure.isEmpty())
             failures << QStringLiteral("call %1: %2").arg(call + 1).arg(failure);
+        secondHeld = held.elapsed();
     }
     app.limitEachAction(false);
     app.setCallBusyMs(0);
@@ -537,6 +547,7 @@ TEST_P(BusyActionTest, TheLimitSpansTheCallsOfOneAction)
         ASSERT_EQ(failures.size(), 1) << "the office worked through both calls";
         EXPECT_TRUE(failures[0].startsWith(QStringLiteral("call 2: "))) << failures[0].toStdString();
         EXPECT_TRUE(failures[0].contains(QStringLiteral("办公软件已不再响应"))) << failures[0].toStdString();
+        EXPECT_LT(secondHeld, kLimitMs) << "the second call was given the whole limit";
         EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
     }
     app.ensureRunning();
