@@ -182,6 +182,39 @@ Activity processActivity(pid_t pid, pid_t except)
     return taken(std::move(a));
 }
 
+std::function<bool()> groupWorks(pid_t leader)
+{
+    auto seen = std::make_shared<Activity>(groupActivity(leader));
+    return [leader, seen] {
+        Activity now = groupActivity(leader);
+        const bool worked = !now.stillSince(*seen);
+        *seen = std::move(now);
+        return worked;
+    };
+}
+
+Waited waitWhileWorking(const std::function<bool()>& done, const std::function<bool()>& worked, qint64 stillMs,
+                        qint64 limitMs, int lookMs)
+{
+    QElapsedTimer all, still, look;
+    all.start();
+    still.start();
+    look.start();
+    while (!done()) {
+        if (limitMs > 0 && all.elapsed() >= limitMs)
+            return Waited::Limit;
+        QThread::msleep(20);
+        if (look.elapsed() < lookMs)
+            continue;
+        look.restart();
+        if (worked())
+            still.restart();
+        else if (still.elapsed() >= stillMs)
+            return Waited::Still;
+    }
+    return Waited::Done;
+}
+
 bool Activity::stillSince(const Activity& earlier) const
 {
     if (busy || earlier.busy || each.size() != earlier.each.size())
@@ -322,32 +355,23 @@ bool CallWatch::officeAnswers(const Reference<css::frame::XDesktop2>& desktop, p
     const qint64 displayWorkMs = std::max<qint64>(3 * qint64(m_stallMs), 20000);
     const pid_t self = ::getpid();
     const pid_t watcher = pid_t(::gettid());
-    Activity office = groupActivity(group);
+    const std::function<bool()> officeWorks = groupWorks(group);
     Activity ours = processActivity(self, watcher);
     Activity drawn = processActivity(display);
-    QElapsedTimer still, look, all;
-    still.start();
-    look.start();
+    QElapsedTimer all;
     all.start();
-    while (*answered == 0 && !stopping()) {
-        QThread::msleep(20);
-        if (look.elapsed() < kProbeLookMs)
-            continue;
-        look.restart();
-        const Activity officeNow = groupActivity(group);
-        const Activity oursNow = processActivity(self, watcher);
-        const Activity drawnNow = processActivity(display);
-        // Our threads only count while they work or wait for the computer: they sleep in between.
-        const bool works = !officeNow.stillSince(office) || oursNow.busy || ours.busy
-            || (!drawnNow.stillSince(drawn) && all.elapsed() < displayWorkMs);
-        office = officeNow;
-        ours = oursNow;
-        drawn = drawnNow;
-        if (works)
-            still.restart();
-        else if (still.elapsed() >= kProbeWaitMs)
-            break;
-    }
+    waitWhileWorking([&] { return *answered != 0 || stopping(); },
+                     [&] {
+                         const Activity oursNow = processActivity(self, watcher);
+                         const Activity drawnNow = processActivity(display);
+                         // Our threads only count while they work or wait for the computer: they sleep in between.
+                         const bool works = officeWorks() || oursNow.busy || ours.busy
+                             || (!drawnNow.stillSince(drawn) && all.elapsed() < displayWorkMs);
+                         ours = oursNow;
+                         drawn = drawnNow;
+                         return works;
+                     },
+                     kProbeWaitMs, 0, kProbeLookMs);
     return *answered == 1;
 }
 

@@ -27,6 +27,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <sys/types.h>
@@ -77,6 +78,15 @@ struct Activity {
 };
 // Of the processes of the group that `leader` leads, the leader itself left out.
 Activity groupActivity(pid_t leader);
+// A look at the group each time it is called: true when the group did something since the look before.
+std::function<bool()> groupWorks(pid_t leader);
+
+// How a wait on another program ended.
+enum class Waited { Done, Still, Limit };
+// Waits until done() holds, asking worked() every lookMs whether anything worked since it was asked last:
+// Still once nothing did for stillMs, Limit once limitMs (when above 0) have passed.
+Waited waitWhileWorking(const std::function<bool()>& done, const std::function<bool()>& worked, qint64 stillMs,
+                        qint64 limitMs = 0, int lookMs = 100);
 // Of one process; its thread `except` (one of ours that reads it) left out.
 Activity processActivity(pid_t pid, pid_t except = 0);
 // The process of the local X server that DISPLAY names, as its socket tells; 0 for a display over the
