@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <linux/futex.h>
 #include <memory>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -36,6 +38,9 @@ constexpr int kHeldPart = 12;
 // call and the display server do nothing, before it counts as stopped; and how often they are looked at.
 constexpr int kProbeWaitMs = 3000;
 constexpr int kProbeLookMs = 100;
+// A thread asleep on its own timer at two looks did a small thing in between when it ran for less than
+// this part of the time between them.
+constexpr int kOwnTimerShare = 10;
 
 } // namespace
 
@@ -59,31 +64,97 @@ QByteArray readProc(const QString& path)
 
 namespace {
 
+// Bytes a thread (or process) read and wrote, as its io file counts them.
+quint64 ioBytes(const QString& file)
+{
+    quint64 bytes = 0;
+    for (const QByteArray& line : readProc(file).split('\n')) {
+        if (line.startsWith("rchar:") || line.startsWith("wchar:") || line.startsWith("read_bytes:")
+            || line.startsWith("write_bytes:"))
+            bytes += line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
+    }
+    return bytes;
+}
+
+// True when a sleeping thread's system call (its syscall file: number, then the arguments) ends by a
+// timeout of its own: a poll or select with one, a timed futex wait, a sleep.
+bool waitsOnOwnTimer(const QByteArray& syscall)
+{
+    const QList<QByteArray> f = syscall.split(' ');
+    if (f.size() < 7)
+        return false; // running, or not to be read
+    const long nr = f[0].toLong();
+    const auto arg = [&](int i) { return f[i].toULongLong(nullptr, 16); };
+    // An int timeout in milliseconds; -1 waits for good.
+    const auto timeoutArg = [&](int i) { return qint32(quint32(arg(i))) > 0; };
+    switch (nr) {
+#ifdef SYS_poll
+    case SYS_poll:
+        return timeoutArg(3);
+#endif
+#ifdef SYS_select
+    case SYS_select:
+        return arg(5) != 0;
+#endif
+#ifdef SYS_epoll_wait
+    case SYS_epoll_wait:
+        return timeoutArg(4);
+#endif
+    case SYS_epoll_pwait:
+        return timeoutArg(4);
+    case SYS_ppoll:
+        return arg(3) != 0;
+    case SYS_pselect6:
+        return arg(5) != 0;
+    case SYS_futex: {
+        const quint64 op = arg(2) & FUTEX_CMD_MASK;
+        return (op == FUTEX_WAIT || op == FUTEX_WAIT_BITSET) && arg(4) != 0;
+    }
+    case SYS_nanosleep:
+    case SYS_clock_nanosleep:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Adds what one process's threads do to a, thread `except` left out.
 void addProcess(Activity& a, const QString& pid, const QString& except = {})
 {
-    const QString dir = QStringLiteral("/proc/") + pid;
-    for (const QByteArray& line : readProc(dir + QStringLiteral("/io")).split('\n')) {
-        if (line.startsWith("rchar:") || line.startsWith("wchar:") || line.startsWith("read_bytes:")
-            || line.startsWith("write_bytes:"))
-            a.ioBytes += line.mid(line.indexOf(':') + 1).trimmed().toULongLong();
-    }
-    const QString tasks = dir + QStringLiteral("/task/");
+    const QString tasks = QStringLiteral("/proc/") + pid + QStringLiteral("/task/");
     for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (tid == except)
             continue;
-        const QByteArray stat = readProc(tasks + tid + QStringLiteral("/stat"));
+        const QString dir = tasks + tid;
+        const QByteArray stat = readProc(dir + QStringLiteral("/stat"));
         const int close = stat.lastIndexOf(')');
         if (close < 0 || close + 2 >= stat.size())
             continue; // it ended meanwhile
+        Activity::Thread t;
+        t.tid = pid_t(tid.toInt());
         const char state = stat[close + 2];
-        a.busy = a.busy || state == 'R' || state == 'D';
+        t.busy = state == 'R' || state == 'D';
+        t.ownTimer = state == 'S' && waitsOnOwnTimer(readProc(dir + QStringLiteral("/syscall")));
         // Run time and time waited for a processor, in nanoseconds, then the count of times it ran.
-        const QList<QByteArray> sched = readProc(tasks + tid + QStringLiteral("/schedstat")).split(' ');
-        a.runNs += sched.value(0).toULongLong();
-        a.queuedNs += sched.value(1).toULongLong();
+        const QList<QByteArray> sched = readProc(dir + QStringLiteral("/schedstat")).split(' ');
+        t.runNs = sched.value(0).toULongLong();
+        t.queuedNs = sched.value(1).toULongLong();
+        t.ioBytes = ioBytes(dir + QStringLiteral("/io"));
+        a.busy = a.busy || t.busy;
+        a.runNs += t.runNs;
         ++a.threads;
+        a.each.push_back(t);
     }
+}
+
+// Reads the clock once the look is taken, and orders the threads.
+Activity taken(Activity a)
+{
+    std::sort(a.each.begin(), a.each.end(), [](const auto& x, const auto& y) { return x.tid < y.tid; });
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    a.atNs = qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    return a;
 }
 
 } // namespace
@@ -100,7 +171,7 @@ Activity groupActivity(pid_t leader)
         if (group == leader)
             addProcess(a, pid);
     }
-    return a;
+    return taken(std::move(a));
 }
 
 Activity processActivity(pid_t pid, pid_t except)
@@ -108,7 +179,59 @@ Activity processActivity(pid_t pid, pid_t except)
     Activity a;
     if (pid > 0)
         addProcess(a, QString::number(pid), except > 0 ? QString::number(except) : QString());
-    return a;
+    return taken(std::move(a));
+}
+
+std::function<bool()> groupWorks(pid_t leader)
+{
+    auto seen = std::make_shared<Activity>(groupActivity(leader));
+    return [leader, seen] {
+        Activity now = groupActivity(leader);
+        const bool worked = !now.stillSince(*seen);
+        *seen = std::move(now);
+        return worked;
+    };
+}
+
+Waited waitWhileWorking(const std::function<bool()>& done, const std::function<bool()>& worked, qint64 stillMs,
+                        qint64 limitMs, int lookMs)
+{
+    QElapsedTimer all, still, look;
+    all.start();
+    still.start();
+    look.start();
+    while (!done()) {
+        if (limitMs > 0 && all.elapsed() >= limitMs)
+            return Waited::Limit;
+        QThread::msleep(20);
+        if (look.elapsed() < lookMs)
+            continue;
+        look.restart();
+        if (worked())
+            still.restart();
+        else if (still.elapsed() >= stillMs)
+            return Waited::Still;
+    }
+    return Waited::Done;
+}
+
+bool Activity::stillSince(const Activity& earlier) const
+{
+    if (busy || earlier.busy || each.size() != earlier.each.size())
+        return false;
+    // A timer's small thing: under a tenth of the time between the looks.
+    const qint64 small = (atNs - earlier.atNs) / kOwnTimerShare;
+    for (size_t i = 0; i < each.size(); ++i) {
+        const Thread& now = each[i];
+        const Thread& then = earlier.each[i];
+        if (now.tid != then.tid)
+            return false;
+        if (now.runNs == then.runNs && now.queuedNs == then.queuedNs && now.ioBytes == then.ioBytes)
+            continue;
+        if (!(now.ownTimer && then.ownTimer && qint64(now.runNs - then.runNs) < small))
+            return false;
+    }
+    return true;
 }
 
 // The process of the local X server that DISPLAY names, as its socket tells; 0 for a display over the
@@ -210,18 +333,6 @@ bool CallWatch::stillWaits(quint64 switches)
     return mainWaits(now) && now == switches;
 }
 
-// Processor time of this program's threads, the watch's own left out (its reading costs some).
-quint64 CallWatch::ownTicks()
-{
-    const QString self = QString::number(::gettid());
-    quint64 ticks = 0;
-    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (tid != self)
-            ticks += statTicks(readProc(QStringLiteral("/proc/self/task/%1/stat").arg(tid)));
-    }
-    return ticks;
-}
-
 // A call that needs the office's global lock, from a thread of its own: true when it answered before the
 // office's group, our threads (the call's and the bridge's, the watch's own left out) and the display
 // server had all done nothing for the probe's wait.
@@ -244,32 +355,23 @@ bool CallWatch::officeAnswers(const Reference<css::frame::XDesktop2>& desktop, p
     const qint64 displayWorkMs = std::max<qint64>(3 * qint64(m_stallMs), 20000);
     const pid_t self = ::getpid();
     const pid_t watcher = pid_t(::gettid());
-    Activity office = groupActivity(group);
+    const std::function<bool()> officeWorks = groupWorks(group);
     Activity ours = processActivity(self, watcher);
     Activity drawn = processActivity(display);
-    QElapsedTimer still, look, all;
-    still.start();
-    look.start();
+    QElapsedTimer all;
     all.start();
-    while (*answered == 0 && !stopping()) {
-        QThread::msleep(20);
-        if (look.elapsed() < kProbeLookMs)
-            continue;
-        look.restart();
-        const Activity officeNow = groupActivity(group);
-        const Activity oursNow = processActivity(self, watcher);
-        const Activity drawnNow = processActivity(display);
-        // Our threads only count while they work or wait for the computer: they sleep in between.
-        const bool works = !officeNow.stillSince(office) || oursNow.busy || ours.busy
-            || (!drawnNow.stillSince(drawn) && all.elapsed() < displayWorkMs);
-        office = officeNow;
-        ours = oursNow;
-        drawn = drawnNow;
-        if (works)
-            still.restart();
-        else if (still.elapsed() >= kProbeWaitMs)
-            break;
-    }
+    waitWhileWorking([&] { return *answered != 0 || stopping(); },
+                     [&] {
+                         const Activity oursNow = processActivity(self, watcher);
+                         const Activity drawnNow = processActivity(display);
+                         // Our threads only count while they work or wait for the computer: they sleep in between.
+                         const bool works = officeWorks() || oursNow.busy || ours.busy
+                             || (!drawnNow.stillSince(drawn) && all.elapsed() < displayWorkMs);
+                         ours = oursNow;
+                         drawn = drawnNow;
+                         return works;
+                     },
+                     kProbeWaitMs, 0, kProbeLookMs);
     return *answered == 1;
 }
 
@@ -304,7 +406,9 @@ void CallWatch::run()
         const bool waits = mainWaits(switches);
         if (waits) {
             now.mainSwitches = switches;
-            now.ownTicks = ownTicks();
+            // Our threads count while they work or wait for the computer, as in the probe: they sleep in
+            // between, and what they did while asleep tells nothing.
+            now.oursBusy = processActivity(::getpid(), pid_t(::gettid())).busy;
             now.office = groupActivity(group);
         }
         l.lock();
@@ -323,13 +427,15 @@ void CallWatch::run()
                         .arg(m_busyMs / 1000.0));
             continue;
         }
-        if (!m_window.open || now.mainSwitches != m_window.mainSwitches || now.ownTicks != m_window.ownTicks
+        // Each look against the one before: a thread on its own timer gains a little at each.
+        if (!m_window.open || now.mainSwitches != m_window.mainSwitches || now.oursBusy
             || !now.office.stillSince(m_window.office)) {
             m_window = now;
             m_window.open = true;
             m_window.since.start();
             continue;
         }
+        m_window.office = now.office;
         if (m_window.since.elapsed() < stall)
             continue;
         const Reference<css::frame::XDesktop2> desktop = m_desktop;

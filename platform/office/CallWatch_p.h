@@ -1,10 +1,11 @@
 #pragma once
 // Private to platform/office: the second line against an office that no longer answers. A thread of its own
 // that looks once a period at the main thread. A main thread that has not run at all (its context switches
-// unchanged) and sits in a futex wait, the wait of a remote call for its answer, while our other threads use
-// no processor time and the office's group does nothing at all (every thread of it asleep or stopped, none
-// running, waiting for a processor or for the disk, none gaining run time or moving a byte, as the kernel
-// counts them), waits on an office that has stopped. When the office then does not answer a call of the
+// unchanged) and sits in a futex wait, the wait of a remote call for its answer, while none of our other
+// threads works or waits for the computer and the office's group does nothing that could carry the call on
+// (every thread of it asleep or stopped, none running, waiting for a processor or for the disk, none gaining
+// run time or moving a byte, as the kernel counts them, but for one that wakes on its own timer to do a
+// small thing), waits on an office that has stopped. When the office then does not answer a call of the
 // watch either (one that takes the office's global lock, which a modal dialog's event loop lets go of while
 // the teacher reads it), its group is killed: the bridge fails the waiting call, and the next use starts a
 // new office. That call is waited for as long as the office, our threads that carry it or the display
@@ -26,11 +27,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <new>
 #include <sys/types.h>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace quor::office {
 
@@ -50,22 +53,40 @@ QByteArray readProc(const QString& path);
 // What the kernel tells of the threads of some processes, to the nanosecond and byte: a process stopped by
 // a signal, or whose threads all sleep waiting for each other, changes none of it from one look to the next.
 struct Activity {
-    bool busy = false;    // a thread running or waiting for a processor (R), or for the disk (D)
-    quint64 runNs = 0;    // time the threads ran so far
-    quint64 queuedNs = 0; // time they waited for a processor so far
-    quint64 ioBytes = 0;  // bytes read and written so far, from the disk or not
-    quint64 threads = 0;
+    // One thread at one look.
+    struct Thread {
+        pid_t tid = 0;
+        bool busy = false;     // running or waiting for a processor (R), or for the disk (D)
+        bool ownTimer = false; // asleep in a wait that ends by its own timeout (a poll with one, a sleep)
+        quint64 runNs = 0;     // time it ran so far
+        quint64 queuedNs = 0;  // time it waited for a processor so far
+        quint64 ioBytes = 0;   // bytes it read and wrote so far, from the disk or not
+    };
 
-    // True when nothing happened from the earlier look to this one: no thread busy at either, none ran,
-    // waited for a processor or moved a byte, none came or went.
-    bool stillSince(const Activity& earlier) const
-    {
-        return !busy && !earlier.busy && runNs == earlier.runNs && queuedNs == earlier.queuedNs
-            && ioBytes == earlier.ioBytes && threads == earlier.threads;
-    }
+    bool busy = false; // a thread busy
+    quint64 runNs = 0; // of all threads
+    quint64 threads = 0;
+    qint64 atNs = 0;          // when looked, on the monotonic clock
+    std::vector<Thread> each; // by thread id
+
+    // True when nothing happened from the earlier look to this one that could carry a call of ours on: no
+    // thread busy at either, none came or went, and none ran, waited for a processor or moved a byte, but
+    // one asleep on its own timer at both looks that did a small thing in between (the office's selection
+    // manager asks the display server every second who owns the clipboard, for as long as it runs, and
+    // its poll times out in between).
+    bool stillSince(const Activity& earlier) const;
 };
 // Of the processes of the group that `leader` leads, the leader itself left out.
 Activity groupActivity(pid_t leader);
+// A look at the group each time it is called: true when the group did something since the look before.
+std::function<bool()> groupWorks(pid_t leader);
+
+// How a wait on another program ended.
+enum class Waited { Done, Still, Limit };
+// Waits until done() holds, asking worked() every lookMs whether anything worked since it was asked last:
+// Still once nothing did for stillMs, Limit once limitMs (when above 0) have passed.
+Waited waitWhileWorking(const std::function<bool()>& done, const std::function<bool()>& worked, qint64 stillMs,
+                        qint64 limitMs = 0, int lookMs = 100);
 // Of one process; its thread `except` (one of ours that reads it) left out.
 Activity processActivity(pid_t pid, pid_t except = 0);
 // The process of the local X server that DISPLAY names, as its socket tells; 0 for a display over the
@@ -119,7 +140,7 @@ private:
         bool open = false;
         QElapsedTimer since;
         quint64 mainSwitches = 0;
-        quint64 ownTicks = 0;
+        bool oursBusy = false;
         Activity office;
     };
 
@@ -142,7 +163,6 @@ private:
     // True while the main thread still sits in the wait whose context switches were these.
     static bool stillWaits(quint64 switches);
     bool spins(const Window& now);
-    static quint64 ownTicks();
     bool officeAnswers(const css::uno::Reference<css::frame::XDesktop2>& desktop, pid_t group, pid_t display);
     bool stopping();
     void run();

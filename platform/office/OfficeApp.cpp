@@ -488,38 +488,31 @@ struct OfficeApp::Impl {
         const OUString where = uno::toOUString(QStringLiteral("pipe,name=%1").arg(pipe));
         QElapsedTimer t;
         t.start();
-        QElapsedTimer stalled;
-        stalled.start();
         // Stopped is judged as the call watch judges it: a start waiting for a processor or the disk on a
         // loaded computer may gain no clock tick for seconds, yet it works.
-        Activity seen = groupActivity(pid);
-        for (;;) {
-            try {
-                const rtl::Reference<CountingConnection> counting(new CountingConnection(connector->connect(where)));
-                const Reference<css::connection::XConnection> connection(counting.get());
-                const Reference<css::bridge::XBridge> bridge =
-                    bridges->createBridge(OUString(), OUString("urp"), connection, {});
-                remote.set(bridge->getInstance(OUString("StarOffice.ComponentContext")), css::uno::UNO_QUERY_THROW);
-                counting->countRequests();
-                break;
-            } catch (const css::connection::NoConnectException&) {
-                if (!processAlive())
-                    throw Error(QStringLiteral("办公软件（%1）在接受连接之前已退出")
-                                    .arg(kOfficeHome + QStringLiteral("/program/soffice")));
-                bool givenUp = t.elapsed() > kConnectLimitMs;
-                if (stalled.elapsed() > stallMs) {
-                    const Activity now = groupActivity(pid);
-                    givenUp = givenUp || now.stillSince(seen);
-                    seen = now;
-                    stalled.restart();
+        const Waited waited = waitWhileWorking(
+            [&] {
+                try {
+                    const rtl::Reference<CountingConnection> counting(
+                        new CountingConnection(connector->connect(where)));
+                    const Reference<css::connection::XConnection> connection(counting.get());
+                    const Reference<css::bridge::XBridge> bridge =
+                        bridges->createBridge(OUString(), OUString("urp"), connection, {});
+                    remote.set(bridge->getInstance(OUString("StarOffice.ComponentContext")), css::uno::UNO_QUERY_THROW);
+                    counting->countRequests();
+                    return true;
+                } catch (const css::connection::NoConnectException&) {
+                    if (!processAlive())
+                        throw Error(QStringLiteral("办公软件（%1）在接受连接之前已退出")
+                                        .arg(kOfficeHome + QStringLiteral("/program/soffice")));
+                    if (abandonStart)
+                        throw Error(QStringLiteral("办公软件的启动已取消"));
+                    return false;
                 }
-                if (abandonStart)
-                    throw Error(QStringLiteral("办公软件的启动已取消"));
-                if (givenUp)
-                    throw Error(QStringLiteral("办公软件在 %1 秒内没有响应").arg(t.elapsed() / 1000));
-                QThread::msleep(50);
-            }
-        }
+            },
+            groupWorks(pid), stallMs, kConnectLimitMs);
+        if (waited != Waited::Done)
+            throw Error(QStringLiteral("办公软件在 %1 秒内没有响应").arg(t.elapsed() / 1000));
         smgr = remote->getServiceManager();
         desktop = css::frame::Desktop::create(remote);
         markVersionSeen();
@@ -674,22 +667,9 @@ struct OfficeApp::Impl {
                 }
                 done = true;
             });
-            QElapsedTimer still, all, look;
-            still.start();
-            all.start();
-            look.start();
-            Activity seen = groupActivity(pid);
-            while ((!done || processAlive()) && still.elapsed() < kTerminateWaitMs
-                   && all.elapsed() < kTerminateLimitMs) {
-                QThread::msleep(20);
-                if (look.elapsed() < 100 || pid <= 0)
-                    continue;
-                look.restart();
-                const Activity now = groupActivity(pid);
-                if (!now.stillSince(seen))
-                    still.restart();
-                seen = now;
-            }
+            const std::function<bool()> works = groupWorks(pid);
+            waitWhileWorking([&] { return done && !processAlive(); }, [&] { return pid > 0 && works(); },
+                             kTerminateWaitMs, kTerminateLimitMs);
             killGroup();
             t.join();
         }

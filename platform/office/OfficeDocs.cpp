@@ -1,12 +1,12 @@
-#include "platform/office/OfficeDocs_p.h"
 #include "platform/office/DocPane_p.h"
 #include "platform/office/FrameBars_p.h"
+#include "platform/office/OfficeDocs_p.h"
+#include "platform/office/X11Stack.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QSet>
 #include <QWidget>
-#include <xcb/xcb.h>
 
 #include <com/sun/star/awt/SystemDependentXWindow.hpp>
 #include <com/sun/star/awt/XSystemDependentWindowPeer.hpp>
@@ -30,56 +30,31 @@ using namespace css::uno;
 
 namespace {
 
-// The child of the root that holds w (a window manager's frame, or w itself), and the root; 0 once w is gone.
-xcb_window_t stackedWindow(xcb_connection_t* c, xcb_window_t w, xcb_window_t* rootOut = nullptr)
-{
-    for (int depth = 0; depth < 32; ++depth) {
-        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
-        if (!tree)
-            return 0;
-        const xcb_window_t parent = tree->parent;
-        const xcb_window_t root = tree->root;
-        free(tree);
-        if (parent == root || parent == XCB_NONE) {
-            if (rootOut)
-                *rootOut = root;
-            return w;
-        }
-        w = parent;
-    }
-    return 0;
-}
-
 // From the X server's stacking order: the office's window goes above our windows where it is not yet. The
 // office's own raise may still be on its way; a second one changes nothing.
 void frontOnServer(xcb_window_t office)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* c = x11::connection();
     if (!c || office == XCB_NONE)
         return;
     xcb_window_t root = XCB_NONE;
-    const xcb_window_t stacked = stackedWindow(c, office, &root);
+    const xcb_window_t stacked = x11::stackedWindow(c, office, &root);
     if (stacked == XCB_NONE)
         return;
     QSet<xcb_window_t> ours;
     for (const QWidget* w : QApplication::topLevelWidgets()) {
         if (w->isVisible() && w->internalWinId())
-            ours.insert(stackedWindow(c, xcb_window_t(w->internalWinId())));
+            ours.insert(x11::stackedWindow(c, xcb_window_t(w->internalWinId())));
     }
     if (ours.contains(stacked))
         return; // a pane's window, inside one of ours
     bool below = false;
-    if (xcb_query_tree_reply_t* top = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr)) {
-        const xcb_window_t* children = xcb_query_tree_children(top); // bottom first
-        bool seen = false;
-        for (int i = 0; i < xcb_query_tree_children_length(top); ++i) {
-            if (children[i] == stacked)
-                seen = true;
-            else if (seen && ours.contains(children[i]))
-                below = true;
-        }
-        free(top);
+    bool seen = false;
+    for (const xcb_window_t w : x11::stack(c, root)) {
+        if (w == stacked)
+            seen = true;
+        else if (seen && ours.contains(w))
+            below = true;
     }
     if (!below)
         return;

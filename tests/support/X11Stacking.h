@@ -1,48 +1,32 @@
 #pragma once
-// Stacking order of top-level windows on the X server, for the x11 tests that link Xlib
-// (target_link_libraries(<test> PRIVATE X11::X11)). Header-only.
+// Stacking order of top-level windows and the keyboard focus on the X server, for the x11 tests, read as the
+// office layer reads them (platform/office/X11Stack.h). Header-only.
+#include "platform/office/X11Stack.h"
+
 #include <QApplication>
 #include <QWidget>
 
-#include <X11/Xlib.h>
+#include <cstdlib>
 
 namespace quor::test {
-
-// The window of the screen's stack (a window manager's frame, or the window itself) that holds w.
-inline Window stackedWindow(Display* d, Window w)
-{
-    for (;;) {
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned n = 0;
-        if (!XQueryTree(d, w, &root, &parent, &children, &n))
-            return 0;
-        if (children)
-            XFree(children);
-        if (parent == root)
-            return w;
-        w = parent;
-    }
-}
 
 // True when window a (another program's, say) lies above b in the X server's stacking order.
 inline bool stackedAbove(WId a, WId b)
 {
-    Display* d = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
-    const Window wa = stackedWindow(d, a);
-    const Window wb = stackedWindow(d, b);
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned n = 0;
-    XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &n);
+    xcb_connection_t* c = office::x11::connection();
+    xcb_window_t root = XCB_NONE;
+    const xcb_window_t wa = office::x11::stackedWindow(c, xcb_window_t(a), &root);
+    const xcb_window_t wb = office::x11::stackedWindow(c, xcb_window_t(b));
     int ia = -1, ib = -1; // bottom first
-    for (unsigned i = 0; i < n; ++i) {
-        if (children[i] == wa)
-            ia = int(i);
-        if (children[i] == wb)
-            ib = int(i);
+    int i = 0;
+    for (const xcb_window_t w : office::x11::stack(c, root)) {
+        if (w == wa)
+            ia = i;
+        if (w == wb)
+            ib = i;
+        ++i;
     }
-    if (children)
-        XFree(children);
-    return ib >= 0 && ia > ib;
+    return wa && wb && ib >= 0 && ia > ib;
 }
 
 inline bool stackedAbove(QWidget* a, QWidget* b)
@@ -53,17 +37,18 @@ inline bool stackedAbove(QWidget* a, QWidget* b)
 // True when the X keyboard focus lies in a window of another program (the office's, say): none of ours.
 inline bool focusInOtherProgram()
 {
-    Display* d = qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
-    Window focus = 0;
-    int revert = 0;
-    XGetInputFocus(d, &focus, &revert);
-    if (focus == None || focus == PointerRoot || focus == DefaultRootWindow(d))
+    xcb_connection_t* c = office::x11::connection();
+    xcb_get_input_focus_reply_t* reply = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
+    const xcb_window_t focus = reply ? reply->focus : xcb_window_t(XCB_NONE);
+    std::free(reply);
+    if (focus == XCB_NONE || focus == XCB_INPUT_FOCUS_POINTER_ROOT)
         return false;
-    const Window top = stackedWindow(d, focus);
-    if (top == 0)
+    xcb_window_t root = XCB_NONE;
+    const xcb_window_t top = office::x11::stackedWindow(c, focus, &root);
+    if (top == 0 || focus == root)
         return false;
     for (const QWidget* w : QApplication::topLevelWidgets()) {
-        if (w->internalWinId() && stackedWindow(d, w->internalWinId()) == top)
+        if (w->internalWinId() && office::x11::stackedWindow(c, xcb_window_t(w->internalWinId())) == top)
             return false;
     }
     return true;

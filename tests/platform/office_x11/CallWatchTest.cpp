@@ -1,12 +1,15 @@
 // The second line against an office that stopped answering, with a real modal dialog of the office on
 // screen: a call of ours that opened it waits, and the office uses no processor time, exactly as a stopped
 // office would. The watch must tell the two apart. The office of DocPaneTest.cpp serves these too.
+#include "platform/office/CallWatch_p.h"
+#include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/OfficeScript_p.h"
 #include "platform/office/UnoBridge_p.h"
 #include "support/OfficeSpin.h"
 #include "support/X11Windows.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,6 +24,7 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sched.h>
 #include <sys/resource.h>
@@ -49,6 +53,9 @@ Reference<css::script::provider::XScriptProvider> watchScripts()
                                         "End Function\n"
                                         "Sub Hang\n"
                                         "    Shell(\"/bin/sleep\", 0, \"600\", True)\n"
+                                        "End Sub\n"
+                                        "Sub HangWaking\n"
+                                        "    Shell(\"/usr/bin/tail\", 0, \"-s 1 -f /dev/null\", True)\n"
                                         "End Sub\n");
     return uno::installBasic(QStringLiteral("QuorWatchTest"), {{QStringLiteral("Asks"), asks}});
 }
@@ -65,12 +72,12 @@ void runBounded(const QString& program, const QStringList& args)
 }
 
 // The X window of the message box once it is on screen; empty when the call ended first, or the box did not
-// come within a minute (the bound of a test that cannot go on, not a measure of speed).
+// come within three minutes (the bound of a test that cannot go on, not a measure of speed).
 QString dialogWindow(const std::atomic<bool>& callEnded)
 {
     QElapsedTimer t;
     t.start();
-    while (!callEnded && t.elapsed() < 60000) {
+    while (!callEnded && t.elapsed() < 180000) {
         QProcess p;
         p.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", kTitle});
         if (!p.waitForFinished(10000))
@@ -150,24 +157,25 @@ private:
     std::thread m_ours;
 };
 
-// A loaded computer as the office meets it among many busy programs: busy loops on every processor, each a
-// program of its own (the scheduler shares a processor among programs, not among their threads), a writer
-// that keeps the disk busy with synced writes, and the office kept on one processor with more busy loops,
-// in the smallest share of it. The office then waits for a processor or the disk most of the time, for
-// seconds while it works, and gains less processor time than the clock ticks count.
+// A loaded computer: a busy loop on every processor, each a program of its own (the scheduler shares a
+// processor among programs, not among their threads), and a writer that keeps the disk busy with synced
+// writes. The office then gets the share a busy teacher's computer gives it. Given an office's group, the
+// office is squeezed further: kept on one processor with more busy loops, in the smallest share of it, so
+// it waits for a processor or the disk most of the time, for seconds while it works.
 class LoadedComputer {
 public:
     // besideOffice: the busy loops on the office's processor, beside those on every processor.
-    explicit LoadedComputer(pid_t officeGroup, int besideOffice = 8)
+    explicit LoadedComputer(pid_t officeGroup = 0, int besideOffice = 0)
     {
         const int cpus = QThread::idealThreadCount();
         const int officeCpu = cpus - 1;
         for (int i = 0; i < cpus + besideOffice; ++i)
-            start(QStringLiteral("while :; do :; done"), std::min(i, officeCpu));
+            start(QStringLiteral("while :; do :; done"), officeGroup > 0 ? std::min(i, officeCpu) : -1);
         start(QStringLiteral("while :; do dd if=/dev/zero of=%1/load bs=1M count=64 conv=fsync 2>/dev/null; done")
                   .arg(m_dir.path()),
               -1);
-        squeeze(officeGroup, officeCpu);
+        if (officeGroup > 0)
+            squeeze(officeGroup, officeCpu);
     }
     ~LoadedComputer()
     {
@@ -223,6 +231,64 @@ private:
     QTemporaryDir m_dir;
     std::vector<std::unique_ptr<QProcess>> m_programs;
 };
+
+// A document shown in a pane of a window of ours, as the program's preview shows one. The office then has
+// windows, and its selection manager, started with the frame's drop target, may ask the display server
+// every second who owns the clipboard (when it does is the office's own affair).
+class ShownPane {
+public:
+    ShownPane()
+    {
+        m_path = m_dir.filePath(QStringLiteral("shown.rtf"));
+        QFile f(m_path);
+        f.open(QIODevice::WriteOnly);
+        f.write("{\\rtf1\\ansi\\deff0 {\\fonttbl{\\f0 Noto Serif CJK SC;}}\\u39064?\\u30446?\\par}\n");
+        f.close();
+        m_pane = new DocPane(&m_window);
+        m_pane->setGeometry(0, 0, 600, 400);
+        m_window.resize(600, 400);
+        m_window.show();
+        QApplication::processEvents();
+        m_pane->load(m_path);
+        // The teacher clicks into it: the office's view takes the focus, its text cursor blinks.
+        const QPoint c = m_pane->mapToGlobal(QPoint(300, 200));
+        runBounded(QStringLiteral("xdotool"),
+                   {"mousemove", QString::number(c.x()), QString::number(c.y()), "click", "1"});
+        QApplication::processEvents();
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_path;
+    QWidget m_window;
+    DocPane* m_pane = nullptr;
+};
+
+// True once a thread of the office's group has woken on its own timer in each of three seconds in a row,
+// as the selection manager does; false after ms milliseconds.
+bool officeWakesEverySecond(pid_t group, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    Activity before = groupActivity(group);
+    std::map<pid_t, int> woken; // seconds in a row
+    while (t.elapsed() < ms) {
+        QThread::msleep(1000);
+        const Activity now = groupActivity(group);
+        std::map<pid_t, int> next;
+        for (const Activity::Thread& th : now.each) {
+            for (const Activity::Thread& was : before.each) {
+                if (th.tid == was.tid && th.ownTimer && was.ownTimer && th.runNs != was.runNs)
+                    next[th.tid] = woken[th.tid] + 1;
+            }
+            if (next[th.tid] >= 3)
+                return true;
+        }
+        woken = next;
+        before = now;
+    }
+    return false;
+}
 
 class CallWatchTest : public ::testing::Test {
 protected:
@@ -295,9 +361,14 @@ protected:
 
 // The teacher reads the box longer than the watch's limits: the watch looks, finds the office answering
 // its own call, and lets it be; the office, idle behind the box, is not taken for one that spins. The box
-// answered, the call returns the button.
-TEST_F(CallWatchTest, AModalDialogOnScreenIsNotEnded)
+// answered, the call returns the button. So it is with a document on screen beside the box.
+class ModalDialogTest : public CallWatchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ModalDialogTest, AModalDialogOnScreenIsNotEnded)
 {
+    std::unique_ptr<ShownPane> pane;
+    if (GetParam())
+        pane = std::make_unique<ShownPane>();
     OfficeApp& app = OfficeApp::instance();
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
@@ -327,10 +398,16 @@ TEST_F(CallWatchTest, AModalDialogOnScreenIsNotEnded)
     EXPECT_EQ(app.generation(), gen);
 }
 
-// The office on a loaded computer, showing the box inside a call of ours, works (slowly) and then idles behind
-// the box; the watch must not take either for a stopped office, however long the office waits for a
-// processor or the disk. The same office stopped is ended all the same, within the limit and a few
-// seconds. Each run (a minute) loads the computer anew over a new office; QUOR_LOADED_RUNS runs it more often.
+INSTANTIATE_TEST_SUITE_P(Windows, ModalDialogTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "DocumentShown" : "NoWindow";
+                         });
+
+// The office on a loaded computer, showing the box inside a call of ours, idles behind the box while it
+// waits for a processor or the disk now and then; the watch must not take that for a stopped office. The
+// same office stopped is ended all the same, within the limit and a few seconds. The box comes up before the
+// load: what is judged is the office behind it. Each run loads the computer anew over a new office;
+// QUOR_LOADED_RUNS runs it more often.
 TEST_F(CallWatchTest, OnALoadedComputerOnlyAStoppedOfficeIsEnded)
 {
     OfficeApp& app = OfficeApp::instance();
@@ -345,27 +422,26 @@ TEST_F(CallWatchTest, OnALoadedComputerOnlyAStoppedOfficeIsEnded)
             const quint64 gen = app.generation();
             const int ended = app.stalledOfficesEnded();
             const auto group = pid_t(app.processId());
-            QElapsedTimer sinceStop;
             bool endedInTime = false;
-            Asked asked;
-            {
-                const LoadedComputer load(group);
-                asked = askWhile([&](const QString& window, const std::atomic<bool>& returned) {
+            bool judged = false;
+            const Asked asked = askWhile([&](const QString& window, const std::atomic<bool>& returned) {
+                {
+                    const LoadedComputer load;
                     if (stopped) {
                         ::kill(-group, SIGSTOP);
-                        sinceStop.start();
                         // The limit (0.5 s), the probe's wait (3 s) and a few seconds.
                         endedInTime = waitOffMain([&] { return app.stalledOfficesEnded() > ended; }, 10000);
                         if (!endedInTime)
                             ::kill(-group, SIGKILL);
                         return;
                     }
+                    // Two verdicts under the load.
                     const int before = app.stalledOfficesSpared();
-                    waitOffMain(
+                    judged = waitOffMain(
                         [&] { return app.stalledOfficesEnded() > ended || app.stalledOfficesSpared() >= before + 2; });
-                    answerBox(window, returned);
-                });
-            }
+                }
+                answerBox(window, returned);
+            });
             if (stopped) {
                 ASSERT_FALSE(asked.window.isEmpty()) << "no message box on screen";
                 EXPECT_TRUE(endedInTime) << "the stopped office was not ended within 10 s";
@@ -374,12 +450,13 @@ TEST_F(CallWatchTest, OnALoadedComputerOnlyAStoppedOfficeIsEnded)
             } else {
                 EXPECT_EQ(app.stalledOfficesEnded(), ended) << "the working office was ended";
                 ASSERT_FALSE(asked.window.isEmpty()) << "no message box on screen";
+                EXPECT_TRUE(judged) << "the watch never judged the wait";
                 ASSERT_TRUE(std::holds_alternative<int>(asked.result)) << std::get<QString>(asked.result).toStdString();
                 EXPECT_EQ(std::get<int>(asked.result), 1);
                 EXPECT_EQ(app.generation(), gen);
             }
-            // The next run starts a new office, at the usual share of the computer. After the watch's end the
-            // first use says so, with no window to tell it.
+            // The next run starts a new office. After the watch's end the first use says so, with no window
+            // to tell it.
             ::kill(-group, SIGKILL);
             app.setCallStallMs(0);
             try {
@@ -431,9 +508,11 @@ TEST_F(CallWatchTest, AnOfficeWorkingThroughACallIsEnded)
 }
 
 // An office kept working for another client lets one call of ours through and holds the next: the teacher's
-// action must wait for the busy limit once, not once for each call. Two calls of one action, each held short
-// of the limit, end the office at the second; the same two in two actions (the event loop turned between)
-// are each given the limit and return.
+// action must wait for the busy limit once, not once for each call. Two calls of one action end the office
+// at the second, before the second alone reaches the limit; the same two in two actions (the event loop
+// turned between), each held short of the limit, are each given the limit and return. The second call of
+// one action is held far longer, so the end comes while it waits however late the watch looks: an end after
+// it returned would reach the next test instead.
 class BusyActionTest : public CallWatchTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(BusyActionTest, TheLimitSpansTheCallsOfOneAction)
@@ -442,15 +521,21 @@ TEST_P(BusyActionTest, TheLimitSpansTheCallsOfOneAction)
     OfficeApp& app = OfficeApp::instance();
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
-    // Each call holds two thirds of the limit: the per-call limit never ends one, the sum of two does.
-    app.setCallBusyMs(6000);
+    constexpr int kLimitMs = 12000;
+    app.setCallBusyMs(kLimitMs);
     app.limitEachAction();
     QStringList failures;
+    qint64 secondHeld = 0;
     for (int call = 0; call < 2 && failures.isEmpty(); ++call) {
         if (call == 1 && loopTurns)
             QCoreApplication::processEvents();
-        if (const QString failure = spin(4000); !failure.isEmpty())
+        // Two thirds of the limit; the second of one action far beyond it.
+        const int ms = call == 1 && !loopTurns ? 60000 : kLimitMs * 2 / 3;
+        QElapsedTimer held;
+        held.start();
+        if (const QString failure = spin(ms); !failure.isEmpty())
             failures << QStringLiteral("call %1: %2").arg(call + 1).arg(failure);
+        secondHeld = held.elapsed();
     }
     app.limitEachAction(false);
     app.setCallBusyMs(0);
@@ -462,6 +547,7 @@ TEST_P(BusyActionTest, TheLimitSpansTheCallsOfOneAction)
         ASSERT_EQ(failures.size(), 1) << "the office worked through both calls";
         EXPECT_TRUE(failures[0].startsWith(QStringLiteral("call 2: "))) << failures[0].toStdString();
         EXPECT_TRUE(failures[0].contains(QStringLiteral("办公软件已不再响应"))) << failures[0].toStdString();
+        EXPECT_LT(secondHeld, kLimitMs) << "the second call was given the whole limit";
         EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
     }
     app.ensureRunning();
@@ -531,21 +617,35 @@ TEST_P(StoppedOfficeTest, WithADialogOnScreenIsEnded)
 }
 
 // An office that waits for good inside a call of ours, holding its global lock (here for a program it
-// started that never ends, as a deadlock between its own threads would): every thread sleeps and nothing
-// changes, so it is ended within the limit and a few seconds, the call fails saying so, and the next use
-// starts a new office.
-TEST_F(CallWatchTest, AnOfficeWaitingForGoodInsideACallIsEnded)
+// started that never ends, as a deadlock between its own threads would): nothing that could carry the call
+// on changes, so it is ended within the limit and a few seconds, the call fails saying so, and the next use
+// starts a new office. So it is with a document on screen, as the program shows one, while a thread of the
+// office's group wakes every second on its own timer to do the same small thing, as the office's selection
+// manager can (here the program the office waits for: it looks at an empty file every second).
+class WaitingOfficeTest : public CallWatchTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(WaitingOfficeTest, AnOfficeWaitingForGoodInsideACallIsEnded)
 {
+    const bool withWindows = GetParam();
     OfficeApp& app = OfficeApp::instance();
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
     const auto group = pid_t(app.processId());
+    std::unique_ptr<ShownPane> pane;
+    if (withWindows)
+        pane = std::make_unique<ShownPane>();
     const Reference<css::script::provider::XScript> hang =
-        scripts->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Hang?language=Basic&location=application");
-    app.setCallStallMs(1000);
+        scripts->getScript(OUString::createFromAscii(withWindows ? "vnd.sun.star.script:QuorWatchTest.Asks.HangWaking?"
+                                                                   "language=Basic&location=application"
+                                                                 : "vnd.sun.star.script:QuorWatchTest.Asks.Hang?"
+                                                                   "language=Basic&location=application"));
+    // Long enough to see the office wake while it waits.
+    app.setCallStallMs(8000);
     std::atomic<bool> returned{false};
     bool endedByTest = false;
+    bool wokeWhileWaiting = false;
     std::thread alongside([&] {
+        wokeWhileWaiting = withWindows && officeWakesEverySecond(group, 7000);
         if (!waitOffMain([&] { return bool(returned); }, 120000)) {
             endedByTest = true;
             ::kill(-group, SIGKILL);
@@ -569,14 +669,21 @@ TEST_F(CallWatchTest, AnOfficeWaitingForGoodInsideACallIsEnded)
     returned = true;
     alongside.join();
     app.setCallStallMs(0);
+    pane.reset();
     EXPECT_FALSE(endedByTest) << "the watch left the office waiting";
     EXPECT_TRUE(failure.contains(QStringLiteral("办公软件已不再响应"))) << failure.toStdString();
     EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
-    EXPECT_LT(took, 30000);
+    EXPECT_LT(took, 20000) << "the limit was 8 s";
+    EXPECT_EQ(wokeWhileWaiting, withWindows) << "no thread of the office woke every second";
     app.ensureRunning();
     EXPECT_TRUE(app.answers());
     EXPECT_GT(app.generation(), gen);
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, WaitingOfficeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& p) {
+                             return p.param ? "DocumentShown" : "NoWindow";
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Display, StoppedOfficeTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) {
