@@ -265,14 +265,14 @@ private:
 };
 
 // True once a thread of the office's group has woken on its own timer in each of three seconds in a row,
-// as the selection manager does; false after ms milliseconds.
-bool officeWakesEverySecond(pid_t group, int ms)
+// as the selection manager does; false once over() holds (or after two minutes).
+bool officeWakesEverySecond(pid_t group, const std::function<bool()>& over)
 {
     QElapsedTimer t;
     t.start();
     Activity before = groupActivity(group);
     std::map<pid_t, int> woken; // seconds in a row
-    while (t.elapsed() < ms) {
+    while (!over() && t.elapsed() < 120000) {
         QThread::msleep(1000);
         const Activity now = groupActivity(group);
         std::map<pid_t, int> next;
@@ -645,7 +645,9 @@ TEST_P(WaitingOfficeTest, AnOfficeWaitingForGoodInsideACallIsEnded)
     bool endedByTest = false;
     bool wokeWhileWaiting = false;
     std::thread alongside([&] {
-        wokeWhileWaiting = withWindows && officeWakesEverySecond(group, 7000);
+        // For as long as the call waits: the waking program starts when the office has run the routine,
+        // which a busy computer may delay by seconds.
+        wokeWhileWaiting = withWindows && officeWakesEverySecond(group, [&] { return bool(returned); });
         if (!waitOffMain([&] { return bool(returned); }, 120000)) {
             endedByTest = true;
             ::kill(-group, SIGKILL);
