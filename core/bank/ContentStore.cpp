@@ -105,51 +105,32 @@ QString storePath(const QString& dir, const QString& name)
     return found.isEmpty() ? dir + QLatin1Char('/') + name : found;
 }
 
-// The files of a folder looked up by name as storePath does, the folder listed at most once.
-class StoreFolder {
-public:
-    explicit StoreFolder(const QString& dir) : m_dir(dir) {}
-    QString path(const QString& name)
-    {
-        const QString exact = m_dir + QLatin1Char('/') + name;
-        if (QFileInfo::exists(exact))
-            return exact;
-        if (!m_listed) {
-            m_listed = true;
-            for (const QString& n :
-                 QDir(m_dir.isEmpty() ? QStringLiteral("/") : m_dir)
-                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name))
-                m_byLower.insert(n.toLower(), n);
-        }
-        const auto it = m_byLower.constFind(name.toLower());
-        return it == m_byLower.cend() ? exact : m_dir + QLatin1Char('/') + *it;
-    }
-    bool hasFile(const QString& name) { return QFileInfo(path(name)).isFile(); }
-
-private:
-    QString m_dir;
-    bool m_listed = false;
-    QHash<QString, QString> m_byLower;
-};
-
 QString storeFile(OpenBank& bank, const QString& name)
 {
     return storePath(bank.DBDir, name);
 }
 
-// Data file numbers found on disk for the kind ("dat7.bin" gives 7).
-int highestBinOnDisk(OpenBank& bank, StoreKind kind)
+// The kind's data files in dir by number, in whatever case they lie there ("DAT7.BIN" gives 7), from
+// one listing of the folder.
+QHash<int, QString> binsOnDisk(const QString& dir, StoreKind kind)
 {
     const QRegularExpression re(QStringLiteral("^%1([0-9]{1,9})\\.bin$").arg(StoreKindName(kind)),
                                 QRegularExpression::CaseInsensitiveOption);
-    int highest = 0;
-    const QStringList names = QDir(bank.DBDir).entryList(QDir::Files | QDir::System | QDir::Hidden);
+    QHash<int, QString> bins;
+    const QStringList names =
+        QDir(dir.isEmpty() ? QStringLiteral("/") : dir).entryList(QDir::Files | QDir::System | QDir::Hidden);
     for (const QString& name : names) {
         const QRegularExpressionMatch m = re.match(name);
-        if (m.hasMatch())
-            highest = qMax(highest, m.captured(1).toInt());
+        if (m.hasMatch() && !m.captured(1).startsWith(u'0')) // "dat07.bin" is no name of ours
+            bins.insert(m.captured(1).toInt(), name);
     }
-    return highest;
+    return bins;
+}
+
+int highestBinOnDisk(OpenBank& bank, StoreKind kind)
+{
+    const QHash<int, QString> bins = binsOnDisk(bank.DBDir, kind);
+    return bins.isEmpty() ? 0 : *std::max_element(bins.keyBegin(), bins.keyEnd());
 }
 
 QPair<int, qint64> batchKey(StoreKind kind, qint64 id)
@@ -404,13 +385,13 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
 {
     Loaded files[4];
     QStringList missing, damaged, needed;
-    StoreFolder folder(dir);
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
         const int k = kind == StoreKind::Sjk ? 1 : 0;
         const QString name = StoreKindName(kind);
         const int current = k == 1 ? sjkBinNo : datBinNo;
         const QString cdxName = name + QStringLiteral(".cdx");
-        const QString cdx = folder.path(cdxName);
+        const QString cdx = storePath(dir, cdxName);
+        const QHash<int, QString> bins = binsOnDisk(dir, kind);
         needed << cdxName;
         if (QFileInfo(cdx).isFile()) {
             files[2 * k] = loadHeader(cdx);
@@ -419,9 +400,8 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
         } else {
             missing << cdxName;
         }
-        const QString first = folder.path(name + QStringLiteral("1.bin"));
-        if (QFileInfo(first).isFile()) {
-            files[2 * k + 1] = loadHeader(first);
+        if (bins.contains(1)) {
+            files[2 * k + 1] = loadHeader(storePath(dir, name + QStringLiteral("1.bin")));
             if (!files[2 * k + 1].sound)
                 damaged << name + QStringLiteral("1.bin");
         }
@@ -431,7 +411,7 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
         auto binName = [&name](int no) { return name + QString::number(no) + QStringLiteral(".bin"); };
         QSet<int> absent;
         for (int no = 1; no <= current; ++no) {
-            if (!folder.hasFile(binName(no)))
+            if (!bins.contains(no))
                 absent.insert(no);
         }
         QSet<int> between = absent;
