@@ -1,5 +1,6 @@
 #include "maintenance/NewBank.h"
 
+#include "core/bank/BankFiles.h"
 #include "core/bank/BankReplace.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/NewBankFiles.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace quor {
 
@@ -61,12 +64,8 @@ QList<QStringList> readRows(const office::SheetDoc& book, int sheet, int first, 
 
 bool folderHasStoreFiles(const QString& dir)
 {
-    static const QRegularExpression store(QStringLiteral("^(dat\\.cdx|sjk\\.cdx|dat[0-9]+\\.bin|sjk[0-9]+\\.bin)$"),
-                                          QRegularExpression::CaseInsensitiveOption);
-    for (const QString& n : QDir(dir).entryList(QDir::Files))
-        if (store.match(n).hasMatch())
-            return true;
-    return false;
+    const QStringList names = QDir(dir).entryList(QDir::Files);
+    return std::any_of(names.cbegin(), names.cend(), IsStoreFileName);
 }
 
 // A target that cannot become a bank file: a folder, or a file in a folder that does not exist.
