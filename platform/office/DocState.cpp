@@ -23,6 +23,7 @@ struct Registry {
     QMutex mutex;
     quint64 generation = 0;
     quint64 lastId = 0; // ids are never reused, across restarts too
+    bool hooked = false; // the office's listener is on a document of this generation
     // Keyed by the document's identity; the reference keeps the key's object alive.
     std::map<css::uno::XInterface*, std::pair<Reference<css::uno::XInterface>, std::shared_ptr<DocState>>> docs;
 };
@@ -45,6 +46,11 @@ Counted count(const Reference<css::text::XTextDocument>& doc, DocState& s, qint6
 {
     const Any args[] = {Any(doc),   Any(sal_Int32(s.id)), Any(sal_Int32(known)),
                         Any(pages), Any(layout),          Any(s.note.isEmpty() ? OUString() : fileUrl(s.note))};
+    {
+        Registry& reg = registry();
+        QMutexLocker lock(&reg.mutex);
+        reg.hooked = reg.hooked || (doc.is() && reg.generation == OfficeApp::instance().generation());
+    }
     const Sequence<Any> r = runScript("Counts", "Counts", Sequence<Any>(args, 6));
     Counted c;
     c.changes = quint64(scriptCount(r, QStringLiteral("办公软件读取文档状态失败：")));
@@ -79,6 +85,7 @@ std::shared_ptr<DocState> docState(const Reference<css::text::XTextDocument>& do
     if (r.generation != generation) {
         r.docs.clear(); // documents of an office that is gone
         r.generation = generation;
+        r.hooked = false;
     }
     std::erase_if(r.docs, [](const auto& e) { return e.second.second->closed; });
     auto it = r.docs.find(key.get());
@@ -139,6 +146,60 @@ void dropLayout(const Reference<css::text::XTextDocument>& doc) noexcept
             it->second.second->layout.reset();
     } catch (...) {
     }
+}
+
+namespace {
+
+void markStore(quint64 id, bool on) noexcept
+{
+    try {
+        const Any args[] = {Any(sal_Int32(id)), Any(on)};
+        runScript("Counts", "Saving", Sequence<Any>(args, 2));
+    } catch (...) {
+        // Unmarked, the store's own changes count as the user's: a change too many, never one too few.
+    }
+}
+
+} // namespace
+
+void unhookCounts(const Reference<css::script::provider::XScriptProvider>& provider) noexcept
+{
+    {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        if (!provider.is() || !r.hooked)
+            return;
+        r.hooked = false;
+    }
+    try {
+        Sequence<sal_Int16> outIndex;
+        Sequence<Any> outArgs;
+        provider->getScript(OUString("vnd.sun.star.script:QuorOffice.Counts.Unhook?language=Basic&location=application"))
+            ->invoke({}, outIndex, outArgs);
+    } catch (...) {
+        // Gone meanwhile: nothing of ours is left to reach its Basic.
+    }
+}
+
+StoreMark::StoreMark(const Reference<css::uno::XInterface>& doc) noexcept
+{
+    const Reference<css::uno::XInterface> key(doc, css::uno::UNO_QUERY);
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (!key.is() || r.generation != OfficeApp::instance().generation())
+        return;
+    const auto it = r.docs.find(key.get());
+    if (it == r.docs.end())
+        return;
+    m_id = it->second.second->id;
+    lock.unlock();
+    markStore(m_id, true);
+}
+
+StoreMark::~StoreMark()
+{
+    if (m_id != 0)
+        markStore(m_id, false);
 }
 
 void removeRange(WordLayout& layout, int start, int end)

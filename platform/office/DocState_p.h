@@ -8,6 +8,8 @@
 // known once the office is gone, without asking it.
 #include "platform/office/WordLayout_p.h"
 
+#include <com/sun/star/script/provider/XScriptProvider.hpp>
+
 #include <memory>
 #include <optional>
 
@@ -44,6 +46,24 @@ quint64 changesAtEnd(DocState& state) noexcept;
 WordLayout& currentLayout(const Reference<css::text::XTextDocument>& doc);
 // After an edit of our own: the kept layout goes, whenever the office's event arrives.
 void dropLayout(const Reference<css::text::XTextDocument>& doc) noexcept;
+
+// Before the office terminates, off the Qt thread (the quit bounds the wait): our listeners leave the
+// documents and what they queued is counted. No call when nothing was counted; provider from heldScripts().
+void unhookCounts(const Reference<css::script::provider::XScriptProvider>& provider) noexcept;
+
+// Around a store of ours, or our reset of the modified mark: what the office changes as it writes
+// (statistics, fields) or resets is no change of the user's, the user's changes before it still count.
+// A call before and one after, for a counted document only.
+class StoreMark {
+public:
+    explicit StoreMark(const Reference<css::uno::XInterface>& doc) noexcept;
+    ~StoreMark();
+    StoreMark(const StoreMark&) = delete;
+    StoreMark& operator=(const StoreMark&) = delete;
+
+private:
+    quint64 m_id = 0;
+};
 
 // Removes [start, end) of the layout's text. A paragraph mark inside the range goes with it, joining the
 // paragraphs, unless the paragraph is the last of its story or a table follows it; the rest keeps its

@@ -1,5 +1,6 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/office/CallWatch_p.h"
+#include "platform/office/DocState_p.h"
 #include "platform/office/OfficeEnd_p.h"
 #include "platform/office/OfficeScript_p.h"
 #include "platform/office/UnoBridge_p.h"
@@ -649,13 +650,17 @@ struct OfficeApp::Impl {
         if (remote.is() && processAlive()) {
             // Our Basic objects go while Basic still lives: the office crashes on a release that reaches
             // its Basic after terminate.
+            Reference<css::script::provider::XScriptProvider> scripts = uno::heldScripts();
             uno::releaseScripts();
             // Unmodified documents close without a question; a call that still blocks (a dialog the user
             // left open) is cut short by the kill below.
             Reference<css::frame::XDesktop2> desk = desktop;
             std::atomic<bool> done{false};
-            std::thread t([desk, &done] {
+            std::thread t([desk, &done, scripts = std::move(scripts)]() mutable {
                 try {
+                    // Nothing of ours may stay on a document: the modified marks below would call it.
+                    uno::unhookCounts(scripts);
+                    scripts.clear();
                     Reference<css::container::XEnumeration> e = desk->getComponents()->createEnumeration();
                     while (e->hasMoreElements()) {
                         Reference<css::util::XModifiable> m(e->nextElement(), UNO_QUERY);

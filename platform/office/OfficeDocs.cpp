@@ -1,4 +1,5 @@
 #include "platform/office/DocPane_p.h"
+#include "platform/office/DocState_p.h"
 #include "platform/office/FrameBars_p.h"
 #include "platform/office/OfficeDocs_p.h"
 #include "platform/office/X11Stack.h"
@@ -99,6 +100,7 @@ Sequence<css::beans::PropertyValue> loadArguments(bool hidden, const char* docum
 void storeTo(const Reference<css::lang::XComponent>& document, const QString& path, const QString& filter)
 {
     Reference<css::frame::XStorable> storable(document, UNO_QUERY_THROW);
+    const StoreMark mark(document);
     storable->storeToURL(fileUrl(path), args({arg("FilterName", Any(toOUString(filter))), arg("Overwrite", Any(true))}));
 }
 
@@ -108,6 +110,8 @@ void discardChanges(const Reference<css::lang::XComponent>& document)
         return;
     try {
         Reference<css::util::XModifiable> m(document, UNO_QUERY);
+        // The user's changes until now still count; the reset is none of the user's.
+        const StoreMark mark(document);
         if (m.is())
             m->setModified(false);
     } catch (...) {

@@ -24,6 +24,8 @@ Reference<css::script::provider::XScriptProvider> installBasic(const QString& li
 
 // Lets go of every reference to our modules' functions (before the office terminates).
 void releaseScripts() noexcept;
+// The provider of our modules' functions in the running office, if it was asked for; no call.
+Reference<css::script::provider::XScriptProvider> heldScripts() noexcept;
 
 // Runs a function of one of our modules in one call; its array result as a sequence of values.
 css::uno::Sequence<css::uno::Any> runScript(const char* module, const char* function,

@@ -1132,6 +1132,7 @@ void WordDoc::saveAs(const QString& path, const QString& filterName)
 {
     uno::guarded(QStringLiteral("另存为“%1”失败").arg(path), [&] {
         Reference<css::frame::XStorable> st(d->doc(), UNO_QUERY_THROW);
+        const uno::StoreMark mark(st);
         st->storeAsURL(uno::fileUrl(path),
                        uno::args({uno::arg("FilterName", Any(uno::toOUString(filterName))), uno::arg("Overwrite", Any(true))}));
     });

@@ -150,6 +150,12 @@ int setCount(const Sequence<Any>& r, const QString& failed = QStringLiteral("办
 
 } // namespace
 
+Reference<css::script::provider::XScriptProvider> heldScripts() noexcept
+{
+    const Scripts& s = held();
+    return s.generation == OfficeApp::instance().generation() ? s.provider : nullptr;
+}
+
 void releaseScripts() noexcept
 {
     try {

@@ -8,14 +8,10 @@
 ' in a result of another length.
 Option Explicit
 
-Private sText As String
-Private sMeta As String
-Private nNext As Long
-Private nCount As Long
-Private aWant As Variant
-Private aFound As Variant
-Private nWant As Long
-Private bCollect As Boolean
+' One statement: each module's declarations run again at every call from outside, the listeners' too, and
+' must stay within Basic's 15 steps between dispatches (Counts.bas).
+Private sText As String, sMeta As String, nNext As Long, nCount As Long, aWant As Variant, aFound As Variant, _
+    nWant As Long, bCollect As Boolean
 
 Function Layout(oDoc As Object) As Variant
     On Error GoTo Failed

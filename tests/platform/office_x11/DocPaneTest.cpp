@@ -712,4 +712,28 @@ TEST(OutsidePrograms, AMissingProgramIsNamed)
     EXPECT_TRUE(test::programInstalled("sh"));
 }
 
+// Keys typed faster than the office takes them, each round after a read of the change count (the first change
+// after it leaves the note): every key lands once, in order, and the rounds count as edits.
+TEST_F(DocPaneTest, KeysTypedFastLandOnceEachAndCount)
+{
+    ASSERT_TRUE(test::programInstalled("xdotool"));
+    DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
+    pane.load(makeDoc("fast.rtf", QStringLiteral("第一段")));
+    clickInto(pane);
+    const QString keys = QStringLiteral("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz");
+    QString expected = QStringLiteral("第一段");
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        pane.setModified(false);
+        ASSERT_FALSE(pane.edited());
+        xdo({"key", "ctrl+Home"});
+        xdo({"type", "--delay", "1", keys});
+        expected = keys + expected;
+        waitFor([&] { return pane.documentText().size() >= expected.size(); }, 10000);
+        waitFor([] { return false; }, 500);
+        ASSERT_EQ(pane.documentText().toStdString(), expected.toStdString());
+        EXPECT_TRUE(pane.edited());
+    }
+}
+
 } // namespace
