@@ -212,6 +212,7 @@ void FormDRSJ::makeShiJuan_Click()
         if (!DocSJTi.isNull())
             s.step([&] { DocSJTi.show(); });
     });
+    tellWhenLost(docs);
     if (const QString text = notCopiedText(docs.notCopied); !text.isEmpty())
         ui::MsgBox(text);
 }

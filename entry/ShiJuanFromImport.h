@@ -2,6 +2,7 @@
 // "生成试卷": a paper document and an answer document built straight from the imported-question list,
 // copying each item's paragraphs out of the import document (document to document, no clipboard).
 #include "entry/split/SplitItem.h"
+#include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/ProgressWindow.h"
 
@@ -23,5 +24,15 @@ struct ShiJuanDocs {
 // doubled paragraph marks. progress, when given, shows how far it got. Runs under the error convention;
 // per-item messages for missing numbers show as they come.
 ShiJuanDocs buildShiJuan(const office::WordDoc& source, const split::TiMuFX& list, ui::ProgressWindow* progress);
+
+// What an office's end says of the documents 生成试卷 made that went with it unsaved.
+inline const QString kShiJuanLost = office::kOfficeGoneText + QStringLiteral("，生成的试卷尚未保存，已丢失。");
+inline const QString kShiJuanDaLost = office::kOfficeGoneText + QStringLiteral("，生成的答案尚未保存，已丢失。");
+inline const QString kShiJuanAndDaLost =
+    office::kOfficeGoneText + QStringLiteral("，生成的试卷和答案尚未保存，已丢失。");
+
+// Once the documents are on screen, in windows of their own: the office's end that takes either of them
+// unsaved says so in its one box (HeldEdits), whatever window is open then.
+void tellWhenLost(const ShiJuanDocs& docs);
 
 } // namespace quor::entry

@@ -55,7 +55,7 @@ void HeldEdits::tellEnd()
             continue;
         if (!said.contains(s))
             said << s;
-        if (!over || (h->m_window->isActiveWindow() && !over->isActiveWindow()))
+        if (h->m_window && (!over || (h->m_window->isActiveWindow() && !over->isActiveWindow())))
             over = h->m_window;
     }
     if (said.isEmpty())

@@ -16,6 +16,8 @@ class HeldEdits : public QObject {
 public:
     // said gives the window's sentence at an end, empty for none (nothing of the teacher's was lost there);
     // it is asked with the office gone, from the office's end as the windows hear it. It ends with window.
+    // A null window: what lives apart from our windows (a document in a window of its own, which the
+    // program made); it lives as long as the caller keeps it, and the box goes over another speaker.
     HeldEdits(QWidget* window, std::function<QString()> said);
     ~HeldEdits() override;
 

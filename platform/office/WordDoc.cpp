@@ -1193,6 +1193,17 @@ bool WordDoc::isModified() const
                         [&] { return Reference<css::util::XModifiable>(d->doc(), UNO_QUERY_THROW)->isModified(); });
 }
 
+bool WordDoc::heldUnsaved() const noexcept
+{
+    try {
+        if (answers())
+            return isModified();
+    } catch (...) {
+        // Gone meanwhile: what the office noted.
+    }
+    return d && d->counted && uno::modifiedAtEnd(*d->counted);
+}
+
 QString WordDoc::title() const
 {
     return uno::guarded(QStringLiteral("读取文档标题失败"),

@@ -2,6 +2,7 @@
 // item display with its source check, the report window, the converters and 生成试卷.
 #include "core/windows/FileChooser.h"
 #include "entry/FormDRSJ.h"
+#include "entry/ShiJuanFromImport.h"
 #include "entry/import/FormTS.h"
 #include "entry/import/ImportAnalysis.h"
 #include "entry/split/FenXiDOC.h"
@@ -425,6 +426,52 @@ TEST_F(ImportWindowTest, PaperAndAnswersFromAnImport)
     EXPECT_TRUE(paper2.contains(QStringLiteral("3.丁题\r"))) << paper2.toStdString();
     window->DocSJTi.close();
     window->DocSJDa.close();
+}
+
+// The paper and answers 生成试卷 made go with an office that ends: its one box names what was not saved,
+// over whichever window is open, and nothing once the teacher saved them.
+TEST_F(ImportWindowTest, AnOfficeEndNamesTheGeneratedDocumentsNotSaved)
+{
+    open(paper("p", kMode2));
+    office::OfficeApp& app = office::OfficeApp::instance();
+    const QString kept = dir.filePath(QStringLiteral("试卷.doc"));
+    const struct {
+        const char* what;
+        bool keepPaper, keepAnswers;
+        QString said; // empty: no box
+    } cases[] = {
+        {"neither saved", false, false, kShiJuanAndDaLost},
+        {"the paper saved", true, false, kShiJuanDaLost},
+        {"both saved", true, true, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            ui::ScriptedMessageBoxes none;
+            window->makeShiJuan_Click();
+            ASSERT_TRUE(none.shown().isEmpty());
+        }
+        ASSERT_TRUE(window->DocSJTi.isVisible());
+        if (c.keepPaper)
+            window->DocSJTi.keepAs(kept);
+        if (c.keepAnswers)
+            window->DocSJDa.keepAs(dir.filePath(QStringLiteral("答案.doc")));
+        QObject probe;
+        int ends = 0;
+        app.onEnded(&probe, [&] { ++ends; });
+        ui::ScriptedMessageBoxes boxes;
+        if (!c.said.isEmpty())
+            boxes.answer(Answer::Ok);
+        ASSERT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+        ASSERT_TRUE(waitFor([&] { return ends == 1; }, 120'000));
+        if (c.said.isEmpty()) {
+            EXPECT_TRUE(boxes.shown().isEmpty()) << boxes.shown().value(0).text.toStdString();
+        } else {
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text, c.said);
+        }
+        ASSERT_TRUE(waitFor([&] { return window->pane().hasDocument(); }, 120'000));
+    }
 }
 
 // The document's own window closed (its ✕): an unedited document goes without a question, and the
