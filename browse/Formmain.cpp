@@ -161,6 +161,9 @@ Formmain::Formmain(quor::OpenBank& bank, quor::OpenPaper& paper, bool withPrevie
     InputBox = [this](const QString& title, const QString& prompt) {
         return QInputDialog::getText(this, title, prompt);
     };
+    // At the program's end the preview's edit goes back into the bank, named first, then the documents.
+    new ui::AtQuit(this, [this] { return PreviewUnsaved(); });
+    new ui::AtQuit(this, [this] { return DocumentsUnsaved(); });
     resize(1000, 700);
 }
 
@@ -761,6 +764,33 @@ QString Formmain::WithDocSuffix(const QString& path)
     return WithFilterExtension(path, kWordDocFilter);
 }
 
+QList<ui::Unsaved> Formmain::DocumentsUnsaved()
+{
+    QList<ui::Unsaved> out;
+    const quint64 inserted = DocInsert.isNull() ? 0 : DocInsert.documentId();
+    for (office::WordDoc doc : office::WordDoc::unsavedOnScreen()) {
+        const QString title = doc.title();
+        const QString name = inserted != 0 && doc.documentId() == inserted
+            ? QStringLiteral("插入Word中的题目（") + title + QStringLiteral("）")
+            : title;
+        out << ui::Unsaved{name, [doc, name]() mutable { return KeepDocument(doc, name); }};
+    }
+    return out;
+}
+
+bool Formmain::KeepDocument(office::WordDoc& doc, const QString& name)
+{
+    QString path = doc.ownFile();
+    // One never saved goes where the teacher says, as Word 97.
+    if (path.isEmpty())
+        path = WithDocSuffix(
+            chooseFile({FileRequest::Save, QStringLiteral("保存文件 - ") + name, kWordDocFilter, QString()}));
+    if (path.isEmpty())
+        return false;
+    doc.keepAs(path);
+    return true;
+}
+
 bool Formmain::ExitWord()
 {
     bool proceed = true;
@@ -779,55 +809,9 @@ bool Formmain::ExitWord()
             if (changed)
                 SaveSetInBox();
         });
-        // Everything the office would lose when it ends with the program, named in one question. False:
-        // the program stays (取消, or a save that was cancelled or failed).
-        const auto keepUnsaved = [&] {
-            QList<office::WordDoc> unsaved;
-            QStringList names;
-            s.step([&] {
-                const QList<office::WordDoc> docs = office::WordDoc::unsavedOnScreen();
-                const quint64 inserted = DocInsert.isNull() ? 0 : DocInsert.documentId();
-                QStringList titles;
-                for (const office::WordDoc& doc : docs) {
-                    const QString title = doc.title();
-                    titles << (inserted != 0 && doc.documentId() == inserted
-                                   ? QStringLiteral("插入Word中的题目（") + title + QStringLiteral("）")
-                                   : title);
-                }
-                unsaved = docs;
-                names = titles;
-            });
-            // The preview's edit goes back into the bank, named first.
-            const bool previewEdited = PreviewHoldsEdit();
-            QStringList listed = names;
-            if (previewEdited)
-                listed.prepend((PreviewShows == PreviewContent::Answer ? QStringLiteral("预览中的答案（库编号 ")
-                                                                       : QStringLiteral("预览中的题目（库编号 "))
-                               + QString::number(PreviewFetch.id) + QStringLiteral("）"));
-            if (listed.isEmpty())
-                return true;
-            const ui::Answer a =
-                MsgBox(kUnsavedDocuments + QStringLiteral("\n\n") + listed.join(QLatin1Char('\n')),
-                       ui::Buttons::SaveDiscardCancel, ui::Icon::Question, QStringLiteral("文件未保存"));
-            if (a != ui::Answer::Yes)
-                return a == ui::Answer::No;
-            if (previewEdited && !StorePreview())
-                return false;
-            for (qsizetype i = 0; i < unsaved.size(); ++i) {
-                office::WordDoc& doc = unsaved[i];
-                QString path;
-                if (!s.step([&] { path = doc.ownFile(); }))
-                    return false;
-                // One never saved goes where the teacher says, as Word 97.
-                if (path.isEmpty())
-                    path = WithDocSuffix(chooseFile({FileRequest::Save, QStringLiteral("保存文件 - ") + names[i],
-                                                     kWordDocFilter, QString()}));
-                if (path.isEmpty() || !s.step([&] { doc.keepAs(path); }))
-                    return false;
-            }
-            return true;
-        };
-        proceed = keepUnsaved();
+        // Every window is asked about what it holds unsaved; false: the program stays (取消, or a save that
+        // was cancelled or failed).
+        proceed = ui::AtQuit::settle(QStringLiteral("Public Sub ExitWord()") + kUnit);
         if (!proceed)
             return;
         // The window's office documents go on every way out.

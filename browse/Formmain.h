@@ -10,6 +10,7 @@
 #include "core/bank/OpenBank.h"
 #include "platform/db/Query.h"
 #include "platform/office/WordDoc.h"
+#include "platform/ui/AtQuit.h"
 
 #include <QHash>
 #include <QList>
@@ -132,19 +133,25 @@ public:
     void Command15_Click();    // 保存答案 / 保存题目 / 保存修改
     // Command15's store; true when the preview's question or answer was stored.
     bool StorePreview();
+    // Stores the preview's question ("ti") or answer ("da"); split: the part of the question-with-answer
+    // preview (SavePreviewPart). True when it was stored; the row's cell then shows its text.
+    bool StorePreviewAs(const QString& kind, bool split);
     void mtChaKanDaAn_Click(); // popup > 查看答案, and its twin 试题 > 查看答案
 
     // --- Closing ---
-    // Keeps the shown columns' widths, names every document on screen with unsaved changes, and the
-    // preview holding an edit, in one question (保存 stores the preview as Command15 does and keeps each
-    // document: in its own file, else as Word 97 where the teacher says; 不保存 lets them go with the
-    // office), closes the window's office documents and ends the program. False when
-    // the user answered 取消, cancelled a save dialog or a save failed: the window stays open and
-    // nothing was closed.
+    // Keeps the shown columns' widths, asks about every unsaved edit of every window (ui::AtQuit: this
+    // window names every document on screen with unsaved changes and each part of the preview holding an
+    // edit in the one list; 保存 stores a part as Command15 does and keeps each document: in its own file,
+    // else as Word 97 where the teacher says; 不保存 lets them go with the office), closes the window's
+    // office documents and ends the program. False when the user answered 取消, cancelled a save dialog or
+    // a save failed: the window stays open and nothing was closed.
     bool ExitWord();
-    static inline const QString kUnsavedDocuments = QStringLiteral("下列文档尚未保存，是否保存？");
+    static inline const QString& kUnsavedDocuments = ui::kUnsavedDocuments;
     // The name the exit's Save As writes: path with ".doc" added when typed without it.
     static QString WithDocSuffix(const QString& path);
+    // Keeps a document on screen at the program's end: in its own file, else as Word 97 where the teacher
+    // says (the dialog names it name). False when the teacher cancelled; a failed save throws.
+    static bool KeepDocument(office::WordDoc& doc, const QString& name);
 
     // --- Controls ---
     QWidget* Client = nullptr; // the central widget every pane lies in
@@ -348,6 +355,11 @@ public:
     // True while the preview holds an edit of the teacher's (modified since the program showed or stored
     // what it shows) of a question of the open bank; false when its office no longer answers.
     bool PreviewHoldsEdit() const;
+    // What the program's end names of the preview: the part shown, or each part of the question with its
+    // answer whose text differs from what the bank holds (both when that cannot be told), with its store.
+    QList<ui::Unsaved> PreviewUnsaved();
+    // What it names of the documents on screen, each kept in its own file or as Word 97 where the teacher says.
+    QList<ui::Unsaved> DocumentsUnsaved();
     bool PreviewCutByEnd = false;
     office::HeldEdits* PreviewHeld = nullptr;
     bool PreviewAwaitsOffice = false;

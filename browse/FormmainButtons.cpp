@@ -144,48 +144,51 @@ void Formmain::Command15_Click()
 
 bool Formmain::StorePreview()
 {
+    // Only a question (or answer) that the preview really shows may be stored: never an empty
+    // pane, the text of a failed fetch or a document fetched from another bank than the open one.
+    if (!PreviewFromOpenBank() || PreviewShows == PreviewContent::Nothing || PreviewShows == PreviewContent::Failure) {
+        MsgBox(QStringLiteral(
+            "如果想录入新题，请点击 菜单 [试题]，选择 子菜单[手动录入] 或[自动录入] ，在打开的新窗口中录入 "
+            "题目。\n\n当前没有打开的题目，不能保存修改！"));
+        return false;
+    }
+    QString kind;
+    const QString caption = Command15->text();
+    if (caption == kSaveQuestion) {
+        kind = QStringLiteral("ti");
+    } else if (caption == kSaveAnswer) {
+        kind = QStringLiteral("da");
+    } else {
+        const QString answer = InputBox
+            ? InputBox(QStringLiteral("题目 还是 答案 ？"),
+                       QStringLiteral("要将当前内容 保存为 题目 ，请输入 1\n\n要将当前内容 保存为 答案 ，请输入 2"))
+            : QString();
+        if (answer == QStringLiteral("1")) {
+            kind = QStringLiteral("ti");
+        } else if (answer == QStringLiteral("2")) {
+            kind = QStringLiteral("da");
+        } else {
+            MsgBox(QStringLiteral("输入内容不合要求，当前内容 未 保存！"));
+            return false;
+        }
+    }
+    // The question with its answer: "1" stores the part before the answer, "2" the answer.
+    return StorePreviewAs(kind,
+                          caption != kSaveQuestion && caption != kSaveAnswer
+                              && PreviewShows == PreviewContent::QuestionAndAnswer);
+}
+
+bool Formmain::StorePreviewAs(const QString& kind, bool split)
+{
     bool stored = false;
     ErrorScope::run(QStringLiteral("Private Sub Command15_Click()") + kUnit, [&](ErrorScope& s) {
         if (CurRow == MSFlexGrid1->rows())
             CurRow = 0;
-        // Only a question (or answer) that the preview really shows may be stored: never an empty
-        // pane, the text of a failed fetch or a document fetched from another bank than the open one.
-        if (!PreviewFromOpenBank() || PreviewShows == PreviewContent::Nothing
-            || PreviewShows == PreviewContent::Failure) {
-            MsgBox(QStringLiteral("如果想录入新题，请点击 菜单 [试题]，选择 子菜单[手动录入] 或[自动录入] ，在打开的新窗口中录入 "
-                                  "题目。\n\n当前没有打开的题目，不能保存修改！"));
-            return;
-        }
         const qint64 id = PreviewFetch.id;
         const bool updateRow = GridQuestionId(CurRow) == id;
-        QString kind;
-        int col = 0;
-        const QString caption = Command15->text();
-        if (caption == kSaveQuestion) {
-            kind = QStringLiteral("ti");
-            col = 7;
-        } else if (caption == kSaveAnswer) {
-            kind = QStringLiteral("da");
-            col = 8;
-        } else {
-            const QString answer =
-                InputBox ? InputBox(QStringLiteral("题目 还是 答案 ？"),
-                                    QStringLiteral("要将当前内容 保存为 题目 ，请输入 1\n\n要将当前内容 保存为 答案 ，请输入 2"))
-                         : QString();
-            if (answer == QStringLiteral("1")) {
-                kind = QStringLiteral("ti");
-                col = 7;
-            } else if (answer == QStringLiteral("2")) {
-                kind = QStringLiteral("da");
-                col = 8;
-            } else {
-                MsgBox(QStringLiteral("输入内容不合要求，当前内容 未 保存！"));
-                return;
-            }
-        }
+        const int col = kind == QStringLiteral("ti") ? 7 : 8;
         QString text;
-        if (caption != kSaveQuestion && caption != kSaveAnswer && PreviewShows == PreviewContent::QuestionAndAnswer) {
-            // The question with its answer: "1" stores the part before the answer, "2" the answer.
+        if (split) {
             if (!SavePreviewPart(kind, text))
                 return;
         } else {

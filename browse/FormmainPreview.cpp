@@ -164,6 +164,38 @@ bool Formmain::PreviewHoldsEdit() const
     }
 }
 
+QList<ui::Unsaved> Formmain::PreviewUnsaved()
+{
+    if (!PreviewHoldsEdit())
+        return {};
+    const qint64 id = PreviewFetch.id;
+    const bool split = PreviewShows == PreviewContent::QuestionAndAnswer;
+    const ui::Unsaved question{ui::unsavedPart(QStringLiteral("预览"), QStringLiteral("题目"), id),
+                               [this, split] { return StorePreviewAs(QStringLiteral("ti"), split); }};
+    const ui::Unsaved answer{ui::unsavedPart(QStringLiteral("预览"), QStringLiteral("答案"), id),
+                             [this, split] { return StorePreviewAs(QStringLiteral("da"), split); }};
+    if (PreviewShows == PreviewContent::Question)
+        return {question};
+    if (PreviewShows == PreviewContent::Answer)
+        return {answer};
+    // The question with its answer: a teacher who says 保存 at the end means every edit, in whichever part.
+    // Each part edited is stored, the question first; a part's store leaves the preview edited until the
+    // other part reads as the bank holds it.
+    QList<ui::Unsaved> edited;
+    try {
+        std::pair<QString, QString> parts;
+        if (PreviewPartsStored && PreviewAnswerBoundary(&parts) > 0) {
+            if (parts.first != PreviewPartsStored->first)
+                edited << question;
+            if (parts.second != PreviewPartsStored->second)
+                edited << answer;
+        }
+    } catch (const std::exception&) {
+        // Parts that cannot be told apart are both named: the store says what stops it.
+    }
+    return edited.isEmpty() ? QList<ui::Unsaved>{question, answer} : edited;
+}
+
 void Formmain::ForgetDeletedPreview()
 {
     if (!PreviewFromOpenBank())

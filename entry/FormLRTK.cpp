@@ -13,6 +13,7 @@
 #include "entry/FormLRTKLayout.h"
 #include "entry/import/ImportAnalysis.h"
 #include "platform/office/HeldEdits.h"
+#include "platform/ui/AtQuit.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
@@ -132,6 +133,8 @@ FormLRTK::FormLRTK(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window
     Form_Load();
     office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
     new office::HeldEdits(this, [this] { return officeEndSaid(); });
+    // The program's end asks as the close does: rows not stored, or panes edited, are named in its question.
+    new ui::AtQuit(this, {}, [this] { return mayDropRows(); });
 }
 
 void FormLRTK::Form_Load()
@@ -334,10 +337,15 @@ void FormLRTK::resetRows()
     m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
 }
 
+bool FormLRTK::mayDropRows() const
+{
+    return !NotLROK()
+        || ui::MsgBox(kNotStoredQuestion, ui::Buttons::OkCancel, ui::Icon::None, kNotStoredTitle) == ui::Answer::Ok;
+}
+
 bool FormLRTK::Form_QueryUnload()
 {
-    if (NotLROK()
-        && ui::MsgBox(kNotStoredQuestion, ui::Buttons::OkCancel, ui::Icon::None, kNotStoredTitle) != ui::Answer::Ok)
+    if (!mayDropRows())
         return false;
     hide();
     m_bankFollow.end();

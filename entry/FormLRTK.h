@@ -86,6 +86,9 @@ public:
     void List1_Click(QListWidgetItem* item);
     // Asks before dropping unstored rows; false when the user kept the window.
     bool Form_QueryUnload();
+    // The question of the close and of the program's end when a row is not stored: false when the teacher
+    // keeps the rows (取消); true at once when every row is stored.
+    bool mayDropRows() const;
 
     // Fills the panes for row and remembers them as shown.
     void meShowDoc(int row);

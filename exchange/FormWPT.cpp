@@ -12,6 +12,7 @@
 #include "platform/db/Database.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/HeldEdits.h"
+#include "platform/ui/AtQuit.h"
 #include "platform/ui/BoxesOver.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -127,6 +128,7 @@ FormWPT::FormWPT(OpenBank& bank, OpenPaper& paper, Panes panes, QWidget* parent)
         // A closed window says it when it shows again (officeEnded).
         m_held =
             new office::HeldEdits(this, [this] { return isVisible() && lostEdits() ? kCentreOfficeGone : QString(); });
+        new ui::AtQuit(this, [this] { return unsavedAtQuit(); });
     }
 }
 
@@ -278,6 +280,17 @@ bool FormWPT::lostEdits() const
 bool FormWPT::panesEdited() const
 {
     return DocWPTTi.editCount() != m_tiMark || DocWPTDa.editCount() != m_daMark;
+}
+
+QList<ui::Unsaved> FormWPT::unsavedAtQuit()
+{
+    if (m_panes != Panes::Embedded || m_panesLost || ShownId <= 0 || ShownGone || PaneRec.id == 0)
+        return {};
+    const auto edited = [](const office::WordDoc& doc, quint64 mark) {
+        return doc.answers() && doc.editCount() != mark;
+    };
+    return ui::unsavedPanes(QStringLiteral("投影中心"), ShownId, edited(DocWPTTi, m_tiMark), edited(DocWPTDa, m_daMark),
+                            [this](bool answer) { return saveDoc(answer); });
 }
 
 void FormWPT::placePanes()
@@ -537,19 +550,20 @@ void FormWPT::showQuestion(qint64 id, bool gone)
 
 // ---------------------------------------------------------------- commands
 
-void FormWPT::saveDoc(bool answer)
+bool FormWPT::saveDoc(bool answer)
 {
     office::WordDoc& doc = answer ? DocWPTDa : DocWPTTi;
     const qint64 id = ShownId;
     if (id <= 0 || ShownGone || doc.isNull()) {
         ui::MsgBox(kNoQuestionToSave);
-        return;
+        return false;
     }
     if (PaneBank != m_bank.DBPath) {
         ui::MsgBox(kOtherBank);
-        return;
+        return false;
     }
     const QString kind = answer ? QStringLiteral("da") : QStringLiteral("ti");
+    bool stored = false;
     ui::ErrorScope::run(answer ? proc("Command1_Click") : proc("Command4_Click"), [&](ui::ErrorScope& s) {
         bool exists = false;
         if (!s.step([&] {
@@ -572,6 +586,7 @@ void FormWPT::saveDoc(bool answer)
         });
         if (!saved || officeGone)
             return;
+        stored = true;
         // At what the store wrote: what was typed during or after it stays an edit.
         (answer ? m_daMark : m_tiMark) = doc.editsStored();
         ui::MsgBox(SavedDocMessage(id, kind));
@@ -583,6 +598,7 @@ void FormWPT::saveDoc(bool answer)
                 MSFlexGrid1->setTextMatrix(r, col, text);
         }
     });
+    return stored;
 }
 
 void FormWPT::Command4_Click() { saveDoc(false); }

@@ -13,6 +13,7 @@
 #include "core/bank/OpenBank.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
+#include "platform/ui/AtQuit.h"
 
 #include <QWidget>
 
@@ -143,7 +144,11 @@ private:
     bool sameBank();
     // The bank changed or closed: grid and panes forgotten, the tree read from the bank open now.
     void bankChanged();
-    void saveDoc(bool answer);
+    // Stores the question's pane, or the answer's, into the question it shows; true when stored.
+    bool saveDoc(bool answer);
+    // What the program's end names of the panes, closed or not: each pane edited since it was filled or
+    // saved, with its save. Panes gone with their office hold nothing to save (their end said so).
+    QList<ui::Unsaved> unsavedAtQuit();
     void moveRows(int offset);
 
     OpenBank& m_bank;

@@ -178,6 +178,7 @@ void FormSJK::Form_Load()
                         isVisible() && SjkDocFetch.id != 0 && Holds != ViewHolds::Nothing && DocSJK->edited();
                     return lost ? kViewOfficeGone : QString();
                 });
+                new ui::AtQuit(this, [this] { return UnsavedAtQuit(); });
             });
         GUIinit();
         s.step([&] {

@@ -10,6 +10,7 @@
 #include "core/bank/ContentDocs.h"
 #include "papers/SjkLibrary.h"
 #include "platform/office/OfficeApp.h"
+#include "platform/ui/AtQuit.h"
 
 #include <QList>
 #include <QPointer>
@@ -100,7 +101,8 @@ public:
     void XianShiTi();
     void Command1_Click();
     void Command5_Click();
-    void Command15_Click();
+    // 保存试卷 / 保存答案: what the view holds into the paper it shows; true when stored.
+    bool Command15_Click();
     void mtSCSJ_Click();
     void mtSCSYSJ_Click();
 
@@ -190,6 +192,9 @@ private:
     void OfficeEnded();
     // The view holds what the bank holds (shown, emptied or stored): only the teacher's edits count.
     void ViewUnedited();
+    // What the program's end names of the view, closed or not: the paper's question or answer it holds
+    // edited, with its save.
+    QList<ui::Unsaved> UnsavedAtQuit();
     int RowOfPaper(qint64 id) const;
     qint64 PaperOfRow(int row) const;
     bool RowVisible(int row) const;

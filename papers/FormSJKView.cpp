@@ -148,12 +148,12 @@ void FormSJK::Command5_Click()
         ClearView(ViewHolds::Answer);
 }
 
-void FormSJK::Command15_Click()
+bool FormSJK::Command15_Click()
 {
     const qint64 id = SjkDocFetch.id;
     if (id == 0 || Holds == ViewHolds::Nothing) {
         ui::MsgBox(kNothingToSave);
-        return;
+        return false;
     }
     const bool question = Holds == ViewHolds::Question;
     const QString kind = question ? QStringLiteral("ti") : QStringLiteral("da");
@@ -182,7 +182,7 @@ void FormSJK::Command15_Click()
         });
     });
     if (!stored)
-        return;
+        return false;
     if (!question)
         SjkDocFetch.daText.clear(); // the answer is a document now
     // At what the store wrote: what was typed during or after it stays an edit.
@@ -195,6 +195,16 @@ void FormSJK::Command15_Click()
     const int row = RowOfPaper(id);
     if (row > 0)
         MSFlexGrid1->setTextMatrix(row, question ? 7 : 8, text);
+    return true;
+}
+
+QList<ui::Unsaved> FormSJK::UnsavedAtQuit()
+{
+    // A view gone with its office holds nothing to save: its end said what was lost.
+    if (!DocSJK || SjkDocFetch.id == 0 || Holds == ViewHolds::Nothing || !DocSJK->hasDocument() || !DocSJK->edited())
+        return {};
+    const QString part = Holds == ViewHolds::Question ? QStringLiteral("试卷") : QStringLiteral("答案");
+    return {{ui::unsavedPart(QStringLiteral("试卷预览"), part, SjkDocFetch.id), [this] { return Command15_Click(); }}};
 }
 
 void FormSJK::mtSCSJ_Click()

@@ -14,6 +14,7 @@
 #include "platform/db/Jet.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/HeldEdits.h"
+#include "platform/ui/AtQuit.h"
 #include "platform/ui/BoxesOver.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -80,6 +81,7 @@ FormSJZX::FormSJZX(OpenBank& bank, OpenPaper& paper, Panes panes, QWidget* paren
         // A closed window says it when it shows again (officeEnded).
         m_held =
             new office::HeldEdits(this, [this] { return isVisible() && lostEdits() ? kPanesOfficeGone : QString(); });
+        new ui::AtQuit(this, [this] { return unsavedAtQuit(); });
     }
     m_bankCallback = AddBankChangedCallback(bank, [this] { forgetPaper(); });
 }
@@ -300,6 +302,17 @@ bool FormSJZX::lostEdits() const
 bool FormSJZX::panesEdited() const
 {
     return SJZXDocFetch.id > 0 && (DocSJZXTi.editCount() != m_tiMark || DocSJZXDa.editCount() != m_daMark);
+}
+
+QList<ui::Unsaved> FormSJZX::unsavedAtQuit()
+{
+    if (m_panes != Panes::Embedded || m_panesLost || SJZXDocFetch.id <= 0)
+        return {};
+    const auto edited = [](const office::WordDoc& doc, quint64 mark) {
+        return doc.answers() && doc.editCount() != mark;
+    };
+    return ui::unsavedPanes(QStringLiteral("试卷中心"), SJZXDocFetch.id, edited(DocSJZXTi, m_tiMark),
+                            edited(DocSJZXDa, m_daMark), [this](bool answer) { return saveDoc(answer); });
 }
 
 void FormSJZX::placePanes()

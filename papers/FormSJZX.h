@@ -10,6 +10,7 @@
 #include "platform/office/OfficeApp.h"
 #include "platform/office/SheetDoc.h"
 #include "platform/office/WordDoc.h"
+#include "platform/ui/AtQuit.h"
 
 #include <QRect>
 #include <QSize>
@@ -235,7 +236,11 @@ private:
     void applyDrag(int left);
     void popupTreeMenu(QTreeWidget* tree, QTreeWidgetItem* item);
     int rowOfQuestion(qint64 id) const;
-    void saveDoc(bool answer);
+    // Stores the question's pane, or the answer's, into the question it shows; true when stored.
+    bool saveDoc(bool answer);
+    // What the program's end names of the panes, closed or not: each pane edited since it was filled or
+    // saved, with its save. Panes gone with their office hold nothing to save (their end said so).
+    QList<ui::Unsaved> unsavedAtQuit();
     void setPaneText(office::WordDoc& doc, const QString& text);
 
     OpenBank& m_bank;

@@ -51,15 +51,16 @@ int FormSJZX::rowOfQuestion(qint64 id) const
     return 0;
 }
 
-void FormSJZX::saveDoc(bool answer)
+bool FormSJZX::saveDoc(bool answer)
 {
     // The panes' question, never the number in row ClickRow: a move may have put another question there.
     const qint64 id = SJZXDocFetch.id;
     if (id <= 0 || (answer ? DocSJZXDa : DocSJZXTi).isNull()) {
         ui::MsgBox(kNothingToSave);
-        return;
+        return false;
     }
     const QString kind = answer ? QStringLiteral("da") : QStringLiteral("ti");
+    bool stored = false;
     ui::ErrorScope::run(answer ? proc("Command1_Click") : proc("Command4_Click"), [&](ui::ErrorScope& s) {
         QString text;
         bool officeGone = false;
@@ -73,6 +74,7 @@ void FormSJZX::saveDoc(bool answer)
         });
         if (!saved || officeGone)
             return;
+        stored = true;
         // At what the store wrote: what was typed during or after it stays an edit.
         (answer ? m_daMark : m_tiMark) = (answer ? DocSJZXDa : DocSJZXTi).editsStored();
         ui::MsgBox(SavedDocMessage(id, kind));
@@ -82,6 +84,7 @@ void FormSJZX::saveDoc(bool answer)
                 MSFlexGrid1->setTextMatrix(r, col, text);
         }
     });
+    return stored;
 }
 
 void FormSJZX::Command4_Click() { saveDoc(false); }

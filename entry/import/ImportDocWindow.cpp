@@ -1,6 +1,7 @@
 #include "entry/import/ImportDocWindow.h"
 #include "core/windows/FileChooser.h"
 #include "platform/office/HeldEdits.h"
+#include "platform/ui/AtQuit.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -49,6 +50,9 @@ ImportDocWindow::ImportDocWindow(QWidget* parent) : QWidget(parent, Qt::Window)
             return QString();
         return m_file.isEmpty() ? kImportLost : kImportReopened;
     });
+    // The program's end asks as the window's close does, shown or not: a document left in it unsaved
+    // (its import window closed) is the teacher's too.
+    new ui::AtQuit(this, {}, [this] { return settleUnsaved(); });
 }
 
 void ImportDocWindow::setVisible(bool visible)

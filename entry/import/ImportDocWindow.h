@@ -43,10 +43,10 @@ public:
     // keeps above it), and comes back when the document comes forward while it is minimised. Call before
     // the import window first shows.
     void keepAbove(QWidget* importWindow);
-    // The teacher's close (its ✕) asks about unsaved edits (保存/不保存/取消) as the office would, then
-    // asks closeCheck (a window working on the paper; false keeps the document open), then closes the
-    // document, hides the window and closes the import window kept above it (whose close brings back
-    // the window it came from).
+    // The teacher's close (its ✕), and the program's end, ask about unsaved edits (保存/不保存/取消) as the
+    // office would. The close then asks closeCheck (a window working on the paper; false keeps the document
+    // open), then closes the document, hides the window and closes the import window kept above it (whose
+    // close brings back the window it came from).
     void setCloseCheck(std::function<bool()> closeCheck) { m_closeCheck = std::move(closeCheck); }
     // True when the window opened its paper from a file, which the office's end opens again.
     bool hasFile() const { return !m_file.isEmpty(); }

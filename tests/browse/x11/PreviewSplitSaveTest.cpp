@@ -2,15 +2,16 @@
 // the part before the answer as the question, "2" the answer; a failed store reports no success.
 #include "browse/Formmain.h"
 
+#include "PreviewPane.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SettingsStore.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
+#include "platform/ui/AtQuit.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"
-#include "PreviewPane.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
@@ -152,6 +153,46 @@ TEST_F(PreviewSplitSave, AfterAPartIsStoredOnlyAnEditOfTheOtherPartCounts)
     EXPECT_EQ(storedText(id, QStringLiteral("da")), QStringLiteral("甲题又改的解答"));
     EXPECT_TRUE(w.ExitWord());
     EXPECT_EQ(boxes.shown().size(), 4); // the stores' confirmations only
+}
+
+// 退出 with the question-with-answer preview edited: the one list names each part edited, and 保存 stores each
+// of them, never asking which part: a part stored never leaves the other part's edit behind.
+TEST_F(PreviewSplitSave, AtQuitSaveStoresEveryPartEdited)
+{
+    const QString question = QStringLiteral("甲题改过的题干"), answer = QStringLiteral("甲题新的解答");
+    const struct {
+        const char* what;
+        bool question, answer;
+    } cases[] = {{"the answer", false, true}, {"the question", true, false}, {"both", true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeDoc(id, QStringLiteral("ti"), QStringLiteral("甲题的题干"));
+        storeDoc(id, QStringLiteral("da"), QStringLiteral("甲题的解答"));
+        w.PreviewFetch.id = 0; // the question fetched again, as a click on its row does
+        w.XianShiTi();
+        if (c.question)
+            edit(QStringLiteral("甲题的题干"), question);
+        if (c.answer)
+            edit(QStringLiteral("甲题的解答"), answer);
+        int askedWhich = 0;
+        w.InputBox = [&](const QString&, const QString&) {
+            ++askedWhich;
+            return QStringLiteral("1");
+        };
+        ui::ScriptedMessageBoxes quit{Answer::Yes, Answer::Ok, Answer::Ok}; // 保存, and each store's confirmation
+        EXPECT_TRUE(w.ExitWord());
+        QStringList named;
+        if (c.question)
+            named << QStringLiteral("预览中的题目（库编号 %1）").arg(id);
+        if (c.answer)
+            named << QStringLiteral("预览中的答案（库编号 %1）").arg(id);
+        ASSERT_FALSE(quit.shown().isEmpty());
+        EXPECT_EQ(quit.shown()[0].text, ui::kUnsavedDocuments + QStringLiteral("\n\n") + named.join(u'\n'));
+        EXPECT_EQ(askedWhich, 0);
+        EXPECT_EQ(quit.pending(), c.question && c.answer ? 0 : 1);
+        EXPECT_EQ(storedText(id, QStringLiteral("ti")), c.question ? question : QStringLiteral("甲题的题干"));
+        EXPECT_EQ(storedText(id, QStringLiteral("da")), c.answer ? answer : QStringLiteral("甲题的解答"));
+    }
 }
 
 TEST_F(PreviewSplitSave, ASaveStoresExactlyWhatThePartHolds)

@@ -4,12 +4,16 @@
 // Set "一课", in the order added: q[0] 人教版, q[1] 人教版, q[2] 北师大版, q[3] 人教版, then a question
 // gone from timu. Set "二课": q[1]. Every question has a stored question document; q[0] also an
 // answer document, q[1] its answer as text only.
-#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
+#include "core/bank/OpenBank.h"
+#include "exchange/FormWPT.h"
 #include "exchange/SlideSets.h"
 #include "platform/db/Database.h"
 #include "support/FixtureStore.h"
 #include "support/ProgramBank.h"
+
+#include <QCoreApplication>
+#include <QTreeWidget>
 
 namespace quor::test {
 
@@ -52,5 +56,17 @@ struct CentreBank {
         ProgramBank().DBCn.execute(QStringLiteral("insert into 投影片 (幻灯片名, 库编号) values (?, ?)"), {set, id});
     }
 };
+
+// The centre shown, set chosen in its tree as the teacher's click on its node does: the set's rows in the grid.
+inline void showSet(exchange::FormWPT& w, const QString& set)
+{
+    w.showCentre();
+    QCoreApplication::processEvents();
+    QTreeWidgetItem* root = w.TreeView1->topLevelItem(0);
+    for (int i = 0; i < root->childCount(); ++i)
+        if (root->child(i)->text(0) == set)
+            w.TreeView1->setCurrentItem(root->child(i));
+    w.TreeView1_MouseUp(Qt::LeftButton);
+}
 
 } // namespace quor::test

@@ -57,15 +57,9 @@ protected:
         storeDoc(b.q[3], QStringLiteral("ti"), QStringLiteral("数列题干"));
         w = std::make_unique<FormWPT>(ProgramBank(), ProgramPaper(), FormWPT::Panes::Embedded);
         w->resize(1100, 760);
-        w->showCentre();
-        QCoreApplication::processEvents();
+        test::showSet(*w, kSetOne);
         ASSERT_NE(w->hWndTi, nullptr);
         ASSERT_NE(w->hWndDa, nullptr);
-        QTreeWidgetItem* root = w->TreeView1->topLevelItem(0);
-        for (int i = 0; i < root->childCount(); ++i)
-            if (root->child(i)->text(0) == kSetOne)
-                w->TreeView1->setCurrentItem(root->child(i));
-        w->TreeView1_MouseUp(Qt::LeftButton);
         ASSERT_EQ(w->MSFlexGrid1->rows(), 6);
     }
     void TearDown() override
