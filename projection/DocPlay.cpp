@@ -9,6 +9,7 @@
 #include "projection/ModuleWord.h"
 #include "projection/wptPKG.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScreen>
@@ -35,6 +36,8 @@ public:
             if (escape)
                 escape();
         };
+        // Its ✕ ends the play as the bar's end does (a play from the command line ends the program).
+        m_window->closing = m_window->escape;
         // The pane's office frame needs its native window before a document goes in.
         if (QScreen* s = m_window->screen())
             m_window->setGeometry(s->availableGeometry());
@@ -64,6 +67,7 @@ public:
         if (!m_window)
             return;
         m_window->escape = nullptr; // the window goes later than this pane
+        m_window->closing = nullptr;
         if (m_window->pane().hasDocument())
             m_window->pane().close();
         m_window->close();
@@ -202,6 +206,16 @@ void DocPlay::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && takeEscape())
         return;
     QWidget::keyPressEvent(event);
+}
+
+void DocPlay::closeEvent(QCloseEvent* event)
+{
+    if (!closing) {
+        QWidget::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    closing();
 }
 
 void DocPlay::setFullScreenView(bool on)

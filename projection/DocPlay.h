@@ -25,9 +25,12 @@ public:
 
     // Esc in the full-screen view, in the office's page or in the window itself.
     std::function<void()> escape;
+    // The teacher closes the window (its ✕): the window stays until this ends the play and closes it.
+    std::function<void()> closing;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     bool takeEscape();

@@ -12,6 +12,7 @@
 #include "platform/os/Error.h"
 #include "platform/os/Launch.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/AtQuit.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/Form0Logo.h"
@@ -57,6 +58,7 @@ Form1ZhiZuoShiJuan::Form1ZhiZuoShiJuan(QWidget* parent) : QMainWindow(parent)
     buildMenus();
     buildControls();
     updateCommandStates();
+    new ui::AtQuit(this, {}, [this] { return AskSaveCurrent(); });
 }
 
 Form1ZhiZuoShiJuan::~Form1ZhiZuoShiJuan()
@@ -569,7 +571,8 @@ void Form1ZhiZuoShiJuan::MfExit_Click() { close(); }
 
 void Form1ZhiZuoShiJuan::closeEvent(QCloseEvent* event)
 {
-    if (!AskSaveCurrent()) {
+    // The program ends with the window: every window is asked about its unsaved edits, this one's question too.
+    if (!ui::AtQuit::settle(QStringLiteral("Private Sub Form_QueryUnload()/Form1ZhiZuoShiJuan"))) {
         event->ignore();
         return;
     }

@@ -3,6 +3,7 @@
 #include "platform/office/HeldEdits.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/PrivateTemp.h"
+#include "platform/ui/AtQuit.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Twips.h"
@@ -134,6 +135,7 @@ bool FormQVTY::Form_Load()
     ShockwaveFlash1->SetVariable(QStringLiteral("js"), QString());
     office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
     new office::HeldEdits(this, [this] { return lostAtEnd() ? kPlayOfficeGone : QString(); });
+    new ui::AtQuit(this, [this] { return unsavedAtQuit(); });
     return OpenQV();
 }
 
@@ -306,14 +308,15 @@ void FormQVTY::ShowDA(int xh)
     });
 }
 
-void FormQVTY::pSaveTiOnly(int xh)
+bool FormQVTY::pSaveTiOnly(int xh)
 {
     if (!DocCn || !m_docPlay)
-        return;
+        return false;
     if (DocReadOnly || DocCn->isReadOnly()) {
         ui::MsgBox(kReadOnlySave);
-        return;
+        return false;
     }
+    bool done = false;
     ui::ErrorScope::run(proc("pSaveTiOnly"), [&](ui::ErrorScope& s) {
         qint64 id = 0;
         s.step([&] { id = DocCn->idOfXh(xh); });
@@ -337,6 +340,7 @@ void FormQVTY::pSaveTiOnly(int xh)
             fields.tmwb = text;
             DocCn->updateQuestion(id, fields);
         });
+        done = stored;
         try {
             if (stored)
                 m_docPlay->markStored();
@@ -344,6 +348,17 @@ void FormQVTY::pSaveTiOnly(int xh)
             // The page still counts as edited: an end would say more was lost than was.
         }
     });
+    return done;
+}
+
+QList<ui::Unsaved> FormQVTY::unsavedAtQuit()
+{
+    // A read-only document takes no save; a play that ended has no page.
+    if (!m_docPlay || !isVisible() || !DocCn || DocReadOnly || DocCn->isReadOnly() || !m_docPlay->isOpen()
+        || !m_docPlay->edited())
+        return {};
+    const int xh = CurXHQV;
+    return {{QStringLiteral("播放页面上的第 %1 题").arg(xh), [this, xh] { return pSaveTiOnly(xh); }}};
 }
 
 void FormQVTY::Combo1_Click(int index)
@@ -446,6 +461,9 @@ void FormQVTY::playMediaOf(const QString& prefix)
 
 void FormQVTY::endPlay()
 {
+    // An end of the program asks first about every unsaved edit (the page's among them); 取消 plays on.
+    if (!PlayFromEditor && !ui::AtQuit::settle(proc("Form_QueryUnload")))
+        return;
     // The drawing belongs to the play: left open it would cover the editor with a picture of the play.
     CloseDrawingTools();
     if (m_docPlay && m_docPlay->fullScreen())

@@ -2,10 +2,11 @@
 // The player's bar window: frameless, on top, without a taskbar entry, at the top right corner of the
 // screen. It carries the control bar, the question list and the one-second clock, and plays the open
 // document (DocCn, QVSet) one question at a time in the play window.
+#include "platform/office/OfficeApp.h"
+#include "platform/ui/AtQuit.h"
 #include "projection/PlayClock.h"
 #include "projection/PlayPane.h"
 #include "projection/PlayViewLinks.h"
-#include "platform/office/OfficeApp.h"
 
 #include <QList>
 #include <QString>
@@ -55,8 +56,8 @@ public:
     void fTool();
     // Moves by step (+1, -1) through the list; nothing at the ends.
     void PlayTimu(int step);
-    // Stores the play document as question xh's content and text (refused when read-only).
-    void pSaveTiOnly(int xh);
+    // Stores the play document as question xh's content and text (refused when read-only); true when stored.
+    bool pSaveTiOnly(int xh);
     // Shows question xh: its limit, its content, the media indicators, its list item selected.
     void ShowTi(int xh);
     // Appends question xh's answer, in red behind "【答案】".
@@ -99,6 +100,8 @@ private:
     bool lostAtEnd() const;
     // The office went away (OfficeApp::onEnded): the play goes on in a new one where it was.
     void officeEnded();
+    // What the program's end names of the play: the page on show edited, with its save.
+    QList<ui::Unsaved> unsavedAtQuit();
     // ShowTi; a question shown again keeps its clock.
     void showTi(int xh, bool startClock);
     void playMediaOf(const QString& prefix);

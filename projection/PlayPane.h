@@ -50,7 +50,8 @@ public:
     // The top-level play window; null while none exists.
     virtual QWidget* window() const = 0;
 
-    // Run when Esc is pressed in the play window while it shows the full-screen view.
+    // Run when Esc is pressed in the play window while it shows the full-screen view, and when the teacher
+    // closes the play window: the play ends.
     std::function<void()> escape;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/AtQuit.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/DocPlay.h"
@@ -111,6 +112,9 @@ protected:
     }
     void TearDown() override
     {
+        showHooks().ShowPlayer = nullptr;
+        showHooks().ReturnToEditor = nullptr;
+        delete FormQVTY::instance();
         w.reset();
         AskPassword = nullptr;
         DocCn.reset();
@@ -119,6 +123,16 @@ protected:
     QString file(const QString& name) const { return dir.filePath(name); }
     QString shownQuestion() const { return plain(w->DocTi->documentText()); }
     QString shownAnswer() const { return plain(w->DocDa->documentText()); }
+    // 播放 with the program's player: its bar (null when none shows), which goes with the test.
+    FormQVTY* play()
+    {
+        showHooks().ShowPlayer = []() -> QWidget* { return FormQVTY::Load(); };
+        showHooks().ReturnToEditor = [this] { w->ReturnFromPlayer(); };
+        w->mYL_Click();
+        FormQVTY* bar = FormQVTY::instance();
+        return bar && bar->DocPlay() ? bar : nullptr;
+    }
+    static DocPlay* playWindow(FormQVTY* bar) { return qobject_cast<DocPlay*>(bar->DocPlay()->window()); }
 
     ui::ScriptedMessageBoxes noBoxes;
     ScriptedFileChooser noFiles;
@@ -345,29 +359,14 @@ TEST_F(EditorPanes, AnOfficeKilledDuringItsPlayIsToldOnceAndTheEditorComesBack)
     const QString path = makeDocument(file(QStringLiteral("a.QVTY")), {"题一", "题二"});
     ASSERT_TRUE(w->OpenFile(path));
     w->SelectRow(2);
-    showHooks().ShowPlayer = []() -> QWidget* { return FormQVTY::Load(); };
-    showHooks().ReturnToEditor = [this] { w->ReturnFromPlayer(); };
-    struct Restore {
-        ~Restore()
-        {
-            showHooks().ShowPlayer = nullptr;
-            showHooks().ReturnToEditor = nullptr;
-            delete FormQVTY::instance();
-        }
-    } restore;
-    w->mYL_Click();
-    FormQVTY* bar = FormQVTY::instance();
+    FormQVTY* bar = play();
     ASSERT_NE(bar, nullptr);
-    ASSERT_NE(bar->DocPlay(), nullptr);
     const auto playText = [&] {
-        auto* play = qobject_cast<DocPlay*>(bar->DocPlay()->window());
-        return play && play->pane().hasDocument() ? plain(play->pane().documentText()) : QString();
+        DocPlay* page = playWindow(bar);
+        return page && page->pane().hasDocument() ? plain(page->pane().documentText()) : QString();
     };
     ASSERT_EQ(playText(), QStringLiteral("题一"));
-    qobject_cast<DocPlay*>(bar->DocPlay()->window())
-        ->pane()
-        .document()
-        .insertBefore(office::DocRange{0, 0}, QStringLiteral("板书"));
+    playWindow(bar)->pane().document().insertBefore(office::DocRange{0, 0}, QStringLiteral("板书"));
     ASSERT_TRUE(bar->DocPlay()->edited());
     office::OfficeApp& app = office::OfficeApp::instance();
     const quint64 generation = app.generation();
@@ -388,6 +387,37 @@ TEST_F(EditorPanes, AnOfficeKilledDuringItsPlayIsToldOnceAndTheEditorComesBack)
     ASSERT_TRUE(w->Command15_Click());
     EXPECT_EQ(stored(path), QStringList({"题一", "播放后改过的题二"}));
     EXPECT_EQ(boxes.shown().size(), 1);
+}
+
+// The editor's end while its play runs asks about the page of the play as well, in the one list: 取消 keeps
+// the program and the page as typed, 保存 stores the page as the question on show.
+TEST_F(EditorPanes, ItsEndAsksAboutThePageOfItsPlay)
+{
+    const QString path = makeDocument(file(QStringLiteral("a.QVTY")), {"题一", "题二"});
+    ASSERT_TRUE(w->OpenFile(path));
+    FormQVTY* bar = play();
+    ASSERT_NE(bar, nullptr);
+    DocPlay* page = playWindow(bar);
+    ASSERT_NE(page, nullptr);
+    page->pane().document().insertBefore(office::DocRange{0, 0}, QStringLiteral("板书"));
+    int ended = 0;
+    w->endProgram = [&] { ++ended; };
+    const QString asked = ui::kUnsavedDocuments + QStringLiteral("\n\n播放页面上的第 1 题");
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        EXPECT_FALSE(w->close());
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, asked);
+        EXPECT_EQ(ended, 0);
+        EXPECT_EQ(plain(page->pane().documentText()), QStringLiteral("板书题一"));
+    }
+    ui::ScriptedMessageBoxes boxes{Answer::Yes};
+    EXPECT_TRUE(w->close());
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(stored(path), QStringList({"板书题一", "题二"}));
+    // The program would end here; the office goes on to the next test, so the play ends as its bar ends it.
+    bar->ShockwaveFlash1_FSCommand(QStringLiteral("end"), QString());
 }
 
 // After a refused edit password the panes take no typing: nothing typed can be lost without a word. The

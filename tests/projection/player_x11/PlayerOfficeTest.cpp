@@ -6,6 +6,7 @@
 #include "platform/office/WordDoc.h"
 #include "platform/os/Paths.h"
 #include "platform/os/PrivateTemp.h"
+#include "platform/ui/AtQuit.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/BarMovie.h"
 #include "projection/DocPlay.h"
@@ -620,6 +621,33 @@ TEST_F(PlayerOffice, PlaysAnswersSavesAndEnds)
 
     expectEnds(window);
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// A play from the command line ends the program: with the page on show edited, its end asks first, whether
+// by the bar's end or by the play window's ✕. 取消 plays on with the page as typed; 保存 stores the page as the
+// question, then the program ends.
+TEST_F(PlayerOffice, EndingTheProgramAsksAboutAnEditedPage)
+{
+    DocPlay* window = startPlay();
+    ASSERT_NE(window, nullptr);
+    playDoc().insertBefore(office::DocRange{0, 0}, QStringLiteral("板书"));
+    ASSERT_TRUE(bar->DocPlay()->edited());
+    const QString asked = ui::kUnsavedDocuments + QStringLiteral("\n\n播放页面上的第 1 题");
+    {
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Cancel, ui::Answer::Cancel};
+        command("end");
+        window->close();
+        ASSERT_TRUE(waitFor([&] { return boxes.shown().size() == 2; }));
+        for (const ui::MessageBox& box : boxes.shown())
+            EXPECT_EQ(box.text, asked);
+        EXPECT_EQ(quits, 0);
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(playDoc().text().startsWith(QStringLiteral("板书一、计算"))) << playDoc().text().toStdString();
+    }
+    ui::ScriptedMessageBoxes boxes{ui::Answer::Yes};
+    expectEnds(window);
+    EXPECT_EQ(boxes.shown().size(), 1);
+    EXPECT_TRUE(DocCn->list().first().tmwb.startsWith(QStringLiteral("板书一、计算")));
 }
 
 TEST_F(PlayerOffice, AnOfficeKilledDuringThePlayComesBackWhereItWas)
