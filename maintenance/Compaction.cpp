@@ -1,5 +1,6 @@
 #include "maintenance/Compaction.h"
 
+#include "core/bank/BankFiles.h"
 #include "core/bank/BankReplace.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
@@ -40,12 +41,12 @@ QString tableOf(int k)
 
 QString binName(int k, int no)
 {
-    return (k == 0 ? QStringLiteral("dat") : QStringLiteral("sjk")) + QString::number(no) + QStringLiteral(".bin");
+    return DataFileName(k == 0 ? StoreKind::Dat : StoreKind::Sjk, no);
 }
 
 QString cdxName(int k)
 {
-    return k == 0 ? QStringLiteral("dat.cdx") : QStringLiteral("sjk.cdx");
+    return IndexFileName(k == 0 ? StoreKind::Dat : StoreKind::Sjk);
 }
 
 // The header and key block a data file starts with (33 + N bytes, N from its own header).
@@ -287,13 +288,8 @@ void vacuumInto(OpenBank& bank, const QString& target, const QMap<QString, qint6
 // The four first store files of the set in dir carry their tags and key blocks.
 void checkStoreHeads(const QString& dir)
 {
-    for (const QString& name : {QStringLiteral("dat.cdx"), QStringLiteral("sjk.cdx"), QStringLiteral("dat1.bin"),
-                                QStringLiteral("sjk1.bin")}) {
-        const QByteArray head = containerHead(dir + u'/' + name);
-        const QByteArray tag = head.left(4);
-        if (tag != (name.endsWith(QLatin1String(".cdx")) ? QByteArray("CDX.") : QByteArray("BIN.")))
-            throw Error(QStringLiteral("题库文件已损坏：") + dir + u'/' + name);
-    }
+    if (const QString bad = UnsoundFirstStoreFile(dir); !bad.isEmpty())
+        throw Error(QStringLiteral("题库文件已损坏：") + bad);
 }
 
 // The start refused any other bank file in the folder: one found now came in during the work.

@@ -2,6 +2,7 @@
 
 #include "core/bank/BankFiles.h"
 #include "core/bank/BankReplace.h"
+#include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/NewBankFiles.h"
 #include "core/bank/OpenBank.h"
@@ -223,11 +224,8 @@ void BuildNewBank(OpenBank& bank, const NewBankRequest& request, const QString& 
             throw Error(QStringLiteral("新题库检查失败：") + work);
     }
     auto checkStore = [](const QString& dir) {
-        for (const QString& f : {QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"), QStringLiteral("sjk1.bin")}) {
-            const QByteArray head = ReadWholeFile(dir + u'/' + f).left(4);
-            if (head != (f.endsWith(QLatin1String(".cdx")) ? QByteArray("CDX.") : QByteArray("BIN.")))
-                throw Error(QStringLiteral("新题库检查失败：") + dir + u'/' + f);
-        }
+        if (const QString bad = UnsoundFirstStoreFile(dir); !bad.isEmpty())
+            throw Error(QStringLiteral("新题库检查失败：") + bad);
     };
     checkStore(work);
     hook(QStringLiteral("verified"));

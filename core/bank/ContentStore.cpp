@@ -1,7 +1,6 @@
 #include "core/bank/ContentStore.h"
 
 #include "core/bank/MdlSYS.h"
-#include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "platform/os/Error.h"
 #include "platform/os/Paths.h"
@@ -114,15 +113,12 @@ QString storeFile(OpenBank& bank, const QString& name)
 // one listing of the folder.
 QHash<int, QString> binsOnDisk(const QString& dir, StoreKind kind)
 {
-    const QRegularExpression re(QStringLiteral("^%1([0-9]{1,9})\\.bin$").arg(StoreKindName(kind)),
-                                QRegularExpression::CaseInsensitiveOption);
     QHash<int, QString> bins;
     const QStringList names =
         QDir(dir.isEmpty() ? QStringLiteral("/") : dir).entryList(QDir::Files | QDir::System | QDir::Hidden);
     for (const QString& name : names) {
-        const QRegularExpressionMatch m = re.match(name);
-        if (m.hasMatch() && !m.captured(1).startsWith(u'0')) // "dat07.bin" is no name of ours
-            bins.insert(m.captured(1).toInt(), name);
+        if (const int no = DataFileNumber(name, kind))
+            bins.insert(no, name);
     }
     return bins;
 }
@@ -285,9 +281,7 @@ QByteArray DocIndexRecord::toBytes() const
 
 QString StoreMissingText(const QString& dir, const QStringList& files, const QStringList& needed)
 {
-    const QStringList all = needed.isEmpty() ? QStringList{QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"),
-                                                           QStringLiteral("sjk.cdx"), QStringLiteral("sjk1.bin")}
-                                             : needed;
+    const QStringList all = needed.isEmpty() ? FirstStoreFileNames() : needed;
     return kStoreMissing
         + QStringLiteral("\n文件夹“%1”中没有题目内容文件 %2。\n题库文件要和它的题目内容文件（%3）在同一个文件夹中："
                          "如果只移动了题库文件，请把原来文件夹中的这些文件复制过来。")
@@ -387,9 +381,8 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
     QStringList missing, damaged, needed;
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
         const int k = kind == StoreKind::Sjk ? 1 : 0;
-        const QString name = StoreKindName(kind);
         const int current = k == 1 ? sjkBinNo : datBinNo;
-        const QString cdxName = name + QStringLiteral(".cdx");
+        const QString cdxName = IndexFileName(kind);
         const QString cdx = storePath(dir, cdxName);
         const QHash<int, QString> bins = binsOnDisk(dir, kind);
         needed << cdxName;
@@ -400,15 +393,14 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
         } else {
             missing << cdxName;
         }
-        if (bins.contains(1)) {
-            files[2 * k + 1] = loadHeader(storePath(dir, name + QStringLiteral("1.bin")));
+        if (const auto it = bins.constFind(1); it != bins.cend()) {
+            files[2 * k + 1] = loadHeader(dir + u'/' + *it);
             if (!files[2 * k + 1].sound)
-                damaged << name + QStringLiteral("1.bin");
+                damaged << DataFileName(kind, 1);
         }
         // Every data file up to the current one is made by a roll-over. One that is not there is
         // needed when it is the first or the current one, or when a record points into it (the
         // index is read only then); without a sound index every one is taken for needed.
-        auto binName = [&name](int no) { return name + QString::number(no) + QStringLiteral(".bin"); };
         QSet<int> absent;
         for (int no = 1; no <= current; ++no) {
             if (!bins.contains(no))
@@ -420,10 +412,10 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
         const QSet<int> inUse = files[2 * k].sound ? binsInUse(cdx, files[2 * k].head.keyLen + 33, between) : between;
         for (int no = 1; no <= current; ++no) {
             if (!absent.contains(no)) {
-                needed << binName(no);
+                needed << DataFileName(kind, no);
             } else if (no == 1 || no == current || inUse.contains(no)) {
-                needed << binName(no);
-                missing << binName(no);
+                needed << DataFileName(kind, no);
+                missing << DataFileName(kind, no);
             }
         }
     }
@@ -435,10 +427,10 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
         // Refused only on proof: an earlier opening recorded another store's key blocks.
         const QHash<int, QByteArray> recorded = recordedIdentities(*probe);
         QStringList foreign;
-        for (int k : {0, 1}) {
-            const auto it = recorded.constFind(k);
-            if (it != recorded.cend() && anotherStore(*it, files[2 * k].key))
-                foreign << (k == 0 ? QStringLiteral("dat.cdx") : QStringLiteral("sjk.cdx"));
+        for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+            const int k = kind == StoreKind::Sjk ? 1 : 0;
+            if (const auto it = recorded.constFind(k); it != recorded.cend() && anotherStore(*it, files[2 * k].key))
+                foreign << IndexFileName(kind);
         }
         if (!foreign.isEmpty())
             return StoreForeignText(dir, foreign);
@@ -484,6 +476,18 @@ void UseStoreHeads(OpenBank& bank, const StoreHeads& heads)
     bank.SjkBinHeadLen = bank.SjkBinHead.keyLen + 34;
     bank.DatPosShift = bank.DatCdxHead.shift;
     bank.SjkPosShift = bank.SjkCdxHead.shift;
+}
+
+QString UnsoundFirstStoreFile(const QString& dir)
+{
+    for (const QString& name : FirstStoreFileNames()) {
+        const QString path = dir + u'/' + name;
+        const Loaded l = loadHeader(path);
+        const bool index = name.endsWith(QLatin1String(".cdx"));
+        if (!l.sound || QByteArray(l.head.tag.data(), 4) != (index ? QByteArray("CDX.") : QByteArray("BIN.")))
+            return path;
+    }
+    return {};
 }
 
 StoreCheck StoreHeadsCheck(OpenBank& bank, StoreHeads& heads)
@@ -540,19 +544,14 @@ void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file)
     pos = sd.headLenBin + 1;
 }
 
-QString StoreKindName(StoreKind kind)
-{
-    return kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("dat");
-}
-
 QString CdxPath(OpenBank& bank, StoreKind kind)
 {
-    return storeFile(bank, StoreKindName(kind) + QStringLiteral(".cdx"));
+    return storeFile(bank, IndexFileName(kind));
 }
 
 QString BinPath(OpenBank& bank, StoreKind kind, int no)
 {
-    return storeFile(bank, StoreKindName(kind) + QString::number(no) + QStringLiteral(".bin"));
+    return storeFile(bank, DataFileName(kind, no));
 }
 
 quint8 PosShift(OpenBank& bank, StoreKind kind)

@@ -3,13 +3,15 @@
 // data files dat<N>.bin / sjk<N>.bin, their headers, the record addressing, the append protocol and
 // the scrambling of stored documents. Everything here is byte-exact: the files move between banks,
 // packages and programs, so layouts and the 96-byte table must never change.
-#include "core/bank/Module1.h"
+#include "core/bank/BankFiles.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/StoreRecords.h"
 #include "platform/db/Database.h"
 #include "platform/os/FileBytes.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -35,6 +37,10 @@ struct StoreHeads {
 // cannot be used. A file that cannot be read throws.
 QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* probe = nullptr, int datBinNo = 1,
                        int sjkBinNo = 1);
+// The first of the four first store files in dir (FirstStoreFileNames) that does not start with its
+// tag ("CDX." or "BIN.") and a whole key block, as a full path; empty when all do. A file that cannot
+// be read throws.
+QString UnsoundFirstStoreFile(const QString& dir);
 // Loads heads into the open bank's members: the store in use. Nothing else (its journal is the
 // opening's next step, BankOpening.h).
 void UseStoreHeads(OpenBank& bank, const StoreHeads& heads);
@@ -84,8 +90,6 @@ void setWJTCRC(const QString& path);
 
 // --- The store format as every reader and writer of the files uses it ---
 
-// "dat" or "sjk".
-QString StoreKindName(StoreKind kind);
 // Full names of the kind's index file and of its data file number no, in DBDir: the file lying there
 // under the name in any case (a folder copied from a system that ignores case), else the lower-case name.
 QString CdxPath(OpenBank& bank, StoreKind kind);

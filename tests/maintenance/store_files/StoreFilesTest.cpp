@@ -300,3 +300,20 @@ TEST(StoreFiles, UpperCaseNamesAreFound)
     compactAndReopen(fresh);
     expectAllFetched(stored);
 }
+
+// One recogniser of the store's names: a file the program never names ("dat07.bin") is no data file
+// of the bank, and 压缩题库 leaves it where it lies.
+TEST(StoreFiles, AFileUnderNoNameOfTheStoresIsLeftAlone)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    test::FreshBank fresh;
+    ASSERT_TRUE(fresh.open());
+    const Stored stored{{{int(StoreKind::Dat), storeNew(fresh, StoreKind::Dat, 500)}, docBytes(500, char(500 % 100))}};
+    const QByteArray teachers = "a teacher's file";
+    for (const char* name : {"dat07.bin", "sjk0.bin", "dat40000.bin"})
+        test::writeFile(fresh.file(QString::fromUtf8(name)), teachers);
+    compactAndReopen(fresh);
+    expectAllFetched(stored);
+    for (const char* name : {"dat07.bin", "sjk0.bin", "dat40000.bin"})
+        EXPECT_EQ(fileBytes(fresh.file(QString::fromUtf8(name))), teachers) << name;
+}
