@@ -49,16 +49,25 @@ QString cdxName(int k)
     return IndexFileName(k == 0 ? StoreKind::Dat : StoreKind::Sjk);
 }
 
-// The header and key block a data file starts with (33 + N bytes, N from its own header).
-QByteArray containerHead(const QString& path)
+// The header and key block a store file starts with (33 + N bytes, N from its own header); empty
+// when it holds none whole.
+QByteArray soundHead(const QString& path)
 {
     QFile f(path);
     OpenStoreFile(f, QIODevice::ReadOnly);
     const QByteArray head = ReadAt(f, 0, ContainerHeader::Size);
     const qint16 n = ContainerHeader::fromBytes(head).keyLen;
-    if (n < 0 || f.size() < ContainerHeader::Size + n)
-        throw Error(QStringLiteral("题库文件已损坏：") + path);
+    if (n < ContainerHeader::ShiftKeyByte || f.size() < ContainerHeader::Size + n)
+        return {};
     return ReadAt(f, 0, ContainerHeader::Size + n);
+}
+
+QByteArray containerHead(const QString& path)
+{
+    const QByteArray head = soundHead(path);
+    if (head.isEmpty())
+        throw Error(QStringLiteral("题库文件已损坏：") + path);
+    return head;
 }
 
 qint64 fileSize(const QString& path)
@@ -175,9 +184,11 @@ void copyDocuments(OpenBank& bank, const CompactionCheck& check, const QString& 
             for (int bin = 1; bin <= s.binCount; ++bin) {
                 const QString src = BinPath(bank, k == 0 ? StoreKind::Dat : StoreKind::Sjk, bin);
                 const QString dst = work + u'/' + binName(k, bin);
-                // A number without a file of its own takes the first file's header.
-                const QByteArray head = containerHead(
-                    QFileInfo::exists(src) ? src : BinPath(bank, k == 0 ? StoreKind::Dat : StoreKind::Sjk, 1));
+                // A number without a file of its own, or whose file holds no header (an earlier build's
+                // roll-over cut off before it wrote one: nothing points into it), takes the first file's.
+                QByteArray head = QFileInfo::exists(src) ? soundHead(src) : QByteArray();
+                if (head.isEmpty())
+                    head = containerHead(BinPath(bank, k == 0 ? StoreKind::Dat : StoreKind::Sjk, 1));
                 Fd outFile(dst, O_WRONLY | O_CREAT | O_EXCL);
                 outFile.writeAt(head.constData(), head.size(), 0);
                 qint64 pos = head.size();

@@ -12,6 +12,7 @@ namespace quor {
 namespace {
 
 const QString kJournalSuffix = QStringLiteral(".replace");
+const QString kBuildSuffix = QStringLiteral(".new");
 
 bool matches(const QString& pattern, const QString& name)
 {
@@ -50,6 +51,11 @@ QString IndexFileName(StoreKind kind)
 QString DataFileName(StoreKind kind, int no)
 {
     return StoreKindName(kind) + QString::number(no) + QStringLiteral(".bin");
+}
+
+QString DataFileBuildName(StoreKind kind, int no)
+{
+    return QLatin1Char('.') + DataFileName(kind, no) + kBuildSuffix;
 }
 
 int DataFileNumber(const QString& name, StoreKind kind)
@@ -103,6 +109,10 @@ bool IsBankFolderName(const QString& name, const QString& bankName)
     // A bank file and what lies beside it under its name; the bank's own file whatever its ending.
     static const QString companions = QStringLiteral("(-journal|-wal|-shm|\\.bak)?$");
     if (matches(QStringLiteral("^") + QRegularExpression::escape(bankName) + companions, name) || matches(QStringLiteral("\\.(tdb|mdb)") + companions, name) || IsStoreFileName(name))
+        return true;
+    // A data file being built.
+    if (name.startsWith(u'.') && name.endsWith(kBuildSuffix, Qt::CaseInsensitive)
+        && anyDataFileNumber(name.mid(1, name.size() - 1 - kBuildSuffix.size())) > 0)
         return true;
     // Hidden beside a bank: its lock (the store's lock too), its search stamp, its replacement
     // journal and that journal's temporary.

@@ -11,9 +11,11 @@ namespace quor {
 
 // "dat" or "sjk".
 QString StoreKindName(StoreKind kind);
-// The kind's index file ("dat.cdx") and its data file number no ("dat7.bin").
+// The kind's index file ("dat.cdx"), its data file number no ("dat7.bin") and the name a new data file
+// is built under before it is put in place (hidden beside it).
 QString IndexFileName(StoreKind kind);
 QString DataFileName(StoreKind kind, int no);
+QString DataFileBuildName(StoreKind kind, int no);
 // The number of the kind's data file name (any case: "DAT7.BIN" gives 7); 0 for any other name, also
 // for one the program never makes ("dat07.bin", a number past MaxBinNo).
 int DataFileNumber(const QString& name, StoreKind kind);
@@ -33,8 +35,8 @@ inline const QString kStoreLockName = QStringLiteral(".dat.cdx.lock");
 
 // True when name, an entry of the folder of the bank file bankName, is one the program gives
 // meaning to, in any case: the bank's own file and any bank file (.TDB, .MDB), with what the engine
-// keeps beside one (-journal, -wal, -shm) and its backup (.bak); the content store's files; and the
-// hidden files beside a bank.
+// keeps beside one (-journal, -wal, -shm) and its backup (.bak); the content store's files and the
+// names new data files are built under; and the hidden files beside a bank.
 bool IsBankFolderName(const QString& name, const QString& bankName);
 
 // True when path (as the engine resolved it) names a file of the folder of the bank at bankPath

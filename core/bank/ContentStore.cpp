@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -110,12 +111,14 @@ QString storeFile(OpenBank& bank, const QString& name)
 }
 
 // The kind's data files in dir by number, in whatever case they lie there ("DAT7.BIN" gives 7), from
-// one listing of the folder.
-QHash<int, QString> binsOnDisk(const QString& dir, StoreKind kind)
+// one listing of the folder. With anyEntry every entry under such a name counts (a number a new file
+// cannot take); otherwise only a file (a link to one too): a link leading nowhere is no data file.
+QHash<int, QString> binsOnDisk(const QString& dir, StoreKind kind, bool anyEntry = false)
 {
     QHash<int, QString> bins;
     const QStringList names =
-        QDir(dir.isEmpty() ? QStringLiteral("/") : dir).entryList(QDir::Files | QDir::System | QDir::Hidden);
+        QDir(dir.isEmpty() ? QStringLiteral("/") : dir)
+            .entryList(anyEntry ? QDir::AllEntries | QDir::System | QDir::Hidden : QDir::Files | QDir::Hidden);
     for (const QString& name : names) {
         if (const int no = DataFileNumber(name, kind))
             bins.insert(no, name);
@@ -125,7 +128,7 @@ QHash<int, QString> binsOnDisk(const QString& dir, StoreKind kind)
 
 int highestBinOnDisk(OpenBank& bank, StoreKind kind)
 {
-    const QHash<int, QString> bins = binsOnDisk(bank.DBDir, kind);
+    const QHash<int, QString> bins = binsOnDisk(bank.DBDir, kind, true);
     return bins.isEmpty() ? 0 : *std::max_element(bins.keyBegin(), bins.keyEnd());
 }
 
@@ -379,6 +382,8 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
 {
     Loaded files[4];
     QStringList missing, damaged, needed;
+    // Each kind's data files up to its current one that lie there, with their heads.
+    QMap<int, Loaded> present[2];
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
         const int k = kind == StoreKind::Sjk ? 1 : 0;
         const int current = k == 1 ? sjkBinNo : datBinNo;
@@ -393,17 +398,22 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
         } else {
             missing << cdxName;
         }
-        if (const auto it = bins.constFind(1); it != bins.cend()) {
-            files[2 * k + 1] = loadHeader(dir + u'/' + *it);
+        for (int no = 1; no <= current; ++no) {
+            if (const auto it = bins.constFind(no); it != bins.cend())
+                present[k].insert(no, loadHeader(dir + u'/' + *it));
+        }
+        if (present[k].contains(1)) {
+            files[2 * k + 1] = present[k].value(1);
             if (!files[2 * k + 1].sound)
                 damaged << DataFileName(kind, 1);
         }
         // Every data file up to the current one is made by a roll-over. One that is not there is
         // needed when it is the first or the current one, or when a record points into it (the
-        // index is read only then); without a sound index every one is taken for needed.
+        // index is read only then); without a sound index every one is taken for needed. A later
+        // one without a header holds nothing (an earlier build's roll-over cut off): as if absent.
         QSet<int> absent;
         for (int no = 1; no <= current; ++no) {
-            if (!bins.contains(no))
+            if (!present[k].contains(no) || (no > 1 && !present[k].value(no).sound))
                 absent.insert(no);
         }
         QSet<int> between = absent;
@@ -415,7 +425,7 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
                 needed << DataFileName(kind, no);
             } else if (no == 1 || no == current || inUse.contains(no)) {
                 needed << DataFileName(kind, no);
-                missing << DataFileName(kind, no);
+                (present[k].contains(no) ? damaged : missing) << DataFileName(kind, no);
             }
         }
     }
@@ -508,6 +518,49 @@ int NextBinNo(OpenBank& bank, StoreKind kind)
     return qMax(qMax(ok ? marked : 0, sd.binNo), highestBinOnDisk(bank, kind)) + 1;
 }
 
+namespace {
+
+// Puts the file at from in the place of to, never over an entry there (whoever made it). A failure
+// throws and leaves to as it was.
+void placeNew(const QString& from, const QString& to)
+{
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    int err = FileFault ? FileFault(FileOp::Create, to) : 0;
+    if (!err && ::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) != 0) {
+        err = errno;
+        // A file system without the flag: a second name made anew never replaces one either.
+        if ((err == EINVAL || err == ENOSYS) && ::link(src.constData(), dst.constData()) == 0) {
+            ::unlink(src.constData());
+            err = 0;
+        }
+    }
+    if (err)
+        throw Error(WriteFailureText(err, to));
+}
+
+// Makes the data file at target holding head, whole or not at all: built under its build name beside
+// it, synced, then put in place. A file under the build name is a roll-over's that was cut off (the
+// store's lock keeps every other writer of the folder's store out): it goes first.
+void makeDataFile(const QString& building, const QString& target, const QByteArray& head)
+{
+    if (::unlink(QFile::encodeName(building).constData()) != 0 && errno != ENOENT)
+        throw Error(WriteFailureText(errno, building));
+    try {
+        QFile fresh(building);
+        OpenStoreFile(fresh, QIODevice::ReadWrite | QIODevice::NewOnly);
+        WriteAt(fresh, 0, head);
+        SyncFile(fresh);
+        fresh.close();
+        placeNew(building, target);
+    } catch (...) {
+        ::unlink(QFile::encodeName(building).constData());
+        throw;
+    }
+}
+
+} // namespace
+
 void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file)
 {
     if (pos <= bank.BinRollOverAt)
@@ -524,13 +577,8 @@ void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file)
         OpenStoreFile(first, QIODevice::ReadOnly);
         head = ReadAt(first, 0, sd.headLenBin + 1);
     }
-    {
-        QFile fresh(BinPath(bank, k, next));
-        // NewOnly: a file of that name, whoever made it, is never written over.
-        OpenStoreFile(fresh, QIODevice::ReadWrite | QIODevice::NewOnly);
-        WriteAt(fresh, 0, head);
-        SyncFile(fresh);
-    }
+    const QString target = bank.DBDir + u'/' + DataFileName(k, next);
+    makeDataFile(bank.DBDir + u'/' + DataFileBuildName(k, next), target, head);
     SyncDir(bank.DBDir);
     if (const int err = FileFault ? FileFault(FileOp::Marker, QStringLiteral("tkbz")) : 0)
         throw Error(QStringLiteral("题库标记无法更新：") + QString::fromLocal8Bit(std::strerror(err)));
@@ -539,7 +587,7 @@ void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file)
     // Both on disk: only now does the program move on to the new file.
     sd.binNo = next;
     file.close();
-    file.setFileName(BinPath(bank, k, next));
+    file.setFileName(target);
     OpenStoreFile(file, QIODevice::ReadWrite);
     pos = sd.headLenBin + 1;
 }

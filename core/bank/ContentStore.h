@@ -32,9 +32,10 @@ struct StoreHeads {
 // Reads the heads of the store in dir and accounts for its files, reading no data file beyond its
 // header: the first and the current data file of each kind (datBinNo, sjkBinNo), and each one between
 // that a record of the index file points into, must lie there, in any case of their names (a number
-// past the current one is a damaged record, left to its fetch). StoreMissingText (naming every one missing),
-// StoreDamagedText or, given the bank file (probe), StoreForeignText (heads untouched) when the store
-// cannot be used. A file that cannot be read throws.
+// past the current one is a damaged record, left to its fetch; a later one without a header holds
+// nothing and counts as absent). StoreMissingText (naming every one missing), StoreDamagedText or,
+// given the bank file (probe), StoreForeignText (heads untouched) when the store cannot be used. A
+// file that cannot be read throws.
 QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* probe = nullptr, int datBinNo = 1,
                        int sjkBinNo = 1);
 // The first of the four first store files in dir (FirstStoreFileNames) that does not start with its
@@ -68,11 +69,11 @@ void RecordStoreIdentity(OpenBank& bank);
 
 // Called by an appender with the open current data file and pos = its length + 1. Above
 // BinRollOverAt it starts the next data file of the kind ("sjk", case-insensitive; anything else
-// means questions): number one past the highest of tkbz, memory and the files on disk, created
-// new (an existing file is never written over), holding a synced copy of the first data file's
-// header. Only once the file and the tkbz row are written do the kind's number, file (reopened on
-// the new file) and pos (the header length + 1) change. A failure throws and changes none of them.
-// Otherwise nothing.
+// means questions): number one past the highest of tkbz, memory and the entries on disk, made whole
+// or not at all (a copy of the first data file's header built under DataFileBuildName, synced, and
+// put in place, never over an entry there). Only once the file and the tkbz row are written do the
+// kind's number, file (reopened on the new file) and pos (the header length + 1) change. A failure
+// throws and changes none of them. Otherwise nothing.
 void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file);
 // The number a roll-over of the kind would take now.
 int NextBinNo(OpenBank& bank, StoreKind kind);

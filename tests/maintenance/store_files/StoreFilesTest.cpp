@@ -301,6 +301,48 @@ TEST(StoreFiles, UpperCaseNamesAreFound)
     expectAllFetched(stored);
 }
 
+// A link leading nowhere in place of a data file is a missing file: the opening names it, as it
+// names one that is not there.
+TEST(StoreFiles, ALinkLeadingNowhereIsAMissingFile)
+{
+    for (const char* name : {"dat1.bin", "sjk1.bin"}) {
+        SCOPED_TRACE(name);
+        test::FreshBank fresh;
+        const QString file = QString::fromUtf8(name);
+        ASSERT_TRUE(QFile::remove(fresh.file(file)));
+        ASSERT_TRUE(QFile::link(fresh.file(QStringLiteral("gone/") + file), fresh.file(file)));
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+        EXPECT_FALSE(fresh.open());
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, StoreMissingText(fresh.dir(), {file}));
+    }
+}
+
+// An empty data file, left by an earlier build killed between making the file and writing its header,
+// is no damage: the stores roll on past it, and 压缩题库 keeps every document.
+TEST(StoreFiles, AnEmptyDataFileOfAnEarlierBuildIsNoDamage)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        SCOPED_TRACE(StoreKindName(kind).toStdString());
+        test::FreshBank fresh;
+        OpenBank& bank = fresh.bank;
+        ASSERT_TRUE(fresh.open());
+        Stored stored;
+        stored.insert({int(kind), storeNew(fresh, kind, 500)}, docBytes(500, char(500 % 100)));
+        test::writeFile(fresh.file(StoreKindName(kind) + QStringLiteral("2.bin")), QByteArray());
+        bank.BinRollOverAt = QFileInfo(BinPath(bank, kind, 1)).size();
+        stored.insert({int(kind), storeNew(fresh, kind, 501)}, docBytes(501, char(501 % 100)));
+        bank.BinRollOverAt = DefaultBinRollOverAt;
+        ASSERT_EQ(CurBinNo(bank, kind), 3);
+        CloseDB(ProgramBank());
+        ASSERT_TRUE(fresh.open());
+        expectAllFetched(stored);
+        compactAndReopen(fresh);
+        expectAllFetched(stored);
+    }
+}
+
 // One recogniser of the store's names: a file the program never names ("dat07.bin") is no data file
 // of the bank, and 压缩题库 leaves it where it lies.
 TEST(StoreFiles, AFileUnderNoNameOfTheStoresIsLeftAlone)
