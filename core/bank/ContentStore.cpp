@@ -365,15 +365,36 @@ QHash<int, QByteArray> recordedIdentities(db::Database& db)
     return ids;
 }
 
-// Whether a key block now in place is another store's than the one recorded: random bytes agree in
-// about one place of 256, so most places differing is proof, and a few (a damaged byte) are not.
-bool anotherStore(const QByteArray& recorded, const QByteArray& now)
+// Whether random bytes now in place are others than those expected: random bytes agree in about one
+// place of 256, so most places differing is proof, and a few (a damaged byte) are not.
+bool otherBytes(const QByteArray& expected, const QByteArray& now, qsizetype atLeast)
 {
-    const qsizetype n = qMin(recorded.size(), now.size());
+    const qsizetype n = qMin(expected.size(), now.size());
     qsizetype differ = 0;
     for (qsizetype i = 0; i < n; ++i)
-        differ += recorded.at(i) != now.at(i);
-    return n >= ContainerHeader::ShiftKeyByte && differ * 2 > n;
+        differ += expected.at(i) != now.at(i);
+    return n >= atLeast && differ * 2 > n;
+}
+
+// Whether a key block now in place is another store's than the one recorded.
+bool anotherStore(const QByteArray& recorded, const QByteArray& now)
+{
+    return otherBytes(recorded, now, ContainerHeader::ShiftKeyByte);
+}
+
+QByteArray idBlockOf(const ContainerHeader& h)
+{
+    return QByteArray(reinterpret_cast<const char*>(h.idBlock.data()), int(h.idBlock.size()));
+}
+
+// Whether a sound data file belongs with its kind's index file and first data file: the id block is
+// written into all four first files when a bank is made, and a roll-over copies the first data
+// file's header and key block into the next one.
+bool boundDataFile(const Loaded& bin, int no, const Loaded& cdx, const Loaded& first)
+{
+    if (otherBytes(idBlockOf(cdx.head), idBlockOf(bin.head), 16))
+        return false;
+    return no == 1 || !first.sound || !anotherStore(first.key, bin.key);
 }
 
 } // namespace
@@ -433,18 +454,26 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
         return StoreMissingText(dir, missing, needed);
     if (!damaged.isEmpty())
         return StoreDamagedText(dir, damaged);
-    if (probe) {
-        // Refused only on proof: an earlier opening recorded another store's key blocks.
-        const QHash<int, QByteArray> recorded = recordedIdentities(*probe);
-        QStringList foreign;
-        for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
-            const int k = kind == StoreKind::Sjk ? 1 : 0;
-            if (const auto it = recorded.constFind(k); it != recorded.cend() && anotherStore(*it, files[2 * k].key))
-                foreign << IndexFileName(kind);
+    QStringList foreign;
+    const QHash<int, QByteArray> recorded = probe ? recordedIdentities(*probe) : QHash<int, QByteArray>();
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        const int k = kind == StoreKind::Sjk ? 1 : 0;
+        // Refused only on proof: the bank recorded another store's key block for its index file.
+        if (const auto it = recorded.constFind(k); it != recorded.cend() && anotherStore(*it, files[2 * k].key)) {
+            foreign << IndexFileName(kind);
+            continue;
         }
-        if (!foreign.isEmpty())
-            return StoreForeignText(dir, foreign);
+        // Every data file the bank may read or write is of that index file's store; a later one is
+        // held against the first only where the first is.
+        const Loaded& first = files[2 * k + 1];
+        const bool firstBound = boundDataFile(first, 1, files[2 * k], first);
+        for (auto it = present[k].cbegin(); it != present[k].cend(); ++it) {
+            if (it->sound && !boundDataFile(*it, it.key(), files[2 * k], firstBound ? first : Loaded()))
+                foreign << DataFileName(kind, it.key());
+        }
     }
+    if (!foreign.isEmpty())
+        return StoreForeignText(dir, foreign);
     for (int i = 0; i < 4; ++i) {
         heads.head[i] = files[i].head;
         heads.key[i] = files[i].key;

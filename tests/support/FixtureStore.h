@@ -71,8 +71,9 @@ inline QByteArray storeFileHead(const QByteArray& tag, const StoreFilesShape& sh
         c = char(gen() & 0xff);
     ContainerHeader h;
     std::copy_n(tag.constData(), 4, h.tag.begin());
+    // One id block for the four files of a bank, another for each key seed: a bank's own.
     for (int i = 0; i < 25; ++i)
-        h.idBlock[i] = quint8(i + 1);
+        h.idBlock[i] = quint8((shape.keySeed * 37 + quint32(i) * 11) % 255 + 1);
     h.subjectId = shape.subjectId;
     h.shift = key.size() >= 27 ? quint8(shift ^ quint8(key.at(26))) : shift;
     h.keyLen = shape.keyLen;

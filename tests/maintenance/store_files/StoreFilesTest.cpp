@@ -41,7 +41,7 @@ QByteArray fetched(StoreKind kind, qint64 id)
 }
 
 // Stores a question document of n bytes as a new item of the kind.
-qint64 storeNew(test::FreshBank& fresh, StoreKind kind, int n)
+qint64 storeNew(test::FixtureStoreBank& fresh, StoreKind kind, int n)
 {
     const qint64 id = fresh.addRow(tableOf(kind));
     StoreDocBytes(ProgramBank(), kind, id, QStringLiteral("ti"), docBytes(n, char(n % 100)));
@@ -50,6 +50,19 @@ qint64 storeNew(test::FreshBank& fresh, StoreKind kind, int n)
 
 // Every item stored, as its fetch gives it back.
 using Stored = QMap<QPair<int, qint64>, QByteArray>;
+
+// Stores two items of each kind into the open bank, the second in data file 2.
+Stored storeIntoTwoDataFiles(test::FixtureStoreBank& bank, int n)
+{
+    Stored stored;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        stored.insert({int(kind), storeNew(bank, kind, n)}, docBytes(n, char(n % 100)));
+        ProgramBank().BinRollOverAt = QFileInfo(BinPath(ProgramBank(), kind, 1)).size();
+        stored.insert({int(kind), storeNew(bank, kind, n + 1)}, docBytes(n + 1, char((n + 1) % 100)));
+        ProgramBank().BinRollOverAt = DefaultBinRollOverAt;
+    }
+    return stored;
+}
 
 void expectAllFetched(const Stored& stored)
 {
@@ -299,6 +312,40 @@ TEST(StoreFiles, UpperCaseNamesAreFound)
     expectAllFetched(stored);
     compactAndReopen(fresh);
     expectAllFetched(stored);
+}
+
+// A data file of another bank put in a bank's place (copied from the wrong folder after the opening
+// named it missing) is refused by name and nothing is written; with the bank's own back, it opens.
+TEST(StoreFiles, AnotherBanksDataFileIsRefusedByName)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    test::FixtureStoreBank other(test::StoreFilesShape{.keySeed = 99});
+    ASSERT_TRUE(other.open());
+    storeIntoTwoDataFiles(other, 700);
+    CloseDB(ProgramBank());
+    for (const char* name : {"dat2.bin", "dat1.bin", "sjk2.bin"}) {
+        SCOPED_TRACE(name);
+        const QString file = QString::fromUtf8(name);
+        test::FreshBank fresh;
+        ASSERT_TRUE(fresh.open());
+        const Stored stored = storeIntoTwoDataFiles(fresh, 600);
+        CloseDB(ProgramBank());
+        QTemporaryDir aside;
+        ASSERT_TRUE(QFile::rename(fresh.file(file), aside.path() + u'/' + file));
+        ASSERT_TRUE(QFile::copy(other.file(file), fresh.file(file)));
+        const auto before = folderFiles(fresh.dir());
+        {
+            ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+            EXPECT_FALSE(fresh.open());
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text.toStdString(), StoreForeignText(fresh.dir(), {file}).toStdString());
+        }
+        EXPECT_EQ(folderFiles(fresh.dir()), before);
+        ASSERT_TRUE(QFile::remove(fresh.file(file)));
+        ASSERT_TRUE(QFile::rename(aside.path() + u'/' + file, fresh.file(file)));
+        ASSERT_TRUE(fresh.open());
+        expectAllFetched(stored);
+    }
 }
 
 // A link leading nowhere in place of a data file is a missing file: the opening names it, as it
