@@ -481,22 +481,137 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
     return QString();
 }
 
+qint64 HighestStoredItem(OpenBank& bank, StoreKind kind)
+{
+    // Read from the end, which is where it lies but after emptied records.
+    QFile cdx(CdxPath(bank, kind));
+    OpenExistingStoreFile(cdx, QIODevice::ReadOnly);
+    const qint64 head = IdxRecPos(bank, kind, 1) - 1;
+    const qint64 size = cdx.size();
+    if (size < head + DocIndexRecord::Size)
+        return 0;
+    constexpr qint64 kChunk = 4096 * qint64(DocIndexRecord::Size);
+    qint64 records = (size - head) / DocIndexRecord::Size;
+    while (records > 0) {
+        const qint64 n = qMin<qint64>(records, kChunk / DocIndexRecord::Size);
+        const QByteArray block = ReadAt(cdx, head + (records - n) * DocIndexRecord::Size, n * DocIndexRecord::Size);
+        for (qint64 i = n - 1; i >= 0; --i) {
+            const char* p = block.constData() + i * DocIndexRecord::Size;
+            if (getDouble(p + 7) > 0 || getDouble(p + 23) > 0)
+                return records - n + i + 1;
+        }
+        records -= n;
+    }
+    return 0;
+}
+
+namespace {
+
+QString tableOf(StoreKind kind)
+{
+    return kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("timu");
+}
+
+// Whether a table of the bank numbers its rows with AUTOINCREMENT: the engine then keeps its counts.
+bool hasNumberCounts(db::Database& db)
+{
+    return !db.scalar(QStringLiteral("select 1 from sqlite_master where name = 'sqlite_sequence'")).isNull();
+}
+
+// The count of numbers the engine has given the table's rows (its sqlite_sequence row); 0 without one.
+qint64 numberCount(db::Database& db, const QString& table)
+{
+    if (!hasNumberCounts(db))
+        return 0;
+    return db.scalar(QStringLiteral("select cast(seq as integer) from sqlite_sequence where name = ? limit 1"), {table})
+        .toLongLong();
+}
+
+// True when rec has a document lying wholly inside a data file of the store (sizes: the data files'
+// sizes as looked up, by number).
+bool documentFound(OpenBank& bank, StoreKind kind, const DocIndexRecord& rec, QHash<int, qint64>& sizes)
+{
+    if (rec.binNo < 1 || rec.binNo > CurBinNo(bank, kind))
+        return false;
+    if (!sizes.contains(rec.binNo)) {
+        const QFileInfo bin(BinPath(bank, kind, rec.binNo));
+        sizes.insert(rec.binNo, bin.isFile() ? bin.size() : -1);
+    }
+    const qint64 size = sizes.value(rec.binNo);
+    bool found = false;
+    for (const auto& [pos, len] : {std::pair(rec.tiPos, rec.tiLen), std::pair(rec.daPos, rec.daLen)}) {
+        if (!(pos > 0) || !IsStoredLen(len))
+            continue;
+        const double from = pos - PosShift(bank, kind) - 1;
+        if (from < ContainerHeader::Size || from + len + 1 > double(size))
+            return false;
+        found = true;
+    }
+    return found;
+}
+
+// Whether the kind's store beside the open bank holds what the bank's rows prove it holds: documents
+// of its rows (its highest and others spread over its numbers), and none under a number the bank
+// never gave. Another bank's store holds the documents of that bank's numbers.
+bool storeProvenByRows(OpenBank& bank, StoreKind kind)
+{
+    db::Database& db = bank.DBCn;
+    const QString table = tableOf(kind);
+    // Each alone: the engine finds one end by the key, and scans the table for both at once.
+    const QVariant highest = db.scalar(QStringLiteral("select max(库编号) from %1").arg(table));
+    if (highest.isNull())
+        return false; // no row proves anything
+    const qint64 low = db.scalar(QStringLiteral("select min(库编号) from %1").arg(table)).toLongLong();
+    const qint64 high = highest.toLongLong();
+    if (low < 1 || high > MaxItemId || HighestStoredItem(bank, kind) > qMax(high, numberCount(db, table)))
+        return false;
+    constexpr int kSamples = 32;
+    QFile cdx(CdxPath(bank, kind));
+    OpenExistingStoreFile(cdx, QIODevice::ReadOnly);
+    QHash<int, qint64> sizes;
+    QSet<qint64> asked;
+    for (int i = 0; i <= kSamples; ++i) {
+        const qint64 at = low + qint64(double(high - low) * i / kSamples);
+        const qint64 id =
+            db.scalar(QStringLiteral("select 库编号 from %1 where 库编号 >= ? order by 库编号 limit 1").arg(table),
+                      {at})
+                .toLongLong();
+        if (asked.contains(id))
+            continue;
+        asked.insert(id);
+        // A record not wholly inside the index file has no documents.
+        const qint64 offset = IdxRecPos(bank, kind, id) - 1;
+        if (offset + DocIndexRecord::Size > cdx.size()
+            || !documentFound(bank, kind, DocIndexRecord::fromBytes(ReadAt(cdx, offset, DocIndexRecord::Size)), sizes))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void RecordStoreIdentity(db::Database& db, const QList<QPair<StoreKind, QByteArray>>& keyBlocks)
+{
+    const QString table = db::Database::quoteIdentifier(kStoreIdentityTable);
+    db::Transaction t(db);
+    db.execute(
+        QStringLiteral("create table if not exists %1 (kind integer primary key, key_block blob not null)").arg(table));
+    for (const auto& [kind, key] : keyBlocks)
+        db.execute(QStringLiteral("insert or replace into %1 (kind, key_block) values (?, ?)").arg(table),
+                   {int(kind), key});
+    t.commit();
+}
+
 void RecordStoreIdentity(OpenBank& bank)
 {
     const QHash<int, QByteArray> recorded = recordedIdentities(bank.DBCn);
-    if (recorded.contains(0) && recorded.contains(1))
-        return;
-    const QString table = db::Database::quoteIdentifier(kStoreIdentityTable);
-    db::Transaction t(bank.DBCn);
-    bank.DBCn.execute(
-        QStringLiteral("create table if not exists %1 (kind integer primary key, key_block blob not null)").arg(table));
-    if (!recorded.contains(0))
-        bank.DBCn.execute(QStringLiteral("insert into %1 (kind, key_block) values (0, ?)").arg(table),
-                          {bank.DatCdxHeadRnd});
-    if (!recorded.contains(1))
-        bank.DBCn.execute(QStringLiteral("insert into %1 (kind, key_block) values (1, ?)").arg(table),
-                          {bank.SjkCdxHeadRnd});
-    t.commit();
+    QList<QPair<StoreKind, QByteArray>> proven;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        if (!recorded.contains(int(kind)) && storeProvenByRows(bank, kind))
+            proven.append({kind, kind == StoreKind::Sjk ? bank.SjkCdxHeadRnd : bank.DatCdxHeadRnd});
+    }
+    if (!proven.isEmpty())
+        RecordStoreIdentity(bank.DBCn, proven);
 }
 
 void UseStoreHeads(OpenBank& bank, const StoreHeads& heads)

@@ -63,11 +63,20 @@ QString StoreForeignText(const QString& dir, const QStringList& files);
 // What a fetch or a store says of a store file (full name) that is not there.
 QString StoreFileMissingText(const QString& path);
 
-// Records in the open bank what makes its store its own, where the bank has none yet (a bank of an
-// older build): each index file's key block, random bytes written when the bank was made that its
-// files keep for life (compactions carry them) and another bank's do not share. From then on an
-// opening refuses another store's files in their place. Throws when the bank cannot be written.
+// Records in the open bank what makes its store its own, for each kind it has none of yet (a bank of
+// an older build): the index file's key block, random bytes written when the bank was made that its
+// files keep for life (compactions carry them) and another bank's do not share. Only where the store
+// proves itself the bank's: it holds documents of the bank's rows (the highest and others spread over
+// their numbers, each inside a data file) and none under a number the bank never gave. A store met
+// that proves nothing is not taken for the bank's; from a recording on, an opening refuses another
+// store's files in their place. Throws when the bank cannot be written.
 void RecordStoreIdentity(OpenBank& bank);
+// Records (replacing any) the given index files' key blocks as db's store: for a store the program
+// made with the bank.
+void RecordStoreIdentity(db::Database& db, const QList<QPair<StoreKind, QByteArray>>& keyBlocks);
+
+// The highest item number under which the kind's index file holds a document; 0 when none.
+qint64 HighestStoredItem(OpenBank& bank, StoreKind kind);
 
 // Called by an appender with the open current data file and pos = its length + 1. Above
 // BinRollOverAt it starts the next data file of the kind ("sjk", case-insensitive; anything else

@@ -92,6 +92,17 @@ QMap<QString, QByteArray> folderFiles(const QString& dir)
     return files;
 }
 
+// Another bank's question index file in the bank's place is refused by name.
+void expectOthersIndexRefused(test::FreshBank& fresh, const test::FixtureStoreBank& other)
+{
+    ASSERT_TRUE(QFile::remove(fresh.file("dat.cdx")));
+    ASSERT_TRUE(QFile::copy(other.file("dat.cdx"), fresh.file("dat.cdx")));
+    ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+    EXPECT_FALSE(fresh.open());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, StoreForeignText(fresh.dir(), {QStringLiteral("dat.cdx")}));
+}
+
 } // namespace
 
 // A bank whose documents lie in data files 1 to 3 of a kind, with one of the later ones missing:
@@ -272,13 +283,7 @@ TEST(StoreFiles, ABankOfAnOlderBuildOpensAndKeepsItsStoreFromThenOn)
     EXPECT_EQ(fetched(StoreKind::Dat, mine), docBytes(800, char(800 % 100)) + '\0');
     CloseDB(ProgramBank());
 
-    test::FixtureStoreBank other(test::StoreFilesShape{.keySeed = 99});
-    ASSERT_TRUE(QFile::remove(fresh.file("dat.cdx")));
-    ASSERT_TRUE(QFile::copy(other.file("dat.cdx"), fresh.file("dat.cdx")));
-    ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
-    EXPECT_FALSE(fresh.open());
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, StoreForeignText(fresh.dir(), {QStringLiteral("dat.cdx")}));
+    expectOthersIndexRefused(fresh, test::FixtureStoreBank(test::StoreFilesShape{.keySeed = 99}));
 }
 
 // Store files named in capitals (a folder copied from a system that ignores case) are the bank's
@@ -345,6 +350,50 @@ TEST(StoreFiles, AnotherBanksDataFileIsRefusedByName)
         ASSERT_TRUE(QFile::rename(aside.path() + u'/' + file, fresh.file(file)));
         ASSERT_TRUE(fresh.open());
         expectAllFetched(stored);
+    }
+}
+
+// A bank of an older build (no record of its store) moved alone beside another bank's store opens
+// with it, as before, but is not branded with it: put back beside its own files, it opens, and only
+// then records them (another bank's index file in their place is refused from then on). The other
+// store holds more numbers than the bank's, or fewer.
+TEST(StoreFiles, AnOlderBankIsNotBrandedWithAStoreItMet)
+{
+    for (int theirs : {5, 1}) {
+        SCOPED_TRACE(theirs);
+        test::FixtureStoreBank other(test::StoreFilesShape{.keySeed = 99});
+        {
+            ui::ScriptedMessageBoxes noBoxes;
+            ASSERT_TRUE(other.open());
+            for (int k = 0; k < theirs; ++k)
+                storeNew(other, StoreKind::Dat, 900 + k);
+            CloseDB(ProgramBank());
+        }
+        test::FreshBank fresh;
+        ui::ScriptedMessageBoxes noBoxes;
+        ASSERT_TRUE(fresh.open());
+        Stored stored;
+        for (int k = 0; k < 3; ++k)
+            stored.insert({int(StoreKind::Dat), storeNew(fresh, StoreKind::Dat, 800 + k)},
+                          docBytes(800 + k, char((800 + k) % 100)));
+        ProgramBank().DBCn.execute(QStringLiteral("drop table %1").arg(kStoreIdentityTable));
+        CloseDB(ProgramBank());
+
+        // Alone in a folder of the other bank's store.
+        QTemporaryDir beside;
+        for (const QString& f : {"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"})
+            ASSERT_TRUE(QFile::copy(other.file(f), beside.path() + u'/' + f));
+        const QString moved = beside.path() + QStringLiteral("/moved.TDB");
+        ASSERT_TRUE(QFile::rename(fresh.path(), moved));
+        ProgramBank().DBPath = moved;
+        ASSERT_TRUE(OpenBankInBoxes(ProgramBank()));
+        CloseDB(ProgramBank());
+
+        ASSERT_TRUE(QFile::rename(moved, fresh.path()));
+        ASSERT_TRUE(fresh.open());
+        expectAllFetched(stored);
+        CloseDB(ProgramBank());
+        expectOthersIndexRefused(fresh, other);
     }
 }
 
