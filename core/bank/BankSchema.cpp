@@ -1,5 +1,7 @@
 #include "core/bank/BankSchema.h"
 
+#include "core/bank/BankFiles.h"
+#include "core/bank/ContentStore.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/StoreJournal.h"
 #include "core/bank/TimuColumns.h"
@@ -87,6 +89,19 @@ const db::OwnSchema& BankOwnSchema()
         s.reservedNames = QStringList{FormerTypeIndex};
         return s;
     }();
+    return own;
+}
+
+db::OwnSchema BankTypedSchema(OpenBank& bank)
+{
+    db::OwnSchema own = BankOwnSchema();
+    own.files = [bankPath = bank.DBPath](const QString& path) {
+        return IsBankFolderFile(bankPath, path);
+    };
+    own.keptNumbers = [&bank](const QString& table) {
+        return HighestStoredItem(bank, table == QLatin1String("sjk") ? StoreKind::Sjk : StoreKind::Dat);
+    };
+    own.numberLimit = MaxItemId;
     return own;
 }
 

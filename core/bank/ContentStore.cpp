@@ -614,6 +614,23 @@ void RecordStoreIdentity(OpenBank& bank)
         RecordStoreIdentity(bank.DBCn, proven);
 }
 
+void KeepNumbersPastStore(OpenBank& bank)
+{
+    // Without AUTOINCREMENT anywhere the engine keeps no count to move.
+    if (!hasNumberCounts(bank.DBCn))
+        return;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        const QString table = tableOf(kind);
+        const qint64 stored = HighestStoredItem(bank, kind);
+        if (stored == 0 || numberCount(bank.DBCn, table) >= stored)
+            continue;
+        // The engine numbers a new row one past the larger of this and the highest row.
+        if (bank.DBCn.execute(QStringLiteral("update sqlite_sequence set seq = ? where name = ?"), {stored, table})
+            == 0)
+            bank.DBCn.execute(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {table, stored});
+    }
+}
+
 void UseStoreHeads(OpenBank& bank, const StoreHeads& heads)
 {
     bank.DatCdxHead = heads.head[0];

@@ -77,6 +77,11 @@ void RecordStoreIdentity(db::Database& db, const QList<QPair<StoreKind, QByteArr
 
 // The highest item number under which the kind's index file holds a document; 0 when none.
 qint64 HighestStoredItem(OpenBank& bank, StoreKind kind);
+// Brings the engine's count of numbers given (sqlite_sequence) of timu and sjk up to the highest
+// number their index files keep documents under, so that no new row takes a number whose documents
+// are still stored (another tool may have lowered the count, or deleted the row at the top). Writes
+// only a count below; run inside the transaction that adds rows.
+void KeepNumbersPastStore(OpenBank& bank);
 
 // Called by an appender with the open current data file and pos = its length + 1. Above
 // BinRollOverAt it starts the next data file of the kind ("sjk", case-insensitive; anything else
