@@ -168,6 +168,8 @@ void frmquer::Command1_Click()
                     const std::optional<int> n = db::runTypedChange(m_bank.DBCn, boxText, BankTypedSchema(m_bank));
                     refused = !n;
                     changed = n.value_or(-1);
+                } catch (const db::TargetRefused& e) {
+                    refusal = e.text();
                 } catch (const db::DbError& e) {
                     if (!isWindowSentence(e.text()))
                         throw;

@@ -108,7 +108,8 @@ bool IsBankFolderName(const QString& name, const QString& bankName)
 {
     // A bank file and what lies beside it under its name; the bank's own file whatever its ending.
     static const QString companions = QStringLiteral("(-journal|-wal|-shm|\\.bak)?$");
-    if (matches(QStringLiteral("^") + QRegularExpression::escape(bankName) + companions, name) || matches(QStringLiteral("\\.(tdb|mdb)") + companions, name) || IsStoreFileName(name))
+    if ((!bankName.isEmpty() && matches(QStringLiteral("^") + QRegularExpression::escape(bankName) + companions, name))
+        || matches(QStringLiteral("\\.(tdb|mdb)") + companions, name) || IsStoreFileName(name))
         return true;
     // A data file being built.
     if (name.startsWith(u'.') && name.endsWith(kBuildSuffix, Qt::CaseInsensitive)

@@ -36,8 +36,10 @@ inline const QString kStoreLockName = QStringLiteral(".dat.cdx.lock");
 // True when name, an entry of the folder of the bank file bankName, is one the program gives
 // meaning to, in any case: the bank's own file and any bank file (.TDB, .MDB), with what the engine
 // keeps beside one (-journal, -wal, -shm) and its backup (.bak); the content store's files and the
-// names new data files are built under; and the hidden files beside a bank.
-bool IsBankFolderName(const QString& name, const QString& bankName);
+// names new data files are built under; and the hidden files beside a bank. With bankName empty,
+// the names any bank's folder gives meaning to: a file written under one of them in another bank's
+// folder is that bank's.
+bool IsBankFolderName(const QString& name, const QString& bankName = QString());
 
 // True when path (as the engine resolved it) names a file of the folder of the bank at bankPath
 // that IsBankFolderName gives meaning to. The folder is compared by what it is, not how it is

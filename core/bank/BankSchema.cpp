@@ -9,6 +9,8 @@
 #include "platform/db/Database.h"
 #include "platform/os/Paths.h"
 
+#include <QFileInfo>
+
 #include <cstdio>
 
 namespace quor {
@@ -96,7 +98,7 @@ db::OwnSchema BankTypedSchema(OpenBank& bank)
 {
     db::OwnSchema own = BankOwnSchema();
     own.files = [bankPath = bank.DBPath](const QString& path) {
-        return IsBankFolderFile(bankPath, path);
+        return IsBankFolderFile(bankPath, path) || IsBankFolderName(QFileInfo(path).fileName());
     };
     own.keptNumbers = [&bank](const QString& table) {
         return HighestStoredItem(bank, table == QLatin1String("sjk") ? StoreKind::Sjk : StoreKind::Dat);

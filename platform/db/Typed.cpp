@@ -3,6 +3,7 @@
 #include "platform/db/FileLayer.h"
 #include "platform/db/Internal.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -790,6 +791,14 @@ QString numbersBroken(Database& db, const OwnSchema& own, const QList<Numbers>& 
 
 } // namespace
 
+QString TargetRefusedText(const QString& path)
+{
+    return QStringLiteral("VACUUM INTO 不能写入“%1”：这是本程序在题库的文件夹中使用的文件名（题库文件、题目内容文件，"
+                          "或题库旁边的锁定和记录文件），写在那里会被当作那个文件夹中题库的文件。"
+                          "请换一个文件名或文件夹。语句没有执行。")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own)
 {
     Database::Impl* d = db.impl();
@@ -803,6 +812,8 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
         try {
             return st.run();
         } catch (const DbError&) {
+            if (!guard.refusedPath().isEmpty())
+                throw TargetRefused(TargetRefusedText(guard.refusedPath()));
             if (guard.refused())
                 return std::nullopt;
             throw;

@@ -1,6 +1,8 @@
 #pragma once
 // A statement the user typed (the query window), looked at before it runs and judged by the schema
 // it leaves.
+#include "platform/db/Database.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -28,6 +30,14 @@ inline const QString kUsedNumberText =
 inline const QString kNoNextNumberText =
     QStringLiteral("题目和试卷的库编号和 sqlite_sequence 中的编号计数不能改得这样大：本程序就不能再给新的题目和"
                    "试卷编号了。语句没有执行。");
+
+// A typed VACUUM INTO refused for its target, a file the program gives meaning to; the text
+// (TargetRefusedText) names the file and another way.
+class TargetRefused : public DbError {
+public:
+    using DbError::DbError;
+};
+QString TargetRefusedText(const QString& path);
 
 // What of a file's schema the program keeps for itself; names compare as the engine's do.
 struct OwnSchema {
@@ -101,7 +111,8 @@ inline bool typedStatementAllowed(Database& db, const QString& sql, const OwnSch
 // read as a new connection reads it (trusting nothing) and passing own.opens, and every statement
 // the connection keeps prepared still preparing. After a kept change the triggers trusted on the
 // connection are learned again. A VACUUM INTO whose target own.files refuses is refused (nothing
-// returned) before its file is made. Throws DbError with kUsedNumberText or kNoNextNumberText when the statement would break
+// returned) before its file is made, and throws TargetRefused when own.files refused the file it
+// names. Throws DbError with kUsedNumberText or kNoNextNumberText when the statement would break
 // what own.numbered and own.numberLimit say, and with kMomentCheckText when it would leave a CHECK
 // calling a function not marked deterministic (the engine allows one there): each undone.
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own = {});

@@ -911,8 +911,12 @@ TEST_F(TypedThenProgram, VacuumIntoTheProgramsFileNamesIsRefused)
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.target);
+        // The file as the engine would have made it is named; another layer's file is no file of ours.
+        const QString said = QString::fromUtf8(c.target).contains(QStringLiteral("vfs="))
+            ? kRefused
+            : db::TargetRefusedText(path(c.written));
         EXPECT_EQ(type(QStringLiteral("vacuum into '%1'").arg(path(c.target))).join(QLatin1Char('\n')).toStdString(),
-                  (kDangerQuestion + QLatin1Char('\n') + kRefused).toStdString());
+                  (kDangerQuestion + QLatin1Char('\n') + said).toStdString());
         EXPECT_FALSE(QFileInfo::exists(path(c.written)));
     }
     for (const char* target : {"%1/副本.db", "%3/题库链接/副本2.db", "file:%1/.%2.copy"}) {
@@ -922,6 +926,25 @@ TEST_F(TypedThenProgram, VacuumIntoTheProgramsFileNamesIsRefused)
     EXPECT_GT(QFileInfo(dir + QStringLiteral("/副本2.db")).size(), 0);
     EXPECT_GT(QFileInfo(dir + QStringLiteral("/.") + name + QStringLiteral(".copy")).size(), 0);
     QDir::setCurrent(cwd);
+    expectBankWhole();
+}
+
+// The names the program gives meaning to are refused in every folder a VACUUM INTO writes into: in
+// another bank's folder a lock, a journal, a log or a store file of ours would be that bank's. The
+// window names the file and another way; nothing is written, and another name goes.
+TEST_F(TypedThenProgram, VacuumIntoTheProgramsNamesInAnotherFolderIsRefused)
+{
+    test::FixtureStoreBank other;
+    for (const char* name :
+         {".其它.TDB.lock", ".其它.TDB.replace", "其它.TDB-wal", "dat5.bin", "DAT.CDX", ".sjk2.bin.new", "备份.tdb"}) {
+        SCOPED_TRACE(name);
+        const QString target = other.dir() + u'/' + QString::fromUtf8(name);
+        EXPECT_EQ(type(QStringLiteral("vacuum into '%1'").arg(target)).join(QLatin1Char('\n')).toStdString(),
+                  (kDangerQuestion + QLatin1Char('\n') + db::TargetRefusedText(target)).toStdString());
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    EXPECT_EQ(type(QStringLiteral("vacuum into '%1/备份.db'").arg(other.dir())).size(), 2);
+    EXPECT_GT(QFileInfo(other.dir() + QStringLiteral("/备份.db")).size(), 0);
     expectBankWhole();
 }
 
