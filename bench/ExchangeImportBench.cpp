@@ -2,7 +2,8 @@
 // its questions exported once as a package, then, five rounds on fresh copies of the bank's files,
 // the import of that package (check included) and its re-import (replace), each printed as a median
 // beside what unpacks the same bytes: tar xf of the package (an import is the inverse of packing),
-// with and without fsync of what it wrote, and cp + fsync of the bank's files, in the same run.
+// with and without fsync of what it wrote, and cp + fsync of the bank's files, in the same run; the
+// processor time of each import beside it.
 #include "BenchBank.h"
 #include "BenchProgram.h"
 #include "SchemaCheck.h"
@@ -29,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <sys/resource.h>
 
 using namespace quor;
 using bench::ProgramBank;
@@ -126,6 +128,15 @@ bool makePackage(const QTemporaryDir& root, const QString& file, const QString& 
 }
 
 std::vector<double> g_check; // the package check alone, inside each import's time
+std::vector<double> g_cpu;   // each import's processor time (user and system), in the order run
+
+// The process's processor time so far, in ms.
+double cpuMs()
+{
+    struct rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
 
 // One import of the package into the bank at path; the time in ms, or a negative number on failure.
 double importOnce(const QString& path, const QString& package)
@@ -137,6 +148,7 @@ double importOnce(const QString& path, const QString& package)
     pkg.open(package);
     QElapsedTimer t;
     t.start();
+    const double cpuAtStart = cpuMs();
     const exchange::UDBinfo info = pkg.header();
     bool done = false;
     try {
@@ -150,6 +162,7 @@ double importOnce(const QString& path, const QString& package)
         std::fprintf(stderr, "import failed: %s\n", qPrintable(e.text()));
     }
     const double ms = msSince(t);
+    g_cpu.push_back(cpuMs() - cpuAtStart);
     pkg.close();
     release();
     return done ? ms : -1;
@@ -216,12 +229,21 @@ void BM_PackageImport(benchmark::State& state)
                     "with fsync)\n",
                     median(imp), tarMs / median(imp), tarSyncMs / median(imp));
         std::printf("  re-import  %8.1f ms\n", median(reimp));
+        // On a computer others use the wall time hangs on their disk; the processor time much less.
+        std::vector<double> cpuImp, cpuReimp;
+        for (size_t i = 0; i + 1 < g_cpu.size(); i += 2) {
+            cpuImp.push_back(g_cpu[i]);
+            cpuReimp.push_back(g_cpu[i + 1]);
+        }
+        std::printf("  (processor time: import %.1f ms, re-import %.1f ms)\n", median(cpuImp), median(cpuReimp));
         std::printf("  (check     %8.1f ms of each)\n", median(g_check));
         bench::printSchemaCheck(package, "package");
         std::printf("  tar xf of the package %8.1f ms, + fsync %8.1f ms\n  cp + fsync of the bank %8.1f ms\n", tarMs,
                     tarSyncMs, cpMs);
         state.counters["import_ms"] = median(imp);
         state.counters["reimport_ms"] = median(reimp);
+        state.counters["import_cpu_ms"] = median(cpuImp);
+        state.counters["reimport_cpu_ms"] = median(cpuReimp);
         state.counters["cp_fsync_ms"] = cpMs;
         state.counters["tar_xf_ms"] = tarMs;
         state.counters["tar_xf_fsync_ms"] = tarSyncMs;

@@ -593,6 +593,12 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
                 n += settledOf(row, map).import;
             return n;
         };
+        // Past the numbers the store keeps documents under, whoever lowered the count.
+        {
+            db::Transaction t(conn);
+            KeepNumbersPastStore(bank);
+            t.commit();
+        }
         const qint64 firstQuestion = nextNumber(conn, QStringLiteral("timu"));
         qint64 nextPaper = nextNumber(conn, QStringLiteral("sjk"));
         ReservedNumbers numbers(conn);

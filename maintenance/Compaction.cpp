@@ -1,5 +1,6 @@
 #include "maintenance/Compaction.h"
 
+#include "core/bank/BankFiles.h"
 #include "core/bank/BankReplace.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
@@ -40,24 +41,33 @@ QString tableOf(int k)
 
 QString binName(int k, int no)
 {
-    return (k == 0 ? QStringLiteral("dat") : QStringLiteral("sjk")) + QString::number(no) + QStringLiteral(".bin");
+    return DataFileName(k == 0 ? StoreKind::Dat : StoreKind::Sjk, no);
 }
 
 QString cdxName(int k)
 {
-    return k == 0 ? QStringLiteral("dat.cdx") : QStringLiteral("sjk.cdx");
+    return IndexFileName(k == 0 ? StoreKind::Dat : StoreKind::Sjk);
 }
 
-// The header and key block a data file starts with (33 + N bytes, N from its own header).
-QByteArray containerHead(const QString& path)
+// The header and key block a store file starts with (33 + N bytes, N from its own header); empty
+// when it holds none whole.
+QByteArray soundHead(const QString& path)
 {
     QFile f(path);
     OpenStoreFile(f, QIODevice::ReadOnly);
     const QByteArray head = ReadAt(f, 0, ContainerHeader::Size);
     const qint16 n = ContainerHeader::fromBytes(head).keyLen;
-    if (n < 0 || f.size() < ContainerHeader::Size + n)
-        throw Error(QStringLiteral("题库文件已损坏：") + path);
+    if (n < ContainerHeader::ShiftKeyByte || f.size() < ContainerHeader::Size + n)
+        return {};
     return ReadAt(f, 0, ContainerHeader::Size + n);
+}
+
+QByteArray containerHead(const QString& path)
+{
+    const QByteArray head = soundHead(path);
+    if (head.isEmpty())
+        throw Error(QStringLiteral("题库文件已损坏：") + path);
+    return head;
 }
 
 qint64 fileSize(const QString& path)
@@ -174,9 +184,11 @@ void copyDocuments(OpenBank& bank, const CompactionCheck& check, const QString& 
             for (int bin = 1; bin <= s.binCount; ++bin) {
                 const QString src = BinPath(bank, k == 0 ? StoreKind::Dat : StoreKind::Sjk, bin);
                 const QString dst = work + u'/' + binName(k, bin);
-                // A number without a file of its own takes the first file's header.
-                const QByteArray head = containerHead(
-                    QFileInfo::exists(src) ? src : BinPath(bank, k == 0 ? StoreKind::Dat : StoreKind::Sjk, 1));
+                // A number without a file of its own, or whose file holds no header (an earlier build's
+                // roll-over cut off before it wrote one: nothing points into it), takes the first file's.
+                QByteArray head = QFileInfo::exists(src) ? soundHead(src) : QByteArray();
+                if (head.isEmpty())
+                    head = containerHead(BinPath(bank, k == 0 ? StoreKind::Dat : StoreKind::Sjk, 1));
                 Fd outFile(dst, O_WRONLY | O_CREAT | O_EXCL);
                 outFile.writeAt(head.constData(), head.size(), 0);
                 qint64 pos = head.size();
@@ -287,13 +299,8 @@ void vacuumInto(OpenBank& bank, const QString& target, const QMap<QString, qint6
 // The four first store files of the set in dir carry their tags and key blocks.
 void checkStoreHeads(const QString& dir)
 {
-    for (const QString& name : {QStringLiteral("dat.cdx"), QStringLiteral("sjk.cdx"), QStringLiteral("dat1.bin"),
-                                QStringLiteral("sjk1.bin")}) {
-        const QByteArray head = containerHead(dir + u'/' + name);
-        const QByteArray tag = head.left(4);
-        if (tag != (name.endsWith(QLatin1String(".cdx")) ? QByteArray("CDX.") : QByteArray("BIN.")))
-            throw Error(QStringLiteral("题库文件已损坏：") + dir + u'/' + name);
-    }
+    if (const QString bad = UnsoundFirstStoreFile(dir); !bad.isEmpty())
+        throw Error(QStringLiteral("题库文件已损坏：") + bad);
 }
 
 // The start refused any other bank file in the folder: one found now came in during the work.

@@ -2,10 +2,12 @@
 
 #include "core/bank/BankFiles.h"
 #include "core/bank/BankReplace.h"
+#include "core/bank/ContentStore.h"
 #include "core/bank/MdlSYS.h"
 #include "core/bank/NewBankFiles.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/ProgramState.h"
+#include "core/bank/StoreJournal.h"
 #include "platform/db/Database.h"
 #include "platform/office/SheetDoc.h"
 #include "platform/os/Error.h"
@@ -195,6 +197,14 @@ void BuildNewBank(OpenBank& bank, const NewBankRequest& request, const QString& 
         db::Transaction t(conn);
         conn.execute(QStringLiteral("update tkbz set id=? where 编号=1"), {os::newGuid()});
         conn.execute(QStringLiteral("update tkbz set id=? where 编号=2"), {request.name});
+        // The store is the one made here, whatever the template file recorded of its own (a bank
+        // put in its place): its first data files, no notes of another store's writes, its key blocks.
+        conn.execute(QStringLiteral("update tkbz set id='1' where 编号 in (3, 4)"));
+        DropStoreJournal(conn);
+        StoreHeads heads;
+        if (const QString refusal = ReadStoreHeads(work, heads); !refusal.isEmpty())
+            throw Error(refusal);
+        RecordStoreIdentity(conn, {{StoreKind::Dat, heads.key[0]}, {StoreKind::Sjk, heads.key[2]}});
         if (request.workbook) {
             for (const QStringList& r : request.workbook->chapters)
                 conn.execute(QStringLiteral("insert into 章节 (教材版本, 章, 节) values (?, ?, ?)"),
@@ -223,11 +233,8 @@ void BuildNewBank(OpenBank& bank, const NewBankRequest& request, const QString& 
             throw Error(QStringLiteral("新题库检查失败：") + work);
     }
     auto checkStore = [](const QString& dir) {
-        for (const QString& f : {QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"), QStringLiteral("sjk.cdx"), QStringLiteral("sjk1.bin")}) {
-            const QByteArray head = ReadWholeFile(dir + u'/' + f).left(4);
-            if (head != (f.endsWith(QLatin1String(".cdx")) ? QByteArray("CDX.") : QByteArray("BIN.")))
-                throw Error(QStringLiteral("新题库检查失败：") + dir + u'/' + f);
-        }
+        if (const QString bad = UnsoundFirstStoreFile(dir); !bad.isEmpty())
+            throw Error(QStringLiteral("新题库检查失败：") + bad);
     };
     checkStore(work);
     hook(QStringLiteral("verified"));

@@ -1,7 +1,6 @@
 // The query windows' statement: rebuilt from the rows, and run into the window's result list.
 #include "query/frmquer.h"
 
-#include "core/bank/BankFiles.h"
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
@@ -29,7 +28,7 @@ namespace {
 bool isWindowSentence(const QString& text)
 {
     return text == db::kTargetExistsText || text == db::kNumbersUsedUpText || text == db::kDiskFullText
-        || text == db::kMomentCheckText || text == db::kUsedNumberText;
+        || text == db::kMomentCheckText || text == db::kUsedNumberText || text == db::kNoNextNumberText;
 }
 
 // True when timu has a column named rowid: the search index's build and triggers take its values
@@ -164,14 +163,13 @@ void frmquer::Command1_Click()
             s.step([&] { hidden = rowNumbersHidden(m_bank.DBCn); });
             s.step([&] {
                 try {
-                    // Nor may it write a file the program gives meaning to beside the bank.
-                    db::OwnSchema own = BankOwnSchema();
-                    own.files = [bankPath = m_bank.DBPath](const QString& path) {
-                        return IsBankFolderFile(bankPath, path);
-                    };
-                    const std::optional<int> n = db::runTypedChange(m_bank.DBCn, boxText, own);
+                    // Nor may it write a file the program gives meaning to, nor leave numbers the
+                    // store or the program cannot take.
+                    const std::optional<int> n = db::runTypedChange(m_bank.DBCn, boxText, BankTypedSchema(m_bank));
                     refused = !n;
                     changed = n.value_or(-1);
+                } catch (const db::TargetRefused& e) {
+                    refusal = e.text();
                 } catch (const db::DbError& e) {
                     if (!isWindowSentence(e.text()))
                         throw;

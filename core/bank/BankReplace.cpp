@@ -275,17 +275,6 @@ QStringList BankSetFiles(const QString& dir, const QString& dbName)
     return out;
 }
 
-QStringList OtherBankFiles(const QString& bankPath)
-{
-    const QFileInfo bank(bankPath);
-    // A hidden bank file (a teacher's ".backup.TDB") shares the store as much as any other; the
-    // patterns match in any case.
-    QStringList others = bank.absoluteDir().entryList({QStringLiteral("*.tdb"), QStringLiteral("*.mdb")},
-                                                      QDir::Files | QDir::Hidden, QDir::Name);
-    others.removeAll(bank.fileName());
-    return others;
-}
-
 BankReplace::BankReplace(OpenBank& bank, const QString& bankPath, bool keepBackup)
     : m_bank(bank), m_bankPath(QFileInfo(bankPath).absoluteFilePath()), m_keepBackup(keepBackup)
 {

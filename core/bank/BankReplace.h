@@ -6,6 +6,8 @@
 // set while it is being replaced) and the files; it is rewritten through a synced temporary file and
 // a rename. Its phase says what recovery does: building discards W; swapping finishes the moves;
 // undoing finishes moving the old files back; cleaning finishes removing K, W and the journal.
+#include "core/bank/BankFiles.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -20,14 +22,6 @@ struct OpenBank;
 // Names of the files of a bank set found in dir: dbName, dat.cdx, sjk.cdx, dat<N>.bin, sjk<N>.bin,
 // the database file last.
 QStringList BankSetFiles(const QString& dir, const QString& dbName);
-
-// Names of the bank files (".TDB"/".MDB", in any case, hidden ones too) in the folder of the bank at
-// bankPath other than its own: they share its content store, whose names are fixed.
-QStringList OtherBankFiles(const QString& bankPath);
-// What keeps the data of banks that share a folder, the last sentence of what the opening and 压缩题库
-// say of them: a bank file moved alone leaves its question documents behind.
-inline const QString kSeparateBanksAdvice =
-    QStringLiteral("请为每个题库复制一份整个文件夹，每份中只保留一个题库文件（不要只移走题库文件）。");
 
 class BankReplace {
 public:

@@ -1,11 +1,15 @@
 #include "core/bank/BankSchema.h"
 
+#include "core/bank/BankFiles.h"
+#include "core/bank/ContentStore.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/StoreJournal.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
 #include "platform/db/Database.h"
 #include "platform/os/Paths.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -87,6 +91,19 @@ const db::OwnSchema& BankOwnSchema()
         s.reservedNames = QStringList{FormerTypeIndex};
         return s;
     }();
+    return own;
+}
+
+db::OwnSchema BankTypedSchema(OpenBank& bank)
+{
+    db::OwnSchema own = BankOwnSchema();
+    own.files = [bankPath = bank.DBPath](const QString& path) {
+        return IsBankFolderFile(bankPath, path) || IsBankFolderName(QFileInfo(path).fileName());
+    };
+    own.keptNumbers = [&bank](const QString& table) {
+        return HighestStoredItem(bank, table == QLatin1String("sjk") ? StoreKind::Sjk : StoreKind::Dat);
+    };
+    own.numberLimit = MaxItemId;
     return own;
 }
 

@@ -23,4 +23,12 @@ bool IsBankSchema(const db::Database& db);
 // rows' numbers), nor a table or index a name the opening converts or drops.
 const db::OwnSchema& BankOwnSchema();
 
+struct OpenBank;
+
+// BankOwnSchema with what of the open bank's files a typed statement may not touch: no file the
+// program gives meaning to is written under its name in any folder (a VACUUM INTO into the bank's
+// folder or another bank's: IsBankFolderName), and the numbers of timu and sjk stay past what the
+// content store keeps documents under and within what an index record can address.
+db::OwnSchema BankTypedSchema(OpenBank& bank);
+
 } // namespace quor

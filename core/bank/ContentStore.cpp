@@ -1,7 +1,6 @@
 #include "core/bank/ContentStore.h"
 
 #include "core/bank/MdlSYS.h"
-#include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "platform/os/Error.h"
 #include "platform/os/Paths.h"
@@ -18,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -111,25 +111,24 @@ QString storeFile(OpenBank& bank, const QString& name)
 }
 
 // The kind's data files in dir by number, in whatever case they lie there ("DAT7.BIN" gives 7), from
-// one listing of the folder.
-QHash<int, QString> binsOnDisk(const QString& dir, StoreKind kind)
+// one listing of the folder. With anyEntry every entry under such a name counts (a number a new file
+// cannot take); otherwise only a file (a link to one too): a link leading nowhere is no data file.
+QHash<int, QString> binsOnDisk(const QString& dir, StoreKind kind, bool anyEntry = false)
 {
-    const QRegularExpression re(QStringLiteral("^%1([0-9]{1,9})\\.bin$").arg(StoreKindName(kind)),
-                                QRegularExpression::CaseInsensitiveOption);
     QHash<int, QString> bins;
     const QStringList names =
-        QDir(dir.isEmpty() ? QStringLiteral("/") : dir).entryList(QDir::Files | QDir::System | QDir::Hidden);
+        QDir(dir.isEmpty() ? QStringLiteral("/") : dir)
+            .entryList(anyEntry ? QDir::AllEntries | QDir::System | QDir::Hidden : QDir::Files | QDir::Hidden);
     for (const QString& name : names) {
-        const QRegularExpressionMatch m = re.match(name);
-        if (m.hasMatch() && !m.captured(1).startsWith(u'0')) // "dat07.bin" is no name of ours
-            bins.insert(m.captured(1).toInt(), name);
+        if (const int no = DataFileNumber(name, kind))
+            bins.insert(no, name);
     }
     return bins;
 }
 
 int highestBinOnDisk(OpenBank& bank, StoreKind kind)
 {
-    const QHash<int, QString> bins = binsOnDisk(bank.DBDir, kind);
+    const QHash<int, QString> bins = binsOnDisk(bank.DBDir, kind, true);
     return bins.isEmpty() ? 0 : *std::max_element(bins.keyBegin(), bins.keyEnd());
 }
 
@@ -285,9 +284,7 @@ QByteArray DocIndexRecord::toBytes() const
 
 QString StoreMissingText(const QString& dir, const QStringList& files, const QStringList& needed)
 {
-    const QStringList all = needed.isEmpty() ? QStringList{QStringLiteral("dat.cdx"), QStringLiteral("dat1.bin"),
-                                                           QStringLiteral("sjk.cdx"), QStringLiteral("sjk1.bin")}
-                                             : needed;
+    const QStringList all = needed.isEmpty() ? FirstStoreFileNames() : needed;
     return kStoreMissing
         + QStringLiteral("\n文件夹“%1”中没有题目内容文件 %2。\n题库文件要和它的题目内容文件（%3）在同一个文件夹中："
                          "如果只移动了题库文件，请把原来文件夹中的这些文件复制过来。")
@@ -368,15 +365,36 @@ QHash<int, QByteArray> recordedIdentities(db::Database& db)
     return ids;
 }
 
-// Whether a key block now in place is another store's than the one recorded: random bytes agree in
-// about one place of 256, so most places differing is proof, and a few (a damaged byte) are not.
-bool anotherStore(const QByteArray& recorded, const QByteArray& now)
+// Whether random bytes now in place are others than those expected: random bytes agree in about one
+// place of 256, so most places differing is proof, and a few (a damaged byte) are not.
+bool otherBytes(const QByteArray& expected, const QByteArray& now, qsizetype atLeast)
 {
-    const qsizetype n = qMin(recorded.size(), now.size());
+    const qsizetype n = qMin(expected.size(), now.size());
     qsizetype differ = 0;
     for (qsizetype i = 0; i < n; ++i)
-        differ += recorded.at(i) != now.at(i);
-    return n >= ContainerHeader::ShiftKeyByte && differ * 2 > n;
+        differ += expected.at(i) != now.at(i);
+    return n >= atLeast && differ * 2 > n;
+}
+
+// Whether a key block now in place is another store's than the one recorded.
+bool anotherStore(const QByteArray& recorded, const QByteArray& now)
+{
+    return otherBytes(recorded, now, ContainerHeader::ShiftKeyByte);
+}
+
+QByteArray idBlockOf(const ContainerHeader& h)
+{
+    return QByteArray(reinterpret_cast<const char*>(h.idBlock.data()), int(h.idBlock.size()));
+}
+
+// Whether a sound data file belongs with its kind's index file and first data file: the id block is
+// written into all four first files when a bank is made, and a roll-over copies the first data
+// file's header and key block into the next one.
+bool boundDataFile(const Loaded& bin, int no, const Loaded& cdx, const Loaded& first)
+{
+    if (otherBytes(idBlockOf(cdx.head), idBlockOf(bin.head), 16))
+        return false;
+    return no == 1 || !first.sound || !anotherStore(first.key, bin.key);
 }
 
 } // namespace
@@ -385,11 +403,12 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
 {
     Loaded files[4];
     QStringList missing, damaged, needed;
+    // Each kind's data files up to its current one that lie there, with their heads.
+    QMap<int, Loaded> present[2];
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
         const int k = kind == StoreKind::Sjk ? 1 : 0;
-        const QString name = StoreKindName(kind);
         const int current = k == 1 ? sjkBinNo : datBinNo;
-        const QString cdxName = name + QStringLiteral(".cdx");
+        const QString cdxName = IndexFileName(kind);
         const QString cdx = storePath(dir, cdxName);
         const QHash<int, QString> bins = binsOnDisk(dir, kind);
         needed << cdxName;
@@ -400,18 +419,22 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
         } else {
             missing << cdxName;
         }
-        if (bins.contains(1)) {
-            files[2 * k + 1] = loadHeader(storePath(dir, name + QStringLiteral("1.bin")));
+        for (int no = 1; no <= current; ++no) {
+            if (const auto it = bins.constFind(no); it != bins.cend())
+                present[k].insert(no, loadHeader(dir + u'/' + *it));
+        }
+        if (present[k].contains(1)) {
+            files[2 * k + 1] = present[k].value(1);
             if (!files[2 * k + 1].sound)
-                damaged << name + QStringLiteral("1.bin");
+                damaged << DataFileName(kind, 1);
         }
         // Every data file up to the current one is made by a roll-over. One that is not there is
         // needed when it is the first or the current one, or when a record points into it (the
-        // index is read only then); without a sound index every one is taken for needed.
-        auto binName = [&name](int no) { return name + QString::number(no) + QStringLiteral(".bin"); };
+        // index is read only then); without a sound index every one is taken for needed. A later
+        // one without a header holds nothing (an earlier build's roll-over cut off): as if absent.
         QSet<int> absent;
         for (int no = 1; no <= current; ++no) {
-            if (!bins.contains(no))
+            if (!present[k].contains(no) || (no > 1 && !present[k].value(no).sound))
                 absent.insert(no);
         }
         QSet<int> between = absent;
@@ -420,10 +443,10 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
         const QSet<int> inUse = files[2 * k].sound ? binsInUse(cdx, files[2 * k].head.keyLen + 33, between) : between;
         for (int no = 1; no <= current; ++no) {
             if (!absent.contains(no)) {
-                needed << binName(no);
+                needed << DataFileName(kind, no);
             } else if (no == 1 || no == current || inUse.contains(no)) {
-                needed << binName(no);
-                missing << binName(no);
+                needed << DataFileName(kind, no);
+                (present[k].contains(no) ? damaged : missing) << DataFileName(kind, no);
             }
         }
     }
@@ -431,18 +454,26 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
         return StoreMissingText(dir, missing, needed);
     if (!damaged.isEmpty())
         return StoreDamagedText(dir, damaged);
-    if (probe) {
-        // Refused only on proof: an earlier opening recorded another store's key blocks.
-        const QHash<int, QByteArray> recorded = recordedIdentities(*probe);
-        QStringList foreign;
-        for (int k : {0, 1}) {
-            const auto it = recorded.constFind(k);
-            if (it != recorded.cend() && anotherStore(*it, files[2 * k].key))
-                foreign << (k == 0 ? QStringLiteral("dat.cdx") : QStringLiteral("sjk.cdx"));
+    QStringList foreign;
+    const QHash<int, QByteArray> recorded = probe ? recordedIdentities(*probe) : QHash<int, QByteArray>();
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        const int k = kind == StoreKind::Sjk ? 1 : 0;
+        // Refused only on proof: the bank recorded another store's key block for its index file.
+        if (const auto it = recorded.constFind(k); it != recorded.cend() && anotherStore(*it, files[2 * k].key)) {
+            foreign << IndexFileName(kind);
+            continue;
         }
-        if (!foreign.isEmpty())
-            return StoreForeignText(dir, foreign);
+        // Every data file the bank may read or write is of that index file's store; a later one is
+        // held against the first only where the first is.
+        const Loaded& first = files[2 * k + 1];
+        const bool firstBound = boundDataFile(first, 1, files[2 * k], first);
+        for (auto it = present[k].cbegin(); it != present[k].cend(); ++it) {
+            if (it->sound && !boundDataFile(*it, it.key(), files[2 * k], firstBound ? first : Loaded()))
+                foreign << DataFileName(kind, it.key());
+        }
     }
+    if (!foreign.isEmpty())
+        return StoreForeignText(dir, foreign);
     for (int i = 0; i < 4; ++i) {
         heads.head[i] = files[i].head;
         heads.key[i] = files[i].key;
@@ -450,22 +481,154 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
     return QString();
 }
 
+qint64 HighestStoredItem(OpenBank& bank, StoreKind kind)
+{
+    // Read from the end, which is where it lies but after emptied records.
+    QFile cdx(CdxPath(bank, kind));
+    OpenExistingStoreFile(cdx, QIODevice::ReadOnly);
+    const qint64 head = IdxRecPos(bank, kind, 1) - 1;
+    const qint64 size = cdx.size();
+    if (size < head + DocIndexRecord::Size)
+        return 0;
+    constexpr qint64 kChunk = 4096 * qint64(DocIndexRecord::Size);
+    qint64 records = (size - head) / DocIndexRecord::Size;
+    while (records > 0) {
+        const qint64 n = qMin<qint64>(records, kChunk / DocIndexRecord::Size);
+        const QByteArray block = ReadAt(cdx, head + (records - n) * DocIndexRecord::Size, n * DocIndexRecord::Size);
+        for (qint64 i = n - 1; i >= 0; --i) {
+            const char* p = block.constData() + i * DocIndexRecord::Size;
+            if (getDouble(p + 7) > 0 || getDouble(p + 23) > 0)
+                return records - n + i + 1;
+        }
+        records -= n;
+    }
+    return 0;
+}
+
+namespace {
+
+QString tableOf(StoreKind kind)
+{
+    return kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("timu");
+}
+
+// Whether a table of the bank numbers its rows with AUTOINCREMENT: the engine then keeps its counts.
+bool hasNumberCounts(db::Database& db)
+{
+    return !db.scalar(QStringLiteral("select 1 from sqlite_master where name = 'sqlite_sequence'")).isNull();
+}
+
+// The count of numbers the engine has given the table's rows (its sqlite_sequence row); 0 without one.
+qint64 numberCount(db::Database& db, const QString& table)
+{
+    if (!hasNumberCounts(db))
+        return 0;
+    return db.scalar(QStringLiteral("select cast(seq as integer) from sqlite_sequence where name = ? limit 1"), {table})
+        .toLongLong();
+}
+
+// True when rec has a document lying wholly inside a data file of the store (sizes: the data files'
+// sizes as looked up, by number).
+bool documentFound(OpenBank& bank, StoreKind kind, const DocIndexRecord& rec, QHash<int, qint64>& sizes)
+{
+    if (rec.binNo < 1 || rec.binNo > CurBinNo(bank, kind))
+        return false;
+    if (!sizes.contains(rec.binNo)) {
+        const QFileInfo bin(BinPath(bank, kind, rec.binNo));
+        sizes.insert(rec.binNo, bin.isFile() ? bin.size() : -1);
+    }
+    const qint64 size = sizes.value(rec.binNo);
+    bool found = false;
+    for (const auto& [pos, len] : {std::pair(rec.tiPos, rec.tiLen), std::pair(rec.daPos, rec.daLen)}) {
+        if (!(pos > 0) || !IsStoredLen(len))
+            continue;
+        const double from = pos - PosShift(bank, kind) - 1;
+        if (from < ContainerHeader::Size || from + len + 1 > double(size))
+            return false;
+        found = true;
+    }
+    return found;
+}
+
+// Whether the kind's store beside the open bank holds what the bank's rows prove it holds: documents
+// of its rows (its highest and others spread over its numbers), and none under a number the bank
+// never gave. Another bank's store holds the documents of that bank's numbers.
+bool storeProvenByRows(OpenBank& bank, StoreKind kind)
+{
+    db::Database& db = bank.DBCn;
+    const QString table = tableOf(kind);
+    // Each alone: the engine finds one end by the key, and scans the table for both at once.
+    const QVariant highest = db.scalar(QStringLiteral("select max(库编号) from %1").arg(table));
+    if (highest.isNull())
+        return false; // no row proves anything
+    const qint64 low = db.scalar(QStringLiteral("select min(库编号) from %1").arg(table)).toLongLong();
+    const qint64 high = highest.toLongLong();
+    if (low < 1 || high > MaxItemId || HighestStoredItem(bank, kind) > qMax(high, numberCount(db, table)))
+        return false;
+    constexpr int kSamples = 32;
+    QFile cdx(CdxPath(bank, kind));
+    OpenExistingStoreFile(cdx, QIODevice::ReadOnly);
+    QHash<int, qint64> sizes;
+    QSet<qint64> asked;
+    for (int i = 0; i <= kSamples; ++i) {
+        const qint64 at = low + qint64(double(high - low) * i / kSamples);
+        const qint64 id =
+            db.scalar(QStringLiteral("select 库编号 from %1 where 库编号 >= ? order by 库编号 limit 1").arg(table),
+                      {at})
+                .toLongLong();
+        if (asked.contains(id))
+            continue;
+        asked.insert(id);
+        // A record not wholly inside the index file has no documents.
+        const qint64 offset = IdxRecPos(bank, kind, id) - 1;
+        if (offset + DocIndexRecord::Size > cdx.size()
+            || !documentFound(bank, kind, DocIndexRecord::fromBytes(ReadAt(cdx, offset, DocIndexRecord::Size)), sizes))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void RecordStoreIdentity(db::Database& db, const QList<QPair<StoreKind, QByteArray>>& keyBlocks)
+{
+    const QString table = db::Database::quoteIdentifier(kStoreIdentityTable);
+    db::Transaction t(db);
+    db.execute(
+        QStringLiteral("create table if not exists %1 (kind integer primary key, key_block blob not null)").arg(table));
+    for (const auto& [kind, key] : keyBlocks)
+        db.execute(QStringLiteral("insert or replace into %1 (kind, key_block) values (?, ?)").arg(table),
+                   {int(kind), key});
+    t.commit();
+}
+
 void RecordStoreIdentity(OpenBank& bank)
 {
     const QHash<int, QByteArray> recorded = recordedIdentities(bank.DBCn);
-    if (recorded.contains(0) && recorded.contains(1))
+    QList<QPair<StoreKind, QByteArray>> proven;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        if (!recorded.contains(int(kind)) && storeProvenByRows(bank, kind))
+            proven.append({kind, kind == StoreKind::Sjk ? bank.SjkCdxHeadRnd : bank.DatCdxHeadRnd});
+    }
+    if (!proven.isEmpty())
+        RecordStoreIdentity(bank.DBCn, proven);
+}
+
+void KeepNumbersPastStore(OpenBank& bank)
+{
+    // Without AUTOINCREMENT anywhere the engine keeps no count to move.
+    if (!hasNumberCounts(bank.DBCn))
         return;
-    const QString table = db::Database::quoteIdentifier(kStoreIdentityTable);
-    db::Transaction t(bank.DBCn);
-    bank.DBCn.execute(
-        QStringLiteral("create table if not exists %1 (kind integer primary key, key_block blob not null)").arg(table));
-    if (!recorded.contains(0))
-        bank.DBCn.execute(QStringLiteral("insert into %1 (kind, key_block) values (0, ?)").arg(table),
-                          {bank.DatCdxHeadRnd});
-    if (!recorded.contains(1))
-        bank.DBCn.execute(QStringLiteral("insert into %1 (kind, key_block) values (1, ?)").arg(table),
-                          {bank.SjkCdxHeadRnd});
-    t.commit();
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        const QString table = tableOf(kind);
+        const qint64 stored = HighestStoredItem(bank, kind);
+        if (stored == 0 || numberCount(bank.DBCn, table) >= stored)
+            continue;
+        // The engine numbers a new row one past the larger of this and the highest row.
+        if (bank.DBCn.execute(QStringLiteral("update sqlite_sequence set seq = ? where name = ?"), {stored, table})
+            == 0)
+            bank.DBCn.execute(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {table, stored});
+    }
 }
 
 void UseStoreHeads(OpenBank& bank, const StoreHeads& heads)
@@ -486,6 +649,18 @@ void UseStoreHeads(OpenBank& bank, const StoreHeads& heads)
     bank.SjkPosShift = bank.SjkCdxHead.shift;
 }
 
+QString UnsoundFirstStoreFile(const QString& dir)
+{
+    for (const QString& name : FirstStoreFileNames()) {
+        const QString path = dir + u'/' + name;
+        const Loaded l = loadHeader(path);
+        const bool index = name.endsWith(QLatin1String(".cdx"));
+        if (!l.sound || QByteArray(l.head.tag.data(), 4) != (index ? QByteArray("CDX.") : QByteArray("BIN.")))
+            return path;
+    }
+    return {};
+}
+
 StoreCheck StoreHeadsCheck(OpenBank& bank, StoreHeads& heads)
 {
     return [&bank, &heads](db::Database& probe, int datBinNo, int sjkBinNo) {
@@ -504,6 +679,49 @@ int NextBinNo(OpenBank& bank, StoreKind kind)
     return qMax(qMax(ok ? marked : 0, sd.binNo), highestBinOnDisk(bank, kind)) + 1;
 }
 
+namespace {
+
+// Puts the file at from in the place of to, never over an entry there (whoever made it). A failure
+// throws and leaves to as it was.
+void placeNew(const QString& from, const QString& to)
+{
+    const QByteArray src = QFile::encodeName(from);
+    const QByteArray dst = QFile::encodeName(to);
+    int err = FileFault ? FileFault(FileOp::Create, to) : 0;
+    if (!err && ::renameat2(AT_FDCWD, src.constData(), AT_FDCWD, dst.constData(), RENAME_NOREPLACE) != 0) {
+        err = errno;
+        // A file system without the flag: a second name made anew never replaces one either.
+        if ((err == EINVAL || err == ENOSYS) && ::link(src.constData(), dst.constData()) == 0) {
+            ::unlink(src.constData());
+            err = 0;
+        }
+    }
+    if (err)
+        throw Error(WriteFailureText(err, to));
+}
+
+// Makes the data file at target holding head, whole or not at all: built under its build name beside
+// it, synced, then put in place. A file under the build name is a roll-over's that was cut off (the
+// store's lock keeps every other writer of the folder's store out): it goes first.
+void makeDataFile(const QString& building, const QString& target, const QByteArray& head)
+{
+    if (::unlink(QFile::encodeName(building).constData()) != 0 && errno != ENOENT)
+        throw Error(WriteFailureText(errno, building));
+    try {
+        QFile fresh(building);
+        OpenStoreFile(fresh, QIODevice::ReadWrite | QIODevice::NewOnly);
+        WriteAt(fresh, 0, head);
+        SyncFile(fresh);
+        fresh.close();
+        placeNew(building, target);
+    } catch (...) {
+        ::unlink(QFile::encodeName(building).constData());
+        throw;
+    }
+}
+
+} // namespace
+
 void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file)
 {
     if (pos <= bank.BinRollOverAt)
@@ -520,13 +738,8 @@ void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file)
         OpenStoreFile(first, QIODevice::ReadOnly);
         head = ReadAt(first, 0, sd.headLenBin + 1);
     }
-    {
-        QFile fresh(BinPath(bank, k, next));
-        // NewOnly: a file of that name, whoever made it, is never written over.
-        OpenStoreFile(fresh, QIODevice::ReadWrite | QIODevice::NewOnly);
-        WriteAt(fresh, 0, head);
-        SyncFile(fresh);
-    }
+    const QString target = bank.DBDir + u'/' + DataFileName(k, next);
+    makeDataFile(bank.DBDir + u'/' + DataFileBuildName(k, next), target, head);
     SyncDir(bank.DBDir);
     if (const int err = FileFault ? FileFault(FileOp::Marker, QStringLiteral("tkbz")) : 0)
         throw Error(QStringLiteral("题库标记无法更新：") + QString::fromLocal8Bit(std::strerror(err)));
@@ -535,24 +748,19 @@ void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file)
     // Both on disk: only now does the program move on to the new file.
     sd.binNo = next;
     file.close();
-    file.setFileName(BinPath(bank, k, next));
+    file.setFileName(target);
     OpenStoreFile(file, QIODevice::ReadWrite);
     pos = sd.headLenBin + 1;
 }
 
-QString StoreKindName(StoreKind kind)
-{
-    return kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("dat");
-}
-
 QString CdxPath(OpenBank& bank, StoreKind kind)
 {
-    return storeFile(bank, StoreKindName(kind) + QStringLiteral(".cdx"));
+    return storeFile(bank, IndexFileName(kind));
 }
 
 QString BinPath(OpenBank& bank, StoreKind kind, int no)
 {
-    return storeFile(bank, StoreKindName(kind) + QString::number(no) + QStringLiteral(".bin"));
+    return storeFile(bank, DataFileName(kind, no));
 }
 
 quint8 PosShift(OpenBank& bank, StoreKind kind)

@@ -3,13 +3,15 @@
 // data files dat<N>.bin / sjk<N>.bin, their headers, the record addressing, the append protocol and
 // the scrambling of stored documents. Everything here is byte-exact: the files move between banks,
 // packages and programs, so layouts and the 96-byte table must never change.
-#include "core/bank/Module1.h"
+#include "core/bank/BankFiles.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/StoreRecords.h"
 #include "platform/db/Database.h"
 #include "platform/os/FileBytes.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -30,11 +32,18 @@ struct StoreHeads {
 // Reads the heads of the store in dir and accounts for its files, reading no data file beyond its
 // header: the first and the current data file of each kind (datBinNo, sjkBinNo), and each one between
 // that a record of the index file points into, must lie there, in any case of their names (a number
-// past the current one is a damaged record, left to its fetch). StoreMissingText (naming every one missing),
-// StoreDamagedText or, given the bank file (probe), StoreForeignText (heads untouched) when the store
-// cannot be used. A file that cannot be read throws.
+// past the current one is a damaged record, left to its fetch; a later one without a header holds
+// nothing and counts as absent). StoreMissingText (naming every one missing), StoreDamagedText or
+// StoreForeignText (heads untouched) when the store cannot be used: another store's when, given the
+// bank file (probe), the index file is not the one it recorded, or a data file up to the current one
+// is not of the index file's store (its header's id block and, after the first, the first one's key
+// block). A file that cannot be read throws.
 QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* probe = nullptr, int datBinNo = 1,
                        int sjkBinNo = 1);
+// The first of the four first store files in dir (FirstStoreFileNames) that does not start with its
+// tag ("CDX." or "BIN.") and a whole key block, as a full path; empty when all do. A file that cannot
+// be read throws.
+QString UnsoundFirstStoreFile(const QString& dir);
 // Loads heads into the open bank's members: the store in use. Nothing else (its journal is the
 // opening's next step, BankOpening.h).
 void UseStoreHeads(OpenBank& bank, const StoreHeads& heads);
@@ -54,19 +63,33 @@ QString StoreForeignText(const QString& dir, const QStringList& files);
 // What a fetch or a store says of a store file (full name) that is not there.
 QString StoreFileMissingText(const QString& path);
 
-// Records in the open bank what makes its store its own, where the bank has none yet (a bank of an
-// older build): each index file's key block, random bytes written when the bank was made that its
-// files keep for life (compactions carry them) and another bank's do not share. From then on an
-// opening refuses another store's files in their place. Throws when the bank cannot be written.
+// Records in the open bank what makes its store its own, for each kind it has none of yet (a bank of
+// an older build): the index file's key block, random bytes written when the bank was made that its
+// files keep for life (compactions carry them) and another bank's do not share. Only where the store
+// proves itself the bank's: it holds documents of the bank's rows (the highest and others spread over
+// their numbers, each inside a data file) and none under a number the bank never gave. A store met
+// that proves nothing is not taken for the bank's; from a recording on, an opening refuses another
+// store's files in their place. Throws when the bank cannot be written.
 void RecordStoreIdentity(OpenBank& bank);
+// Records (replacing any) the given index files' key blocks as db's store: for a store the program
+// made with the bank.
+void RecordStoreIdentity(db::Database& db, const QList<QPair<StoreKind, QByteArray>>& keyBlocks);
+
+// The highest item number under which the kind's index file holds a document; 0 when none.
+qint64 HighestStoredItem(OpenBank& bank, StoreKind kind);
+// Brings the engine's count of numbers given (sqlite_sequence) of timu and sjk up to the highest
+// number their index files keep documents under, so that no new row takes a number whose documents
+// are still stored (another tool may have lowered the count, or deleted the row at the top). Writes
+// only a count below; run inside the transaction that adds rows.
+void KeepNumbersPastStore(OpenBank& bank);
 
 // Called by an appender with the open current data file and pos = its length + 1. Above
 // BinRollOverAt it starts the next data file of the kind ("sjk", case-insensitive; anything else
-// means questions): number one past the highest of tkbz, memory and the files on disk, created
-// new (an existing file is never written over), holding a synced copy of the first data file's
-// header. Only once the file and the tkbz row are written do the kind's number, file (reopened on
-// the new file) and pos (the header length + 1) change. A failure throws and changes none of them.
-// Otherwise nothing.
+// means questions): number one past the highest of tkbz, memory and the entries on disk, made whole
+// or not at all (a copy of the first data file's header built under DataFileBuildName, synced, and
+// put in place, never over an entry there). Only once the file and the tkbz row are written do the
+// kind's number, file (reopened on the new file) and pos (the header length + 1) change. A failure
+// throws and changes none of them. Otherwise nothing.
 void MakeNewBin(OpenBank& bank, qint64& pos, const QString& kind, QFile& file);
 // The number a roll-over of the kind would take now.
 int NextBinNo(OpenBank& bank, StoreKind kind);
@@ -84,8 +107,6 @@ void setWJTCRC(const QString& path);
 
 // --- The store format as every reader and writer of the files uses it ---
 
-// "dat" or "sjk".
-QString StoreKindName(StoreKind kind);
 // Full names of the kind's index file and of its data file number no, in DBDir: the file lying there
 // under the name in any case (a folder copied from a system that ignores case), else the lower-case name.
 QString CdxPath(OpenBank& bank, StoreKind kind);

@@ -1,8 +1,7 @@
 #include "core/bank/Module1.h"
 
-#include "core/bank/BankReplace.h"
+#include "core/bank/BankFiles.h"
 #include "core/bank/BankSchema.h"
-
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/StoreRecords.h"
@@ -276,7 +275,7 @@ void removeForeignLock(const ForeignLock& l)
 QString BankLockPath(const QString& bankPath)
 {
     const QFileInfo bank = canonicalBank(bankPath);
-    return bank.absolutePath() + QStringLiteral("/.") + bank.fileName() + QStringLiteral(".lock");
+    return bank.absolutePath() + u'/' + BankLockName(bank.fileName());
 }
 
 QString LockBlockedMessage(const QString& lockPath, bool folder)
@@ -301,8 +300,7 @@ QString LockFolderReadOnlyMessage(const QString& lockPath, int err)
 
 QString StoreLockPath(const QString& bankPath)
 {
-    // Named after the store's index file, so that no bank's own lock can have the name.
-    return canonicalBank(bankPath).absolutePath() + QStringLiteral("/.dat.cdx.lock");
+    return canonicalBank(bankPath).absolutePath() + u'/' + kStoreLockName;
 }
 
 bool HoldsBankLock(OpenBank& bank, const QString& bankPath)

@@ -1,6 +1,7 @@
 #pragma once
 // Opening the bank database and the conventions for the shared recordsets on it; copying a blob
 // field to a file and back (also linked by the projection program).
+#include "core/bank/OpenBank.h"
 #include "core/bank/StepRunner.h"
 #include "platform/db/Recordset.h"
 
@@ -46,10 +47,6 @@ struct BankOpenResult {
     // slow and how to mend it.
     QString notice = QString();
 };
-
-// OpenDB's check of the content store: given the bank file as OpenDB read it (probe) and the current
-// data file numbers it found there (tkbz rows 3 and 4); a refusal's message, or empty.
-using StoreCheck = std::function<QString(db::Database& probe, int datBinNo, int sjkBinNo)>;
 
 // Opens the bank named by DBPath: takes the bank's lock and its folder's content store lock, checks that the file is a
 // bank (its tables) and that its data-file numbers (tkbz rows 3 and 4) lie in 1 to 32767, then sets DBDir, reopens DBCn

@@ -49,10 +49,11 @@ void CreateStoreFiles(const QString& dir, quint8 subjectId)
         quint8 shift;
     };
     // The data files' own shift bytes are never read; they are random like the rest.
-    const File files[] = {{QStringLiteral("dat.cdx"), "CDX.", randomByte()},
-                          {QStringLiteral("dat1.bin"), "BIN.", randomByte()},
-                          {QStringLiteral("sjk.cdx"), "CDX.", randomByte()},
-                          {QStringLiteral("sjk1.bin"), "BIN.", randomByte()}};
+    const QStringList names = FirstStoreFileNames();
+    const File files[] = {{names[0], "CDX.", randomByte()},
+                          {names[1], "BIN.", randomByte()},
+                          {names[2], "CDX.", randomByte()},
+                          {names[3], "BIN.", randomByte()}};
     for (const File& f : files) {
         if (QFileInfo::exists(dir + QLatin1Char('/') + f.name))
             throw Error(QStringLiteral("题库文件已存在：") + dir + QLatin1Char('/') + f.name);
@@ -71,7 +72,7 @@ void CreateStoreFiles(const QString& dir, quint8 subjectId)
             QFile file(temporary(f));
             OpenStoreFile(file, QIODevice::WriteOnly | QIODevice::Truncate);
             WriteAt(file, 0, storeFileHead(f.tag, idBlock, subjectId, f.shift));
-            if (f.name == QLatin1String("dat.cdx")) {
+            if (f.name == IndexFileName(StoreKind::Dat)) {
                 file.close();
                 setWJTCRC(file.fileName());
                 OpenStoreFile(file, QIODevice::ReadWrite);

@@ -18,6 +18,11 @@ class QLockFile;
 
 namespace quor {
 
+// The opening's check of the content store (OpenDB's checkStore): given the bank file as the opening
+// read it (probe) and the current data file numbers it found there (tkbz rows 3 and 4); a refusal's
+// message, or empty.
+using StoreCheck = std::function<QString(db::Database& probe, int datBinNo, int sjkBinNo)>;
+
 // Append positions above this start the next data file.
 inline constexpr qint64 DefaultBinRollOverAt = 2'000'000'000;
 

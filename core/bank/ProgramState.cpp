@@ -2,6 +2,9 @@
 
 #include "platform/os/Paths.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace quor {
 
 void InitProgramPaths()
@@ -21,8 +24,28 @@ QString underFolder(const QString& folder, const QString& name)
 
 } // namespace
 
+QStringList SysFolders()
+{
+    if (SysDir.isEmpty())
+        return {};
+    const QFileInfo sys(QDir::cleanPath(SysDir));
+    QStringList folders{sys.absoluteFilePath()};
+    for (const QString& other : os::findAllNoCase(sys.absolutePath(), sys.fileName())) {
+        if (QDir::cleanPath(other) != folders.first() && QFileInfo(other).isDir())
+            folders << QDir::cleanPath(other);
+    }
+    return folders;
+}
+
 QString SysPath(const QString& name)
 {
+    // A file of the program's that an earlier build kept in another spelling of the folder is the
+    // teacher's all the same: found there, and none made beside it.
+    for (const QString& folder : SysFolders()) {
+        const QString found = os::findNoCase(folder, name);
+        if (!found.isEmpty())
+            return found;
+    }
     return underFolder(SysDir, name);
 }
 
@@ -33,7 +56,10 @@ QString AppPath(const QString& name)
 
 QStringList TemplateFolders()
 {
-    return SysDir.isEmpty() ? QStringList() : os::findAllNoCase(SysDir, kTemplateFolder);
+    QStringList folders;
+    for (const QString& sys : SysFolders())
+        folders << os::findAllNoCase(sys, kTemplateFolder);
+    return folders;
 }
 
 QString TemplatePath(const QString& name)

@@ -55,9 +55,13 @@ inline const std::array<QString, 4> NumberSeparators{QStringLiteral("O"), QStrin
 // makes the folders. Safe to call again (tests do, after changing $QUOR_HOME).
 void InitProgramPaths();
 
+// Every spelling of the sys folder there is, SysDir (the one holding the teacher's settings, or else
+// findNoCase's) first: a folder copied from a case-blind system beside one an earlier build made.
+QStringList SysFolders();
 // A file or folder of the program by the name the program gives it (under SysDir, under AppDir; "a/b" for
 // one further down), found whatever the case of its name on disk: the program's folders come from
-// systems where case does not count. The name as given when nothing matches, to make it.
+// systems where case does not count. SysPath looks in every spelling of the sys folder (SysFolders)
+// in turn. The name as given under SysDir (AppDir) when nothing matches, to make it.
 QString SysPath(const QString& name);
 QString AppPath(const QString& name);
 
@@ -65,9 +69,9 @@ QString AppPath(const QString& name);
 // there), 试卷格式 lists it, paper generation reads it.
 inline const QString kTemplateFolder = QStringLiteral("Template");
 
-// Every spelling of the template folder under SysDir, in findNoCase's order (the exact one first when it
-// holds something): an earlier version made "Template" beside the teacher's "template", and the
-// templates of both are the teacher's.
+// Every spelling of the template folder under every spelling of the sys folder, each in findNoCase's
+// order (the exact one first when it holds something): an earlier version made "Template" beside the
+// teacher's "template", or "sys" beside the teacher's "SYS", and the templates of all are the teacher's.
 QStringList TemplateFolders();
 // The template file a paper format names, whatever its case, from the first of TemplateFolders holding
 // it; SysPath's when none does.

@@ -6,9 +6,11 @@
 
 namespace quor {
 
-RowDocsWrite::RowDocsWrite(OpenBank& bank)
-    : m_bank(bank), m_tx(bank.DBCn), m_batch(bank), m_changesAtStart(bank.DBCn.totalChanges())
+RowDocsWrite::RowDocsWrite(OpenBank& bank) : m_bank(bank), m_tx(bank.DBCn), m_batch(bank), m_changesAtStart(0)
 {
+    // A row the caller adds takes no number whose documents are still stored, whoever moved the count.
+    KeepNumbersPastStore(bank);
+    m_changesAtStart = bank.DBCn.totalChanges();
 }
 
 RowDocsWrite::~RowDocsWrite() = default;

@@ -20,8 +20,9 @@ namespace quor {
 
 class RowDocsWrite {
 public:
-    // Begins the bank's transaction and the content store's batch; the caller changes the row and
-    // stores the documents (StoreDocBytes, StoreItemDocs, WriteIdxRec) inside, then commits.
+    // Begins the bank's transaction and the content store's batch, with the count of numbers given
+    // past what the store keeps (KeepNumbersPastStore); the caller changes or adds the row and stores
+    // the documents (StoreDocBytes, StoreItemDocs, WriteIdxRec) inside, then commits.
     explicit RowDocsWrite(OpenBank& bank);
     // Without commit(): the row's change rolls back and the appended bytes are given back.
     ~RowDocsWrite();

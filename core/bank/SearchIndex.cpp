@@ -1,5 +1,6 @@
 #include "core/bank/SearchIndex.h"
 
+#include "core/bank/BankFiles.h"
 #include "core/bank/TimuColumns.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
@@ -396,7 +397,7 @@ QString stampPath(const QString& bankPath)
 {
     const QFileInfo info(bankPath);
     const QFileInfo bank(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
-    return bank.absolutePath() + QStringLiteral("/.") + bank.fileName() + QStringLiteral(".search");
+    return bank.absolutePath() + u'/' + SearchStampName(bank.fileName());
 }
 
 // The engine's header fields that every commit in the bank's journal mode changes (the file change

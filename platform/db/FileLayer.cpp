@@ -262,9 +262,11 @@ bool NamedFileGuard::refusesAttach(const char* name)
 
 bool NamedFileGuard::refusesOpen(const char* path)
 {
-    if (!t_guard || !t_guard->m_refuses || !t_guard->m_refuses(QString::fromUtf8(path)))
+    const QString name = QString::fromUtf8(path);
+    if (!t_guard || !t_guard->m_refuses || !t_guard->m_refuses(name))
         return false;
     t_guard->m_refused = true;
+    t_guard->m_refusedPath = name;
     return true;
 }
 

@@ -35,6 +35,9 @@ public:
     NamedFileGuard& operator=(const NamedFileGuard&) = delete;
     // True once this guard refused a file or an ATTACH.
     bool refused() const { return m_refused; }
+    // The file it refused, as the engine resolved it; empty when it refused none (an ATTACH of
+    // another layer is no file).
+    const QString& refusedPath() const { return m_refusedPath; }
     // True when a guard lives on this thread and name, an ATTACH's file name, names another layer.
     static bool refusesAttach(const char* name);
     // Asked by the layer as it opens a database file; true refuses it.
@@ -44,6 +47,7 @@ private:
     std::function<bool(const QString&)> m_refuses;
     NamedFileGuard* m_previous;
     bool m_refused = false;
+    QString m_refusedPath;
 };
 
 // The name of the layer, registered with the engine on first use.

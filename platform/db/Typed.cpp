@@ -3,10 +3,12 @@
 #include "platform/db/FileLayer.h"
 #include "platform/db/Internal.h"
 
+#include <QDir>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <sqlite3.h>
 
 namespace quor::db {
@@ -658,11 +660,21 @@ bool checksHangOnTheMoment(Database& db, const SchemaState& before, const Schema
     return false;
 }
 
-// The count of numbers given of each of own's numbered tables, as the engine takes it for the
-// next new row: its first row of sqlite_sequence, as a whole number (0 without one).
-QList<QPair<QByteArray, qint64>> numberCounts(Database& db, const OwnSchema& own)
+// Where each of own's numbered tables stands: its name as the schema spells it (own.numbered
+// names it in any case), the count of numbers given as the engine takes it for the next new row (its
+// first row of sqlite_sequence, as a whole number; 0 without one), and its highest row number.
+struct Numbers {
+    QByteArray table;
+    QString named; // as own.numbered names it
+    qint64 count = 0;
+    qint64 top = 0;
+    // The next number the engine gives: one past the larger.
+    qint64 high() const { return std::max(count, top); }
+};
+
+QList<Numbers> numberState(Database& db, const OwnSchema& own)
 {
-    QList<QPair<QByteArray, qint64>> out;
+    QList<Numbers> out;
     if (own.numbered.isEmpty())
         return out;
     const bool sequence =
@@ -676,8 +688,16 @@ QList<QPair<QByteArray, qint64>> numberCounts(Database& db, const OwnSchema& own
                         : QStringLiteral("SELECT name, 0 FROM main.sqlite_master WHERE type = 'table' AND name = ? "
                                          "COLLATE NOCASE"),
                     {table});
-        if (!rows.isEmpty())
-            out.append({rows[0][0].toString().toUtf8(), rows[0][1].toLongLong()});
+        if (rows.isEmpty())
+            continue;
+        Numbers n;
+        n.table = rows[0][0].toString().toUtf8();
+        n.named = table;
+        n.count = rows[0][1].toLongLong();
+        n.top = db.scalar(QStringLiteral("SELECT ifnull(max(rowid), 0) FROM main.%1")
+                              .arg(Database::quoteIdentifier(rows[0][0].toString())))
+                    .toLongLong();
+        out.append(n);
     }
     return out;
 }
@@ -699,50 +719,85 @@ bool setsRowNumbers(Database& db, const TypedCheck& check)
     return false;
 }
 
-// Notes, while a statement runs, a new row of a numbered table given a number up to its count.
+// Notes, while a statement runs, the lowest number given a new row of each numbered table (a row
+// replaced with REPLACE comes as a new row under the number it had).
 class NewRowNumbers {
 public:
-    NewRowNumbers(sqlite3* db, const QList<QPair<QByteArray, qint64>>& counts) : m_db(db), m_counts(counts)
+    NewRowNumbers(sqlite3* db, const QList<Numbers>& tables) : m_db(db)
     {
-        if (!m_counts.isEmpty())
+        for (const Numbers& n : tables)
+            m_lowest.append({n.table, std::nullopt});
+        if (!m_lowest.isEmpty())
             sqlite3_update_hook(m_db, &NewRowNumbers::written, this);
     }
     ~NewRowNumbers()
     {
-        if (!m_counts.isEmpty())
+        if (!m_lowest.isEmpty())
             sqlite3_update_hook(m_db, nullptr, nullptr);
     }
     NewRowNumbers(const NewRowNumbers&) = delete;
     NewRowNumbers& operator=(const NewRowNumbers&) = delete;
-    bool usedAgain() const { return m_usedAgain; }
+    // The lowest number a new row of the table took; none when no row came.
+    std::optional<qint64> lowest(const QByteArray& table) const
+    {
+        for (const auto& [name, low] : m_lowest)
+            if (name == table && low)
+                return low;
+        return std::nullopt;
+    }
 
 private:
-    // A row replaced (REPLACE) comes as a new row under the number it had.
     static void written(void* self, int op, const char* database, const char* table, sqlite3_int64 rowid)
     {
         auto* w = static_cast<NewRowNumbers*>(self);
         if (op != SQLITE_INSERT || !isMain(database))
             return;
-        for (const auto& [name, count] : w->m_counts)
-            if (rowid <= count && std::strcmp(table, name.constData()) == 0)
-                w->m_usedAgain = true;
+        for (auto& [name, low] : w->m_lowest)
+            if (std::strcmp(table, name.constData()) == 0)
+                low = low ? std::min<qint64>(*low, rowid) : rowid;
     }
     sqlite3* m_db;
-    QList<QPair<QByteArray, qint64>> m_counts;
-    bool m_usedAgain = false;
+    QList<QPair<QByteArray, std::optional<qint64>>> m_lowest;
 };
 
-bool countLowered(const QList<QPair<QByteArray, qint64>>& before, const QList<QPair<QByteArray, qint64>>& after)
+// What a statement did to the numbers of own's numbered tables that the program cannot live with:
+// a new row given a number given before or kept (kUsedNumberText), the count brought below the
+// highest number the rows and what is kept beside them use (kUsedNumberText), or the next number
+// pushed past own.numberLimit (kNoNextNumberText). Empty when none.
+QString numbersBroken(Database& db, const OwnSchema& own, const QList<Numbers>& before, const NewRowNumbers& rows)
 {
-    for (const auto& [name, count] : before) {
-        const auto it = std::find_if(after.begin(), after.end(), [&](const auto& a) { return a.first == name; });
-        if (it == after.end() || it->second < count)
-            return true;
+    const QList<Numbers> after = numberState(db, own);
+    for (const Numbers& was : before) {
+        const auto it =
+            std::find_if(after.begin(), after.end(), [&](const Numbers& a) { return a.table == was.table; });
+        const Numbers now = it == after.end() ? Numbers{was.table, was.named, 0, 0} : *it;
+        // Asked only when a row came or the count went down: it may read a file.
+        qint64 keptBelow = -1;
+        const auto kept = [&] {
+            if (keptBelow < 0)
+                keptBelow = own.keptNumbers ? own.keptNumbers(was.named) : 0;
+            return keptBelow;
+        };
+        const std::optional<qint64> lowest = rows.lowest(was.table);
+        if (lowest && (*lowest <= was.count || *lowest <= kept()))
+            return kUsedNumberText;
+        if (now.count < was.count && now.count < std::max(now.top, kept()))
+            return kUsedNumberText;
+        if (own.numberLimit > 0 && now.high() >= own.numberLimit && now.high() > was.high())
+            return kNoNextNumberText;
     }
-    return false;
+    return {};
 }
 
 } // namespace
+
+QString TargetRefusedText(const QString& path)
+{
+    return QStringLiteral("VACUUM INTO 不能写入“%1”：这是本程序在题库的文件夹中使用的文件名（题库文件、题目内容文件，"
+                          "或题库旁边的锁定和记录文件），写在那里会被当作那个文件夹中题库的文件。"
+                          "请换一个文件名或文件夹。语句没有执行。")
+        .arg(QDir::toNativeSeparators(path));
+}
 
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own)
 {
@@ -757,6 +812,8 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
         try {
             return st.run();
         } catch (const DbError&) {
+            if (!guard.refusedPath().isEmpty())
+                throw TargetRefused(TargetRefusedText(guard.refusedPath()));
             if (guard.refused())
                 return std::nullopt;
             throw;
@@ -765,7 +822,7 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
     readChangedSchema(db, tokens);
     Transaction t(db);
     const qint64 version = schemaVersion(db);
-    const QList<QPair<QByteArray, qint64>> counts = numberCounts(db, own);
+    const QList<Numbers> numbers = numberState(db, own);
     std::optional<SchemaState> before;
     QStringList kept;
     int changed = 0;
@@ -786,7 +843,7 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
             before = readSchema(db, own);
             kept = preparingStatements(db, *before);
         }
-        const NewRowNumbers rows(d->db, counts);
+        const NewRowNumbers rows(d->db, numbers);
         try {
             changed = st->run();
         } catch (const DbError& e) {
@@ -795,11 +852,9 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
                 return std::nullopt;
             throw;
         }
-        if (rows.usedAgain())
-            throw DbError(kUsedNumberText);
+        if (const QString broken = numbersBroken(db, own, numbers, rows); !broken.isEmpty())
+            throw DbError(broken);
     }
-    if (countLowered(counts, numberCounts(db, own)))
-        throw DbError(kUsedNumberText);
     if (schemaVersion(db) != version) {
         if (!before)
             return std::nullopt; // a change the statement did not show as it was prepared

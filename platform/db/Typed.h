@@ -1,6 +1,8 @@
 #pragma once
 // A statement the user typed (the query window), looked at before it runs and judged by the schema
 // it leaves.
+#include "platform/db/Database.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -19,10 +21,23 @@ inline const QString kMomentCheckText =
     QStringLiteral("CHECK约束中不能使用每次结果可能不同的函数（例如 random()、changes()）：这样的约束以后检查时"
                    "可能不成立，题库就不能压缩。语句没有执行。");
 // ... and of one that would change a row's number, give a new row a number used before or lower
-// the count of numbers given (OwnSchema::numbered).
+// the count of numbers given below what the rows and what is kept beside them use
+// (OwnSchema::numbered).
 inline const QString kUsedNumberText =
     QStringLiteral("题目和试卷的库编号不能修改，用过的库编号也不能再给新的记录（删除的题目的文档仍按库编号保存），"
-                   "sqlite_sequence 中的编号计数也不能改小。语句没有执行。");
+                   "sqlite_sequence 中的编号计数也不能改到题库中和题目内容文件中用过的最大编号以下。语句没有执行。");
+// ... and of one that would leave no number for the next new row (OwnSchema::numberLimit).
+inline const QString kNoNextNumberText =
+    QStringLiteral("题目和试卷的库编号和 sqlite_sequence 中的编号计数不能改得这样大：本程序就不能再给新的题目和"
+                   "试卷编号了。语句没有执行。");
+
+// A typed VACUUM INTO refused for its target, a file the program gives meaning to; the text
+// (TargetRefusedText) names the file and another way.
+class TargetRefused : public DbError {
+public:
+    using DbError::DbError;
+};
+QString TargetRefusedText(const QString& path);
 
 // What of a file's schema the program keeps for itself; names compare as the engine's do.
 struct OwnSchema {
@@ -42,8 +57,16 @@ struct OwnSchema {
     QHash<QString, QString> shapes;
     // Tables whose row numbers the program keys what it keeps beside the rows by (a deleted row's
     // too, until it clears them): a typed statement changes no row's number, gives no new row a
-    // number up to the table's count of numbers given (AUTOINCREMENT's), and lowers no count.
+    // number up to the table's count of numbers given (AUTOINCREMENT's) or up to keptNumbers, and
+    // lowers no count below the table's highest row or keptNumbers (down to them it may: a count
+    // another tool raised comes back).
     QStringList numbered;
+    // The highest number of a numbered table (as numbered names it) that the program keeps
+    // something under beside the rows; asked only after a new row or a lowered count.
+    std::function<qint64(const QString& table)> keptNumbers;
+    // The highest number a row of a numbered table can have for the program (0: no limit of its
+    // own): a typed statement that moves the table's next number past it is refused.
+    qint64 numberLimit = 0;
     // The opening's own check of the file, run on the schema as the opening reads it (the schema
     // trusted with nothing): a change it fails is undone.
     std::function<bool(Database& db)> opens;
@@ -88,9 +111,10 @@ inline bool typedStatementAllowed(Database& db, const QString& sql, const OwnSch
 // read as a new connection reads it (trusting nothing) and passing own.opens, and every statement
 // the connection keeps prepared still preparing. After a kept change the triggers trusted on the
 // connection are learned again. A VACUUM INTO whose target own.files refuses is refused (nothing
-// returned) before its file is made. Throws DbError with kUsedNumberText when the statement would
-// break what own.numbered says, and with kMomentCheckText when it would leave a CHECK calling a
-// function not marked deterministic (the engine allows one there): both undone.
+// returned) before its file is made, and throws TargetRefused when own.files refused the file it
+// names. Throws DbError with kUsedNumberText or kNoNextNumberText when the statement would break
+// what own.numbered and own.numberLimit say, and with kMomentCheckText when it would leave a CHECK
+// calling a function not marked deterministic (the engine allows one there): each undone.
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own = {});
 
 } // namespace quor::db

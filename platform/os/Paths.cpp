@@ -72,6 +72,13 @@ QString setDir()
     return programSubDir(QStringLiteral("set"));
 }
 
+const QStringList& teachersSettingsFiles()
+{
+    static const QStringList files{QStringLiteral("设置.cfg"), QStringLiteral("RecentTDB.cfg"),
+                                   QStringLiteral("QVSET.cfg"), QStringLiteral("Recent.dat")};
+    return files;
+}
+
 namespace {
 
 QStringList components(const QString& relative)
@@ -87,6 +94,20 @@ bool isEmptyFolder(const QString& path)
         && QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
+// True when the folder at path holds one of the files that keep the teacher's own settings (in any
+// case): the spelling the programs ran from, whatever an earlier build made beside it.
+bool holdsTeachersSettings(const QString& path)
+{
+    if (!QFileInfo(path).isDir())
+        return false;
+    const QStringList entries = QDir(path).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QString& entry : entries)
+        for (const QString& settings : teachersSettingsFiles())
+            if (entry.compare(settings, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
+}
+
 // The entries of dir named part without regard to case, full paths, in findNoCase's order of preference.
 QStringList spellings(const QString& dir, const QString& part)
 {
@@ -100,18 +121,26 @@ QStringList spellings(const QString& dir, const QString& part)
     // A folder that cannot be listed may still be entered.
     if (!found.contains(exact) && QFileInfo::exists(exact))
         found << exact;
+    if (found.size() < 2)
+        return found;
     // Name order by code points, the same in every locale.
-    std::sort(found.begin(), found.end(), [&](const QString& a, const QString& b) {
-        return std::tuple(isEmptyFolder(a), a != exact, a) < std::tuple(isEmptyFolder(b), b != exact, b);
-    });
+    QList<std::tuple<bool, bool, bool, QString>> keyed;
+    for (const QString& f : std::as_const(found))
+        keyed.append({isEmptyFolder(f), !holdsTeachersSettings(f), f != exact, f});
+    std::sort(keyed.begin(), keyed.end());
+    found.clear();
+    for (const auto& k : std::as_const(keyed))
+        found << std::get<3>(k);
     return found;
 }
 
-// The first of spellings; the usual case, an exact spelling holding something, costs no listing of dir.
+// The first of spellings; the usual case, an exact spelling of a file or of a folder holding the
+// teacher's settings, costs no listing of dir.
 QString preferred(const QString& dir, const QString& part)
 {
     const QString exact = withSlash(dir) + part;
-    if (QFileInfo::exists(exact) && !isEmptyFolder(exact))
+    const QFileInfo info(exact);
+    if (info.exists() && (!info.isDir() || holdsTeachersSettings(exact)))
         return exact;
     return spellings(dir, part).value(0);
 }

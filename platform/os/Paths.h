@@ -23,11 +23,17 @@ QString programSubDir(const QString& relative);
 QString sysDir();
 QString setDir();
 
+// The files that keep the teacher's own settings in the program's folders: the display settings and
+// recent banks of quorbank (sys), the projection defaults and recent list of quorshow (set).
+const QStringList& teachersSettingsFiles();
+
 // The existing entry of dir whose name matches relative without regard to case, as a full path; each
 // component of relative ("/" or "\" separated) is matched in turn. Empty when some component has no
 // match. Windows found files this way and the data keeps its own spellings. Where a component has
 // several spellings, an empty folder comes last (it holds nothing to lose: a folder made beside the
-// teacher's by mistake never hides it), then the exact spelling first, then name order.
+// teacher's by mistake never hides it), then a folder holding the teacher's settings
+// (teachersSettingsFiles: an earlier build's file beside them does not make its folder the one), then
+// the exact spelling first, then name order.
 QString findNoCase(const QString& dir, const QString& relative);
 
 // Every existing entry that matches relative, each component in every spelling, in findNoCase's order

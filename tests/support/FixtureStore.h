@@ -1,7 +1,7 @@
 #pragma once
-// A fresh bank with its four first content-store files, opened as a window opens it (TestTk in its
-// error boxes, a refusal shown). The store files are written here byte by byte from the format, so
-// tests do not depend on the bank creator.
+// A fresh bank with its four first content-store files, recorded as its own store, opened as a window
+// opens it (TestTk in its error boxes, a refusal shown). The store files are written here byte by byte
+// from the format, so tests do not depend on the bank creator.
 // Header-only: the test support library does not link the core.
 #include "FileBytes.h"
 #include "FixtureBank.h"
@@ -71,8 +71,9 @@ inline QByteArray storeFileHead(const QByteArray& tag, const StoreFilesShape& sh
         c = char(gen() & 0xff);
     ContainerHeader h;
     std::copy_n(tag.constData(), 4, h.tag.begin());
+    // One id block for the four files of a bank, another for each key seed: a bank's own.
     for (int i = 0; i < 25; ++i)
-        h.idBlock[i] = quint8(i + 1);
+        h.idBlock[i] = quint8((shape.keySeed * 37 + quint32(i) * 11) % 255 + 1);
     h.subjectId = shape.subjectId;
     h.shift = key.size() >= 27 ? quint8(shift ^ quint8(key.at(26))) : shift;
     h.keyLen = shape.keyLen;
@@ -109,6 +110,12 @@ inline QByteArray docBytes(int n, char salt)
 inline FixtureStoreBank::FixtureStoreBank(const StoreFilesShape& s) : shape(s)
 {
     writeStoreFiles(dir(), shape);
+    // As 新建题库 makes a bank: it records the store made for it.
+    db::Database db;
+    db.open(path());
+    RecordStoreIdentity(db,
+                        {{StoreKind::Dat, storeFileHead("CDX.", shape, shape.datShift, 1).mid(ContainerHeader::Size)},
+                         {StoreKind::Sjk, storeFileHead("CDX.", shape, shape.sjkShift, 3).mid(ContainerHeader::Size)}});
 }
 
 inline FixtureStoreBank::~FixtureStoreBank()

@@ -59,6 +59,16 @@ protected:
         splash.InitApp = [] {};
     }
 
+    // Empty files at the paths, with their folders.
+    void writeFiles(const QStringList& files)
+    {
+        for (const QString& file : files) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path(file)).path()));
+            QFile f(path(file));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+        }
+    }
+
     QStringList m_askedFolders;
 
 private:
@@ -144,10 +154,7 @@ TEST_F(StartupTest, FindsEveryProgramFolderAndFileWhateverTheCaseOfItsName)
                               "app/Help/FAQ.HTML"};
     for (const QString& folder : made)
         ASSERT_TRUE(QDir().mkpath(path(folder)));
-    for (const QString& file : written) {
-        QFile f(path(file));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
-    }
+    writeFiles(written);
     ScriptedMessageBoxes boxes;
     AFormLOGO splash;
     prepare(splash);
@@ -175,6 +182,32 @@ TEST_F(StartupTest, FindsEveryProgramFolderAndFileWhateverTheCaseOfItsName)
     QStringList sys = QDir(SysDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     sys.sort();
     EXPECT_EQ(sys, (QStringList{"Doc", "TMP", "Test", "WPT", "template"}));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// The teacher's "SYS/" (settings, recent banks, templates) beside the "sys/" an earlier build made for
+// its own file: the start takes the folder holding the teacher's settings, finds each file of the
+// program's and the templates in every spelling, and makes no folder twice.
+TEST_F(StartupTest, AnEarlierBuildsSysBesideTheTeachersHidesNothing)
+{
+    writeFiles({"home/SYS/设置.cfg", "home/SYS/RecentTDB.cfg", "home/SYS/Template/甲.doc", "home/sys/update.ini",
+                "home/sys/Template/乙.doc"});
+    ScriptedMessageBoxes boxes;
+    AFormLOGO splash;
+    prepare(splash);
+    ASSERT_TRUE(splash.Form_Load());
+
+    EXPECT_EQ(SysDir, path("home/SYS/"));
+    EXPECT_EQ(SettingsFilePath(), path("home/SYS/设置.cfg"));
+    EXPECT_EQ(SysPath("RecentTDB.cfg"), path("home/SYS/RecentTDB.cfg"));
+    EXPECT_EQ(SysPath("update.ini"), path("home/sys/update.ini"));
+    EXPECT_EQ(TemplatePath("甲.doc"), path("home/SYS/Template/甲.doc"));
+    EXPECT_EQ(TemplatePath("乙.doc"), path("home/sys/Template/乙.doc"));
+    EXPECT_EQ(TemplateFolders(), (QStringList{path("home/SYS/Template"), path("home/sys/Template")}));
+    QStringList teachers = QDir(path("home/SYS")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    teachers.sort();
+    EXPECT_EQ(teachers, (QStringList{"Doc", "TMP", "Template", "Test", "WPT"}));
+    EXPECT_EQ(QDir(path("home/sys")).entryList(QDir::Dirs | QDir::NoDotAndDotDot), QStringList{"Template"});
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 

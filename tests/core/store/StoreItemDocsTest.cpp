@@ -1,7 +1,11 @@
 // Storing both documents of an item at once: seeds, one data file, the stamp, the record written last.
-#include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
+#include "core/bank/Module1.h"
+#include "core/bank/OpenBank.h"
+#include "core/bank/RowDocs.h"
+#include "core/bank/SearchIndex.h"
+#include "platform/db/Database.h"
 #include "platform/os/FileBytes.h"
 #include "support/FreshBank.h"
 #include "support/ProgramBank.h"
@@ -157,4 +161,37 @@ TEST_F(StoreItem, RestoringAnItemReturnsTheOldRecordAndAFailureKeepsIt)
     EXPECT_EQ(fileBytes(f.tiFile), withZero(docBytes(310, 3)));
 
     EXPECT_THROW(StoreItemDocs(ProgramBank(), StoreKind::Dat, 0, docBytes(100), std::nullopt, 0), Error);
+}
+
+// Another tool lowers the count of numbers given (the row at the top deleted, the count set below
+// it, the bank closed or open): the program's next new row takes no number whose documents are still
+// stored, and shows none of them.
+TEST_F(StoreItem, ANewRowTakesNoNumberWhoseDocumentsAreStored)
+{
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "bank closed" : "bank open");
+        const qint64 old = fresh.addRow(QStringLiteral("timu"));
+        StoreItemDocs(ProgramBank(), StoreKind::Dat, old, docBytes(500, 1), docBytes(300, 2), 0);
+        if (closed)
+            CloseDB(ProgramBank());
+        {
+            db::Database other;
+            other.open(fresh.path());
+            ASSERT_TRUE(TrustSearchIndex(other)); // keeps the search index, as the stock shell does
+            other.execute(QStringLiteral("delete from timu where 库编号 = ?"), {old});
+            other.execute(QStringLiteral("update sqlite_sequence set seq = ? where name = 'timu'"), {old - 1});
+        }
+        if (closed)
+            ASSERT_TRUE(fresh.open());
+        qint64 id = 0;
+        {
+            RowDocsWrite write(ProgramBank());
+            id = fresh.addRow(QStringLiteral("timu"));
+            write.commit();
+        }
+        EXPECT_GT(id, old);
+        DocFetch f;
+        EXPECT_TRUE(GetDocBytes(ProgramBank(), f, id));
+        EXPECT_TRUE(f.tiBytes.isEmpty() && f.daBytes.isEmpty());
+    }
 }

@@ -1,5 +1,5 @@
-// Starting the next data file: interrupted at each step, then the program started again; and
-// data files on disk that the bank's markers do not know of.
+// Starting the next data file: interrupted at each step, then the program started again (the file is
+// there whole or not at all); and data files on disk that the bank's markers do not know of.
 #include "core/bank/OpenBank.h"
 #include "core/bank/ContentDocs.h"
 #include "core/bank/ContentStore.h"
@@ -58,17 +58,21 @@ void fillCurrentFile(OpenBank& bank, StoreKind kind)
 
 TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
 {
+    enum class At { Building, Placed, Folder, Marker };
     struct Step {
         const char* what;
         FileOp op;
-        bool leavesFile; // the new file stays behind
+        At at;
+        bool leavesFile; // the new file stays behind, whole
     };
+    // The file is built under another name and put in place once synced: until then nothing is left.
     const Step steps[] = {
-        {"creating the new file", FileOp::Create, false},
-        {"writing its header", FileOp::Write, true},
-        {"syncing it", FileOp::Sync, true},
-        {"syncing the folder", FileOp::Sync, true},
-        {"updating tkbz", FileOp::Marker, true},
+        {"creating the new file", FileOp::Create, At::Building, false},
+        {"writing its header", FileOp::Write, At::Building, false},
+        {"syncing it", FileOp::Sync, At::Building, false},
+        {"putting it in place", FileOp::Create, At::Placed, false},
+        {"syncing the folder", FileOp::Sync, At::Folder, true},
+        {"updating tkbz", FileOp::Marker, At::Marker, true},
     };
     ui::ScriptedMessageBoxes noBoxes;
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
@@ -78,9 +82,11 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
             OpenBank& bank = fresh.bank;
             ASSERT_TRUE(fresh.open());
             const QString second = BinPath(ProgramBank(), kind, 2);
-            const QString target = step.op == FileOp::Marker                ? QStringLiteral("tkbz")
-                : QByteArray(step.what) == QByteArray("syncing the folder") ? bank.DBDir
-                                                                            : second;
+            const QString building = bank.DBDir + u'/' + DataFileBuildName(kind, 2);
+            const QString target = step.at == At::Marker ? QStringLiteral("tkbz")
+                : step.at == At::Folder                  ? bank.DBDir
+                : step.at == At::Placed                  ? second
+                                                         : building;
             const qint64 a = fresh.addRow(tableOf(kind));
             StoreDocBytes(ProgramBank(), kind, a, QStringLiteral("ti"), docBytes(3000, 1));
             fillCurrentFile(bank, kind);
@@ -101,7 +107,12 @@ TEST(RollOver, InterruptedAtEachStepThenRestartedLosesNothing)
             EXPECT_EQ(marker(bank, kind), 1);
             EXPECT_EQ(ReadIdxRec(ProgramBank(), kind, b).tiPos, 0);
             EXPECT_EQ(QFile::exists(second), step.leavesFile);
+            EXPECT_FALSE(QFile::exists(building));
             const QByteArray halfMade = step.leavesFile ? fileBytes(second) : QByteArray();
+            if (step.leavesFile) {
+                EXPECT_EQ(halfMade, fileBytes(BinPath(ProgramBank(), kind, 1)).left(halfMade.size()));
+                EXPECT_EQ(halfMade.size(), ContainerHeader::Size + ContainerHeader::fromBytes(halfMade).keyLen + 2);
+            }
 
             // Started again, the store goes past whatever the interrupted roll-over left.
             restart(fresh);

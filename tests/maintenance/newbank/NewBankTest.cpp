@@ -178,6 +178,37 @@ TEST(NewBank, ReplacesABankWithMoreDataFiles)
     EXPECT_EQ(ReadIdxRec(ProgramBank(), StoreKind::Dat, id), DocIndexRecord());
 }
 
+// A used bank in the template's place (MYTK.dll replaced by one): the new bank records the store made
+// for it, not the one the template recorded, starts at the first data files and opens.
+TEST(NewBank, AUsedBankAsTheTemplateMakesABankThatOpens)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    Closer closer;
+    test::FixtureStoreBank used;
+    ASSERT_TRUE(used.open());
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        const QString table = kind == StoreKind::Sjk ? QStringLiteral("sjk") : QStringLiteral("timu");
+        StoreDocBytes(ProgramBank(), kind, used.addRow(table), QStringLiteral("ti"), test::docBytes(3000));
+        ProgramBank().BinRollOverAt = QFileInfo(BinPath(ProgramBank(), kind, 1)).size();
+        StoreDocBytes(ProgramBank(), kind, used.addRow(table), QStringLiteral("ti"), test::docBytes(3000));
+        ProgramBank().BinRollOverAt = DefaultBinRollOverAt;
+    }
+    CloseDB(ProgramBank());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("新题库.TDB"));
+    BuildNewBank(ProgramBank(), request(path), used.path(), [] { ADD_FAILURE() << "no bank to let go of"; });
+    ASSERT_TRUE(openBank(path));
+    EXPECT_EQ(ProgramBank().DatBinNo, 1);
+    EXPECT_EQ(ProgramBank().SjkBinNo, 1);
+    const qint64 id = used.addRow(QStringLiteral("timu"));
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), test::docBytes(700));
+    CloseDB(ProgramBank());
+    ASSERT_TRUE(openBank(path));
+    DocFetch f;
+    ASSERT_TRUE(GetDocBytes(ProgramBank(), f, id)) << f.msg.toStdString();
+    EXPECT_EQ(f.tiBytes, test::docBytes(700) + QByteArray(1, '\0'));
+}
+
 TEST(NewBank, AnotherTargetLeavesTheOpenBankOpen)
 {
     ui::ScriptedMessageBoxes noBoxes;

@@ -41,7 +41,7 @@ QByteArray fetched(StoreKind kind, qint64 id)
 }
 
 // Stores a question document of n bytes as a new item of the kind.
-qint64 storeNew(test::FreshBank& fresh, StoreKind kind, int n)
+qint64 storeNew(test::FixtureStoreBank& fresh, StoreKind kind, int n)
 {
     const qint64 id = fresh.addRow(tableOf(kind));
     StoreDocBytes(ProgramBank(), kind, id, QStringLiteral("ti"), docBytes(n, char(n % 100)));
@@ -50,6 +50,19 @@ qint64 storeNew(test::FreshBank& fresh, StoreKind kind, int n)
 
 // Every item stored, as its fetch gives it back.
 using Stored = QMap<QPair<int, qint64>, QByteArray>;
+
+// Stores two items of each kind into the open bank, the second in data file 2.
+Stored storeIntoTwoDataFiles(test::FixtureStoreBank& bank, int n)
+{
+    Stored stored;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        stored.insert({int(kind), storeNew(bank, kind, n)}, docBytes(n, char(n % 100)));
+        ProgramBank().BinRollOverAt = QFileInfo(BinPath(ProgramBank(), kind, 1)).size();
+        stored.insert({int(kind), storeNew(bank, kind, n + 1)}, docBytes(n + 1, char((n + 1) % 100)));
+        ProgramBank().BinRollOverAt = DefaultBinRollOverAt;
+    }
+    return stored;
+}
 
 void expectAllFetched(const Stored& stored)
 {
@@ -77,6 +90,17 @@ QMap<QString, QByteArray> folderFiles(const QString& dir)
             files.insert(n, fileBytes(dir + u'/' + n));
     }
     return files;
+}
+
+// Another bank's question index file in the bank's place is refused by name.
+void expectOthersIndexRefused(test::FreshBank& fresh, const test::FixtureStoreBank& other)
+{
+    ASSERT_TRUE(QFile::remove(fresh.file("dat.cdx")));
+    ASSERT_TRUE(QFile::copy(other.file("dat.cdx"), fresh.file("dat.cdx")));
+    ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+    EXPECT_FALSE(fresh.open());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, StoreForeignText(fresh.dir(), {QStringLiteral("dat.cdx")}));
 }
 
 } // namespace
@@ -259,13 +283,7 @@ TEST(StoreFiles, ABankOfAnOlderBuildOpensAndKeepsItsStoreFromThenOn)
     EXPECT_EQ(fetched(StoreKind::Dat, mine), docBytes(800, char(800 % 100)) + '\0');
     CloseDB(ProgramBank());
 
-    test::FixtureStoreBank other(test::StoreFilesShape{.keySeed = 99});
-    ASSERT_TRUE(QFile::remove(fresh.file("dat.cdx")));
-    ASSERT_TRUE(QFile::copy(other.file("dat.cdx"), fresh.file("dat.cdx")));
-    ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
-    EXPECT_FALSE(fresh.open());
-    ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_EQ(boxes.shown()[0].text, StoreForeignText(fresh.dir(), {QStringLiteral("dat.cdx")}));
+    expectOthersIndexRefused(fresh, test::FixtureStoreBank(test::StoreFilesShape{.keySeed = 99}));
 }
 
 // Store files named in capitals (a folder copied from a system that ignores case) are the bank's
@@ -299,4 +317,141 @@ TEST(StoreFiles, UpperCaseNamesAreFound)
     expectAllFetched(stored);
     compactAndReopen(fresh);
     expectAllFetched(stored);
+}
+
+// A data file of another bank put in a bank's place (copied from the wrong folder after the opening
+// named it missing) is refused by name and nothing is written; with the bank's own back, it opens.
+TEST(StoreFiles, AnotherBanksDataFileIsRefusedByName)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    test::FixtureStoreBank other(test::StoreFilesShape{.keySeed = 99});
+    ASSERT_TRUE(other.open());
+    storeIntoTwoDataFiles(other, 700);
+    CloseDB(ProgramBank());
+    for (const char* name : {"dat2.bin", "dat1.bin", "sjk2.bin"}) {
+        SCOPED_TRACE(name);
+        const QString file = QString::fromUtf8(name);
+        test::FreshBank fresh;
+        ASSERT_TRUE(fresh.open());
+        const Stored stored = storeIntoTwoDataFiles(fresh, 600);
+        CloseDB(ProgramBank());
+        QTemporaryDir aside;
+        ASSERT_TRUE(QFile::rename(fresh.file(file), aside.path() + u'/' + file));
+        ASSERT_TRUE(QFile::copy(other.file(file), fresh.file(file)));
+        const auto before = folderFiles(fresh.dir());
+        {
+            ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+            EXPECT_FALSE(fresh.open());
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text.toStdString(), StoreForeignText(fresh.dir(), {file}).toStdString());
+        }
+        EXPECT_EQ(folderFiles(fresh.dir()), before);
+        ASSERT_TRUE(QFile::remove(fresh.file(file)));
+        ASSERT_TRUE(QFile::rename(aside.path() + u'/' + file, fresh.file(file)));
+        ASSERT_TRUE(fresh.open());
+        expectAllFetched(stored);
+    }
+}
+
+// A bank of an older build (no record of its store) moved alone beside another bank's store opens
+// with it, as before, but is not branded with it: put back beside its own files, it opens, and only
+// then records them (another bank's index file in their place is refused from then on). The other
+// store holds more numbers than the bank's, or fewer.
+TEST(StoreFiles, AnOlderBankIsNotBrandedWithAStoreItMet)
+{
+    for (int theirs : {5, 1}) {
+        SCOPED_TRACE(theirs);
+        test::FixtureStoreBank other(test::StoreFilesShape{.keySeed = 99});
+        {
+            ui::ScriptedMessageBoxes noBoxes;
+            ASSERT_TRUE(other.open());
+            for (int k = 0; k < theirs; ++k)
+                storeNew(other, StoreKind::Dat, 900 + k);
+            CloseDB(ProgramBank());
+        }
+        test::FreshBank fresh;
+        ui::ScriptedMessageBoxes noBoxes;
+        ASSERT_TRUE(fresh.open());
+        Stored stored;
+        for (int k = 0; k < 3; ++k)
+            stored.insert({int(StoreKind::Dat), storeNew(fresh, StoreKind::Dat, 800 + k)},
+                          docBytes(800 + k, char((800 + k) % 100)));
+        ProgramBank().DBCn.execute(QStringLiteral("drop table %1").arg(kStoreIdentityTable));
+        CloseDB(ProgramBank());
+
+        // Alone in a folder of the other bank's store.
+        QTemporaryDir beside;
+        for (const QString& f : {"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"})
+            ASSERT_TRUE(QFile::copy(other.file(f), beside.path() + u'/' + f));
+        const QString moved = beside.path() + QStringLiteral("/moved.TDB");
+        ASSERT_TRUE(QFile::rename(fresh.path(), moved));
+        ProgramBank().DBPath = moved;
+        ASSERT_TRUE(OpenBankInBoxes(ProgramBank()));
+        CloseDB(ProgramBank());
+
+        ASSERT_TRUE(QFile::rename(moved, fresh.path()));
+        ASSERT_TRUE(fresh.open());
+        expectAllFetched(stored);
+        CloseDB(ProgramBank());
+        expectOthersIndexRefused(fresh, other);
+    }
+}
+
+// A link leading nowhere in place of a data file is a missing file: the opening names it, as it
+// names one that is not there.
+TEST(StoreFiles, ALinkLeadingNowhereIsAMissingFile)
+{
+    for (const char* name : {"dat1.bin", "sjk1.bin"}) {
+        SCOPED_TRACE(name);
+        test::FreshBank fresh;
+        const QString file = QString::fromUtf8(name);
+        ASSERT_TRUE(QFile::remove(fresh.file(file)));
+        ASSERT_TRUE(QFile::link(fresh.file(QStringLiteral("gone/") + file), fresh.file(file)));
+        ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+        EXPECT_FALSE(fresh.open());
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, StoreMissingText(fresh.dir(), {file}));
+    }
+}
+
+// An empty data file, left by an earlier build killed between making the file and writing its header,
+// is no damage: the stores roll on past it, and 压缩题库 keeps every document.
+TEST(StoreFiles, AnEmptyDataFileOfAnEarlierBuildIsNoDamage)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        SCOPED_TRACE(StoreKindName(kind).toStdString());
+        test::FreshBank fresh;
+        OpenBank& bank = fresh.bank;
+        ASSERT_TRUE(fresh.open());
+        Stored stored;
+        stored.insert({int(kind), storeNew(fresh, kind, 500)}, docBytes(500, char(500 % 100)));
+        test::writeFile(fresh.file(StoreKindName(kind) + QStringLiteral("2.bin")), QByteArray());
+        bank.BinRollOverAt = QFileInfo(BinPath(bank, kind, 1)).size();
+        stored.insert({int(kind), storeNew(fresh, kind, 501)}, docBytes(501, char(501 % 100)));
+        bank.BinRollOverAt = DefaultBinRollOverAt;
+        ASSERT_EQ(CurBinNo(bank, kind), 3);
+        CloseDB(ProgramBank());
+        ASSERT_TRUE(fresh.open());
+        expectAllFetched(stored);
+        compactAndReopen(fresh);
+        expectAllFetched(stored);
+    }
+}
+
+// One recogniser of the store's names: a file the program never names ("dat07.bin") is no data file
+// of the bank, and 压缩题库 leaves it where it lies.
+TEST(StoreFiles, AFileUnderNoNameOfTheStoresIsLeftAlone)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    test::FreshBank fresh;
+    ASSERT_TRUE(fresh.open());
+    const Stored stored{{{int(StoreKind::Dat), storeNew(fresh, StoreKind::Dat, 500)}, docBytes(500, char(500 % 100))}};
+    const QByteArray teachers = "a teacher's file";
+    for (const char* name : {"dat07.bin", "sjk0.bin", "dat40000.bin"})
+        test::writeFile(fresh.file(QString::fromUtf8(name)), teachers);
+    compactAndReopen(fresh);
+    expectAllFetched(stored);
+    for (const char* name : {"dat07.bin", "sjk0.bin", "dat40000.bin"})
+        EXPECT_EQ(fileBytes(fresh.file(QString::fromUtf8(name))), teachers) << name;
 }

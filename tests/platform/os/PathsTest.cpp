@@ -100,7 +100,8 @@ TEST(Paths, FindNoCaseMatchesEachComponentPreferringTheExactSpelling)
 
 // The program folder copied from a case-blind system, or holding two spellings of one folder: sysDir(),
 // setDir() and programSubDir() take a spelling that is there and make none beside it. An empty folder
-// yields to one holding something; otherwise the exact spelling wins, then name order.
+// yields to one holding something, and that to one holding the teacher's settings (a file an earlier
+// build made elsewhere does not win); otherwise the exact spelling wins, then name order.
 TEST(Paths, ProgramFoldersAreTakenWhateverTheirCase)
 {
     const struct {
@@ -116,7 +117,13 @@ TEST(Paths, ProgramFoldersAreTakenWhateverTheirCase)
         {"a folder inside found whatever its case", {"SYS/doc/a.doc"}, "sys/Doc", "SYS/doc/"},
         {"an empty exact folder beside the teacher's", {"sys", "SYS/设置.cfg"}, "sys", "SYS/"},
         {"an empty exact set beside the teacher's", {"set", "SET/QVSET.cfg"}, "set", "SET/"},
-        {"two holding something: the exact one", {"sys/update.ini", "SYS/设置.cfg"}, "sys", "sys/"},
+        {"an earlier build's file beside the teacher's settings", {"sys/update.ini", "SYS/设置.cfg"}, "sys", "SYS/"},
+        {"an earlier build's file beside the teacher's recent list",
+         {"Sys/update.ini", "sys/", "SYS/RecentTDB.CFG"},
+         "sys",
+         "SYS/"},
+        {"the projection defaults in another spelling", {"set/a.txt", "Set/qvset.CFG"}, "set", "Set/"},
+        {"two holding something, no settings: the exact one", {"sys/update.ini", "SYS/a.cfg"}, "sys", "sys/"},
         {"two empty: the exact one", {"sys", "SYS"}, "sys", "sys/"},
         {"no exact one: name order", {"Sys/a.cfg", "SYS/b.cfg"}, "sys", "SYS/"},
         {"an empty template folder beside the teacher's",

@@ -911,8 +911,12 @@ TEST_F(TypedThenProgram, VacuumIntoTheProgramsFileNamesIsRefused)
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.target);
+        // The file as the engine would have made it is named; another layer's file is no file of ours.
+        const QString said = QString::fromUtf8(c.target).contains(QStringLiteral("vfs="))
+            ? kRefused
+            : db::TargetRefusedText(path(c.written));
         EXPECT_EQ(type(QStringLiteral("vacuum into '%1'").arg(path(c.target))).join(QLatin1Char('\n')).toStdString(),
-                  (kDangerQuestion + QLatin1Char('\n') + kRefused).toStdString());
+                  (kDangerQuestion + QLatin1Char('\n') + said).toStdString());
         EXPECT_FALSE(QFileInfo::exists(path(c.written)));
     }
     for (const char* target : {"%1/副本.db", "%3/题库链接/副本2.db", "file:%1/.%2.copy"}) {
@@ -922,6 +926,25 @@ TEST_F(TypedThenProgram, VacuumIntoTheProgramsFileNamesIsRefused)
     EXPECT_GT(QFileInfo(dir + QStringLiteral("/副本2.db")).size(), 0);
     EXPECT_GT(QFileInfo(dir + QStringLiteral("/.") + name + QStringLiteral(".copy")).size(), 0);
     QDir::setCurrent(cwd);
+    expectBankWhole();
+}
+
+// The names the program gives meaning to are refused in every folder a VACUUM INTO writes into: in
+// another bank's folder a lock, a journal, a log or a store file of ours would be that bank's. The
+// window names the file and another way; nothing is written, and another name goes.
+TEST_F(TypedThenProgram, VacuumIntoTheProgramsNamesInAnotherFolderIsRefused)
+{
+    test::FixtureStoreBank other;
+    for (const char* name :
+         {".其它.TDB.lock", ".其它.TDB.replace", "其它.TDB-wal", "dat5.bin", "DAT.CDX", ".sjk2.bin.new", "备份.tdb"}) {
+        SCOPED_TRACE(name);
+        const QString target = other.dir() + u'/' + QString::fromUtf8(name);
+        EXPECT_EQ(type(QStringLiteral("vacuum into '%1'").arg(target)).join(QLatin1Char('\n')).toStdString(),
+                  (kDangerQuestion + QLatin1Char('\n') + db::TargetRefusedText(target)).toStdString());
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    EXPECT_EQ(type(QStringLiteral("vacuum into '%1/备份.db'").arg(other.dir())).size(), 2);
+    EXPECT_GT(QFileInfo(other.dir() + QStringLiteral("/备份.db")).size(), 0);
     expectBankWhole();
 }
 
@@ -1013,20 +1036,50 @@ TEST_F(TypedThenProgram, AJsonFunctionInAnotherToolsSchemaIsNamedAtTheOpening)
     expectBankWhole();
 }
 
-// A typed number at the end of the row numbers: every later new row says the numbers are used up,
-// not that the disk is full.
-TEST_F(TypedThenProgram, UsedUpNumbersAreNamedAsSuch)
+// No typed statement leaves the program without a next number: a count or a row number pushed to the
+// end of the numbers is refused, and the bank stays as it was.
+TEST_F(TypedThenProgram, NoTypedStatementUsesUpTheNumbers)
 {
-    EXPECT_EQ(type(QStringLiteral("update sqlite_sequence set seq = 9223372036854775807 where name = 'timu'")).size(),
-              2);
+    storeQuestion();
+    const QString refused = kDangerQuestion + QLatin1Char('\n') + db::kNoNextNumberText;
+    for (const char* sql : {"update sqlite_sequence set seq = 9223372036854775807 where name = 'timu'",
+                            "update sqlite_sequence set seq = 9000000000000000000 where name = 'sjk'",
+                            "insert into timu (库编号, 题型) values (9223372036854775807, '选择题')"}) {
+        SCOPED_TRACE(sql);
+        const QString before = timuDump()
+            + ProgramBank().DBCn.scalar(QStringLiteral("select group_concat(seq) from sqlite_sequence")).toString();
+        EXPECT_EQ(type(QString::fromUtf8(sql)).join(QLatin1Char('\n')).toStdString(), refused.toStdString());
+        EXPECT_EQ(
+            timuDump()
+                + ProgramBank().DBCn.scalar(QStringLiteral("select group_concat(seq) from sqlite_sequence")).toString(),
+            before);
+    }
+    expectBankWhole();
+}
+
+// A count another tool raised to the end: a new row says the numbers are used up, not that the disk
+// is full; the window brings the count back down to the highest number the rows and the store use
+// (no lower), and the stores go on.
+TEST_F(TypedThenProgram, ACountRaisedToTheEndComesBackDown)
+{
+    storeQuestion();
+    const qint64 top = ProgramBank().DBCn.scalar(QStringLiteral("select max(库编号) from timu")).toLongLong();
+    {
+        db::Database other;
+        other.open(bank.path());
+        other.execute(QStringLiteral("update sqlite_sequence set seq = 9223372036854775807 where name = 'timu'"));
+    }
     try {
         bank.addRow(QStringLiteral("timu"));
         ADD_FAILURE() << "a row was added";
     } catch (const Error& e) {
         EXPECT_EQ(e.text().toStdString(), db::kNumbersUsedUpText.toStdString());
     }
-    EXPECT_EQ(type(QStringLiteral("insert into timu (题型) values ('选择题')")),
-              (QStringList{kDangerQuestion, db::kNumbersUsedUpText}));
+    EXPECT_EQ(type(QStringLiteral("update sqlite_sequence set seq = %1 where name = 'timu'").arg(top - 1)),
+              (QStringList{kDangerQuestion, db::kUsedNumberText}));
+    EXPECT_EQ(type(QStringLiteral("update sqlite_sequence set seq = %1 where name = 'timu'").arg(top)),
+              (QStringList{kDangerQuestion, QStringLiteral("SQL语句已执行，1 条记录被修改。")}));
+    expectBankWhole();
 }
 
 // A typed write that finds the disk full says so in the window's box; the bank is as it was.
@@ -1265,11 +1318,17 @@ TEST_F(TypedThenProgram, ATeachersTableIsNotHiddenByTheProgramsOwn)
     expectBankWhole();
 }
 
-// A row at the last number a row can have holds no documents: 压缩题库 keeps it and goes on.
+// A row at the last number a row can have (another tool's: the window refuses it) holds no documents:
+// 压缩题库 keeps it and goes on.
 TEST_F(TypedThenProgram, CompactionKeepsTheLastRowNumber)
 {
     storeQuestion();
-    EXPECT_EQ(type(QStringLiteral("insert into timu (库编号, 题型) values (9223372036854775807, '选择题')")).size(), 2);
+    {
+        db::Database other;
+        other.open(bank.path());
+        ASSERT_TRUE(TrustSearchIndex(other));
+        other.execute(QStringLiteral("insert into timu (库编号, 题型) values (9223372036854775807, '选择题')"));
+    }
     const CompactionCheck check = CheckCompaction(ProgramBank());
     EXPECT_EQ(CompactionRefusal(ProgramBank(), check).toStdString(), "");
     CompactBank(ProgramBank(), check, [] {
