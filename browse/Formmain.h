@@ -40,7 +40,7 @@ class FlexGrid;
 }
 namespace quor::office {
 class DocPane;
-class HeldEdits;
+class PaneSet;
 }
 
 namespace quor {
@@ -339,17 +339,17 @@ public:
     // says meanwhile that it is coming.
     office::DocPane* DocPreview = nullptr;
     void MakePreviewPane();
-    // The office went away (OfficeApp::onEnded): the question comes again from the bank into a pane of
-    // a new office.
+    // After the office's end (PreviewPanes): the question comes again from the bank into a pane of a new
+    // office.
     void PreviewOfficeEnded();
-    // What the preview says of an end (HeldEdits): that it lost an edit of the teacher's, or that the end
-    // cut a preview command short; else nothing was lost and nothing is said.
+    // What the preview says of an end: that it lost an edit of the teacher's, or that the end cut a preview
+    // command short; else nothing was lost and nothing is said.
     QString PreviewEndSaid() const;
     // True while the preview holds an edit of the teacher's (modified since the program showed or stored
     // what it shows) of a question of the open bank; false when its office no longer answers.
     bool PreviewHoldsEdit() const;
     bool PreviewCutByEnd = false;
-    office::HeldEdits* PreviewHeld = nullptr;
+    office::PaneSet* PreviewPanes = nullptr;
     bool PreviewAwaitsOffice = false;
     QLabel* PreviewComing = nullptr;
     // The fetch record of the previewed question; its id is CurTKID.

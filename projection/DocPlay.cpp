@@ -115,6 +115,7 @@ public:
 
     bool edited() const override { return m_window && m_window->pane().edited(); }
     void markStored() override { pane().setModified(false); }
+    office::DocPane* docPane() const override { return m_window ? &m_window->pane() : nullptr; }
 
     void setFullScreen(bool on) override { window_().setFullScreenView(on); }
     bool fullScreen() const override { return m_window && m_window->fullScreenView(); }

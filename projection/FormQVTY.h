@@ -95,9 +95,9 @@ private:
     void stayAbove(QWidget* play);
     void endPlay();
     // Whether the page on show held an edit or a drawing of the teacher's: what an office end loses (the
-    // one sentence of the end says so: HeldEdits).
+    // one sentence of the end says so: PaneSet).
     bool lostAtEnd() const;
-    // The office went away (OfficeApp::onEnded): the play goes on in a new one where it was.
+    // After the office's end (PaneSet): the play goes on in a new one where it was.
     void officeEnded();
     // ShowTi; a question shown again keeps its clock.
     void showTi(int xh, bool startClock);
