@@ -2,11 +2,12 @@
 // box answered with its default. No question goes into the bank empty or twice, every stored question has
 // its own documents, and one end gives one sentence, whose way back (分析文档, then 全部入库) stores the rows
 // not stored. 手动录入新题 comes back from an end with its panes.
-#include "EntryWindow.h"
+#include "entry/lrtk_x11/EntryWindow.h"
 
 #include "entry/LRTKStore.h"
 #include "platform/office/OfficeApp.h"
 #include "support/AtPoints.h"
+#include "support/OfficeTestEnv.h"
 #include "support/PrintQt.h"
 #include "support/StoreDoc.h"
 
@@ -24,6 +25,8 @@ using namespace quor::entry::testing;
 using ui::Buttons;
 
 namespace {
+
+const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
 
 // A batch stopped by an end: nothing was edited, the paper was opened again or went with the office.
 const QString kBatchEndReopened = office::kOfficeGoneText + QStringLiteral("，") + kPaperReopenedTail;
