@@ -25,6 +25,7 @@
 #include "projection/wptPKG.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
+#include "support/OneQuestionPlay.h"
 #include "support/ProgramBank.h"
 #include "support/X11Windows.h"
 
@@ -301,34 +302,13 @@ struct Editor : Opened {
 struct Player : Opened {
     Player()
     {
-        const QString path = dir.filePath(QStringLiteral("class.QVTY"));
-        qvty::SettingsRecord r;
-        r.fullScreen = 0;
-        EXPECT_TRUE(qvty::createDocument(path, r, os::appDir() + qvty::kTemplateFile));
-        show::DocCn = std::make_unique<qvty::Document>();
-        show::DocCn->openReadOnly(path);
-        show::DocCn->reopenWritable();
-        qvty::QuestionFields q;
-        q.tmwb = QStringLiteral("题干");
-        show::DocCn->appendQuestion(q);
-        bar = new show::FormQVTY;
-        EXPECT_TRUE(bar->Form_Load());
-        bar->Timer1->stop();
-        bar->show();
-        bar->ShowTi(1);
-        auto* page = qobject_cast<show::DocPlay*>(bar->DocPlay()->window());
+        play.bar->ShowTi(1);
+        auto* page = qobject_cast<show::DocPlay*>(play.bar->DocPlay()->window());
         window = page;
         panes = {&page->pane()};
-        off = bar->Combo1;
+        off = play.bar->Combo1;
     }
-    ~Player() override
-    {
-        delete bar;
-        show::DocCn.reset();
-        show::QVSet = {};
-    }
-    QTemporaryDir dir;
-    show::FormQVTY* bar = nullptr;
+    test::OneQuestionPlay play;
 };
 
 const Row kRows[] = {
