@@ -28,8 +28,8 @@
 #include "core/links/QueryLinks.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/DocPane.h"
-#include "platform/office/HeldEdits.h"
 #include "platform/office/OfficeApp.h"
+#include "platform/office/PaneSet.h"
 #include "platform/os/Error.h"
 #include "platform/os/Launch.h"
 #include "platform/os/TextFile.h"
@@ -569,9 +569,9 @@ void Formmain::MakePreviewPane()
         });
     });
     PreviewAwaitsOffice = false;
-    office::OfficeApp::instance().onEnded(this, [this] { PreviewOfficeEnded(); });
-    if (!PreviewHeld)
-        PreviewHeld = new office::HeldEdits(this, [this] { return PreviewEndSaid(); });
+    if (!PreviewPanes)
+        PreviewPanes = new office::PaneSet(this, [this] { return QList<office::DocPane*>{DocPreview}; },
+                                           {[this] { return PreviewEndSaid(); }, [this] { PreviewOfficeEnded(); }});
     // The row selected while the office started.
     if (DocPreview && m_bank.BankOpen && SelGridRow >= 1)
         RequestPreview();

@@ -41,7 +41,7 @@ class FlexGrid;
 }
 namespace quor::office {
 class DocPane;
-class HeldEdits;
+class PaneSet;
 }
 
 namespace quor {
@@ -346,11 +346,11 @@ public:
     // says meanwhile that it is coming.
     office::DocPane* DocPreview = nullptr;
     void MakePreviewPane();
-    // The office went away (OfficeApp::onEnded): the question comes again from the bank into a pane of
-    // a new office.
+    // After the office's end (PreviewPanes): the question comes again from the bank into a pane of a new
+    // office.
     void PreviewOfficeEnded();
-    // What the preview says of an end (HeldEdits): that it lost an edit of the teacher's, or that the end
-    // cut a preview command short; else nothing was lost and nothing is said.
+    // What the preview says of an end: that it lost an edit of the teacher's, or that the end cut a preview
+    // command short; else nothing was lost and nothing is said.
     QString PreviewEndSaid() const;
     // True while the preview holds an edit of the teacher's (modified since the program showed or stored
     // what it shows) of a question of the open bank; false when its office no longer answers.
@@ -361,7 +361,7 @@ public:
     // What it names of the documents on screen, each kept in its own file or as Word 97 where the teacher says.
     QList<ui::Unsaved> DocumentsUnsaved();
     bool PreviewCutByEnd = false;
-    office::HeldEdits* PreviewHeld = nullptr;
+    office::PaneSet* PreviewPanes = nullptr;
     bool PreviewAwaitsOffice = false;
     QLabel* PreviewComing = nullptr;
     // The fetch record of the previewed question; its id is CurTKID.

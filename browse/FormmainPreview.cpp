@@ -8,6 +8,7 @@
 #include "core/windows/BankBoxes.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
+#include "platform/office/PaneSet.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -149,7 +150,7 @@ QString Formmain::PreviewEndSaid() const
         return kPreviewShownAgain;
     const bool shown =
         PreviewFetch.id != 0 && PreviewShows != PreviewContent::Nothing && PreviewShows != PreviewContent::Failure;
-    return shown && DocPreview->edited() ? kPreviewOfficeGone : QString();
+    return shown && PreviewPanes->edited() ? kPreviewOfficeGone : QString();
 }
 
 bool Formmain::PreviewHoldsEdit() const

@@ -12,7 +12,7 @@
 #include "entry/FormLRTKGrid.h"
 #include "entry/FormLRTKLayout.h"
 #include "entry/import/ImportAnalysis.h"
-#include "platform/office/HeldEdits.h"
+#include "platform/office/PaneSet.h"
 #include "platform/ui/AtQuit.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -131,8 +131,12 @@ FormLRTK::FormLRTK(OpenBank& bank, QWidget* parent) : QWidget(parent, Qt::Window
         setWindowTitle(QStringLiteral("录入题目  录入进度，共 %1 题，当前为第 %2 题").arg(n).arg(i));
     };
     Form_Load();
-    office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
-    new office::HeldEdits(this, [this] { return officeEndSaid(); });
+    // A closed window holds one empty row: nothing was lost, and its next opening makes its panes again.
+    new office::PaneSet(this,
+                        [this] {
+                            return QList<office::DocPane*>{hwndLRTi, hwndLRDa};
+                        },
+                        {[this] { return officeEndSaid(); }, [this] { officeEnded(); }});
     // The program's end asks as the close does: rows not stored, or panes edited, are named in its question.
     new ui::AtQuit(this, {}, [this] { return mayDropRows(); });
 }
@@ -196,8 +200,7 @@ void FormLRTK::officeEnded()
     // Told already by the batch it stopped, which made the panes anew.
     if (std::exchange(m_endTold, false) && panesAlive())
         return;
-    if (isVisible())
-        showAfterOfficeEnd();
+    showAfterOfficeEnd();
 }
 
 bool FormLRTK::panesAlive() const
@@ -207,8 +210,8 @@ bool FormLRTK::panesAlive() const
 
 QString FormLRTK::officeEndSaid() const
 {
-    // The batch says it; a hidden window holds one empty row: nothing was lost.
-    if (m_inBatch || (m_endTold && panesAlive()) || !isVisible())
+    // The batch says it.
+    if (m_inBatch || (m_endTold && panesAlive()))
         return {};
     // The import document went with the office as well: its rows not stored need it analysed again.
     return officeEndText();

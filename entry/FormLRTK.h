@@ -108,10 +108,10 @@ private:
     void Form_Load();
     // The pane documents as they stand (a pane made anew when its office had ended).
     void ensurePanes();
-    // The office went away: the current row is shown again, a stored one from the bank.
+    // After the office's end (PaneSet): the current row is shown again, a stored one from the bank.
     void officeEnded();
     bool panesAlive() const;
-    // What the window says of the end (HeldEdits): what the panes lost, when they held an edit, and that
+    // What the window says of the end: what the panes lost, when they held an edit, and that
     // rows cut from the import document wait for a new analysis. During 全部入库 the batch's own end
     // message says it.
     QString officeEndSaid() const;

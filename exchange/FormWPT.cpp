@@ -11,7 +11,7 @@
 #include "exchange/SlideSets.h"
 #include "platform/db/Database.h"
 #include "platform/office/DocPane.h"
-#include "platform/office/HeldEdits.h"
+#include "platform/office/PaneSet.h"
 #include "platform/ui/AtQuit.h"
 #include "platform/ui/BoxesOver.h"
 #include "platform/ui/ErrorScope.h"
@@ -30,7 +30,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -123,13 +122,8 @@ FormWPT::FormWPT(OpenBank& bank, OpenPaper& paper, Panes panes, QWidget* parent)
     connect(Command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
     connect(Command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
     connect(mDelWpt, &QAction::triggered, this, [this] { mDelWpt_Click(); });
-    if (m_panes != Panes::None) {
-        office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
-        // A closed window says it when it shows again (officeEnded).
-        m_held =
-            new office::HeldEdits(this, [this] { return isVisible() && lostEdits() ? kCentreOfficeGone : QString(); });
+    if (m_panes != Panes::None)
         new ui::AtQuit(this, [this] { return unsavedAtQuit(); });
-    }
 }
 
 FormWPT::~FormWPT()
@@ -177,6 +171,16 @@ void FormWPT::showCentre()
 void FormWPT::Form_Load()
 {
     Loaded = true;
+    // The office's end, from the load on, which makes the panes: they show the question they showed again
+    // from the bank, in documents of a new office; a closed window says what they lost and shows them again
+    // when it is shown again.
+    if (m_panes != Panes::None)
+        new office::PaneSet(this,
+                            [this] {
+                                return QList<office::DocPane*>{hWndTi, hWndDa};
+                            },
+                            {[this] { return lostEdits() ? kCentreOfficeGone : QString(); },
+                             [this] { showPanesAgain(); }, office::PaneSet::Closed::ToldWhenShown});
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load()/FormWPT"), [&](ui::ErrorScope& s) {
         s.step([&] {
             SelTop = SelBottom = 1;
@@ -228,25 +232,8 @@ void FormWPT::makePanes()
     placePanes();
 }
 
-void FormWPT::officeEnded()
-{
-    if (!Loaded)
-        return; // the load makes the panes
-    if (!isVisible()) {
-        m_lostEdits = m_lostEdits || lostEdits();
-        m_panesLost = true;
-        return;
-    }
-    showPanesAgain();
-}
-
 void FormWPT::showPanesAgain()
 {
-    m_panesLost = false;
-    if (std::exchange(m_lostEdits, false)) {
-        const ui::BoxesOver over(this);
-        ui::MsgBox(kCentreOfficeGone);
-    }
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load()/FormWPT"), [&](ui::ErrorScope& s) {
         s.step([&] { makePanes(); });
         if (Command7->text() == kShowBars) {
@@ -284,7 +271,8 @@ bool FormWPT::panesEdited() const
 
 QList<ui::Unsaved> FormWPT::unsavedAtQuit()
 {
-    if (m_panes != Panes::Embedded || m_panesLost || ShownId <= 0 || ShownGone || PaneRec.id == 0)
+    // Panes gone with an office answer nothing: their edits were told at its end.
+    if (m_panes != Panes::Embedded || ShownId <= 0 || ShownGone || PaneRec.id == 0)
         return {};
     const auto edited = [](const office::WordDoc& doc, quint64 mark) {
         return doc.answers() && doc.editCount() != mark;
@@ -342,12 +330,6 @@ void FormWPT::showEvent(QShowEvent* e)
     if (!m_bankFollow.active())
         m_bankFollow.follow(m_bank, [this] { bankChanged(); });
     QWidget::showEvent(e);
-    // Panes lost while the window was closed come back once it is on screen.
-    if (m_panesLost)
-        QTimer::singleShot(0, this, [this] {
-            if (m_panesLost && isVisible())
-                showPanesAgain();
-        });
 }
 
 void FormWPT::closeEvent(QCloseEvent* e)

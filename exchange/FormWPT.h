@@ -26,7 +26,6 @@ class QTreeWidget;
 namespace quor {
 namespace office {
 class DocPane;
-class HeldEdits;
 }
 namespace ui {
 class FlexGrid;
@@ -124,10 +123,7 @@ protected:
 private:
     void makePanes();
     void placePanes();
-    // The office went away: the panes show the question they showed again from the bank, in documents of
-    // a new office (one sentence says so when they lost an edit: HeldEdits). A closed window waits until
-    // it is shown again.
-    void officeEnded();
+    // After the office's end (PaneSet): the panes made again show the question they showed from the bank.
     void showPanesAgain();
     // Shows question id in the panes (gone: the note that it left the bank).
     void showQuestion(qint64 id, bool gone);
@@ -155,10 +151,7 @@ private:
     OpenPaper& m_paper;
     Panes m_panes;
     BankSubscription m_bankFollow;
-    bool m_lostEdits = false; // closed as the office ended with an edit in the panes: said at the next show
-    office::HeldEdits* m_held = nullptr;
     quint64 m_tiMark = 0, m_daMark = 0;
-    bool m_panesLost = false; // the office ended while the window was closed
 };
 
 } // namespace quor::exchange

@@ -14,7 +14,7 @@
 #include "core/windows/WindowDecoration.h"
 #include "core/windows/WindowPlacement.h"
 #include "platform/office/DocPane.h"
-#include "platform/office/HeldEdits.h"
+#include "platform/office/PaneSet.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/Twips.h"
@@ -172,12 +172,13 @@ void FormSJK::Form_Load()
                 DocSJK->setBars(false);
                 DocSJK->setPageBoundaries(false);
                 DocSJK->show();
-                office::OfficeApp::instance().onEnded(this, [this] { OfficeEnded(); });
-                m_held = new office::HeldEdits(this, [this] {
-                    const bool lost =
-                        isVisible() && SjkDocFetch.id != 0 && Holds != ViewHolds::Nothing && DocSJK->edited();
-                    return lost ? kViewOfficeGone : QString();
-                });
+                m_view = new office::PaneSet(this, [this] { return QList<office::DocPane*>{DocSJK}; },
+                                             {[this] {
+                                                  const bool lost = SjkDocFetch.id != 0 && Holds != ViewHolds::Nothing
+                                                      && m_view->edited();
+                                                  return lost ? kViewOfficeGone : QString();
+                                              },
+                                              [this] { OfficeEnded(); }});
                 new ui::AtQuit(this, [this] { return UnsavedAtQuit(); });
             });
         GUIinit();

@@ -34,7 +34,7 @@ struct OpenBank;
 
 namespace office {
 class DocPane;
-class HeldEdits;
+class PaneSet;
 }
 namespace ui {
 class FlexGrid;
@@ -187,8 +187,8 @@ private:
     void ClearView(ViewHolds holds);
     bool LoadView(const QString& path, ViewHolds holds);
     void SetViewText(const QString& text, ViewHolds holds);
-    // The office went away: the paper of the current row comes again from the bank, so that no empty
-    // document stands for it (one sentence says so when the view lost an edit: HeldEdits).
+    // After the office's end (PaneSet): the paper of the current row comes again from the bank, so that no
+    // empty document stands for it.
     void OfficeEnded();
     // The view holds what the bank holds (shown, emptied or stored): only the teacher's edits count.
     void ViewUnedited();
@@ -220,7 +220,7 @@ private:
     OpenBank& m_bank;
     bool m_withView;
     bool m_loaded = false;
-    office::HeldEdits* m_held = nullptr;
+    office::PaneSet* m_view = nullptr; // the view's pane
     bool m_bankStale = false;
     bool m_inCode = false; // the grid's current cell is being moved by code
     int m_bankCallback = 0;

@@ -89,10 +89,6 @@ void FormSJK::SetViewText(const QString& text, ViewHolds holds)
 
 void FormSJK::OfficeEnded()
 {
-    if (!DocSJK)
-        return;
-    if (!isVisible())
-        return;
     SjkDocFetch.id = 0;
     ClearView(ViewHolds::Nothing);
     XianShiTi();

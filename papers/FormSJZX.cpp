@@ -13,7 +13,7 @@
 #include "papers/PaperTrees.h"
 #include "platform/db/Jet.h"
 #include "platform/office/DocPane.h"
-#include "platform/office/HeldEdits.h"
+#include "platform/office/PaneSet.h"
 #include "platform/ui/AtQuit.h"
 #include "platform/ui/BoxesOver.h"
 #include "platform/ui/ErrorScope.h"
@@ -33,7 +33,6 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTabWidget>
-#include <QTimer>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -76,13 +75,17 @@ FormSJZX::FormSJZX(OpenBank& bank, OpenPaper& paper, Panes panes, QWidget* paren
 {
     buildControls();
     Form_Load();
-    if (m_panes != Panes::None) {
-        office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
-        // A closed window says it when it shows again (officeEnded).
-        m_held =
-            new office::HeldEdits(this, [this] { return isVisible() && lostEdits() ? kPanesOfficeGone : QString(); });
+    // The office's end: the panes show the current question again from the bank, in documents of a new
+    // office; a closed window says what they lost and shows them again when it is shown again.
+    if (m_panes != Panes::None)
+        new office::PaneSet(this,
+                            [this] {
+                                return QList<office::DocPane*>{hWndSJZXTi, hWndSJZXDa};
+                            },
+                            {[this] { return lostEdits() ? kPanesOfficeGone : QString(); },
+                             [this] { showPanesAgain(); }, office::PaneSet::Closed::ToldWhenShown});
+    if (m_panes != Panes::None)
         new ui::AtQuit(this, [this] { return unsavedAtQuit(); });
-    }
     m_bankCallback = AddBankChangedCallback(bank, [this] { forgetPaper(); });
 }
 
@@ -257,23 +260,8 @@ void FormSJZX::makePanes()
     placePanes();
 }
 
-void FormSJZX::officeEnded()
-{
-    if (!isVisible()) {
-        m_lostEdits = m_lostEdits || lostEdits();
-        m_panesLost = true;
-        return;
-    }
-    showPanesAgain();
-}
-
 void FormSJZX::showPanesAgain()
 {
-    m_panesLost = false;
-    if (std::exchange(m_lostEdits, false)) {
-        const ui::BoxesOver over(this);
-        ui::MsgBox(kPanesOfficeGone);
-    }
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load()") + kForm, [&](ui::ErrorScope& s) {
         s.step([&] { makePanes(); });
         if (Command7->text() == kShowBars) {
@@ -306,7 +294,8 @@ bool FormSJZX::panesEdited() const
 
 QList<ui::Unsaved> FormSJZX::unsavedAtQuit()
 {
-    if (m_panes != Panes::Embedded || m_panesLost || SJZXDocFetch.id <= 0)
+    // Panes gone with an office answer nothing: their edits were told at its end.
+    if (m_panes != Panes::Embedded || SJZXDocFetch.id <= 0)
         return {};
     const auto edited = [](const office::WordDoc& doc, quint64 mark) {
         return doc.answers() && doc.editCount() != mark;
@@ -574,12 +563,6 @@ void FormSJZX::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
     refillTrees();
-    // Panes lost while the window was closed come back once it is on screen.
-    if (m_panesLost)
-        QTimer::singleShot(0, this, [this] {
-            if (m_panesLost && isVisible())
-                showPanesAgain();
-        });
 }
 
 void FormSJZX::closeEvent(QCloseEvent* e)

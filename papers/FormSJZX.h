@@ -31,7 +31,6 @@ class QTreeWidgetItem;
 
 namespace quor::office {
 class DocPane;
-class HeldEdits;
 }
 namespace quor::ui {
 class FlexGrid;
@@ -212,10 +211,7 @@ private:
     void buildControls();
     void Form_Load();
     void makePanes();
-    // The office went away: the panes show the current question again from the bank, in documents of a
-    // new office (one sentence says so when they lost an edit: HeldEdits). A closed window waits until it
-    // is shown again.
-    void officeEnded();
+    // After the office's end (PaneSet): the panes made again show the current question from the bank.
     void showPanesAgain();
     // The panes' edit counts as last filled or saved, and whether either pane was edited since.
     void markPanes(bool ti, bool da);
@@ -256,9 +252,6 @@ private:
     QTreeWidget* m_menuTree = nullptr;
     int m_bankCallback = 0;
     quint64 m_tiMark = 0, m_daMark = 0;
-    bool m_panesLost = false;       // the office ended while the window was closed
-    bool m_lostEdits = false;       // closed as the office ended with an edit in the panes: said at the next show
-    office::HeldEdits* m_held = nullptr;
 };
 
 } // namespace quor::papers

@@ -119,6 +119,7 @@ public:
 
     bool edited() const override { return m_window && m_window->pane().edited(); }
     void markStored() override { pane().markStored(); }
+    office::DocPane* docPane() const override { return m_window ? &m_window->pane() : nullptr; }
 
     void setFullScreen(bool on) override { window_().setFullScreenView(on); }
     bool fullScreen() const override { return m_window && m_window->fullScreenView(); }
@@ -181,9 +182,6 @@ DocPlay::DocPlay(QWidget* parent)
     : QWidget(parent)
     , m_pane(new office::DocPane(this))
 {
-    // The page is the teacher's to edit once she clicks into it; the play window's activation (at the opening,
-    // after a media window or the drawing) with the mouse resting on the page must not light its text cursor.
-    m_pane->setFocusByClickOnly(true);
     setWindowTitle(kPlayTitle);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

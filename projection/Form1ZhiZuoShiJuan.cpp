@@ -7,8 +7,8 @@
 #include "core/windows/MDLMsFlexGrid.h"
 #include "core/windows/WindowPlacement.h"
 #include "platform/office/DocPane.h"
-#include "platform/office/HeldEdits.h"
 #include "platform/office/OfficeApp.h"
+#include "platform/office/PaneSet.h"
 #include "platform/os/Error.h"
 #include "platform/os/Launch.h"
 #include "platform/os/Paths.h"
@@ -192,14 +192,17 @@ void Form1ZhiZuoShiJuan::Form_Load()
     refreshRecent(none);
     // Last: the panes wait for the office, and the list is ready for whatever comes meanwhile.
     makePanes();
-    if (withOffice) {
-        office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
-        // A closed editor says nothing; while its play runs, the player tells of the end.
-        m_held = new office::HeldEdits(this, [this] {
-            const bool lost = isVisible() && !m_playing && documentOpen() && m_curRow >= 1 && ChangedAtEnd();
-            return lost ? kEditorOfficeGone.arg(CurXH) : QString();
-        });
-    }
+    // A closed editor says nothing; while its play runs, the player tells of the end.
+    if (withOffice)
+        new office::PaneSet(this,
+                            [this] {
+                                return QList<office::DocPane*>{DocTi, DocDa};
+                            },
+                            {[this] {
+                                 const bool lost = !m_playing && documentOpen() && m_curRow >= 1 && ChangedAtEnd();
+                                 return lost ? kEditorOfficeGone.arg(CurXH) : QString();
+                             },
+                             [this] { officeEnded(); }});
     updateCommandStates();
 }
 
@@ -233,8 +236,8 @@ void Form1ZhiZuoShiJuan::makePanes()
 
 void Form1ZhiZuoShiJuan::officeEnded()
 {
-    // A closed editor does not reload. While its play runs, the return from the play makes the panes again.
-    if (!isVisible() || m_playing)
+    // While its play runs, the return from the play makes the panes again.
+    if (m_playing)
         return;
     // Nothing was on show without a document: the panes come back empty.
     const bool shown = documentOpen() && m_curRow >= 1;

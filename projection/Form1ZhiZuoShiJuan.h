@@ -25,7 +25,6 @@ class QToolButton;
 
 namespace quor::office {
 class DocPane;
-class HeldEdits;
 }
 namespace quor::ui {
 class FlexGrid;
@@ -212,8 +211,7 @@ private:
     // Makes the panes that show no document (at the load, and again for a document shown after the office
     // could not be started); a failure is shown and leaves them out.
     void makePanes();
-    // The office went away (OfficeApp::onEnded): new panes show the current question again (one sentence
-    // says so when they lost an edit: HeldEdits).
+    // After the office's end (PaneSet): new panes show the current question again.
     void officeEnded();
     void updateCommandStates();
     // The panes of a read-only document take no typing; a failure is shown.
@@ -252,7 +250,6 @@ private:
     bool m_docOpen = false;
     // A play this window started runs: the player tells of an office's end, the return shows the question.
     bool m_playing = false;
-    office::HeldEdits* m_held = nullptr;
     int m_curRow = 0;
     qvty::MediaInfo m_media;
     EditorGeometry m_geom;

@@ -1,7 +1,7 @@
 #include "projection/FormQVTY.h"
 
-#include "platform/office/HeldEdits.h"
 #include "platform/office/OfficeApp.h"
+#include "platform/office/PaneSet.h"
 #include "platform/os/PrivateTemp.h"
 #include "platform/ui/AtQuit.h"
 #include "platform/ui/ErrorScope.h"
@@ -133,8 +133,8 @@ bool FormQVTY::Form_Load()
         g_bar = this;
     placeOnScreen();
     ShockwaveFlash1->SetVariable(QStringLiteral("js"), QString());
-    office::OfficeApp::instance().onEnded(this, [this] { officeEnded(); });
-    new office::HeldEdits(this, [this] { return lostAtEnd() ? kPlayOfficeGone : QString(); });
+    new office::PaneSet(this, [this] { return QList<office::DocPane*>{m_docPlay ? m_docPlay->docPane() : nullptr}; },
+                        {[this] { return lostAtEnd() ? kPlayOfficeGone : QString(); }, [this] { officeEnded(); }});
     new ui::AtQuit(this, [this] { return unsavedAtQuit(); });
     return OpenQV();
 }

@@ -96,9 +96,9 @@ private:
     void stayAbove(QWidget* play);
     void endPlay();
     // Whether the page on show held an edit or a drawing of the teacher's: what an office end loses (the
-    // one sentence of the end says so: HeldEdits).
+    // one sentence of the end says so: PaneSet).
     bool lostAtEnd() const;
-    // The office went away (OfficeApp::onEnded): the play goes on in a new one where it was.
+    // After the office's end (PaneSet): the play goes on in a new one where it was.
     void officeEnded();
     // What the program's end names of the play: the page on show edited, with its save.
     QList<ui::Unsaved> unsavedAtQuit();

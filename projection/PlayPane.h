@@ -9,6 +9,10 @@
 
 class QWidget;
 
+namespace quor::office {
+class DocPane;
+}
+
 namespace quor::show {
 
 class PlayPane {
@@ -38,6 +42,8 @@ public:
     virtual bool edited() const { return false; }
     // The page as it is now was stored: no edit of the teacher's is left on it.
     virtual void markStored() {}
+    // The office pane that shows the page; none for a page in memory, or while there is no window.
+    virtual office::DocPane* docPane() const { return nullptr; }
 
     // Full screen: frameless, bars off; otherwise maximised, framed, titled "播放投影", bars on.
     virtual void setFullScreen(bool on) = 0;

@@ -1,6 +1,6 @@
 #include "entry/import/ImportDocWindow.h"
 #include "core/windows/FileChooser.h"
-#include "platform/office/HeldEdits.h"
+#include "platform/office/PaneSet.h"
 #include "platform/ui/AtQuit.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -44,27 +44,18 @@ ImportDocWindow::ImportDocWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     // Shown maximised; without a window manager nothing maximises it, and it would stay at a point's
     // size: its normal size fills the screen as well.
     setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
-    // A window the teacher closed, or one that held no edit, says nothing at the office's end.
-    new office::HeldEdits(this, [this] {
-        if (!isVisible() || !m_pane->edited() || (m_toldElsewhere && m_toldElsewhere()))
-            return QString();
-        return m_file.isEmpty() ? kImportLost : kImportReopened;
-    });
+    // A window the teacher closed neither speaks nor opens its paper again at the office's end; one that held
+    // no edit says nothing.
+    m_panes = new office::PaneSet(this, [this] { return QList<office::DocPane*>{m_pane}; },
+                                  {[this] {
+                                       if (!m_panes->edited() || (m_toldElsewhere && m_toldElsewhere()))
+                                           return QString();
+                                       return m_file.isEmpty() ? kImportLost : kImportReopened;
+                                   },
+                                   [this] { officeEnded(); }});
     // The program's end asks as the window's close does, shown or not: a document left in it unsaved
     // (its import window closed) is the teacher's too.
     new ui::AtQuit(this, {}, [this] { return settleUnsaved(); });
-}
-
-void ImportDocWindow::setVisible(bool visible)
-{
-    QWidget::setVisible(visible);
-    // A window the teacher closed neither speaks nor opens its paper again at the office's end.
-    if (!isVisible()) {
-        delete m_endListener;
-    } else if (!m_endListener) {
-        m_endListener = new QObject(this);
-        office::OfficeApp::instance().onEnded(m_endListener, [this] { officeEnded(); });
-    }
 }
 
 office::WordDoc ImportDocWindow::document()

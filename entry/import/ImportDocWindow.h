@@ -9,6 +9,10 @@
 
 #include <functional>
 
+namespace quor::office {
+class PaneSet;
+}
+
 namespace quor::entry {
 
 inline const QString kImportReopened =
@@ -58,8 +62,6 @@ public:
     // sentence). A hidden window does neither.
     void setToldElsewhere(std::function<bool()> toldElsewhere) { m_toldElsewhere = std::move(toldElsewhere); }
 
-    void setVisible(bool visible) override;
-
 protected:
     void closeEvent(QCloseEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -76,8 +78,7 @@ private:
 
     office::DocPane* m_pane = nullptr;
     QPointer<QWidget> m_above;
-    // Hears of the office's end while the window is shown.
-    QPointer<QObject> m_endListener;
+    office::PaneSet* m_panes = nullptr;
     std::function<bool()> m_closeCheck;
     std::function<bool()> m_toldElsewhere;
     QString m_file;

@@ -214,8 +214,7 @@ void DocPane::Impl::ensureFrame()
     container.set(peer, UNO_QUERY_THROW);
     place();
     container->setVisible(true);
-    if (focusByClickOnly)
-        keepFocusBesideOffice(host);
+    takeFocusByClicks(host);
 
     frame = css::frame::Frame::create(ctx);
     frame->initialize(container);
@@ -387,7 +386,7 @@ DocPane::~DocPane()
     // The office window must go before ours: it would otherwise lose its parent under the office's feet.
     ignoringErrors([&] { d->closeFrame(); });
     releaseProgramKeys(d->host);
-    releaseFocusSink(d->host);
+    releaseFocus(d->host);
 }
 
 void DocPane::load(const QString& path)
@@ -560,15 +559,6 @@ void DocPane::setReadOnly(bool readOnly)
 bool DocPane::isReadOnly() const
 {
     return d->readOnly;
-}
-
-void DocPane::setFocusByClickOnly(bool on)
-{
-    d->focusByClickOnly = on;
-    if (!on)
-        releaseFocusSink(d->host);
-    else if (d->frameAlive())
-        keepFocusBesideOffice(d->host);
 }
 
 void DocPane::setZoom(int percent)

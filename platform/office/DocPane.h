@@ -4,6 +4,9 @@
 // The office window overhangs the widget on every side (3 pixels by default), which hides its border.
 // In a window being shown, the office window is made once the window is on screen: a window shows
 // itself before it loads its panes, and its panes then fill their places at their final sizes.
+// The pane has the keyboard from a click into it until a click on a widget of its window, wherever the
+// mouse rests meanwhile; the focus given to its window otherwise is the window's widgets', and no text
+// cursor blinks in the page then.
 #include <QKeySequence>
 #include <QList>
 #include <QMargins>
@@ -93,11 +96,6 @@ public:
     // one; a document of the program's office shown here (setDocument) keeps the view it has.
     void setReadOnly(bool readOnly);
     bool isReadOnly() const;
-
-    // On: the office window has the keyboard focus only when it takes it, at a click into it; the focus given
-    // to the window holding the pane stops beside the pane, so that no text cursor blinks in a page shown with
-    // the mouse resting on it, and keys typed then reach that window, not the office.
-    void setFocusByClickOnly(bool on);
 
     // Zoom in percent (clamped by the office to its limits); pageWidthZoom fits the page width.
     void setZoom(int percent);

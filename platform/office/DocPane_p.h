@@ -45,7 +45,6 @@ struct DocPane::Impl {
     bool pageWidth = false;
     std::optional<bool> pageBoundaries;
     bool readOnly = false;
-    bool focusByClickOnly = false;
     // The shown document was loaded read-only by the pane.
     bool shownReadOnly = false;
 

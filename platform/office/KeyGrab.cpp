@@ -151,70 +151,6 @@ KeyFilter& keyFilter()
     return installed<KeyFilter>();
 }
 
-// Moves the keyboard focus that lands on a host's window, or on a window holding the pane, on to the host's sink.
-class FocusFilter : public QAbstractNativeEventFilter {
-public:
-    struct Sink {
-        QPointer<QWidget> host;
-        xcb_window_t window;
-        WId pane; // the office's own window: the focus it takes there at a click stays
-    };
-    QHash<quint32, Sink> sinks; // by the host's X window
-
-    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
-    {
-        if (type != "xcb_generic_event_t")
-            return false;
-        if ((static_cast<const xcb_generic_event_t*>(message)->response_type & 0x7f) != XCB_FOCUS_IN)
-            return false;
-        const auto* e = static_cast<const xcb_focus_in_event_t*>(message);
-        // Only the window that now has the focus itself, not one it reaches through the pointer.
-        if (e->mode != XCB_NOTIFY_MODE_NORMAL && e->mode != XCB_NOTIFY_MODE_WHILE_GRABBED)
-            return false;
-        if (e->detail != XCB_NOTIFY_DETAIL_ANCESTOR && e->detail != XCB_NOTIFY_DETAIL_INFERIOR
-            && e->detail != XCB_NOTIFY_DETAIL_NONLINEAR)
-            return false;
-        for (const Sink& sink : std::as_const(sinks)) {
-            for (const QWidget* w = sink.host; w; w = w->parentWidget()) {
-                if (w->internalWinId() != e->event || w->internalWinId() == sink.pane)
-                    continue;
-                if (xcb_connection_t* c = connection())
-                    moveFocus(c, e->event, sink.window);
-                return false;
-            }
-        }
-        return false;
-    }
-
-private:
-    // Under a server grab, so that a focus the office took in the meantime (a click on the page, with a window
-    // manager focusing our window for the same click) is never taken from it.
-    static void moveFocus(xcb_connection_t* c, xcb_window_t from, xcb_window_t to)
-    {
-        xcb_grab_server(c);
-        xcb_get_input_focus_reply_t* now = xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr);
-        if (now && now->focus == from)
-            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, to, XCB_CURRENT_TIME);
-        free(now);
-        xcb_ungrab_server(c);
-        xcb_flush(c);
-    }
-};
-
-FocusFilter& focusFilter()
-{
-    return installed<FocusFilter>();
-}
-
-// The sink of host's window; none when it has none.
-xcb_window_t sinkOf(const QWidget* host)
-{
-    if (!host->testAttribute(Qt::WA_WState_Created))
-        return XCB_NONE;
-    const auto sink = focusFilter().sinks.constFind(quint32(host->winId()));
-    return sink == focusFilter().sinks.constEnd() ? XCB_NONE : sink->window;
-}
-
 // The keys grabbed on window, in place of those it had.
 void grabOn(xcb_connection_t* c, xcb_window_t window, const HostKeys& keys)
 {
@@ -251,8 +187,6 @@ void grabProgramKeys(QWidget* host, const QSet<int>& keys, std::function<void(co
             mods |= XCB_MOD_MASK_1;
         grabbed.keys.insert(quint32(code) << 16 | mods, QKeySequence(k));
     }
-    if (const xcb_window_t sink = sinkOf(host))
-        grabOn(c, sink, grabbed);
     grabOn(c, xcb_window_t(host->winId()), grabbed);
     xcb_flush(c);
 }
@@ -262,61 +196,10 @@ void releaseProgramKeys(QWidget* host)
     xcb_connection_t* c = connection();
     if (!c || !host->testAttribute(Qt::WA_WState_Created))
         return;
-    for (const xcb_window_t window : {xcb_window_t(host->winId()), sinkOf(host)}) {
-        if (window == XCB_NONE)
-            continue;
-        xcb_ungrab_key(c, XCB_GRAB_ANY, window, XCB_MOD_MASK_ANY);
-        keyFilter().hosts.remove(quint32(window));
-    }
-    xcb_flush(c);
-}
-
-void keepFocusBesideOffice(QWidget* host)
-{
-    xcb_connection_t* c = connection();
-    if (!c)
-        return;
     const auto window = xcb_window_t(host->winId());
-    if (focusFilter().sinks.contains(quint32(window)))
-        return;
-    // The office takes the window holding host for its own ("shell") window: the focus put there, or into a
-    // window inside it, is the office's. The sink lies beside it, in the window that holds that one; input-only
-    // and under its siblings, it shows nothing and takes no click.
-    const QWidget* pane = host->nativeParentWidget();
-    const QWidget* parent = pane ? pane->nativeParentWidget() : nullptr;
-    if (!parent)
-        return;
-    const xcb_window_t sink = xcb_generate_id(c);
-    xcb_create_window(c, 0, sink, xcb_window_t(parent->winId()), 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    const quint32 below = XCB_STACK_MODE_BELOW;
-    xcb_configure_window(c, sink, XCB_CONFIG_WINDOW_STACK_MODE, &below);
-    xcb_map_window(c, sink);
+    xcb_ungrab_key(c, XCB_GRAB_ANY, window, XCB_MOD_MASK_ANY);
+    keyFilter().hosts.remove(quint32(window));
     xcb_flush(c);
-    focusFilter().sinks.insert(quint32(window), {host, sink, pane->winId()});
-    // The program's keys stay the program's with the focus there.
-    if (const auto keys = keyFilter().hosts.constFind(quint32(window)); keys != keyFilter().hosts.constEnd())
-        grabOn(c, sink, *keys);
-    xcb_flush(c);
-}
-
-void releaseFocusSink(QWidget* host)
-{
-    xcb_connection_t* c = connection();
-    auto& sinks = focusFilter().sinks;
-    for (auto it = sinks.begin(); it != sinks.end();) {
-        // A sink goes with the window holding it: one whose host is gone only leaves the list.
-        if (it->host && it->host != host) {
-            ++it;
-            continue;
-        }
-        if (it->host && c)
-            xcb_destroy_window(c, it->window);
-        keyFilter().hosts.remove(quint32(it->window));
-        it = sinks.erase(it);
-    }
-    if (c)
-        xcb_flush(c);
 }
 
 } // namespace quor::office

@@ -1,6 +1,7 @@
 #pragma once
-// Private to platform/office: the program's keys taken on the X server before the office sees them, so an
-// embedded office window needs no key handler of ours.
+// Private to platform/office: the keyboard of an embedded office window on the X server. The program's keys
+// are taken before the office sees them, so an embedded office window needs no key handler of ours, and the
+// focus goes where the teacher's clicks put it.
 #include <QKeySequence>
 #include <QSet>
 
@@ -15,14 +16,18 @@ namespace quor::office {
 void grabProgramKeys(QWidget* host, const QSet<int>& keys, std::function<void(const QKeySequence&)> onKey);
 void releaseProgramKeys(QWidget* host);
 
-// The office takes every FocusIn on its windows (its own, host's, and the pane's window holding host, its
-// "shell", where it puts the focus at a click) for a keyboard focus of its own, those the X server sends only
-// because the pointer rests over it while a window holding the pane gets the focus included; and when that
-// focus goes with the pointer elsewhere, it gets no FocusOut and its text cursor blinks on. After this call,
-// the focus that lands on host's window or on a window holding the pane moves on to an input-only window
-// beside the pane, which reaches none of the office's windows: the office has the focus only when it takes it
-// itself. Keys typed meanwhile go to the window holding the pane, not to the office.
-void keepFocusBesideOffice(QWidget* host);
-void releaseFocusSink(QWidget* host);
+// The keyboard of the pane whose office window host holds goes by the teacher's clicks, never by where the
+// pointer rests. The office puts the X focus on the window holding host (its "shell") when it takes it at a
+// click into the pane; keys typed then would go to whichever window of ours lies under the pointer, the
+// office's only while the pointer rests over it. From there the focus goes on into the office's own window:
+// every key reaches the office, wherever the pointer rests, until a click on a widget of the pane's window
+// gives the keyboard back to the program. The focus given to host or a window holding the pane by anyone else
+// (the window manager, the program's activation of its window, a window that closed) goes on to a window of
+// ours beside the pane, which holds none of the office's windows: the program's widgets take the keys then,
+// and the office, which takes every FocusIn on its windows for a focus of its own (those the X server sends
+// only because the pointer rests over them included) and would then take no focus at the next click, gets
+// its FocusOut. Once the office's window is in host; again after it is made anew, it changes nothing.
+void takeFocusByClicks(QWidget* host);
+void releaseFocus(QWidget* host);
 
 } // namespace quor::office

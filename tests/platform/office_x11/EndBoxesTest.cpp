@@ -14,6 +14,7 @@
 #include "projection/wptPKG.h"
 #include "support/BoxesOver.h"
 #include "support/OfficeTestEnv.h"
+#include "support/OneQuestionPlay.h"
 #include "support/X11Windows.h"
 
 #include <QApplication>
@@ -75,30 +76,7 @@ struct PaneWindow : Speaker {
 // quorshow's player playing a document of one question: its page is the play window, its box goes over the
 // bar.
 struct Player : Speaker {
-    Player()
-    {
-        sentence = show::kPlayOfficeGone;
-        const QString path = dir.filePath(QStringLiteral("class.QVTY"));
-        qvty::SettingsRecord r;
-        r.fullScreen = 0;
-        EXPECT_TRUE(qvty::createDocument(path, r, os::appDir() + qvty::kTemplateFile));
-        show::DocCn = std::make_unique<qvty::Document>();
-        show::DocCn->openReadOnly(path);
-        show::DocCn->reopenWritable();
-        qvty::QuestionFields q;
-        q.tmwb = QStringLiteral("题干");
-        show::DocCn->appendQuestion(q);
-        bar = new show::FormQVTY;
-        EXPECT_TRUE(bar->Form_Load());
-        bar->Timer1->stop();
-        bar->show();
-    }
-    ~Player() override
-    {
-        delete bar;
-        show::DocCn.reset();
-        show::QVSet = {};
-    }
+    Player() { sentence = show::kPlayOfficeGone; }
     show::DocPlay* page() const { return qobject_cast<show::DocPlay*>(bar->DocPlay()->window()); }
     QWidget* front() override { return page(); }
     QWidget* over() override { return bar; }
@@ -106,8 +84,8 @@ struct Player : Speaker {
     WordDoc document() override { return page()->pane().document(); }
     bool edited() override { return bar->DocPlay()->edited(); }
 
-    QTemporaryDir dir;
-    show::FormQVTY* bar = nullptr;
+    test::OneQuestionPlay play;
+    show::FormQVTY* const bar = play.bar;
 };
 
 // The notes the office left of changes the program never read.
