@@ -26,11 +26,14 @@ using css::uno::Reference;
 namespace {
 
 constexpr int kCallStallMs = 20000;
-// An office that keeps working through one call of ours for this long, using at least a quarter of one
-// processor over it, is spinning: a call of ours does no work that takes it that long, a dialog on screen
-// leaves the office idle, and a loaded computer gives a spinning office less than a whole processor.
+// An office that keeps working through one call of ours for this long is spinning: a call of ours does no
+// work that takes it that long, and a dialog on screen leaves the office idle. It works when it used a
+// quarter of one processor over it, or when its main thread or a thread running a call was running or
+// waiting for a processor at three quarters of the looks: a loaded computer may give a spinning office far
+// less than a quarter.
 constexpr int kCallBusyMs = 120000;
 constexpr int kSpinShare = 4; // the quarter
+constexpr int kSpinLookQuarters = 3;
 // A call held this part of the busy limit (10 s) while the office works makes the limit span its action:
 // none of our calls takes the office that long, and the quick calls of a long export never span.
 constexpr int kHeldPart = 12;
@@ -358,6 +361,13 @@ bool CallProgress::moved()
     return officeMoved || oursMoved || others;
 }
 
+bool CallProgress::callBusy() const
+{
+    const bool all = !m_office.carriersKnown;
+    return std::any_of(m_office.each.begin(), m_office.each.end(),
+                       [all](const Activity::Thread& t) { return (all || t.callRuns) && t.busy; });
+}
+
 bool CallProgress::waitsAnswer() const
 {
     if (!m_office.carriersKnown)
@@ -544,6 +554,7 @@ void CallWatch::run()
         Window now;
         now.mainSwitches = switches;
         now.runNs = progress->office().runNs;
+        now.callBusy = progress->callBusy();
         if (spins(now)) {
             if (stillWaits(now.mainSwitches))
                 end(group,
@@ -589,20 +600,22 @@ void CallWatch::BusyClock::start(quint64 runNs)
 
 // The share counts, not each look: a spinning office may get no processor for a second on a loaded computer
 // or behind a busy display server.
-bool CallWatch::BusyClock::spent(quint64 runNs, qint64 limit)
+bool CallWatch::BusyClock::spent(quint64 runNs, bool callBusy, qint64 limit)
 {
     // A thread of the group that ended takes its time out of the sum: only growth counts.
     if (runNs > lastNs)
         used += runNs - lastNs;
     lastNs = runNs;
     const qint64 at = since.elapsed();
-    looks.emplace_back(at, used);
-    while (looks.size() > 1 && at - looks[1].first >= limit)
+    looks.push_back({at, used, callBusy});
+    while (looks.size() > 1 && at - looks[1].atMs >= limit)
         looks.pop_front();
-    const auto [from, usedBefore] = looks.front();
-    if (at - from < limit)
+    const Look& from = looks.front();
+    if (at - from.atMs < limit)
         return false;
-    return qint64(used - usedBefore) / 1000000 * kSpinShare >= at - from;
+    const auto busyLooks = std::count_if(looks.begin() + 1, looks.end(), [](const Look& l) { return l.callBusy; });
+    return qint64(used - from.used) / 1000000 * kSpinShare >= at - from.atMs
+        || qint64(busyLooks) * 4 >= qint64(looks.size() - 1) * kSpinLookQuarters;
 }
 
 // m_mutex held: true once the main thread's wait, or the action it belongs to, has spent the busy limit on an
@@ -614,9 +627,9 @@ bool CallWatch::spins(const Window& now)
         m_busySwitches = now.mainSwitches;
     }
     const qint64 limit = m_busyMs;
-    bool spent = m_busy.spent(now.runNs, limit);
+    bool spent = m_busy.spent(now.runNs, now.callBusy, limit);
     if (m_action.open)
-        spent = m_action.spent(now.runNs, limit) || spent;
+        spent = m_action.spent(now.runNs, now.callBusy, limit) || spent;
     else if (m_spanActions && m_busy.since.elapsed() >= limit / kHeldPart)
         m_action = m_busy; // from this call's start
     return spent;

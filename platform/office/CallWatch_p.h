@@ -16,13 +16,14 @@
 // the waiting call, and the next use starts a new office. That call is waited for as long as what carries
 // calls works, and for a while as the display server draws while the office's main thread or a thread of a
 // call waits for its answer (an office opening a window holds its lock while it waits for the drawing).
-// An office that keeps working through one call for the busy limit is ended too, however our other threads
-// work: it spins (the office's own loop running inside ours), and its answers to the watch's call say
-// nothing then. Where the program says its event loop ends the teacher's actions, that limit counts for one
-// action once a call of it has been held: an office working for another client lets one call through and
-// holds the next, and the teacher waits for the sum. A verdict comes to nothing once the call it judged has
-// returned. No stored question depends on the office: only what a pane showed unsaved is lost, as in a
-// crash.
+// An office that keeps working through one call for the busy limit is ended too: it spins (the office's own
+// loop running inside ours), and its answers to the watch's call say nothing then. It works when it used a
+// quarter of a processor, or, as a loaded computer may give it far less, when its main thread or a thread
+// of a call was running or waiting for a processor whenever looked at, nearly. Where the program says its
+// event loop ends the teacher's actions, that limit counts for one action once a call of it has been held:
+// an office working for another client lets one call through and holds the next, and the teacher waits for
+// the sum. A verdict comes to nothing once the call it judged has returned. No stored question depends on
+// the office: only what a pane showed unsaved is lost, as in a crash.
 #include "platform/office/UnoBridge_p.h"
 
 #include <QByteArray>
@@ -118,6 +119,9 @@ public:
     pid_t group() const { return m_group; }
     // A new look: true when anything that counts did something since the look before.
     bool moved();
+    // At the last look: the office's main thread or a thread that runs a call was running or waiting for a
+    // processor.
+    bool callBusy() const;
     // At the last look: the office's main thread or a thread that runs a call sat waiting for another
     // program's answer (the display server's, say), not idle in its event loop nor on a lock.
     bool waitsAnswer() const;
@@ -177,22 +181,28 @@ private:
         bool open = false;
         QElapsedTimer since;
         quint64 mainSwitches = 0;
-        quint64 runNs = 0; // of the office's group at the look
+        quint64 runNs = 0;     // of the office's group at the look
+        bool callBusy = false; // its main thread or a thread running a call running or waiting for a processor
     };
 
-    // The processor time the office's group used over a stretch of time: at each look, the milliseconds
-    // into the stretch and the nanoseconds run so far, back to the last look at least the busy limit old.
+    // How the office's group worked over a stretch of time: at each look, the milliseconds into the stretch,
+    // the nanoseconds run so far and whether a thread that runs calls was busy, back to the last look at
+    // least the busy limit old.
     struct BusyClock {
+        struct Look {
+            qint64 atMs;
+            quint64 used;
+            bool callBusy;
+        };
         bool open = false;
         quint64 lastNs = 0;
         quint64 used = 0;
         QElapsedTimer since;
-        std::deque<std::pair<qint64, quint64>> looks;
+        std::deque<Look> looks;
 
         void start(quint64 runNs);
-        // Adds a look; true once the stretch has lasted limit and the group used its share of one
-        // processor over the last limit of it.
-        bool spent(quint64 runNs, qint64 limit);
+        // Adds a look; true once the stretch has lasted limit and the group worked over the last limit of it.
+        bool spent(quint64 runNs, bool callBusy, qint64 limit);
     };
 
     static bool mainWaits(quint64& switches);

@@ -401,6 +401,34 @@ bool settles(pid_t group, const std::function<bool()>& over)
     return false;
 }
 
+// True once a thread of the office that runs a call (as its runtime names them) has been running or waiting for
+// a processor at ten looks in a row, a tenth of a second apart: the office spins inside a call; false once
+// over() holds.
+bool spinning(pid_t group, const std::function<bool()>& over)
+{
+    std::map<pid_t, int> busy; // looks in a row
+    for (; !over(); QThread::msleep(100)) {
+        std::map<pid_t, int> next;
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (::getpgid(pid.toInt()) != group)
+                continue;
+            const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
+            for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QByteArray stat = readProc(tasks + tid + QStringLiteral("/stat"));
+                const int close = stat.lastIndexOf(')');
+                if (close < 0 || stat.mid(close + 2, 1) != "R"
+                    || !readProc(tasks + tid + QStringLiteral("/comm")).startsWith("cppu_threadpool"))
+                    continue;
+                next[tid.toInt()] = busy[tid.toInt()] + 1;
+                if (next[tid.toInt()] >= 10)
+                    return true;
+            }
+        }
+        busy = next;
+    }
+    return false;
+}
+
 // True once a process named `program` runs in the office's group (one its call started); false once over()
 // holds.
 bool programRuns(pid_t group, const char* program, const std::function<bool()>& over)
@@ -704,20 +732,44 @@ TEST_F(CallWatchTest, OnALoadedComputerTheOfficeEndsByItself)
 // An office that keeps working inside a call of ours (as its own loop running inside ours can, for good)
 // answers the watch's call between its turns: the busy limit ends it, the call fails saying so, and the
 // next use starts a new office. So it does while the program's other threads work as well and the computer
-// is loaded, which gives the office less than a whole processor.
+// is loaded, even once the office, spinning, is squeezed to a small part of one processor: it is ended at the
+// limit and a few seconds from then.
 TEST_F(CallWatchTest, AnOfficeWorkingThroughACallIsEnded)
 {
     OfficeApp& app = OfficeApp::instance();
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
-    app.setCallBusyMs(3000);
+    const auto group = pid_t(app.processId());
+    constexpr int kLimitMs = 3000;
+    app.setCallBusyMs(kLimitMs);
     QString failure;
+    std::atomic<bool> returned{false};
+    bool squeezed = false;
+    qint64 took = -1; // from the squeeze to the verdict (a squeezed office takes its time to die)
     {
         const Load load;
+        std::thread alongside([&] {
+            squeezed = spinning(group, [&] { return bool(returned); });
+            if (!squeezed)
+                return;
+            const LoadedComputer squeeze(group, 2);
+            QElapsedTimer sinceSqueezed;
+            sinceSqueezed.start();
+            if (waitOffMain([&] { return returned || app.stalledOfficesEnded() > ended; })
+                && app.stalledOfficesEnded() > ended)
+                took = sinceSqueezed.elapsed();
+            waitOffMain([&] { return bool(returned); });
+        });
         failure = spin(30000); // far beyond the limit: the call must not wait for it
+        returned = true;
+        alongside.join();
     }
+    ASSERT_TRUE(squeezed) << "the office never spun";
     EXPECT_TRUE(failure.contains(QStringLiteral("办公软件已不再响应"))) << failure.toStdString();
     EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
+    RecordProperty("endedAfterMs", int(took));
+    EXPECT_GE(took, 0) << "not ended while squeezed";
+    EXPECT_LT(took, kLimitMs + 5000) << "the limit was 3 s";
     app.setCallBusyMs(0);
     app.ensureRunning();
     EXPECT_TRUE(app.answers());
