@@ -1,7 +1,8 @@
 // What users wait for in the office layer: the office's start up to its first document, inserting a
 // question's document into a paper, reading a long document's text by Word's rules, and a question
 // with its answer shown in an editable pane (built as the main window's preview builds it, beside the
-// earlier way of building it through paragraph numbers), with the messages sent to the office.
+// earlier way of building it through paragraph numbers), with the messages sent to the office; a pane's
+// edited question stored and marked stored, or discarded.
 // Run by hand under X (xvfb-run) : bench_office --benchmark_counters_tabular=true
 #include "BenchProgram.h"
 #include "platform/office/DocPane.h"
@@ -171,6 +172,63 @@ BENCHMARK(BM_PreviewByParagraphNumbers)->Iterations(30)->Unit(benchmark::kMillis
 
 void BM_PreviewAppended(benchmark::State& state) { runPreview(state, previewAppended); }
 BENCHMARK(BM_PreviewAppended)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A pane whose question holds an edit of the teacher's: shown and marked, then one word put in.
+PreviewFixture& editedPane()
+{
+    static PreviewFixture* f = new PreviewFixture;
+    if (!f->pane->hasDocument())
+        f->pane->load(f->question);
+    WordDoc doc = f->pane->document();
+    doc.setText(QString());
+    doc.insertFile(f->question);
+    f->pane->setModified(false);
+    doc.insertBefore(DocRange{0, 0}, QStringLiteral("改"));
+    return *f;
+}
+
+// The pane marked stored once its store ended (as the windows do), in the way the pane offers.
+template <class Pane> void markStoredIn(Pane& pane)
+{
+    if constexpr (requires { pane.markStored(); })
+        pane.markStored();
+    else
+        pane.setModified(false);
+}
+
+// A window's store of a pane's question: the document written as Word 97, then the pane marked stored.
+void BM_PaneStore(benchmark::State& state)
+{
+    const QString file = g_dir->filePath(QStringLiteral("stored.doc"));
+    quint64 messages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        PreviewFixture& f = editedPane();
+        state.ResumeTiming();
+        const quint64 before = OfficeApp::messagesSent();
+        f.pane->save(file);
+        markStoredIn(*f.pane);
+        messages += OfficeApp::messagesSent() - before;
+        state.PauseTiming();
+        if (f.pane->edited())
+            state.SkipWithError("the store left an edit");
+        state.ResumeTiming();
+    }
+    state.counters["office_messages"] = double(messages) / double(state.iterations());
+}
+BENCHMARK(BM_PaneStore)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An edited question discarded: the pane closed without a question from the office.
+void BM_PaneDiscard(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        PreviewFixture& f = editedPane();
+        state.ResumeTiming();
+        f.pane->close();
+    }
+}
+BENCHMARK(BM_PaneDiscard)->Iterations(20)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -203,9 +203,10 @@ bool Formmain::StorePreview()
             // A failed store ends the command: the grid keeps what the bank holds.
             if (!StorePreviewDoc(doc, kind, text))
                 return;
-            // The bank holds what the preview shows. (A part stored leaves the rest as edited as it was.)
+            // The bank holds what the preview showed when the store read it; what came after stays an edit.
+            // (A part stored leaves the rest as edited as it was.)
             try {
-                DocPreview->setModified(false);
+                DocPreview->markStored();
             } catch (const std::exception&) {
             }
         }

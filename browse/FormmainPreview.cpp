@@ -358,7 +358,11 @@ bool Formmain::SavePreviewPart(const QString& kind, QString& text)
 {
     int k = 0;
     std::pair<QString, QString> parts;
+    // Read before the parts: an edit after it stays unsaved.
+    quint64 readAt = 0;
     try {
+        if (DocPreview)
+            readAt = DocPreview->document().editCount();
         k = PreviewAnswerBoundary(&parts);
     } catch (const ui::UnexpectedMessageBox&) {
         throw;
@@ -395,7 +399,7 @@ bool Formmain::SavePreviewPart(const QString& kind, QString& text)
             (question ? stored.first : stored.second) = question ? parts.first : parts.second;
             try {
                 if (stored == parts)
-                    DocPreview->setModified(false);
+                    DocPreview->markStored(readAt);
             } catch (const std::exception&) {
             }
         }

@@ -426,10 +426,9 @@ void FormLRTK::Command1_Click()
         return;
     }
     SingleEntry = 1;
-    if (LuRuTiMu(m_bank, m_st, CurTiMuRow, true)) {
-        m_st.shown = PaneMark::of(m_st.panes, CurTiMuRow);
+    // The store marked the panes at what it wrote.
+    if (LuRuTiMu(m_bank, m_st, CurTiMuRow, true))
         TellQuestionsChanged();
-    }
     SingleEntry = 0;
 }
 

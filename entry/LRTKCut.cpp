@@ -94,6 +94,12 @@ PaneMark PaneMark::of(const EntryPanes& panes, int row)
     return PaneMark{row, count(panes.ti), count(panes.da), office::OfficeApp::instance().generation()};
 }
 
+PaneMark PaneMark::stored(const EntryPanes& panes, int row)
+{
+    const auto at = [](const WordDoc& doc) -> quint64 { return doc.isNull() ? 0 : doc.editsStored(); };
+    return PaneMark{row, at(panes.ti), at(panes.da), office::OfficeApp::instance().generation()};
+}
+
 bool PaneMark::edited(const EntryPanes& panes) const
 {
     const quint64 ti = changesOf(panes.ti), da = changesOf(panes.da);

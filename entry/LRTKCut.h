@@ -30,6 +30,9 @@ struct PaneMark {
 
     // The mark of panes just filled for row.
     static PaneMark of(const EntryPanes& panes, int row);
+    // The mark of panes just stored for row: at the counts the stores wrote, so that what was typed during
+    // or after the stores stays an edit.
+    static PaneMark stored(const EntryPanes& panes, int row);
     // True when either pane changed since the mark was taken (a pane that no longer answers counts
     // as unchanged).
     bool edited(const EntryPanes& panes) const;

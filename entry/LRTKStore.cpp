@@ -54,7 +54,7 @@ QByteArray paneBytes(WordDoc& pane)
         ~Remove() { QFile::remove(path); }
     } remove{tmp};
     try {
-        pane.saveAsWord97(tmp);
+        pane.storeCopyWord97(tmp);
     } catch (const office::OfficeGone&) {
         throw;
     } catch (const Error&) {
@@ -415,7 +415,7 @@ bool storeRow(OpenBank& bank, EntryStore& st, int row, bool singleEntry, QString
     }
     const bool done = runStore([&] { storeShownRow(bank, st, row, office); }, failure, stop, singleEntry);
     if (done)
-        st.shown = PaneMark::of(st.panes, row);
+        st.shown = PaneMark::stored(st.panes, row);
     return done;
 }
 
@@ -475,7 +475,8 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
                 adoptEarlier(st, shown, k);
             QString why;
             RowStop stop = RowStop::None;
-            if (runStore([&] { storeShownRow(bank, st, shown, office); }, &why, &stop)) {
+            const bool stored = runStore([&] { storeShownRow(bank, st, shown, office); }, &why, &stop);
+            if (stored) {
                 ++result.stored;
                 result.added += isNew && k < 0;
             } else if (stop == RowStop::OfficeGone) {
@@ -485,7 +486,7 @@ BatchResult storeAllRows(OpenBank& bank, EntryStore& st, split::TiMuFX& list)
             }
             // A question in the bank whose pane edits went with the office still takes its fields below.
             shownDone = stop != RowStop::OfficeGone;
-            st.shown = PaneMark::of(st.panes, shown);
+            st.shown = stored ? PaneMark::stored(st.panes, shown) : PaneMark::of(st.panes, shown);
         }
     }
 

@@ -572,7 +572,8 @@ void FormWPT::saveDoc(bool answer)
         });
         if (!saved || officeGone)
             return;
-        markPanes(!answer, answer);
+        // At what the store wrote: what was typed during or after it stays an edit.
+        (answer ? m_daMark : m_tiMark) = doc.editsStored();
         ui::MsgBox(SavedDocMessage(id, kind));
         if (GridBank != m_bank.DBPath)
             return;

@@ -185,7 +185,12 @@ void FormSJK::Command15_Click()
         return;
     if (!question)
         SjkDocFetch.daText.clear(); // the answer is a document now
-    ViewUnedited();
+    // At what the store wrote: what was typed during or after it stays an edit.
+    try {
+        if (DocSJK && DocSJK->hasDocument())
+            DocSJK->markStored();
+    } catch (const std::exception&) {
+    }
     ui::MsgBox(SavedPaperDocMessage(id, kind));
     const int row = RowOfPaper(id);
     if (row > 0)

@@ -73,7 +73,8 @@ void FormSJZX::saveDoc(bool answer)
         });
         if (!saved || officeGone)
             return;
-        markPanes(!answer, answer);
+        // At what the store wrote: what was typed during or after it stays an edit.
+        (answer ? m_daMark : m_tiMark) = (answer ? DocSJZXDa : DocSJZXTi).editsStored();
         ui::MsgBox(SavedDocMessage(id, kind));
         const int col = kFirstTimuCol + (answer ? int(colAnswerText) : int(colQuestionText));
         for (int r = 1; r < MSFlexGrid1->rows(); ++r) {

@@ -114,7 +114,7 @@ public:
     }
 
     bool edited() const override { return m_window && m_window->pane().edited(); }
-    void markStored() override { pane().setModified(false); }
+    void markStored() override { pane().markStored(); }
 
     void setFullScreen(bool on) override { window_().setFullScreenView(on); }
     bool fullScreen() const override { return m_window && m_window->fullScreenView(); }

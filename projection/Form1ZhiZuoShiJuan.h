@@ -224,7 +224,8 @@ private:
     void placeholderRow();
     void afterImport(qint64 lastId);
     void clearPanes();
-    void markShown(AnswerSource from, const QString& text);
+    // What the panes and boxes show counts as unchanged from here; panes: the panes are marked too.
+    void markShown(AnswerSource from, const QString& text, bool panes = true);
     int storedRowCount() const;
     // The row of stored question id, or (id 0) the list's own row that had unsavedBefore such rows above it,
     // not counting the current row.

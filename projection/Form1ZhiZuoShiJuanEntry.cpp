@@ -1,15 +1,16 @@
 // The editor's question entry: adding a row, storing the current question and the save question.
 #include "projection/Form1ZhiZuoShiJuan.h"
 
-#include "projection/ShowState.h"
-#include "projection/wptPKG.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
+#include "platform/os/TestPoints.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+#include "projection/ShowState.h"
+#include "projection/wptPKG.h"
 
 namespace quor::show {
 
@@ -105,12 +106,16 @@ bool Form1ZhiZuoShiJuan::Command15_Click()
     qint64 id = 0;
     qvty::QuestionFields fields;
     bool stored = false;
+    // The answer pane's count as it was read: an answer not stored as a document is marked at it.
+    quint64 daAt = 0;
     ui::ErrorScope::run(QStringLiteral("Private Sub Command15_Click()") + kUnit, [&] {
         try {
+            daAt = DocDa->document().editCount();
             state.answerEdited = DocDa->isModified();
             office::WordDoc ti = DocTi->document();
             office::WordDoc da = DocDa->document();
             fields = QuestionFieldsOf(ti, da, state);
+            ReachTestPoint(TestPoint::EditorStore, QStringLiteral("read"));
         } catch (const office::OfficeGone&) {
             // Nothing to retry: the panes' content went with the office, and the office's end says so (HeldEdits).
             return;
@@ -133,7 +138,17 @@ bool Form1ZhiZuoShiJuan::Command15_Click()
     CurXH = DocCn->xhOfId(id);
     setMediaCaptions(CurXH);
     setWindowTitle(ShowTitle + QStringLiteral(" - ") + DocPath + QStringLiteral("   第 %1 题").arg(CurXH));
-    markShown(hasDoc ? AnswerSource::Document : (dawb.isEmpty() ? AnswerSource::Empty : AnswerSource::Text), dawb);
+    markShown(hasDoc ? AnswerSource::Document : (dawb.isEmpty() ? AnswerSource::Empty : AnswerSource::Text), dawb,
+              false);
+    // At what the stores read: what was typed during or after them stays a change, and is asked about.
+    try {
+        DocTi->markStored();
+        if (hasDoc)
+            DocDa->markStored();
+        else
+            DocDa->markStored(daAt);
+    } catch (const Error&) {
+    }
     return true;
 }
 

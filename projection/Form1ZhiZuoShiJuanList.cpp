@@ -82,11 +82,13 @@ void Form1ZhiZuoShiJuan::clearPanes()
     }
 }
 
-void Form1ZhiZuoShiJuan::markShown(AnswerSource from, const QString& text)
+void Form1ZhiZuoShiJuan::markShown(AnswerSource from, const QString& text, bool panes)
 {
     answerShownFrom = from;
     answerShownText = text;
     boxesShown = TickedLetters();
+    if (!panes)
+        return;
     for (office::DocPane* pane : {DocTi, DocDa}) {
         if (!pane)
             continue;

@@ -192,9 +192,8 @@ QString store(OpenBank& bank, StoreKind kind, office::WordDoc& doc, qint64 id, c
     QString dir = WorkDir(QStringLiteral("tmp"));
     QString ext = QStringLiteral(".doc");
     const QString tmp = GetTmpName(dir, ext, 6);
-    doc.saveAsWord97(tmp);
-    // The document moves on to a second name, so the first file is free to be read.
-    doc.saveAsWord97(tmp + docKind + QStringLiteral(".doc"));
+    // A copy: the document keeps its own file, and the store records the edit count it wrote (editsStored).
+    doc.storeCopyWord97(tmp);
     const QString otherFault = StoreDocWithRow(bank, kind, id, docKind, ReadWholeFile(tmp), newText, updateRow, other);
     (docKind == QLatin1String("da") ? rec.daFile : rec.tiFile) = tmp;
     text = newText;

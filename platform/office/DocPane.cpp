@@ -483,6 +483,16 @@ void DocPane::save(const QString& path)
     });
 }
 
+bool DocPane::markStored(std::optional<quint64> readAt)
+{
+    return uno::guarded(QStringLiteral("写入文档失败"), [&] {
+        d->controller();
+        const Reference<css::text::XTextDocument> doc(d->document, UNO_QUERY_THROW);
+        d->marked = uno::docState(doc);
+        return uno::markStored(doc, readAt);
+    });
+}
+
 QString DocPane::documentText() const
 {
     return uno::guarded(QStringLiteral("读取文档失败"), [&] {
@@ -508,7 +518,7 @@ void DocPane::setModified(bool modified)
         if (!modified) {
             const Reference<css::text::XTextDocument> doc(d->document, UNO_QUERY_THROW);
             d->marked = uno::docState(doc);
-            d->mark = uno::readChanges(doc);
+            uno::readModified(doc); // counted from here on
         }
     });
 }
@@ -520,11 +530,11 @@ bool DocPane::edited() const noexcept
     try {
         const OfficeApp& app = OfficeApp::instance();
         if (d->generation == app.generation() && d->document.is() && app.answers())
-            return uno::readChanges(Reference<css::text::XTextDocument>(d->document, UNO_QUERY_THROW)) != d->mark;
+            return uno::readModified(Reference<css::text::XTextDocument>(d->document, UNO_QUERY_THROW));
     } catch (...) {
-        // Gone meanwhile: what it counted and noted.
+        // Gone meanwhile: what it noted.
     }
-    return uno::changesAtEnd(*d->marked) != d->mark;
+    return uno::modifiedAtEnd(*d->marked);
 }
 
 QString DocPane::selectionText() const

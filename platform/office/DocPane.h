@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quor::office {
 
@@ -48,6 +49,11 @@ public:
     void close();
     // Writes the shown document to path as Word 97; the pane keeps showing it.
     void save(const QString& path);
+    // After the program stored the shown document (save, or through document()): marks it unchanged if
+    // nothing changed it since that store read it; keys typed during or after the store stay edits, and
+    // edited() says so. For a store of a copy of it, readAt is document().editCount() read before the copy
+    // was taken. Returns whether it was marked.
+    bool markStored(std::optional<quint64> readAt = {});
 
     // Whole text of the shown document as the office gives it (paragraphs separated by "\n").
     QString documentText() const;
@@ -55,9 +61,10 @@ public:
     // Marks the shown document as changed or unchanged (after the program filled it, or stored it).
     // Unchanged is also where edited() counts from.
     void setModified(bool modified);
-    // Whether the teacher changed the shown document since the program last marked it unchanged: read
-    // in one call while the office answers, and once it is gone, from what the office counted and noted
-    // as the change happened. False when the pane was not marked since it loaded its document.
+    // Whether the teacher changed the shown document since the program last marked it unchanged (an edit
+    // undone back to that point is none): the office's modified state, read in one call while the office
+    // answers, and once it is gone, what the office noted as it changed. False when the pane was not marked
+    // since it loaded its document.
     bool edited() const noexcept;
 
     // Text of the current selection, paragraphs ended by "\r" as Word gives them.

@@ -56,9 +56,8 @@ struct DocPane::Impl {
     uno::Reference<uno::css::lang::XComponent> document;
     // Keeps the office's close, quit and save commands out of the frame (see guardFrame).
     uno::Reference<uno::css::frame::XDispatchProviderInterceptor> guard;
-    // The document's count of changes when the program last marked it unchanged (setModified).
+    // The document's state once the program marked it unchanged (setModified, markStored).
     std::shared_ptr<uno::DocState> marked;
-    quint64 mark = 0;
     std::function<bool(const QKeySequence&)> shortcutHandler;
     QList<QKeySequence> extraKeys;
 

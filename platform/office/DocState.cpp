@@ -8,6 +8,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <com/sun/star/util/XModifiable.hpp>
+
 #include <algorithm>
 #include <map>
 
@@ -34,38 +36,53 @@ Registry& registry()
     return r;
 }
 
-struct Counted {
-    quint64 changes = 0;
-    bool closed = false;
-    bool read = false;
-    QString text, meta;
-};
-
-// One call of the office's counter; doc may be null for a document that is gone.
-Counted count(const Reference<css::text::XTextDocument>& doc, DocState& s, qint64 known, bool pages, bool layout)
+void setHooked(bool counted)
 {
-    const Any args[] = {Any(doc),   Any(sal_Int32(s.id)), Any(sal_Int32(known)),
-                        Any(pages), Any(layout),          Any(s.note.isEmpty() ? OUString() : fileUrl(s.note))};
-    {
-        Registry& reg = registry();
-        QMutexLocker lock(&reg.mutex);
-        reg.hooked = reg.hooked || (doc.is() && reg.generation == OfficeApp::instance().generation());
-    }
-    const Sequence<Any> r = runScript("Counts", "Counts", Sequence<Any>(args, 6));
-    Counted c;
-    c.changes = quint64(scriptCount(r, QStringLiteral("办公软件读取文档状态失败：")));
-    if (r.getLength() < 6)
-        throw Error(QStringLiteral("办公软件读取文档状态没有结果"));
-    r[2] >>= c.closed;
-    r[3] >>= c.read;
-    OUString text, meta;
-    r[4] >>= text;
-    r[5] >>= meta;
-    c.text = toQString(text);
-    c.meta = toQString(meta);
-    s.changes = std::max(s.changes, c.changes);
-    s.closed = s.closed || c.closed;
-    return c;
+    Registry& reg = registry();
+    QMutexLocker lock(&reg.mutex);
+    reg.hooked = reg.hooked || (counted && reg.generation == OfficeApp::instance().generation());
+}
+
+// The answer of the office's counter: (edits, failure, closed, events, modified), kept in s.
+Sequence<Any> counted(const Sequence<Any>& r, DocState& s, const QString& failed)
+{
+    const quint64 edits = quint64(scriptCount(r, failed));
+    if (r.getLength() < 5)
+        throw Error(failed + QStringLiteral("没有结果"));
+    bool closed = false;
+    sal_Int32 events = 0;
+    r[2] >>= closed;
+    r[3] >>= events;
+    s.changes = std::max(s.changes, edits);
+    s.events = std::max(s.events, quint64(events));
+    s.closed = s.closed || closed;
+    return r;
+}
+
+// One call of the office's counter; doc may be null for a document that is gone. Returns whether the
+// document is modified now.
+bool count(const Reference<css::text::XTextDocument>& doc, DocState& s, bool pages)
+{
+    const Any args[] = {Any(doc), Any(sal_Int32(s.id)), Any(pages), Any(toOUString(s.note)),
+                        Any(toOUString(s.modifiedNote))};
+    setHooked(doc.is());
+    const Sequence<Any> r =
+        counted(runCountScript("Counts", Sequence<Any>(args, 5)), s, QStringLiteral("办公软件读取文档状态失败："));
+    bool modified = false;
+    r[4] >>= modified;
+    return modified;
+}
+
+// The registered state of a document, if it has one (no call).
+std::shared_ptr<DocState> knownState(const Reference<css::uno::XInterface>& doc)
+{
+    const Reference<css::uno::XInterface> key(doc, css::uno::UNO_QUERY);
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (!key.is() || r.generation != OfficeApp::instance().generation())
+        return {};
+    const auto it = r.docs.find(key.get());
+    return it == r.docs.end() ? nullptr : it->second.second;
 }
 
 } // namespace
@@ -74,6 +91,8 @@ DocState::~DocState()
 {
     if (!note.isEmpty())
         QFile::remove(note);
+    if (!modifiedNote.isEmpty())
+        QFile::remove(modifiedNote);
 }
 
 std::shared_ptr<DocState> docState(const Reference<css::text::XTextDocument>& doc)
@@ -94,7 +113,9 @@ std::shared_ptr<DocState> docState(const Reference<css::text::XTextDocument>& do
     auto state = std::make_shared<DocState>();
     state->id = ++r.lastId;
     try {
-        state->note = os::privateTempDir() + QStringLiteral("changed-%1").arg(state->id);
+        const QString folder = os::privateTempDir();
+        state->note = folder + QStringLiteral("changed-%1").arg(state->id);
+        state->modifiedNote = folder + QStringLiteral("modified-%1").arg(state->id);
     } catch (const std::exception&) {
         // No private folder: a change after the last read goes unknown once the office is gone.
     }
@@ -105,14 +126,21 @@ std::shared_ptr<DocState> docState(const Reference<css::text::XTextDocument>& do
 quint64 readChanges(const Reference<css::text::XTextDocument>& doc)
 {
     const std::shared_ptr<DocState> s = docState(doc);
-    return count(doc, *s, -1, true, false).changes;
+    count(doc, *s, true);
+    return s->changes;
+}
+
+bool readModified(const Reference<css::text::XTextDocument>& doc)
+{
+    const std::shared_ptr<DocState> s = docState(doc);
+    return count(doc, *s, false);
 }
 
 quint64 changesAtEnd(DocState& state) noexcept
 {
     try {
         if (OfficeApp::instance().answers())
-            count({}, state, -1, false, false);
+            count({}, state, false);
     } catch (...) {
         // Never counted there, or gone meanwhile: the last count read.
     }
@@ -120,17 +148,28 @@ quint64 changesAtEnd(DocState& state) noexcept
     return state.changes + (!state.note.isEmpty() && QFile::exists(state.note) ? 1 : 0);
 }
 
+bool modifiedAtEnd(DocState& state) noexcept
+{
+    try {
+        if (OfficeApp::instance().answers() && !state.closed)
+            return count({}, state, false);
+    } catch (...) {
+        // Gone meanwhile: its note.
+    }
+    // Without a private folder nothing was noted: modified, for it cannot tell.
+    return state.modifiedNote.isEmpty() || QFile::exists(state.modifiedNote);
+}
+
 WordLayout& currentLayout(const Reference<css::text::XTextDocument>& doc)
 {
     const std::shared_ptr<DocState> s = docState(doc);
-    const Counted c = count(doc, *s, s->layout ? qint64(s->layoutAt) : -1, false, true);
-    if (c.read || !s->layout) {
+    count(doc, *s, false);
+    if (!s->layout || s->layoutAt != s->events) {
+        // Read after the count: a change in between makes the next count differ, and the layout is read again.
+        const quint64 at = s->events;
         s->layout.reset();
-        if (c.read)
-            s->layout.emplace(doc, c.text, c.meta);
-        else
-            s->layout.emplace(doc);
-        s->layoutAt = c.changes;
+        s->layout.emplace(doc);
+        s->layoutAt = at;
     }
     return *s->layout;
 }
@@ -138,29 +177,63 @@ WordLayout& currentLayout(const Reference<css::text::XTextDocument>& doc)
 void dropLayout(const Reference<css::text::XTextDocument>& doc) noexcept
 {
     try {
-        const Reference<css::uno::XInterface> key(doc, css::uno::UNO_QUERY);
-        Registry& r = registry();
-        QMutexLocker lock(&r.mutex);
-        auto it = r.docs.find(key.get());
-        if (it != r.docs.end())
-            it->second.second->layout.reset();
+        if (const std::shared_ptr<DocState> s = knownState(doc))
+            s->layout.reset();
     } catch (...) {
     }
 }
 
-namespace {
-
-void markStore(quint64 id, bool on) noexcept
+std::shared_ptr<DocState> storeDocument(const Reference<css::frame::XStorable>& doc, const QString& path,
+                                        const QString& filter, bool asNewLocation)
 {
-    try {
-        const Any args[] = {Any(sal_Int32(id)), Any(on)};
-        runScript("Counts", "Saving", Sequence<Any>(args, 2));
-    } catch (...) {
-        // Unmarked, the store's own changes count as the user's: a change too many, never one too few.
+    const std::shared_ptr<DocState> s = knownState(doc);
+    const Reference<css::text::XTextDocument> text(doc, css::uno::UNO_QUERY);
+    if (!s || !text.is()) {
+        // Never counted: no edit of it is looked for.
+        const Sequence<css::beans::PropertyValue> how =
+            args({arg("FilterName", Any(toOUString(filter))), arg("Overwrite", Any(true))});
+        if (asNewLocation)
+            doc->storeAsURL(fileUrl(path), how);
+        else
+            doc->storeToURL(fileUrl(path), how);
+        return nullptr;
     }
+    const Any in[] = {Any(text),
+                      Any(sal_Int32(s->id)),
+                      Any(fileUrl(path)),
+                      Any(toOUString(filter)),
+                      Any(asNewLocation),
+                      Any(toOUString(s->note)),
+                      Any(toOUString(s->modifiedNote))};
+    setHooked(true);
+    const Sequence<Any> r = runCountScript("Store", Sequence<Any>(in, 7));
+    sal_Int32 stored = -1;
+    OUString failure;
+    if (r.getLength() < 5 || !(r[0] >>= stored)) {
+        if (r.getLength() > 1)
+            r[1] >>= failure;
+        throw Error(QStringLiteral("办公软件保存文档失败：") + toQString(failure));
+    }
+    s->stored = stored;
+    return s;
 }
 
-} // namespace
+bool markStored(const Reference<css::text::XTextDocument>& doc, std::optional<quint64> readAt)
+{
+    const std::shared_ptr<DocState> s = knownState(doc);
+    if (!s) {
+        // Never counted: no edit of it is looked for, and the store wrote what it holds.
+        Reference<css::util::XModifiable>(doc, UNO_QUERY_THROW)->setModified(false);
+        return true;
+    }
+    const Any args[] = {Any(doc), Any(sal_Int32(s->id)), Any(sal_Int32(readAt ? qint64(*readAt) : -1))};
+    setHooked(true);
+    const Sequence<Any> r =
+        counted(runCountScript("MarkStored", Sequence<Any>(args, 3)), *s, QStringLiteral("办公软件写入文档状态失败："));
+    bool modified = true;
+    r[4] >>= modified;
+    return !modified;
+}
 
 void unhookCounts(const Reference<css::script::provider::XScriptProvider>& provider) noexcept
 {
@@ -174,32 +247,10 @@ void unhookCounts(const Reference<css::script::provider::XScriptProvider>& provi
     try {
         Sequence<sal_Int16> outIndex;
         Sequence<Any> outArgs;
-        provider->getScript(OUString("vnd.sun.star.script:QuorOffice.Counts.Unhook?language=Basic&location=application"))
-            ->invoke({}, outIndex, outArgs);
+        provider->getScript(countScriptUri("Unhook"))->invoke({}, outIndex, outArgs);
     } catch (...) {
-        // Gone meanwhile: nothing of ours is left to reach its Basic.
+        // Gone meanwhile: nothing of ours is left to reach.
     }
-}
-
-StoreMark::StoreMark(const Reference<css::uno::XInterface>& doc) noexcept
-{
-    const Reference<css::uno::XInterface> key(doc, css::uno::UNO_QUERY);
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    if (!key.is() || r.generation != OfficeApp::instance().generation())
-        return;
-    const auto it = r.docs.find(key.get());
-    if (it == r.docs.end())
-        return;
-    m_id = it->second.second->id;
-    lock.unlock();
-    markStore(m_id, true);
-}
-
-StoreMark::~StoreMark()
-{
-    if (m_id != 0)
-        markStore(m_id, false);
 }
 
 void removeRange(WordLayout& layout, int start, int end)

@@ -196,6 +196,9 @@ QString installedVersion()
 void prepareProfile(const QString& profile)
 {
     clearBasicLibraries(profile);
+    // Written anew for each start, before the office can read it: a profile from an older program gets the
+    // current code.
+    uno::installCountScript(profile);
     // A profile that has not recorded the office's version makes the office run its graphics self-test
     // as it starts: seconds of drawing for the display server, which a loaded computer leaves a small share
     // of a processor, so that the first document's window, waiting for the display server inside our call,

@@ -99,9 +99,7 @@ Sequence<css::beans::PropertyValue> loadArguments(bool hidden, const char* docum
 
 void storeTo(const Reference<css::lang::XComponent>& document, const QString& path, const QString& filter)
 {
-    Reference<css::frame::XStorable> storable(document, UNO_QUERY_THROW);
-    const StoreMark mark(document);
-    storable->storeToURL(fileUrl(path), args({arg("FilterName", Any(toOUString(filter))), arg("Overwrite", Any(true))}));
+    storeDocument(Reference<css::frame::XStorable>(document, UNO_QUERY_THROW), path, filter, false);
 }
 
 void discardChanges(const Reference<css::lang::XComponent>& document)
@@ -109,9 +107,8 @@ void discardChanges(const Reference<css::lang::XComponent>& document)
     if (!document.is())
         return;
     try {
-        Reference<css::util::XModifiable> m(document, UNO_QUERY);
         // The user's changes until now still count; the reset is none of the user's.
-        const StoreMark mark(document);
+        Reference<css::util::XModifiable> m(document, UNO_QUERY);
         if (m.is())
             m->setModified(false);
     } catch (...) {

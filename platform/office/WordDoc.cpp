@@ -45,6 +45,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace quor::office {
@@ -1126,22 +1127,34 @@ WordDoc::FrozenViews::~FrozenViews()
     }
 }
 
+namespace {
+
+// A store of a counted document: its edit count as the store wrote it stays readable after it is gone.
+void keepStored(WordDoc::Impl& d, const std::shared_ptr<uno::DocState>& state)
+{
+    if (state)
+        d.counted = state;
+}
+
+} // namespace
+
 void WordDoc::saveAsWord97(const QString& path) { saveAs(path, QStringLiteral("MS Word 97")); }
 
 void WordDoc::saveAs(const QString& path, const QString& filterName)
 {
     uno::guarded(QStringLiteral("另存为“%1”失败").arg(path), [&] {
-        Reference<css::frame::XStorable> st(d->doc(), UNO_QUERY_THROW);
-        const uno::StoreMark mark(st);
-        st->storeAsURL(uno::fileUrl(path),
-                       uno::args({uno::arg("FilterName", Any(uno::toOUString(filterName))), uno::arg("Overwrite", Any(true))}));
+        keepStored(*d,
+                   uno::storeDocument(Reference<css::frame::XStorable>(d->doc(), UNO_QUERY_THROW), path, filterName,
+                                      true));
     });
 }
 
 void WordDoc::storeCopyWord97(const QString& path)
 {
     uno::guarded(QStringLiteral("保存文件“%1”失败").arg(path), [&] {
-        uno::storeTo(Reference<css::lang::XComponent>(d->doc(), UNO_QUERY_THROW), path, QStringLiteral("MS Word 97"));
+        keepStored(*d,
+                   uno::storeDocument(Reference<css::frame::XStorable>(d->doc(), UNO_QUERY_THROW), path,
+                                      QStringLiteral("MS Word 97"), false));
     });
 }
 
@@ -1210,13 +1223,15 @@ void WordDoc::keepAs(const QString& path)
         }
         const QString part = PartPathBeside(path);
         try {
-            uno::storeTo(Reference<css::lang::XComponent>(m, UNO_QUERY_THROW), part, filter);
+            keepStored(*d,
+                       uno::storeDocument(Reference<css::frame::XStorable>(m, UNO_QUERY_THROW), part, filter, false));
             CommitPartFile(part, path);
         } catch (...) {
             QFile::remove(part);
             throw;
         }
-        Reference<css::util::XModifiable>(m, UNO_QUERY_THROW)->setModified(false);
+        // What came after the store's read stays unsaved.
+        uno::markStored(m);
     });
 }
 
@@ -1246,6 +1261,13 @@ quint64 WordDoc::changeCount() const
         d->counted = uno::docState(m);
         return uno::readChanges(m);
     });
+}
+
+quint64 WordDoc::editsStored() const noexcept
+{
+    if (d && d->counted && d->counted->stored >= 0)
+        return quint64(d->counted->stored);
+    return std::numeric_limits<quint64>::max();
 }
 
 quint64 WordDoc::editCount() const noexcept

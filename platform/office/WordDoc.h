@@ -180,6 +180,10 @@ public:
     // that leave it modified (a save in the office, changes discarded and closing are none). After the
     // document is gone, the count it reached. Never throws.
     quint64 editCount() const noexcept;
+    // The edit count read right before the last store of this document (saveAs, storeCopyWord97, keepAs) wrote
+    // it: a mark of what is saved, where an edit made during or after the store counts on. A count never
+    // reached when there was no store. A store's own changes are no edits.
+    quint64 editsStored() const noexcept;
 
     struct Impl;
 

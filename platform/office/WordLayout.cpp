@@ -13,12 +13,6 @@ WordLayout::WordLayout(const Reference<css::text::XTextDocument>& doc) : m_doc(d
     parse(meta);
 }
 
-WordLayout::WordLayout(const Reference<css::text::XTextDocument>& doc, const QString& text, const QString& meta)
-    : m_doc(doc), m_text(text)
-{
-    parse(meta);
-}
-
 void WordLayout::parse(const QString& meta)
 {
     const QStringList records = meta.split(QLatin1Char(';'), Qt::SkipEmptyParts);

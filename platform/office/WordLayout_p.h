@@ -36,8 +36,6 @@ class WordLayout {
 public:
     // Reads the text and the paragraph structure in one call; paragraph objects come when asked for.
     explicit WordLayout(const Reference<css::text::XTextDocument>& doc);
-    // From a walk's result read along with another answer (text and meta as readLayout gives them).
-    WordLayout(const Reference<css::text::XTextDocument>& doc, const QString& text, const QString& meta);
 
     const std::vector<WordParagraph>& paragraphs() const { return m_paras; }
     int count() const { return int(m_paras.size()); }

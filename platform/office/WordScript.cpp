@@ -14,7 +14,9 @@
 #include <com/sun/star/script/provider/XScriptProviderFactory.hpp>
 #include <typelib/typedescription.h>
 
+#include <QDir>
 #include <QFile>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <map>
@@ -31,7 +33,8 @@ using css::uno::UNO_QUERY_THROW;
 
 const char* const kLibrary = "QuorOffice";
 const char* const kModule = "WordText";
-const char* const kCountModule = "Counts";
+// The counts' module (python/QuorCounts.py), a file of the profile's own scripts.
+const char* const kCountScript = "QuorCounts.py";
 constexpr size_t kByteLanes = 4;
 
 struct Scripts {
@@ -60,9 +63,8 @@ Scripts& scripts()
         return s; // a dead office fails the call itself; its documents are refused before this
     app.ensureRunning();
     const QString text = QString::fromLatin1(kModule);
-    const QString counts = QString::fromLatin1(kCountModule);
     const Reference<css::script::provider::XScriptProvider> provider =
-        installBasic(QString::fromLatin1(kLibrary), {{text, basicSource(text)}, {counts, basicSource(counts)}});
+        installBasic(QString::fromLatin1(kLibrary), {{text, basicSource(text)}});
     const OUString lib = OUString::createFromAscii(kLibrary);
     const OUString module = OUString::createFromAscii(kModule);
     auto uri = [&](const char* fn) {
@@ -220,6 +222,35 @@ Sequence<Any> runScript(const char* module, const char* function, const Sequence
         script = s.provider->getScript("vnd.sun.star.script:" + OUString::createFromAscii(kLibrary) + "." +
                                        toOUString(name) + "?language=Basic&location=application");
     return elements(invoke(script, args));
+}
+
+OUString countScriptUri(const char* function)
+{
+    return "vnd.sun.star.script:" + OUString::createFromAscii(kCountScript) + "$" + OUString::createFromAscii(function)
+        + "?language=Python&location=user";
+}
+
+Sequence<Any> runCountScript(const char* function, const Sequence<Any>& args)
+{
+    Scripts& s = scripts();
+    const QString name = QString::fromLatin1(kCountScript) + QLatin1Char('$') + QString::fromLatin1(function);
+    Reference<css::script::provider::XScript>& script = s.byName[name];
+    if (!script.is())
+        script = s.provider->getScript(countScriptUri(function));
+    return elements(invoke(script, args));
+}
+
+void installCountScript(const QString& profile)
+{
+    QFile source(QStringLiteral(":/quor/office/python/%1").arg(QString::fromLatin1(kCountScript)));
+    const QString folder = profile + QStringLiteral("/user/Scripts/python");
+    if (!source.open(QIODevice::ReadOnly) || !QDir().mkpath(folder))
+        throw Error(QStringLiteral("无法写入办公软件脚本：%1").arg(folder));
+    // A folder made read-only keeps its old file: it is made writable first.
+    QFile::setPermissions(folder, QFile::permissions(folder) | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOwner);
+    QSaveFile out(folder + QLatin1Char('/') + QString::fromLatin1(kCountScript));
+    if (!out.open(QIODevice::WriteOnly) || out.write(source.readAll()) < 0 || !out.commit())
+        throw Error(QStringLiteral("无法写入办公软件脚本：%1").arg(out.fileName()));
 }
 
 void readLayout(const Reference<css::text::XTextDocument>& doc, QString& text, QString& meta)

@@ -10,6 +10,7 @@ namespace quor {
 
 enum class TestPoint {
     EntryStore,       // a row's store in 录入题目 (row): "cut", "read", "between", "after"
+    EditorStore,      // a question's store in quorshow's editor: "read" (its documents written, the row not yet)
     SearchIndexProof, // OpenSearchIndex begins, before the index is proven
     BankReplace,      // each step of a bank's replacement and of its recovery
     Compaction,       // each step of 压缩题库's build, from its worker threads too

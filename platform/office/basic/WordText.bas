@@ -8,8 +8,8 @@
 ' in a result of another length.
 Option Explicit
 
-' One statement: each module's declarations run again at every call from outside, the listeners' too, and
-' must stay within Basic's 15 steps between dispatches (Counts.bas).
+' Only our calls run Basic: nothing of ours in Basic runs inside the office's handling of a key (Basic
+' dispatches waiting events as it runs; the counts are kept in Python, python/QuorCounts.py).
 Private sText As String, sMeta As String, nNext As Long, nCount As Long, aWant As Variant, aFound As Variant, _
     nWant As Long, bCollect As Boolean
 

@@ -6,6 +6,7 @@
 #include "core/links/MainListLinks.h"
 #include "entry/LRTKCut.h"
 #include "platform/office/OfficeApp.h"
+#include "support/AtPoints.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PaneView.h"
@@ -441,6 +442,36 @@ TEST_F(EntryWindowTest, UndoInThePanesStopsAtTheRowShown)
 
     w.Command2_Click();
     undoIn(w.hwndLRTi, QStringLiteral("乙题正文"));
+}
+
+// An edit that reaches the panes once 录入题库 has read them, before it ends (keys the office handles while
+// it stores), is not in the bank: it stays an edit, and leaving asks.
+TEST_F(EntryWindowTest, EditsMadeDuringAStoreStayUnstoredAndLeavingAsks)
+{
+    FormLRTK& w = handOver("<p>1．甲题正文</p><p>答案：A</p>");
+    ASSERT_EQ(paneText(w.hwndLRTi), QStringLiteral("甲题正文"));
+    office::WordDoc ti = w.hwndLRTi->document();
+    ti.insertBefore(office::DocRange{4, 4}, QStringLiteral(" T1base"));
+    {
+        const test::AtPoints typing(test::AtSteps({TestPoint::EntryStore}, [&](const QString& step) {
+            if (step == QStringLiteral("after"))
+                ti.insertBefore(office::DocRange{11, 11}, QStringLiteral("DURINGSTORE"));
+        }));
+        ui::ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok};
+        w.Command1_Click();
+    }
+    ASSERT_EQ(paneText(w.hwndLRTi), QStringLiteral("甲题正文 T1baseDURINGSTORE"));
+    const qint64 stored = GetMFGTiHao(*w.MSFlexGrid1, 1);
+    ASSERT_GT(stored, 0);
+    EXPECT_EQ(test::storedText(stored, QStringLiteral("ti")), QStringLiteral("甲题正文 T1base"));
+    EXPECT_TRUE(w.panesEdited());
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        w.close();
+        ASSERT_EQ(boxes.shown().size(), 1);
+        EXPECT_EQ(boxes.shown()[0].text, kNotStoredQuestion);
+    }
+    EXPECT_TRUE(w.isVisible());
 }
 
 // The main window reads its list again after each store.

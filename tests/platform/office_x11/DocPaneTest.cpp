@@ -1,6 +1,7 @@
 // Embedded Writer panes on a real X server: keys go through X (xdotool), as a user's would.
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
+#include "platform/office/OfficeScript_p.h"
 #include "platform/office/SheetDoc.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
@@ -98,6 +99,17 @@ protected:
         pane->setGeometry(geometry);
         showWindow(windowSize);
         return *pane;
+    }
+
+    // A pane showing one paragraph, marked unchanged, clicked into.
+    DocPane& markedPaneWithTheKeyboard(const QString& name)
+    {
+        EXPECT_TRUE(test::programInstalled("xdotool"));
+        DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
+        pane.load(makeDoc(name, QStringLiteral("第一段")));
+        pane.setModified(false);
+        clickInto(pane);
+        return pane;
     }
 
     QTemporaryDir dir;
@@ -712,28 +724,102 @@ TEST(OutsidePrograms, AMissingProgramIsNamed)
     EXPECT_TRUE(test::programInstalled("sh"));
 }
 
-// Keys typed faster than the office takes them, each round after a read of the change count (the first change
-// after it leaves the note): every key lands once, in order, and the rounds count as edits.
+// Keys typed faster than the office takes them, each round after a read of the pane's state: every key lands
+// once, in order, and each round is an edit. In a plain pane; in one whose page boundaries are hidden (the paper
+// view of 试卷库); and with the office's Basic grown by a module of many declarations, which Basic runs as steps
+// of any routine of the library, dispatching the office's waiting events at its 16th step: nothing of ours may
+// run inside the office's handling of a key where events can be dispatched.
 TEST_F(DocPaneTest, KeysTypedFastLandOnceEachAndCount)
 {
     ASSERT_TRUE(test::programInstalled("xdotool"));
-    DocPane& pane = showPane(QRect(0, 0, 600, 400), QSize(600, 400));
-    pane.load(makeDoc("fast.rtf", QStringLiteral("第一段")));
-    clickInto(pane);
+    struct Shape {
+        const char* name;
+        std::function<void(DocPane&)> make;
+    };
+    const Shape shapes[] = {
+        {"plain", [](DocPane&) {}},
+        {"page boundaries hidden", [](DocPane& pane) { pane.setPageBoundaries(false); }},
+        {"office Basic grown",
+         [](DocPane& pane) {
+             // Our own text module with twelve more declarations, put in place of the one installed, then run.
+             QString grown = uno::basicSource(QStringLiteral("WordText"));
+             QString lines;
+             for (int i = 0; i < 12; ++i)
+                 lines += QStringLiteral("Private nGrown%1 As Long\n").arg(i);
+             grown.replace(QStringLiteral("Option Explicit\n"), QStringLiteral("Option Explicit\n") + lines);
+             ASSERT_TRUE(grown.contains(lines));
+             uno::installBasic(QStringLiteral("QuorOffice"), {{QStringLiteral("WordText"), grown}});
+             pane.document().text();
+         }},
+    };
     const QString keys = QStringLiteral("abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz");
-    QString expected = QStringLiteral("第一段");
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        pane.setModified(false);
-        ASSERT_FALSE(pane.edited());
-        xdo({"key", "ctrl+Home"});
-        xdo({"type", "--delay", "1", keys});
-        expected = keys + expected;
-        waitFor([&] { return pane.documentText().size() >= expected.size(); }, 10000);
-        waitFor([] { return false; }, 500);
-        ASSERT_EQ(pane.documentText().toStdString(), expected.toStdString());
-        EXPECT_TRUE(pane.edited());
+    for (const Shape& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        // A window of its own for each pane, as each window of the program has.
+        QWidget own;
+        own.resize(600, 400);
+        own.move(0, 0);
+        auto* pane = new DocPane(&own);
+        pane->setGeometry(QRect(0, 0, 600, 400));
+        own.show();
+        ASSERT_TRUE(waitFor([&] { return own.isVisible(); }));
+        pane->load(makeDoc("fast.rtf", QStringLiteral("第一段")));
+        pane->setModified(false); // counted from here, our modules in the office
+        shape.make(*pane);
+        clickInto(*pane);
+        QString expected = QStringLiteral("第一段");
+        for (int round = 0; round < 3; ++round) {
+            SCOPED_TRACE(round);
+            pane->setModified(false);
+            ASSERT_FALSE(pane->edited());
+            xdo({"key", "ctrl+Home"});
+            xdo({"type", "--delay", "1", keys});
+            expected = keys + expected;
+            waitFor([&] { return pane->documentText().size() >= expected.size(); }, 10000);
+            waitFor([] { return false; }, 500);
+            ASSERT_EQ(pane->documentText().toStdString(), expected.toStdString());
+            EXPECT_TRUE(pane->edited());
+        }
     }
+}
+
+// An edit counts as soon as it is made, and an edit undone back to what the program marked is none (the
+// office's modified state says so).
+TEST_F(DocPaneTest, AnEditCountsAtOnceAndOneUndoneToTheMarkDoesNot)
+{
+    DocPane& pane = markedPaneWithTheKeyboard("undo.rtf");
+    xdo({"type", "--delay", "30", "xy"});
+    ASSERT_TRUE(waitFor([&] { return pane.documentText().contains("xy"); }));
+    EXPECT_TRUE(pane.edited()); // the first read once the keys are in
+    xdo({"key", "--delay", "50", "ctrl+z", "ctrl+z"});
+    ASSERT_TRUE(waitFor([&] { return pane.documentText() == QStringLiteral("第一段"); }))
+        << pane.documentText().toStdString();
+    EXPECT_FALSE(pane.edited());
+}
+
+// What a store wrote is marked stored; a key typed after the store read the document stays an edit.
+TEST_F(DocPaneTest, AStoreIsMarkedAtWhatItRead)
+{
+    DocPane& pane = markedPaneWithTheKeyboard("stored.rtf");
+    xdo({"type", "--delay", "30", "AB"});
+    ASSERT_TRUE(waitFor([&] { return pane.documentText().contains("AB"); }));
+    const QString file = dir.filePath("stored.doc");
+    pane.save(file);
+    EXPECT_TRUE(pane.markStored());
+    EXPECT_FALSE(pane.edited());
+
+    // Typed between the store and its mark: the mark leaves it an edit.
+    xdo({"type", "--delay", "30", "C"});
+    ASSERT_TRUE(waitFor([&] { return pane.documentText().contains("C"); }));
+    pane.save(file);
+    xdo({"type", "--delay", "30", "D"});
+    ASSERT_TRUE(waitFor([&] { return pane.documentText().contains("D"); }));
+    EXPECT_FALSE(pane.markStored());
+    EXPECT_TRUE(pane.edited());
+    WordDoc stored = WordDoc::open(file);
+    EXPECT_TRUE(stored.text().contains("C"));
+    EXPECT_FALSE(stored.text().contains("D"));
+    stored.close();
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "projection/TypeText.h"
 #include "projection/store/Document.h"
 #include "projection/wptPKG.h"
+#include "support/AtPoints.h"
 #include "support/BoxesOver.h"
 #include "support/OfficeTestEnv.h"
 #include "support/PaneView.h"
@@ -160,6 +161,34 @@ TEST_F(EditorPanes, NewAddFillTickSaveReopen)
     EXPECT_EQ(shownAnswer(), QStringLiteral("四"));
     EXPECT_EQ(w->TickedLetters(), QString());
     EXPECT_FALSE(w->CurrentChanged());
+}
+
+// Keys typed once 保存题目 has read the panes, before it ends, are not stored: the question stays changed, and
+// leaving it asks.
+TEST_F(EditorPanes, KeysTypedDuringAStoreStayUnsavedAndLeavingAsks)
+{
+    const QString path = file(QStringLiteral("存.QVTY"));
+    {
+        ScriptedFileChooser chooser{path};
+        w->MfNew_Click();
+    }
+    ASSERT_EQ(DocPath, path);
+    ASSERT_TRUE(test::clickInto(*w->DocTi));
+    test::xdotool({"type", "--delay", "30", " E7X"});
+    ASSERT_TRUE(test::waitFor([&] { return shownQuestion().endsWith(QStringLiteral("E7X")); }));
+    {
+        const test::AtPoints typing(test::AtSteps({TestPoint::EditorStore}, [&](const QString&) {
+            test::xdotool({"type", "--delay", "30", "DURING"});
+            EXPECT_TRUE(test::waitFor([&] { return shownQuestion().endsWith(QStringLiteral("DURING")); }));
+        }));
+        ASSERT_TRUE(w->Command15_Click());
+    }
+    EXPECT_EQ(stored(path), QStringList({QStringLiteral(" E7X")}));
+    EXPECT_TRUE(w->CurrentChanged());
+    ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+    EXPECT_FALSE(w->AskSaveCurrent());
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, kSaveCurrentQuestion);
 }
 
 TEST_F(EditorPanes, TheSaveQuestionWithEachAnswer)
