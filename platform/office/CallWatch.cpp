@@ -26,11 +26,14 @@ using css::uno::Reference;
 namespace {
 
 constexpr int kCallStallMs = 20000;
-// An office that keeps working through one call of ours for this long, using at least a quarter of one
-// processor over it, is spinning: a call of ours does no work that takes it that long, a dialog on screen
-// leaves the office idle, and a loaded computer gives a spinning office less than a whole processor.
+// An office that keeps working through one call of ours for this long is spinning: a call of ours does no
+// work that takes it that long, and a dialog on screen leaves the office idle. It works when it used a
+// quarter of one processor over it, or when its main thread or a thread running a call was running or
+// waiting for a processor at three quarters of the looks: a loaded computer may give a spinning office far
+// less than a quarter.
 constexpr int kCallBusyMs = 120000;
 constexpr int kSpinShare = 4; // the quarter
+constexpr int kSpinLookQuarters = 3;
 // A call held this part of the busy limit (10 s) while the office works makes the limit span its action:
 // none of our calls takes the office that long, and the quick calls of a long export never span.
 constexpr int kHeldPart = 12;
@@ -41,6 +44,10 @@ constexpr int kProbeLookMs = 100;
 // A thread asleep on its own timer at two looks did a small thing in between when it ran for less than
 // this part of the time between them.
 constexpr int kOwnTimerShare = 10;
+// How long the display server's drawing keeps the probe waiting, at most, while the office waits for it:
+// none of its answers takes that long, and a display server that draws for others (a desktop's clock, a
+// video, another program polling the clipboard's owner) must not keep a stopped office alive.
+constexpr qint64 kDisplayWorkMs = 10000;
 
 } // namespace
 
@@ -118,10 +125,47 @@ bool waitsOnOwnTimer(const QByteArray& syscall)
     }
 }
 
+// True when a sleeping thread's system call waits on a descriptor for another program's answer: a read, or a
+// poll, as the display server's client library waits for a reply. Not a select: the office's event loop waits
+// in one while idle. Nor a lock or a condition of its own process.
+bool waitsForAnswer(const QByteArray& syscall)
+{
+    bool ok = false;
+    const long nr = syscall.split(' ').value(0).toLong(&ok);
+    if (!ok)
+        return false; // running, or not to be read
+    switch (nr) {
+    case SYS_read:
+    case SYS_readv:
+    case SYS_recvfrom:
+    case SYS_recvmsg:
+    case SYS_ppoll:
+#ifdef SYS_poll
+    case SYS_poll:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The threads of a bridge, as the office's runtime names them (and ours): those that run the calls that
+// come in, and the reader and writer of the calls.
+bool callThread(const QByteArray& name)
+{
+    return name.startsWith("cppu_threadpool");
+}
+
+bool bridgeThread(const QByteArray& name)
+{
+    return name.startsWith("binaryurp") || callThread(name);
+}
+
 // Adds what one process's threads do to a, thread `except` left out.
 void addProcess(Activity& a, const QString& pid, const QString& except = {})
 {
     const QString tasks = QStringLiteral("/proc/") + pid + QStringLiteral("/task/");
+    std::vector<std::pair<Activity::Thread, QByteArray>> threads; // with their names
     for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (tid == except)
             continue;
@@ -134,12 +178,29 @@ void addProcess(Activity& a, const QString& pid, const QString& except = {})
         t.tid = pid_t(tid.toInt());
         const char state = stat[close + 2];
         t.busy = state == 'R' || state == 'D';
-        t.ownTimer = state == 'S' && waitsOnOwnTimer(readProc(dir + QStringLiteral("/syscall")));
+        t.disk = state == 'D';
+        if (state == 'S') {
+            const QByteArray call = readProc(dir + QStringLiteral("/syscall"));
+            t.ownTimer = waitsOnOwnTimer(call);
+            t.waitsAnswer = waitsForAnswer(call);
+        }
         // Run time and time waited for a processor, in nanoseconds, then the count of times it ran.
         const QList<QByteArray> sched = readProc(dir + QStringLiteral("/schedstat")).split(' ');
         t.runNs = sched.value(0).toULongLong();
         t.queuedNs = sched.value(1).toULongLong();
         t.ioBytes = ioBytes(dir + QStringLiteral("/io"));
+        threads.emplace_back(t, readProc(dir + QStringLiteral("/comm")).trimmed());
+    }
+    // A process that serves a bridge carries calls on its main thread and its bridge's threads.
+    const bool bridged =
+        std::any_of(threads.begin(), threads.end(), [](const auto& t) { return bridgeThread(t.second); });
+    const pid_t main = pid_t(pid.toInt());
+    for (auto& [t, name] : threads) {
+        if (bridged) {
+            t.carries = t.tid == main || bridgeThread(name);
+            t.callRuns = t.tid == main || callThread(name);
+        }
+        a.carriersKnown = a.carriersKnown || bridged;
         a.busy = a.busy || t.busy;
         a.runNs += t.runNs;
         ++a.threads;
@@ -215,23 +276,104 @@ Waited waitWhileWorking(const std::function<bool()>& done, const std::function<b
     return Waited::Done;
 }
 
-bool Activity::stillSince(const Activity& earlier) const
+namespace {
+
+// The threads of a look that count: all, or only those that carry calls.
+std::vector<const Activity::Thread*> counted(const Activity& a, bool all)
 {
-    if (busy || earlier.busy || each.size() != earlier.each.size())
-        return false;
-    // A timer's small thing: under a tenth of the time between the looks.
-    const qint64 small = (atNs - earlier.atNs) / kOwnTimerShare;
-    for (size_t i = 0; i < each.size(); ++i) {
-        const Thread& now = each[i];
-        const Thread& then = earlier.each[i];
-        if (now.tid != then.tid)
-            return false;
-        if (now.runNs == then.runNs && now.queuedNs == then.queuedNs && now.ioBytes == then.ioBytes)
+    std::vector<const Activity::Thread*> threads;
+    for (const Activity::Thread& t : a.each) {
+        if (all || t.carries)
+            threads.push_back(&t);
+    }
+    return threads;
+}
+
+// True when none of these threads (each list by thread id) was busy at either look, ran, waited for a
+// processor or moved a byte, but one asleep on its own timer at both that did a small thing in between: under
+// a tenth of the time between the looks. A thread that came or went counts as one that did something, or,
+// where goings mean nothing (a bridge's idle thread ends a while after its last call), only when busy.
+bool stillBetween(const std::vector<const Activity::Thread*>& now, const std::vector<const Activity::Thread*>& then,
+                  qint64 betweenNs, bool comingsCount)
+{
+    size_t i = 0;
+    size_t j = 0;
+    while (i < now.size() || j < then.size()) {
+        const Activity::Thread* a = i < now.size() ? now[i] : nullptr;
+        const Activity::Thread* b = j < then.size() ? then[j] : nullptr;
+        if (!b || (a && a->tid < b->tid)) { // came
+            if (comingsCount || a->busy)
+                return false;
+            ++i;
             continue;
-        if (!(now.ownTimer && then.ownTimer && qint64(now.runNs - then.runNs) < small))
+        }
+        if (!a || b->tid < a->tid) { // went
+            if (comingsCount)
+                return false;
+            ++j;
+            continue;
+        }
+        ++i;
+        ++j;
+        if (a->busy || b->busy)
+            return false;
+        if (a->runNs == b->runNs && a->queuedNs == b->queuedNs && a->ioBytes == b->ioBytes)
+            continue;
+        if (!(a->ownTimer && b->ownTimer && qint64(a->runNs - b->runNs) < betweenNs / kOwnTimerShare))
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool Activity::stillSince(const Activity& earlier) const
+{
+    return stillBetween(counted(*this, true), counted(earlier, true), atNs - earlier.atNs, true);
+}
+
+bool Activity::carriersStillSince(const Activity& earlier) const
+{
+    const bool all = !carriersKnown && !earlier.carriersKnown;
+    return stillBetween(counted(*this, all), counted(earlier, all), atNs - earlier.atNs, all);
+}
+
+CallProgress::CallProgress(pid_t group, pid_t except)
+    : m_group(group), m_except(except), m_office(groupActivity(group)), m_ours(processActivity(::getpid(), except))
+{
+}
+
+bool CallProgress::moved()
+{
+    Activity office = groupActivity(m_group);
+    Activity ours = processActivity(::getpid(), m_except);
+    // Our own threads count only where they carry the call's answer: the others neither carry nor block it.
+    // Without a bridge's threads to tell them, any of ours busy counts.
+    const bool oursMoved = ours.carriersKnown ? !ours.carriersStillSince(m_ours) : ours.busy || m_ours.busy;
+    const bool officeMoved = !office.carriersStillSince(m_office);
+    m_office = std::move(office);
+    m_ours = std::move(ours);
+    // Of the office's other threads only a wait for the disk counts (work the call may wait for): one that
+    // does a small thing on a timer or at each event, however often, and however long a loaded computer
+    // makes it wait for a processor before, never carries a call on.
+    const bool others = std::any_of(m_office.each.begin(), m_office.each.end(),
+                                    [](const Activity::Thread& t) { return !t.carries && t.disk; });
+    return officeMoved || oursMoved || others;
+}
+
+bool CallProgress::callBusy() const
+{
+    const bool all = !m_office.carriersKnown;
+    return std::any_of(m_office.each.begin(), m_office.each.end(),
+                       [all](const Activity::Thread& t) { return (all || t.callRuns) && t.busy; });
+}
+
+bool CallProgress::waitsAnswer() const
+{
+    if (!m_office.carriersKnown)
+        return true;
+    return std::any_of(m_office.each.begin(), m_office.each.end(),
+                       [](const Activity::Thread& t) { return t.callRuns && t.waitsAnswer; });
 }
 
 // The process of the local X server that DISPLAY names, as its socket tells; 0 for a display over the
@@ -333,10 +475,9 @@ bool CallWatch::stillWaits(quint64 switches)
     return mainWaits(now) && now == switches;
 }
 
-// A call that needs the office's global lock, from a thread of its own: true when it answered before the
-// office's group, our threads (the call's and the bridge's, the watch's own left out) and the display
-// server had all done nothing for the probe's wait.
-bool CallWatch::officeAnswers(const Reference<css::frame::XDesktop2>& desktop, pid_t group, pid_t display)
+// A call that needs the office's global lock, from a thread of its own: true when it answered before what
+// carries calls had done nothing for the probe's wait.
+bool CallWatch::officeAnswers(const Reference<css::frame::XDesktop2>& desktop, CallProgress& progress, pid_t display)
 {
     if (!desktop.is())
         return false;
@@ -349,27 +490,17 @@ bool CallWatch::officeAnswers(const Reference<css::frame::XDesktop2>& desktop, p
             *answered = 2;
         }
     }).detach();
-    // A display server that keeps drawing for others (a desktop's clock, a video) must not keep a
-    // stopped office alive for ever: its work counts for a few stall periods at most, never less than
-    // the 20 s the first window of an office can take to draw on a loaded computer.
-    const qint64 displayWorkMs = std::max<qint64>(3 * qint64(m_stallMs), 20000);
-    const pid_t self = ::getpid();
-    const pid_t watcher = pid_t(::gettid());
-    const std::function<bool()> officeWorks = groupWorks(group);
-    Activity ours = processActivity(self, watcher);
     Activity drawn = processActivity(display);
     QElapsedTimer all;
     all.start();
     waitWhileWorking([&] { return *answered != 0 || stopping(); },
                      [&] {
-                         const Activity oursNow = processActivity(self, watcher);
                          const Activity drawnNow = processActivity(display);
-                         // Our threads only count while they work or wait for the computer: they sleep in between.
-                         const bool works = officeWorks() || oursNow.busy || ours.busy
-                             || (!drawnNow.stillSince(drawn) && all.elapsed() < displayWorkMs);
-                         ours = oursNow;
+                         // The display server's work counts only while the office waits for it, and a while.
+                         const bool drawing = !drawnNow.stillSince(drawn);
                          drawn = drawnNow;
-                         return works;
+                         const bool moved = progress.moved();
+                         return moved || (drawing && progress.waitsAnswer() && all.elapsed() < kDisplayWorkMs);
                      },
                      kProbeWaitMs, 0, kProbeLookMs);
     return *answered == 1;
@@ -384,6 +515,7 @@ bool CallWatch::stopping()
 void CallWatch::run()
 {
     std::unique_lock l(m_mutex);
+    std::unique_ptr<CallProgress> progress; // of the main thread's wait, the watch's alone
     while (!m_stopping) {
         const int stall = m_stallMs;
         m_wake.wait_for(l, std::chrono::milliseconds(qBound(50, stall / 4, 1000)));
@@ -398,19 +530,19 @@ void CallWatch::run()
             m_window = {};
             m_busy = {};
             m_action = {};
+            progress.reset();
             continue;
         }
         l.unlock();
         quint64 switches = 0;
-        Window now;
         const bool waits = mainWaits(switches);
-        if (waits) {
-            now.mainSwitches = switches;
-            // Our threads count while they work or wait for the computer, as in the probe: they sleep in
-            // between, and what they did while asleep tells nothing.
-            now.oursBusy = processActivity(::getpid(), pid_t(::gettid())).busy;
-            now.office = groupActivity(group);
-        }
+        bool moved = true;
+        if (!waits)
+            progress.reset();
+        else if (!progress || progress->group() != group)
+            progress = std::make_unique<CallProgress>(group, pid_t(::gettid()));
+        else
+            moved = progress->moved();
         l.lock();
         if (group != m_group)
             continue;
@@ -419,6 +551,10 @@ void CallWatch::run()
             m_busy = {};
             continue;
         }
+        Window now;
+        now.mainSwitches = switches;
+        now.runNs = progress->office().runNs;
+        now.callBusy = progress->callBusy();
         if (spins(now)) {
             if (stillWaits(now.mainSwitches))
                 end(group,
@@ -427,22 +563,19 @@ void CallWatch::run()
                         .arg(m_busyMs / 1000.0));
             continue;
         }
-        // Each look against the one before: a thread on its own timer gains a little at each.
-        if (!m_window.open || now.mainSwitches != m_window.mainSwitches || now.oursBusy
-            || !now.office.stillSince(m_window.office)) {
+        if (!m_window.open || now.mainSwitches != m_window.mainSwitches || moved) {
             m_window = now;
             m_window.open = true;
             m_window.since.start();
             continue;
         }
-        m_window.office = now.office;
         if (m_window.since.elapsed() < stall)
             continue;
         const Reference<css::frame::XDesktop2> desktop = m_desktop;
         const pid_t display = m_display;
         const quint64 judged = m_window.mainSwitches;
         l.unlock();
-        const bool answers = officeAnswers(desktop, group, display);
+        const bool answers = officeAnswers(desktop, *progress, display);
         l.lock();
         m_window = {};
         if (group != m_group)
@@ -467,20 +600,22 @@ void CallWatch::BusyClock::start(quint64 runNs)
 
 // The share counts, not each look: a spinning office may get no processor for a second on a loaded computer
 // or behind a busy display server.
-bool CallWatch::BusyClock::spent(quint64 runNs, qint64 limit)
+bool CallWatch::BusyClock::spent(quint64 runNs, bool callBusy, qint64 limit)
 {
     // A thread of the group that ended takes its time out of the sum: only growth counts.
     if (runNs > lastNs)
         used += runNs - lastNs;
     lastNs = runNs;
     const qint64 at = since.elapsed();
-    looks.emplace_back(at, used);
-    while (looks.size() > 1 && at - looks[1].first >= limit)
+    looks.push_back({at, used, callBusy});
+    while (looks.size() > 1 && at - looks[1].atMs >= limit)
         looks.pop_front();
-    const auto [from, usedBefore] = looks.front();
-    if (at - from < limit)
+    const Look& from = looks.front();
+    if (at - from.atMs < limit)
         return false;
-    return qint64(used - usedBefore) / 1000000 * kSpinShare >= at - from;
+    const auto busyLooks = std::count_if(looks.begin() + 1, looks.end(), [](const Look& l) { return l.callBusy; });
+    return qint64(used - from.used) / 1000000 * kSpinShare >= at - from.atMs
+        || qint64(busyLooks) * 4 >= qint64(looks.size() - 1) * kSpinLookQuarters;
 }
 
 // m_mutex held: true once the main thread's wait, or the action it belongs to, has spent the busy limit on an
@@ -488,13 +623,13 @@ bool CallWatch::BusyClock::spent(quint64 runNs, qint64 limit)
 bool CallWatch::spins(const Window& now)
 {
     if (!m_busy.open || now.mainSwitches != m_busySwitches) {
-        m_busy.start(now.office.runNs);
+        m_busy.start(now.runNs);
         m_busySwitches = now.mainSwitches;
     }
     const qint64 limit = m_busyMs;
-    bool spent = m_busy.spent(now.office.runNs, limit);
+    bool spent = m_busy.spent(now.runNs, now.callBusy, limit);
     if (m_action.open)
-        spent = m_action.spent(now.office.runNs, limit) || spent;
+        spent = m_action.spent(now.runNs, now.callBusy, limit) || spent;
     else if (m_spanActions && m_busy.since.elapsed() >= limit / kHeldPart)
         m_action = m_busy; // from this call's start
     return spent;

@@ -7,6 +7,7 @@
 #include "platform/office/OfficeScript_p.h"
 #include "platform/office/UnoBridge_p.h"
 #include "support/OfficeSpin.h"
+#include "support/OfficeTestEnv.h"
 #include "support/X11Windows.h"
 
 #include <QApplication>
@@ -124,6 +125,35 @@ void answerBox(const QString& window, const std::atomic<bool>& returned)
     }
 }
 
+// A shell loop in a session of its own, on one processor (cpu >= 0) or any, until the object goes.
+class ShellLoop {
+public:
+    explicit ShellLoop(const QString& loop, int cpu = -1)
+    {
+        m_process.setChildProcessModifier([cpu] {
+            ::setsid();
+            if (cpu >= 0) {
+                cpu_set_t set;
+                CPU_ZERO(&set);
+                CPU_SET(cpu, &set);
+                ::sched_setaffinity(0, sizeof set, &set);
+            }
+        });
+        m_process.start(QStringLiteral("/bin/sh"), {"-c", loop});
+        m_process.waitForStarted(10000);
+    }
+    ~ShellLoop()
+    {
+        ::kill(-pid_t(m_process.processId()), SIGKILL); // the loop's session leads a group of its own
+        m_process.waitForFinished(10000);
+    }
+    ShellLoop(const ShellLoop&) = delete;
+    ShellLoop& operator=(const ShellLoop&) = delete;
+
+private:
+    QProcess m_process;
+};
+
 // Keeps every processor of the computer and a thread of this program working until it goes: an office
 // that spins then gets less than a whole processor, and the program's own threads use processor time too,
 // as the bridge's and Qt's do.
@@ -131,10 +161,8 @@ class Load {
 public:
     Load()
     {
-        for (int i = 0; i < QThread::idealThreadCount(); ++i) {
-            m_hogs.push_back(std::make_unique<QProcess>());
-            m_hogs.back()->start(QStringLiteral("/bin/sh"), {"-c", "while :; do :; done"});
-        }
+        for (int i = 0; i < QThread::idealThreadCount(); ++i)
+            m_hogs.push_back(std::make_unique<ShellLoop>(QStringLiteral("while :; do :; done")));
         m_ours = std::thread([this] {
             volatile quint64 n = 0;
             while (!m_stop)
@@ -145,14 +173,10 @@ public:
     {
         m_stop = true;
         m_ours.join();
-        for (const auto& hog : m_hogs) {
-            hog->kill();
-            hog->waitForFinished(10000);
-        }
     }
 
 private:
-    std::vector<std::unique_ptr<QProcess>> m_hogs;
+    std::vector<std::unique_ptr<ShellLoop>> m_hogs;
     std::atomic<bool> m_stop{false};
     std::thread m_ours;
 };
@@ -170,42 +194,18 @@ public:
         const int cpus = QThread::idealThreadCount();
         const int officeCpu = cpus - 1;
         for (int i = 0; i < cpus + besideOffice; ++i)
-            start(QStringLiteral("while :; do :; done"), officeGroup > 0 ? std::min(i, officeCpu) : -1);
-        start(QStringLiteral("while :; do dd if=/dev/zero of=%1/load bs=1M count=64 conv=fsync 2>/dev/null; done")
-                  .arg(m_dir.path()),
-              -1);
+            m_loops.push_back(std::make_unique<ShellLoop>(QStringLiteral("while :; do :; done"),
+                                                          officeGroup > 0 ? std::min(i, officeCpu) : -1));
+        m_loops.push_back(std::make_unique<ShellLoop>(
+            QStringLiteral("while :; do dd if=/dev/zero of=%1/load bs=1M count=64 conv=fsync 2>/dev/null; done")
+                .arg(m_dir.path())));
         if (officeGroup > 0)
             squeeze(officeGroup, officeCpu);
-    }
-    ~LoadedComputer()
-    {
-        for (const auto& p : m_programs) {
-            ::kill(-pid_t(p->processId()), SIGKILL); // each leads a session and group of its own
-            p->waitForFinished(10000);
-        }
     }
     LoadedComputer(const LoadedComputer&) = delete;
     LoadedComputer& operator=(const LoadedComputer&) = delete;
 
 private:
-    // Runs a shell loop in a session of its own, on one processor (cpu >= 0) or any.
-    void start(const QString& loop, int cpu)
-    {
-        auto p = std::make_unique<QProcess>();
-        p->setChildProcessModifier([cpu] {
-            ::setsid();
-            if (cpu >= 0) {
-                cpu_set_t set;
-                CPU_ZERO(&set);
-                CPU_SET(cpu, &set);
-                ::sched_setaffinity(0, sizeof set, &set);
-            }
-        });
-        p->start(QStringLiteral("/bin/sh"), {"-c", loop});
-        p->waitForStarted(10000);
-        m_programs.push_back(std::move(p));
-    }
-
     // Every thread of the office's group onto one processor at the lowest priority, and its session's
     // share of the processor (where the scheduler groups by session) at the lowest too. Threads it makes
     // later inherit both.
@@ -228,13 +228,39 @@ private:
         }
     }
 
-    QTemporaryDir m_dir;
-    std::vector<std::unique_ptr<QProcess>> m_programs;
+    QTemporaryDir m_dir; // outlives the writer
+    std::vector<std::unique_ptr<ShellLoop>> m_loops;
+};
+
+// Another program keeps the display server busy.
+const QString kDisplayKeptBusy = QStringLiteral("while :; do xdotool getmouselocation >/dev/null 2>&1; done");
+
+// The display server answers slowly while the object lives: stopped for 90 ms of every 100 ms, as a loaded
+// or distant one keeps a program waiting for each answer. Only a display server of this test's own session
+// (the one of its own that an x11 test runs on) is slowed.
+class SlowDisplay {
+public:
+    SlowDisplay() : m_server(displayServer())
+    {
+        if (m_server > 0 && ::getsid(m_server) == ::getsid(0))
+            m_loop = std::make_unique<ShellLoop>(
+                QStringLiteral("while :; do kill -STOP %1; sleep 0.09; kill -CONT %1; sleep 0.01; done").arg(m_server));
+    }
+    ~SlowDisplay()
+    {
+        m_loop.reset();
+        if (m_server > 0)
+            ::kill(m_server, SIGCONT);
+    }
+    bool slowed() const { return m_loop != nullptr; }
+
+private:
+    pid_t m_server;
+    std::unique_ptr<ShellLoop> m_loop;
 };
 
 // A document shown in a pane of a window of ours, as the program's preview shows one. The office then has
-// windows, and its selection manager, started with the frame's drop target, may ask the display server
-// every second who owns the clipboard (when it does is the office's own affair).
+// windows, and a selection manager for them.
 class ShownPane {
 public:
     ShownPane()
@@ -264,8 +290,81 @@ private:
     DocPane* m_pane = nullptr;
 };
 
-// True once a thread of the office's group has woken on its own timer in each of three seconds in a row,
-// as the selection manager does; false once over() holds (or after two minutes).
+// While the object lives, a new office whose selection manager, once the office has a window, asks the
+// display server every second who owns the clipboard, as it does for as long as the office runs when its
+// thread won a race at its start (a loaded computer leaves some offices so): the thread gets its start
+// before the office goes on. The office the object started gives way to one of the usual kind at its end.
+class ClipboardPollingOffice {
+public:
+    ClipboardPollingOffice()
+    {
+        OfficeApp& app = OfficeApp::instance();
+        app.quit();
+        const QByteArray preloaded = qgetenv("LD_PRELOAD");
+        qputenv("LD_PRELOAD", QUOR_SLOW_THREAD_START);
+        app.ensureRunning();
+        if (preloaded.isEmpty())
+            qunsetenv("LD_PRELOAD");
+        else
+            qputenv("LD_PRELOAD", preloaded);
+        m_generation = app.generation();
+    }
+    ~ClipboardPollingOffice()
+    {
+        OfficeApp& app = OfficeApp::instance();
+        if (app.generation() != m_generation)
+            return;
+        app.quit();
+        app.ensureRunning();
+    }
+    ClipboardPollingOffice(const ClipboardPollingOffice&) = delete;
+    ClipboardPollingOffice& operator=(const ClipboardPollingOffice&) = delete;
+
+private:
+    quint64 m_generation = 0;
+};
+
+// True once the office's selection manager has written to the display server (asked it something) in each of
+// three seconds in a row; false once over() holds (or after two minutes). Its thread's name is the office's.
+bool selectionManagerAsksEverySecond(pid_t group, const std::function<bool()>& over)
+{
+    const auto written = [group] {
+        std::map<QString, quint64> bytes; // by thread
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (::getpgid(pid.toInt()) != group)
+                continue;
+            const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
+            for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                if (!readProc(tasks + tid + QStringLiteral("/comm")).startsWith("SelectionManage"))
+                    continue;
+                for (const QByteArray& line : readProc(tasks + tid + QStringLiteral("/io")).split('\n')) {
+                    if (line.startsWith("wchar:"))
+                        bytes[tid] = line.mid(6).trimmed().toULongLong();
+                }
+            }
+        }
+        return bytes;
+    };
+    QElapsedTimer t;
+    t.start();
+    std::map<QString, quint64> before = written();
+    int inARow = 0;
+    while (!over() && t.elapsed() < 120000) {
+        QThread::msleep(1000);
+        const std::map<QString, quint64> now = written();
+        bool asked = false;
+        for (const auto& [tid, bytes] : now)
+            asked = asked || (before.count(tid) && bytes > before.at(tid));
+        inARow = asked ? inARow + 1 : 0;
+        if (inARow >= 3)
+            return true;
+        before = now;
+    }
+    return false;
+}
+
+// True once a thread of the office's group has woken on its own timer in each of three seconds in a row;
+// false once over() holds (or after two minutes).
 bool officeWakesEverySecond(pid_t group, const std::function<bool()>& over)
 {
     QElapsedTimer t;
@@ -290,6 +389,119 @@ bool officeWakesEverySecond(pid_t group, const std::function<bool()>& over)
     return false;
 }
 
+// True once no thread of the office's group has been running, waiting for a processor or for the disk at
+// five looks in a row, a tenth of a second apart; false once over() holds.
+bool settles(pid_t group, const std::function<bool()>& over)
+{
+    for (int still = 0; !over(); QThread::msleep(100)) {
+        still = groupActivity(group).busy ? 0 : still + 1;
+        if (still == 5)
+            return true;
+    }
+    return false;
+}
+
+// True once a thread of the office that runs a call (as its runtime names them) has been running or waiting for
+// a processor at ten looks in a row, a tenth of a second apart: the office spins inside a call; false once
+// over() holds.
+bool spinning(pid_t group, const std::function<bool()>& over)
+{
+    std::map<pid_t, int> busy; // looks in a row
+    for (; !over(); QThread::msleep(100)) {
+        std::map<pid_t, int> next;
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (::getpgid(pid.toInt()) != group)
+                continue;
+            const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
+            for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                const QByteArray stat = readProc(tasks + tid + QStringLiteral("/stat"));
+                const int close = stat.lastIndexOf(')');
+                if (close < 0 || stat.mid(close + 2, 1) != "R"
+                    || !readProc(tasks + tid + QStringLiteral("/comm")).startsWith("cppu_threadpool"))
+                    continue;
+                next[tid.toInt()] = busy[tid.toInt()] + 1;
+                if (next[tid.toInt()] >= 10)
+                    return true;
+            }
+        }
+        busy = next;
+    }
+    return false;
+}
+
+// True once a process named `program` runs in the office's group (one its call started); false once over()
+// holds.
+bool programRuns(pid_t group, const char* program, const std::function<bool()>& over)
+{
+    while (!over()) {
+        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (::getpgid(pid.toInt()) == group
+                && readProc(QStringLiteral("/proc/%1/comm").arg(pid)).trimmed() == program)
+                return true;
+        }
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// What two looks at an office a second apart tell: only the threads that carry calls (its main thread, its
+// bridge's) count, but for a timer's tick or one that came or went idle; every thread counts where none is
+// known to carry.
+Activity::Thread thread(pid_t tid, bool carries, quint64 runMs, bool ownTimer = false, bool busy = false)
+{
+    Activity::Thread t;
+    t.tid = tid;
+    t.carries = carries;
+    t.runNs = runMs * 1000000;
+    t.ownTimer = ownTimer;
+    t.busy = busy;
+    return t;
+}
+
+// The office's main thread, asleep on its lock.
+const Activity::Thread kMain = thread(1, true, 5);
+
+struct Between {
+    const char* name;
+    bool carriersKnown;
+    std::vector<Activity::Thread> then;
+    std::vector<Activity::Thread> now;
+    bool still;
+};
+
+const Between kBetween[] = {
+    {"OtherThreadRan", true, {kMain, thread(2, false, 5)}, {kMain, thread(2, false, 9)}, true},
+    {"OtherThreadBusy", true, {kMain, thread(2, false, 5)}, {kMain, thread(2, false, 5, false, true)}, true},
+    {"OtherThreadCame", true, {kMain}, {kMain, thread(2, false, 0)}, true},
+    {"CarrierRan", true, {kMain}, {thread(1, true, 9)}, false},
+    {"CarrierBusy", true, {kMain}, {thread(1, true, 5, false, true)}, false},
+    {"CarrierCame", true, {kMain}, {kMain, thread(3, true, 0)}, true},
+    {"CarrierCameBusy", true, {kMain}, {kMain, thread(3, true, 0, false, true)}, false},
+    {"CarrierWent", true, {kMain, thread(3, true, 0)}, {kMain}, true},
+    {"NoCarrierKnownAThreadWent", false, {kMain, thread(3, false, 0)}, {kMain}, false},
+    {"CarrierTickedOnItsTimer", true, {thread(1, true, 5, true)}, {thread(1, true, 9, true)}, true},
+    {"CarrierWorkedBetweenTicks", true, {thread(1, true, 5, true)}, {thread(1, true, 500, true)}, false},
+    {"NoCarrierKnownAThreadRan", false, {kMain, thread(2, false, 5)}, {kMain, thread(2, false, 9)}, false},
+};
+
+class ActivityTest : public ::testing::TestWithParam<Between> {};
+
+TEST_P(ActivityTest, OnlyWhatCarriesCallsCounts)
+{
+    const Between& c = GetParam();
+    Activity then;
+    Activity now;
+    then.carriersKnown = now.carriersKnown = c.carriersKnown;
+    then.each = c.then;
+    now.each = c.now;
+    then.atNs = 1000000000;
+    now.atNs = 2000000000;
+    EXPECT_EQ(now.carriersStillSince(then), c.still);
+}
+
+INSTANTIATE_TEST_SUITE_P(Looks, ActivityTest, ::testing::ValuesIn(kBetween),
+                         [](const ::testing::TestParamInfo<Between>& p) { return std::string(p.param.name); });
+
 class CallWatchTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -298,8 +510,7 @@ protected:
         ASSERT_TRUE(test::programInstalled(QStringLiteral("xprop")));
         OfficeApp::instance().ensureRunning();
         ASSERT_FALSE(OfficeApp::instance().headless());
-        scripts = watchScripts();
-        ask = scripts->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Ask?language=Basic&location=application");
+        installScripts();
     }
     void TearDown() override
     {
@@ -352,6 +563,13 @@ protected:
         return asked;
     }
 
+    // The test's Basic in the office now running.
+    void installScripts()
+    {
+        scripts = watchScripts();
+        ask = scripts->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Ask?language=Basic&location=application");
+    }
+
     // Keeps the office working inside a call of ours for ms milliseconds; empty, or the error it failed with.
     static QString spin(int ms) { return test::spinOffice(ms); }
 
@@ -361,31 +579,60 @@ protected:
 
 // The teacher reads the box longer than the watch's limits: the watch looks, finds the office answering
 // its own call, and lets it be; the office, idle behind the box, is not taken for one that spins. The box
-// answered, the call returns the button. So it is with a document on screen beside the box.
-class ModalDialogTest : public CallWatchTest, public ::testing::WithParamInterface<bool> {};
+// answered, the call returns the button. So it is with a document on screen beside the box, and with the
+// office's selection manager asking a slow display server every second who owns the clipboard.
+struct Dialog {
+    const char* name;
+    bool windows;
+    bool selectionPolledOnASlowDisplay;
+};
+
+const Dialog kDialogs[] = {
+    {"NoWindow", false, false},
+    {"DocumentShown", true, false},
+    {"SelectionPolledOnASlowDisplay", true, true},
+};
+
+class ModalDialogTest : public CallWatchTest, public ::testing::WithParamInterface<Dialog> {};
 
 TEST_P(ModalDialogTest, AModalDialogOnScreenIsNotEnded)
 {
-    std::unique_ptr<ShownPane> pane;
-    if (GetParam())
-        pane = std::make_unique<ShownPane>();
+    const Dialog& c = GetParam();
     OfficeApp& app = OfficeApp::instance();
+    std::unique_ptr<ClipboardPollingOffice> polling;
+    if (c.selectionPolledOnASlowDisplay) {
+        polling = std::make_unique<ClipboardPollingOffice>();
+        installScripts();
+    }
+    std::unique_ptr<ShownPane> pane;
+    if (c.windows)
+        pane = std::make_unique<ShownPane>();
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
+    const auto group = pid_t(app.processId());
     // Far above what showing the box costs the office, far below the time the box stays.
     constexpr int kBusyMs = 10000;
     app.setCallBusyMs(kBusyMs);
     bool judged = false;
+    bool polled = false;
     const Asked asked = askWhile([&](const QString& window, const std::atomic<bool>& returned) {
         // Two verdicts from now (the second one began with the box on screen), and the box on screen for
         // twice the busy limit.
         const int before = app.stalledOfficesSpared();
         QElapsedTimer shown;
         shown.start();
-        judged = waitOffMain([&] {
+        const auto over = [&] {
             return app.stalledOfficesEnded() > ended
                 || (app.stalledOfficesSpared() >= before + 2 && shown.elapsed() > 2 * kBusyMs);
-        });
+        };
+        {
+            std::unique_ptr<SlowDisplay> slow;
+            if (c.selectionPolledOnASlowDisplay) {
+                slow = std::make_unique<SlowDisplay>();
+                polled = slow->slowed() && selectionManagerAsksEverySecond(group, over);
+            }
+            judged = waitOffMain(over);
+        }
         answerBox(window, returned);
     });
     EXPECT_EQ(app.stalledOfficesEnded(), ended) << "the office was ended";
@@ -393,15 +640,14 @@ TEST_P(ModalDialogTest, AModalDialogOnScreenIsNotEnded)
     ASSERT_TRUE(std::holds_alternative<int>(asked.result)) << std::get<QString>(asked.result).toStdString();
     ASSERT_FALSE(asked.window.isEmpty()) << "no message box on screen";
     EXPECT_TRUE(judged) << "the watch never judged the wait";
+    EXPECT_EQ(polled, c.selectionPolledOnASlowDisplay) << "the selection manager did not ask every second";
     EXPECT_EQ(std::get<int>(asked.result), 1); // OK
     EXPECT_TRUE(app.answers());
     EXPECT_EQ(app.generation(), gen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, ModalDialogTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                             return p.param ? "DocumentShown" : "NoWindow";
-                         });
+INSTANTIATE_TEST_SUITE_P(Windows, ModalDialogTest, ::testing::ValuesIn(kDialogs),
+                         [](const ::testing::TestParamInfo<Dialog>& p) { return std::string(p.param.name); });
 
 // The office on a loaded computer, showing the box inside a call of ours, idles behind the box while it
 // waits for a processor or the disk now and then; the watch must not take that for a stopped office. The
@@ -417,8 +663,7 @@ TEST_F(CallWatchTest, OnALoadedComputerOnlyAStoppedOfficeIsEnded)
         for (const bool stopped : {false, true}) {
             SCOPED_TRACE(stopped ? "stopped" : "working");
             app.ensureRunning();
-            scripts = watchScripts();
-            ask = scripts->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Ask?language=Basic&location=application");
+            installScripts();
             const quint64 gen = app.generation();
             const int ended = app.stalledOfficesEnded();
             const auto group = pid_t(app.processId());
@@ -487,20 +732,44 @@ TEST_F(CallWatchTest, OnALoadedComputerTheOfficeEndsByItself)
 // An office that keeps working inside a call of ours (as its own loop running inside ours can, for good)
 // answers the watch's call between its turns: the busy limit ends it, the call fails saying so, and the
 // next use starts a new office. So it does while the program's other threads work as well and the computer
-// is loaded, which gives the office less than a whole processor.
+// is loaded, even once the office, spinning, is squeezed to a small part of one processor: it is ended at the
+// limit and a few seconds from then.
 TEST_F(CallWatchTest, AnOfficeWorkingThroughACallIsEnded)
 {
     OfficeApp& app = OfficeApp::instance();
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
-    app.setCallBusyMs(3000);
+    const auto group = pid_t(app.processId());
+    constexpr int kLimitMs = 3000;
+    app.setCallBusyMs(kLimitMs);
     QString failure;
+    std::atomic<bool> returned{false};
+    bool squeezed = false;
+    qint64 took = -1; // from the squeeze to the verdict (a squeezed office takes its time to die)
     {
         const Load load;
+        std::thread alongside([&] {
+            squeezed = spinning(group, [&] { return bool(returned); });
+            if (!squeezed)
+                return;
+            const LoadedComputer squeeze(group, 2);
+            QElapsedTimer sinceSqueezed;
+            sinceSqueezed.start();
+            if (waitOffMain([&] { return returned || app.stalledOfficesEnded() > ended; })
+                && app.stalledOfficesEnded() > ended)
+                took = sinceSqueezed.elapsed();
+            waitOffMain([&] { return bool(returned); });
+        });
         failure = spin(30000); // far beyond the limit: the call must not wait for it
+        returned = true;
+        alongside.join();
     }
+    ASSERT_TRUE(squeezed) << "the office never spun";
     EXPECT_TRUE(failure.contains(QStringLiteral("办公软件已不再响应"))) << failure.toStdString();
     EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
+    RecordProperty("endedAfterMs", int(took));
+    EXPECT_GE(took, 0) << "not ended while squeezed";
+    EXPECT_LT(took, kLimitMs + 5000) << "the limit was 3 s";
     app.setCallBusyMs(0);
     app.ensureRunning();
     EXPECT_TRUE(app.answers());
@@ -583,8 +852,9 @@ TEST_F(CallWatchTest, SettingTheActionLimitAgainLeavesNoActionOpen)
 }
 
 // The same box on screen, but the office stops (as a deadlock inside it would): it no longer answers the
-// watch either, so it is ended, the call fails saying so, and the next use starts a new office. The
-// display server may be kept busy by another program meanwhile: that must not keep the office alive.
+// watch either, so it is ended within the limit and a few seconds, the call fails saying so, and the next
+// use starts a new office. The display server may be kept busy by another program meanwhile: that must not
+// keep the office alive.
 class StoppedOfficeTest : public CallWatchTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(StoppedOfficeTest, WithADialogOnScreenIsEnded)
@@ -594,22 +864,29 @@ TEST_P(StoppedOfficeTest, WithADialogOnScreenIsEnded)
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
     const qint64 group = app.processId();
+    qint64 took = -1;
     const Asked asked = askWhile([&](const QString&, const std::atomic<bool>&) {
-        QProcess busy;
+        std::unique_ptr<ShellLoop> busy;
         if (busyDisplay)
-            busy.start(QStringLiteral("/bin/sh"), {"-c", "while :; do xdotool getmouselocation >/dev/null 2>&1; done"});
-        ::kill(pid_t(-group), SIGSTOP);
+            busy = std::make_unique<ShellLoop>(kDisplayKeptBusy);
+        test::stopTestOffice();
+        QElapsedTimer stopped;
+        stopped.start();
         // A watch that never ends it would leave the call waiting for good: the test ends it then.
-        if (!waitOffMain([&] { return app.stalledOfficesEnded() > ended; }))
+        if (waitOffMain([&] { return app.stalledOfficesEnded() > ended; }))
+            took = stopped.elapsed();
+        else
             ::kill(pid_t(-group), SIGKILL);
-        busy.kill();
-        busy.waitForFinished(10000);
     });
     ASSERT_FALSE(asked.window.isEmpty()) << "no message box on screen";
     ASSERT_TRUE(std::holds_alternative<QString>(asked.result)) << "the call returned from a stopped office";
     EXPECT_TRUE(std::get<QString>(asked.result).contains(QStringLiteral("办公软件已不再响应")))
         << std::get<QString>(asked.result).toStdString();
     EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
+    // The limit (0.5 s), the probe's wait (3 s) and a few seconds.
+    RecordProperty("endedAfterMs", int(took));
+    EXPECT_GE(took, 0) << "the stopped office was not ended";
+    EXPECT_LT(took, 10000);
     app.setCallStallMs(0);
     app.ensureRunning();
     EXPECT_TRUE(app.answers());
@@ -618,43 +895,90 @@ TEST_P(StoppedOfficeTest, WithADialogOnScreenIsEnded)
 
 // An office that waits for good inside a call of ours, holding its global lock (here for a program it
 // started that never ends, as a deadlock between its own threads would): nothing that could carry the call
-// on changes, so it is ended within the limit and a few seconds, the call fails saying so, and the next use
-// starts a new office. So it is with a document on screen, as the program shows one, while a thread of the
-// office's group wakes every second on its own timer to do the same small thing, as the office's selection
-// manager can (here the program the office waits for: it looks at an empty file every second).
-class WaitingOfficeTest : public CallWatchTest, public ::testing::WithParamInterface<bool> {};
+// on changes, so it is ended within the limit and a few seconds from then, the call fails saying so, and the
+// next use starts a new office. So it is with a display server kept busy by another program, and with a
+// document on screen, as the program shows one, whatever the office's other threads do meanwhile: one that
+// wakes every second on its own timer to do the same small thing (here the program the office waits for: it
+// looks at an empty file every second), or its selection manager asking the display server every second who
+// owns the clipboard, on a display server that answers slowly or on a loaded computer.
+struct Waiting {
+    const char* name;
+    bool windows;
+    bool selectionPolled;
+    bool slowDisplay;
+    bool loaded;
+    bool busyDisplay; // another program keeps the display server busy
+};
+
+const Waiting kWaiting[] = {
+    {"NoWindow", false, false, false, false, false},
+    {"NoWindowOnABusyDisplay", false, false, false, false, true},
+    {"DocumentShown", true, false, false, false, false},
+    {"SelectionPolledOnASlowDisplay", true, true, true, false, false},
+    {"SelectionPolledOnALoadedComputer", true, true, false, true, false},
+};
+
+class WaitingOfficeTest : public CallWatchTest, public ::testing::WithParamInterface<Waiting> {};
 
 TEST_P(WaitingOfficeTest, AnOfficeWaitingForGoodInsideACallIsEnded)
 {
-    const bool withWindows = GetParam();
+    const Waiting& c = GetParam();
     OfficeApp& app = OfficeApp::instance();
+    std::unique_ptr<ClipboardPollingOffice> polling;
+    if (c.selectionPolled) {
+        polling = std::make_unique<ClipboardPollingOffice>();
+        installScripts();
+    }
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
     const auto group = pid_t(app.processId());
     std::unique_ptr<ShownPane> pane;
-    if (withWindows)
+    if (c.windows)
         pane = std::make_unique<ShownPane>();
+    // The program the office waits for: one that wakes every second where the office itself does not.
+    const bool waking = c.windows && !c.selectionPolled;
+    const char* const program = waking ? "tail" : "sleep";
     const Reference<css::script::provider::XScript> hang =
-        scripts->getScript(OUString::createFromAscii(withWindows ? "vnd.sun.star.script:QuorWatchTest.Asks.HangWaking?"
-                                                                   "language=Basic&location=application"
-                                                                 : "vnd.sun.star.script:QuorWatchTest.Asks.Hang?"
-                                                                   "language=Basic&location=application"));
-    // Long enough to see the office wake while it waits.
-    app.setCallStallMs(8000);
+        scripts->getScript(OUString::createFromAscii(waking ? "vnd.sun.star.script:QuorWatchTest.Asks.HangWaking?"
+                                                              "language=Basic&location=application"
+                                                            : "vnd.sun.star.script:QuorWatchTest.Asks.Hang?"
+                                                              "language=Basic&location=application"));
+    // Long enough to see the office's threads wake while it waits.
+    constexpr int kLimitMs = 8000;
+    app.setCallStallMs(kLimitMs);
     std::atomic<bool> returned{false};
     bool endedByTest = false;
+    bool hung = false;
     bool wokeWhileWaiting = false;
+    bool slowed = false;
+    QElapsedTimer sinceHung;
     std::thread alongside([&] {
-        // For as long as the call waits: the waking program starts when the office has run the routine,
-        // which a busy computer may delay by seconds.
-        wokeWhileWaiting = withWindows && officeWakesEverySecond(group, [&] { return bool(returned); });
-        if (!waitOffMain([&] { return bool(returned); }, 120000)) {
+        // The office waits from when the program runs, which a busy computer may delay by seconds.
+        const auto over = [&] { return bool(returned); };
+        hung = programRuns(group, program, over) && settles(group, over);
+        sinceHung.start();
+        {
+            std::unique_ptr<SlowDisplay> slow;
+            std::unique_ptr<LoadedComputer> load;
+            std::unique_ptr<ShellLoop> busy;
+            if (c.slowDisplay)
+                slow = std::make_unique<SlowDisplay>();
+            if (c.busyDisplay)
+                busy = std::make_unique<ShellLoop>(kDisplayKeptBusy);
+            slowed = slow && slow->slowed();
+            if (c.loaded)
+                load = std::make_unique<LoadedComputer>();
+            if (waking)
+                wokeWhileWaiting = officeWakesEverySecond(group, over);
+            else if (c.selectionPolled)
+                wokeWhileWaiting = selectionManagerAsksEverySecond(group, over);
+            waitOffMain(over, 120000);
+        }
+        if (!waitOffMain([&] { return bool(returned); }, 1000)) {
             endedByTest = true;
             ::kill(-group, SIGKILL);
         }
     });
-    QElapsedTimer t;
-    t.start();
     QString failure;
     try {
         Sequence<sal_Int16> outIndex;
@@ -667,25 +991,27 @@ TEST_P(WaitingOfficeTest, AnOfficeWaitingForGoodInsideACallIsEnded)
             failure = e.text();
         }
     }
-    const qint64 took = t.elapsed();
+    const qint64 took = sinceHung.isValid() ? sinceHung.elapsed() : -1;
+    RecordProperty("endedAfterMs", int(took));
     returned = true;
     alongside.join();
     app.setCallStallMs(0);
     pane.reset();
+    ASSERT_TRUE(hung) << "the office never settled into waiting for the program it ran";
     EXPECT_FALSE(endedByTest) << "the watch left the office waiting";
     EXPECT_TRUE(failure.contains(QStringLiteral("办公软件已不再响应"))) << failure.toStdString();
     EXPECT_EQ(app.stalledOfficesEnded(), ended + 1);
-    EXPECT_LT(took, 20000) << "the limit was 8 s";
-    EXPECT_EQ(wokeWhileWaiting, withWindows) << "no thread of the office woke every second";
+    // The limit, the probe's wait (3 s) and a few seconds, from when the office settled into its wait.
+    EXPECT_LT(took, kLimitMs + 8000) << "the limit was 8 s";
+    EXPECT_EQ(wokeWhileWaiting, c.windows) << "no thread of the office woke every second";
+    EXPECT_EQ(slowed, c.slowDisplay) << "the display server could not be slowed";
     app.ensureRunning();
     EXPECT_TRUE(app.answers());
     EXPECT_GT(app.generation(), gen);
 }
 
-INSTANTIATE_TEST_SUITE_P(Windows, WaitingOfficeTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& p) {
-                             return p.param ? "DocumentShown" : "NoWindow";
-                         });
+INSTANTIATE_TEST_SUITE_P(Windows, WaitingOfficeTest, ::testing::ValuesIn(kWaiting),
+                         [](const ::testing::TestParamInfo<Waiting>& p) { return std::string(p.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Display, StoppedOfficeTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& p) {
