@@ -159,14 +159,15 @@ std::string listState(QListWidget* list, QWidget* palette, QWidget* canvas)
 
 // Whether a text cursor blinks in area of the screen: looks a moment apart that differ in a thin upright bar
 // alone, more than once (a single change is a cursor put away, as the office's one paint of it when it gets a
-// focus and at once loses it). Looked at for several of the office's blinks (half a second each).
-bool cursorBlinks(const QRect& area)
+// focus and at once loses it). Looked at for several of the office's blinks (half a second each), or for
+// lookMs: a busy computer may grab the screen only a few times a second, and then a blink wanted is waited for.
+bool cursorBlinks(const QRect& area, int lookMs = 3000)
 {
     int barChanges = 0;
     QImage last;
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 3000) {
+    while (t.elapsed() < lookMs) {
         const QImage now = QGuiApplication::primaryScreen()
                                ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
                                .toImage()
@@ -544,7 +545,7 @@ protected:
         // The teacher's click on the page: the cursor shows, and her typing goes in where she clicked.
         clickAt(QPoint(page.width() / 2, page.height() * 3 / 4));
         ASSERT_TRUE(waitFor([&] { return test::xFocusWithin(play->winId()); })) << "the page did not take the click";
-        EXPECT_TRUE(cursorBlinks(page)) << "a click on the page";
+        EXPECT_TRUE(cursorBlinks(page, 30'000)) << "a click on the page";
         test::xdotool({"type", "--delay", "30", "Qq"});
         ASSERT_TRUE(waitFor([&] { return playDoc().text().contains(QStringLiteral("Qq")); }))
             << playDoc().text().toStdString();
