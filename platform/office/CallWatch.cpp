@@ -635,17 +635,19 @@ bool CallWatch::spins(const Window& now)
     return spent;
 }
 
-// Kills the office's group, m_mutex held: the waiting call fails, the next use starts a new office.
+// Kills the office's group, m_mutex held: the waiting call fails, the next use starts a new office. What
+// the main thread reads without the mutex is set before the kill: the waiting call fails as soon as the
+// office is gone, and may ask before this thread runs again.
 void CallWatch::end(pid_t group, const QString& why)
 {
     std::fprintf(stderr, "quor: the office (process group %d) %s: ended it\n", int(group), qPrintable(why));
-    ::kill(-group, SIGKILL);
     m_killed = group;
     m_window = {};
     m_busy = {};
     m_action = {};
     ++m_ended;
     m_untold = true;
+    ::kill(-group, SIGKILL);
 }
 
 } // namespace quor::office

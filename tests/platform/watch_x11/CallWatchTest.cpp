@@ -23,12 +23,16 @@
 #include <com/sun/star/script/provider/XScript.hpp>
 
 #include <atomic>
+#include <condition_variable>
 #include <csignal>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <variant>
@@ -501,6 +505,71 @@ TEST_P(ActivityTest, OnlyWhatCarriesCallsCounts)
 
 INSTANTIATE_TEST_SUITE_P(Looks, ActivityTest, ::testing::ValuesIn(kBetween),
                          [](const ::testing::TestParamInfo<Between>& p) { return std::string(p.param.name); });
+
+// A look at the watch the moment the process group it ends is killed: the group whose kill is looked at
+// (0: none), and the look.
+std::atomic<pid_t> g_killLooked{0};
+std::function<void()> g_atKill;
+
+} // namespace
+
+// Every kill of this program goes through here, to the kernel's.
+extern "C" int kill(pid_t pid, int sig) noexcept
+{
+    const auto sent = int(::syscall(SYS_kill, pid, sig));
+    if (sig == SIGKILL && pid < 0 && -pid == g_killLooked.load())
+        g_atKill();
+    return sent;
+}
+
+namespace {
+
+// The call the watch cuts short fails the moment the office is gone, and may ask at once whether the watch
+// ended it (a failed call says so in its place): everything it asks is known before the kill, though the
+// watch's thread may get no processor again for a while after it. The group here is a child that sleeps
+// while the main thread waits on a lock, as on a call of a stopped office.
+TEST(CallWatchEndTest, TheEndIsKnownBeforeTheOfficeGoes)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setpgid(0, 0);
+        for (;;)
+            ::pause();
+    }
+    ::setpgid(child, child);
+    CallWatch watch;
+    watch.setStallMs(200);
+    int endedAtKill = -1;
+    bool untoldAtKill = false;
+    std::mutex m;
+    std::condition_variable killed;
+    bool wasKilled = false;
+    g_atKill = [&] {
+        endedAtKill = watch.ended();
+        untoldAtKill = watch.takeUntold();
+        std::lock_guard l(m);
+        wasKilled = true;
+        killed.notify_all();
+    };
+    g_killLooked = child;
+    watch.arm(child, {}, 0);
+    {
+        std::unique_lock l(m);
+        // A bound for a watch that never ends it, not a measure of speed.
+        killed.wait_for(l, std::chrono::minutes(1), [&] { return wasKilled; });
+    }
+    g_killLooked = 0;
+    if (!wasKilled)
+        ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(wasKilled) << "the watch never ended a group that did nothing";
+    EXPECT_EQ(endedAtKill, 1);
+    EXPECT_TRUE(untoldAtKill) << "the end was not known when the group went";
+    EXPECT_TRUE(watch.killed(child));
+    EXPECT_FALSE(watch.takeUntold()) << "the end was to be told twice";
+}
 
 class CallWatchTest : public ::testing::Test {
 protected:
