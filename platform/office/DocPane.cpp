@@ -6,6 +6,7 @@
 #include "platform/office/OfficeDocs_p.h"
 #include "platform/office/TextSelection_p.h"
 #include "platform/office/WordDoc_p.h"
+#include "platform/office/X11Stack.h"
 #include "platform/os/PrivateTemp.h"
 
 #include <QAction>
@@ -237,8 +238,7 @@ void DocPane::Impl::waitUntilOnScreen()
 
 void DocPane::Impl::syncWithServer()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (xcb_connection_t* c = x11 ? x11->connection() : nullptr)
+    if (xcb_connection_t* c = x11::connection())
         free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
 }
 

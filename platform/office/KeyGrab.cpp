@@ -1,6 +1,7 @@
 // The program's keys in an embedded office window: X key grabs on the pane's host window, read by a native
 // event filter before Qt or the office sees them.
 #include "platform/office/KeyGrab_p.h"
+#include "platform/office/X11Stack.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
@@ -14,8 +15,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-
-#include <QtGui/qguiapplication_platform.h>
 
 namespace quor::office {
 
@@ -78,11 +77,7 @@ struct HostKeys {
     std::function<void(const QKeySequence&)> onKey;
 };
 
-xcb_connection_t* connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+using x11::connection;
 
 // The keyboard's keycodes by keysym (the first two columns: a letter's keysyms in either case).
 QHash<quint32, xcb_keycode_t> keycodes(xcb_connection_t* c)

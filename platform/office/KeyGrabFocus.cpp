@@ -3,6 +3,7 @@
 // put the focus where the click went; it moves on the focus others put on these windows as it comes. Neither
 // where the pointer rests nor how soon the program reads its events changes where a key goes.
 #include "platform/office/KeyGrab_p.h"
+#include "platform/office/X11Stack.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
@@ -21,17 +22,9 @@
 #include <cstring>
 #include <thread>
 
-#include <QtGui/qguiapplication_platform.h>
-
 namespace quor::office {
 
 namespace {
-
-xcb_connection_t* programConnection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // Server times wrap around after 49 days.
 bool later(xcb_timestamp_t a, xcb_timestamp_t b)
@@ -322,7 +315,7 @@ private:
     static quint8 inputOpcode()
     {
         static const quint8 opcode = [] {
-            xcb_connection_t* c = programConnection();
+            xcb_connection_t* c = x11::connection();
             const QByteArray name("XInputExtension");
             xcb_query_extension_reply_t* r =
                 xcb_query_extension_reply(c, xcb_query_extension(c, quint16(name.size()), name.constData()), nullptr);
@@ -352,7 +345,7 @@ QHash<QWidget*, Taken>& taken()
 void takeFocusByClicks(QWidget* host)
 {
     const QWidget* pane = host->nativeParentWidget();
-    if (!programConnection() || !pane || !pane->parentWidget() || taken().contains(host))
+    if (!x11::connection() || !pane || !pane->parentWidget() || taken().contains(host))
         return;
     FocusKeeper* keeper = FocusKeeper::get();
     if (!keeper)
