@@ -1195,12 +1195,6 @@ bool WordDoc::isModified() const
 
 bool WordDoc::heldUnsaved() const noexcept
 {
-    try {
-        if (answers())
-            return isModified();
-    } catch (...) {
-        // Gone meanwhile: what the office noted.
-    }
     return d && d->counted && uno::modifiedAtEnd(*d->counted);
 }
 

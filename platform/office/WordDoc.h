@@ -148,9 +148,9 @@ public:
     static QList<WordDoc> unsavedOnScreen();
     // True when the document holds changes not saved, the program's or the user's.
     bool isModified() const;
-    // The same without a throw (false for a document closed), and once its office is gone, whether it held
-    // such changes as it went, as the office noted them: noted only for a document counted before
-    // (editCount()), one never counted tells false then.
+    // The same without a throw, for a document counted before (editCount()): read in one call while its
+    // office answers, and once the office is gone, whether it held such changes as it went, as the office
+    // noted them. False for a document never counted, or closed.
     bool heldUnsaved() const noexcept;
     // The document's name as its windows show it: the title it was given, its file's name, or the office's
     // name for a new document.
