@@ -639,6 +639,17 @@ protected:
         ask = scripts->getScript("vnd.sun.star.script:QuorWatchTest.Asks.Ask?language=Basic&location=application");
     }
 
+    // With on, an office whose selection manager polls, in place of the one running, with the test's Basic
+    // in it; none otherwise.
+    std::unique_ptr<ClipboardPollingOffice> pollingOffice(bool on)
+    {
+        if (!on)
+            return nullptr;
+        auto office = std::make_unique<ClipboardPollingOffice>();
+        installScripts();
+        return office;
+    }
+
     // Keeps the office working inside a call of ours for ms milliseconds; empty, or the error it failed with.
     static QString spin(int ms) { return test::spinOffice(ms); }
 
@@ -668,11 +679,7 @@ TEST_P(ModalDialogTest, AModalDialogOnScreenIsNotEnded)
 {
     const Dialog& c = GetParam();
     OfficeApp& app = OfficeApp::instance();
-    std::unique_ptr<ClipboardPollingOffice> polling;
-    if (c.selectionPolledOnASlowDisplay) {
-        polling = std::make_unique<ClipboardPollingOffice>();
-        installScripts();
-    }
+    const auto polling = pollingOffice(c.selectionPolledOnASlowDisplay);
     std::unique_ptr<ShownPane> pane;
     if (c.windows)
         pane = std::make_unique<ShownPane>();
@@ -993,11 +1000,7 @@ TEST_P(WaitingOfficeTest, AnOfficeWaitingForGoodInsideACallIsEnded)
 {
     const Waiting& c = GetParam();
     OfficeApp& app = OfficeApp::instance();
-    std::unique_ptr<ClipboardPollingOffice> polling;
-    if (c.selectionPolled) {
-        polling = std::make_unique<ClipboardPollingOffice>();
-        installScripts();
-    }
+    const auto polling = pollingOffice(c.selectionPolled);
     const quint64 gen = app.generation();
     const int ended = app.stalledOfficesEnded();
     const auto group = pid_t(app.processId());
