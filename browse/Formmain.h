@@ -146,7 +146,6 @@ public:
     // office documents and ends the program. False when the user answered 取消, cancelled a save dialog or
     // a save failed: the window stays open and nothing was closed.
     bool ExitWord();
-    static inline const QString& kUnsavedDocuments = ui::kUnsavedDocuments;
     // The name the exit's Save As writes: path with ".doc" added when typed without it.
     static QString WithDocSuffix(const QString& path);
     // Keeps a document on screen at the program's end: in its own file, else as Word 97 where the teacher

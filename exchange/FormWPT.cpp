@@ -175,12 +175,12 @@ void FormWPT::Form_Load()
     // from the bank, in documents of a new office; a closed window says what they lost and shows them again
     // when it is shown again.
     if (m_panes != Panes::None)
-        new office::PaneSet(this,
-                            [this] {
-                                return QList<office::DocPane*>{hWndTi, hWndDa};
-                            },
-                            {[this] { return lostEdits() ? kCentreOfficeGone : QString(); },
-                             [this] { showPanesAgain(); }, office::PaneSet::Closed::ToldWhenShown});
+        m_paneSet = new office::PaneSet(this,
+                                        [this] {
+                                            return QList<office::DocPane*>{hWndTi, hWndDa};
+                                        },
+                                        {[this] { return lostEdits() ? kCentreOfficeGone : QString(); },
+                                         [this] { showPanesAgain(); }, office::PaneSet::Closed::ToldWhenShown});
     ui::ErrorScope::run(QStringLiteral("Private Sub Form_Load()/FormWPT"), [&](ui::ErrorScope& s) {
         s.step([&] {
             SelTop = SelBottom = 1;
@@ -250,34 +250,17 @@ void FormWPT::showPanesAgain()
         showQuestion(id, gone);
 }
 
-void FormWPT::markPanes(bool ti, bool da)
-{
-    if (ti)
-        m_tiMark = DocWPTTi.editCount();
-    if (da)
-        m_daMark = DocWPTDa.editCount();
-}
-
 bool FormWPT::lostEdits() const
 {
     // Only a question shown can have been edited; hidden panes hold only what the program put there.
-    return m_panes == Panes::Embedded && ShownId > 0 && !ShownGone && PaneRec.id != 0 && panesEdited();
-}
-
-bool FormWPT::panesEdited() const
-{
-    return DocWPTTi.editCount() != m_tiMark || DocWPTDa.editCount() != m_daMark;
+    return m_panes == Panes::Embedded && ShownId > 0 && !ShownGone && PaneRec.id != 0 && m_paneSet->edited();
 }
 
 QList<ui::Unsaved> FormWPT::unsavedAtQuit()
 {
-    // Panes gone with an office answer nothing: their edits were told at its end.
     if (m_panes != Panes::Embedded || ShownId <= 0 || ShownGone || PaneRec.id == 0)
         return {};
-    const auto edited = [](const office::WordDoc& doc, quint64 mark) {
-        return doc.answers() && doc.editCount() != mark;
-    };
-    return ui::unsavedPanes(QStringLiteral("投影中心"), ShownId, edited(DocWPTTi, m_tiMark), edited(DocWPTDa, m_daMark),
+    return ui::unsavedPanes(QStringLiteral("投影中心"), ShownId, PaneHoldsEdit(hWndTi), PaneHoldsEdit(hWndDa),
                             [this](bool answer) { return saveDoc(answer); });
 }
 
@@ -500,7 +483,7 @@ void FormWPT::showQuestion(qint64 id, bool gone)
 {
     PaneBank = m_bank.DBPath;
     // What the panes show from here is no edit of the teacher's.
-    const auto filled = qScopeGuard([this] { markPanes(true, true); });
+    const auto filled = qScopeGuard([this] { MarkPanesUnedited({hWndTi, hWndDa}); });
     if (gone) {
         ShownId = id;
         ShownGone = true;
@@ -570,7 +553,7 @@ bool FormWPT::saveDoc(bool answer)
             return;
         stored = true;
         // At what the store wrote: what was typed during or after it stays an edit.
-        (answer ? m_daMark : m_tiMark) = doc.editsStored();
+        MarkPaneStored(answer ? hWndDa : hWndTi);
         ui::MsgBox(SavedDocMessage(id, kind));
         if (GridBank != m_bank.DBPath)
             return;

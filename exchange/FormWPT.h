@@ -26,6 +26,7 @@ class QTreeWidget;
 namespace quor {
 namespace office {
 class DocPane;
+class PaneSet;
 }
 namespace ui {
 class FlexGrid;
@@ -127,9 +128,6 @@ private:
     void showPanesAgain();
     // Shows question id in the panes (gone: the note that it left the bank).
     void showQuestion(qint64 id, bool gone);
-    // The panes' edit counts as last filled or saved, and whether either pane was edited since.
-    void markPanes(bool ti, bool da);
-    bool panesEdited() const;
     // Whether the panes held an edit of the teacher's as the office ended (asked once it is gone).
     bool lostEdits() const;
     void clearGrid();
@@ -151,7 +149,7 @@ private:
     OpenPaper& m_paper;
     Panes m_panes;
     BankSubscription m_bankFollow;
-    quint64 m_tiMark = 0, m_daMark = 0;
+    office::PaneSet* m_paneSet = nullptr; // the panes, while the window has any
 };
 
 } // namespace quor::exchange

@@ -2,6 +2,7 @@
 // The window keeps what the view holds, so a save stores only the document the save mode names.
 #include "papers/FormSJK.h"
 
+#include "core/bank/MDLWord.h"
 #include "core/bank/OpenBank.h"
 #include "core/windows/MDLMsFlexGrid.h"
 #include "platform/office/DocPane.h"
@@ -182,11 +183,7 @@ bool FormSJK::Command15_Click()
     if (!question)
         SjkDocFetch.daText.clear(); // the answer is a document now
     // At what the store wrote: what was typed during or after it stays an edit.
-    try {
-        if (DocSJK && DocSJK->hasDocument())
-            DocSJK->markStored();
-    } catch (const std::exception&) {
-    }
+    MarkPaneStored(DocSJK);
     ui::MsgBox(SavedPaperDocMessage(id, kind));
     const int row = RowOfPaper(id);
     if (row > 0)
@@ -197,7 +194,7 @@ bool FormSJK::Command15_Click()
 QList<ui::Unsaved> FormSJK::UnsavedAtQuit()
 {
     // A view gone with its office holds nothing to save: its end said what was lost.
-    if (!DocSJK || SjkDocFetch.id == 0 || Holds == ViewHolds::Nothing || !DocSJK->hasDocument() || !DocSJK->edited())
+    if (SjkDocFetch.id == 0 || Holds == ViewHolds::Nothing || !PaneHoldsEdit(DocSJK))
         return {};
     const QString part = Holds == ViewHolds::Question ? QStringLiteral("试卷") : QStringLiteral("答案");
     return {{ui::unsavedPart(QStringLiteral("试卷预览"), part, SjkDocFetch.id), [this] { return Command15_Click(); }}};

@@ -78,12 +78,12 @@ FormSJZX::FormSJZX(OpenBank& bank, OpenPaper& paper, Panes panes, QWidget* paren
     // The office's end: the panes show the current question again from the bank, in documents of a new
     // office; a closed window says what they lost and shows them again when it is shown again.
     if (m_panes != Panes::None)
-        new office::PaneSet(this,
-                            [this] {
-                                return QList<office::DocPane*>{hWndSJZXTi, hWndSJZXDa};
-                            },
-                            {[this] { return lostEdits() ? kPanesOfficeGone : QString(); },
-                             [this] { showPanesAgain(); }, office::PaneSet::Closed::ToldWhenShown});
+        m_paneSet = new office::PaneSet(this,
+                                        [this] {
+                                            return QList<office::DocPane*>{hWndSJZXTi, hWndSJZXDa};
+                                        },
+                                        {[this] { return lostEdits() ? kPanesOfficeGone : QString(); },
+                                         [this] { showPanesAgain(); }, office::PaneSet::Closed::ToldWhenShown});
     if (m_panes != Panes::None)
         new ui::AtQuit(this, [this] { return unsavedAtQuit(); });
     m_bankCallback = AddBankChangedCallback(bank, [this] { forgetPaper(); });
@@ -273,35 +273,18 @@ void FormSJZX::showPanesAgain()
     XianShiTiSJ();
 }
 
-void FormSJZX::markPanes(bool ti, bool da)
-{
-    if (ti)
-        m_tiMark = DocSJZXTi.editCount();
-    if (da)
-        m_daMark = DocSJZXDa.editCount();
-}
-
 bool FormSJZX::lostEdits() const
 {
     // Hidden panes hold only what the program put there.
-    return m_panes == Panes::Embedded && panesEdited();
-}
-
-bool FormSJZX::panesEdited() const
-{
-    return SJZXDocFetch.id > 0 && (DocSJZXTi.editCount() != m_tiMark || DocSJZXDa.editCount() != m_daMark);
+    return m_panes == Panes::Embedded && SJZXDocFetch.id > 0 && m_paneSet->edited();
 }
 
 QList<ui::Unsaved> FormSJZX::unsavedAtQuit()
 {
-    // Panes gone with an office answer nothing: their edits were told at its end.
     if (m_panes != Panes::Embedded || SJZXDocFetch.id <= 0)
         return {};
-    const auto edited = [](const office::WordDoc& doc, quint64 mark) {
-        return doc.answers() && doc.editCount() != mark;
-    };
-    return ui::unsavedPanes(QStringLiteral("试卷中心"), SJZXDocFetch.id, edited(DocSJZXTi, m_tiMark),
-                            edited(DocSJZXDa, m_daMark), [this](bool answer) { return saveDoc(answer); });
+    return ui::unsavedPanes(QStringLiteral("试卷中心"), SJZXDocFetch.id, PaneHoldsEdit(hWndSJZXTi),
+                            PaneHoldsEdit(hWndSJZXDa), [this](bool answer) { return saveDoc(answer); });
 }
 
 void FormSJZX::placePanes()
@@ -340,7 +323,7 @@ void FormSJZX::XianShiTiSJ()
     const qint64 id = qint64(db::val(cell));
     if (id > 0 && id == SJZXDocFetch.id)
         return;
-    const auto filled = qScopeGuard([this] { markPanes(true, true); });
+    const auto filled = qScopeGuard([this] { MarkPanesUnedited({hWndSJZXTi, hWndSJZXDa}); });
     // Every step on its own: a failure is passed over and the next step runs.
     const auto quietly = [](const std::function<void()>& f) {
         try {

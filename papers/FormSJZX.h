@@ -31,6 +31,7 @@ class QTreeWidgetItem;
 
 namespace quor::office {
 class DocPane;
+class PaneSet;
 }
 namespace quor::ui {
 class FlexGrid;
@@ -213,9 +214,6 @@ private:
     void makePanes();
     // After the office's end (PaneSet): the panes made again show the current question from the bank.
     void showPanesAgain();
-    // The panes' edit counts as last filled or saved, and whether either pane was edited since.
-    void markPanes(bool ti, bool da);
-    bool panesEdited() const;
     // Whether the panes held an edit of the teacher's as the office ended (asked once it is gone).
     bool lostEdits() const;
     void placePanes();
@@ -251,7 +249,7 @@ private:
     QTreeWidgetItem* m_menuNode = nullptr;
     QTreeWidget* m_menuTree = nullptr;
     int m_bankCallback = 0;
-    quint64 m_tiMark = 0, m_daMark = 0;
+    office::PaneSet* m_paneSet = nullptr; // the panes, while the window has any
 };
 
 } // namespace quor::papers

@@ -76,7 +76,7 @@ bool FormSJZX::saveDoc(bool answer)
             return;
         stored = true;
         // At what the store wrote: what was typed during or after it stays an edit.
-        (answer ? m_daMark : m_tiMark) = (answer ? DocSJZXDa : DocSJZXTi).editsStored();
+        MarkPaneStored(answer ? hWndSJZXDa : hWndSJZXTi);
         ui::MsgBox(SavedDocMessage(id, kind));
         const int col = kFirstTimuCol + (answer ? int(colAnswerText) : int(colQuestionText));
         for (int r = 1; r < MSFlexGrid1->rows(); ++r) {

@@ -82,6 +82,36 @@ void SetWordBars(office::DocPane* pane, bool flag)
     }
 }
 
+void MarkPanesUnedited(const QList<office::DocPane*>& panes) noexcept
+{
+    for (office::DocPane* pane : panes) {
+        try {
+            if (pane && pane->hasDocument())
+                pane->setModified(false);
+        } catch (...) {
+        }
+    }
+}
+
+void MarkPaneStored(office::DocPane* pane) noexcept
+{
+    try {
+        if (pane && pane->hasDocument())
+            pane->markStored();
+    } catch (...) {
+        // It still counts as edited: an end would name more than was lost, never less.
+    }
+}
+
+bool PaneHoldsEdit(const office::DocPane* pane) noexcept
+{
+    try {
+        return pane && pane->hasDocument() && pane->edited();
+    } catch (...) {
+        return false;
+    }
+}
+
 QString WordPaiXuInfo(const QVariant& number, const QVariant& type, const QVariant& id)
 {
     return QStringLiteral("[题目标志：题号=") + valueText(number) + QStringLiteral("，题型=") + valueText(type) +

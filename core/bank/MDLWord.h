@@ -4,6 +4,7 @@
 // marker of the reordering in Word.
 #include "core/bank/StepRunner.h"
 
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -37,6 +38,17 @@ inline const QString kMakeDocInPicProc =
 // and nothing fails.
 void SetWordBars(office::WordDoc& doc, bool flag);
 void SetWordBars(office::DocPane* pane, bool flag);
+
+// The teacher's edits in a window's panes, as the office keeps them (DocPane::edited). Each never fails: a
+// pane missing, or gone with its office, is passed over.
+// Panes the program just filled: what they show is no edit of the teacher's.
+void MarkPanesUnedited(const QList<office::DocPane*>& panes) noexcept;
+// A pane whose document the program just stored: unchanged as far as the store read it, so that what was
+// typed during or after the store stays an edit.
+void MarkPaneStored(office::DocPane* pane) noexcept;
+// True while pane shows a document of the running office that the teacher edited since it was marked;
+// a pane gone with its office holds nothing to save.
+bool PaneHoldsEdit(const office::DocPane* pane) noexcept;
 
 // The marker line of a question in the reordering document:
 // "[题目标志：题号=<number>，题型=<type>，库编号=<id> ]".

@@ -136,7 +136,8 @@ inline ::testing::AssertionResult undoThenTypeAndUndo(const std::function<QStrin
     QStringList undos{"key", "--delay", "50"};
     for (int i = 0; i < times; ++i)
         undos << QStringLiteral("ctrl+z");
-    xdotool(undos);
+    if (times > 0)
+        xdotool(undos);
     xdotool({"type", "--delay", "30", "Q"});
     if (!waitFor([&] { return text().contains(QLatin1Char('Q')); }))
         return ::testing::AssertionFailure() << "the typed key never came: " << text().toStdString();

@@ -5,6 +5,7 @@
 #include "core/bank/MdlMakePaper.h"
 #include "core/windows/FileChooser.h"
 #include "platform/office/WordDoc.h"
+#include "platform/ui/AtQuit.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FileBytes.h"
 #include "support/FreshProgram.h"
@@ -119,7 +120,7 @@ TEST_F(Closing, OneQuestionNamesEveryUnsavedDocumentAndCancelKeepsThemAll)
     boxes.answer(Answer::Cancel);
     w.close();
     ASSERT_EQ(boxes.shown().size(), 1);
-    EXPECT_TRUE(boxes.shown()[0].text.startsWith(Formmain::kUnsavedDocuments + QStringLiteral("\n\n")));
+    EXPECT_TRUE(boxes.shown()[0].text.startsWith(ui::kUnsavedDocuments + QStringLiteral("\n\n")));
     EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("文件未保存"));
     EXPECT_EQ(boxes.shown()[0].buttons, ui::Buttons::SaveDiscardCancel);
     QStringList expected{QStringLiteral("插入Word中的题目（") + w.DocInsert.title() + QStringLiteral("）"),

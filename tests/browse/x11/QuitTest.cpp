@@ -1,6 +1,7 @@
 // 退出 (and the main window's ✕) ask about the unsaved edits of every window of the program, shown or closed:
 // the paper in 自动录入新题's document window in its own words, the panes of a closed 投影中心 in the main
-// window's one list. 取消 keeps the program with nothing lost; nothing typed, nothing asked.
+// window's one list. 取消 keeps the program with nothing lost; nothing typed, or a key typed and undone,
+// nothing asked.
 #include "browse/Formmain.h"
 
 #include "centre/CentreFixture.h"
@@ -154,6 +155,28 @@ TEST_F(QuitAsks, AClosedProjectionCentreHoldingAnEditIsAskedAbout)
     EXPECT_EQ(boxes.shown()[1].text, SavedDocMessage(b.q[0], QStringLiteral("da")));
     EXPECT_EQ(storedText(b.q[0], QStringLiteral("da")), QStringLiteral("改过的集合解答"));
     EXPECT_EQ(storedText(b.q[0], QStringLiteral("ti")), QStringLiteral("集合题干"));
+}
+
+// A key typed into 投影中心's answer pane and taken back with Ctrl+Z leaves the pane as the bank holds it:
+// nothing is asked. A key typed then and kept is.
+TEST_F(QuitAsks, AnEditUndoneInAPaneIsNotAskedAbout)
+{
+    ASSERT_TRUE(test::programInstalled(QStringLiteral("xdotool")));
+    const auto answer = [&] { return centre->DocWPTDa.text(); };
+    ASSERT_TRUE(test::clickInto(*centre->hWndDa));
+    ASSERT_TRUE(test::undoThenTypeAndUndo(answer, 0));
+    {
+        ui::ScriptedMessageBoxes none;
+        EXPECT_TRUE(ui::AtQuit::settle(QStringLiteral("Quit")));
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
+    test::xdotool({"type", "--delay", "30", "k"});
+    ASSERT_TRUE(test::waitFor([&] { return answer().contains(QLatin1Char('k')); })) << answer().toStdString();
+    ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+    EXPECT_FALSE(ui::AtQuit::settle(QStringLiteral("Quit")));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text,
+              ui::kUnsavedDocuments + QStringLiteral("\n\n投影中心中的答案（库编号 %1）").arg(b.q[0]));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
+#include "platform/ui/AtQuit.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "support/FixtureStore.h"
@@ -301,7 +302,7 @@ TEST_P(PreviewAtQuit, AnEditIsAskedAbout)
     ASSERT_FALSE(boxes.shown().isEmpty());
     const ui::MessageBox& asked = boxes.shown().first();
     EXPECT_EQ(asked.text,
-              Formmain::kUnsavedDocuments + QStringLiteral("\n\n预览中的题目（库编号 ") + QString::number(first)
+              ui::kUnsavedDocuments + QStringLiteral("\n\n预览中的题目（库编号 ") + QString::number(first)
                   + QStringLiteral("）"));
     EXPECT_EQ(asked.buttons, ui::Buttons::SaveDiscardCancel);
     EXPECT_EQ(ended, answer != Answer::Cancel);
