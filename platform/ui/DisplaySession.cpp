@@ -13,12 +13,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -109,7 +111,7 @@ char** withPlatform(int& argc, char** argv, const char* name)
     static std::string platform;
     platform = name;
     args.assign(argv, argv + argc);
-    args.insert(args.begin() + 1, {option, platform.data()});
+    args.insert(args.begin() + std::min(argc, 1), {option, platform.data()});
     args.push_back(nullptr);
     argc += 2;
     return args.data();

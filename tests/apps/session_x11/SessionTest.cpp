@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -24,8 +25,13 @@
 #include <cppuhelper/bootstrap.hxx>
 #include <rtl/bootstrap.hxx>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstddef>
+#include <cstring>
 
 using namespace quor;
 using css::uno::Reference;
@@ -127,7 +133,8 @@ public:
             if (auto installed = test::programInstalled(QString::fromLatin1(program)); !installed)
                 return installed;
         // Weston puts the X display's socket there and makes no folder for it (an X server does).
-        ::mkdir("/tmp/.X11-unix", 01777);
+        if (::mkdir("/tmp/.X11-unix", 0) == 0)
+            ::chmod("/tmp/.X11-unix", 01777);
         socket = QStringLiteral("wl-quor-%1").arg(::getpid());
         const QString log = m_runtime.filePath(QStringLiteral("weston.log"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -229,14 +236,29 @@ TEST(SessionTest, AWaylandSessionRunsTheProgramOnXwaylandWithItsPreview)
     }
 }
 
-// No X display to reach: one sentence on standard error, a failed end, and no office started.
+// No X display to reach (none named, none serving the name, one that does not answer): one sentence on standard
+// error, a failed end, and no office started.
 TEST(SessionTest, WithoutAnXDisplayTheProgramsSaySoAndEnd)
 {
     // A display number nobody serves here.
     int unused = 9000 + int(::getpid() % 500);
-    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused)))
+    while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused))
+           || QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(unused + 1)))
         ++unused;
     const QString noDisplay = QStringLiteral(":%1").arg(unused);
+    // And one that takes connections and never answers (a stopped server): the abstract socket X clients
+    // try first.
+    const QString silentDisplay = QStringLiteral(":%1").arg(unused + 1);
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray name = "/tmp/.X11-unix/X" + QByteArray::number(unused + 1);
+    std::memcpy(addr.sun_path + 1, name.constData(), size_t(name.size()));
+    ASSERT_EQ(::bind(silent, reinterpret_cast<const sockaddr*>(&addr),
+                     socklen_t(offsetof(sockaddr_un, sun_path) + 1 + size_t(name.size()))),
+              0);
+    ASSERT_EQ(::listen(silent, 8), 0);
+    const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
     struct Case {
         const char* program;
         QString sessionType, display;
@@ -250,6 +272,7 @@ TEST(SessionTest, WithoutAnXDisplayTheProgramsSaySoAndEnd)
          "xwayland）并重新登录桌面。"},
         {QUOR_SHOW_PROGRAM, "x11", {}, "没有可用的 X 显示（未设置 DISPLAY）：请在图形桌面中启动本程序。"},
         {QUOR_CHECK_PROGRAM, "x11", noDisplay, "无法连接 X 显示 " + noDisplay + "：它没有运行或拒绝了本程序。"},
+        {QUOR_SHOW_PROGRAM, "x11", silentDisplay, "X 显示 " + silentDisplay + " 在 20 秒内没有响应。"},
         {QUOR_BANK_PROGRAM, "wayland", noDisplay,
          "无法连接 X 显示 " + noDisplay
              + "（Wayland 会话中由 Xwayland 提供，软件包 xwayland）：它没有运行或拒绝了本程序。"},
