@@ -80,6 +80,7 @@ void Form1::Command1_Click()
 {
     TestWD();
     TestDB();
+    TestX11();
 }
 
 void Form1::Command2_Click()
@@ -136,6 +137,15 @@ void Form1::TestDB()
         os::startProgram(installer);
     else
         ui::MsgBox(QStringLiteral("数据库组件  %1  丢失, 安装数据库组件失败！").arg(kInstaller));
+}
+
+// The panes and the office's visible documents need an X display: a missing one is named, with the package
+// that brings it.
+void Form1::TestX11()
+{
+    const QString problem = displayProbe();
+    if (!problem.isEmpty())
+        appendText(kCrLf + kCrLf + problem);
 }
 
 void Form1::appendText(const QString& s)

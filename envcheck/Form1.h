@@ -1,5 +1,8 @@
 #pragma once
-// The environment check window: tests the document engine and the database and reports in a text box.
+// The environment check window: tests the document engine, the database and the X display and reports in a
+// text box.
+#include "platform/ui/DisplaySession.h"
+
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -24,6 +27,8 @@ public:
     // The Word test's probe: writes the test text into a new visible document and returns the first
     // paragraph read back with its paragraph mark. Throws on failure. Tests replace it.
     std::function<QString()> wordProbe;
+    // Why no X display the programs can use answers; empty when one does. Tests replace it.
+    std::function<QString()> displayProbe = ui::x11DisplayProblem;
     // Folder holding ado/ (the read-only data folder by default).
     QString programFolder;
 
@@ -40,6 +45,7 @@ private:
     void Form_Load();
     void TestWD();
     void TestDB();
+    void TestX11();
     void appendText(const QString& s);
     void setText(const QString& s);
 

@@ -20,6 +20,7 @@
 #include "papers/FormSJK.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/QuitSignals.h"
+#include "platform/ui/DisplaySession.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Translations.h"
 
@@ -47,6 +48,8 @@ int main(int argc, char** argv)
     // after the windows, the office and the application.
     quor::OpenBank bank;
     quor::OpenPaper paper(bank);
+    if (!quor::ui::chooseX11Platform(argc, argv, quor::AppTitle))
+        return 1;
     QApplication app(argc, argv);
     quor::ui::installQtTranslations(app);
     QApplication::setApplicationName(quor::AppTitle);

@@ -2,6 +2,7 @@
 #include "envcheck/Form1.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/QuitSignals.h"
+#include "platform/ui/DisplaySession.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/Translations.h"
 
@@ -11,6 +12,8 @@
 
 int main(int argc, char** argv)
 {
+    if (!quor::ui::chooseX11Platform(argc, argv, QStringLiteral("quorcheck")))
+        return 1;
     QApplication app(argc, argv);
     quor::ui::installQtTranslations(app);
     QApplication::setApplicationName(QStringLiteral("quorcheck"));

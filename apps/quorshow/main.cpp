@@ -1,5 +1,11 @@
 // quorshow: projection documents. The start-up window prepares the program and hands over to the
 // editor or the player.
+#include "core/windows/WindowPlacement.h"
+#include "platform/office/OfficeApp.h"
+#include "platform/os/QuitSignals.h"
+#include "platform/ui/DisplaySession.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/Translations.h"
 #include "projection/Drawing.h"
 #include "projection/EditorImport.h"
 #include "projection/Form0Logo.h"
@@ -8,11 +14,6 @@
 #include "projection/FrmHT_Tool.h"
 #include "projection/ShowHooks.h"
 #include "projection/ShowState.h"
-#include "core/windows/WindowPlacement.h"
-#include "platform/office/OfficeApp.h"
-#include "platform/os/QuitSignals.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/Translations.h"
 
 #include <QApplication>
 
@@ -21,6 +22,8 @@ int main(int argc, char** argv)
     // Qt 6.4's gstreamer backend lacks its plugins here and crashes; ffmpeg is the one that works.
     if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND"))
         qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    if (!quor::ui::chooseX11Platform(argc, argv, quor::show::ShowTitle))
+        return 1;
     QApplication app(argc, argv);
     quor::ui::installQtTranslations(app);
     QApplication::setApplicationName(quor::show::ShowTitle);

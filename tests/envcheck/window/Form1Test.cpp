@@ -1,6 +1,8 @@
 #include "envcheck/Form1.h"
 #include "platform/db/Database.h"
+#include "platform/ui/DisplaySession.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/EnvGuard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -40,6 +42,7 @@ void useFolder(Form1& f, const ProgramFolder& p, bool wordWorks = true)
     f.programFolder = p.dir.path();
     f.wordProbe = wordWorks ? std::function<QString()>([] { return kWordLine; })
                             : std::function<QString()>([]() -> QString { throw std::runtime_error("no office"); });
+    f.displayProbe = [] { return QString(); };
 }
 
 } // namespace
@@ -148,7 +151,25 @@ TEST(Form1, ShippedTestDatabasePasses)
     ScriptedMessageBoxes boxes;
     Form1 f; // the real data folder of the build
     f.wordProbe = [] { return kWordLine; };
+    f.displayProbe = [] { return QString(); };
     f.Command1_Click();
     EXPECT_TRUE(f.resultText().endsWith(QStringLiteral("数据库组件正常！"))) << f.resultText().toStdString();
     EXPECT_TRUE(QFileInfo(quor::ComponentFolder(f.programFolder) + QStringLiteral("install-components")).isExecutable());
+}
+
+// A Wayland session without Xwayland: the check names the missing X display and its package, after the others.
+TEST(Form1, AMissingXDisplayIsNamedWithItsPackage)
+{
+    ProgramFolder p(QStringLiteral("brennac"));
+    ScriptedMessageBoxes boxes;
+    Form1 f;
+    useFolder(f, p);
+    f.displayProbe = quor::ui::x11DisplayProblem;
+    const quor::test::EnvGuard display("DISPLAY", std::nullopt);
+    const quor::test::EnvGuard session("XDG_SESSION_TYPE", QStringLiteral("wayland"));
+    f.Command1_Click();
+    EXPECT_EQ(f.resultText(),
+              QStringLiteral("\r\n") + kWordLine + QStringLiteral("\r\n\r\n数据库组件正常！\r\n\r\n")
+                  + QStringLiteral("这是 Wayland 桌面会话，却没有可用的 X 显示（未设置 DISPLAY）：请安装 "
+                                   "Xwayland（软件包 xwayland）并重新登录桌面。"));
 }
