@@ -552,6 +552,9 @@ void Formmain::MakePreviewPane()
         });
         s.step([&] {
             DocPreview = new office::DocPane(PictureDoc);
+            // The office's view starts at the pane's own size: made smaller and grown later, it keeps the
+            // top of the page scrolled out of sight on a scaled screen.
+            SetDocRec();
             DocPreview->newDocument();
         });
         s.step([&] {

@@ -253,7 +253,7 @@ public:
     int SortCol = -1;     // column whose header carries the sort mark, -1 none
     int CurRow = 0;       // row last pressed with the mouse
     bool SortAscending = true; // column-sort direction flag
-    int PreviewTopOffset = 8;  // pixels the office window is raised above the preview pane
+    int PreviewTopOffset = 8;  // the office's pixels its window is raised above the preview pane
     bool DragW = false;
     int DragWStartY = 0;
     bool Drag2 = false;

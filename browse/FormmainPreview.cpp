@@ -454,7 +454,11 @@ void Formmain::SetDocRec()
     if (!DocPreview || !PictureDoc)
         return;
     try {
-        DocPreview->setOverhang(QMargins(3, PreviewTopOffset, 3, 3));
+        // The margins count the office's pixels, which it draws unscaled on a screen Qt scales: the pane
+        // counts device-independent ones.
+        const qreal ratio = DocPreview->devicePixelRatioF();
+        const auto inPane = [ratio](int officePixels) { return qRound(officePixels / ratio); };
+        DocPreview->setOverhang(QMargins(inPane(3), inPane(PreviewTopOffset), inPane(3), inPane(3)));
         if (DocPreview->parentWidget() == PictureDoc)
             DocPreview->setGeometry(PictureDoc->rect());
     } catch (const std::exception&) {

@@ -98,7 +98,7 @@ void FrmHT_HuaBu::applyShapes()
 {
     if (m_input) {
         clearMask();
-        x11::setInputShape(winId(), nullptr);
+        x11::setInputShape(winId(), nullptr, 1);
         return;
     }
     const QRegion labels = m_board.textRegion();
@@ -111,7 +111,7 @@ void FrmHT_HuaBu::applyShapes()
     } else {
         clearMask();
     }
-    x11::setInputShape(winId(), &labels);
+    x11::setInputShape(winId(), &labels, devicePixelRatioF());
 }
 
 void FrmHT_HuaBu::changed(const QRect& r)
@@ -132,7 +132,10 @@ void FrmHT_HuaBu::paintEvent(QPaintEvent* e)
         p.fillRect(r, Qt::transparent);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     } else if (!m_snapshot.isNull()) {
-        p.drawPixmap(r, m_snapshot, r);
+        // The grab holds the screen's device pixels; the window counts in device-independent ones.
+        const qreal ratio = m_snapshot.devicePixelRatio();
+        p.drawPixmap(QRectF(r), m_snapshot,
+                     QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio));
     } else {
         p.fillRect(r, Qt::black);
     }

@@ -30,7 +30,7 @@ bool compositorRunning()
     return XGetSelectionOwner(d, sel) != 0;
 }
 
-void setInputShape(WId window, const QRegion* region)
+void setInputShape(WId window, const QRegion* region, qreal ratio)
 {
     Display* d = display();
     if (!d || !window)
@@ -40,8 +40,11 @@ void setInputShape(WId window, const QRegion* region)
         XShapeCombineMask(d, Window(window), ShapeInput, 0, 0, 0, ShapeSet);
     } else {
         QVector<XRectangle> rects;
-        for (const QRect& r : *region)
-            rects.append(XRectangle{short(r.x()), short(r.y()), ushort(r.width()), ushort(r.height())});
+        for (const QRect& r : *region) {
+            const QRect px =
+                QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+            rects.append(XRectangle{short(px.x()), short(px.y()), ushort(px.width()), ushort(px.height())});
+        }
         XShapeCombineRectangles(d, Window(window), ShapeInput, 0, 0, rects.data(), int(rects.size()), ShapeSet,
                                 Unsorted);
     }

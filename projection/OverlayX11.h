@@ -9,8 +9,9 @@ namespace quor::show::x11 {
 
 // A compositing manager owns _NET_WM_CM_S0.
 bool compositorRunning();
-// Sets the window's input shape: the region, or the whole window when region is null.
-void setInputShape(WId window, const QRegion* region);
+// Sets the window's input shape: the region, or the whole window when region is null. The region counts in
+// the window's device-independent pixels, ratio of them to the X server's.
+void setInputShape(WId window, const QRegion* region, qreal ratio);
 // Waits until the X server has handled every request sent so far.
 void sync();
 // Makes top a transient window of page (WM_TRANSIENT_FOR): a window manager stacks it above page and in its

@@ -11,9 +11,12 @@
 #include "support/FixtureStore.h"
 #include "support/OfficeTestEnv.h"
 #include "support/ProgramBank.h"
+#include "support/ScaledRun.h"
+#include "support/StoreDoc.h"
 #include "support/X11Windows.h"
 
 #include <QFile>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -54,16 +57,25 @@ QByteArray officePage()
     return f.readAll();
 }
 
-TEST(PreviewZoom, AGrownWindowShowsTheWholeWidthOfTheText)
-{
-    test::FixtureStoreBank bank;
-    ASSERT_TRUE(bank.open());
-    DFTSet[cXianShiDaAn].value1 = 0;
-    DFTSet[cZiDongSuoFang].value1 = 1;
-    const qint64 id = bank.addRow(QStringLiteral("timu"));
-    StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), officePage());
+// A bank of one question, its answer not shown; no box may show.
+class PreviewZoom : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(bank.open());
+        DFTSet[cXianShiDaAn].value1 = 0;
+        id = bank.addRow(QStringLiteral("timu"));
+    }
 
-    ui::ScriptedMessageBoxes boxes; // no box may show
+    test::FixtureStoreBank bank;
+    qint64 id = 0;
+    ui::ScriptedMessageBoxes boxes;
+};
+
+TEST_F(PreviewZoom, AGrownWindowShowsTheWholeWidthOfTheText)
+{
+    DFTSet[cZiDongSuoFang].value1 = 1;
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), officePage());
     Formmain w{ProgramBank(), ProgramPaper(), true};
     w.resize(1000, 700);
     w.move(0, 0);
@@ -100,6 +112,58 @@ TEST(PreviewZoom, AGrownWindowShowsTheWholeWidthOfTheText)
                            << left << " to " << right << " of the text's " << kTextLeft << " to " << kTextRight;
     }
     EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// The question's first line under the button band at any scale of the screen (run again scaled below). The
+// office draws in the screen's device pixels, unscaled: the pane hides as many of its rows at the top as on
+// an unscaled screen, and a block as high as the first line shows below the pane's top edge.
+TEST_F(PreviewZoom, TheFirstLineShowsWhole)
+{
+    DFTSet[cZiDongSuoFang].value1 = 0;
+    test::storeDoc(id, QStringLiteral("ti"), QStringLiteral("\u2588\u2588 下列"));
+    Formmain w{ProgramBank(), ProgramPaper(), true};
+    QScreen* screen = QGuiApplication::primaryScreen();
+    w.resize(screen->availableSize());
+    w.move(0, 0);
+    w.show();
+    // As the window makes its pane once the office answers.
+    w.MakePreviewPane();
+    ASSERT_NE(w.DocPreview, nullptr);
+    w.MSFlexGrid1->setRows(2);
+    w.MSFlexGrid1->setCols(29);
+    w.MSFlexGrid1->setTextMatrix(1, 0, QString::number(id));
+    w.SelGridRow = 1;
+    w.XianShiTi();
+    ASSERT_TRUE(w.DocPreview->documentText().startsWith(QStringLiteral("\u2588")));
+
+    // The office's window as the X server places it in the pane, in device pixels.
+    const QList<QRect> inPane = test::xDescendants(w.DocPreview->winId());
+    ASSERT_FALSE(inPane.isEmpty());
+    EXPECT_NEAR(inPane[0].top(), -w.PreviewTopOffset, 1) << test::describe(inPane);
+
+    // The pane on the screen: the first rows with ink are the block's, and rows without any lie above them.
+    const qreal ratio = screen->devicePixelRatio();
+    const QRect g(w.PictureDoc->mapToGlobal(QPoint(0, 0)), w.PictureDoc->size());
+    const QRect pane = QRectF(g.x() * ratio, g.y() * ratio, g.width() * ratio, g.height() * ratio).toRect();
+    const auto firstInkRow = [&] {
+        const QImage shot = screen->grabWindow(0).toImage();
+        for (int y = pane.top(); y <= pane.bottom(); ++y)
+            for (int x = pane.left(); x < pane.left() + pane.width() / 2; ++x)
+                if (qGray(shot.pixel(x, y)) < 60)
+                    return y - pane.top();
+        return -1;
+    };
+    int ink = -1;
+    ASSERT_TRUE(waitFor([&] { return (ink = firstInkRow()) >= 0; })) << "the question does not show";
+    EXPECT_GT(ink, 0) << "the pane's top edge cuts the first line";
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST(PreviewScaled, TheFirstLineShowsWhole)
+{
+    for (const test::ScreenScale& scale : {test::ScreenScale{"QT_SCALE_FACTOR=2", "factor 2"},
+                                           test::ScreenScale{"QT_SCREEN_SCALE_FACTORS=1.5", "screen factor 1.5"}})
+        EXPECT_TRUE(test::runScaled(QStringLiteral("PreviewZoom.TheFirstLineShowsWhole"), scale));
 }
 
 } // namespace

@@ -1,16 +1,20 @@
 // The drawing overlay on a real X server: where clicks go, what the screen shows, with and without a
-// compositor. Each test program runs on a display of its own with no window manager.
-#include "support/X11Windows.h"
+// compositor, on a screen Qt scales. Each test program runs on a display of its own with no window manager
+// (one scaled case starts openbox).
 #include "platform/ui/MessageBoxes.h"
 #include "projection/Drawing.h"
 #include "projection/DrawingDefaults.h"
 #include "projection/FrmHT_HuaBu.h"
+#include "support/ScaledRun.h"
+#include "support/X11Windows.h"
 
 #include <QPainter>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace quor;
 using namespace quor::show;
@@ -117,6 +121,13 @@ protected:
     Target below;
     QPointer<Target> palette;
 };
+
+// r in the screen's device pixels (what the X server, xdotool and a grab of the screen count in).
+QRect devicePixels(const QRect& r)
+{
+    const qreal ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    return QRectF(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio).toAlignedRect();
+}
 
 TEST_F(Overlay, WithoutACompositorAStrokeShowsOverAStillScreenAndNoToolLetsClicksThrough)
 {
@@ -238,6 +249,84 @@ TEST_F(Overlay, WithACompositorAWindowBelowThatRepaintsShowsThrough)
     CloseDrawingTools();
     compositor.terminate();
     compositor.waitForFinished(3000);
+}
+
+// The pen on the page, at any scale of the screen (run again scaled below): the screen keeps the page's pixels
+// where they were, the bar included, a stroke lies where the pointer drew it, and with no tool the bar and a
+// label take their clicks. Positions go to the X server in device pixels, as a teacher's pointer moves.
+TEST_F(Overlay, ThePageStaysInPlaceUnderThePen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    palette->setGeometry(screen.width() - 60, 60, 45, 200);
+    Target bar(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool);
+    bar.colour = QColor(40, 170, 90);
+    bar.setGeometry(screen.width() - 170, 10, 100, 30);
+    bar.show();
+    ASSERT_TRUE(waitFor([&] { return bar.isVisible(); }));
+    settle();
+    const QImage before = screenImage();
+    ASSERT_EQ(QColor(before.pixel(devicePixels(bar.geometry()).center())), bar.colour);
+
+    HTMode = HTCurve;
+    OpenDrawingTools(&below);
+    FrmHT_HuaBu* c = DrawingCanvas();
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->inputMode());
+    settle();
+    const QRect onPalette = devicePixels(palette->geometry()).adjusted(-2, -2, 2, 2);
+    EXPECT_EQ(differing(before, screenImage(), {onPalette}), 0) << "the pen moved the page";
+
+    const QRect shot(QPoint(0, 0), before.size());
+    const QPoint from(shot.width() / 4, shot.height() / 2), to(shot.width() / 2, shot.height() / 2);
+    dragOnScreen(from, to);
+    ASSERT_TRUE(waitFor([&] { return c->board().HTCount() == 1; }));
+    const QRect stroke = devicePixels(c->board().HTList()[0].bounds());
+    EXPECT_TRUE(stroke.contains(from) && stroke.contains(to)) << "the stroke lies elsewhere than drawn";
+    settle();
+    const QImage drawn = screenImage();
+    EXPECT_EQ(QColor(drawn.pixel((from + to) / 2)), QColor(Qt::red));
+    EXPECT_EQ(differing(before, drawn, {onPalette, stroke.adjusted(-2, -2, 2, 2)}), 0);
+
+    int asked = 0;
+    c->textDialog = [&](QPoint, const HTTextLabel& preset) {
+        ++asked;
+        HTTextLabel t = preset;
+        t.text = QStringLiteral("标注文字");
+        return std::optional<HTTextLabel>(t);
+    };
+    HTMode = HTText;
+    ApplyDrawingMode();
+    settle();
+    clickOnScreen({shot.width() / 3, shot.height() * 3 / 4});
+    ASSERT_TRUE(waitFor([&] { return c->board().HTCount() == 2; }));
+
+    HTMode = HTNone;
+    ApplyDrawingMode();
+    settle();
+    clickOnScreen(devicePixels(bar.geometry()).center());
+    EXPECT_TRUE(waitFor([&] { return bar.clicks == 1; })) << "the bar did not take its click";
+    ui::ScriptedMessageBoxes boxes({ui::Answer::Ok});
+    clickOnScreen(devicePixels(c->board().HTList()[1].bounds()).center());
+    EXPECT_TRUE(waitFor([&] { return asked == 2; })) << "the label did not take its click";
+    EXPECT_EQ(below.clicks, 0);
+}
+
+// The test above on a screen Qt scales by a whole and by a fractional factor, and under a window manager.
+TEST(OverlayScaled, ThePageStaysInPlaceUnderThePen)
+{
+    const struct {
+        test::ScreenScale scale;
+        bool windowManager;
+    } cases[] = {{{"QT_SCALE_FACTOR=2", "factor 2"}, false},
+                 {{"QT_SCREEN_SCALE_FACTORS=1.5", "screen factor 1.5"}, false},
+                 {{"QT_SCALE_FACTOR=2", "factor 2 under openbox"}, true}};
+    for (const auto& c : cases) {
+        std::optional<test::WindowManager> wm;
+        if (c.windowManager) {
+            ASSERT_TRUE(wm.emplace().start());
+        }
+        EXPECT_TRUE(test::runScaled(QStringLiteral("Overlay.ThePageStaysInPlaceUnderThePen"), c.scale));
+    }
 }
 
 } // namespace
