@@ -1,3 +1,27 @@
+// The watch's contract with the office. It asks the office nothing but its probe's call; all else it reads
+// from the kernel, and it trusts the office's runtime for the thread names alone:
+// 1. What it reads: the processes of the office's process group (the pgrp of each /proc/<pid>/stat) and our
+//    own process; of each of their threads /proc/<pid>/task/<tid>/stat (state), syscall (what a sleeper
+//    waits in), schedstat (run and queued nanoseconds), io (bytes moved) and comm (its name); of our main
+//    thread its syscall and status (a futex wait, context switches); and the same of the X server's threads,
+//    found by the peer of DISPLAY's socket.
+// 2. The names: a thread whose comm begins with an entry of kBridgeThreadNames (CallWatch_p.h) is a thread of
+//    the UNO bridge: "cppu_threadpool" runs the calls that come in, "binaryurpReader" and "binaryurpWriter"
+//    read and write them. The same runtime names ours. A main thread is known by its id, never by its name.
+// 3. A process with one such thread serves a bridge: its main thread and its named threads carry calls, the
+//    main thread and the call threads may hold the office's lock. Its other threads count only while they
+//    wait for the disk.
+// 4. A newer office that renames them all: no process is known to serve a bridge, every thread of the office
+//    counts, as before the names were used. A stopped office is still ended, but only once all its threads
+//    rest: one that keeps waking (the selection manager asking who owns the clipboard) delays the end by
+//    tens of seconds, or for as long as it keeps at it.
+// 5. A newer office that renames the call threads alone: the thread running our call counts as idle, so an
+//    office working through one call (the probe's call waits for its lock) may be ended though it works.
+//    Renamed readers and writers alone weaken the judgement less: their bytes no longer count.
+// 6. Our own process without the names: any of our threads busy at a look counts as the call moving (a
+//    stopped office is ended later), and the work of ours that carry the answer between two looks goes unseen.
+// The office's test of the watch (CallWatchTest, TheOfficeNamesTheBridgeThreadsAsTheWatchReadsThem) reads the
+// names from a running office and fails when one is not there: mend kBridgeThreadNames then.
 #include "platform/office/CallWatch_p.h"
 
 #include <QDir>
@@ -67,6 +91,15 @@ QByteArray readProc(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+const BridgeThreadName* bridgeThreadName(const QByteArray& comm)
+{
+    for (const BridgeThreadName& n : kBridgeThreadNames) {
+        if (comm.startsWith(n.prefix))
+            return &n;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -149,18 +182,6 @@ bool waitsForAnswer(const QByteArray& syscall)
     }
 }
 
-// The threads of a bridge, as the office's runtime names them (and ours): those that run the calls that
-// come in, and the reader and writer of the calls.
-bool callThread(const QByteArray& name)
-{
-    return name.startsWith("cppu_threadpool");
-}
-
-bool bridgeThread(const QByteArray& name)
-{
-    return name.startsWith("binaryurp") || callThread(name);
-}
-
 // Adds what one process's threads do to a, thread `except` left out.
 void addProcess(Activity& a, const QString& pid, const QString& except = {})
 {
@@ -192,13 +213,14 @@ void addProcess(Activity& a, const QString& pid, const QString& except = {})
         threads.emplace_back(t, readProc(dir + QStringLiteral("/comm")).trimmed());
     }
     // A process that serves a bridge carries calls on its main thread and its bridge's threads.
-    const bool bridged =
-        std::any_of(threads.begin(), threads.end(), [](const auto& t) { return bridgeThread(t.second); });
+    const bool bridged = std::any_of(threads.begin(), threads.end(),
+                                     [](const auto& t) { return bridgeThreadName(t.second) != nullptr; });
     const pid_t main = pid_t(pid.toInt());
     for (auto& [t, name] : threads) {
         if (bridged) {
-            t.carries = t.tid == main || bridgeThread(name);
-            t.callRuns = t.tid == main || callThread(name);
+            const BridgeThreadName* known = bridgeThreadName(name);
+            t.carries = t.tid == main || known != nullptr;
+            t.callRuns = t.tid == main || (known != nullptr && known->runsCalls);
         }
         a.carriersKnown = a.carriersKnown || bridged;
         a.busy = a.busy || t.busy;

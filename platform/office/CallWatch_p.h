@@ -52,6 +52,20 @@ template <class T> void leaveUnreleased(css::uno::Reference<T>&& r)
     new (slot) css::uno::Reference<T>(std::move(r));
 }
 
+// The office runtime's names of the threads of a bridge (rule 2 at the head of CallWatch.cpp), as a thread's
+// comm file shows them (the kernel keeps 15 bytes): a thread whose name begins with one is the bridge's.
+struct BridgeThreadName {
+    const char* prefix;
+    bool runsCalls; // it runs the calls that come in (and may hold the office's lock), not only reads or writes them
+};
+inline constexpr BridgeThreadName kBridgeThreadNames[] = {
+    {"cppu_threadpool", true},  // the runtime's thread pool, which runs each call that comes in
+    {"binaryurpReader", false}, // reads the calls and answers that come in
+    {"binaryurpWriter", false}, // writes those that go out
+};
+// The entry of kBridgeThreadNames a thread's name begins with; nullptr when none.
+const BridgeThreadName* bridgeThreadName(const QByteArray& comm);
+
 // utime + stime of one /proc stat file's text; pgrp is returned through group when asked.
 quint64 statTicks(const QByteArray& stat, qint64* group = nullptr);
 QByteArray readProc(const QString& path);

@@ -22,6 +22,7 @@
 
 #include <com/sun/star/script/provider/XScript.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <csignal>
@@ -30,6 +31,7 @@
 #include <memory>
 #include <mutex>
 #include <sched.h>
+#include <set>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -328,23 +330,32 @@ private:
     quint64 m_generation = 0;
 };
 
+// The /proc folder of each thread of the processes of the office's group: /proc/<pid>/task/<tid>/.
+QStringList groupThreadDirs(pid_t group)
+{
+    QStringList dirs;
+    for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (::getpgid(pid.toInt()) != group)
+            continue;
+        const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
+        for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            dirs << tasks + tid + QLatin1Char('/');
+    }
+    return dirs;
+}
+
 // True once the office's selection manager has written to the display server (asked it something) in each of
 // three seconds in a row; false once over() holds (or after two minutes). Its thread's name is the office's.
 bool selectionManagerAsksEverySecond(pid_t group, const std::function<bool()>& over)
 {
     const auto written = [group] {
         std::map<QString, quint64> bytes; // by thread
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (::getpgid(pid.toInt()) != group)
+        for (const QString& dir : groupThreadDirs(group)) {
+            if (!readProc(dir + QStringLiteral("comm")).startsWith("SelectionManage"))
                 continue;
-            const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
-            for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                if (!readProc(tasks + tid + QStringLiteral("/comm")).startsWith("SelectionManage"))
-                    continue;
-                for (const QByteArray& line : readProc(tasks + tid + QStringLiteral("/io")).split('\n')) {
-                    if (line.startsWith("wchar:"))
-                        bytes[tid] = line.mid(6).trimmed().toULongLong();
-                }
+            for (const QByteArray& line : readProc(dir + QStringLiteral("io")).split('\n')) {
+                if (line.startsWith("wchar:"))
+                    bytes[dir] = line.mid(6).trimmed().toULongLong();
             }
         }
         return bytes;
@@ -410,23 +421,18 @@ bool settles(pid_t group, const std::function<bool()>& over)
 // over() holds.
 bool spinning(pid_t group, const std::function<bool()>& over)
 {
-    std::map<pid_t, int> busy; // looks in a row
+    std::map<QString, int> busy; // looks in a row, by thread
     for (; !over(); QThread::msleep(100)) {
-        std::map<pid_t, int> next;
-        for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            if (::getpgid(pid.toInt()) != group)
+        std::map<QString, int> next;
+        for (const QString& dir : groupThreadDirs(group)) {
+            const QByteArray stat = readProc(dir + QStringLiteral("stat"));
+            const int close = stat.lastIndexOf(')');
+            const BridgeThreadName* name = bridgeThreadName(readProc(dir + QStringLiteral("comm")));
+            if (close < 0 || stat.mid(close + 2, 1) != "R" || !name || !name->runsCalls)
                 continue;
-            const QString tasks = QStringLiteral("/proc/%1/task/").arg(pid);
-            for (const QString& tid : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                const QByteArray stat = readProc(tasks + tid + QStringLiteral("/stat"));
-                const int close = stat.lastIndexOf(')');
-                if (close < 0 || stat.mid(close + 2, 1) != "R"
-                    || !readProc(tasks + tid + QStringLiteral("/comm")).startsWith("cppu_threadpool"))
-                    continue;
-                next[tid.toInt()] = busy[tid.toInt()] + 1;
-                if (next[tid.toInt()] >= 10)
-                    return true;
-            }
+            next[dir] = busy[dir] + 1;
+            if (next[dir] >= 10)
+                return true;
         }
         busy = next;
     }
@@ -786,6 +792,47 @@ TEST_F(CallWatchTest, OnALoadedComputerOnlyAStoppedOfficeIsEnded)
                 app.ensureRunning();
             }
         }
+    }
+}
+
+// The names of the threads of the office's processes, as their comm files give them.
+std::set<QByteArray> threadNames(pid_t group)
+{
+    std::set<QByteArray> names;
+    for (const QString& dir : groupThreadDirs(group))
+        names.insert(readProc(dir + QStringLiteral("comm")).trimmed());
+    return names;
+}
+
+// The watch tells the threads that carry a call by the names the office's runtime gives them: each name it
+// relies on names a thread of the running office, one with a document on screen, while a call of ours runs
+// in it (a thread of the pool that runs calls lives only a while after its last). A newer office that
+// renamed one fails here, loudly, before a teacher's office is ended late or while it works.
+TEST_F(CallWatchTest, TheOfficeNamesTheBridgeThreadsAsTheWatchReadsThem)
+{
+    const ShownPane shown;
+    const auto group = pid_t(OfficeApp::instance().processId());
+    std::set<QByteArray> seen;
+    std::atomic<bool> returned{false};
+    std::thread alongside([&] {
+        while (!returned) {
+            seen.merge(threadNames(group));
+            QThread::msleep(100);
+        }
+    });
+    const QString failure = spin(2000);
+    returned = true;
+    alongside.join();
+    ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
+    QByteArray all;
+    for (const QByteArray& n : seen)
+        all += n + ' ';
+    for (const BridgeThreadName& name : kBridgeThreadNames) {
+        EXPECT_TRUE(
+            std::any_of(seen.begin(), seen.end(), [&](const QByteArray& n) { return bridgeThreadName(n) == &name; }))
+            << "no thread of the office is named " << name.prefix << ": the call watch no longer knows the "
+            << "threads that carry a call (see the rules at the head of CallWatch.cpp); the office's threads: "
+            << all.toStdString();
     }
 }
 
