@@ -352,6 +352,14 @@ void WordDoc::setTitle(const QString& title)
             ->setTitle(t);
         // The model's own title names every window of it, in place of "Untitled 1".
         Reference<css::frame::XTitle>(d->doc(), UNO_QUERY_THROW)->setTitle(t);
+        // A window of its own is captioned with the name alone (not "… - LibreOffice Writer"): a frame's own
+        // title stays through saves, which rename only the model.
+        if (DocPane::Impl::showing(d->model))
+            return;
+        if (const Reference<css::frame::XController> c = d->doc()->getCurrentController(); c.is()) {
+            if (const Reference<css::frame::XTitle> frame(c->getFrame(), UNO_QUERY); frame.is())
+                frame->setTitle(t);
+        }
     });
 }
 

@@ -1,6 +1,6 @@
 // The documents the windows make and put on screen in windows of their own (自动录入新题's 生成试卷, 试卷中心's
 // 生成试卷, 导出到Word, 插入Word): each named by its own name, distinct from the others, at an office's end that
-// takes it unsaved and in 退出's list.
+// takes it unsaved and in 退出's list; its window captioned with that name alone.
 #include "browse/Formmain.h"
 
 #include "core/bank/MdlMakePaper.h"
@@ -255,6 +255,18 @@ TEST_F(MadeDocs, EachMadeDocumentGoesByANameOfItsOwn)
     }
     EXPECT_EQ(officeEnd(true), office::madeDocsLost(named));
     ASSERT_TRUE(test::waitFor([&] { return import->pane().hasDocument(); }, 120'000));
+}
+
+// The generated paper's window is captioned with the paper's name alone, before and after a save.
+TEST_F(MadeDocs, ThePapersWindowNamesThePaperAlone)
+{
+    made = generateInCentre();
+    ASSERT_FALSE(made[0].doc.isNull());
+    EXPECT_EQ(made[0].doc.windowTitle(), test::kPaperName);
+    EXPECT_TRUE(test::waitFor([] { return test::officeWindow(test::kPaperName, true) != 0; }));
+    made[0].doc.keepAs(dir.filePath(QStringLiteral("期中试卷.doc")));
+    EXPECT_EQ(made[0].doc.windowTitle(), test::kPaperName);
+    EXPECT_TRUE(test::waitFor([] { return test::officeWindow(test::kPaperName, true) != 0; }));
 }
 
 } // namespace
