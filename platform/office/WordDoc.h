@@ -58,6 +58,8 @@ public:
     QString selectionText() const;
     // The caption of the window the document shows in, as the office writes it.
     QString windowTitle() const;
+    // The language of the text at the document's start, for its Latin letters (its "CharLocale"): "zh-CN".
+    QString language() const;
     // Closes without saving; the handle (and its copies) no longer answer. Nothing happens on a dead document.
     void close();
 
