@@ -774,7 +774,7 @@ QList<ui::Unsaved> Formmain::DocumentsUnsaved()
     for (office::WordDoc doc : office::WordDoc::unsavedOnScreen()) {
         const QString title = doc.title();
         const QString name = inserted != 0 && doc.documentId() == inserted
-            ? QStringLiteral("插入Word中的题目（") + title + QStringLiteral("）")
+            ? kInsertedWhat + QStringLiteral("（") + title + QStringLiteral("）")
             : title;
         out << ui::Unsaved{name, [doc, name]() mutable { return KeepDocument(doc, name); }};
     }

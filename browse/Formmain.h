@@ -465,6 +465,8 @@ public:
     qint64 GridQuestionId(int row) const;
     // Heads the list of what an insertion left out of the user's document (a damaged answer).
     static inline const QString kNotInserted = QStringLiteral("下列内容未能插入到Word：");
+    // What the document 插入Word makes is called in 退出's list and in the sentence of an office's end.
+    static inline const QString kInsertedWhat = QStringLiteral("插入Word中的题目");
     // Heads the rows an in-cell edit stored before 取消 ended it.
     static inline const QString kEditPartlyStored = QStringLiteral("已取消。下列题目已保存（库编号）：\n");
 private:

@@ -5,19 +5,20 @@
 #include "browse/Formmain.h"
 #include "core/links/PaperCentreLinks.h"
 
-#include "core/windows/BankBoxes.h"
-#include "core/bank/OpenBank.h"
-#include "core/windows/MDLMsFlexGrid.h"
 #include "core/bank/MDLWord.h"
 #include "core/bank/MdlMakePaper.h"
 #include "core/bank/MdlShiJuan.h"
 #include "core/bank/MdlTiMu.h"
 #include "core/bank/MdlTree.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/PaperReplace.h"
 #include "core/bank/SettingsStore.h"
 #include "core/bank/TimuColumns.h"
+#include "core/windows/BankBoxes.h"
+#include "core/windows/MDLMsFlexGrid.h"
 #include "platform/db/Database.h"
 #include "platform/db/Jet.h"
+#include "platform/office/MadeDocs.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
@@ -125,6 +126,7 @@ void Formmain::mtChaRuWord_Click()
         const auto newDocument = [&] {
             StartWord();
             DocInsert = office::WordDoc::createVisible();
+            office::madeOnScreen(DocInsert, kInsertedWhat);
             SetWordBars(DocInsert, true);
             UserDocUnsaved = true;
             made = true;

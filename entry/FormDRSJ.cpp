@@ -8,6 +8,7 @@
 #include "entry/import/AnswerCommands.h"
 #include "entry/import/FormTS.h"
 #include "entry/import/ImportAnalysis.h"
+#include "platform/office/MadeDocs.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -206,13 +207,15 @@ void FormDRSJ::makeShiJuan_Click()
     DocSJTi = docs.paper;
     DocSJDa = docs.answers;
     ui::ErrorScope::run(QStringLiteral("Private Sub makeShiJuan_Click/") + kForm, [&](ui::ErrorScope& s) {
+        s.step([&] { nameShiJuan(docs, ImportFileTitle); });
         // Answers first, so the paper ends in front.
         if (!DocSJDa.isNull())
             s.step([&] { DocSJDa.show(); });
         if (!DocSJTi.isNull())
             s.step([&] { DocSJTi.show(); });
     });
-    tellWhenLost(docs);
+    office::madeOnScreen(DocSJTi, kShiJuanWhat);
+    office::madeOnScreen(DocSJDa, kShiJuanDaWhat);
     if (const QString text = notCopiedText(docs.notCopied); !text.isEmpty())
         ui::MsgBox(text);
 }

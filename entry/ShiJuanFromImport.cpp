@@ -1,12 +1,10 @@
 #include "entry/ShiJuanFromImport.h"
 #include "entry/FormLRTKGrid.h"
 #include "entry/split/FenXiDOC.h"
-#include "platform/office/HeldEdits.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <utility>
-#include <vector>
 
 namespace quor::entry {
 
@@ -62,34 +60,6 @@ int leadOf(const SplitItem& r, int slot)
 }
 
 bool hasRange(const SplitItem& r, int from, int to) { return r.num(from) > 0 && r.num(to) > 0; }
-
-// The documents made and shown, until an office's end took them (or a later showing found them closed).
-struct Shown {
-    WordDoc doc;
-    bool answers = false;
-};
-std::vector<Shown>& shown()
-{
-    // Never destroyed: no handle of the office is released after its bridge at the program's end.
-    static auto* all = new std::vector<Shown>;
-    return *all;
-}
-
-QString lostAtEnd()
-{
-    bool paper = false, answers = false;
-    for (const Shown& s : shown()) {
-        // One of an office that still answers (started since) went nowhere.
-        if (!s.doc.answers() && s.doc.heldUnsaved())
-            (s.answers ? answers : paper) = true;
-    }
-    return paper && answers ? kShiJuanAndDaLost : paper ? kShiJuanLost : answers ? kShiJuanDaLost : QString();
-}
-
-void forgetGone()
-{
-    std::erase_if(shown(), [](const Shown& s) { return !s.doc.answers(); });
-}
 
 } // namespace
 
@@ -197,23 +167,14 @@ ShiJuanDocs buildShiJuan(const WordDoc& source, const split::TiMuFX& list, ui::P
     return out;
 }
 
-void tellWhenLost(const ShiJuanDocs& docs)
+void nameShiJuan(ShiJuanDocs& docs, const QString& title)
 {
-    static const bool heard = [] {
-        auto* held = new office::HeldEdits(nullptr, [] { return lostAtEnd(); });
-        // Told once: what went with that office is forgotten after its end.
-        office::OfficeApp::instance().onEnded(held, [] { forgetGone(); });
-        return true;
-    }();
-    (void)heard;
-    forgetGone();
-    for (const auto& [doc, answers] : {std::pair{docs.paper, false}, std::pair{docs.answers, true}}) {
-        if (doc.isNull())
-            continue;
-        // Counted from here: the office notes while it holds changes not saved, so its end can tell.
-        doc.editCount();
-        shown().push_back({doc, answers});
-    }
+    if (title.isEmpty())
+        return;
+    if (!docs.paper.isNull())
+        docs.paper.setTitle(title);
+    if (!docs.answers.isNull())
+        docs.answers.setTitle(title + QStringLiteral("（参考答案）"));
 }
 
 } // namespace quor::entry

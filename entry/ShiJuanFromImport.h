@@ -25,14 +25,12 @@ struct ShiJuanDocs {
 // per-item messages for missing numbers show as they come.
 ShiJuanDocs buildShiJuan(const office::WordDoc& source, const split::TiMuFX& list, ui::ProgressWindow* progress);
 
-// What an office's end says of the documents 生成试卷 made that went with it unsaved.
-inline const QString kShiJuanLost = office::kOfficeGoneText + QStringLiteral("，生成的试卷尚未保存，已丢失。");
-inline const QString kShiJuanDaLost = office::kOfficeGoneText + QStringLiteral("，生成的答案尚未保存，已丢失。");
-inline const QString kShiJuanAndDaLost =
-    office::kOfficeGoneText + QStringLiteral("，生成的试卷和答案尚未保存，已丢失。");
+// What the documents are called in the office end's sentence (office::madeOnScreen).
+inline const QString kShiJuanWhat = QStringLiteral("生成的试卷");
+inline const QString kShiJuanDaWhat = QStringLiteral("生成的答案");
 
-// Once the documents are on screen, in windows of their own: the office's end that takes either of them
-// unsaved says so in its one box (HeldEdits), whatever window is open then.
-void tellWhenLost(const ShiJuanDocs& docs);
+// Names both documents after the import's file (title): the paper by it, the answers "title（参考答案）";
+// nothing for an empty title (the office's names stay).
+void nameShiJuan(ShiJuanDocs& docs, const QString& title);
 
 } // namespace quor::entry

@@ -1,10 +1,11 @@
 #include "papers/WordExport.h"
 
-#include "core/bank/OpenBank.h"
 #include "core/bank/CellText.h"
+#include "core/bank/OpenBank.h"
 #include "core/bank/WordPiece.h"
 #include "platform/db/Jet.h"
 #include "platform/db/Recordset.h"
+#include "platform/office/MadeDocs.h"
 #include "platform/os/Error.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
@@ -228,6 +229,17 @@ std::vector<QStringList> QuestionListRows(OpenBank& bank, int count)
     return rows;
 }
 
+namespace {
+
+// The documents on screen are the teacher's to save: an office's end that takes them unsaved names them.
+void nameExport(const WordExportResult& r)
+{
+    office::madeOnScreen(r.questions, kExportWhat);
+    office::madeOnScreen(r.answers, kExportAnswersWhat);
+}
+
+} // namespace
+
 WordExportResult ExportCommand(OpenBank& bank, const ExportChoices& c, const std::vector<QStringList>& pageRows,
                                const std::function<void(int, int)>& caption, const DocFetcher& fetch)
 {
@@ -269,10 +281,12 @@ WordExportResult ExportCommand(OpenBank& bank, const ExportChoices& c, const std
                 // The office is gone with the document.
             }
         }
+        nameExport(r);
         return r;
     }
     if (r.questions.isNull())
         return r;
+    nameExport(r);
     ui::MsgBox(r.failures.isEmpty() ? kExportDone : ExportIncompleteMessage(r.failures));
     // The box gave the front back to the export window, over the main window: the new documents come above
     // both, the questions on top.

@@ -25,6 +25,9 @@ inline const QString kExportNothing = QStringLiteral("没有可导出的题目�
 inline const QString kExportFetchFailed = QStringLiteral("(打开题目文件失败)");
 inline const QString kExportAnswerLead = QStringLiteral("【答案】");
 inline const QString kExportAnswersTitle = QStringLiteral("参考答案");
+// What the documents on screen are called in the sentence of an office's end that took them unsaved.
+inline const QString kExportWhat = QStringLiteral("导出的文档");
+inline const QString kExportAnswersWhat = QStringLiteral("导出的答案");
 inline constexpr int kExportCap = 1000;
 // Asked (OK/Cancel) before only the first kExportCap of n listed questions are exported.
 QString ExportCapQuestion(int n);

@@ -2,6 +2,7 @@
 
 #include "core/windows/BankBoxes.h"
 #include "core/windows/FormJDT.h"
+#include "platform/office/MadeDocs.h"
 #include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -43,10 +44,12 @@ office::WordDoc MakePaperInWindow(OpenBank& bank, Paper& items)
                 // The office is gone with the document.
             }
         }
+        office::madeOnScreen(r.doc, kPaperWhat);
         return r.doc;
     }
     if (r.doc.isNull())
         return r.doc; // not even the document could be made: its box said so
+    office::madeOnScreen(r.doc, kPaperWhat);
     if (r.failures.isEmpty()) {
         ui::MsgBox(QStringLiteral("导出完毕!\n\n试卷尚未保存，请保存试卷。"));
     } else {

@@ -22,16 +22,18 @@
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/document/XDocumentInsertable.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
+#include <com/sun/star/document/XUndoManager.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
-#include <com/sun/star/document/XDocumentProperties.hpp>
-#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
-#include <com/sun/star/document/XUndoManager.hpp>
-#include <com/sun/star/document/XUndoManagerSupplier.hpp>
+#include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
@@ -249,16 +251,35 @@ std::shared_ptr<WordDoc::Impl> load(const OUString& url, bool hidden, bool readO
     });
 }
 
+// A new document's text is Chinese, its Latin letters too: what the program or the teacher puts into one keeps
+// the questions' language, not the English the office gives a new document's Latin text ("英语 (美国)" in its
+// status bar). A default's change marks the document modified: a new document is not.
+std::shared_ptr<WordDoc::Impl> create(bool hidden)
+{
+    const QString what = QStringLiteral("新建文档失败");
+    std::shared_ptr<WordDoc::Impl> d = load("private:factory/swriter", hidden, false, what);
+    uno::guarded(what, [&] {
+        const css::lang::Locale chinese("zh", "CN", OUString());
+        const Reference<css::lang::XMultiServiceFactory> factory(d->model, UNO_QUERY_THROW);
+        const Reference<css::beans::XPropertySet> defaults(factory->createInstance("com.sun.star.text.Defaults"),
+                                                           UNO_QUERY_THROW);
+        for (const char* locale : {"CharLocale", "CharLocaleAsian"})
+            defaults->setPropertyValue(OUString::createFromAscii(locale), Any(chinese));
+        Reference<css::util::XModifiable>(d->model, UNO_QUERY_THROW)->setModified(false);
+    });
+    return d;
+}
+
 } // namespace
 
 WordDoc WordDoc::createHidden()
 {
-    return WordDoc(load("private:factory/swriter", true, false, QStringLiteral("新建文档失败")));
+    return WordDoc(create(true));
 }
 
 WordDoc WordDoc::createVisible()
 {
-    return WordDoc(load("private:factory/swriter", false, false, QStringLiteral("新建文档失败")));
+    return WordDoc(create(false));
 }
 
 WordDoc WordDoc::open(const QString& path, bool hidden, bool readOnly)
@@ -352,6 +373,14 @@ void WordDoc::setTitle(const QString& title)
             ->setTitle(t);
         // The model's own title names every window of it, in place of "Untitled 1".
         Reference<css::frame::XTitle>(d->doc(), UNO_QUERY_THROW)->setTitle(t);
+        // A window of its own is captioned with the name alone (not "… - LibreOffice Writer"): a frame's own
+        // title stays through saves, which rename only the model.
+        if (DocPane::Impl::showing(d->model))
+            return;
+        if (const Reference<css::frame::XController> c = d->doc()->getCurrentController(); c.is()) {
+            if (const Reference<css::frame::XTitle> frame(c->getFrame(), UNO_QUERY); frame.is())
+                frame->setTitle(t);
+        }
     });
 }
 
@@ -394,6 +423,17 @@ QString WordDoc::windowTitle() const
 {
     return uno::guarded(QStringLiteral("读取窗口标题失败"), [&] {
         return uno::toQString(Reference<css::frame::XTitle>(d->controller()->getFrame(), UNO_QUERY_THROW)->getTitle());
+    });
+}
+
+QString WordDoc::language() const
+{
+    return uno::guarded(QStringLiteral("读取文字语言失败"), [&] {
+        const Reference<css::text::XTextCursor> c = d->body()->createTextCursor();
+        c->gotoStart(false);
+        css::lang::Locale l;
+        Reference<css::beans::XPropertySet>(c, UNO_QUERY_THROW)->getPropertyValue("CharLocale") >>= l;
+        return uno::toQString(l.Language) + QLatin1Char('-') + uno::toQString(l.Country);
     });
 }
 

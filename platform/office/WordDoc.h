@@ -46,7 +46,8 @@ public:
     void setBars(bool on);
     // Resource names of the bars now shown in that window ("private:resource/…"), plus "rulers".
     QStringList visibleBars() const;
-    // The document's title (its Title property) and the caption of its windows.
+    // The document's title (its Title property) and the caption of its windows: of its own window, the title
+    // alone, through saves too.
     void setTitle(const QString& title);
     // Raises the top-level frame the document shows in above the other windows and gives it the focus;
     // nothing for a document in a pane or one that is not on screen.
@@ -57,6 +58,8 @@ public:
     QString selectionText() const;
     // The caption of the window the document shows in, as the office writes it.
     QString windowTitle() const;
+    // The language of the text at the document's start, for its Latin letters (its "CharLocale"): "zh-CN".
+    QString language() const;
     // Closes without saving; the handle (and its copies) no longer answer. Nothing happens on a dead document.
     void close();
 

@@ -6,6 +6,7 @@
 #include "entry/import/FormTS.h"
 #include "entry/import/ImportAnalysis.h"
 #include "entry/split/FenXiDOC.h"
+#include "platform/office/MadeDocs.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/office/WordDoc.h"
 #include "platform/ui/MessageBoxes.h"
@@ -428,7 +429,7 @@ TEST_F(ImportWindowTest, PaperAndAnswersFromAnImport)
     window->DocSJDa.close();
 }
 
-// The paper and answers 生成试卷 made go with an office that ends: its one box names what was not saved,
+// The paper and answers 生成试卷 made go with an office that ends: its one box names each not saved by its name,
 // over whichever window is open, and nothing once the teacher saved them.
 TEST_F(ImportWindowTest, AnOfficeEndNamesTheGeneratedDocumentsNotSaved)
 {
@@ -440,8 +441,10 @@ TEST_F(ImportWindowTest, AnOfficeEndNamesTheGeneratedDocumentsNotSaved)
         bool keepPaper, keepAnswers;
         QString said; // empty: no box
     } cases[] = {
-        {"neither saved", false, false, kShiJuanAndDaLost},
-        {"the paper saved", true, false, kShiJuanDaLost},
+        {"neither saved", false, false,
+         office::madeDocsLost(
+             {kShiJuanWhat + QStringLiteral("“p”"), kShiJuanDaWhat + QStringLiteral("“p（参考答案）”")})},
+        {"the paper saved", true, false, office::madeDocsLost({kShiJuanDaWhat + QStringLiteral("“p（参考答案）”")})},
         {"both saved", true, true, QString()},
     };
     for (const auto& c : cases) {

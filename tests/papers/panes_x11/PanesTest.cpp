@@ -127,6 +127,30 @@ TEST_F(PaperCentrePanes, EachRowShowsItsQuestionAndAnswer)
     EXPECT_EQ(w->SJZXDocFetch.id, 0);
 }
 
+// The answer pane keeps the questions' language (Chinese), not the office's English default, for an answer put in
+// as text and for an empty pane the teacher types into; after a paper generated as well.
+TEST_F(PaperCentrePanes, TheAnswerPaneKeepsTheQuestionsLanguage)
+{
+    const QString chinese = QStringLiteral("zh-CN");
+    click(2); // an answer kept as text only
+    ASSERT_EQ(text(w->DocSJZXDa), QStringLiteral("函数答案文本"));
+    EXPECT_EQ(w->DocSJZXDa.language(), chinese);
+    click(4); // no answer at all
+    EXPECT_EQ(w->DocSJZXDa.language(), chinese);
+    {
+        ScriptedMessageBoxes boxes{Answer::Ok};
+        w->Command3_Click();
+        ASSERT_EQ(boxes.shown().size(), 1);
+    }
+    EXPECT_EQ(w->DocSJZXDa.language(), chinese);
+    click(2);
+    EXPECT_EQ(w->DocSJZXDa.language(), chinese);
+    for (office::WordDoc paper : office::WordDoc::unsavedOnScreen()) {
+        EXPECT_EQ(paper.language(), chinese) << paper.title().toStdString();
+        paper.close();
+    }
+}
+
 TEST_F(PaperCentrePanes, ASaveAfterAMoveStoresUnderThePanesQuestion)
 {
     // Rows 2 to 3 picked by a drag: the panes show row 3 (q[2]).
