@@ -2,6 +2,7 @@
 
 #include "core/bank/MdlSYS.h"
 #include "core/bank/OpenBank.h"
+#include "core/bank/TimuColumns.h"
 #include "platform/os/Error.h"
 #include "platform/os/Paths.h"
 
@@ -550,9 +551,53 @@ bool documentFound(OpenBank& bank, StoreKind kind, const DocIndexRecord& rec, QH
     return found;
 }
 
+// The piece of a row's plain text its question document must hold: the longest run between the
+// characters Word ends paragraphs and cells with, its first kMaxProbe characters; empty when no run
+// is long enough to tell one question from another.
+QString textProbe(const QString& text)
+{
+    constexpr qsizetype kMinProbe = 2;
+    constexpr qsizetype kMaxProbe = 16;
+    QStringView best;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i).unicode() >= 0x20)
+            continue;
+        if (i - start > best.size())
+            best = QStringView(text).mid(start, i - start);
+        start = i + 1;
+    }
+    return best.size() < kMinProbe ? QString() : best.left(kMaxProbe).toString();
+}
+
+enum class Holds { Yes, No, Unread };
+
+// Whether the question document of rec, lying whole in its data file (documentFound), holds probe as
+// a Word file keeps its text: two bytes a character (little-endian), or, for text Word may keep in
+// single bytes, one. A document past budget bytes still to read is not read.
+Holds documentHolds(OpenBank& bank, StoreKind kind, const DocIndexRecord& rec, const QString& probe, qint64& budget)
+{
+    if (!(rec.tiPos > 0) || !IsStoredLen(rec.tiLen) || qint64(rec.tiLen) > budget)
+        return Holds::Unread;
+    budget -= qint64(rec.tiLen);
+    QFile bin(BinPath(bank, kind, rec.binNo));
+    OpenExistingStoreFile(bin, QIODevice::ReadOnly);
+    QByteArray doc = ReadAt(bin, qint64(rec.tiPos) - PosShift(bank, kind) - 1, qint64(rec.tiLen));
+    UnscrambleDoc(doc, rec.tiLen, rec.seed);
+    QByteArray wide(probe.size() * 2, '\0');
+    for (qsizetype i = 0; i < probe.size(); ++i)
+        qToLittleEndian<quint16>(probe.at(i).unicode(), wide.data() + 2 * i);
+    if (doc.contains(wide))
+        return Holds::Yes;
+    const bool ascii = std::all_of(probe.cbegin(), probe.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii && doc.contains(probe.toLatin1()) ? Holds::Yes : Holds::No;
+}
+
 // Whether the kind's store beside the open bank holds what the bank's rows prove it holds: documents
-// of its rows (its highest and others spread over its numbers), and none under a number the bank
-// never gave. Another bank's store holds the documents of that bank's numbers.
+// of its rows (its highest and others spread over its numbers), none under a number the bank never
+// gave, and the rows' own content: each sampled question document read holds a piece of its row's
+// plain text, and at least one does. Another bank's store holds the documents of that bank's numbers,
+// which may be as many as the bank's, but not its questions.
 bool storeProvenByRows(OpenBank& bank, StoreKind kind)
 {
     db::Database& db = bank.DBCn;
@@ -566,26 +611,45 @@ bool storeProvenByRows(OpenBank& bank, StoreKind kind)
     if (low < 1 || high > MaxItemId || HighestStoredItem(bank, kind) > qMax(high, numberCount(db, table)))
         return false;
     constexpr int kSamples = 32;
+    // What the documents of one opening may cost to read.
+    qint64 budget = 32 << 20;
     QFile cdx(CdxPath(bank, kind));
     OpenExistingStoreFile(cdx, QIODevice::ReadOnly);
     QHash<int, qint64> sizes;
     QSet<qint64> asked;
+    int held = 0;
     for (int i = 0; i <= kSamples; ++i) {
         const qint64 at = low + qint64(double(high - low) * i / kSamples);
-        const qint64 id =
-            db.scalar(QStringLiteral("select 库编号 from %1 where 库编号 >= ? order by 库编号 limit 1").arg(table),
-                      {at})
-                .toLongLong();
+        // The columns by position: a bank may name them its own way.
+        const QList<QVariantList> row =
+            db.rows(QStringLiteral("select * from %1 where 库编号 >= ? order by 库编号 limit 1").arg(table), {at});
+        if (row.isEmpty() || row.front().size() <= colQuestionText)
+            return false;
+        const qint64 id = row.front().at(colId).toLongLong();
         if (asked.contains(id))
             continue;
         asked.insert(id);
         // A record not wholly inside the index file has no documents.
         const qint64 offset = IdxRecPos(bank, kind, id) - 1;
-        if (offset + DocIndexRecord::Size > cdx.size()
-            || !documentFound(bank, kind, DocIndexRecord::fromBytes(ReadAt(cdx, offset, DocIndexRecord::Size)), sizes))
+        if (offset + DocIndexRecord::Size > cdx.size())
             return false;
+        const DocIndexRecord rec = DocIndexRecord::fromBytes(ReadAt(cdx, offset, DocIndexRecord::Size));
+        if (!documentFound(bank, kind, rec, sizes))
+            return false;
+        const QString probe = textProbe(row.front().at(colQuestionText).toString());
+        if (probe.isEmpty())
+            continue;
+        switch (documentHolds(bank, kind, rec, probe, budget)) {
+        case Holds::Yes:
+            ++held;
+            break;
+        case Holds::No:
+            return false;
+        case Holds::Unread:
+            break;
+        }
     }
-    return true;
+    return held > 0;
 }
 
 } // namespace
@@ -604,6 +668,9 @@ void RecordStoreIdentity(db::Database& db, const QList<QPair<StoreKind, QByteArr
 
 void RecordStoreIdentity(OpenBank& bank)
 {
+    // The store beside a bank file that shares its folder with another is as much the other's.
+    if (!OtherBankFiles(bank.DBPath).isEmpty())
+        return;
     const QHash<int, QByteArray> recorded = recordedIdentities(bank.DBCn);
     QList<QPair<StoreKind, QByteArray>> proven;
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {

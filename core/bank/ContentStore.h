@@ -66,10 +66,11 @@ QString StoreFileMissingText(const QString& path);
 // Records in the open bank what makes its store its own, for each kind it has none of yet (a bank of
 // an older build): the index file's key block, random bytes written when the bank was made that its
 // files keep for life (compactions carry them) and another bank's do not share. Only where the store
-// proves itself the bank's: it holds documents of the bank's rows (the highest and others spread over
-// their numbers, each inside a data file) and none under a number the bank never gave. A store met
-// that proves nothing is not taken for the bank's; from a recording on, an opening refuses another
-// store's files in their place. Throws when the bank cannot be written.
+// proves itself the bank's: no other bank file shares the folder (OtherBankFiles), and the store holds
+// documents of the bank's rows (the highest and others spread over their numbers, each inside a data
+// file, the question documents read holding their rows' plain text) and none under a number the bank
+// never gave. A store met that proves nothing is not taken for the bank's; from a recording on, an
+// opening refuses another store's files in their place. Throws when the bank cannot be written.
 void RecordStoreIdentity(OpenBank& bank);
 // Records (replacing any) the given index files' key blocks as db's store: for a store the program
 // made with the bank.

@@ -48,6 +48,27 @@ qint64 storeNew(test::FixtureStoreBank& fresh, StoreKind kind, int n)
     return id;
 }
 
+// A question document holding text as a Word file keeps it (two bytes a character), after the
+// signature of docBytes.
+QByteArray textDoc(int n, const QString& text)
+{
+    QByteArray doc = docBytes(n, char(n % 100));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        doc[8 + 2 * i] = char(text.at(i).unicode() & 0xff);
+        doc[9 + 2 * i] = char(text.at(i).unicode() >> 8);
+    }
+    return doc;
+}
+
+// Stores textDoc(n, text) as a new question whose row holds text as its plain text.
+qint64 storeQuestion(test::FixtureStoreBank& fresh, int n, const QString& text)
+{
+    const qint64 id = fresh.addRow(QStringLiteral("timu"));
+    ProgramBank().DBCn.execute(QStringLiteral("update timu set 题目文本 = ? where 库编号 = ?"), {text, id});
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), textDoc(n, text));
+    return id;
+}
+
 // Every item stored, as its fetch gives it back.
 using Stored = QMap<QPair<int, qint64>, QByteArray>;
 
@@ -276,11 +297,11 @@ TEST(StoreFiles, ABankOfAnOlderBuildOpensAndKeepsItsStoreFromThenOn)
     ui::ScriptedMessageBoxes noBoxes;
     test::FreshBank fresh;
     ASSERT_TRUE(fresh.open());
-    const qint64 mine = storeNew(fresh, StoreKind::Dat, 800);
+    const qint64 mine = storeQuestion(fresh, 800, QStringLiteral("下列说法正确的是"));
     ProgramBank().DBCn.execute(QStringLiteral("drop table %1").arg(kStoreIdentityTable));
     CloseDB(ProgramBank());
     ASSERT_TRUE(fresh.open());
-    EXPECT_EQ(fetched(StoreKind::Dat, mine), docBytes(800, char(800 % 100)) + '\0');
+    EXPECT_EQ(fetched(StoreKind::Dat, mine), textDoc(800, QStringLiteral("下列说法正确的是")) + '\0');
     CloseDB(ProgramBank());
 
     expectOthersIndexRefused(fresh, test::FixtureStoreBank(test::StoreFilesShape{.keySeed = 99}));
@@ -373,9 +394,10 @@ TEST(StoreFiles, AnOlderBankIsNotBrandedWithAStoreItMet)
         ui::ScriptedMessageBoxes noBoxes;
         ASSERT_TRUE(fresh.open());
         Stored stored;
-        for (int k = 0; k < 3; ++k)
-            stored.insert({int(StoreKind::Dat), storeNew(fresh, StoreKind::Dat, 800 + k)},
-                          docBytes(800 + k, char((800 + k) % 100)));
+        for (int k = 0; k < 3; ++k) {
+            const QString text = QStringLiteral("第%1题：计算下列各式").arg(k + 1);
+            stored.insert({int(StoreKind::Dat), storeQuestion(fresh, 800 + k, text)}, textDoc(800 + k, text));
+        }
         ProgramBank().DBCn.execute(QStringLiteral("drop table %1").arg(kStoreIdentityTable));
         CloseDB(ProgramBank());
 
@@ -389,6 +411,58 @@ TEST(StoreFiles, AnOlderBankIsNotBrandedWithAStoreItMet)
         ASSERT_TRUE(OpenBankInBoxes(ProgramBank()));
         CloseDB(ProgramBank());
 
+        ASSERT_TRUE(QFile::rename(moved, fresh.path()));
+        ASSERT_TRUE(fresh.open());
+        expectAllFetched(stored);
+        CloseDB(ProgramBank());
+        expectOthersIndexRefused(fresh, other);
+    }
+}
+
+// Two banks of an older build made apart, numbered alike (the same rows hold documents): one opened
+// beside the other's store, with the other bank file there or alone, is not branded with it; put
+// back beside its own files it opens, and only then records them.
+TEST(StoreFiles, AnOlderBankIsNotBrandedWithAStoreNumberedAlike)
+{
+    for (const bool besideItsBank : {true, false}) {
+        SCOPED_TRACE(besideItsBank ? "beside the other bank file" : "alone with the other's store");
+        auto makeOlder = [](test::FixtureStoreBank& bank, const QString& words, Stored& stored) {
+            ui::ScriptedMessageBoxes noBoxes;
+            ASSERT_TRUE(bank.open());
+            for (int k = 0; k < 3; ++k) {
+                const QString text = words.arg(k + 1);
+                stored.insert({int(StoreKind::Dat), storeQuestion(bank, 800 + k, text)}, textDoc(800 + k, text));
+            }
+            ProgramBank().DBCn.execute(QStringLiteral("drop table %1").arg(kStoreIdentityTable));
+            CloseDB(ProgramBank());
+        };
+        test::FixtureStoreBank other(test::StoreFilesShape{.keySeed = 99});
+        Stored theirs;
+        makeOlder(other, QStringLiteral("第%1题：下列词语中加点字的读音"), theirs);
+        test::FreshBank fresh;
+        Stored stored;
+        makeOlder(fresh, QStringLiteral("第%1题：计算下列各式"), stored);
+        ASSERT_EQ(theirs.keys(), stored.keys());
+
+        QTemporaryDir folder;
+        QStringList files{"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"};
+        if (besideItsBank)
+            files << QFileInfo(other.path()).fileName();
+        for (const QString& f : files)
+            ASSERT_TRUE(QFile::copy(other.file(f), folder.path() + u'/' + f));
+        const QString moved = folder.path() + QStringLiteral("/moved.TDB");
+        ASSERT_TRUE(QFile::rename(fresh.path(), moved));
+        {
+            // The shared folder is named when the other bank file lies there.
+            ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+            ProgramBank().DBPath = moved;
+            ASSERT_TRUE(OpenBankInBoxes(ProgramBank()));
+            EXPECT_EQ(boxes.shown().size(), besideItsBank ? 1 : 0);
+            EXPECT_FALSE(ProgramBank().DBCn.hasTable(kStoreIdentityTable));
+            CloseDB(ProgramBank());
+        }
+
+        ui::ScriptedMessageBoxes noBoxes;
         ASSERT_TRUE(QFile::rename(moved, fresh.path()));
         ASSERT_TRUE(fresh.open());
         expectAllFetched(stored);
