@@ -471,6 +471,81 @@ TEST(StoreFiles, AnOlderBankIsNotBrandedWithAStoreNumberedAlike)
     }
 }
 
+// A data file of the bank's own birth that is not the one its index was written with: yesterday's
+// copy (before the last stores) or a copy's that went its own way (more stores of its own). Refused
+// by name, nothing written, the file left as it was; with today's file back every document is there.
+TEST(StoreFiles, ADataFileOfTheSameBirthIsRefusedByName)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        const QString name = StoreKindName(kind) + QStringLiteral("2.bin");
+        SCOPED_TRACE(name.toStdString());
+        test::FreshBank fresh;
+        ASSERT_TRUE(fresh.open());
+        Stored stored = storeIntoTwoDataFiles(fresh, 600);
+        CloseDB(ProgramBank());
+        const QByteArray yesterday = fileBytes(fresh.file(name));
+        QTemporaryDir fork;
+        for (const QString& n : QDir(fresh.dir()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(fresh.dir() + u'/' + n, fork.path() + u'/' + n));
+        ASSERT_TRUE(fresh.open());
+        for (int k = 0; k < 2; ++k) {
+            const int n = 610 + k;
+            stored.insert({int(kind), storeNew(fresh, kind, n)}, docBytes(n, char(n % 100)));
+        }
+        CloseDB(ProgramBank());
+        ProgramBank().DBPath = fork.path() + u'/' + QFileInfo(fresh.path()).fileName();
+        ASSERT_TRUE(OpenBankInBoxes(ProgramBank()));
+        for (int n : {700, 701, 702})
+            StoreDocBytes(ProgramBank(), kind, fresh.addRow(tableOf(kind)), QStringLiteral("ti"),
+                          docBytes(n, char(n % 100)));
+        CloseDB(ProgramBank());
+        const QByteArray forked = fileBytes(fork.path() + u'/' + name);
+        const QByteArray today = fileBytes(fresh.file(name));
+        ASSERT_LT(yesterday.size(), today.size());
+        ASSERT_GT(forked.size(), today.size());
+
+        for (const QByteArray& taken : {yesterday, forked}) {
+            SCOPED_TRACE(taken.size());
+            test::writeFile(fresh.file(name), taken);
+            const auto before = folderFiles(fresh.dir());
+            {
+                ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+                EXPECT_FALSE(fresh.open());
+                ASSERT_EQ(boxes.shown().size(), 1);
+                EXPECT_EQ(boxes.shown()[0].text, StoreForeignText(fresh.dir(), {name}));
+            }
+            EXPECT_EQ(folderFiles(fresh.dir()), before);
+            EXPECT_EQ(fileBytes(fresh.file(name)), taken);
+        }
+        test::writeFile(fresh.file(name), today);
+        ASSERT_TRUE(fresh.open());
+        expectAllFetched(stored);
+        CloseDB(ProgramBank());
+    }
+}
+
+// Data files whose header's reserved block is not their index files' (left by the format to whoever
+// made the files) open, take stores, roll over and give every document back.
+TEST(StoreFiles, DataFilesWithAReservedBlockOfTheirOwnOpen)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    test::FreshBank fresh;
+    for (const char* name : {"dat1.bin", "sjk1.bin"}) {
+        QByteArray bytes = fileBytes(fresh.file(QString::fromUtf8(name)));
+        for (int i = 4; i < 29; ++i)
+            bytes[i] = char(0xC3 ^ i);
+        test::writeFile(fresh.file(QString::fromUtf8(name)), bytes);
+    }
+    ASSERT_TRUE(fresh.open());
+    const Stored stored = storeIntoTwoDataFiles(fresh, 600);
+    CloseDB(ProgramBank());
+    ASSERT_TRUE(fresh.open());
+    expectAllFetched(stored);
+    compactAndReopen(fresh);
+    expectAllFetched(stored);
+}
+
 // A link leading nowhere in place of a data file is a missing file: the opening names it, as it
 // names one that is not there.
 TEST(StoreFiles, ALinkLeadingNowhereIsAMissingFile)
