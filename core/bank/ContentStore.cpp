@@ -400,10 +400,11 @@ bool storedThere(QFile& bin, const PlacedDoc& d)
 // Whether the data file at path holds what its index says lies there: every document inside it, and
 // not other bytes where the two ending furthest lie (a copy of the file taken before the last stores,
 // or a copy that went its own way since, holds other bytes there; of two, one odd document is no
-// proof).
-// Only those few bytes are read.
+// proof). Only those few bytes are read.
 bool holdsItsRecords(const QString& path, const BinReach& reach)
 {
+    if (reach.end == 0)
+        return true; // only damaged records point here
     QFile bin(path);
     OpenStoreFile(bin, QIODevice::ReadOnly);
     if (reach.end > bin.size())

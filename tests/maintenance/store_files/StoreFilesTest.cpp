@@ -525,6 +525,33 @@ TEST(StoreFiles, ADataFileOfTheSameBirthIsRefusedByName)
     }
 }
 
+// A damaged record (a length no document has, a position inside the header) proves nothing of the
+// data file it names, also where it is the only record there: the bank opens and its fetch says so.
+TEST(StoreFiles, ADamagedRecordIsLeftToItsFetch)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    const struct {
+        const char* what;
+        double tiPos, tiLen;
+    } cases[] = {{"impossible length", 200, -3}, {"position inside the header", 2, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FreshBank fresh;
+        ASSERT_TRUE(fresh.open());
+        const qint64 id = fresh.addRow(QStringLiteral("timu"));
+        DocIndexRecord rec;
+        rec.binNo = 1;
+        rec.tiPos = c.tiPos + ProgramBank().DatPosShift;
+        rec.tiLen = c.tiLen;
+        WriteIdxRec(ProgramBank(), StoreKind::Dat, id, rec);
+        CloseDB(ProgramBank());
+        ASSERT_TRUE(fresh.open());
+        DocFetch f;
+        EXPECT_FALSE(GetDocBytes(ProgramBank(), f, id));
+        EXPECT_FALSE(f.msg.isEmpty());
+    }
+}
+
 // Data files whose header's reserved block is not their index files' (left by the format to whoever
 // made the files) open, take stores, roll over and give every document back.
 TEST(StoreFiles, DataFilesWithAReservedBlockOfTheirOwnOpen)
