@@ -2,6 +2,8 @@
 
 #include "core/bank/MdlSYS.h"
 #include "core/bank/OpenBank.h"
+#include "core/bank/TimuColumns.h"
+#include "platform/os/DocumentBytes.h"
 #include "platform/os/Error.h"
 #include "platform/os/Paths.h"
 
@@ -323,28 +325,91 @@ void OpenExistingStoreFile(QFile& file, int mode)
 
 namespace {
 
-// Which of the data file numbers asked for the records of the index file at path (records from byte
-// headLen on) point at, as records with a document do. Only the index is read, up to the record
-// that leaves no number unanswered.
-QSet<int> binsInUse(const QString& path, qint64 headLen, const QSet<int>& asked)
+// A document a record places in a data file: its first byte's offset, its length, its record's seed
+// and the offset one past its closing zero byte.
+struct PlacedDoc {
+    qint64 from = 0;
+    qint64 len = 0;
+    quint8 seed = 0;
+    qint64 end = 0;
+};
+
+// What an index file's records say of one data file number they point into: how far its documents
+// reach, and the two that end furthest (the last stores into it).
+struct BinReach {
+    qint64 end = 0;
+    PlacedDoc last[2];
+};
+
+// A whole-number offset no file of ours can reach: a position past it is a damaged record.
+constexpr double kFarthestOffset = 9007199254740992.0; // 2^53
+
+// One read of the records of the index file at path (records from byte headLen on, positions carrying
+// shift): by data file number, what its records with a document say of it. A number appears once a
+// record points into it; a document whose place is no place (a length or position not a whole number
+// in range, one inside the header) is a damaged record's, left to its fetch.
+QHash<int, BinReach> recordsReach(const QString& path, qint64 headLen, quint8 shift)
 {
-    QSet<int> found;
-    if (asked.isEmpty())
-        return found;
+    QHash<int, BinReach> reach;
     QFile cdx(path);
     OpenStoreFile(cdx, QIODevice::ReadOnly);
     const qint64 size = cdx.size();
     constexpr qint64 kChunk = 16384 * qint64(DocIndexRecord::Size);
-    for (qint64 at = headLen; at + DocIndexRecord::Size <= size && found.size() < asked.size(); at += kChunk) {
+    for (qint64 at = headLen; at + DocIndexRecord::Size <= size; at += kChunk) {
         const QByteArray block = ReadAt(cdx, at, qMin(kChunk, size - at));
         const char* p = block.constData();
         for (qint64 i = 0; i + DocIndexRecord::Size <= block.size(); i += DocIndexRecord::Size) {
-            const int no = getLE<qint16>(p + i);
-            if (asked.contains(no) && (getDouble(p + i + 7) > 0 || getDouble(p + i + 23) > 0))
-                found.insert(no);
+            BinReach* r = nullptr;
+            for (const int field : {7, 23}) {
+                const double pos = getDouble(p + i + field);
+                if (!(pos > 0))
+                    continue;
+                if (!r)
+                    r = &reach[getLE<qint16>(p + i)];
+                const double len = getDouble(p + i + field + 8);
+                const double from = pos - shift - 1;
+                if (!IsStoredLen(len) || from != std::floor(from) || from < ContainerHeader::Size
+                    || from > kFarthestOffset)
+                    continue;
+                const PlacedDoc d{qint64(from), qint64(len), quint8(p[i + 2]), qint64(from) + qint64(len) + 1};
+                r->end = qMax(r->end, d.end);
+                if (d.end > r->last[0].end) {
+                    r->last[1] = r->last[0];
+                    r->last[0] = d;
+                } else if (d.end > r->last[1].end) {
+                    r->last[1] = d;
+                }
+            }
         }
     }
-    return found;
+    return reach;
+}
+
+// Whether the stored document d is what the data file holds there: its closing zero byte, and a
+// document's signature once unscrambled.
+bool storedThere(QFile& bin, const PlacedDoc& d)
+{
+    if (ReadAt(bin, d.end - 1, 1) != QByteArray(1, '\0'))
+        return false;
+    QByteArray head = ReadAt(bin, d.from, qMin<qint64>(d.len, 96));
+    UnscrambleDoc(head, double(d.len), d.seed);
+    // No document is shorter than its format's signature; the fetch refuses one that is.
+    return d.len < 8 || os::documentFormat(head) != os::DocFormat::Unknown;
+}
+
+// Whether the data file at path holds what its index says lies there: every document inside it, and
+// not other bytes where the two ending furthest lie (a copy of the file taken before the last stores,
+// or a copy that went its own way since, holds other bytes there; of two, one odd document is no
+// proof). Only those few bytes are read.
+bool holdsItsRecords(const QString& path, const BinReach& reach)
+{
+    if (reach.end == 0)
+        return true; // only damaged records point here
+    QFile bin(path);
+    OpenStoreFile(bin, QIODevice::ReadOnly);
+    if (reach.end > bin.size())
+        return false;
+    return storedThere(bin, reach.last[0]) || (reach.last[1].end > 0 && storedThere(bin, reach.last[1]));
 }
 
 // The key blocks the bank file records for its store's index files, by kind; none from a bank of an
@@ -382,18 +447,11 @@ bool anotherStore(const QByteArray& recorded, const QByteArray& now)
     return otherBytes(recorded, now, ContainerHeader::ShiftKeyByte);
 }
 
-QByteArray idBlockOf(const ContainerHeader& h)
+// Whether a sound later data file belongs with its kind's first one: a roll-over copies the first data
+// file's header and key block into the next one. The header's reserved block (bytes 5 to 29) is left
+// by the format to whoever made the files and proves nothing.
+bool boundDataFile(const Loaded& bin, int no, const Loaded& first)
 {
-    return QByteArray(reinterpret_cast<const char*>(h.idBlock.data()), int(h.idBlock.size()));
-}
-
-// Whether a sound data file belongs with its kind's index file and first data file: the id block is
-// written into all four first files when a bank is made, and a roll-over copies the first data
-// file's header and key block into the next one.
-bool boundDataFile(const Loaded& bin, int no, const Loaded& cdx, const Loaded& first)
-{
-    if (otherBytes(idBlockOf(cdx.head), idBlockOf(bin.head), 16))
-        return false;
     return no == 1 || !first.sound || !anotherStore(first.key, bin.key);
 }
 
@@ -403,14 +461,17 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
 {
     Loaded files[4];
     QStringList missing, damaged, needed;
-    // Each kind's data files up to its current one that lie there, with their heads.
+    // Each kind's data files up to its current one that lie there, with their heads; its data files
+    // on disk by number; what its index's records say of each data file.
     QMap<int, Loaded> present[2];
+    QHash<int, QString> bins[2];
+    QHash<int, BinReach> reach[2];
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
         const int k = kind == StoreKind::Sjk ? 1 : 0;
         const int current = k == 1 ? sjkBinNo : datBinNo;
         const QString cdxName = IndexFileName(kind);
         const QString cdx = storePath(dir, cdxName);
-        const QHash<int, QString> bins = binsOnDisk(dir, kind);
+        bins[k] = binsOnDisk(dir, kind);
         needed << cdxName;
         if (QFileInfo(cdx).isFile()) {
             files[2 * k] = loadHeader(cdx);
@@ -420,7 +481,7 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
             missing << cdxName;
         }
         for (int no = 1; no <= current; ++no) {
-            if (const auto it = bins.constFind(no); it != bins.cend())
+            if (const auto it = bins[k].constFind(no); it != bins[k].cend())
                 present[k].insert(no, loadHeader(dir + u'/' + *it));
         }
         if (present[k].contains(1)) {
@@ -429,22 +490,20 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
                 damaged << DataFileName(kind, 1);
         }
         // Every data file up to the current one is made by a roll-over. One that is not there is
-        // needed when it is the first or the current one, or when a record points into it (the
-        // index is read only then); without a sound index every one is taken for needed. A later
+        // needed when it is the first or the current one, or when a record points into it; without
+        // a sound index every one is taken for needed. A later
         // one without a header holds nothing (an earlier build's roll-over cut off): as if absent.
         QSet<int> absent;
         for (int no = 1; no <= current; ++no) {
             if (!present[k].contains(no) || (no > 1 && !present[k].value(no).sound))
                 absent.insert(no);
         }
-        QSet<int> between = absent;
-        between.remove(1);
-        between.remove(current);
-        const QSet<int> inUse = files[2 * k].sound ? binsInUse(cdx, files[2 * k].head.keyLen + 33, between) : between;
+        if (files[2 * k].sound)
+            reach[k] = recordsReach(cdx, files[2 * k].head.keyLen + 33, files[2 * k].head.shift);
         for (int no = 1; no <= current; ++no) {
             if (!absent.contains(no)) {
                 needed << DataFileName(kind, no);
-            } else if (no == 1 || no == current || inUse.contains(no)) {
+            } else if (no == 1 || no == current || !files[2 * k].sound || reach[k].contains(no)) {
                 needed << DataFileName(kind, no);
                 (present[k].contains(no) ? damaged : missing) << DataFileName(kind, no);
             }
@@ -463,12 +522,20 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
             foreign << IndexFileName(kind);
             continue;
         }
-        // Every data file the bank may read or write is of that index file's store; a later one is
-        // held against the first only where the first is.
-        const Loaded& first = files[2 * k + 1];
-        const bool firstBound = boundDataFile(first, 1, files[2 * k], first);
+        // Every data file the bank may read or write is of that index file's store: each holds what
+        // the index says lies in it (not another bank's, nor a copy of the bank's own from before its
+        // last stores, nor a copy's that went its own way), and a later one carries the first one's
+        // key block, where the first is the store's.
+        bool firstHolds = true;
         for (auto it = present[k].cbegin(); it != present[k].cend(); ++it) {
-            if (it->sound && !boundDataFile(*it, it.key(), files[2 * k], firstBound ? first : Loaded()))
+            if (!it->sound)
+                continue;
+            const auto placed = reach[k].constFind(it.key());
+            const bool holds =
+                placed == reach[k].cend() || holdsItsRecords(dir + u'/' + bins[k].value(it.key()), *placed);
+            if (it.key() == 1)
+                firstHolds = holds;
+            if (!holds || !boundDataFile(*it, it.key(), firstHolds ? files[2 * k + 1] : Loaded()))
                 foreign << DataFileName(kind, it.key());
         }
     }
@@ -550,9 +617,53 @@ bool documentFound(OpenBank& bank, StoreKind kind, const DocIndexRecord& rec, QH
     return found;
 }
 
+// The piece of a row's plain text its question document must hold: the longest run between the
+// characters Word ends paragraphs and cells with, its first kMaxProbe characters; empty when no run
+// is long enough to tell one question from another.
+QString textProbe(const QString& text)
+{
+    constexpr qsizetype kMinProbe = 2;
+    constexpr qsizetype kMaxProbe = 16;
+    QStringView best;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text.at(i).unicode() >= 0x20)
+            continue;
+        if (i - start > best.size())
+            best = QStringView(text).mid(start, i - start);
+        start = i + 1;
+    }
+    return best.size() < kMinProbe ? QString() : best.left(kMaxProbe).toString();
+}
+
+enum class Holds { Yes, No, Unread };
+
+// Whether the question document of rec, lying whole in its data file (documentFound), holds probe as
+// a Word file keeps its text: two bytes a character (little-endian), or, for text Word may keep in
+// single bytes, one. A document past budget bytes still to read is not read.
+Holds documentHolds(OpenBank& bank, StoreKind kind, const DocIndexRecord& rec, const QString& probe, qint64& budget)
+{
+    if (!(rec.tiPos > 0) || !IsStoredLen(rec.tiLen) || qint64(rec.tiLen) > budget)
+        return Holds::Unread;
+    budget -= qint64(rec.tiLen);
+    QFile bin(BinPath(bank, kind, rec.binNo));
+    OpenExistingStoreFile(bin, QIODevice::ReadOnly);
+    QByteArray doc = ReadAt(bin, qint64(rec.tiPos) - PosShift(bank, kind) - 1, qint64(rec.tiLen));
+    UnscrambleDoc(doc, rec.tiLen, rec.seed);
+    QByteArray wide(probe.size() * 2, '\0');
+    for (qsizetype i = 0; i < probe.size(); ++i)
+        qToLittleEndian<quint16>(probe.at(i).unicode(), wide.data() + 2 * i);
+    if (doc.contains(wide))
+        return Holds::Yes;
+    const bool ascii = std::all_of(probe.cbegin(), probe.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    return ascii && doc.contains(probe.toLatin1()) ? Holds::Yes : Holds::No;
+}
+
 // Whether the kind's store beside the open bank holds what the bank's rows prove it holds: documents
-// of its rows (its highest and others spread over its numbers), and none under a number the bank
-// never gave. Another bank's store holds the documents of that bank's numbers.
+// of its rows (its highest and others spread over its numbers), none under a number the bank never
+// gave, and the rows' own content: each sampled question document read holds a piece of its row's
+// plain text, and at least one does. Another bank's store holds the documents of that bank's numbers,
+// which may be as many as the bank's, but not its questions.
 bool storeProvenByRows(OpenBank& bank, StoreKind kind)
 {
     db::Database& db = bank.DBCn;
@@ -566,26 +677,45 @@ bool storeProvenByRows(OpenBank& bank, StoreKind kind)
     if (low < 1 || high > MaxItemId || HighestStoredItem(bank, kind) > qMax(high, numberCount(db, table)))
         return false;
     constexpr int kSamples = 32;
+    // What the documents of one opening may cost to read.
+    qint64 budget = 32 << 20;
     QFile cdx(CdxPath(bank, kind));
     OpenExistingStoreFile(cdx, QIODevice::ReadOnly);
     QHash<int, qint64> sizes;
     QSet<qint64> asked;
+    int held = 0;
     for (int i = 0; i <= kSamples; ++i) {
         const qint64 at = low + qint64(double(high - low) * i / kSamples);
-        const qint64 id =
-            db.scalar(QStringLiteral("select 库编号 from %1 where 库编号 >= ? order by 库编号 limit 1").arg(table),
-                      {at})
-                .toLongLong();
+        // The columns by position: a bank may name them its own way.
+        const QList<QVariantList> row =
+            db.rows(QStringLiteral("select * from %1 where 库编号 >= ? order by 库编号 limit 1").arg(table), {at});
+        if (row.isEmpty() || row.front().size() <= colQuestionText)
+            return false;
+        const qint64 id = row.front().at(colId).toLongLong();
         if (asked.contains(id))
             continue;
         asked.insert(id);
         // A record not wholly inside the index file has no documents.
         const qint64 offset = IdxRecPos(bank, kind, id) - 1;
-        if (offset + DocIndexRecord::Size > cdx.size()
-            || !documentFound(bank, kind, DocIndexRecord::fromBytes(ReadAt(cdx, offset, DocIndexRecord::Size)), sizes))
+        if (offset + DocIndexRecord::Size > cdx.size())
             return false;
+        const DocIndexRecord rec = DocIndexRecord::fromBytes(ReadAt(cdx, offset, DocIndexRecord::Size));
+        if (!documentFound(bank, kind, rec, sizes))
+            return false;
+        const QString probe = textProbe(row.front().at(colQuestionText).toString());
+        if (probe.isEmpty())
+            continue;
+        switch (documentHolds(bank, kind, rec, probe, budget)) {
+        case Holds::Yes:
+            ++held;
+            break;
+        case Holds::No:
+            return false;
+        case Holds::Unread:
+            break;
+        }
     }
-    return true;
+    return held > 0;
 }
 
 } // namespace
@@ -604,6 +734,9 @@ void RecordStoreIdentity(db::Database& db, const QList<QPair<StoreKind, QByteArr
 
 void RecordStoreIdentity(OpenBank& bank)
 {
+    // The store beside a bank file that shares its folder with another is as much the other's.
+    if (!OtherBankFiles(bank.DBPath).isEmpty())
+        return;
     const QHash<int, QByteArray> recorded = recordedIdentities(bank.DBCn);
     QList<QPair<StoreKind, QByteArray>> proven;
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {

@@ -29,15 +29,17 @@ struct StoreHeads {
     ContainerHeader head[4];
     QByteArray key[4];
 };
-// Reads the heads of the store in dir and accounts for its files, reading no data file beyond its
-// header: the first and the current data file of each kind (datBinNo, sjkBinNo), and each one between
-// that a record of the index file points into, must lie there, in any case of their names (a number
-// past the current one is a damaged record, left to its fetch; a later one without a header holds
-// nothing and counts as absent). StoreMissingText (naming every one missing), StoreDamagedText or
-// StoreForeignText (heads untouched) when the store cannot be used: another store's when, given the
-// bank file (probe), the index file is not the one it recorded, or a data file up to the current one
-// is not of the index file's store (its header's id block and, after the first, the first one's key
-// block). A file that cannot be read throws.
+// Reads the heads of the store in dir and accounts for its files, reading each index file's records
+// once and of a data file no more than its header and a few bytes its records name: the first and
+// the current data file of each kind (datBinNo, sjkBinNo), and each one between that a record of the
+// index file points into, must lie there, in any case of their names (a number past the current one
+// is a damaged record, left to its fetch; a later one without a header holds nothing and counts as
+// absent). StoreMissingText (naming every one missing), StoreDamagedText or StoreForeignText (heads
+// untouched) when the store cannot be used: another store's when, given the bank file (probe), the
+// index file is not the one it recorded, or a data file up to the current one is not the one its
+// index file was written with (after the first, the first one's key block; every document the
+// records place in it inside it, the last ones stored as they were stored). A file that cannot be
+// read throws.
 QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* probe = nullptr, int datBinNo = 1,
                        int sjkBinNo = 1);
 // The first of the four first store files in dir (FirstStoreFileNames) that does not start with its
@@ -66,10 +68,11 @@ QString StoreFileMissingText(const QString& path);
 // Records in the open bank what makes its store its own, for each kind it has none of yet (a bank of
 // an older build): the index file's key block, random bytes written when the bank was made that its
 // files keep for life (compactions carry them) and another bank's do not share. Only where the store
-// proves itself the bank's: it holds documents of the bank's rows (the highest and others spread over
-// their numbers, each inside a data file) and none under a number the bank never gave. A store met
-// that proves nothing is not taken for the bank's; from a recording on, an opening refuses another
-// store's files in their place. Throws when the bank cannot be written.
+// proves itself the bank's: no other bank file shares the folder (OtherBankFiles), and the store holds
+// documents of the bank's rows (the highest and others spread over their numbers, each inside a data
+// file, the question documents read holding their rows' plain text) and none under a number the bank
+// never gave. A store met that proves nothing is not taken for the bank's; from a recording on, an
+// opening refuses another store's files in their place. Throws when the bank cannot be written.
 void RecordStoreIdentity(OpenBank& bank);
 // Records (replacing any) the given index files' key blocks as db's store: for a store the program
 // made with the bank.

@@ -314,8 +314,17 @@ TEST_F(StoreDocs, FetchHandsOutOnlySoundDocuments)
             ids.push_back(id);
         }
         c.damage(ids[2]);
-        ASSERT_TRUE(own.open()); // the header is read at open
         const bool wholeBank = QByteArray(c.what).startsWith("header");
+        if (wholeBank) {
+            // Every position moved: the data file does not hold what the index places in it, and the
+            // opening (which reads the header) refuses it by name.
+            ScriptedMessageBoxes boxes{Answer::Ok};
+            EXPECT_FALSE(own.open());
+            ASSERT_EQ(boxes.shown().size(), 1);
+            EXPECT_EQ(boxes.shown()[0].text, StoreForeignText(own.dir(), {QStringLiteral("dat1.bin")}));
+            continue;
+        }
+        ASSERT_TRUE(own.open());
         for (qint64 id : ids) {
             DocFetch f;
             const bool hit = wholeBank || id == ids[2];

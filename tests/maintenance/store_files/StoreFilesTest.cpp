@@ -48,6 +48,27 @@ qint64 storeNew(test::FixtureStoreBank& fresh, StoreKind kind, int n)
     return id;
 }
 
+// A question document holding text as a Word file keeps it (two bytes a character), after the
+// signature of docBytes.
+QByteArray textDoc(int n, const QString& text)
+{
+    QByteArray doc = docBytes(n, char(n % 100));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        doc[8 + 2 * i] = char(text.at(i).unicode() & 0xff);
+        doc[9 + 2 * i] = char(text.at(i).unicode() >> 8);
+    }
+    return doc;
+}
+
+// Stores textDoc(n, text) as a new question whose row holds text as its plain text.
+qint64 storeQuestion(test::FixtureStoreBank& fresh, int n, const QString& text)
+{
+    const qint64 id = fresh.addRow(QStringLiteral("timu"));
+    ProgramBank().DBCn.execute(QStringLiteral("update timu set 题目文本 = ? where 库编号 = ?"), {text, id});
+    StoreDocBytes(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), textDoc(n, text));
+    return id;
+}
+
 // Every item stored, as its fetch gives it back.
 using Stored = QMap<QPair<int, qint64>, QByteArray>;
 
@@ -276,11 +297,11 @@ TEST(StoreFiles, ABankOfAnOlderBuildOpensAndKeepsItsStoreFromThenOn)
     ui::ScriptedMessageBoxes noBoxes;
     test::FreshBank fresh;
     ASSERT_TRUE(fresh.open());
-    const qint64 mine = storeNew(fresh, StoreKind::Dat, 800);
+    const qint64 mine = storeQuestion(fresh, 800, QStringLiteral("下列说法正确的是"));
     ProgramBank().DBCn.execute(QStringLiteral("drop table %1").arg(kStoreIdentityTable));
     CloseDB(ProgramBank());
     ASSERT_TRUE(fresh.open());
-    EXPECT_EQ(fetched(StoreKind::Dat, mine), docBytes(800, char(800 % 100)) + '\0');
+    EXPECT_EQ(fetched(StoreKind::Dat, mine), textDoc(800, QStringLiteral("下列说法正确的是")) + '\0');
     CloseDB(ProgramBank());
 
     expectOthersIndexRefused(fresh, test::FixtureStoreBank(test::StoreFilesShape{.keySeed = 99}));
@@ -373,9 +394,10 @@ TEST(StoreFiles, AnOlderBankIsNotBrandedWithAStoreItMet)
         ui::ScriptedMessageBoxes noBoxes;
         ASSERT_TRUE(fresh.open());
         Stored stored;
-        for (int k = 0; k < 3; ++k)
-            stored.insert({int(StoreKind::Dat), storeNew(fresh, StoreKind::Dat, 800 + k)},
-                          docBytes(800 + k, char((800 + k) % 100)));
+        for (int k = 0; k < 3; ++k) {
+            const QString text = QStringLiteral("第%1题：计算下列各式").arg(k + 1);
+            stored.insert({int(StoreKind::Dat), storeQuestion(fresh, 800 + k, text)}, textDoc(800 + k, text));
+        }
         ProgramBank().DBCn.execute(QStringLiteral("drop table %1").arg(kStoreIdentityTable));
         CloseDB(ProgramBank());
 
@@ -395,6 +417,160 @@ TEST(StoreFiles, AnOlderBankIsNotBrandedWithAStoreItMet)
         CloseDB(ProgramBank());
         expectOthersIndexRefused(fresh, other);
     }
+}
+
+// Two banks of an older build made apart, numbered alike (the same rows hold documents): one opened
+// beside the other's store, with the other bank file there or alone, is not branded with it; put
+// back beside its own files it opens, and only then records them.
+TEST(StoreFiles, AnOlderBankIsNotBrandedWithAStoreNumberedAlike)
+{
+    for (const bool besideItsBank : {true, false}) {
+        SCOPED_TRACE(besideItsBank ? "beside the other bank file" : "alone with the other's store");
+        auto makeOlder = [](test::FixtureStoreBank& bank, const QString& words, Stored& stored) {
+            ui::ScriptedMessageBoxes noBoxes;
+            ASSERT_TRUE(bank.open());
+            for (int k = 0; k < 3; ++k) {
+                const QString text = words.arg(k + 1);
+                stored.insert({int(StoreKind::Dat), storeQuestion(bank, 800 + k, text)}, textDoc(800 + k, text));
+            }
+            ProgramBank().DBCn.execute(QStringLiteral("drop table %1").arg(kStoreIdentityTable));
+            CloseDB(ProgramBank());
+        };
+        test::FixtureStoreBank other(test::StoreFilesShape{.keySeed = 99});
+        Stored theirs;
+        makeOlder(other, QStringLiteral("第%1题：下列词语中加点字的读音"), theirs);
+        test::FreshBank fresh;
+        Stored stored;
+        makeOlder(fresh, QStringLiteral("第%1题：计算下列各式"), stored);
+        ASSERT_EQ(theirs.keys(), stored.keys());
+
+        QTemporaryDir folder;
+        QStringList files{"dat.cdx", "dat1.bin", "sjk.cdx", "sjk1.bin"};
+        if (besideItsBank)
+            files << QFileInfo(other.path()).fileName();
+        for (const QString& f : files)
+            ASSERT_TRUE(QFile::copy(other.file(f), folder.path() + u'/' + f));
+        const QString moved = folder.path() + QStringLiteral("/moved.TDB");
+        ASSERT_TRUE(QFile::rename(fresh.path(), moved));
+        {
+            // The shared folder is named when the other bank file lies there.
+            ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+            ProgramBank().DBPath = moved;
+            ASSERT_TRUE(OpenBankInBoxes(ProgramBank()));
+            EXPECT_EQ(boxes.shown().size(), besideItsBank ? 1 : 0);
+            EXPECT_FALSE(ProgramBank().DBCn.hasTable(kStoreIdentityTable));
+            CloseDB(ProgramBank());
+        }
+
+        ui::ScriptedMessageBoxes noBoxes;
+        ASSERT_TRUE(QFile::rename(moved, fresh.path()));
+        ASSERT_TRUE(fresh.open());
+        expectAllFetched(stored);
+        CloseDB(ProgramBank());
+        expectOthersIndexRefused(fresh, other);
+    }
+}
+
+// A data file of the bank's own birth that is not the one its index was written with: yesterday's
+// copy (before the last stores) or a copy's that went its own way (more stores of its own). Refused
+// by name, nothing written, the file left as it was; with today's file back every document is there.
+TEST(StoreFiles, ADataFileOfTheSameBirthIsRefusedByName)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
+        const QString name = StoreKindName(kind) + QStringLiteral("2.bin");
+        SCOPED_TRACE(name.toStdString());
+        test::FreshBank fresh;
+        ASSERT_TRUE(fresh.open());
+        Stored stored = storeIntoTwoDataFiles(fresh, 600);
+        CloseDB(ProgramBank());
+        const QByteArray yesterday = fileBytes(fresh.file(name));
+        QTemporaryDir fork;
+        for (const QString& n : QDir(fresh.dir()).entryList(QDir::Files))
+            ASSERT_TRUE(QFile::copy(fresh.dir() + u'/' + n, fork.path() + u'/' + n));
+        ASSERT_TRUE(fresh.open());
+        for (int k = 0; k < 2; ++k) {
+            const int n = 610 + k;
+            stored.insert({int(kind), storeNew(fresh, kind, n)}, docBytes(n, char(n % 100)));
+        }
+        CloseDB(ProgramBank());
+        ProgramBank().DBPath = fork.path() + u'/' + QFileInfo(fresh.path()).fileName();
+        ASSERT_TRUE(OpenBankInBoxes(ProgramBank()));
+        for (int n : {700, 701, 702})
+            StoreDocBytes(ProgramBank(), kind, fresh.addRow(tableOf(kind)), QStringLiteral("ti"),
+                          docBytes(n, char(n % 100)));
+        CloseDB(ProgramBank());
+        const QByteArray forked = fileBytes(fork.path() + u'/' + name);
+        const QByteArray today = fileBytes(fresh.file(name));
+        ASSERT_LT(yesterday.size(), today.size());
+        ASSERT_GT(forked.size(), today.size());
+
+        for (const QByteArray& taken : {yesterday, forked}) {
+            SCOPED_TRACE(taken.size());
+            test::writeFile(fresh.file(name), taken);
+            const auto before = folderFiles(fresh.dir());
+            {
+                ui::ScriptedMessageBoxes boxes{ui::Answer::Ok};
+                EXPECT_FALSE(fresh.open());
+                ASSERT_EQ(boxes.shown().size(), 1);
+                EXPECT_EQ(boxes.shown()[0].text, StoreForeignText(fresh.dir(), {name}));
+            }
+            EXPECT_EQ(folderFiles(fresh.dir()), before);
+            EXPECT_EQ(fileBytes(fresh.file(name)), taken);
+        }
+        test::writeFile(fresh.file(name), today);
+        ASSERT_TRUE(fresh.open());
+        expectAllFetched(stored);
+        CloseDB(ProgramBank());
+    }
+}
+
+// A damaged record (a length no document has, a position inside the header) proves nothing of the
+// data file it names, also where it is the only record there: the bank opens and its fetch says so.
+TEST(StoreFiles, ADamagedRecordIsLeftToItsFetch)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    const struct {
+        const char* what;
+        double tiPos, tiLen;
+    } cases[] = {{"impossible length", 200, -3}, {"position inside the header", 2, 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FreshBank fresh;
+        ASSERT_TRUE(fresh.open());
+        const qint64 id = fresh.addRow(QStringLiteral("timu"));
+        DocIndexRecord rec;
+        rec.binNo = 1;
+        rec.tiPos = c.tiPos + ProgramBank().DatPosShift;
+        rec.tiLen = c.tiLen;
+        WriteIdxRec(ProgramBank(), StoreKind::Dat, id, rec);
+        CloseDB(ProgramBank());
+        ASSERT_TRUE(fresh.open());
+        DocFetch f;
+        EXPECT_FALSE(GetDocBytes(ProgramBank(), f, id));
+        EXPECT_FALSE(f.msg.isEmpty());
+    }
+}
+
+// Data files whose header's reserved block is not their index files' (left by the format to whoever
+// made the files) open, take stores, roll over and give every document back.
+TEST(StoreFiles, DataFilesWithAReservedBlockOfTheirOwnOpen)
+{
+    ui::ScriptedMessageBoxes noBoxes;
+    test::FreshBank fresh;
+    for (const char* name : {"dat1.bin", "sjk1.bin"}) {
+        QByteArray bytes = fileBytes(fresh.file(QString::fromUtf8(name)));
+        for (int i = 4; i < 29; ++i)
+            bytes[i] = char(0xC3 ^ i);
+        test::writeFile(fresh.file(QString::fromUtf8(name)), bytes);
+    }
+    ASSERT_TRUE(fresh.open());
+    const Stored stored = storeIntoTwoDataFiles(fresh, 600);
+    CloseDB(ProgramBank());
+    ASSERT_TRUE(fresh.open());
+    expectAllFetched(stored);
+    compactAndReopen(fresh);
+    expectAllFetched(stored);
 }
 
 // A link leading nowhere in place of a data file is a missing file: the opening names it, as it
