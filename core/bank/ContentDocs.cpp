@@ -120,10 +120,16 @@ bool fetch(OpenBank& bank, StoreKind kind, DocFetch& rec, qint64 id, const std::
     if (kind == StoreKind::Dat && toFiles)
         ClearTmpFiles(0);
 
+    // A number past the limit is refused whole, and no other item is taken for it.
+    if (id > MaxItemId) {
+        rec.id = 0;
+        rec.msg = ItemIdPastLimitText(id);
+        return false;
+    }
     bool ok = true;
     DocIndexRecord idx;
     ok &= step([&] {
-        rec.id = qint32(id);
+        rec.id = id;
         idx = ReadIdxRec(bank, kind, id);
     });
     if (!ok)

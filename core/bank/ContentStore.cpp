@@ -773,11 +773,22 @@ int CurBinNo(OpenBank& bank, StoreKind kind)
     return side(bank, kind).binNo;
 }
 
+QString ItemIdPastLimitText(qint64 id)
+{
+    return QStringLiteral("库编号%1超出了本程序能使用的范围（最大为%2），这个编号的题目或试卷不能保存，也不能读取。"
+                          "如果是另一个程序把 sqlite_sequence 中的编号计数改大了，请在查询窗口中把它改回题库中用过的"
+                          "最大编号。")
+        .arg(id)
+        .arg(MaxItemId);
+}
+
 qint64 IdxRecPos(OpenBank& bank, StoreKind kind, qint64 id)
 {
     // Item numbers start at 1: anything less would address the header.
-    if (id < 1 || id > MaxItemId)
+    if (id < 1)
         throw Error(QStringLiteral("无效的库编号：") + QString::number(id));
+    if (id > MaxItemId)
+        throw Error(ItemIdPastLimitText(id));
     return (id - 1) * DocIndexRecord::Size + side(bank, kind).headLenCdx;
 }
 
@@ -898,7 +909,11 @@ void StoreBatch::commitData()
             if (end <= size)
                 continue;
             m_bank.storeBatch.grownCdx.insert(cdx.fileName(), size);
-            WriteAt(cdx, size, QByteArray(end - size, '\0'));
+            // In pieces: a gap left by a raised count is never built in memory.
+            constexpr qint64 kPiece = 1 << 20;
+            const QByteArray zeros(int(qMin(kPiece, end - size)), '\0');
+            for (qint64 at = size; at < end; at += kPiece)
+                WriteAt(cdx, at, at + kPiece <= end ? zeros : zeros.left(int(end - at)));
         }
     } catch (...) {
         m_done = true;

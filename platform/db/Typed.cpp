@@ -763,7 +763,7 @@ private:
 // What a statement did to the numbers of own's numbered tables that the program cannot live with:
 // a new row given a number given before or kept (kUsedNumberText), the count brought below the
 // highest number the rows and what is kept beside them use (kUsedNumberText), or the next number
-// pushed past own.numberLimit (kNoNextNumberText). Empty when none.
+// pushed past own.numberLimit (NoNextNumberText). Empty when none.
 QString numbersBroken(Database& db, const OwnSchema& own, const QList<Numbers>& before, const NewRowNumbers& rows)
 {
     const QList<Numbers> after = numberState(db, own);
@@ -784,7 +784,7 @@ QString numbersBroken(Database& db, const OwnSchema& own, const QList<Numbers>& 
         if (now.count < was.count && now.count < std::max(now.top, kept()))
             return kUsedNumberText;
         if (own.numberLimit > 0 && now.high() >= own.numberLimit && now.high() > was.high())
-            return kNoNextNumberText;
+            return NoNextNumberText(own.numberLimit);
     }
     return {};
 }

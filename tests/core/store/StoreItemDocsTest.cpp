@@ -195,3 +195,45 @@ TEST_F(StoreItem, ANewRowTakesNoNumberWhoseDocumentsAreStored)
         EXPECT_TRUE(f.tiBytes.isEmpty() && f.daBytes.isEmpty());
     }
 }
+
+// A row another tool numbered past what the program holds (2^32 + X) is never taken for X: its fetch
+// is refused with a sentence, X is fetched anew with its own documents, and a store under the far
+// number is refused, X's row and documents as they were.
+TEST_F(StoreItem, ARowPastTheLimitIsNotTakenForAnother)
+{
+    const qint64 x = fresh.addRow(QStringLiteral("timu"));
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, x, docBytes(500, 1), docBytes(300, 2), 0);
+    const qint64 far = (qint64(1) << 32) + x;
+    {
+        db::Database other;
+        other.open(fresh.path());
+        ASSERT_TRUE(TrustSearchIndex(other));
+        other.execute(QStringLiteral("insert into timu (库编号, 题型, 题目文本) values (?, '选择题', '另一题')"),
+                      {far});
+    }
+    const auto xRow = [&] {
+        return ProgramBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号 = ?"), {x});
+    };
+    const QVariant text = xRow();
+    const QString cdx = CdxPath(ProgramBank(), StoreKind::Dat);
+    const QByteArray index = fileBytes(cdx);
+    DocFetch f;
+    ASSERT_FALSE(GetDocBytes(ProgramBank(), f, far));
+    EXPECT_EQ(f.msg.toStdString(), ItemIdPastLimitText(far).toStdString());
+    EXPECT_NE(f.id, x);
+    ASSERT_TRUE(GetDocBytes(ProgramBank(), f, x));
+    EXPECT_EQ(f.tiBytes, withZero(docBytes(500, 1)));
+    EXPECT_EQ(f.daBytes, withZero(docBytes(300, 2)));
+    try {
+        StoreDocWithRow(ProgramBank(), StoreKind::Dat, far, QStringLiteral("ti"), docBytes(200, 9),
+                        QStringLiteral("另一题改过"), true);
+        ADD_FAILURE() << "stored under " << far;
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text().toStdString(), ItemIdPastLimitText(far).toStdString());
+    }
+    EXPECT_EQ(fileBytes(cdx), index);
+    EXPECT_EQ(xRow(), text);
+    DocFetch again;
+    ASSERT_TRUE(GetDocBytes(ProgramBank(), again, x));
+    EXPECT_EQ(again.tiBytes, withZero(docBytes(500, 1)));
+}

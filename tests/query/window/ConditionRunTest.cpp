@@ -4,6 +4,7 @@
 
 #include "core/bank/ContentDocs.h"
 #include "core/bank/OpenBank.h"
+#include "core/bank/RowDocs.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
@@ -531,6 +532,38 @@ protected:
         }
     }
 
+    // A new question as the program's own writes add one: the count brought past what is kept, the
+    // row added and its document stored in one commit. Its number; a refusal throws.
+    qint64 storeNewQuestion()
+    {
+        RowDocsWrite write(ProgramBank());
+        const qint64 id = bank.addRow(QStringLiteral("timu"));
+        StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(300, 'n'), std::nullopt, 0);
+        write.commit();
+        return id;
+    }
+
+    // What the window says of a typed statement, and what it says after its question.
+    std::string shown(const QString& sql) { return type(sql).join(QLatin1Char('\n')).toStdString(); }
+    static std::string asked(const QString& answer)
+    {
+        return (kDangerQuestion + QLatin1Char('\n') + answer).toStdString();
+    }
+
+    qint64 topQuestion()
+    {
+        return ProgramBank().DBCn.scalar(QStringLiteral("select max(库编号) from timu")).toLongLong();
+    }
+
+    // Another tool's statement, with the bank open.
+    void otherTool(const QString& sql, const QVariantList& values = {})
+    {
+        db::Database other;
+        other.open(bank.path());
+        ASSERT_TRUE(TrustSearchIndex(other)); // keeps the search index, as the stock shell does
+        other.execute(sql, values);
+    }
+
     void expectListsAsRows()
     {
         for (const char* word : {"函数", "与c", "存入", "性质"}) {
@@ -1041,7 +1074,7 @@ TEST_F(TypedThenProgram, AJsonFunctionInAnotherToolsSchemaIsNamedAtTheOpening)
 TEST_F(TypedThenProgram, NoTypedStatementUsesUpTheNumbers)
 {
     storeQuestion();
-    const QString refused = kDangerQuestion + QLatin1Char('\n') + db::kNoNextNumberText;
+    const QString refused = kDangerQuestion + QLatin1Char('\n') + db::NoNextNumberText(MaxItemId);
     for (const char* sql : {"update sqlite_sequence set seq = 9223372036854775807 where name = 'timu'",
                             "update sqlite_sequence set seq = 9000000000000000000 where name = 'sjk'",
                             "insert into timu (库编号, 题型) values (9223372036854775807, '选择题')"}) {
@@ -1079,6 +1112,54 @@ TEST_F(TypedThenProgram, ACountRaisedToTheEndComesBackDown)
               (QStringList{kDangerQuestion, db::kUsedNumberText}));
     EXPECT_EQ(type(QStringLiteral("update sqlite_sequence set seq = %1 where name = 'timu'").arg(top)),
               (QStringList{kDangerQuestion, QStringLiteral("SQL语句已执行，1 条记录被修改。")}));
+    expectBankWhole();
+}
+
+// A count another tool raised far past what the program holds (10^7, 10^9) gives the next question
+// no number: its store is refused with a sentence and the index file stays as it was, 压缩题库 runs
+// and leaves small files; the window refuses such a count and brings it back down.
+TEST_F(TypedThenProgram, AFarRaisedCountGrowsNoIndexFile)
+{
+    storeQuestion();
+    qint64 top = topQuestion();
+    const QString dir = QFileInfo(bank.path()).absolutePath();
+    const auto storeSizes = [&] {
+        qint64 sum = 0;
+        for (const QString& name : QDir(dir).entryList({QStringLiteral("*.cdx"), QStringLiteral("*.bin")}, QDir::Files))
+            sum += QFileInfo(dir + u'/' + name).size();
+        return sum;
+    };
+    const qint64 small = storeSizes();
+    for (const qint64 count : {qint64(10000000), qint64(1000000000)}) {
+        SCOPED_TRACE(count);
+        const QString raise = QStringLiteral("update sqlite_sequence set seq = %1 where name = 'timu'").arg(count);
+        EXPECT_EQ(shown(raise), asked(db::NoNextNumberText(MaxItemId)));
+        otherTool(raise);
+        const qint64 index = QFileInfo(CdxPath(ProgramBank(), StoreKind::Dat)).size();
+        try {
+            ADD_FAILURE() << "stored under " << storeNewQuestion();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.text().toStdString(), ItemIdPastLimitText(count + 1).toStdString());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(QFileInfo(CdxPath(ProgramBank(), StoreKind::Dat)).size(), index);
+        const CompactionCheck check = CheckCompaction(ProgramBank());
+        EXPECT_EQ(CompactionRefusal(ProgramBank(), check).toStdString(), "");
+        CompactBank(ProgramBank(), check, [] {
+            CloseRS(ProgramBank().rsList);
+            CloseDB(ProgramBank(), true);
+        });
+        EXPECT_LT(storeSizes(), 2 * small);
+        if (!ProgramBank().DBCn.isOpen()) {
+            GoingOn going;
+            ASSERT_TRUE(bank.open());
+        }
+        EXPECT_EQ(shown(QStringLiteral("update sqlite_sequence set seq = %1 where name = 'timu'").arg(top)),
+                  asked(QStringLiteral("SQL语句已执行，1 条记录被修改。")));
+        EXPECT_EQ(storeNewQuestion(), top + 1);
+        top = topQuestion();
+    }
     expectBankWhole();
 }
 
