@@ -101,7 +101,7 @@ db::OwnSchema BankTypedSchema(OpenBank& bank)
         return IsBankFolderFile(bankPath, path) || IsBankFolderName(QFileInfo(path).fileName());
     };
     own.keptNumbers = [&bank](const QString& table) {
-        return HighestStoredItem(bank, table == QLatin1String("sjk") ? StoreKind::Sjk : StoreKind::Dat);
+        return KeptNumbers(bank, table == QLatin1String("sjk") ? StoreKind::Sjk : StoreKind::Dat);
     };
     own.numberLimit = MaxItemId;
     return own;

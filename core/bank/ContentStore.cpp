@@ -614,6 +614,22 @@ void RecordStoreIdentity(OpenBank& bank)
         RecordStoreIdentity(bank.DBCn, proven);
 }
 
+qint64 KeptNumbers(OpenBank& bank, StoreKind kind)
+{
+    qint64 kept = HighestStoredItem(bank, kind);
+    if (kind == StoreKind::Dat) {
+        // A number a paper or a slide set names stands for its question until the paper is gone; one
+        // past the limit names none the program can give. Another tool may have written any value.
+        for (const QString& table : {QStringLiteral("组卷"), QStringLiteral("投影片")}) {
+            const QString sql = QStringLiteral("select max(n) from (select cast(库编号 as integer) as n from %1) "
+                                               "where n between 1 and ?")
+                                    .arg(db::Database::quoteIdentifier(table));
+            kept = qMax(kept, bank.DBCn.scalar(sql, {MaxItemId}).toLongLong());
+        }
+    }
+    return kept;
+}
+
 void KeepNumbersPastStore(OpenBank& bank)
 {
     // Without AUTOINCREMENT anywhere the engine keeps no count to move.
@@ -621,13 +637,12 @@ void KeepNumbersPastStore(OpenBank& bank)
         return;
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
         const QString table = tableOf(kind);
-        const qint64 stored = HighestStoredItem(bank, kind);
-        if (stored == 0 || numberCount(bank.DBCn, table) >= stored)
+        const qint64 kept = KeptNumbers(bank, kind);
+        if (kept == 0 || numberCount(bank.DBCn, table) >= kept)
             continue;
         // The engine numbers a new row one past the larger of this and the highest row.
-        if (bank.DBCn.execute(QStringLiteral("update sqlite_sequence set seq = ? where name = ?"), {stored, table})
-            == 0)
-            bank.DBCn.execute(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {table, stored});
+        if (bank.DBCn.execute(QStringLiteral("update sqlite_sequence set seq = ? where name = ?"), {kept, table}) == 0)
+            bank.DBCn.execute(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {table, kept});
     }
 }
 

@@ -76,10 +76,14 @@ void RecordStoreIdentity(db::Database& db, const QList<QPair<StoreKind, QByteArr
 
 // The highest item number under which the kind's index file holds a document; 0 when none.
 qint64 HighestStoredItem(OpenBank& bank, StoreKind kind);
-// Brings the engine's count of numbers given (sqlite_sequence) of timu and sjk up to the highest
-// number their index files keep documents under, so that no new row takes a number whose documents
-// are still stored (another tool may have lowered the count, or deleted the row at the top). Writes
-// only a count below; run inside the transaction that adds rows. A row numbered past MaxItemId (another tool raised the
+// The highest number of the kind a new row may not take: the highest stored (HighestStoredItem) and,
+// for questions, the highest a paper under assembly (组卷) or a slide set (投影片) names, up to
+// MaxItemId.
+qint64 KeptNumbers(OpenBank& bank, StoreKind kind);
+// Brings the engine's count of numbers given (sqlite_sequence) of timu and sjk up to KeptNumbers, so
+// that no new row takes a number whose documents are still stored or that a paper names (another
+// tool may have lowered the count, or deleted the row at the top). Writes only a count below; run
+// inside the transaction that adds rows. A row numbered past MaxItemId (another tool raised the
 // count so far) is then refused by its store (IdxRecPos).
 void KeepNumbersPastStore(OpenBank& bank);
 

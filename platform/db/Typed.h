@@ -116,8 +116,10 @@ inline bool typedStatementAllowed(Database& db, const QString& sql, const OwnSch
 // connection are learned again. A VACUUM INTO whose target own.files refuses is refused (nothing
 // returned) before its file is made, and throws TargetRefused when own.files refused the file it
 // names. Throws DbError with kUsedNumberText or NoNextNumberText when the statement would break
-// what own.numbered and own.numberLimit say, and with kMomentCheckText when it would leave a CHECK
-// calling a function not marked deterministic (the engine allows one there): each undone.
+// what own.numbered and own.numberLimit say (a statement adding rows to a numbered table finds its
+// count raised to keptNumbers first, as the program's own writes do), and with kMomentCheckText
+// when it would leave a CHECK calling a function not marked deterministic (the engine allows one
+// there): each undone.
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own = {});
 
 } // namespace quor::db

@@ -1163,6 +1163,55 @@ TEST_F(TypedThenProgram, AFarRaisedCountGrowsNoIndexFile)
     expectBankWhole();
 }
 
+// A number a paper under assembly or a slide set names stands for its question: the window lowers
+// no count below it, and after another tool lowered the count the next question takes a number past
+// it, never the paper's.
+TEST_F(TypedThenProgram, TheCountStaysPastTheNumbersPapersName)
+{
+    storeQuestion();
+    const struct {
+        const char* table;
+        const char* nameColumn;
+    } papers[] = {{"组卷", "试卷名"}, {"投影片", "幻灯片名"}};
+    for (const auto& p : papers) {
+        SCOPED_TRACE(p.table);
+        const qint64 top = topQuestion();
+        const qint64 named = top + 5;
+        const QString count = QStringLiteral("update sqlite_sequence set seq = %1 where name = 'timu'");
+        const std::string ran = asked(QStringLiteral("SQL语句已执行，1 条记录被修改。"));
+        EXPECT_EQ(shown(count.arg(named + 10)), ran);
+        EXPECT_EQ(shown(QStringLiteral("insert into %1 (%2, 库编号) values ('基准试卷（100题）', %3)")
+                            .arg(QString::fromUtf8(p.table), QString::fromUtf8(p.nameColumn))
+                            .arg(named)),
+                  ran);
+        for (const qint64 lower : {top, named - 1}) {
+            SCOPED_TRACE(lower);
+            EXPECT_EQ(shown(count.arg(lower)), asked(db::kUsedNumberText));
+        }
+        EXPECT_EQ(shown(count.arg(named)), ran);
+        otherTool(count.arg(top));
+        EXPECT_GT(storeNewQuestion(), named);
+    }
+    expectBankWhole();
+}
+
+// Another tool lowered the count while the bank is open: a plain insert from the window takes a
+// number past what the store keeps, as the program's own writes do; one naming a kept number stays
+// refused.
+TEST_F(TypedThenProgram, APlainInsertAfterAnotherToolLoweredTheCountRuns)
+{
+    storeQuestion();
+    const qint64 top = topQuestion();
+    otherTool(QStringLiteral("delete from timu where 库编号 = ?"), {top});
+    otherTool(QStringLiteral("update sqlite_sequence set seq = ? where name = 'timu'"), {top - 1});
+    EXPECT_EQ(shown(QStringLiteral("insert into timu (库编号, 题型) values (%1, '选择题')").arg(top)),
+              asked(db::kUsedNumberText));
+    EXPECT_EQ(shown(QStringLiteral("insert into timu (题型) values ('选择题')")),
+              asked(QStringLiteral("SQL语句已执行，1 条记录被修改。")));
+    EXPECT_GT(topQuestion(), top);
+    expectBankWhole();
+}
+
 // A typed write that finds the disk full says so in the window's box; the bank is as it was.
 TEST_F(TypedThenProgram, AFullDiskIsNamedInTheWindowsBox)
 {
