@@ -1212,6 +1212,45 @@ TEST_F(TypedThenProgram, APlainInsertAfterAnotherToolLoweredTheCountRuns)
     expectBankWhole();
 }
 
+// A teacher's backup under a bank file's name goes into a folder that holds no bank, and is a copy of
+// the bank. The store's names and what lies beside a bank stay refused there, and a bank file's name
+// is refused in a folder holding a bank's files.
+TEST_F(TypedThenProgram, ABackupGoesIntoAFolderWithoutABank)
+{
+    QTemporaryDir backups;
+    const QString rows = timuDump();
+    int folder = 0;
+    const auto emptyFolder = [&] {
+        const QString dir = backups.filePath(QString::number(++folder));
+        EXPECT_TRUE(QDir().mkdir(dir));
+        return dir;
+    };
+    for (const char* name : {"老师备份.TDB", "老师备份.mdb", "老师备份.TDB.bak", "老师备份.bak"}) {
+        SCOPED_TRACE(name);
+        const QString target = emptyFolder() + u'/' + QString::fromUtf8(name);
+        EXPECT_EQ(shown(QStringLiteral("vacuum into '%1'").arg(target)),
+                  asked(QStringLiteral("SQL语句已执行，0 条记录被修改。")));
+        ASSERT_TRUE(QFileInfo::exists(target));
+        db::Database copy;
+        copy.openReadOnly(target, true);
+        EXPECT_TRUE(IsBankSchema(copy));
+        EXPECT_EQ(copy.scalar(QStringLiteral("select group_concat(库编号 || 题型, '|') from timu")),
+                  ProgramBank().DBCn.scalar(QStringLiteral("select group_concat(库编号 || 题型, '|') from timu")));
+    }
+    for (const char* name : {"dat.cdx", "SJK2.BIN", ".老师备份.TDB.lock", "老师备份.TDB-wal", ".dat3.bin.new"}) {
+        SCOPED_TRACE(name);
+        const QString target = emptyFolder() + u'/' + QString::fromUtf8(name);
+        EXPECT_EQ(shown(QStringLiteral("vacuum into '%1'").arg(target)), asked(db::TargetRefusedText(target)));
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    const QString withStore = emptyFolder();
+    writeFile(withStore + QStringLiteral("/DAT.CDX"), QByteArray("CDX."));
+    const QString target = withStore + QStringLiteral("/老师备份.TDB");
+    EXPECT_EQ(shown(QStringLiteral("vacuum into '%1'").arg(target)), asked(db::TargetRefusedText(target)));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(timuDump(), rows);
+}
+
 // A typed write that finds the disk full says so in the window's box; the bank is as it was.
 TEST_F(TypedThenProgram, AFullDiskIsNamedInTheWindowsBox)
 {
