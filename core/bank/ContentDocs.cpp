@@ -305,7 +305,7 @@ QString StoreDocWithRow(OpenBank& bank, StoreKind kind, qint64 id, const QString
         return {};
     // The row is looked at and written in the transaction that commits it, before any byte goes to
     // the store: an item deleted meanwhile (here or by another writer) gets nothing appended.
-    RowDocsWrite write(bank);
+    RowDocsWrite write(bank, NewRows::None);
     if (updateRow) {
         db::Recordset rs;
         rs.open(bank.DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});

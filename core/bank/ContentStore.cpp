@@ -4,6 +4,7 @@
 #include "core/bank/OpenBank.h"
 #include "platform/os/Error.h"
 #include "platform/os/Paths.h"
+#include "platform/os/TestPoints.h"
 
 #include <QDir>
 #include <QFile>
@@ -483,6 +484,7 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
 
 qint64 HighestStoredItem(OpenBank& bank, StoreKind kind)
 {
+    ReachTestPoint(TestPoint::StoreTopRead, StoreKindName(kind));
     // Read from the end, which is where it lies but after emptied records.
     QFile cdx(CdxPath(bank, kind));
     OpenExistingStoreFile(cdx, QIODevice::ReadOnly);

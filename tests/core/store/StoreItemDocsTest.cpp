@@ -7,6 +7,7 @@
 #include "core/bank/SearchIndex.h"
 #include "platform/db/Database.h"
 #include "platform/os/FileBytes.h"
+#include "support/AtPoints.h"
 #include "support/FreshBank.h"
 #include "support/ProgramBank.h"
 
@@ -185,7 +186,7 @@ TEST_F(StoreItem, ANewRowTakesNoNumberWhoseDocumentsAreStored)
             ASSERT_TRUE(fresh.open());
         qint64 id = 0;
         {
-            RowDocsWrite write(ProgramBank());
+            RowDocsWrite write(ProgramBank(), NewRows::Added);
             id = fresh.addRow(QStringLiteral("timu"));
             write.commit();
         }
@@ -236,4 +237,23 @@ TEST_F(StoreItem, ARowPastTheLimitIsNotTakenForAnother)
     DocFetch again;
     ASSERT_TRUE(GetDocBytes(ProgramBank(), again, x));
     EXPECT_EQ(again.tiBytes, withZero(docBytes(500, 1)));
+}
+
+// Only a write that adds rows reads the end of the index files for the numbers kept: a saved edit
+// of a question (its row and document) reads none of it.
+TEST_F(StoreItem, OnlyAWriteThatAddsRowsReadsTheStoredTop)
+{
+    const qint64 id = fresh.addRow(QStringLiteral("timu"));
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(500, 1), std::nullopt, 0);
+    QStringList reads;
+    const test::AtPoints at(test::AtSteps({TestPoint::StoreTopRead}, [&](const QString& kind) { reads << kind; }));
+    StoreDocWithRow(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(400, 3),
+                    QStringLiteral("改过的题"), true);
+    EXPECT_EQ(reads, QStringList());
+    {
+        RowDocsWrite write(ProgramBank(), NewRows::Added);
+        fresh.addRow(QStringLiteral("timu"));
+        write.commit();
+    }
+    EXPECT_EQ(reads, (QStringList{QStringLiteral("dat"), QStringLiteral("sjk")}));
 }

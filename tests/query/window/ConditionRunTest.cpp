@@ -536,7 +536,7 @@ protected:
     // row added and its document stored in one commit. Its number; a refusal throws.
     qint64 storeNewQuestion()
     {
-        RowDocsWrite write(ProgramBank());
+        RowDocsWrite write(ProgramBank(), NewRows::Added);
         const qint64 id = bank.addRow(QStringLiteral("timu"));
         StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(300, 'n'), std::nullopt, 0);
         write.commit();
