@@ -1069,15 +1069,18 @@ TEST_F(TypedThenProgram, AJsonFunctionInAnotherToolsSchemaIsNamedAtTheOpening)
     expectBankWhole();
 }
 
-// No typed statement leaves the program without a next number: a count or a row number pushed to the
-// end of the numbers is refused, and the bank stays as it was.
+// No typed statement leaves the program without a next number: a count or a row number pushed past
+// the numbers it holds (to the end of the engine's, or to 2^32 + 3, once fetched as 3) is refused,
+// and the bank stays as it was.
 TEST_F(TypedThenProgram, NoTypedStatementUsesUpTheNumbers)
 {
     storeQuestion();
     const QString refused = kDangerQuestion + QLatin1Char('\n') + db::NoNextNumberText(MaxItemId);
     for (const char* sql : {"update sqlite_sequence set seq = 9223372036854775807 where name = 'timu'",
                             "update sqlite_sequence set seq = 9000000000000000000 where name = 'sjk'",
-                            "insert into timu (库编号, 题型) values (9223372036854775807, '选择题')"}) {
+                            "insert into timu (库编号, 题型) values (9223372036854775807, '选择题')",
+                            "insert into timu (库编号, 题型) values (4294967299, '选择题')",
+                            "insert into sjk (库编号, 题型) values (1000000, '试卷')"}) {
         SCOPED_TRACE(sql);
         const QString before = timuDump()
             + ProgramBank().DBCn.scalar(QStringLiteral("select group_concat(seq) from sqlite_sequence")).toString();
