@@ -25,7 +25,8 @@ inline const QString kMomentCheckText =
 // (OwnSchema::numbered).
 inline const QString kUsedNumberText =
     QStringLiteral("题目和试卷的库编号不能修改，用过的库编号也不能再给新的记录（删除的题目的文档仍按库编号保存），"
-                   "sqlite_sequence 中的编号计数也不能改到题库中和题目内容文件中用过的最大编号以下。语句没有执行。");
+                   "sqlite_sequence 中的编号计数也不能改到题库中、题目内容文件中和组卷、投影片中用过的最大编号以下。"
+                   "语句没有执行。");
 // ... and of one that would leave no number up to limit for the next new row (OwnSchema::numberLimit).
 inline QString NoNextNumberText(qint64 limit)
 {
