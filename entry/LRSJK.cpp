@@ -63,7 +63,7 @@ StoredPaper StorePaperRow(OpenBank& bank, ui::FlexGrid& grid, int row, office::W
 void StorePaperRowDocs(OpenBank& bank, ui::FlexGrid& grid, int row, StoredPaper& out, const QByteArray& paper,
                        const std::optional<QByteArray>& answer)
 {
-    RowDocsWrite write(bank);
+    RowDocsWrite write(bank, NewRows::Added);
     db::Recordset rs;
     rs.open(bank.DBCn, QStringLiteral("select * from sjk where 库编号=0"));
     rs.addNew();

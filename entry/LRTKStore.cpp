@@ -169,11 +169,12 @@ void storeRowDocs(OpenBank& bank, ui::FlexGrid& grid, int row, const StoredTexts
     checkRow(grid, row);
     const QString now = db::nowText();
 
-    RowDocsWrite write(bank);
+    const qint64 marked = GetMFGTiHao(grid, row);
+    RowDocsWrite write(bank, marked == 0 ? NewRows::Added : NewRows::None);
     db::Recordset rs;
     qint64 id = 0;
     explained<db::DbError>(kRowNotWritten, [&] {
-        id = openQuestion(bank, rs, GetMFGTiHao(grid, row));
+        id = openQuestion(bank, rs, marked);
         writeCells(rs, grid, row);
         rs.setValue(colEntered, now);
         rs.setValue(colUpdated, now);

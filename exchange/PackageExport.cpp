@@ -120,6 +120,11 @@ int exportRows(OpenBank& bank, db::Database& pkg, const QString& table, StoreKin
     int written = 0;
     forEachLiveRow(*list, [&] {
         const qint64 id = list->value(colId).toLongLong();
+        // Another tool's row past the numbers the program holds has no documents it can read.
+        if (id > MaxItemId) {
+            leftOut << id;
+            return;
+        }
         const DocIndexRecord rec = ReadIdxRec(bank, kind, id);
         QByteArray t2, t3;
         if (!bins.read(rec.binNo, rec.tiPos, rec.tiLen, t2) || !bins.read(rec.binNo, rec.daPos, rec.daLen, t3)) {

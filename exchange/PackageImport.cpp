@@ -612,7 +612,7 @@ ImportOutcome ImportPackage(OpenBank& bank, const ImportRequest& req)
         int done = 0;
         bool committed = false;
         try {
-            RowDocsWrite write(bank);
+            RowDocsWrite write(bank, NewRows::Added);
             if (!replaced.isEmpty()) {
                 conn.execute(QStringLiteral("delete from %1 where %2=?")
                                  .arg(db::Database::quoteIdentifier(QStringLiteral("timu")),

@@ -1,6 +1,7 @@
 // The query windows' statement: rebuilt from the rows, and run into the window's result list.
 #include "query/frmquer.h"
 
+#include "core/bank/ContentStore.h"
 #include "core/bank/Module1.h"
 #include "core/bank/OpenBank.h"
 #include "core/bank/SearchIndex.h"
@@ -28,7 +29,7 @@ namespace {
 bool isWindowSentence(const QString& text)
 {
     return text == db::kTargetExistsText || text == db::kNumbersUsedUpText || text == db::kDiskFullText
-        || text == db::kMomentCheckText || text == db::kUsedNumberText || text == db::kNoNextNumberText;
+        || text == db::kMomentCheckText || text == db::kUsedNumberText || text == db::NoNextNumberText(MaxItemId);
 }
 
 // True when timu has a column named rowid: the search index's build and triggers take its values

@@ -9,7 +9,11 @@
 #include "platform/db/Database.h"
 #include "platform/os/Paths.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -45,6 +49,27 @@ TemplateSchema readTemplate()
         out = {};
     }
     return out;
+}
+
+// A bank file's name (.TDB, .MDB) or its backup's (.bak), in any case.
+bool backupName(const QString& name)
+{
+    static const QRegularExpression bank(QStringLiteral("\\.(tdb|mdb)(\\.bak)?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return bank.match(name).hasMatch();
+}
+
+// True when the folder holds a file of a name a bank's folder gives meaning to (a bank, its store,
+// what lies beside them), or cannot be listed.
+bool holdsBankFiles(const QString& dir)
+{
+    const QDir folder(dir);
+    if (!folder.exists())
+        return false; // nothing is written there
+    if (!QFileInfo(dir).isReadable())
+        return true;
+    const QStringList names = folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    return std::any_of(names.begin(), names.end(), [](const QString& name) { return IsBankFolderName(name); });
 }
 
 } // namespace
@@ -98,10 +123,17 @@ db::OwnSchema BankTypedSchema(OpenBank& bank)
 {
     db::OwnSchema own = BankOwnSchema();
     own.files = [bankPath = bank.DBPath](const QString& path) {
-        return IsBankFolderFile(bankPath, path) || IsBankFolderName(QFileInfo(path).fileName());
+        if (IsBankFolderFile(bankPath, path))
+            return true;
+        const QFileInfo file(path);
+        if (!IsBankFolderName(file.fileName()))
+            return false;
+        // A teacher's backup under a bank file's name goes into a folder that holds no bank; any other
+        // name of ours, or a folder with a bank's files, is refused.
+        return !backupName(file.fileName()) || holdsBankFiles(file.absolutePath());
     };
     own.keptNumbers = [&bank](const QString& table) {
-        return HighestStoredItem(bank, table == QLatin1String("sjk") ? StoreKind::Sjk : StoreKind::Dat);
+        return KeptNumbers(bank, table == QLatin1String("sjk") ? StoreKind::Sjk : StoreKind::Dat);
     };
     own.numberLimit = MaxItemId;
     return own;

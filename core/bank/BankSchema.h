@@ -26,9 +26,10 @@ const db::OwnSchema& BankOwnSchema();
 struct OpenBank;
 
 // BankOwnSchema with what of the open bank's files a typed statement may not touch: no file the
-// program gives meaning to is written under its name in any folder (a VACUUM INTO into the bank's
-// folder or another bank's: IsBankFolderName), and the numbers of timu and sjk stay past what the
-// content store keeps documents under and within what an index record can address.
+// program gives meaning to (IsBankFolderName) is written under its name by a VACUUM INTO in the
+// bank's folder or a folder holding a bank's files, nor elsewhere but a bank file's (a teacher's
+// backup); the numbers of timu and sjk stay past what the content store keeps documents under and
+// what papers and slide sets name (KeptNumbers), and below MaxItemId.
 db::OwnSchema BankTypedSchema(OpenBank& bank);
 
 } // namespace quor

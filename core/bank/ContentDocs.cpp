@@ -120,10 +120,16 @@ bool fetch(OpenBank& bank, StoreKind kind, DocFetch& rec, qint64 id, const std::
     if (kind == StoreKind::Dat && toFiles)
         ClearTmpFiles(0);
 
+    // A number past the limit is refused whole, and no other item is taken for it.
+    if (id > MaxItemId) {
+        rec.id = 0;
+        rec.msg = ItemIdPastLimitText(id);
+        return false;
+    }
     bool ok = true;
     DocIndexRecord idx;
     ok &= step([&] {
-        rec.id = qint32(id);
+        rec.id = id;
         idx = ReadIdxRec(bank, kind, id);
     });
     if (!ok)
@@ -299,7 +305,7 @@ QString StoreDocWithRow(OpenBank& bank, StoreKind kind, qint64 id, const QString
         return {};
     // The row is looked at and written in the transaction that commits it, before any byte goes to
     // the store: an item deleted meanwhile (here or by another writer) gets nothing appended.
-    RowDocsWrite write(bank);
+    RowDocsWrite write(bank, NewRows::None);
     if (updateRow) {
         db::Recordset rs;
         rs.open(bank.DBCn, QStringLiteral("select * from %1 where 库编号=?").arg(tableOf(kind)), {id});

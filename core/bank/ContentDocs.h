@@ -19,7 +19,7 @@ class WordDoc;
 
 // What a caller keeps between its fetches and stores.
 struct DocFetch {
-    qint32 id = 0;   // item of the last fetch; 0 before the first
+    qint64 id = 0;   // item of the last fetch; 0 before the first and after one past MaxItemId
     QString tiFile;  // temporary file of the question (paper) document; empty when none
     QString daFile;  // temporary file of the answer document; empty when none
     QByteArray tiBytes; // the question document itself, from a fetch into memory (GetDocBytes)
@@ -37,7 +37,8 @@ inline const QString kDocDataError = QStringLiteral("文件数据出错，打开
 
 // Writes the question id's documents as new temporary ".doc" files in WorkDir(folder). False when
 // id is not above 0 or equals rec.id (nothing changes), or when the stored question is bad
-// (rec.msg: kDocEndOfFile, kDocDataError, or StoreFileMissingText for a data file not there). Every document handed out
+// (rec.msg: kDocEndOfFile, kDocDataError, StoreFileMissingText for a data file not there, or
+// ItemIdPastLimitText for a number past MaxItemId, which no fetch holds). Every document handed out
 // ends in its zero byte and is a sound document (os::isSoundDocument); a bad answer leaves the answer empty and its
 // text in rec.daFault, and the fetch of the question still succeeds. Each step (the index record, the data file, each
 // document) runs through step: false when one was skipped. A window fetches through GetDocInBox (BankBoxes.h), whose

@@ -6,6 +6,7 @@
 #include "platform/os/DocumentBytes.h"
 #include "platform/os/Error.h"
 #include "platform/os/Paths.h"
+#include "platform/os/TestPoints.h"
 
 #include <QDir>
 #include <QFile>
@@ -550,6 +551,7 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
 
 qint64 HighestStoredItem(OpenBank& bank, StoreKind kind)
 {
+    ReachTestPoint(TestPoint::StoreTopRead, StoreKindName(kind));
     // Read from the end, which is where it lies but after emptied records.
     QFile cdx(CdxPath(bank, kind));
     OpenExistingStoreFile(cdx, QIODevice::ReadOnly);
@@ -747,6 +749,22 @@ void RecordStoreIdentity(OpenBank& bank)
         RecordStoreIdentity(bank.DBCn, proven);
 }
 
+qint64 KeptNumbers(OpenBank& bank, StoreKind kind)
+{
+    qint64 kept = HighestStoredItem(bank, kind);
+    if (kind == StoreKind::Dat) {
+        // A number a paper or a slide set names stands for its question until the paper is gone; one
+        // past the limit names none the program can give. Another tool may have written any value.
+        for (const QString& table : {QStringLiteral("组卷"), QStringLiteral("投影片")}) {
+            const QString sql = QStringLiteral("select max(n) from (select cast(库编号 as integer) as n from %1) "
+                                               "where n between 1 and ?")
+                                    .arg(db::Database::quoteIdentifier(table));
+            kept = qMax(kept, bank.DBCn.scalar(sql, {MaxItemId}).toLongLong());
+        }
+    }
+    return kept;
+}
+
 void KeepNumbersPastStore(OpenBank& bank)
 {
     // Without AUTOINCREMENT anywhere the engine keeps no count to move.
@@ -754,13 +772,12 @@ void KeepNumbersPastStore(OpenBank& bank)
         return;
     for (StoreKind kind : {StoreKind::Dat, StoreKind::Sjk}) {
         const QString table = tableOf(kind);
-        const qint64 stored = HighestStoredItem(bank, kind);
-        if (stored == 0 || numberCount(bank.DBCn, table) >= stored)
+        const qint64 kept = KeptNumbers(bank, kind);
+        if (kept == 0 || numberCount(bank.DBCn, table) >= kept)
             continue;
         // The engine numbers a new row one past the larger of this and the highest row.
-        if (bank.DBCn.execute(QStringLiteral("update sqlite_sequence set seq = ? where name = ?"), {stored, table})
-            == 0)
-            bank.DBCn.execute(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {table, stored});
+        if (bank.DBCn.execute(QStringLiteral("update sqlite_sequence set seq = ? where name = ?"), {kept, table}) == 0)
+            bank.DBCn.execute(QStringLiteral("insert into sqlite_sequence (name, seq) values (?, ?)"), {table, kept});
     }
 }
 
@@ -906,11 +923,22 @@ int CurBinNo(OpenBank& bank, StoreKind kind)
     return side(bank, kind).binNo;
 }
 
+QString ItemIdPastLimitText(qint64 id)
+{
+    return QStringLiteral("库编号%1超出了本程序能使用的范围（最大为%2），这个编号的题目或试卷不能保存，也不能读取。"
+                          "如果是另一个程序把 sqlite_sequence 中的编号计数改大了，请在查询窗口中把它改回题库中用过的"
+                          "最大编号。")
+        .arg(id)
+        .arg(MaxItemId);
+}
+
 qint64 IdxRecPos(OpenBank& bank, StoreKind kind, qint64 id)
 {
     // Item numbers start at 1: anything less would address the header.
-    if (id < 1 || id > MaxItemId)
+    if (id < 1)
         throw Error(QStringLiteral("无效的库编号：") + QString::number(id));
+    if (id > MaxItemId)
+        throw Error(ItemIdPastLimitText(id));
     return (id - 1) * DocIndexRecord::Size + side(bank, kind).headLenCdx;
 }
 
@@ -1031,7 +1059,11 @@ void StoreBatch::commitData()
             if (end <= size)
                 continue;
             m_bank.storeBatch.grownCdx.insert(cdx.fileName(), size);
-            WriteAt(cdx, size, QByteArray(end - size, '\0'));
+            // In pieces: a gap left by a raised count is never built in memory.
+            constexpr qint64 kPiece = 1 << 20;
+            const QByteArray zeros(int(qMin(kPiece, end - size)), '\0');
+            for (qint64 at = size; at < end; at += kPiece)
+                WriteAt(cdx, at, at + kPiece <= end ? zeros : zeros.left(int(end - at)));
         }
     } catch (...) {
         m_done = true;

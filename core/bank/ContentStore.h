@@ -17,7 +17,6 @@
 #include <QtGlobal>
 #include <array>
 #include <functional>
-#include <limits>
 
 class QFile;
 
@@ -80,10 +79,15 @@ void RecordStoreIdentity(db::Database& db, const QList<QPair<StoreKind, QByteArr
 
 // The highest item number under which the kind's index file holds a document; 0 when none.
 qint64 HighestStoredItem(OpenBank& bank, StoreKind kind);
-// Brings the engine's count of numbers given (sqlite_sequence) of timu and sjk up to the highest
-// number their index files keep documents under, so that no new row takes a number whose documents
-// are still stored (another tool may have lowered the count, or deleted the row at the top). Writes
-// only a count below; run inside the transaction that adds rows.
+// The highest number of the kind a new row may not take: the highest stored (HighestStoredItem) and,
+// for questions, the highest a paper under assembly (组卷) or a slide set (投影片) names, up to
+// MaxItemId.
+qint64 KeptNumbers(OpenBank& bank, StoreKind kind);
+// Brings the engine's count of numbers given (sqlite_sequence) of timu and sjk up to KeptNumbers, so
+// that no new row takes a number whose documents are still stored or that a paper names (another
+// tool may have lowered the count, or deleted the row at the top). Writes only a count below; run
+// inside the transaction that adds rows. A row numbered past MaxItemId (another tool raised the
+// count so far) is then refused by its store (IdxRecPos).
 void KeepNumbersPastStore(OpenBank& bank);
 
 // Called by an appender with the open current data file and pos = its length + 1. Above
@@ -118,9 +122,14 @@ QString BinPath(OpenBank& bank, StoreKind kind, int no);
 quint8 PosShift(OpenBank& bank, StoreKind kind);
 int CurBinNo(OpenBank& bank, StoreKind kind);
 
-// The highest item number a record can have: its position must be a file offset.
-inline constexpr qint64 MaxItemId = (std::numeric_limits<qint64>::max() - (1 << 16)) / DocIndexRecord::Size;
-// 1-based position of the record of item id in the kind's index file; an id from 1 to MaxItemId.
+// The highest item number the program gives, stores, fetches or lets a typed statement leave: the
+// index file holds a record at every number below it (39 bytes each, so 39 MB at most), and every
+// part of the program holds it in 32 bits.
+inline constexpr qint64 MaxItemId = 999999;
+// What a store, a fetch or the count of numbers given past MaxItemId says.
+QString ItemIdPastLimitText(qint64 id);
+// 1-based position of the record of item id in the kind's index file; an id from 1 to MaxItemId (past
+// it: ItemIdPastLimitText).
 qint64 IdxRecPos(OpenBank& bank, StoreKind kind, qint64 id);
 // Reads the record of id into the kind's buffer (DatIdxRec / SjkIdxRec, position in DatCdxPos /
 // SjkCdxPos) and returns it. A record lying wholly or partly beyond the end reads as empty.

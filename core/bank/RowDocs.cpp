@@ -6,10 +6,12 @@
 
 namespace quor {
 
-RowDocsWrite::RowDocsWrite(OpenBank& bank) : m_bank(bank), m_tx(bank.DBCn), m_batch(bank), m_changesAtStart(0)
+RowDocsWrite::RowDocsWrite(OpenBank& bank, NewRows rows)
+    : m_bank(bank), m_tx(bank.DBCn), m_batch(bank), m_changesAtStart(0)
 {
     // A row the caller adds takes no number whose documents are still stored, whoever moved the count.
-    KeepNumbersPastStore(bank);
+    if (rows == NewRows::Added)
+        KeepNumbersPastStore(bank);
     m_changesAtStart = bank.DBCn.totalChanges();
 }
 

@@ -18,12 +18,17 @@
 
 namespace quor {
 
+// Whether a RowDocsWrite adds rows: only then is the count of numbers given brought past what the
+// store and the papers keep, which reads the end of the index files.
+enum class NewRows { None, Added };
+
 class RowDocsWrite {
 public:
     // Begins the bank's transaction and the content store's batch, with the count of numbers given
-    // past what the store keeps (KeepNumbersPastStore); the caller changes or adds the row and stores
-    // the documents (StoreDocBytes, StoreItemDocs, WriteIdxRec) inside, then commits.
-    explicit RowDocsWrite(OpenBank& bank);
+    // past what the store keeps (KeepNumbersPastStore) when rows are added; the caller changes or adds
+    // the row and stores the documents (StoreDocBytes, StoreItemDocs, WriteIdxRec) inside, then
+    // commits.
+    RowDocsWrite(OpenBank& bank, NewRows rows);
     // Without commit(): the row's change rolls back and the appended bytes are given back.
     ~RowDocsWrite();
     RowDocsWrite(const RowDocsWrite&) = delete;

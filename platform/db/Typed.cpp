@@ -211,6 +211,7 @@ struct TypedCheck {
     bool refuses = true;          // false: what is seen is only noted
     QSet<QString> numbered;       // OwnSchema::numbered
     QList<QPair<QString, QString>> numberedUpdates; // (table, column as the engine names it) set
+    QSet<QString> numberedInserts;                  // numbered tables given rows (folded)
 };
 
 bool refusesTyped(TypedCheck& c, int action, const char* a1, const char* a2, const char* database)
@@ -239,6 +240,8 @@ bool refusesTyped(TypedCheck& c, int action, const char* a1, const char* a2, con
         refuse = refuse || (isMain(database) && named(c.keptTables, a1));
         if (action == SQLITE_UPDATE && a2 && isMain(database) && named(c.numbered, a1))
             c.numberedUpdates.append({QString::fromUtf8(a1), QString::fromUtf8(a2)});
+        if (action == SQLITE_INSERT && isMain(database) && named(c.numbered, a1))
+            c.numberedInserts.insert(folded(QString::fromUtf8(a1)));
         break;
     case SQLITE_ALTER_TABLE:
         // The schema comes first here; adding a column calls none of the engine's rename or
@@ -763,7 +766,7 @@ private:
 // What a statement did to the numbers of own's numbered tables that the program cannot live with:
 // a new row given a number given before or kept (kUsedNumberText), the count brought below the
 // highest number the rows and what is kept beside them use (kUsedNumberText), or the next number
-// pushed past own.numberLimit (kNoNextNumberText). Empty when none.
+// pushed past own.numberLimit (NoNextNumberText). Empty when none.
 QString numbersBroken(Database& db, const OwnSchema& own, const QList<Numbers>& before, const NewRowNumbers& rows)
 {
     const QList<Numbers> after = numberState(db, own);
@@ -784,9 +787,33 @@ QString numbersBroken(Database& db, const OwnSchema& own, const QList<Numbers>& 
         if (now.count < was.count && now.count < std::max(now.top, kept()))
             return kUsedNumberText;
         if (own.numberLimit > 0 && now.high() >= own.numberLimit && now.high() > was.high())
-            return kNoNextNumberText;
+            return NoNextNumberText(own.numberLimit);
     }
     return {};
+}
+
+// Brings the count of numbers given of each numbered table the statement adds rows to up to what is
+// kept beside the rows, as the program's own writes do before they add rows (another tool may have
+// lowered it): a new row without a number of its own then takes one past them. True when one moved.
+bool raiseCountsForNewRows(Database& db, const OwnSchema& own, const QList<Numbers>& numbers,
+                           const QSet<QString>& inserted)
+{
+    if (!own.keptNumbers || inserted.isEmpty()
+        || db.scalar(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE name = 'sqlite_sequence'")).isNull())
+        return false;
+    bool raised = false;
+    for (const Numbers& n : numbers) {
+        const QString table = QString::fromUtf8(n.table);
+        if (!inserted.contains(folded(table)))
+            continue;
+        const qint64 kept = own.keptNumbers(n.named);
+        if (n.count >= kept)
+            continue;
+        if (db.execute(QStringLiteral("UPDATE main.sqlite_sequence SET seq = ? WHERE name = ?"), {kept, table}) == 0)
+            db.execute(QStringLiteral("INSERT INTO main.sqlite_sequence (name, seq) VALUES (?, ?)"), {table, kept});
+        raised = true;
+    }
+    return raised;
 }
 
 } // namespace
@@ -822,7 +849,7 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
     readChangedSchema(db, tokens);
     Transaction t(db);
     const qint64 version = schemaVersion(db);
-    const QList<Numbers> numbers = numberState(db, own);
+    QList<Numbers> numbers = numberState(db, own);
     std::optional<SchemaState> before;
     QStringList kept;
     int changed = 0;
@@ -838,6 +865,8 @@ std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSch
         }
         if (setsRowNumbers(db, seen))
             throw DbError(kUsedNumberText);
+        if (raiseCountsForNewRows(db, own, numbers, seen.numberedInserts))
+            numbers = numberState(db, own);
         // Only a statement that writes the schema pays for reading it.
         if (d->schemaWritten) {
             before = readSchema(db, own);

@@ -25,11 +25,15 @@ inline const QString kMomentCheckText =
 // (OwnSchema::numbered).
 inline const QString kUsedNumberText =
     QStringLiteral("题目和试卷的库编号不能修改，用过的库编号也不能再给新的记录（删除的题目的文档仍按库编号保存），"
-                   "sqlite_sequence 中的编号计数也不能改到题库中和题目内容文件中用过的最大编号以下。语句没有执行。");
-// ... and of one that would leave no number for the next new row (OwnSchema::numberLimit).
-inline const QString kNoNextNumberText =
-    QStringLiteral("题目和试卷的库编号和 sqlite_sequence 中的编号计数不能改得这样大：本程序就不能再给新的题目和"
-                   "试卷编号了。语句没有执行。");
+                   "sqlite_sequence 中的编号计数也不能改到题库中、题目内容文件中和组卷、投影片中用过的最大编号以下。"
+                   "语句没有执行。");
+// ... and of one that would leave no number up to limit for the next new row (OwnSchema::numberLimit).
+inline QString NoNextNumberText(qint64 limit)
+{
+    return QStringLiteral("题目和试卷的库编号和 sqlite_sequence 中的编号计数都要小于%1：本程序的库编号最大为%1，"
+                          "编号再大就不能给新的题目和试卷编号，也不能保存和读取它们的文档。语句没有执行。")
+        .arg(limit);
+}
 
 // A typed VACUUM INTO refused for its target, a file the program gives meaning to; the text
 // (TargetRefusedText) names the file and another way.
@@ -112,9 +116,11 @@ inline bool typedStatementAllowed(Database& db, const QString& sql, const OwnSch
 // the connection keeps prepared still preparing. After a kept change the triggers trusted on the
 // connection are learned again. A VACUUM INTO whose target own.files refuses is refused (nothing
 // returned) before its file is made, and throws TargetRefused when own.files refused the file it
-// names. Throws DbError with kUsedNumberText or kNoNextNumberText when the statement would break
-// what own.numbered and own.numberLimit say, and with kMomentCheckText when it would leave a CHECK
-// calling a function not marked deterministic (the engine allows one there): each undone.
+// names. Throws DbError with kUsedNumberText or NoNextNumberText when the statement would break
+// what own.numbered and own.numberLimit say (a statement adding rows to a numbered table finds its
+// count raised to keptNumbers first, as the program's own writes do), and with kMomentCheckText
+// when it would leave a CHECK calling a function not marked deterministic (the engine allows one
+// there): each undone.
 std::optional<int> runTypedChange(Database& db, const QString& sql, const OwnSchema& own = {});
 
 } // namespace quor::db

@@ -15,6 +15,7 @@ enum class TestPoint {
     BankReplace,      // each step of a bank's replacement and of its recovery
     Compaction,       // each step of 压缩题库's build, from its worker threads too
     NewBank,          // each step of a new bank's build
+    StoreTopRead,     // an index file read for its highest stored number ("dat", "sjk")
 };
 
 // Reports a point to the handler, one report at a time whatever the thread.

@@ -7,6 +7,7 @@
 #include "core/bank/SearchIndex.h"
 #include "platform/db/Database.h"
 #include "platform/os/FileBytes.h"
+#include "support/AtPoints.h"
 #include "support/FreshBank.h"
 #include "support/ProgramBank.h"
 
@@ -185,7 +186,7 @@ TEST_F(StoreItem, ANewRowTakesNoNumberWhoseDocumentsAreStored)
             ASSERT_TRUE(fresh.open());
         qint64 id = 0;
         {
-            RowDocsWrite write(ProgramBank());
+            RowDocsWrite write(ProgramBank(), NewRows::Added);
             id = fresh.addRow(QStringLiteral("timu"));
             write.commit();
         }
@@ -194,4 +195,65 @@ TEST_F(StoreItem, ANewRowTakesNoNumberWhoseDocumentsAreStored)
         EXPECT_TRUE(GetDocBytes(ProgramBank(), f, id));
         EXPECT_TRUE(f.tiBytes.isEmpty() && f.daBytes.isEmpty());
     }
+}
+
+// A row another tool numbered past what the program holds (2^32 + X) is never taken for X: its fetch
+// is refused with a sentence, X is fetched anew with its own documents, and a store under the far
+// number is refused, X's row and documents as they were.
+TEST_F(StoreItem, ARowPastTheLimitIsNotTakenForAnother)
+{
+    const qint64 x = fresh.addRow(QStringLiteral("timu"));
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, x, docBytes(500, 1), docBytes(300, 2), 0);
+    const qint64 far = (qint64(1) << 32) + x;
+    {
+        db::Database other;
+        other.open(fresh.path());
+        ASSERT_TRUE(TrustSearchIndex(other));
+        other.execute(QStringLiteral("insert into timu (库编号, 题型, 题目文本) values (?, '选择题', '另一题')"),
+                      {far});
+    }
+    const auto xRow = [&] {
+        return ProgramBank().DBCn.scalar(QStringLiteral("select 题目文本 from timu where 库编号 = ?"), {x});
+    };
+    const QVariant text = xRow();
+    const QString cdx = CdxPath(ProgramBank(), StoreKind::Dat);
+    const QByteArray index = fileBytes(cdx);
+    DocFetch f;
+    ASSERT_FALSE(GetDocBytes(ProgramBank(), f, far));
+    EXPECT_EQ(f.msg.toStdString(), ItemIdPastLimitText(far).toStdString());
+    EXPECT_NE(f.id, x);
+    ASSERT_TRUE(GetDocBytes(ProgramBank(), f, x));
+    EXPECT_EQ(f.tiBytes, withZero(docBytes(500, 1)));
+    EXPECT_EQ(f.daBytes, withZero(docBytes(300, 2)));
+    try {
+        StoreDocWithRow(ProgramBank(), StoreKind::Dat, far, QStringLiteral("ti"), docBytes(200, 9),
+                        QStringLiteral("另一题改过"), true);
+        ADD_FAILURE() << "stored under " << far;
+    } catch (const Error& e) {
+        EXPECT_EQ(e.text().toStdString(), ItemIdPastLimitText(far).toStdString());
+    }
+    EXPECT_EQ(fileBytes(cdx), index);
+    EXPECT_EQ(xRow(), text);
+    DocFetch again;
+    ASSERT_TRUE(GetDocBytes(ProgramBank(), again, x));
+    EXPECT_EQ(again.tiBytes, withZero(docBytes(500, 1)));
+}
+
+// Only a write that adds rows reads the end of the index files for the numbers kept: a saved edit
+// of a question (its row and document) reads none of it.
+TEST_F(StoreItem, OnlyAWriteThatAddsRowsReadsTheStoredTop)
+{
+    const qint64 id = fresh.addRow(QStringLiteral("timu"));
+    StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(500, 1), std::nullopt, 0);
+    QStringList reads;
+    const test::AtPoints at(test::AtSteps({TestPoint::StoreTopRead}, [&](const QString& kind) { reads << kind; }));
+    StoreDocWithRow(ProgramBank(), StoreKind::Dat, id, QStringLiteral("ti"), docBytes(400, 3),
+                    QStringLiteral("改过的题"), true);
+    EXPECT_EQ(reads, QStringList());
+    {
+        RowDocsWrite write(ProgramBank(), NewRows::Added);
+        fresh.addRow(QStringLiteral("timu"));
+        write.commit();
+    }
+    EXPECT_EQ(reads, (QStringList{QStringLiteral("dat"), QStringLiteral("sjk")}));
 }

@@ -126,6 +126,9 @@ TEST_F(PackageExport, ItemWithoutItsWholeBlocksIsLeftOutAndListed)
     const qint64 cut = addItem(bank, QStringLiteral("timu"), 800, 80);
     const qint64 noRecord = bank.addRow(QStringLiteral("timu"));
     Q_UNUSED(noRecord);
+    // Another tool's row past the numbers the program holds.
+    const qint64 far = (qint64(1) << 32) + whole;
+    ProgramBank().DBCn.execute(QStringLiteral("insert into timu (库编号, 题型) values (?, '选择题')"), {far});
     // One record names a container that is not there; the last item's answer is cut short.
     DocIndexRecord rec = ReadIdxRec(ProgramBank(), StoreKind::Dat, missingBin);
     rec.binNo = 7;
@@ -136,7 +139,7 @@ TEST_F(PackageExport, ItemWithoutItsWholeBlocksIsLeftOutAndListed)
     ProgramBank().rsList.open(ProgramBank().DBCn, QStringLiteral("select * from timu order by 库编号"));
     const PackageExportResult r =
         ExportPackage(ProgramBank(), target(), packageTemplate(), header(), QString(), &ProgramBank().rsList, nullptr);
-    EXPECT_EQ(r.leftOutQuestions, (QList<qint64>{missingBin, cut}));
+    EXPECT_EQ(r.leftOutQuestions, (QList<qint64>{missingBin, cut, far}));
     // A question with no documents stored has nothing to be cut from: it goes with empty blocks.
     EXPECT_EQ(r.questions, 2);
     db::Database pkg;

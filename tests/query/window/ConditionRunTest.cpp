@@ -4,6 +4,7 @@
 
 #include "core/bank/ContentDocs.h"
 #include "core/bank/OpenBank.h"
+#include "core/bank/RowDocs.h"
 #include "core/bank/SearchIndex.h"
 #include "core/bank/TimuColumns.h"
 #include "core/bank/TypeKeys.h"
@@ -531,6 +532,38 @@ protected:
         }
     }
 
+    // A new question as the program's own writes add one: the count brought past what is kept, the
+    // row added and its document stored in one commit. Its number; a refusal throws.
+    qint64 storeNewQuestion()
+    {
+        RowDocsWrite write(ProgramBank(), NewRows::Added);
+        const qint64 id = bank.addRow(QStringLiteral("timu"));
+        StoreItemDocs(ProgramBank(), StoreKind::Dat, id, docBytes(300, 'n'), std::nullopt, 0);
+        write.commit();
+        return id;
+    }
+
+    // What the window says of a typed statement, and what it says after its question.
+    std::string shown(const QString& sql) { return type(sql).join(QLatin1Char('\n')).toStdString(); }
+    static std::string asked(const QString& answer)
+    {
+        return (kDangerQuestion + QLatin1Char('\n') + answer).toStdString();
+    }
+
+    qint64 topQuestion()
+    {
+        return ProgramBank().DBCn.scalar(QStringLiteral("select max(库编号) from timu")).toLongLong();
+    }
+
+    // Another tool's statement, with the bank open.
+    void otherTool(const QString& sql, const QVariantList& values = {})
+    {
+        db::Database other;
+        other.open(bank.path());
+        ASSERT_TRUE(TrustSearchIndex(other)); // keeps the search index, as the stock shell does
+        other.execute(sql, values);
+    }
+
     void expectListsAsRows()
     {
         for (const char* word : {"函数", "与c", "存入", "性质"}) {
@@ -1036,15 +1069,18 @@ TEST_F(TypedThenProgram, AJsonFunctionInAnotherToolsSchemaIsNamedAtTheOpening)
     expectBankWhole();
 }
 
-// No typed statement leaves the program without a next number: a count or a row number pushed to the
-// end of the numbers is refused, and the bank stays as it was.
+// No typed statement leaves the program without a next number: a count or a row number pushed past
+// the numbers it holds (to the end of the engine's, or to 2^32 + 3, once fetched as 3) is refused,
+// and the bank stays as it was.
 TEST_F(TypedThenProgram, NoTypedStatementUsesUpTheNumbers)
 {
     storeQuestion();
-    const QString refused = kDangerQuestion + QLatin1Char('\n') + db::kNoNextNumberText;
+    const QString refused = kDangerQuestion + QLatin1Char('\n') + db::NoNextNumberText(MaxItemId);
     for (const char* sql : {"update sqlite_sequence set seq = 9223372036854775807 where name = 'timu'",
                             "update sqlite_sequence set seq = 9000000000000000000 where name = 'sjk'",
-                            "insert into timu (库编号, 题型) values (9223372036854775807, '选择题')"}) {
+                            "insert into timu (库编号, 题型) values (9223372036854775807, '选择题')",
+                            "insert into timu (库编号, 题型) values (4294967299, '选择题')",
+                            "insert into sjk (库编号, 题型) values (1000000, '试卷')"}) {
         SCOPED_TRACE(sql);
         const QString before = timuDump()
             + ProgramBank().DBCn.scalar(QStringLiteral("select group_concat(seq) from sqlite_sequence")).toString();
@@ -1080,6 +1116,142 @@ TEST_F(TypedThenProgram, ACountRaisedToTheEndComesBackDown)
     EXPECT_EQ(type(QStringLiteral("update sqlite_sequence set seq = %1 where name = 'timu'").arg(top)),
               (QStringList{kDangerQuestion, QStringLiteral("SQL语句已执行，1 条记录被修改。")}));
     expectBankWhole();
+}
+
+// A count another tool raised far past what the program holds (10^7, 10^9) gives the next question
+// no number: its store is refused with a sentence and the index file stays as it was, 压缩题库 runs
+// and leaves small files; the window refuses such a count and brings it back down.
+TEST_F(TypedThenProgram, AFarRaisedCountGrowsNoIndexFile)
+{
+    storeQuestion();
+    qint64 top = topQuestion();
+    const QString dir = QFileInfo(bank.path()).absolutePath();
+    const auto storeSizes = [&] {
+        qint64 sum = 0;
+        for (const QString& name : QDir(dir).entryList({QStringLiteral("*.cdx"), QStringLiteral("*.bin")}, QDir::Files))
+            sum += QFileInfo(dir + u'/' + name).size();
+        return sum;
+    };
+    const qint64 small = storeSizes();
+    for (const qint64 count : {qint64(10000000), qint64(1000000000)}) {
+        SCOPED_TRACE(count);
+        const QString raise = QStringLiteral("update sqlite_sequence set seq = %1 where name = 'timu'").arg(count);
+        EXPECT_EQ(shown(raise), asked(db::NoNextNumberText(MaxItemId)));
+        otherTool(raise);
+        const qint64 index = QFileInfo(CdxPath(ProgramBank(), StoreKind::Dat)).size();
+        try {
+            ADD_FAILURE() << "stored under " << storeNewQuestion();
+        } catch (const Error& e) {
+            EXPECT_EQ(e.text().toStdString(), ItemIdPastLimitText(count + 1).toStdString());
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        EXPECT_EQ(QFileInfo(CdxPath(ProgramBank(), StoreKind::Dat)).size(), index);
+        const CompactionCheck check = CheckCompaction(ProgramBank());
+        EXPECT_EQ(CompactionRefusal(ProgramBank(), check).toStdString(), "");
+        CompactBank(ProgramBank(), check, [] {
+            CloseRS(ProgramBank().rsList);
+            CloseDB(ProgramBank(), true);
+        });
+        EXPECT_LT(storeSizes(), 2 * small);
+        if (!ProgramBank().DBCn.isOpen()) {
+            GoingOn going;
+            ASSERT_TRUE(bank.open());
+        }
+        EXPECT_EQ(shown(QStringLiteral("update sqlite_sequence set seq = %1 where name = 'timu'").arg(top)),
+                  asked(QStringLiteral("SQL语句已执行，1 条记录被修改。")));
+        EXPECT_EQ(storeNewQuestion(), top + 1);
+        top = topQuestion();
+    }
+    expectBankWhole();
+}
+
+// A number a paper under assembly or a slide set names stands for its question: the window lowers
+// no count below it, and after another tool lowered the count the next question takes a number past
+// it, never the paper's.
+TEST_F(TypedThenProgram, TheCountStaysPastTheNumbersPapersName)
+{
+    storeQuestion();
+    const struct {
+        const char* table;
+        const char* nameColumn;
+    } papers[] = {{"组卷", "试卷名"}, {"投影片", "幻灯片名"}};
+    for (const auto& p : papers) {
+        SCOPED_TRACE(p.table);
+        const qint64 top = topQuestion();
+        const qint64 named = top + 5;
+        const QString count = QStringLiteral("update sqlite_sequence set seq = %1 where name = 'timu'");
+        const std::string ran = asked(QStringLiteral("SQL语句已执行，1 条记录被修改。"));
+        EXPECT_EQ(shown(count.arg(named + 10)), ran);
+        EXPECT_EQ(shown(QStringLiteral("insert into %1 (%2, 库编号) values ('基准试卷（100题）', %3)")
+                            .arg(QString::fromUtf8(p.table), QString::fromUtf8(p.nameColumn))
+                            .arg(named)),
+                  ran);
+        for (const qint64 lower : {top, named - 1}) {
+            SCOPED_TRACE(lower);
+            EXPECT_EQ(shown(count.arg(lower)), asked(db::kUsedNumberText));
+        }
+        EXPECT_EQ(shown(count.arg(named)), ran);
+        otherTool(count.arg(top));
+        EXPECT_GT(storeNewQuestion(), named);
+    }
+    expectBankWhole();
+}
+
+// Another tool lowered the count while the bank is open: a plain insert from the window takes a
+// number past what the store keeps, as the program's own writes do; one naming a kept number stays
+// refused.
+TEST_F(TypedThenProgram, APlainInsertAfterAnotherToolLoweredTheCountRuns)
+{
+    storeQuestion();
+    const qint64 top = topQuestion();
+    otherTool(QStringLiteral("delete from timu where 库编号 = ?"), {top});
+    otherTool(QStringLiteral("update sqlite_sequence set seq = ? where name = 'timu'"), {top - 1});
+    EXPECT_EQ(shown(QStringLiteral("insert into timu (库编号, 题型) values (%1, '选择题')").arg(top)),
+              asked(db::kUsedNumberText));
+    EXPECT_EQ(shown(QStringLiteral("insert into timu (题型) values ('选择题')")),
+              asked(QStringLiteral("SQL语句已执行，1 条记录被修改。")));
+    EXPECT_GT(topQuestion(), top);
+    expectBankWhole();
+}
+
+// A teacher's backup under a bank file's name goes into a folder that holds no bank, and is a copy of
+// the bank. The store's names and what lies beside a bank stay refused there, and a bank file's name
+// is refused in a folder holding a bank's files.
+TEST_F(TypedThenProgram, ABackupGoesIntoAFolderWithoutABank)
+{
+    QTemporaryDir backups;
+    const QString rows = timuDump();
+    int folder = 0;
+    const auto emptyFolder = [&] {
+        const QString dir = backups.filePath(QString::number(++folder));
+        EXPECT_TRUE(QDir().mkdir(dir));
+        return dir;
+    };
+    for (const char* name : {"老师备份.TDB", "老师备份.mdb", "老师备份.TDB.bak", "老师备份.bak"}) {
+        SCOPED_TRACE(name);
+        const QString target = emptyFolder() + u'/' + QString::fromUtf8(name);
+        EXPECT_EQ(shown(QStringLiteral("vacuum into '%1'").arg(target)),
+                  asked(QStringLiteral("SQL语句已执行，0 条记录被修改。")));
+        ASSERT_TRUE(QFileInfo::exists(target));
+        db::Database copy;
+        copy.openReadOnly(target, true);
+        EXPECT_TRUE(IsBankSchema(copy));
+        EXPECT_EQ(copy.scalar(QStringLiteral("select group_concat(库编号 || 题型, '|') from timu")),
+                  ProgramBank().DBCn.scalar(QStringLiteral("select group_concat(库编号 || 题型, '|') from timu")));
+    }
+    for (const char* name : {"dat.cdx", "SJK2.BIN", ".老师备份.TDB.lock", "老师备份.TDB-wal", ".dat3.bin.new"}) {
+        SCOPED_TRACE(name);
+        const QString target = emptyFolder() + u'/' + QString::fromUtf8(name);
+        EXPECT_EQ(shown(QStringLiteral("vacuum into '%1'").arg(target)), asked(db::TargetRefusedText(target)));
+        EXPECT_FALSE(QFileInfo::exists(target));
+    }
+    const QString withStore = emptyFolder();
+    writeFile(withStore + QStringLiteral("/DAT.CDX"), QByteArray("CDX."));
+    const QString target = withStore + QStringLiteral("/老师备份.TDB");
+    EXPECT_EQ(shown(QStringLiteral("vacuum into '%1'").arg(target)), asked(db::TargetRefusedText(target)));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(timuDump(), rows);
 }
 
 // A typed write that finds the disk full says so in the window's box; the bank is as it was.
