@@ -67,12 +67,14 @@ public:
         for (const xcb_window_t w : {pane.top, pane.shell, host})
             xcb_change_window_attributes(m_c, w, XCB_CW_EVENT_MASK, &focusChanges);
         // The buttons that click, not the wheel's: each press freezes the pointer and the keyboard until the
-        // keeper lets it go on.
-        if (newTop) {
-            for (const quint8 button : {1, 2, 3})
-                xcb_grab_button(m_c, 0, pane.top, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_SYNC,
-                                XCB_NONE, XCB_NONE, button, XCB_MOD_MASK_ANY);
-        }
+        // keeper lets it go on. A window manager may hold the clicks on the window it manages itself (openbox:
+        // to focus and raise it), and the server refuses a second hold of the same buttons there: the pane's
+        // own window is held then, below it, reached once the window manager lets the click go on (only then:
+        // each click is held once).
+        if (newTop)
+            m_topHeld.insert(pane.top, holdClicks(pane.top));
+        if (!m_topHeld.value(pane.top))
+            holdClicks(pane.shell);
         xcb_flush(m_c);
     }
 
@@ -87,7 +89,9 @@ public:
         const quint32 none = 0;
         for (const xcb_window_t w : {pane.shell, host})
             xcb_change_window_attributes(m_c, w, XCB_CW_EVENT_MASK, &none);
+        xcb_ungrab_button(m_c, XCB_BUTTON_INDEX_ANY, pane.shell, XCB_MOD_MASK_ANY);
         if (!holdsTop(pane.top)) {
+            m_topHeld.remove(pane.top);
             xcb_ungrab_button(m_c, XCB_BUTTON_INDEX_ANY, pane.top, XCB_MOD_MASK_ANY);
             xcb_change_window_attributes(m_c, pane.top, XCB_CW_EVENT_MASK, &none);
         }
@@ -106,6 +110,22 @@ private:
         m_stamp = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(r);
         m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    }
+
+    // Whether the server gave every hold: none is refused unless another program holds the same clicks there.
+    bool holdClicks(xcb_window_t window)
+    {
+        bool held = true;
+        for (const quint8 button : {1, 2, 3}) {
+            xcb_generic_error_t* refused =
+                xcb_request_check(m_c,
+                                  xcb_grab_button_checked(m_c, 0, window, XCB_EVENT_MASK_BUTTON_PRESS,
+                                                          XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_SYNC, XCB_NONE, XCB_NONE,
+                                                          button, XCB_MOD_MASK_ANY));
+            held = held && !refused;
+            free(refused);
+        }
+        return held;
     }
 
     bool holdsTop(xcb_window_t top) const
@@ -265,6 +285,7 @@ private:
     xcb_window_t m_root = XCB_NONE;
     QMutex m_mutex;
     QHash<xcb_window_t, Pane> m_panes; // by host
+    QHash<xcb_window_t, bool> m_topHeld; // by top: whether its clicks are ours to hold
 };
 
 // Reads the time of each event the program reads, as its own focus requests carry it.

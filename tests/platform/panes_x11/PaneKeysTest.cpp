@@ -14,6 +14,7 @@
 #include "papers/SJZXFixture.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
+#include "platform/office/X11Stack.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -39,10 +40,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 
 using namespace quor;
 using test::ProgramBank;
@@ -103,6 +109,8 @@ struct Opened {
     QList<office::DocPane*> panes; // each clicked and typed into in turn
     QWidget* focus = nullptr;      // the program's widget the keyboard was on before (none: the window)
     QWidget* off = nullptr;        // where the mouse rests while the teacher types
+    bool escapeIsTheProgramsKey = false;
+    bool rightClickUnsure = false;
 };
 
 struct Row {
@@ -136,6 +144,26 @@ bool panesMade(const QList<office::DocPane*>& panes)
         if (!pane || !pane->hasDocument())
             return false;
     return !panes.isEmpty();
+}
+
+// The override-redirect windows on the screen that are not the program's: the office's menus among them.
+std::set<xcb_window_t> othersPopups()
+{
+    std::set<xcb_window_t> ours;
+    for (const QWindow* w : QGuiApplication::allWindows())
+        if (w->handle())
+            ours.insert(xcb_window_t(w->winId()));
+    xcb_connection_t* c = office::x11::connection();
+    std::set<xcb_window_t> out;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (const xcb_window_t w : office::x11::stack(c, root)) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE && !ours.count(w))
+            out.insert(w);
+        free(a);
+    }
+    return out;
 }
 
 // The question of a paper analysed in the paper import window and handed to 录入题目.
@@ -240,6 +268,7 @@ struct PaperCentre : Opened {
         panes = {w.hWndSJZXTi, w.hWndSJZXDa};
         focus = w.Command7;
         off = w.MSFlexGrid1;
+        rightClickUnsure = true;
     }
     papers::FormSJZX w{ProgramBank(), ProgramPaper(), papers::FormSJZX::Panes::Embedded};
 };
@@ -267,6 +296,7 @@ struct ProjectionCentre : Opened {
         panes = {w.hWndTi, w.hWndDa};
         focus = w.Command7;
         off = w.MSFlexGrid1;
+        rightClickUnsure = true;
     }
     exchange::FormWPT w{ProgramBank(), ProgramPaper(), exchange::FormWPT::Panes::Embedded};
 };
@@ -307,6 +337,7 @@ struct Player : Opened {
         window = page;
         panes = {&page->pane()};
         off = play.bar->Combo1;
+        escapeIsTheProgramsKey = true;
     }
     test::OneQuestionPlay play;
 };
@@ -402,6 +433,41 @@ protected:
         }
     }
 
+    // A right click into each pane opens the office's own menu there (its popup window on the screen), and the
+    // keyboard, once the menu is closed with Escape, is the pane's.
+    void rightClickOpensTheOfficesMenu()
+    {
+        if (opened->rightClickUnsure)
+            GTEST_SKIP() << "the office opens its menu in the centres' panes only at times, with or without the hold";
+        for (int i = 0; i < opened->panes.size(); ++i) {
+            SCOPED_TRACE(i);
+            office::DocPane* pane = opened->panes[i];
+            keyboardOnTheProgram();
+            const std::set<xcb_window_t> before = othersPopups();
+            // The button held down until the menu is there: its release lands on the menu.
+            moveOnto(*pane);
+            xdotool({"mousedown", "3"});
+            const bool came = waitFor([&] { return othersPopups().size() > before.size(); });
+            xdotool({"mouseup", "3"});
+            EXPECT_TRUE(came) << "no menu came";
+            EXPECT_TRUE(othersPopups().size() > before.size()) << "the release closed the menu";
+            EXPECT_TRUE(test::xFocusWithin(pane->winId())) << "the click gave the focus elsewhere";
+            // Escape closes the menu, unless it is the program's key in that pane: a click beside the menu then.
+            if (opened->escapeIsTheProgramsKey)
+                xdotool({"click", "1"});
+            else
+                xdotool({"key", "Escape"});
+            EXPECT_TRUE(waitFor([&] { return othersPopups() == before; })) << "the menu stayed";
+            moveOnto(*opened->off);
+            KeysToWidgets keys;
+            xdotool({"key", "ctrl+Home"});
+            xdotool({"type", "--delay", "30", "Rm"});
+            EXPECT_TRUE(waitFor([&] { return textOf(pane).startsWith(QStringLiteral("Rm")); }))
+                << textOf(pane).toStdString();
+            EXPECT_EQ(keys.seen.join(QStringLiteral(", ")).toStdString(), "");
+        }
+    }
+
     inline static test::SJZXBank* bank = nullptr;
     AnsweredBoxes boxes;
     std::unique_ptr<Opened> opened;
@@ -410,6 +476,11 @@ protected:
 TEST_P(PaneKeys, AClickedPaneHoldsTheKeyboardUntilAClickElsewhere)
 {
     holdsTheKeyboardUntilAClickElsewhere();
+}
+
+TEST_P(PaneKeys, ARightClickOpensTheOfficesMenu)
+{
+    rightClickOpensTheOfficesMenu();
 }
 
 // Keys typed at 1 ms each with the mouse off the pane land in it once each, in order.
@@ -451,6 +522,11 @@ protected:
 TEST_P(PaneKeysUnderWindowManager, AClickedPaneHoldsTheKeyboardUntilAClickElsewhere)
 {
     holdsTheKeyboardUntilAClickElsewhere();
+}
+
+TEST_P(PaneKeysUnderWindowManager, ARightClickOpensTheOfficesMenu)
+{
+    rightClickOpensTheOfficesMenu();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PaneKeysUnderWindowManager, ::testing::ValuesIn(kRows),
