@@ -174,11 +174,14 @@ private:
                 if (m_panes.contains(under[i]))
                     office = under[i + 1];
             const xcb_window_t focus = focusNow();
+            // At the click's own time: a focus request stamped before it, sent or seen late (an activation of
+            // the program's windows on a busy computer, the window manager's of a window shown before the
+            // click), is refused by the server.
             if (office != XCB_NONE) {
                 if (focus != office)
-                    setFocus(office);
+                    setFocus(office, e.time);
             } else if (const xcb_window_t host = hostHolding(focus); host != XCB_NONE) {
-                setFocus(m_panes.value(host).sink);
+                setFocus(m_panes.value(host).sink, e.time);
             }
         }
         xcb_allow_events(m_c, XCB_ALLOW_REPLAY_POINTER, e.time);
@@ -205,11 +208,11 @@ private:
             for (auto p = m_panes.constBegin(); p != m_panes.constEnd(); ++p) {
                 if (p->shell == e.event) {
                     if (const xcb_window_t office = officeIn(p.key()); office != XCB_NONE)
-                        setFocus(office);
+                        setFocus(office, programTime.load());
                     break;
                 }
                 if ((p->top == e.event || p.key() == e.event) && viewable(p->sink)) {
-                    setFocus(p->sink);
+                    setFocus(p->sink, programTime.load());
                     break;
                 }
             }
@@ -263,19 +266,20 @@ private:
         return on;
     }
 
-    // The focus goes to window at the time of the last event the program read, the time its own next focus
-    // request carries at least: a move at a later time would make the server refuse that request (an
-    // activation of a window of the program's) as older. A focus change later than that time (the office's
-    // or the window manager's, at the server's time) refuses this move in turn: it then goes at the server's
-    // time, and a change of a property of the screen's, which the program reads, stamped with that time,
-    // brings the program's time up to it.
-    void setFocus(xcb_window_t window)
+    // The focus goes to window at time: a click's, or for a focus others put on the windows of a pane, the
+    // time of the last event the program read, the time its own next focus request carries at least (a move
+    // at a later time would make the server refuse that request, an activation of a window of the program's,
+    // as older). A focus change later than time (the office's or the window manager's, at the server's time)
+    // refuses the move in turn: it then goes at the server's time. A move at a time later than the program's
+    // is followed by a change of a property of the screen's, which the program reads, stamped with the
+    // server's time: it brings the program's time up to it, so that its requests made from now on go through.
+    void setFocus(xcb_window_t window, xcb_timestamp_t time)
     {
-        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, window, programTime.load());
-        const bool refused = focusNow() != window;
-        if (!refused)
+        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, window, time);
+        if (focusNow() != window)
+            xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        else if (!later(time, programTime.load()))
             return;
-        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
         if (m_stamp != XCB_ATOM_NONE)
             xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_root, m_stamp, XCB_ATOM_INTEGER, 32, 0, nullptr);
     }

@@ -433,6 +433,17 @@ protected:
         }
     }
 
+    // Letters typed with the mouse off the pane land at its start, and no key reaches a widget of the program.
+    void typedLandsIn(office::DocPane* pane, const QString& letters)
+    {
+        moveOnto(*opened->off);
+        KeysToWidgets keys;
+        xdotool({"key", "ctrl+Home"});
+        xdotool({"type", "--delay", "30", letters});
+        EXPECT_TRUE(waitFor([&] { return textOf(pane).startsWith(letters); })) << textOf(pane).toStdString();
+        EXPECT_EQ(keys.seen.join(QStringLiteral(", ")).toStdString(), "");
+    }
+
     // A right click into each pane opens the office's own menu there (its popup window on the screen), and the
     // keyboard, once the menu is closed with Escape, is the pane's.
     void rightClickOpensTheOfficesMenu()
@@ -458,14 +469,50 @@ protected:
             else
                 xdotool({"key", "Escape"});
             EXPECT_TRUE(waitFor([&] { return othersPopups() == before; })) << "the menu stayed";
-            moveOnto(*opened->off);
-            KeysToWidgets keys;
-            xdotool({"key", "ctrl+Home"});
-            xdotool({"type", "--delay", "30", "Rm"});
-            EXPECT_TRUE(waitFor([&] { return textOf(pane).startsWith(QStringLiteral("Rm")); }))
-                << textOf(pane).toStdString();
-            EXPECT_EQ(keys.seen.join(QStringLiteral(", ")).toStdString(), "");
+            typedLandsIn(pane, QStringLiteral("Rm"));
         }
+    }
+
+    // A focus request of the program's stamped before the click (an activation of its window it made late:
+    // on a busy computer, or its window's second opening seen only after the click) reaches the server after
+    // the click into a pane: the server refuses it, and the keys typed then are the pane's.
+    void anActivationOlderThanTheClickLeavesTheKeyboard()
+    {
+        for (int i = 0; i < opened->panes.size(); ++i) {
+            SCOPED_TRACE(i);
+            office::DocPane* pane = opened->panes[i];
+            keyboardOnTheProgram();
+            const xcb_timestamp_t before = serverTime();
+            ASSERT_TRUE(test::clickInto(*pane));
+            xcb_connection_t* c = office::x11::connection();
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(pane->window()->winId()), before);
+            QGuiApplication::sync();
+            typedLandsIn(pane, QStringLiteral("Kf"));
+        }
+    }
+
+    // The X server's time now, read from the stamp of a property change on a window of the test's.
+    static xcb_timestamp_t serverTime()
+    {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t w = xcb_generate_id(c);
+        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, 0, w, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                          XCB_CW_EVENT_MASK, &mask);
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(c);
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+            const bool stamp = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            if (stamp)
+                time = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
+            free(e);
+            if (stamp)
+                break;
+        }
+        xcb_disconnect(c);
+        return time;
     }
 
     inline static test::SJZXBank* bank = nullptr;
@@ -481,6 +528,11 @@ TEST_P(PaneKeys, AClickedPaneHoldsTheKeyboardUntilAClickElsewhere)
 TEST_P(PaneKeys, ARightClickOpensTheOfficesMenu)
 {
     rightClickOpensTheOfficesMenu();
+}
+
+TEST_P(PaneKeys, AnActivationOlderThanTheClickLeavesTheKeyboard)
+{
+    anActivationOlderThanTheClickLeavesTheKeyboard();
 }
 
 // Keys typed at 1 ms each with the mouse off the pane land in it once each, in order.
