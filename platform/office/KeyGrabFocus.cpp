@@ -2,6 +2,14 @@
 // with a connection of its own holds each click on such a window, and the keys typed after it, until it has
 // put the focus where the click went; it moves on the focus others put on these windows as it comes. Neither
 // where the pointer rests nor how soon the program reads its events changes where a key goes.
+//
+// The risk of the hold: while a click is held the pointer and the keyboard of every program on the display are
+// frozen, until this thread lets the click go on. Its thread must therefore never wait on the program's main
+// thread (nor on anything the main thread holds for long): it reads the server and its own table alone, and
+// takes the table's lock, which the main thread holds only to change the table. A program stopped as a whole
+// (a debugger's breakpoint in its usual all-stop mode, kill -STOP) stops this thread too: the first click on
+// one of its windows then freezes the display until the program goes on, and nothing inside the program can
+// mend that. QUOR_NO_CLICK_HOLD set in the environment leaves the clicks unheld, for debugging (CONTRIBUTING).
 #include "platform/office/KeyGrab_p.h"
 #include "platform/office/X11Stack.h"
 
@@ -372,6 +380,8 @@ void takeFocusByClicks(QWidget* host)
     const QWidget* pane = host->nativeParentWidget();
     if (!x11::connection() || !pane || !pane->parentWidget() || taken().contains(host))
         return;
+    if (qEnvironmentVariableIsSet("QUOR_NO_CLICK_HOLD"))
+        return; // debugging: the keys then go to the office only while the pointer rests over the pane
     FocusKeeper* keeper = FocusKeeper::get();
     if (!keeper)
         return;

@@ -557,6 +557,32 @@ TEST_P(PaneKeys, KeysTypedFastLandOnceEach)
 INSTANTIATE_TEST_SUITE_P(Windows, PaneKeys, ::testing::ValuesIn(kRows),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// QUOR_NO_CLICK_HOLD, for debugging the program without freezing the display: the panes' window holds no
+// click, so another program may hold the same buttons there (the server refuses a second hold).
+TEST(ClickHold, TurnedOffForDebugging)
+{
+    qputenv("QUOR_NO_CLICK_HOLD", "1");
+    QWidget window;
+    window.resize(300, 200);
+    auto* pane = new office::DocPane(&window);
+    pane->setGeometry(10, 10, 280, 180);
+    window.show();
+    pane->newDocument();
+    qunsetenv("QUOR_NO_CLICK_HOLD");
+    ASSERT_TRUE(pane->hasDocument());
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    for (const WId w : {window.winId(), pane->winId()}) {
+        xcb_generic_error_t* refused =
+            xcb_request_check(c,
+                              xcb_grab_button_checked(c, 0, xcb_window_t(w), XCB_EVENT_MASK_BUTTON_PRESS,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, 1,
+                                                      XCB_MOD_MASK_ANY));
+        EXPECT_FALSE(refused) << "the clicks on window " << w << " are held";
+        free(refused);
+    }
+    xcb_disconnect(c);
+}
+
 class PaneKeysUnderWindowManager : public test::UnderWindowManager<PaneKeys> {
 protected:
     static void SetUpTestSuite()
