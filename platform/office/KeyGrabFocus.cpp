@@ -2,6 +2,14 @@
 // with a connection of its own holds each click on such a window, and the keys typed after it, until it has
 // put the focus where the click went; it moves on the focus others put on these windows as it comes. Neither
 // where the pointer rests nor how soon the program reads its events changes where a key goes.
+//
+// The risk of the hold: while a click is held the pointer and the keyboard of every program on the display are
+// frozen, until this thread lets the click go on. Its thread must therefore never wait on the program's main
+// thread (nor on anything the main thread holds for long): it reads the server and its own table alone, and
+// takes the table's lock, which the main thread holds only to change the table. A program stopped as a whole
+// (a debugger's breakpoint in its usual all-stop mode, kill -STOP) stops this thread too: the first click on
+// one of its windows then freezes the display until the program goes on, and nothing inside the program can
+// mend that. QUOR_NO_CLICK_HOLD set in the environment leaves the clicks unheld, for debugging (CONTRIBUTING).
 #include "platform/office/KeyGrab_p.h"
 #include "platform/office/X11Stack.h"
 
@@ -67,12 +75,14 @@ public:
         for (const xcb_window_t w : {pane.top, pane.shell, host})
             xcb_change_window_attributes(m_c, w, XCB_CW_EVENT_MASK, &focusChanges);
         // The buttons that click, not the wheel's: each press freezes the pointer and the keyboard until the
-        // keeper lets it go on.
-        if (newTop) {
-            for (const quint8 button : {1, 2, 3})
-                xcb_grab_button(m_c, 0, pane.top, XCB_EVENT_MASK_BUTTON_PRESS, XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_SYNC,
-                                XCB_NONE, XCB_NONE, button, XCB_MOD_MASK_ANY);
-        }
+        // keeper lets it go on. A window manager may hold the clicks on the window it manages itself (openbox:
+        // to focus and raise it), and the server refuses a second hold of the same buttons there: the pane's
+        // own window is held then, below it, reached once the window manager lets the click go on (only then:
+        // each click is held once).
+        if (newTop)
+            m_topHeld.insert(pane.top, holdClicks(pane.top));
+        if (!m_topHeld.value(pane.top))
+            holdClicks(pane.shell);
         xcb_flush(m_c);
     }
 
@@ -87,7 +97,9 @@ public:
         const quint32 none = 0;
         for (const xcb_window_t w : {pane.shell, host})
             xcb_change_window_attributes(m_c, w, XCB_CW_EVENT_MASK, &none);
+        xcb_ungrab_button(m_c, XCB_BUTTON_INDEX_ANY, pane.shell, XCB_MOD_MASK_ANY);
         if (!holdsTop(pane.top)) {
+            m_topHeld.remove(pane.top);
             xcb_ungrab_button(m_c, XCB_BUTTON_INDEX_ANY, pane.top, XCB_MOD_MASK_ANY);
             xcb_change_window_attributes(m_c, pane.top, XCB_CW_EVENT_MASK, &none);
         }
@@ -106,6 +118,22 @@ private:
         m_stamp = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         free(r);
         m_root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    }
+
+    // Whether the server gave every hold: none is refused unless another program holds the same clicks there.
+    bool holdClicks(xcb_window_t window)
+    {
+        bool held = true;
+        for (const quint8 button : {1, 2, 3}) {
+            xcb_generic_error_t* refused =
+                xcb_request_check(m_c,
+                                  xcb_grab_button_checked(m_c, 0, window, XCB_EVENT_MASK_BUTTON_PRESS,
+                                                          XCB_GRAB_MODE_SYNC, XCB_GRAB_MODE_SYNC, XCB_NONE, XCB_NONE,
+                                                          button, XCB_MOD_MASK_ANY));
+            held = held && !refused;
+            free(refused);
+        }
+        return held;
     }
 
     bool holdsTop(xcb_window_t top) const
@@ -154,11 +182,14 @@ private:
                 if (m_panes.contains(under[i]))
                     office = under[i + 1];
             const xcb_window_t focus = focusNow();
+            // At the click's own time: a focus request stamped before it, sent or seen late (an activation of
+            // the program's windows on a busy computer, the window manager's of a window shown before the
+            // click), is refused by the server.
             if (office != XCB_NONE) {
                 if (focus != office)
-                    setFocus(office);
+                    setFocus(office, e.time);
             } else if (const xcb_window_t host = hostHolding(focus); host != XCB_NONE) {
-                setFocus(m_panes.value(host).sink);
+                setFocus(m_panes.value(host).sink, e.time);
             }
         }
         xcb_allow_events(m_c, XCB_ALLOW_REPLAY_POINTER, e.time);
@@ -185,11 +216,11 @@ private:
             for (auto p = m_panes.constBegin(); p != m_panes.constEnd(); ++p) {
                 if (p->shell == e.event) {
                     if (const xcb_window_t office = officeIn(p.key()); office != XCB_NONE)
-                        setFocus(office);
+                        setFocus(office, programTime.load());
                     break;
                 }
                 if ((p->top == e.event || p.key() == e.event) && viewable(p->sink)) {
-                    setFocus(p->sink);
+                    setFocus(p->sink, programTime.load());
                     break;
                 }
             }
@@ -243,19 +274,20 @@ private:
         return on;
     }
 
-    // The focus goes to window at the time of the last event the program read, the time its own next focus
-    // request carries at least: a move at a later time would make the server refuse that request (an
-    // activation of a window of the program's) as older. A focus change later than that time (the office's
-    // or the window manager's, at the server's time) refuses this move in turn: it then goes at the server's
-    // time, and a change of a property of the screen's, which the program reads, stamped with that time,
-    // brings the program's time up to it.
-    void setFocus(xcb_window_t window)
+    // The focus goes to window at time: a click's, or for a focus others put on the windows of a pane, the
+    // time of the last event the program read, the time its own next focus request carries at least (a move
+    // at a later time would make the server refuse that request, an activation of a window of the program's,
+    // as older). A focus change later than time (the office's or the window manager's, at the server's time)
+    // refuses the move in turn: it then goes at the server's time. A move at a time later than the program's
+    // is followed by a change of a property of the screen's, which the program reads, stamped with the
+    // server's time: it brings the program's time up to it, so that its requests made from now on go through.
+    void setFocus(xcb_window_t window, xcb_timestamp_t time)
     {
-        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, window, programTime.load());
-        const bool refused = focusNow() != window;
-        if (!refused)
+        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, window, time);
+        if (focusNow() != window)
+            xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
+        else if (!later(time, programTime.load()))
             return;
-        xcb_set_input_focus(m_c, XCB_INPUT_FOCUS_PARENT, window, XCB_CURRENT_TIME);
         if (m_stamp != XCB_ATOM_NONE)
             xcb_change_property(m_c, XCB_PROP_MODE_APPEND, m_root, m_stamp, XCB_ATOM_INTEGER, 32, 0, nullptr);
     }
@@ -265,6 +297,7 @@ private:
     xcb_window_t m_root = XCB_NONE;
     QMutex m_mutex;
     QHash<xcb_window_t, Pane> m_panes; // by host
+    QHash<xcb_window_t, bool> m_topHeld; // by top: whether its clicks are ours to hold
 };
 
 // Reads the time of each event the program reads, as its own focus requests carry it.
@@ -347,6 +380,8 @@ void takeFocusByClicks(QWidget* host)
     const QWidget* pane = host->nativeParentWidget();
     if (!x11::connection() || !pane || !pane->parentWidget() || taken().contains(host))
         return;
+    if (qEnvironmentVariableIsSet("QUOR_NO_CLICK_HOLD"))
+        return; // debugging: the keys then go to the office only while the pointer rests over the pane
     FocusKeeper* keeper = FocusKeeper::get();
     if (!keeper)
         return;

@@ -27,6 +27,9 @@ void releaseProgramKeys(QWidget* host);
 // and the office, which takes every FocusIn on its windows for a focus of its own (those the X server sends
 // only because the pointer rests over them included) and would then take no focus at the next click, gets
 // its FocusOut. Once the office's window is in host; again after it is made anew, it changes nothing.
+// Each click held freezes the whole display's input until a thread of ours lets it go on: a program stopped
+// by a debugger or kill -STOP freezes the display at the first click on its window (KeyGrabFocus.cpp says
+// why; QUOR_NO_CLICK_HOLD turns the hold off).
 void takeFocusByClicks(QWidget* host);
 void releaseFocus(QWidget* host);
 

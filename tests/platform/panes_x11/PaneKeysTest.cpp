@@ -14,6 +14,7 @@
 #include "papers/SJZXFixture.h"
 #include "platform/office/DocPane.h"
 #include "platform/office/WordDoc.h"
+#include "platform/office/X11Stack.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
@@ -39,10 +40,15 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <set>
 
 using namespace quor;
 using test::ProgramBank;
@@ -103,6 +109,8 @@ struct Opened {
     QList<office::DocPane*> panes; // each clicked and typed into in turn
     QWidget* focus = nullptr;      // the program's widget the keyboard was on before (none: the window)
     QWidget* off = nullptr;        // where the mouse rests while the teacher types
+    bool escapeIsTheProgramsKey = false;
+    bool rightClickUnsure = false;
 };
 
 struct Row {
@@ -136,6 +144,26 @@ bool panesMade(const QList<office::DocPane*>& panes)
         if (!pane || !pane->hasDocument())
             return false;
     return !panes.isEmpty();
+}
+
+// The override-redirect windows on the screen that are not the program's: the office's menus among them.
+std::set<xcb_window_t> othersPopups()
+{
+    std::set<xcb_window_t> ours;
+    for (const QWindow* w : QGuiApplication::allWindows())
+        if (w->handle())
+            ours.insert(xcb_window_t(w->winId()));
+    xcb_connection_t* c = office::x11::connection();
+    std::set<xcb_window_t> out;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    for (const xcb_window_t w : office::x11::stack(c, root)) {
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE && !ours.count(w))
+            out.insert(w);
+        free(a);
+    }
+    return out;
 }
 
 // The question of a paper analysed in the paper import window and handed to 录入题目.
@@ -240,6 +268,7 @@ struct PaperCentre : Opened {
         panes = {w.hWndSJZXTi, w.hWndSJZXDa};
         focus = w.Command7;
         off = w.MSFlexGrid1;
+        rightClickUnsure = true;
     }
     papers::FormSJZX w{ProgramBank(), ProgramPaper(), papers::FormSJZX::Panes::Embedded};
 };
@@ -267,6 +296,7 @@ struct ProjectionCentre : Opened {
         panes = {w.hWndTi, w.hWndDa};
         focus = w.Command7;
         off = w.MSFlexGrid1;
+        rightClickUnsure = true;
     }
     exchange::FormWPT w{ProgramBank(), ProgramPaper(), exchange::FormWPT::Panes::Embedded};
 };
@@ -307,6 +337,7 @@ struct Player : Opened {
         window = page;
         panes = {&page->pane()};
         off = play.bar->Combo1;
+        escapeIsTheProgramsKey = true;
     }
     test::OneQuestionPlay play;
 };
@@ -402,6 +433,88 @@ protected:
         }
     }
 
+    // Letters typed with the mouse off the pane land at its start, and no key reaches a widget of the program.
+    void typedLandsIn(office::DocPane* pane, const QString& letters)
+    {
+        moveOnto(*opened->off);
+        KeysToWidgets keys;
+        xdotool({"key", "ctrl+Home"});
+        xdotool({"type", "--delay", "30", letters});
+        EXPECT_TRUE(waitFor([&] { return textOf(pane).startsWith(letters); })) << textOf(pane).toStdString();
+        EXPECT_EQ(keys.seen.join(QStringLiteral(", ")).toStdString(), "");
+    }
+
+    // A right click into each pane opens the office's own menu there (its popup window on the screen), and the
+    // keyboard, once the menu is closed with Escape, is the pane's.
+    void rightClickOpensTheOfficesMenu()
+    {
+        if (opened->rightClickUnsure)
+            GTEST_SKIP() << "the office opens its menu in the centres' panes only at times, with or without the hold";
+        for (int i = 0; i < opened->panes.size(); ++i) {
+            SCOPED_TRACE(i);
+            office::DocPane* pane = opened->panes[i];
+            keyboardOnTheProgram();
+            const std::set<xcb_window_t> before = othersPopups();
+            // The button held down until the menu is there: its release lands on the menu.
+            moveOnto(*pane);
+            xdotool({"mousedown", "3"});
+            const bool came = waitFor([&] { return othersPopups().size() > before.size(); });
+            xdotool({"mouseup", "3"});
+            EXPECT_TRUE(came) << "no menu came";
+            EXPECT_TRUE(othersPopups().size() > before.size()) << "the release closed the menu";
+            EXPECT_TRUE(test::xFocusWithin(pane->winId())) << "the click gave the focus elsewhere";
+            // Escape closes the menu, unless it is the program's key in that pane: a click beside the menu then.
+            if (opened->escapeIsTheProgramsKey)
+                xdotool({"click", "1"});
+            else
+                xdotool({"key", "Escape"});
+            EXPECT_TRUE(waitFor([&] { return othersPopups() == before; })) << "the menu stayed";
+            typedLandsIn(pane, QStringLiteral("Rm"));
+        }
+    }
+
+    // A focus request of the program's stamped before the click (an activation of its window it made late:
+    // on a busy computer, or its window's second opening seen only after the click) reaches the server after
+    // the click into a pane: the server refuses it, and the keys typed then are the pane's.
+    void anActivationOlderThanTheClickLeavesTheKeyboard()
+    {
+        for (int i = 0; i < opened->panes.size(); ++i) {
+            SCOPED_TRACE(i);
+            office::DocPane* pane = opened->panes[i];
+            keyboardOnTheProgram();
+            const xcb_timestamp_t before = serverTime();
+            ASSERT_TRUE(test::clickInto(*pane));
+            xcb_connection_t* c = office::x11::connection();
+            xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, xcb_window_t(pane->window()->winId()), before);
+            QGuiApplication::sync();
+            typedLandsIn(pane, QStringLiteral("Kf"));
+        }
+    }
+
+    // The X server's time now, read from the stamp of a property change on a window of the test's.
+    static xcb_timestamp_t serverTime()
+    {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_window_t w = xcb_generate_id(c);
+        const quint32 mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, 0, w, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                          XCB_CW_EVENT_MASK, &mask);
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0, nullptr);
+        xcb_flush(c);
+        xcb_timestamp_t time = XCB_CURRENT_TIME;
+        while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+            const bool stamp = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            if (stamp)
+                time = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
+            free(e);
+            if (stamp)
+                break;
+        }
+        xcb_disconnect(c);
+        return time;
+    }
+
     inline static test::SJZXBank* bank = nullptr;
     AnsweredBoxes boxes;
     std::unique_ptr<Opened> opened;
@@ -410,6 +523,16 @@ protected:
 TEST_P(PaneKeys, AClickedPaneHoldsTheKeyboardUntilAClickElsewhere)
 {
     holdsTheKeyboardUntilAClickElsewhere();
+}
+
+TEST_P(PaneKeys, ARightClickOpensTheOfficesMenu)
+{
+    rightClickOpensTheOfficesMenu();
+}
+
+TEST_P(PaneKeys, AnActivationOlderThanTheClickLeavesTheKeyboard)
+{
+    anActivationOlderThanTheClickLeavesTheKeyboard();
 }
 
 // Keys typed at 1 ms each with the mouse off the pane land in it once each, in order.
@@ -434,6 +557,32 @@ TEST_P(PaneKeys, KeysTypedFastLandOnceEach)
 INSTANTIATE_TEST_SUITE_P(Windows, PaneKeys, ::testing::ValuesIn(kRows),
                          [](const auto& p) { return std::string(p.param.name); });
 
+// QUOR_NO_CLICK_HOLD, for debugging the program without freezing the display: the panes' window holds no
+// click, so another program may hold the same buttons there (the server refuses a second hold).
+TEST(ClickHold, TurnedOffForDebugging)
+{
+    qputenv("QUOR_NO_CLICK_HOLD", "1");
+    QWidget window;
+    window.resize(300, 200);
+    auto* pane = new office::DocPane(&window);
+    pane->setGeometry(10, 10, 280, 180);
+    window.show();
+    pane->newDocument();
+    qunsetenv("QUOR_NO_CLICK_HOLD");
+    ASSERT_TRUE(pane->hasDocument());
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    for (const WId w : {window.winId(), pane->winId()}) {
+        xcb_generic_error_t* refused =
+            xcb_request_check(c,
+                              xcb_grab_button_checked(c, 0, xcb_window_t(w), XCB_EVENT_MASK_BUTTON_PRESS,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, 1,
+                                                      XCB_MOD_MASK_ANY));
+        EXPECT_FALSE(refused) << "the clicks on window " << w << " are held";
+        free(refused);
+    }
+    xcb_disconnect(c);
+}
+
 class PaneKeysUnderWindowManager : public test::UnderWindowManager<PaneKeys> {
 protected:
     static void SetUpTestSuite()
@@ -451,6 +600,11 @@ protected:
 TEST_P(PaneKeysUnderWindowManager, AClickedPaneHoldsTheKeyboardUntilAClickElsewhere)
 {
     holdsTheKeyboardUntilAClickElsewhere();
+}
+
+TEST_P(PaneKeysUnderWindowManager, ARightClickOpensTheOfficesMenu)
+{
+    rightClickOpensTheOfficesMenu();
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, PaneKeysUnderWindowManager, ::testing::ValuesIn(kRows),
