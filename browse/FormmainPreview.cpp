@@ -58,7 +58,10 @@ public:
                 *m_cutByEnd = true;
             return false;
         } catch (const std::exception& e) {
-            report(ui::ErrorScope::describe(e));
+            // A missing part of the office was said once, at its first failure.
+            if (sayNow(e))
+                report(ui::ErrorScope::describe(e));
+            m_reported = true;
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Recordset.h"
 #include "platform/office/OfficeApp.h"
+#include "platform/office/OfficeParts.h"
 #include "platform/office/WordDoc.h"
 #include "platform/os/Launch.h"
 #include "platform/os/Paths.h"
@@ -90,16 +91,25 @@ void Form1::Command2_Click()
 
 void Form1::TestWD()
 {
-    QString readBack;
-    try {
-        readBack = wordProbe();
-    } catch (...) {
-        // Any failing step shows only as the test's own failure message.
+    // The office's folder first: a part missing is named with its package, and no office starts for it.
+    const std::vector<office::OfficePart> missing = office::missingOfficeParts(office::OfficeApp::officeHome());
+    QString readBack, cause;
+    if (!missing.empty()) {
+        cause = office::officeLacksText(missing);
+    } else {
+        try {
+            readBack = wordProbe();
+        } catch (const office::OfficeLacks& e) {
+            cause = e.text(); // its Python, found at the start
+        } catch (...) {
+            // Any other failing step shows only as the test's own failure message.
+        }
     }
     if (readBack == kWordOk + QLatin1Char('\r'))
         appendText(readBack + kCrLf);
     else
-        setText(QStringLiteral("Word组件出错, 请安装 完整版的LibreOffice（Writer 和 Calc）！"));
+        setText(QStringLiteral("Word组件出错, 请安装 完整版的LibreOffice（Writer 和 Calc）！")
+                + (cause.isEmpty() ? QString() : kCrLf + cause));
 }
 
 void Form1::TestDB()

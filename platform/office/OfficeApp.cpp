@@ -23,23 +23,25 @@
 
 #include <com/sun/star/beans/NamedValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/configuration/theDefaultProvider.hpp>
-#include <com/sun/star/container/XNameAccess.hpp>
-#include <com/sun/star/container/XNameReplace.hpp>
-#include <com/sun/star/util/XChangesBatch.hpp>
 #include <com/sun/star/bridge/BridgeFactory.hpp>
 #include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/configuration/theDefaultProvider.hpp>
 #include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/connection/XConnection.hpp>
-#include <cppuhelper/implbase1.hxx>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNameReplace.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/script/provider/XScript.hpp>
+#include <com/sun/star/script/provider/XScriptProviderFactory.hpp>
 #include <com/sun/star/uno/RuntimeException.hpp>
+#include <com/sun/star/util/XChangesBatch.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
 #include <rtl/bootstrap.hxx>
 #include <rtl/ref.hxx>
 
@@ -276,6 +278,10 @@ struct OfficeApp::Impl {
     bool quitting = false; // our own quit ends the office
     QString program; // run in place of the office's own (tests)
     int stallMs = kConnectStallMs;
+    // The office program whose Python failed our first call, and the sentence that says so: it is not
+    // started again.
+    QString lacksFor;
+    QString lacks;
 
     bool turnsWatched = false; // the main event loop's turns end actions for the watch
     CallWatch watch;
@@ -387,7 +393,7 @@ struct OfficeApp::Impl {
         pipe = QStringLiteral("quor-office-%1-%2")
                    .arg(::getpid())
                    .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        const QString soffice = program.isEmpty() ? kOfficeHome + QStringLiteral("/program/soffice") : program;
+        const QString soffice = startProgram();
         QStringList args{soffice,
                          QStringLiteral("-env:UserInstallation=") +
                              QUrl::fromLocalFile(profile).toString(QUrl::FullyEncoded),
@@ -507,8 +513,7 @@ struct OfficeApp::Impl {
                     return true;
                 } catch (const css::connection::NoConnectException&) {
                     if (!processAlive())
-                        throw Error(QStringLiteral("办公软件（%1）在接受连接之前已退出")
-                                        .arg(kOfficeHome + QStringLiteral("/program/soffice")));
+                        throw Error(QStringLiteral("办公软件（%1）在接受连接之前已退出").arg(startProgram()));
                     if (abandonStart)
                         throw Error(QStringLiteral("办公软件的启动已取消"));
                     return false;
@@ -585,8 +590,45 @@ struct OfficeApp::Impl {
         pid = 0;
     }
 
+    QString startProgram() const { return program.isEmpty() ? OfficeApp::officeProgram() : program; }
+
+    // One call of our counts' module right after the start. An office whose Python cannot start ends in it
+    // (a wrong PYTHONHOME), one without the Python provider refuses it: either fails every count of every
+    // pane, and the first would end each new office at its first count. Remembered for this program.
+    void probePython()
+    {
+        try {
+            const Reference<css::script::provider::XScriptProviderFactory> factory(
+                remote->getValueByName("/singletons/com.sun.star.script.provider.theMasterScriptProviderFactory"),
+                css::uno::UNO_QUERY_THROW);
+            const Reference<css::script::provider::XScriptProvider> provider(factory->createScriptProvider(
+                                                                                 css::uno::Any(OUString())),
+                                                                             css::uno::UNO_QUERY_THROW);
+            const Reference<css::script::provider::XScript> script = provider->getScript(uno::countScriptUri("Ready"));
+            css::uno::Sequence<sal_Int16> outIndex;
+            css::uno::Sequence<css::uno::Any> outArgs;
+            script->invoke({}, outIndex, outArgs);
+            return;
+        } catch (const css::uno::Exception&) {
+        }
+        bool alive = false;
+        try {
+            alive = remote->getServiceManager().is();
+        } catch (const css::uno::Exception&) {
+        }
+        lacksFor = startProgram();
+        lacks = alive ? officeLacksText({officePart(QStringLiteral("libreoffice-script-provider-python"))})
+                      : kOfficePythonBroken;
+        throw OfficeLacks(lacks);
+    }
+
     void start()
     {
+        // Nothing a start mends: no office is started for it.
+        if (!lacks.isEmpty() && lacksFor == startProgram())
+            throw OfficeLacks(lacks);
+        if (const std::vector<OfficePart> missing = missingOfficeParts(OfficeApp::officeHome()); !missing.empty())
+            throw OfficeLacks(officeLacksText(missing));
         // A write on the pipe of an office that just died must give an error, not end the program.
         ::signal(SIGPIPE, SIG_IGN);
         lockProfile();
@@ -595,6 +637,7 @@ struct OfficeApp::Impl {
         spawn();
         try {
             connect();
+            probePython();
         } catch (...) {
             dropReferences();
             killGroup();
@@ -754,7 +797,16 @@ void OfficeApp::ensureRunning()
     d->ends.watch(d->statusFd, d->generation);
 }
 
-QString OfficeApp::officeProgram() { return kOfficeHome + QStringLiteral("/program/soffice"); }
+QString OfficeApp::officeProgram()
+{
+    return officeHome() + QStringLiteral("/program/soffice");
+}
+
+QString OfficeApp::officeHome()
+{
+    const QString env = qEnvironmentVariable("QUOR_OFFICE_HOME");
+    return env.isEmpty() ? kOfficeHome : env;
+}
 
 void OfficeApp::startInBackground(QObject* receiver, std::function<void()> whenDone)
 {
@@ -927,6 +979,9 @@ quor::Error toError(const css::uno::Exception& e, const QString& what)
 void rethrowAsError(const QString& what, quint64 generation)
 {
     try {
+        throw;
+    } catch (const OfficeLacks&) {
+        // Its sentence alone, wherever it was met.
         throw;
     } catch (const OfficeGone& e) {
         if (e.text().startsWith(what))

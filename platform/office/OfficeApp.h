@@ -3,6 +3,7 @@
 // reached over UNO. Documents, panes and visible frames all live in it. Its profile makes Word 97 the
 // format a new text document is saved in (the office's 保存 of a paper the programs made). When it
 // dies, the next use starts a new one; nothing outside this folder sees UNO types.
+#include "platform/office/OfficeParts.h"
 #include "platform/os/Error.h"
 
 #include <QString>
@@ -46,6 +47,11 @@ public:
     void setStartProgram(const QString& program, int stallMs = 0);
     // The office's own program, which a test's start program may run in its turn.
     static QString officeProgram();
+    // The office's installation folder: QUOR_OFFICE_HOME when set (tests point it at a copy), else the one
+    // the program was built against. A start refuses, with OfficeLacks, an installation lacking a part a
+    // pane needs, and an office whose Python cannot run our counts' module (it remembers that office
+    // program, and starts it no more).
+    static QString officeHome();
     // Starts the office on a thread of its own when it is not running, and returns at once; whenDone then
     // runs on the program's main thread once the start has ended (well or not), unless receiver is gone
     // by then. Until then answers() is false, and any use of the office waits for the start; a start

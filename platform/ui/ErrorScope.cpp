@@ -36,8 +36,7 @@ bool ErrorScope::handle(const QString& description, bool retryable)
     case Answer::Yes: return true;
     case Answer::No: return false;
     default:
-        m_cancelled = true;
-        throw Cancelled{};
+        leave();
     }
 }
 

@@ -14,7 +14,9 @@
 // (ErrorScope::run(proc, [&] { ... })): the whole body is then the step that is retried or skipped.
 // A run nested in a step is its own procedure: its Cancel leaves only the inner procedure.
 // Errors are quor::Error (its text()) and any other std::exception (what(), as UTF-8). An error that is
-// not retryable (quor::Error::retryable) gets a box without 是: only 否 and 取消.
+// not retryable (quor::Error::retryable) gets a box without 是: only 否 and 取消; a lasting one
+// (quor::Error::lasting) gets it once in a run, and later leaves its procedure without a box.
+#include "platform/os/Error.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QString>
@@ -71,6 +73,9 @@ public:
             } catch (const UnexpectedMessageBox&) {
                 throw;
             } catch (const std::exception& e) {
+                // A lasting cause said once already: the procedure ends as if the user had cancelled it.
+                if (!sayNow(e))
+                    leave();
                 description = describe(e);
                 retryable = canRetry(e);
             }
@@ -93,6 +98,11 @@ private:
     explicit ErrorScope(QString procedure) : m_procedure(std::move(procedure)) {}
     // Asks the user: true = retry, false = skip; throws Cancelled on cancel.
     bool handle(const QString& description, bool retryable);
+    [[noreturn]] void leave()
+    {
+        m_cancelled = true;
+        throw Cancelled{};
+    }
 
     QString m_procedure;
     bool m_cancelled = false;

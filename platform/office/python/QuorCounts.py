@@ -238,4 +238,9 @@ def Unhook():
     return (0, "")
 
 
-g_exportedScripts = (Counts, Store, MarkStored, Unhook)
+def Ready():
+    """The start's first call: this module runs in the office's Python."""
+    return (0, "")
+
+
+g_exportedScripts = (Counts, Store, MarkStored, Unhook, Ready)

@@ -12,9 +12,11 @@
 #include "platform/ui/AtQuit.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
+#include "support/EnvGuard.h"
 #include "support/FixtureStore.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
+#include "support/OfficeTree.h"
 #include "support/ProgramBank.h"
 #include "support/StoreDoc.h"
 #include "support/X11Windows.h"
@@ -101,6 +103,23 @@ protected:
         return boxes.shown().size() == 1
             && boxes.shown().first().text
             == QStringLiteral("办公软件已不再响应，预览中未保存的修改已丢失，题目将从题库重新显示。");
+    }
+
+    // The window loaded and three rows chosen with an office that cannot work: one box, saying sentence.
+    void expectNamedOnce(const QString& sentence)
+    {
+        office::OfficeApp& app = office::OfficeApp::instance();
+        app.quit();
+        boxes.answer(Answer::No);
+        w.Form_Load(bank.path());
+        test::waitForPreviewPane(w);
+        choose(2);
+        choose(1);
+        choose(2);
+        ASSERT_EQ(boxes.shown().size(), 1) << boxes.shown().last().text.toStdString();
+        EXPECT_TRUE(boxes.shown().first().text.contains(QStringLiteral("\n\n") + sentence + QStringLiteral("   - ")))
+            << boxes.shown().first().text.toStdString();
+        EXPECT_EQ(app.processId(), 0);
     }
 
     // A row chosen as the user does: the grid's current row changes.
@@ -337,6 +356,25 @@ TEST_F(BrowseStart, AQuitAsksNothingWhenThePreviewHoldsNoEdit)
     ASSERT_EQ(storedText(first, QStringLiteral("ti")), QStringLiteral("改过的甲题"));
     EXPECT_TRUE(w.ExitWord());
     EXPECT_EQ(boxes.shown().size(), 1); // the store's confirmation
+}
+
+// A part of the office missing or broken: the window says so once, in the program's own sentence, in the box
+// of the preview's making; the rows chosen after add no box, and no office is started again.
+TEST_F(BrowseStart, AnOfficeLackingItsPythonProviderIsNamedOnce)
+{
+    const test::OfficeTree tree(
+        {QStringLiteral("program/services/scriptproviderforpython.rdb"), QStringLiteral("program/pythonscript.py")});
+    const test::EnvGuard home("QUOR_OFFICE_HOME", tree.path());
+    ASSERT_NO_FATAL_FAILURE(expectNamedOnce(
+        office::officeLacksText({office::officePart(QStringLiteral("libreoffice-script-provider-python"))})));
+}
+
+TEST_F(BrowseStart, AnOfficeWhosePythonCannotStartIsNamedOnceAndStartedOnce)
+{
+    const test::OfficeWithBrokenPython broken;
+    office::OfficeApp::instance().setStartProgram(broken.program());
+    ASSERT_NO_FATAL_FAILURE(expectNamedOnce(office::kOfficePythonBroken));
+    EXPECT_EQ(broken.starts(), 1);
 }
 
 } // namespace

@@ -156,6 +156,27 @@ TEST(ErrorScope, NoSkipsTheStepAndGoesOn)
     EXPECT_EQ(after, 1);
 }
 
+// A missing part of the office is said in the first box, without 是; every later failure of it leaves its
+// procedure without a box, while other errors keep theirs.
+TEST(ErrorScope, ALastingCauseIsSaidOnce)
+{
+    const QString text = QStringLiteral("办公软件缺少某个组件（本测试独有）");
+    ScriptedMessageBoxes boxes{Answer::No, Answer::No};
+    int after = 0;
+    for (int i = 0; i < 3; ++i) {
+        const bool done = ErrorScope::run(QStringLiteral("Public Sub X/M"), [&](ErrorScope& s) {
+            s.step([&] { throw quor::office::OfficeLacks(text); });
+            ++after;
+        });
+        EXPECT_EQ(done, i == 0);
+    }
+    EXPECT_EQ(after, 1);
+    ErrorScope::run(QStringLiteral("Public Sub X/M"), [&] { throw quor::Error(QStringLiteral("坏")); });
+    ASSERT_EQ(boxes.shown().size(), 2);
+    EXPECT_EQ(boxes.shown()[0].text, ErrorScope::boxText(text, QStringLiteral("Public Sub X/M"), false));
+    EXPECT_EQ(boxes.shown()[1].text, ErrorScope::boxText(QStringLiteral("坏"), QStringLiteral("Public Sub X/M")));
+}
+
 TEST(ErrorScope, RunThroughIsTrueOnlyWhenTheBodyWentThrough)
 {
     struct Case {
