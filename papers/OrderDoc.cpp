@@ -8,7 +8,7 @@ namespace quor::papers {
 
 using office::WordDoc;
 
-WordDoc DocSJZX;
+WordDoc& DocSJZX = *new WordDoc;
 
 namespace {
 

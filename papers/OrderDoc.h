@@ -14,8 +14,9 @@
 
 namespace quor::papers {
 
-// The reorder document, kept for the run while the office can read it and used again (emptied).
-extern office::WordDoc DocSJZX;
+// The reorder document, kept for the run while the office can read it and used again (emptied). Never
+// destroyed: its handle is not released after the office's bridge at the program's end.
+extern office::WordDoc& DocSJZX;
 
 inline constexpr int kBigMarkerColor = 16711680; // blue
 inline constexpr int kInfoLineColor = 255;       // red
