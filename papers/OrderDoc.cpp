@@ -2,13 +2,14 @@
 
 #include "core/bank/MDLWord.h"
 #include "core/bank/WordPiece.h"
+#include "platform/office/MadeDocs.h"
 #include "platform/os/Error.h"
 
 namespace quor::papers {
 
 using office::WordDoc;
 
-WordDoc DocSJZX;
+WordDoc& DocSJZX = *new WordDoc;
 
 namespace {
 
@@ -134,6 +135,8 @@ void ShowOrderDocument(WordDoc& doc)
              [&] { SetWordBars(doc, true); },
              [&] { doc.maximize(); },
              [&] { doc.toFront(); },
+             // Left on screen after the monitor closes, it is the teacher's like any document made.
+             [&] { office::madeOnScreen(doc, kOrderDocWhat); },
          }) {
         try {
             f();

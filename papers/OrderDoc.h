@@ -14,12 +14,15 @@
 
 namespace quor::papers {
 
-// The reorder document, kept for the run while the office can read it and used again (emptied).
-extern office::WordDoc DocSJZX;
+// The reorder document, kept for the run while the office can read it and used again (emptied). Never
+// destroyed: its handle is not released after the office's bridge at the program's end.
+extern office::WordDoc& DocSJZX;
 
 inline constexpr int kBigMarkerColor = 16711680; // blue
 inline constexpr int kInfoLineColor = 255;       // red
 inline const QString kAnswerLead = QStringLiteral("答案：");
+// What the reorder document is called in an office end's sentence (office::madeOnScreen).
+inline const QString kOrderDocWhat = QStringLiteral("Word排序的文档");
 
 // Empties doc and writes rows into it after its own first paragraph: a marker "[题目标志：第 n 大题]"
 // (n counting the markers) wherever the stored 大题号 changes down the rows (none above leading rows
@@ -42,8 +45,9 @@ OrderPass PassOverDoc(office::WordDoc& doc, const std::vector<OrderRow>& rows);
 // document taken as DocSJZX. Throws when none can be made.
 office::WordDoc& OrderDocument();
 
-// Shows the built document to the user: visible, maximised, bars on, titled kOrderDocTitle, in front.
-// Each step on its own; a step that fails is passed over.
+// Shows the built document to the user: visible, maximised, bars on, titled kOrderDocTitle, in front,
+// and named at an office's end that takes it unsaved (office::madeOnScreen). Each step on its own; a step
+// that fails is passed over.
 void ShowOrderDocument(office::WordDoc& doc);
 
 } // namespace quor::papers

@@ -1,6 +1,6 @@
 // The documents the windows make and put on screen in windows of their own (自动录入新题's 生成试卷, 试卷中心's
-// 生成试卷, 导出到Word, 插入Word): each named by its own name, distinct from the others, at an office's end that
-// takes it unsaved and in 退出's list; its window captioned with that name alone.
+// 生成试卷 and Word排序, 导出到Word, 插入Word): each named by its own name, distinct from the others, at an office's
+// end that takes it unsaved and in 退出's list; its window captioned with that name alone.
 #include "browse/Formmain.h"
 
 #include "core/bank/MdlMakePaper.h"
@@ -9,6 +9,8 @@
 #include "core/windows/FileChooser.h"
 #include "entry/FormDRSJ.h"
 #include "papers/FormSJZX.h"
+#include "papers/FormSJZX_TZSX.h"
+#include "papers/OrderDoc.h"
 #include "papers/SJZXFixture.h"
 #include "papers/WordExport.h"
 #include "platform/office/MadeDocs.h"
@@ -24,9 +26,11 @@
 #include "support/X11Windows.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,6 +154,26 @@ protected:
         const papers::WordExportResult r = papers::ExportCommand(ProgramBank(), choices, {row});
         return {{"导出的文档", r.questions}, {"导出的答案", r.answers}};
     }
+    // Word排序 of the paper, its window closed without changing the paper: the document stays on screen.
+    QList<Made> orderInWord()
+    {
+        ui::ScriptedMessageBoxes boxes{Answer::Cancel};
+        closeMonitorWhenRead();
+        centre->Command5_Click();
+        EXPECT_EQ(boxes.shown().value(0).title, papers::kSaveOrderTitle);
+        return {{papers::kOrderDocWhat, papers::DocSJZX}};
+    }
+    // Closes the modal monitor once its first pass has read the document.
+    static void closeMonitorWhenRead()
+    {
+        QTimer::singleShot(100, [] {
+            auto* m = qobject_cast<papers::FormSJZX_TZSX*>(QApplication::activeModalWidget());
+            if (m && m->passed())
+                m->close();
+            else
+                closeMonitorWhenRead();
+        });
+    }
     QList<Made> insertIntoWord()
     {
         ui::ScriptedMessageBoxes boxes;
@@ -198,6 +222,8 @@ TEST_F(MadeDocs, AnOfficeEndNamesEachMadeDocumentNotSaved)
         {"试卷中心, saved", [this] { return generateInCentre(); }, {true}},
         {"导出到Word", [this] { return exportToWord(); }, {false, false}},
         {"导出到Word, both saved", [this] { return exportToWord(); }, {true, true}},
+        {"Word排序", [this] { return orderInWord(); }, {false}},
+        {"Word排序, saved", [this] { return orderInWord(); }, {true}},
         {"插入Word", [this] { return insertIntoWord(); }, {false}},
         {"插入Word, saved", [this] { return insertIntoWord(); }, {true}},
     };
@@ -222,8 +248,56 @@ TEST_F(MadeDocs, AnOfficeEndNamesEachMadeDocumentNotSaved)
     }
 }
 
-// The names a made document goes by: 自动录入新题's after the import's file, 试卷中心's the paper's; the same
-// paper generated three times goes by three names, in its windows, in 退出's list and at an office's end.
+// Answers every box, in whatever order they come: OK where it is the one button, else 取消.
+class AnswerEach : public ui::MessageBoxes {
+public:
+    AnswerEach() : m_previous(install(this)) {}
+    ~AnswerEach() override { install(m_previous); }
+    Answer show(const ui::MessageBox& box) override
+    {
+        shown << box;
+        return box.buttons == ui::Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+    QList<ui::MessageBox> shown;
+
+private:
+    MessageBoxes* m_previous;
+};
+
+// Word排序's document going with the office while the monitor watches it: the end names it once, by its own
+// name; the monitor, closing, offers the order it read last (kept from the paper here).
+TEST_F(MadeDocs, WordPaiXusDocumentGoneWhileWatchedIsNamedOnce)
+{
+    office::OfficeApp& app = office::OfficeApp::instance();
+    QObject probe;
+    int ends = 0;
+    app.onEnded(&probe, [&] { ++ends; });
+    AnswerEach boxes;
+    std::function<void()> killWhenRead = [&] {
+        QTimer::singleShot(100, &probe, [&] {
+            auto* m = qobject_cast<papers::FormSJZX_TZSX*>(QApplication::activeModalWidget());
+            if (m && m->passed())
+                EXPECT_EQ(::kill(pid_t(-app.processId()), SIGKILL), 0);
+            else
+                killWhenRead();
+        });
+    };
+    killWhenRead();
+    centre->Command5_Click();
+    EXPECT_TRUE(test::waitFor([&] { return ends == 1; }, 120'000));
+    QStringList texts;
+    for (const ui::MessageBox& b : boxes.shown)
+        texts << b.text;
+    const QString named = office::madeDocsLost(
+        {papers::kOrderDocWhat + QStringLiteral("“") + papers::kOrderDocTitle + QStringLiteral("”")});
+    EXPECT_EQ(texts.filter(papers::kOrderDocTitle), QStringList({named}));
+    EXPECT_EQ(texts.size(), 2) << texts.join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(test::waitFor([&] { return import->pane().hasDocument(); }, 120'000));
+}
+
+// The names a made document goes by: 自动录入新题's after the import's file, 试卷中心's the paper's, Word排序's
+// its own; the same paper generated three times goes by three names, in its windows, in 退出's list and at an
+// office's end.
 TEST_F(MadeDocs, EachMadeDocumentGoesByANameOfItsOwn)
 {
     made = makeShiJuanFromImport();
@@ -237,12 +311,15 @@ TEST_F(MadeDocs, EachMadeDocumentGoesByANameOfItsOwn)
         ASSERT_FALSE(m[0].doc.isNull());
         made += m;
     }
+    made += orderInWord();
     QStringList titles, named;
     for (const Made& m : made) {
         titles << m.doc.title();
         named << m.what + QStringLiteral("“") + m.doc.title() + QStringLiteral("”");
     }
-    EXPECT_EQ(titles, QStringList({QStringLiteral("期中"), QStringLiteral("期中（参考答案）")}) + papers);
+    EXPECT_EQ(titles,
+              QStringList({QStringLiteral("期中"), QStringLiteral("期中（参考答案）")}) + papers
+                  + QStringList({papers::kOrderDocTitle}));
     {
         ui::ScriptedMessageBoxes boxes{Answer::Cancel};
         EXPECT_FALSE(ui::AtQuit::settle(QStringLiteral("Quit")));
