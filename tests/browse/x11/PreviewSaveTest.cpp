@@ -220,8 +220,9 @@ const QString kNoQuestion = QStringLiteral("当前没有打开的题目，不能
 const QString kAnswerCutOff = QStringLiteral("库编号为：  2 的试题的  [答案文件] 超出文件尾，打开文件失败！");
 
 // A second bank B, made while the window shows question 1 of its bank A: B's question 1 has no
-// answer at all, the answer document of its question 2 is cut off by the end of its data file. The
-// connection is left on B, behind the window's back.
+// answer at all; once the window opened B, the answer document of its question 2 is cut off by the end
+// of its data file (an opening refuses a data file shorter than its index says). The connection is left
+// on B, behind the window's back.
 class PreviewSource : public PreviewSave {
 protected:
     void SetUp() override
@@ -235,14 +236,15 @@ protected:
         // The answer first: storing the question carries it behind, to the end of the data file.
         storeDoc(2, QStringLiteral("da"), QStringLiteral("乙库第二题的解答"));
         storeDoc(2, QStringLiteral("ti"), QStringLiteral("乙库第二题"));
-        QFile bin(bankB.file(QStringLiteral("dat1.bin")));
-        ASSERT_TRUE(bin.resize(bin.size() - 200));
     }
 
-    // 题库 > 打开题库 with bank B chosen; the preview follows the painted grid.
+    // 题库 > 打开题库 with bank B chosen, then B's data file cut short under the open bank; the preview
+    // follows the painted grid.
     void openB()
     {
         ASSERT_TRUE(w.OpenBank(bankB.path(), false));
+        QFile bin(bankB.file(QStringLiteral("dat1.bin")));
+        ASSERT_TRUE(bin.resize(bin.size() - 200));
         QCoreApplication::processEvents();
     }
 
