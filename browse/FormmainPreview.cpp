@@ -405,7 +405,7 @@ bool Formmain::SavePreviewPart(const QString& kind, QString& text)
     } catch (const office::OfficeGone&) {
         return false;
     } catch (const std::exception& e) {
-        ui::MsgBox(ui::ErrorScope::describe(e) + QStringLiteral("\n\n当前内容 未 保存！"));
+        ui::tellError(e, ui::ErrorScope::describe(e) + QStringLiteral("\n\n当前内容 未 保存！"));
         return false;
     }
     if (k == 0) {
@@ -445,7 +445,7 @@ bool Formmain::SavePreviewPart(const QString& kind, QString& text)
     } catch (const office::OfficeGone&) {
         ok = false;
     } catch (const std::exception& e) {
-        ui::MsgBox(ui::ErrorScope::describe(e) + QStringLiteral("\n\n当前内容 未 保存！"));
+        ui::tellError(e, ui::ErrorScope::describe(e) + QStringLiteral("\n\n当前内容 未 保存！"));
         ok = false;
     }
     part.close();

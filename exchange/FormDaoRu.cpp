@@ -10,6 +10,7 @@
 #include "core/windows/WindowPlacement.h"
 #include "exchange/FormDaoChu.h"
 #include "platform/os/Error.h"
+#include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 
 #include <QCloseEvent>
@@ -161,7 +162,7 @@ bool FormDaoRu::ShowUDBinfo(const QString& path)
         m_pkg.close();
         clearBoxes();
         updateImportButton();
-        ui::MsgBox(e.text(), ui::Buttons::Ok, ui::Icon::Critical);
+        ui::tellError(e, ui::Icon::Critical);
         return false;
     }
     const UDBinfo& info = m_pkg.header();
@@ -233,13 +234,11 @@ bool FormDaoRu::Command3_Click()
     QStringList skipped;
     try {
         done = packageImporter()(m_bank, m_pkg, info, OptionButton1->isChecked(), skipped);
-    } catch (const Error& e) {
-        ui::MsgBox(kImportFailed + QLatin1Char('\n') + e.text(), ui::Buttons::Ok, ui::Icon::Critical);
-        return false;
     } catch (const ui::UnexpectedMessageBox&) {
         throw;
     } catch (const std::exception& e) {
-        ui::MsgBox(kImportFailed + QLatin1Char('\n') + QString::fromUtf8(e.what()), ui::Buttons::Ok, ui::Icon::Critical);
+        ui::tellError(e, kImportFailed + QLatin1Char('\n') + ui::ErrorScope::describe(e), ui::Buttons::Ok,
+                      ui::Icon::Critical);
         return false;
     }
     if (done) {

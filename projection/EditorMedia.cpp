@@ -2,6 +2,7 @@
 
 #include "platform/os/Error.h"
 #include "platform/os/FileBytes.h"
+#include "platform/ui/ErrorScope.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/MediaPlay.h"
 #include "projection/store/MediaType.h"
@@ -46,7 +47,7 @@ bool AddMedia(qvty::Document& doc, const MediaTarget& target, qvty::Side side, c
         }
         doc.setMedia(id, side, type, bytes);
     } catch (const Error& e) {
-        ui::MsgBox(e.text(), ui::Buttons::Ok, ui::Icon::Critical);
+        ui::tellError(e, ui::Icon::Critical);
         return false;
     }
     return true;
@@ -63,7 +64,7 @@ bool RemoveMedia(qvty::Document& doc, const MediaTarget& target, qvty::Side side
     try {
         doc.removeMedia(target.id, side);
     } catch (const Error& e) {
-        ui::MsgBox(e.text(), ui::Buttons::Ok, ui::Icon::Critical);
+        ui::tellError(e, ui::Icon::Critical);
         return false;
     }
     return true;

@@ -13,6 +13,7 @@
 #include "platform/os/Launch.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/AtQuit.h"
+#include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/Form0Logo.h"
@@ -228,7 +229,7 @@ void Form1ZhiZuoShiJuan::makePanes()
             }
         }
     } catch (const Error& e) {
-        ui::MsgBox(e.text());
+        ui::tellError(e);
     }
     // Panes made again after an office's end stay read-only with their document.
     readOnlyPanes();
@@ -255,7 +256,7 @@ void Form1ZhiZuoShiJuan::refreshRecent(QString& path)
         RecentFile(path, int(mZJDK.size()), folder, os::resolveNoCase(SetDir, QStringLiteral("Recent.dat")),
                    QList<QAction*>(mZJDK.begin(), mZJDK.end()));
     } catch (const Error& e) {
-        ui::MsgBox(e.text());
+        ui::tellError(e);
     }
 }
 
@@ -298,7 +299,7 @@ void Form1ZhiZuoShiJuan::readOnlyPanes()
         try {
             pane->setReadOnly(readOnly);
         } catch (const Error& e) {
-            ui::MsgBox(e.text());
+            ui::tellError(e);
         }
     }
 }
@@ -412,7 +413,7 @@ void Form1ZhiZuoShiJuan::newDocument(const QString& proposed)
         doc->openReadOnly(target);
         doc->reopenWritable();
     } catch (const Error& e) {
-        ui::MsgBox(e.text());
+        ui::tellError(e);
         return;
     }
     DocCn = std::move(doc);
@@ -469,7 +470,7 @@ void Form1ZhiZuoShiJuan::mfSaveAs_Click()
         if (PwdEditOK)
             doc->reopenWritable();
     } catch (const Error& e) {
-        ui::MsgBox(e.text());
+        ui::tellError(e);
         return;
     }
     DocCn = std::move(doc);

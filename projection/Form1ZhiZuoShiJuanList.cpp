@@ -6,6 +6,7 @@
 #include "platform/office/DocPane.h"
 #include "platform/office/OfficeApp.h"
 #include "platform/os/Error.h"
+#include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 #include "projection/ShowState.h"
@@ -32,7 +33,7 @@ void Form1ZhiZuoShiJuan::ShowTMXX()
     try {
         ReadDBEdit(*MSFlexGrid1);
     } catch (const Error& e) {
-        ui::MsgBox(e.text());
+        ui::tellError(e);
     }
     ShowGrid();
 }
@@ -116,7 +117,7 @@ bool Form1ZhiZuoShiJuan::ShowQuestion(qint64 id)
         // The office's end says what was lost (HeldEdits), and officeEnded shows the question again.
         return false;
     } catch (const Error& e) {
-        ui::MsgBox(e.text());
+        ui::tellError(e);
         return false;
     }
     if (!shown.found)
@@ -247,7 +248,7 @@ void Form1ZhiZuoShiJuan::moveRows(int step)
     try {
         DocCn->setOrder(ids);
     } catch (const Error& e) {
-        ui::MsgBox(e.text());
+        ui::tellError(e);
         // The list shows what is stored.
         reloadKeepingUnsaved(currentId);
         return;
@@ -334,7 +335,7 @@ void Form1ZhiZuoShiJuan::mtDelSel_Click()
         if (!ids.isEmpty())
             DocCn->deleteQuestions(ids);
     } catch (const Error& e) {
-        ui::MsgBox(e.text());
+        ui::tellError(e);
         return;
     }
     // Rows of the list only: they go from the list alone, the rows after them move up.

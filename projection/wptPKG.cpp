@@ -6,6 +6,7 @@
 #include "platform/office/WordDoc.h"
 #include "platform/os/Error.h"
 #include "platform/os/PrivateTemp.h"
+#include "platform/ui/ErrorScope.h"
 #include "platform/ui/FlexGrid.h"
 #include "platform/ui/MessageBoxes.h"
 
@@ -53,7 +54,7 @@ bool OpenDB(const QString& path)
             path, [&](const QByteArray& hash) { return PwdOpenOK = ask(PwdPrompt::Open, path, hash); },
             [&](const QByteArray& hash) { return PwdEditOK = ask(PwdPrompt::Edit, path, hash); }, &record);
     } catch (const Error& e) {
-        ui::MsgBox(e.text());
+        ui::tellError(e);
         return false;
     }
     if (opening == qvty::Document::Opening::OpenRefused) {

@@ -125,7 +125,7 @@ bool ImportDocWindow::loadFile(const QString& path)
                 doc.close();
         } catch (...) {
         }
-        ui::MsgBox(QStringLiteral("打开文件出错！\r\n") + path + QStringLiteral("\r\n") + why);
+        ui::tellError(e, QStringLiteral("打开文件出错！\r\n") + path + QStringLiteral("\r\n") + why);
         return false;
     }
     return true;
@@ -183,7 +183,7 @@ bool ImportDocWindow::settleUnsaved()
     try {
         m_pane->document().keepAs(path);
     } catch (const std::exception& e) {
-        ui::MsgBox(ui::ErrorScope::describe(e) + QStringLiteral("\r\n") + path);
+        ui::tellError(e, ui::ErrorScope::describe(e) + QStringLiteral("\r\n") + path);
         return false;
     }
     return true;

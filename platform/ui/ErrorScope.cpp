@@ -40,4 +40,17 @@ bool ErrorScope::handle(const QString& description, bool retryable)
     }
 }
 
+bool tellError(const std::exception& e, const QString& text, Buttons buttons, Icon icon, const QString& title)
+{
+    if (!sayNow(e))
+        return false;
+    MsgBox(text, buttons, icon, title);
+    return true;
+}
+
+bool tellError(const std::exception& e, Icon icon)
+{
+    return tellError(e, ErrorScope::describe(e), Buttons::Ok, icon);
+}
+
 } // namespace quor::ui

@@ -108,4 +108,12 @@ private:
     bool m_cancelled = false;
 };
 
+// The box of a window that says an error it caught itself: text (the error's sentence in the window's words)
+// as MsgBox shows it, unless the error is a lasting cause already said in this run (sayNow), which passes
+// silently as it does in the common error box. True when the box was shown.
+bool tellError(const std::exception& e, const QString& text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None,
+               const QString& title = QString());
+// The same with the error's own sentence (ErrorScope::describe) as the text.
+bool tellError(const std::exception& e, Icon icon = Icon::None);
+
 } // namespace quor::ui

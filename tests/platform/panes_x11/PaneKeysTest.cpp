@@ -24,6 +24,7 @@
 #include "projection/ShowState.h"
 #include "projection/store/Document.h"
 #include "projection/wptPKG.h"
+#include "support/AnsweredBoxes.h"
 #include "support/FreshProgram.h"
 #include "support/OfficeTestEnv.h"
 #include "support/OneQuestionPlay.h"
@@ -51,6 +52,7 @@
 #include <set>
 
 using namespace quor;
+using test::AnsweredBoxes;
 using test::ProgramBank;
 using test::ProgramPaper;
 using test::waitFor;
@@ -59,30 +61,6 @@ using test::xdotool;
 namespace {
 
 const auto* const kEnv = test::addOfficeTestEnv(test::OfficeView::Visible);
-
-// Boxes a key pressing a command's button would bring, answered without keeping anything, and kept for the
-// test to show.
-class AnsweredBoxes : public ui::MessageBoxes {
-public:
-    AnsweredBoxes() : m_previous(ui::MessageBoxes::install(this)) {}
-    ~AnsweredBoxes() override { ui::MessageBoxes::install(m_previous); }
-    AnsweredBoxes(const AnsweredBoxes&) = delete;
-    AnsweredBoxes& operator=(const AnsweredBoxes&) = delete;
-
-    ui::Answer show(const ui::MessageBox& box) override
-    {
-        texts << box.text;
-        for (const ui::Answer a : {ui::Answer::No, ui::Answer::Cancel})
-            if (ui::offers(box.buttons, a))
-                return a;
-        return ui::Answer::Ok;
-    }
-
-    QStringList texts;
-
-private:
-    ui::MessageBoxes* m_previous;
-};
 
 // Every key press that reaches a widget of the program.
 class KeysToWidgets : public QObject {

@@ -177,6 +177,27 @@ TEST(ErrorScope, ALastingCauseIsSaidOnce)
     EXPECT_EQ(boxes.shown()[1].text, ErrorScope::boxText(QStringLiteral("坏"), QStringLiteral("Public Sub X/M")));
 }
 
+// A window's own box: an ordinary error each time, in the window's words; a lasting cause once in the run,
+// after which the common error box leaves its procedure without a box either.
+TEST(ErrorScope, AWindowsOwnBoxSaysALastingCauseOnce)
+{
+    const quor::Error plain(QStringLiteral("坏"));
+    const quor::office::OfficeLacks lacks(QStringLiteral("办公软件缺少另一个组件（本测试独有）"));
+    ScriptedMessageBoxes boxes{Answer::Ok, Answer::Ok, Answer::Ok};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(tellError(plain, QStringLiteral("打开文件出错！\n") + plain.text(), Buttons::Ok, Icon::Critical,
+                              QStringLiteral("导入")));
+        EXPECT_EQ(tellError(lacks), i == 0);
+    }
+    EXPECT_FALSE(ErrorScope::run(QStringLiteral("Public Sub X/M"), [&] { throw lacks; }));
+    ASSERT_EQ(boxes.shown().size(), 3);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("打开文件出错！\n坏"));
+    EXPECT_EQ(boxes.shown()[0].icon, Icon::Critical);
+    EXPECT_EQ(boxes.shown()[0].title, QStringLiteral("导入"));
+    EXPECT_EQ(boxes.shown()[1].text, lacks.text());
+    EXPECT_EQ(boxes.shown()[2].text, boxes.shown()[0].text);
+}
+
 TEST(ErrorScope, RunThroughIsTrueOnlyWhenTheBodyWentThrough)
 {
     struct Case {
