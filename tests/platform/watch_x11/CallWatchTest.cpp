@@ -810,19 +810,25 @@ std::set<QByteArray> threadNames(pid_t group)
 // renamed one fails here, loudly, before a teacher's office is ended late or while it works.
 TEST_F(CallWatchTest, TheOfficeNamesTheBridgeThreadsAsTheWatchReadsThem)
 {
-    const ShownPane shown;
-    const auto group = pid_t(OfficeApp::instance().processId());
     std::set<QByteArray> seen;
-    std::atomic<bool> returned{false};
-    std::thread alongside([&] {
-        while (!returned) {
-            seen.merge(threadNames(group));
-            QThread::msleep(100);
-        }
-    });
-    const QString failure = spin(2000);
-    returned = true;
-    alongside.join();
+    QString failure;
+    {
+        const ShownPane shown;
+        const auto group = pid_t(OfficeApp::instance().processId());
+        std::atomic<bool> returned{false};
+        std::thread alongside([&] {
+            while (!returned) {
+                seen.merge(threadNames(group));
+                QThread::msleep(100);
+            }
+        });
+        failure = spin(2000);
+        returned = true;
+        alongside.join();
+    }
+    // The tests after this one start from an office that never showed a pane, as they did before it.
+    OfficeApp::instance().quit();
+    OfficeApp::instance().ensureRunning();
     ASSERT_TRUE(failure.isEmpty()) << failure.toStdString();
     QByteArray all;
     for (const QByteArray& n : seen)
