@@ -113,6 +113,9 @@ void hideSidebarOfNewViews()
 DocPane::Impl::Impl(DocPane* pane) : q(pane)
 {
     panes().append(this);
+    sizeCheck.setSingleShot(true);
+    sizeCheck.setInterval(kSizeCheckMs);
+    QObject::connect(&sizeCheck, &QTimer::timeout, q, [this] { ignoringErrors([&] { checkSize(); }); });
 }
 
 DocPane::Impl::~Impl()
@@ -277,6 +280,25 @@ void DocPane::Impl::place()
     const qreal ratio = host->devicePixelRatioF();
     container->setPosSize(0, 0, qRound(host->width() * ratio), qRound(host->height() * ratio),
                           css::awt::PosSize::POSSIZE);
+    sizeNudges = 0;
+    sizeCheck.start();
+}
+
+bool DocPane::Impl::officeHasHostSize() const
+{
+    const qreal ratio = host->devicePixelRatioF();
+    const css::awt::Rectangle r = container->getPosSize();
+    return r.Width == qRound(host->width() * ratio) && r.Height == qRound(host->height() * ratio);
+}
+
+void DocPane::Impl::checkSize()
+{
+    if (!frameAlive() || !host->isVisible() || officeHasHostSize() || ++sizeNudges > kMaxSizeNudges)
+        return;
+    // Two configure events of the host, the last with its size; the office drops the first.
+    host->resize(host->width(), host->height() - 1);
+    placeHost();
+    sizeCheck.start();
 }
 
 void DocPane::Impl::loadUrl(const OUString& url, const css::uno::Sequence<css::beans::PropertyValue>& args,
@@ -454,6 +476,17 @@ WordDoc DocPane::document() const
     if (!d->document.is() || !d->frameAlive())
         return WordDoc();
     return WordDocAccess::wrap(Reference<css::text::XTextDocument>(d->document, UNO_QUERY), d->generation, true);
+}
+
+bool DocPane::filledByOffice() const
+{
+    if (!d->frameAlive() || !d->host->isVisible() || !OfficeApp::instance().answers())
+        return false;
+    try {
+        return d->officeHasHostSize();
+    } catch (...) {
+        return false;
+    }
 }
 
 bool DocPane::hasDocument() const

@@ -48,6 +48,9 @@ public:
     WordDoc document() const;
     // True while the pane shows a document and its office still answers.
     bool hasDocument() const;
+    // True when the pane is on screen and the office's window has the pane's size: until then a click may
+    // fall outside what the office thinks is its window (the pane mends this by itself within a second).
+    bool filledByOffice() const;
     // Discards the shown document unsaved; the pane stays empty until the next load.
     void close();
     // Writes the shown document to path as Word 97; the pane keeps showing it.

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMargins>
+#include <QTimer>
 #include <com/sun/star/awt/XWindow.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -75,6 +76,18 @@ struct DocPane::Impl {
     void forget();
     void placeHost();
     void place();
+    // The office's window takes its size only from the configure events of the host (the pane's own resize
+    // request does nothing), and drops such an event when another of its windows' follows at once, the top
+    // window's among them: a pane resized just before its window is shown, maximized or moved may keep its
+    // old size, drawn in a corner, the rest black, and a click there reaches no part of the office (no menu).
+    // After each placing the pane compares the office's size with the host's and makes the host configure
+    // anew while they differ.
+    static constexpr int kSizeCheckMs = 40;
+    static constexpr int kMaxSizeNudges = 20;
+    QTimer sizeCheck;
+    int sizeNudges = 0;
+    void checkSize();
+    bool officeHasHostSize() const;
     // Loads into the pane's frame; the component must be a text document.
     void loadUrl(const uno::OUString& url, const uno::css::uno::Sequence<uno::css::beans::PropertyValue>& args,
                  const QString& what);

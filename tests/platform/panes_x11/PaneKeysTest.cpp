@@ -88,7 +88,6 @@ struct Opened {
     QWidget* focus = nullptr;      // the program's widget the keyboard was on before (none: the window)
     QWidget* off = nullptr;        // where the mouse rests while the teacher types
     bool escapeIsTheProgramsKey = false;
-    bool rightClickUnsure = false;
 };
 
 struct Row {
@@ -119,7 +118,7 @@ QString textOf(office::DocPane* pane)
 bool panesMade(const QList<office::DocPane*>& panes)
 {
     for (office::DocPane* pane : panes)
-        if (!pane || !pane->hasDocument())
+        if (!pane || !pane->hasDocument() || !pane->filledByOffice())
             return false;
     return !panes.isEmpty();
 }
@@ -246,7 +245,6 @@ struct PaperCentre : Opened {
         panes = {w.hWndSJZXTi, w.hWndSJZXDa};
         focus = w.Command7;
         off = w.MSFlexGrid1;
-        rightClickUnsure = true;
     }
     papers::FormSJZX w{ProgramBank(), ProgramPaper(), papers::FormSJZX::Panes::Embedded};
 };
@@ -274,7 +272,6 @@ struct ProjectionCentre : Opened {
         panes = {w.hWndTi, w.hWndDa};
         focus = w.Command7;
         off = w.MSFlexGrid1;
-        rightClickUnsure = true;
     }
     exchange::FormWPT w{ProgramBank(), ProgramPaper(), exchange::FormWPT::Panes::Embedded};
 };
@@ -426,8 +423,6 @@ protected:
     // keyboard, once the menu is closed with Escape, is the pane's.
     void rightClickOpensTheOfficesMenu()
     {
-        if (opened->rightClickUnsure)
-            GTEST_SKIP() << "the office opens its menu in the centres' panes only at times, with or without the hold";
         for (int i = 0; i < opened->panes.size(); ++i) {
             SCOPED_TRACE(i);
             office::DocPane* pane = opened->panes[i];
