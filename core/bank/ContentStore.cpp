@@ -336,10 +336,12 @@ struct PlacedDoc {
 };
 
 // What an index file's records say of one data file number they point into: how far its documents
-// reach, and the two that end furthest (the last stores into it).
+// reach, and the two that end furthest (the last stores into it); whether one of them runs past the end
+// of the file there (a copy taken before the later stores, or a file cut short).
 struct BinReach {
     qint64 end = 0;
     PlacedDoc last[2];
+    bool cutShort = false;
 };
 
 // A whole-number offset no file of ours can reach: a position past it is a damaged record.
@@ -348,8 +350,10 @@ constexpr double kFarthestOffset = 9007199254740992.0; // 2^53
 // One read of the records of the index file at path (records from byte headLen on, positions carrying
 // shift): by data file number, what its records with a document say of it. A number appears once a
 // record points into it; a document whose place is no place (a length or position not a whole number
-// in range, one inside the header) is a damaged record's, left to its fetch.
-QHash<int, BinReach> recordsReach(const QString& path, qint64 headLen, quint8 shift)
+// in range, one inside the header) is a damaged record's, left to its fetch; so is one that begins past
+// the end of its data file (sizes, by number, of the data files there): the stores after a copy was taken
+// go on from its end, so one of them runs over it.
+QHash<int, BinReach> recordsReach(const QString& path, qint64 headLen, quint8 shift, const QHash<int, qint64>& sizes)
 {
     QHash<int, BinReach> reach;
     QFile cdx(path);
@@ -373,6 +377,11 @@ QHash<int, BinReach> recordsReach(const QString& path, qint64 headLen, quint8 sh
                     || from > kFarthestOffset)
                     continue;
                 const PlacedDoc d{qint64(from), qint64(len), quint8(p[i + 2]), qint64(from) + qint64(len) + 1};
+                if (const auto size = sizes.constFind(getLE<qint16>(p + i)); size != sizes.cend() && d.end > *size) {
+                    if (d.from > *size)
+                        continue;
+                    r->cutShort = true;
+                }
                 r->end = qMax(r->end, d.end);
                 if (d.end > r->last[0].end) {
                     r->last[1] = r->last[0];
@@ -404,6 +413,8 @@ bool storedThere(QFile& bin, const PlacedDoc& d)
 // proof). Only those few bytes are read.
 bool holdsItsRecords(const QString& path, const BinReach& reach)
 {
+    if (reach.cutShort)
+        return false;
     if (reach.end == 0)
         return true; // only damaged records point here
     QFile bin(path);
@@ -499,8 +510,12 @@ QString ReadStoreHeads(const QString& dir, StoreHeads& heads, db::Database* prob
             if (!present[k].contains(no) || (no > 1 && !present[k].value(no).sound))
                 absent.insert(no);
         }
-        if (files[2 * k].sound)
-            reach[k] = recordsReach(cdx, files[2 * k].head.keyLen + 33, files[2 * k].head.shift);
+        if (files[2 * k].sound) {
+            QHash<int, qint64> sizes;
+            for (auto it = present[k].cbegin(); it != present[k].cend(); ++it)
+                sizes.insert(it.key(), QFileInfo(dir + u'/' + bins[k].value(it.key())).size());
+            reach[k] = recordsReach(cdx, files[2 * k].head.keyLen + 33, files[2 * k].head.shift, sizes);
+        }
         for (int no = 1; no <= current; ++no) {
             if (!absent.contains(no)) {
                 needed << DataFileName(kind, no);

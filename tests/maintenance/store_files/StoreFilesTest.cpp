@@ -525,15 +525,16 @@ TEST(StoreFiles, ADataFileOfTheSameBirthIsRefusedByName)
     }
 }
 
-// A damaged record (a length no document has, a position inside the header) proves nothing of the
-// data file it names, also where it is the only record there: the bank opens and its fetch says so.
+// A damaged record (a length no document has, a position inside the header or far past the file's end)
+// proves nothing of the data file it names, also where it is the only record there: the bank opens and
+// its fetch says so.
 TEST(StoreFiles, ADamagedRecordIsLeftToItsFetch)
 {
     ui::ScriptedMessageBoxes noBoxes;
     const struct {
         const char* what;
         double tiPos, tiLen;
-    } cases[] = {{"impossible length", 200, -3}, {"position inside the header", 2, 10}};
+    } cases[] = {{"impossible length", 200, -3}, {"position inside the header", 2, 10}, {"far past the end", 1e6, 10}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         test::FreshBank fresh;
