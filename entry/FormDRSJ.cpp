@@ -208,9 +208,10 @@ void FormDRSJ::makeShiJuan_Click()
     DocSJDa = docs.answers;
     ui::ErrorScope::run(QStringLiteral("Private Sub makeShiJuan_Click/") + kForm, [&](ui::ErrorScope& s) {
         s.step([&] { nameShiJuan(docs, ImportFileTitle); });
-        // Answers first, so the paper ends in front.
+        // Answers first and behind, without the keyboard: keys typed meanwhile stay in the pane, then go to
+        // the paper in front.
         if (!DocSJDa.isNull())
-            s.step([&] { DocSJDa.show(); });
+            s.step([&] { DocSJDa.show(false); });
         if (!DocSJTi.isNull())
             s.step([&] { DocSJTi.show(); });
     });

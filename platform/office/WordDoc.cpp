@@ -7,9 +7,12 @@
 #include "platform/office/TextSelection_p.h"
 #include "platform/office/WordDoc_p.h"
 #include "platform/office/WordLayout_p.h"
+#include "platform/office/X11Stack.h"
 #include "platform/os/FileBytes.h"
 
 #include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/awt/SystemDependentXWindow.hpp>
+#include <com/sun/star/awt/XSystemDependentWindowPeer.hpp>
 #include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XTopWindow2.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
@@ -32,6 +35,7 @@
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
 #include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/lang/SystemDependent.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
@@ -305,7 +309,30 @@ bool WordDoc::answers() const
     }
 }
 
-void WordDoc::show()
+namespace {
+// A window manager gives the keyboard to a window as it maps it, unless the window's user time is 0.
+void noFocusOnMap(const Reference<css::awt::XWindow>& window)
+{
+    Reference<css::awt::XSystemDependentWindowPeer> peer(window, UNO_QUERY);
+    css::awt::SystemDependentXWindow handle;
+    xcb_connection_t* c = x11::connection();
+    if (!c || !peer.is()
+        || !(peer->getWindowHandle(Sequence<sal_Int8>(16), css::lang::SystemDependent::SYSTEM_XWINDOW) >>= handle))
+        return;
+    const QByteArray name("_NET_WM_USER_TIME");
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, name.size(), name.constData()), nullptr);
+    if (!atom)
+        return;
+    const uint32_t zero = 0;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(handle.WindowHandle), atom->atom, XCB_ATOM_CARDINAL, 32,
+                        1, &zero);
+    free(atom);
+    xcb_flush(c);
+}
+} // namespace
+
+void WordDoc::show(bool front)
 {
     uno::guarded(QStringLiteral("显示文档失败"), [&] {
         // On screen the user edits it too: its paragraphs are read anew from now on.
@@ -313,9 +340,12 @@ void WordDoc::show()
         d->cached.reset();
         Reference<css::frame::XFrame> frame = d->controller()->getFrame();
         Reference<css::awt::XWindow> w = frame->getContainerWindow();
+        // The office itself takes the keyboard only in toFront.
+        if (!front)
+            noFocusOnMap(w);
         w->setVisible(true);
         Reference<css::awt::XTopWindow> top(w, UNO_QUERY);
-        if (top.is())
+        if (front && top.is())
             top->toFront();
     });
 }

@@ -37,7 +37,8 @@ public:
     // False when there is no document, it was closed, or its office is gone.
     bool answers() const;
     // Shows the document in a top-level Writer frame for the user (a document shown in a pane stays there).
-    void show();
+    // Without front the frame neither comes forward nor takes the keyboard from the window that has it.
+    void show(bool front = true);
     bool isVisible() const;
     // Maximizes the top-level frame the document shows in; nothing for a document in a pane.
     void maximize();

@@ -16,13 +16,16 @@
 #include "support/ProgramBank.h"
 #include "support/X11Windows.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <gtest/gtest.h>
 
 // Xlib last: its macros clash with Qt's names.
@@ -47,6 +50,21 @@ const QByteArray kMode2 =
 // Mode 1 with a fenced group 2-3 and an answer section.
 const QByteArray kMode1 = "<p>1．甲题</p><p>\\\\\\</p><p>2．乙题</p><p>3．丙题</p><p>\\\\\\=2-3</p>"
                           "<p>4．丁题</p><p>参考答案</p><p>1．A</p><p>2．B</p><p>3．C</p><p>4．D</p>";
+
+// Calls back as the progress window of a long Word job shows (true) and hides (false).
+class ProgressWatch : public QObject {
+public:
+    explicit ProgressWatch(std::function<void(bool)> f) : m_f(std::move(f)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if ((e->type() == QEvent::Show || e->type() == QEvent::Hide) && o->objectName() == QLatin1String("FormJDT"))
+            m_f(e->type() == QEvent::Show);
+        return false;
+    }
+
+private:
+    std::function<void(bool)> m_f;
+};
 
 class ImportWindowTest : public ::testing::Test {
 protected:
@@ -91,10 +109,20 @@ protected:
     QString cell(int r, int c) const { return window->MSFlexGrid1->textMatrix(r, c); }
 
     void clickCell(int row, int col) { test::clickGridCell(*window->MSFlexGrid1, row, col); }
+    void typeAsThePaperAppears();
 
     QTemporaryDir dir;
     QPointer<FormDRSJ> window; // closed with its document, it deletes itself
 };
+
+// First in the program: after an earlier test's 生成试卷, a click into a new import window's pane under the
+// window manager leaves the keyboard elsewhere.
+class TypingUnderWindowManager : public test::UnderWindowManager<ImportWindowTest> {};
+
+TEST_F(TypingUnderWindowManager, KeysTypedAsThePaperAppearsAreKept)
+{
+    typeAsThePaperAppears();
+}
 
 // The office killed under an opened paper, at each of two ends in a row: the window opens the paper again
 // from its file, saying so once when its document held an unsaved edit, and 分析文档 then finds the
@@ -555,6 +583,53 @@ TEST_F(ImportUnderWindowManager, RaisingTheDocumentBringsItsPaneBackAboveIt)
         })) << (minimised ? "minimised pane" : "pane")
             << " left behind its document";
     }
+}
+
+// Letters typed into the pane from the end of 生成试卷's build on, as its windows appear: each lands once, in the
+// pane or in the paper's window in front; none in the answers' window behind it.
+void ImportWindowTest::typeAsThePaperAppears()
+{
+    open(paper("p", kMode2));
+    ASSERT_EQ(TiMuFX().TiMuFXCount(), 3);
+    ASSERT_TRUE(test::clickInto(window->pane()));
+    test::xdotool({"key", "ctrl+End"});
+    const QString letters = QStringLiteral("fghjkmnpqrvwz");
+    QProcess typing;
+    bool closed = false;
+    ProgressWatch watch([&](bool shown) {
+        closed = !shown;
+        if (closed)
+            typing.start(QStringLiteral("xdotool"), {"type", "--delay", "40", letters});
+    });
+    {
+        ui::ScriptedMessageBoxes none;
+        window->makeShiJuan_Click();
+        EXPECT_TRUE(none.shown().isEmpty());
+    }
+    ASSERT_FALSE(window->DocSJTi.isNull());
+    ASSERT_TRUE(closed) << "no progress window closed";
+    typing.waitForFinished(10000);
+    ASSERT_EQ(typing.exitCode(), 0);
+    const auto counts = [&] {
+        // The answers copy the pane's last answer, where the letters go.
+        const QString all = window->pane().document().text() + window->DocSJTi.text();
+        QString out;
+        for (QChar c : letters)
+            out += QStringLiteral("%1=%2 ").arg(c).arg(all.count(c));
+        return out;
+    };
+    QString once;
+    for (QChar c : letters)
+        once += QStringLiteral("%1=1 ").arg(c);
+    EXPECT_TRUE(waitFor([&] { return counts() == once; }))
+        << counts().toStdString() << "\nanswers: " << window->DocSJDa.text().toStdString();
+    window->DocSJTi.close();
+    window->DocSJDa.close();
+}
+
+TEST_F(ImportWindowTest, KeysTypedAsThePaperAppearsAreKept)
+{
+    typeAsThePaperAppears();
 }
 
 } // namespace
